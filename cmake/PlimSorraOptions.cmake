@@ -1,0 +1,32 @@
+# Compile options every target of ours links.
+add_library(plimsorra_options INTERFACE)
+target_compile_options(plimsorra_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual
+  $<$<BOOL:$ENV{CI}>:-Werror>)
+target_compile_definitions(plimsorra_options INTERFACE
+  QT_NO_FOREACH
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+  QT_DISABLE_DEPRECATED_BEFORE=0x060400)
+
+# Collects the sources of a folder tree; CONFIGURE_DEPENDS re-runs the glob on every build, so a
+# new file is picked up without touching the CMake lists.
+function(plimsorra_glob_sources out_var)
+  set(files)
+  foreach(dir IN LISTS ARGN)
+    cmake_path(ABSOLUTE_PATH dir BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE
+               OUTPUT_VARIABLE base)
+    string(REGEX REPLACE "/$" "" base "${base}")
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${base}/*.cpp ${base}/*.h)
+    list(APPEND files ${found})
+  endforeach()
+  set(${out_var} ${files} PARENT_SCOPE)
+endfunction()
+
+# The Qt headers almost every translation unit includes; precompiling them keeps rebuilds short.
+set(PLIMSORRA_PCH_CORE
+  <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QList> <QtCore/QHash>
+  <QtCore/QDateTime> <QtCore/QTimeZone> <QtCore/QByteArray> <QtCore/QVariant>
+  <QtCore/QPointer> <QtCore/QLoggingCategory> <optional> <memory> <vector> <functional>
+  <nlohmann/json.hpp>)
+set(PLIMSORRA_PCH_WIDGETS ${PLIMSORRA_PCH_CORE} <QtWidgets/QWidget> <QtWidgets/QLabel>
+  <QtWidgets/QPushButton> <QtWidgets/QLayout>)

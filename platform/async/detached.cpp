@@ -1,0 +1,52 @@
+#include "platform/async/detached.h"
+
+#include <QLoggingCategory>
+
+#include "platform/errors/errors.h"
+
+Q_LOGGING_CATEGORY(lcDetached, "plimsorra.async")
+
+namespace platform {
+
+namespace {
+DetachedFailureHandler &handler()
+{
+    static DetachedFailureHandler h;
+    return h;
+}
+
+void report(std::exception_ptr error, const QString &context)
+{
+    if (handler()) {
+        try {
+            handler()(error, context);
+            return;
+        } catch (...) {
+            // A failing handler must not take the event loop down with it.
+        }
+    }
+    qCWarning(lcDetached) << "Detached task failed" << context << textFormOf(error);
+}
+
+QCoro::Task<> guarded(QCoro::Task<> task, QString context)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        report(std::current_exception(), context);
+    }
+}
+} // namespace
+
+void setDetachedFailureHandler(DetachedFailureHandler h)
+{
+    handler() = std::move(h);
+}
+
+void runDetached(QCoro::Task<> task, QString context)
+{
+    // Tasks start eagerly and free themselves when they finish, so dropping the wrapper is safe.
+    [[maybe_unused]] auto running = guarded(std::move(task), std::move(context));
+}
+
+} // namespace platform

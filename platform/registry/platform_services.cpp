@@ -1,0 +1,54 @@
+#include "platform/registry/platform_services.h"
+
+#include "platform/errors/errors.h"
+
+namespace platform {
+
+namespace {
+struct Registry
+{
+    std::shared_ptr<PreferencesStore> preferences;
+    std::shared_ptr<SecureStore> secureStore;
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+template <typename T> T &require(const std::shared_ptr<T> &service, const char *name)
+{
+    if (!service)
+        throw StateError(
+            QStringLiteral("Platform service not registered: %1").arg(QLatin1String(name)));
+    return *service;
+}
+} // namespace
+
+PreferencesStore &PlatformServices::preferences()
+{
+    return require(registry().preferences, "preferences");
+}
+
+SecureStore &PlatformServices::secureStore()
+{
+    return require(registry().secureStore, "secure store");
+}
+
+void PlatformServices::setPreferences(std::shared_ptr<PreferencesStore> store)
+{
+    registry().preferences = std::move(store);
+}
+
+void PlatformServices::setSecureStore(std::shared_ptr<SecureStore> store)
+{
+    registry().secureStore = std::move(store);
+}
+
+void PlatformServices::reset()
+{
+    registry() = {};
+}
+
+} // namespace platform

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+class QSettings;
+
+namespace platform {
+
+// The device's key-value preferences: strings, string lists and booleans, each key read and
+// written as a whole value. Never holds secrets (see SecureStore).
+class PreferencesStore
+{
+public:
+    virtual ~PreferencesStore() = default;
+
+    virtual std::optional<QString> getString(const QString &key) const = 0;
+    virtual std::optional<QStringList> getStringList(const QString &key) const = 0;
+    virtual std::optional<bool> getBool(const QString &key) const = 0;
+    virtual void setString(const QString &key, const QString &value) = 0;
+    virtual void setStringList(const QString &key, const QStringList &value) = 0;
+    virtual void setBool(const QString &key, bool value) = 0;
+    virtual void remove(const QString &key) = 0;
+    virtual bool contains(const QString &key) const = 0;
+};
+
+// Tests and the background context of a test use this one.
+class InMemoryPreferencesStore final : public PreferencesStore
+{
+public:
+    std::optional<QString> getString(const QString &key) const override;
+    std::optional<QStringList> getStringList(const QString &key) const override;
+    std::optional<bool> getBool(const QString &key) const override;
+    void setString(const QString &key, const QString &value) override;
+    void setStringList(const QString &key, const QStringList &value) override;
+    void setBool(const QString &key, bool value) override;
+    void remove(const QString &key) override;
+    bool contains(const QString &key) const override;
+
+    QStringList keys() const { return m_values.keys(); }
+
+private:
+    QHash<QString, QVariant> m_values;
+};
+
+// The desktop store over QSettings. Values keep their kind: a key written as a string does not
+// read back as a list or a boolean.
+class SettingsPreferencesStore final : public PreferencesStore
+{
+public:
+    // Uses the application's organisation and name; a file path gives a store of its own.
+    SettingsPreferencesStore();
+    explicit SettingsPreferencesStore(const QString &iniFilePath);
+    ~SettingsPreferencesStore() override;
+
+    std::optional<QString> getString(const QString &key) const override;
+    std::optional<QStringList> getStringList(const QString &key) const override;
+    std::optional<bool> getBool(const QString &key) const override;
+    void setString(const QString &key, const QString &value) override;
+    void setStringList(const QString &key, const QStringList &value) override;
+    void setBool(const QString &key, bool value) override;
+    void remove(const QString &key) override;
+    bool contains(const QString &key) const override;
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};
+
+} // namespace platform

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+#include <QTimeZone>
+#include <compare>
+#include <optional>
+
+namespace platform {
+
+// An instant with microsecond resolution that also knows whether it is to be read in UTC or in
+// the device's local zone ("the time zone the value carries"). Field accessors read the wall
+// clock of that zone; ordering compares instants only.
+class DateTime
+{
+public:
+    DateTime() = default; // the epoch, in UTC
+
+    static DateTime fromMicrosecondsSinceEpoch(qint64 micros, bool utc = true);
+    static DateTime fromMillisecondsSinceEpoch(qint64 millis, bool utc = true);
+    // Wall-clock fields are normalised by calendar arithmetic (month 13 is January of the next
+    // year, day 0 the last day of the previous month).
+    static DateTime utc(int year, int month = 1, int day = 1, int hour = 0, int minute = 0,
+                        int second = 0, int millisecond = 0, int microsecond = 0);
+    static DateTime local(int year, int month = 1, int day = 1, int hour = 0, int minute = 0,
+                          int second = 0, int millisecond = 0, int microsecond = 0);
+    // Keeps the instant; a QDateTime in UTC stays UTC, any other becomes device-local.
+    static DateTime fromQDateTime(const QDateTime &value);
+
+    // ISO-8601: date, optionally "T" or a blank and a time with any number of fraction digits,
+    // optionally Z or an offset (±HH, ±HHMM, ±HH:MM). Without an offset the text is read as
+    // device-local time and the value is local; with one the value is UTC.
+    static std::optional<DateTime> parseIso8601(const QString &text);
+
+    static DateTime nowUtc();
+    static DateTime nowLocal();
+
+    qint64 microsecondsSinceEpoch() const noexcept { return m_micros; }
+    qint64 millisecondsSinceEpoch() const noexcept;
+    bool isUtc() const noexcept { return m_utc; }
+
+    DateTime toUtc() const { return fromMicrosecondsSinceEpoch(m_micros, true); }
+    DateTime toLocal() const { return fromMicrosecondsSinceEpoch(m_micros, false); }
+
+    int year() const;
+    int month() const;
+    int day() const;
+    int hour() const;
+    int minute() const;
+    int second() const;
+    int millisecond() const;
+    int microsecond() const;
+    int weekday() const; // 1 Monday .. 7 Sunday
+    QDate date() const;
+    // Offset from UTC, in seconds, of the zone the value carries at this instant.
+    int offsetFromUtcSeconds() const;
+
+    DateTime addMicroseconds(qint64 micros) const { return {m_micros + micros, m_utc}; }
+    DateTime addSeconds(qint64 seconds) const { return addMicroseconds(seconds * 1'000'000); }
+    DateTime addMinutes(qint64 minutes) const { return addSeconds(minutes * 60); }
+    DateTime addDays(qint64 days) const { return addSeconds(days * 86'400); } // exact 24 h steps
+    qint64 microsecondsSince(const DateTime &other) const { return m_micros - other.m_micros; }
+    qint64 secondsSince(const DateTime &other) const;
+
+    bool isAtSameMomentAs(const DateTime &other) const { return m_micros == other.m_micros; }
+    bool isBefore(const DateTime &other) const { return m_micros < other.m_micros; }
+    bool isAfter(const DateTime &other) const { return m_micros > other.m_micros; }
+
+    // "YYYY-MM-DDTHH:MM:SS.mmm", then three more digits when microseconds are present, then "Z"
+    // for a UTC value.
+    QString toIso8601String() const;
+    // The same instant written in UTC: what every writer sends to the backend.
+    QString toUtcIsoString() const { return toUtc().toIso8601String(); }
+
+    QDateTime toQDateTime() const;
+
+    // Equal values denote the same instant and carry the same zone.
+    bool operator==(const DateTime &other) const = default;
+    std::strong_ordering operator<=>(const DateTime &other) const
+    {
+        return m_micros <=> other.m_micros;
+    }
+
+private:
+    DateTime(qint64 micros, bool utc)
+        : m_micros(micros)
+        , m_utc(utc)
+    { }
+
+    struct Fields
+    {
+        int year, month, day, hour, minute, second, millisecond, microsecond;
+    };
+    Fields fields() const;
+
+    qint64 m_micros = 0;
+    bool m_utc = true;
+};
+
+namespace time {
+
+// Days since 1970-01-01 of a proleptic Gregorian date (fields may be out of range; they are
+// normalised).
+qint64 daysFromCivil(qint64 year, qint64 month, qint64 day);
+// Microseconds since the epoch of wall-clock fields read as if they were UTC, normalised.
+qint64 wallClockMicros(qint64 year, qint64 month, qint64 day, qint64 hour, qint64 minute,
+                       qint64 second, qint64 millisecond, qint64 microsecond);
+// Resolves a wall-clock time (as produced by wallClockMicros) in a zone to an instant. Inside a
+// spring-forward gap the time moves forward by the gap; a repeated hour resolves to its
+// standard-time occurrence in zones at or east of UTC, to the daylight one west of it.
+qint64 resolveWallClock(const QTimeZone &zone, qint64 wallMicros);
+// Offset from UTC, in seconds, of the zone at the instant.
+int offsetAt(const QTimeZone &zone, qint64 micros);
+
+} // namespace time
+
+} // namespace platform
