@@ -41,8 +41,7 @@ Json parseBody(const HttpRequest &request)
         Json body = Json::parse(request.body.toStdString());
         if (body.is_object())
             return body;
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) { }
     throw authFailure(400, QStringLiteral("bad_json"),
                       QStringLiteral("Could not parse request body as JSON"));
 }
@@ -67,8 +66,7 @@ HttpFailure authFailure(int status, const QString &errorCode, const QString &mes
 
 AuthService::AuthService(Settings settings)
     : m_settings(std::move(settings))
-{
-}
+{ }
 
 HttpResponse AuthService::handle(const QString &endpoint, const HttpRequest &request,
                                  const QList<QPair<QString, QString>> &query, qint64 nowMicros)
@@ -97,9 +95,10 @@ HttpResponse AuthService::handle(const QString &endpoint, const HttpRequest &req
     if (endpoint == QLatin1String("logout") && method == "POST")
         return logout(request, query, nowMicros);
     if (endpoint == QLatin1String("settings") && method == "GET") {
-        return HttpResponse::json(200, Json{{"external", {{"email", true}}},
-                                            {"disable_signup", false},
-                                            {"mailer_autoconfirm", !m_settings.confirmEmail}});
+        return HttpResponse::json(200,
+                                  Json{{"external", {{"email", true}}},
+                                       {"disable_signup", false},
+                                       {"mailer_autoconfirm", !m_settings.confirmEmail}});
     }
     if (endpoint == QLatin1String("health") && method == "GET")
         return HttpResponse::json(200, Json{{"name", "GoTrue"}, {"version", "local"}});
@@ -166,7 +165,9 @@ Json AuthService::toJson(const User &user) const
         {"id", user.id},
         {"user_id", user.id},
         {"identity_data",
-         {{"email", user.email}, {"email_verified", user.confirmedAt.has_value()}, {"sub", user.id}}},
+         {{"email", user.email},
+          {"email_verified", user.confirmedAt.has_value()},
+          {"sub", user.id}}},
         {"provider", "email"},
         {"created_at", timestamp(user.createdAt)},
         {"updated_at", timestamp(user.updatedAt)},
@@ -323,8 +324,8 @@ HttpResponse AuthService::signUp(const Json &body, qint64 nowMicros)
         obfuscated["identities"] = Json::array();
         return HttpResponse::json(200, obfuscated);
     }
-    const QString id = createUser(email, password.get<QString>(), metadata,
-                                  !m_settings.confirmEmail, nowMicros);
+    const QString id
+        = createUser(email, password.get<QString>(), metadata, !m_settings.confirmEmail, nowMicros);
     if (m_settings.confirmEmail)
         return HttpResponse::json(200, *userJson(id));
     return HttpResponse::json(200, issueSession(id, nowMicros));
@@ -381,8 +382,7 @@ const AuthService::User &AuthService::requireUser(const HttpRequest &request, qi
                       QStringLiteral("User from sub claim in JWT does not exist"));
 }
 
-HttpResponse AuthService::updateUser(const HttpRequest &request, const Json &body,
-                                     qint64 nowMicros)
+HttpResponse AuthService::updateUser(const HttpRequest &request, const Json &body, qint64 nowMicros)
 {
     const QString userId = requireUser(request, nowMicros, nullptr).id;
     for (User &user : m_users) {
@@ -406,8 +406,9 @@ HttpResponse AuthService::updateUser(const HttpRequest &request, const Json &bod
         if (body.contains("email")) {
             const QString email = normalisedEmail(body);
             if (!validEmail(email))
-                throw authFailure(400, QStringLiteral("validation_failed"),
-                                  QStringLiteral("Unable to validate email address: invalid format"));
+                throw authFailure(
+                    400, QStringLiteral("validation_failed"),
+                    QStringLiteral("Unable to validate email address: invalid format"));
             const auto other = userIdForEmail(email);
             if (other && *other != user.id)
                 throw authFailure(422, QStringLiteral("email_exists"),
@@ -456,8 +457,7 @@ Json AuthService::snapshot() const
                          {"password_hash", user.passwordHash},
                          {"user_metadata", user.userMetadata},
                          {"confirmed_at", user.confirmedAt ? Json(*user.confirmedAt) : Json()},
-                         {"last_sign_in_at",
-                          user.lastSignInAt ? Json(*user.lastSignInAt) : Json()},
+                         {"last_sign_in_at", user.lastSignInAt ? Json(*user.lastSignInAt) : Json()},
                          {"created_at", user.createdAt},
                          {"updated_at", user.updatedAt}});
     }
@@ -507,9 +507,9 @@ void AuthService::restore(const Json &snapshot)
     for (const Json &entry : snapshot.value("refresh_tokens", Json::array())) {
         if (!entry.is_object())
             continue;
-        m_refreshTokens.insert(platform::json::stringAt(entry, "hash").toLatin1(),
-                               {platform::json::stringAt(entry, "session_id"),
-                                entry.value("revoked", false)});
+        m_refreshTokens.insert(
+            platform::json::stringAt(entry, "hash").toLatin1(),
+            {platform::json::stringAt(entry, "session_id"), entry.value("revoked", false)});
     }
 }
 

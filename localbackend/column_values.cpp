@@ -41,9 +41,9 @@ QString typeName(ColumnType type)
 
 [[noreturn]] void invalidInput(ColumnType type, const QString &text)
 {
-    throw restFailure(400, QStringLiteral("22P02"),
-                      QStringLiteral("invalid input syntax for type %1: \"%2\"")
-                          .arg(typeName(type), text));
+    throw restFailure(
+        400, QStringLiteral("22P02"),
+        QStringLiteral("invalid input syntax for type %1: \"%2\"").arg(typeName(type), text));
 }
 
 QString textOf(const Json &value)
@@ -104,12 +104,12 @@ Json booleanValue(const Json &value)
         return value;
     if (value.is_string()) {
         const QString text = value.get<QString>().trimmed().toLower();
-        static const QStringList yes = {QStringLiteral("true"), QStringLiteral("t"),
-                                        QStringLiteral("yes"), QStringLiteral("y"),
-                                        QStringLiteral("on"), QStringLiteral("1")};
-        static const QStringList no = {QStringLiteral("false"), QStringLiteral("f"),
-                                       QStringLiteral("no"), QStringLiteral("n"),
-                                       QStringLiteral("off"), QStringLiteral("0")};
+        static const QStringList yes
+            = {QStringLiteral("true"), QStringLiteral("t"),  QStringLiteral("yes"),
+               QStringLiteral("y"),    QStringLiteral("on"), QStringLiteral("1")};
+        static const QStringList no
+            = {QStringLiteral("false"), QStringLiteral("f"),   QStringLiteral("no"),
+               QStringLiteral("n"),     QStringLiteral("off"), QStringLiteral("0")};
         if (yes.contains(text))
             return true;
         if (no.contains(text))
@@ -142,8 +142,8 @@ Json dateValue(const Json &value)
         invalidInput(ColumnType::Date, textOf(value));
     const QString text = value.get<QString>().trimmed();
     const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
-    if (!date.isValid() || (text.size() > 10 && text[10] != QLatin1Char('T')
-                            && text[10] != QLatin1Char(' ')))
+    if (!date.isValid()
+        || (text.size() > 10 && text[10] != QLatin1Char('T') && text[10] != QLatin1Char(' ')))
         invalidInput(ColumnType::Date, text);
     return date.toString(Qt::ISODate);
 }
@@ -221,9 +221,9 @@ Json arrayValue(const Json &value)
                 result.push_back(item);
             return result;
         }
-        throw restFailure(400, QStringLiteral("22P02"),
-                          QStringLiteral("malformed array literal: \"%1\"")
-                              .arg(value.get<QString>()));
+        throw restFailure(
+            400, QStringLiteral("22P02"),
+            QStringLiteral("malformed array literal: \"%1\"").arg(value.get<QString>()));
     }
     invalidInput(ColumnType::TextArray, textOf(value));
 }

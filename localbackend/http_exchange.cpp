@@ -59,8 +59,7 @@ HttpResponse HttpResponse::empty(int status)
 HttpFailure::HttpFailure(int status, Json body)
     : m_status(status)
     , m_body(std::move(body))
-{
-}
+{ }
 
 const char *HttpFailure::what() const noexcept
 {

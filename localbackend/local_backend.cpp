@@ -70,8 +70,8 @@ int statusForCode(const QString &code, bool authenticated)
 
 const QList<QByteArray> &secretHeaders()
 {
-    static const QList<QByteArray> names = {"apikey", "authorization", "cookie",
-                                            "proxy-authorization", "x-api-key"};
+    static const QList<QByteArray> names
+        = {"apikey", "authorization", "cookie", "proxy-authorization", "x-api-key"};
     return names;
 }
 
@@ -88,8 +88,7 @@ QByteArray redactedBody(const QString &path, const QByteArray &body)
             }
             return platform::json::dump(json);
         }
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) { }
     return "[redacted]";
 }
 
@@ -116,8 +115,7 @@ class LocalBackend::Server final : public QAbstractHttpServer
 public:
     explicit Server(LocalBackend *backend)
         : m_backend(backend)
-    {
-    }
+    { }
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
@@ -162,8 +160,11 @@ LocalBackend::LocalBackend(LocalBackendOptions options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_tables(m_options.schema ? *m_options.schema : Schema::standard())
-    , m_auth(AuthService::Settings{m_options.jwtSecret, m_options.accessTokenLifetimeSeconds,
-                                   m_options.confirmEmail, m_options.passwordHashIterations, {}})
+    , m_auth(AuthService::Settings{m_options.jwtSecret,
+                                   m_options.accessTokenLifetimeSeconds,
+                                   m_options.confirmEmail,
+                                   m_options.passwordHashIterations,
+                                   {}})
     , m_storage(crypto::hmacSha256(m_options.jwtSecret, "storage signed urls"),
                 m_tables.schema().buckets())
 {
@@ -403,15 +404,16 @@ HttpResponse LocalBackend::handle(const HttpRequest &request)
     try {
         const auto query = decodeQuery(request.query);
         if (!query)
-            throw restFailure(400, QStringLiteral("PGRST100"),
-                              QStringLiteral("The query string is not valid percent-encoded UTF-8"));
+            throw restFailure(
+                400, QStringLiteral("PGRST100"),
+                QStringLiteral("The query string is not valid percent-encoded UTF-8"));
         response = route(request, decodedPath, *query, mutated);
     } catch (const HttpFailure &failure) {
         response = failureResponse(failure);
     } catch (const std::exception &e) {
         qCWarning(lcLocalBackend) << "request failed unexpectedly:" << e.what();
-        response = failureResponse(restFailure(500, QStringLiteral("XX000"),
-                                               QString::fromUtf8(e.what())));
+        response = failureResponse(
+            restFailure(500, QStringLiteral("XX000"), QString::fromUtf8(e.what())));
     }
     response.setHeader("Access-Control-Allow-Origin", "*");
     record(request, decodedPath, response.status);
@@ -459,14 +461,18 @@ HttpResponse LocalBackend::route(const HttpRequest &request, const QString &deco
     if (!signedDownload) {
         const QByteArray apikey = request.header("apikey");
         if (!request.hasHeader("apikey")) {
-            throw HttpFailure(401, Json{{"message", "No API key found in request"},
-                                        {"hint", "No `apikey` request header or url param was "
-                                                 "found."}});
+            throw HttpFailure(401,
+                              Json{{"message", "No API key found in request"},
+                                   {"hint",
+                                    "No `apikey` request header or url param was "
+                                    "found."}});
         }
         if (!crypto::constantTimeEqual(apikey, m_options.anonKey.toUtf8())) {
-            throw HttpFailure(401, Json{{"message", "Invalid API key"},
-                                        {"hint", "Double check your Supabase `anon` or "
-                                                 "`service_role` API key."}});
+            throw HttpFailure(401,
+                              Json{{"message", "Invalid API key"},
+                                   {"hint",
+                                    "Double check your Supabase `anon` or "
+                                    "`service_role` API key."}});
         }
     }
     if (path.startsWith("/rest/v1/rpc/")) {
@@ -539,9 +545,10 @@ HttpResponse LocalBackend::callRpc(const QString &name, const HttpRequest &reque
         throw restFailure(
             404, QStringLiteral("PGRST202"),
             QStringLiteral("Could not find the function %1 in the schema cache").arg(signature),
-            QStringLiteral("Searched for the function public.%1 with parameters %2 or with a single "
-                           "unnamed json/jsonb parameter, but no matches were found in the schema "
-                           "cache.")
+            QStringLiteral(
+                "Searched for the function public.%1 with parameters %2 or with a single "
+                "unnamed json/jsonb parameter, but no matches were found in the schema "
+                "cache.")
                 .arg(name, names.join(QStringLiteral(", "))));
     }
     Json result;
@@ -551,7 +558,7 @@ HttpResponse LocalBackend::callRpc(const QString &name, const HttpRequest &reque
         throw;
     } catch (const platform::RestError &e) {
         const int status = e.httpStatus() > 0 ? e.httpStatus()
-                                               : statusForCode(e.code(), caller.isAuthenticated());
+                                              : statusForCode(e.code(), caller.isAuthenticated());
         throw restFailure(status, e.code(), e.message(), e.details(), e.hint());
     } catch (const platform::Error &e) {
         throw restFailure(400, QStringLiteral("P0001"), e.message());
@@ -559,9 +566,10 @@ HttpResponse LocalBackend::callRpc(const QString &name, const HttpRequest &reque
     if (request.header("Accept").contains("application/vnd.pgrst.object+json")) {
         if (result.is_array()) {
             if (result.size() != 1)
-                throw restFailure(406, QStringLiteral("PGRST116"),
-                                  QStringLiteral("Cannot coerce the result to a single JSON object"),
-                                  QStringLiteral("The result contains %1 rows").arg(result.size()));
+                throw restFailure(
+                    406, QStringLiteral("PGRST116"),
+                    QStringLiteral("Cannot coerce the result to a single JSON object"),
+                    QStringLiteral("The result contains %1 rows").arg(result.size()));
             result = result.at(0);
         }
         HttpResponse response = HttpResponse::json(200, result);

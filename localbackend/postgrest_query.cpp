@@ -288,8 +288,7 @@ FilterNode parseFilter(const QString &key, const QString &value)
     if (logicKey == QLatin1String("and"))
         return parseLogicTree(FilterNode::Kind::And, negated, value, whole);
     if (!isIdentifier(key))
-        syntaxError(QStringLiteral("filter"), whole,
-                    QStringLiteral("unexpected \"%1\"").arg(key));
+        syntaxError(QStringLiteral("filter"), whole, QStringLiteral("unexpected \"%1\"").arg(key));
     return parseOperation(key, value, false, whole);
 }
 

@@ -9,7 +9,18 @@
 
 namespace localbackend {
 
-enum class ColumnType { Text, Uuid, Integer, Numeric, Boolean, Timestamptz, Date, Time, Jsonb, TextArray };
+enum class ColumnType {
+    Text,
+    Uuid,
+    Integer,
+    Numeric,
+    Boolean,
+    Timestamptz,
+    Date,
+    Time,
+    Jsonb,
+    TextArray
+};
 
 enum class DefaultKind { None, Literal, NewUuid, Now };
 

@@ -50,8 +50,7 @@ HttpFailure storageFailure(int status, const QString &error, const QString &mess
 StorageService::StorageService(QByteArray signingSecret, QStringList buckets)
     : m_secret(std::move(signingSecret))
     , m_buckets(std::move(buckets))
-{
-}
+{ }
 
 void StorageService::addBucket(const QString &name)
 {
@@ -97,7 +96,8 @@ HttpResponse StorageService::handle(const QByteArray &rawRest, const HttpRequest
                                      QStringLiteral("Missing token"));
             const auto check = crypto::verifyJwt(token.toLatin1(), m_secret, nowMicros / 1'000'000);
             if (check.problem == crypto::JwtProblem::Expired)
-                throw storageFailure(400, QStringLiteral("InvalidJWT"), QStringLiteral("jwt expired"));
+                throw storageFailure(400, QStringLiteral("InvalidJWT"),
+                                     QStringLiteral("jwt expired"));
             if (check.problem != crypto::JwtProblem::None)
                 throw storageFailure(400, QStringLiteral("InvalidJWT"),
                                      QStringLiteral("invalid signature"));
@@ -123,8 +123,7 @@ HttpResponse StorageService::handle(const QByteArray &rawRest, const HttpRequest
             Json body;
             try {
                 body = Json::parse(request.body.toStdString());
-            } catch (const std::exception &) {
-            }
+            } catch (const std::exception &) { }
             if (!body.is_object() || !body.value("prefixes", Json()).is_array())
                 throw storageFailure(400, QStringLiteral("InvalidRequest"),
                                      QStringLiteral("body must have a list of prefixes"));
@@ -137,7 +136,8 @@ HttpResponse StorageService::handle(const QByteArray &rawRest, const HttpRequest
                 const auto found = objects.constFind(path);
                 if (found == objects.constEnd())
                     continue;
-                removed.push_back({{"name", path}, {"bucket_id", address.bucket}, {"id", found->id}});
+                removed.push_back(
+                    {{"name", path}, {"bucket_id", address.bucket}, {"id", found->id}});
                 objects.erase(found);
             }
             return HttpResponse::json(200, removed);
@@ -174,7 +174,7 @@ HttpResponse StorageService::upload(const QString &bucket, const QString &path,
                              QStringLiteral("The resource already exists"));
     StoredObject object;
     object.id = existing != objects.constEnd() ? existing->id
-                                                : QUuid::createUuid().toString(QUuid::WithoutBraces);
+                                               : QUuid::createUuid().toString(QUuid::WithoutBraces);
     object.createdAt = existing != objects.constEnd() ? existing->createdAt : nowMicros;
     object.updatedAt = nowMicros;
     object.data = request.body;
@@ -184,7 +184,8 @@ HttpResponse StorageService::upload(const QString &bucket, const QString &path,
     object.cacheControl = QString::fromUtf8(request.header("Cache-Control"));
     object.ownerId = caller.userId;
     objects.insert(path, object);
-    return HttpResponse::json(200, Json{{"Id", object.id}, {"Key", bucket + QLatin1Char('/') + path}});
+    return HttpResponse::json(200,
+                              Json{{"Id", object.id}, {"Key", bucket + QLatin1Char('/') + path}});
 }
 
 HttpResponse StorageService::sign(const QString &bucket, const QString &path,
@@ -194,12 +195,12 @@ HttpResponse StorageService::sign(const QString &bucket, const QString &path,
     Json body;
     try {
         body = Json::parse(request.body.toStdString());
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) { }
     const Json expiresIn = body.is_object() ? body.value("expiresIn", Json()) : Json();
     if (!expiresIn.is_number_integer() || expiresIn.get<qint64>() < 1)
-        throw storageFailure(400, QStringLiteral("InvalidRequest"),
-                             QStringLiteral("expiresIn must be a positive whole number of seconds"));
+        throw storageFailure(
+            400, QStringLiteral("InvalidRequest"),
+            QStringLiteral("expiresIn must be a positive whole number of seconds"));
     if (!object(bucket, path))
         throw notFound();
     const qint64 now = nowMicros / 1'000'000;
@@ -236,8 +237,7 @@ HttpResponse StorageService::download(const QString &bucket, const QString &path
     return response;
 }
 
-std::optional<StoredObject> StorageService::object(const QString &bucket,
-                                                   const QString &path) const
+std::optional<StoredObject> StorageService::object(const QString &bucket, const QString &path) const
 {
     const auto objects = m_objects.constFind(bucket);
     if (objects == m_objects.constEnd())
@@ -301,9 +301,10 @@ void StorageService::restore(const Json &snapshot)
         object.ownerId = platform::json::stringAt(entry, "owner_id");
         object.createdAt = entry.value("created_at", Json(0)).get<qint64>();
         object.updatedAt = entry.value("updated_at", Json(0)).get<qint64>();
-        object.data = QByteArray::fromBase64(platform::json::stringAt(entry, "data_base64").toLatin1());
-        putObject(platform::json::stringAt(entry, "bucket"), platform::json::stringAt(entry, "path"),
-                  object);
+        object.data
+            = QByteArray::fromBase64(platform::json::stringAt(entry, "data_base64").toLatin1());
+        putObject(platform::json::stringAt(entry, "bucket"),
+                  platform::json::stringAt(entry, "path"), object);
     }
 }
 

@@ -103,16 +103,16 @@ CompiledFilter compile(const TableSchema &table, const FilterNode &node)
         if (column->type == ColumnType::Integer || column->type == ColumnType::Numeric
             || column->type == ColumnType::Boolean || column->type == ColumnType::Jsonb
             || column->type == ColumnType::TextArray)
-            throw restFailure(404, QStringLiteral("42883"),
-                              QStringLiteral("operator does not exist: %1 ~~ unknown")
-                                  .arg(column->name));
+            throw restFailure(
+                404, QStringLiteral("42883"),
+                QStringLiteral("operator does not exist: %1 ~~ unknown").arg(column->name));
         compiled.pattern = likePattern(condition.value, op == QLatin1String("ilike"));
     } else if (op == QLatin1String("cs") || op == QLatin1String("cd")
                || op == QLatin1String("ov")) {
         if (column->type != ColumnType::TextArray && column->type != ColumnType::Jsonb)
-            throw restFailure(404, QStringLiteral("42883"),
-                              QStringLiteral("operator does not exist: %1 @> unknown")
-                                  .arg(column->name));
+            throw restFailure(
+                404, QStringLiteral("42883"),
+                QStringLiteral("operator does not exist: %1 @> unknown").arg(column->name));
         compiled.operand = filterValue(*column, condition.value);
     } else {
         compiled.operand = filterValue(*column, condition.value);
@@ -192,8 +192,8 @@ Truth evaluate(const CompiledFilter &filter, const Json &row)
             }
         }
     } else if (op == QLatin1String("like") || op == QLatin1String("ilike")) {
-        const QString text = value.is_string() ? value.get<QString>()
-                                               : QString::fromStdString(value.dump());
+        const QString text
+            = value.is_string() ? value.get<QString>() : QString::fromStdString(value.dump());
         result = truthOf(filter.pattern.match(text).hasMatch());
     } else if (op == QLatin1String("cs")) {
         result = truthOf(jsonContains(value, filter.operand));
@@ -493,10 +493,10 @@ qint64 nonNegative(const QString &key, const QString &value)
     bool ok = false;
     const qint64 number = value.toLongLong(&ok);
     if (!ok || number < 0)
-        throw restFailure(400, QStringLiteral("PGRST100"),
-                          QStringLiteral("\"failed to parse %1 parameter (%2)\"").arg(key, value),
-                          QStringLiteral("unexpected \"%1\" expecting a non-negative integer")
-                              .arg(value));
+        throw restFailure(
+            400, QStringLiteral("PGRST100"),
+            QStringLiteral("\"failed to parse %1 parameter (%2)\"").arg(key, value),
+            QStringLiteral("unexpected \"%1\" expecting a non-negative integer").arg(value));
     return number;
 }
 
@@ -644,15 +644,14 @@ Json parseBody(const HttpRequest &request)
 
 HttpFailure unknownTable(const QString &name)
 {
-    return restFailure(404, QStringLiteral("PGRST205"),
-                       QStringLiteral("Could not find the table 'public.%1' in the schema cache")
-                           .arg(name));
+    return restFailure(
+        404, QStringLiteral("PGRST205"),
+        QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
 }
 
 TableStore::TableStore(Schema schema)
     : m_schema(std::move(schema))
-{
-}
+{ }
 
 void TableStore::addTable(TableSchema table)
 {
@@ -750,8 +749,8 @@ struct WriteOutcome
     QList<Json> affected;
 };
 
-WriteOutcome insertInto(const TableSchema &schema, const QList<Json> &current,
-                        const Json &objects, const std::optional<QStringList> &declaredColumns,
+WriteOutcome insertInto(const TableSchema &schema, const QList<Json> &current, const Json &objects,
+                        const std::optional<QStringList> &declaredColumns,
                         const QString &resolution, const QStringList &onConflict, qint64 nowMicros)
 {
     WriteOutcome outcome{current, {}};
@@ -815,8 +814,8 @@ Json TableStore::insert(const QString &table, const Json &rows, qint64 nowMicros
     QList<Json> current = m_rows.value(table);
     Json stored = Json::array();
     for (const Json &object : objects) {
-        auto outcome = insertInto(schema, current, Json::array({object}), std::nullopt, {}, {},
-                                  nowMicros);
+        auto outcome
+            = insertInto(schema, current, Json::array({object}), std::nullopt, {}, {}, nowMicros);
         current = std::move(outcome.table);
         for (const Json &row : outcome.affected)
             stored.push_back(row);
@@ -867,10 +866,10 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
             ++total;
         }
         HttpResponse response = rowsResponse(request, 200, out);
-        response.setHeader("Content-Range",
-                           contentRange(shape.offset, qint64(out.size()),
-                                        preferences.countExact ? std::optional<qint64>(total)
-                                                               : std::nullopt));
+        response.setHeader(
+            "Content-Range",
+            contentRange(shape.offset, qint64(out.size()),
+                         preferences.countExact ? std::optional<qint64>(total) : std::nullopt));
         if (method == "HEAD")
             response.body.clear();
         return response;
@@ -945,9 +944,9 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
         }
     }
 
-    throw restFailure(405, QStringLiteral("PGRST117"),
-                      QStringLiteral("Unsupported HTTP method: %1")
-                          .arg(QString::fromLatin1(method)));
+    throw restFailure(
+        405, QStringLiteral("PGRST117"),
+        QStringLiteral("Unsupported HTTP method: %1").arg(QString::fromLatin1(method)));
 }
 
 Json TableStore::snapshot() const

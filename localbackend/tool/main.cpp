@@ -21,8 +21,8 @@ int main(int argc, char **argv)
     const QCommandLineOption snapshotOption(
         QStringList{QStringLiteral("s"), QStringLiteral("snapshot")},
         QStringLiteral("JSON file the data is loaded from and saved to."), QStringLiteral("file"));
-    const QCommandLineOption confirmOption(QStringLiteral("confirm-email"),
-                                           QStringLiteral("Sign-ups wait for e-mail confirmation."));
+    const QCommandLineOption confirmOption(
+        QStringLiteral("confirm-email"), QStringLiteral("Sign-ups wait for e-mail confirmation."));
     const QCommandLineOption userOption(
         QStringLiteral("user"), QStringLiteral("Creates a confirmed user (e-mail:password)."),
         QStringLiteral("email:password"));

@@ -1,8 +1,8 @@
 #include "backend_http_test.h"
 
 #include <QNetworkReply>
-#include <QTcpSocket>
 #include <QNetworkRequest>
+#include <QTcpSocket>
 #include <qcoro/qcoronetworkreply.h>
 
 #include "support/await_task.h"
@@ -67,8 +67,8 @@ RawReply BackendHttpTest::sendOverSocket(const QByteArray &requestBytes)
 {
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), baseUrl().port());
-    EXPECT_TRUE(testsupport::pumpUntil(
-        [&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+    EXPECT_TRUE(
+        testsupport::pumpUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
     socket.write(requestBytes);
     QByteArray received;
     // The reply is complete once the headers and Content-Length bytes of body have arrived.
@@ -81,7 +81,8 @@ RawReply BackendHttpTest::sendOverSocket(const QByteArray &requestBytes)
         if (lengthAt < 0 || lengthAt > end)
             return true;
         const qsizetype lineEnd = received.indexOf("\r\n", lengthAt);
-        const qsizetype length = received.mid(lengthAt + 15, lineEnd - lengthAt - 15).trimmed().toLongLong();
+        const qsizetype length
+            = received.mid(lengthAt + 15, lineEnd - lengthAt - 15).trimmed().toLongLong();
         return received.size() >= end + 4 + length;
     };
     EXPECT_TRUE(testsupport::pumpUntil(complete));

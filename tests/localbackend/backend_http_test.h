@@ -31,8 +31,7 @@ protected:
     // pathAndQuery is sent as written (already percent-encoded). The apikey header is added
     // unless withApiKey is false.
     RawReply send(const QByteArray &method, const QByteArray &pathAndQuery,
-                  const QByteArray &body = {}, const Headers &headers = {},
-                  bool withApiKey = true);
+                  const QByteArray &body = {}, const Headers &headers = {}, bool withApiKey = true);
     RawReply get(const QByteArray &pathAndQuery, const Headers &headers = {});
     RawReply post(const QByteArray &pathAndQuery, const Json &body, const Headers &headers = {});
 

@@ -18,23 +18,41 @@ protected:
     void SetUp() override
     {
         BackendHttpTest::SetUp();
-        seed("companies", Json::array({{{"id", kCompany}, {"name", "Acme Haulage"}},
-                                       {{"id", kOtherCompany}, {"name", "Other Ltd"}}}));
+        seed("companies",
+             Json::array({{{"id", kCompany}, {"name", "Acme Haulage"}},
+                          {{"id", kOtherCompany}, {"name", "Other Ltd"}}}));
         seed("vehicles",
              Json::array({
-                 {{"id", kVan}, {"company_id", kCompany}, {"registration", "VAN 1"},
-                  {"make", "Ford"}, {"latest_mileage", 1200}, {"odometer_unit", "miles"},
+                 {{"id", kVan},
+                  {"company_id", kCompany},
+                  {"registration", "VAN 1"},
+                  {"make", "Ford"},
+                  {"latest_mileage", 1200},
+                  {"odometer_unit", "miles"},
                   {"created_at", "2024-01-01T08:00:00Z"}},
-                 {{"id", kLorry}, {"company_id", kCompany}, {"registration", "LORRY 2"},
-                  {"make", "Volvo"}, {"latest_mileage", 80000.5}, {"is_active", false},
+                 {{"id", kLorry},
+                  {"company_id", kCompany},
+                  {"registration", "LORRY 2"},
+                  {"make", "Volvo"},
+                  {"latest_mileage", 80000.5},
+                  {"is_active", false},
                   {"created_at", "2024-01-02T08:00:00.250Z"}},
-                 {{"id", kCar}, {"company_id", kCompany}, {"registration", "CAR, (3)"},
-                  {"make", nullptr}, {"latest_mileage", nullptr},
+                 {{"id", kCar},
+                  {"company_id", kCompany},
+                  {"registration", "CAR, (3)"},
+                  {"make", nullptr},
+                  {"latest_mileage", nullptr},
                   {"created_at", "2024-01-02T08:00:00Z"}},
-                 {{"id", kBus}, {"company_id", kOtherCompany}, {"registration", "BUS \"4\""},
-                  {"make", "Mercedes & Co"}, {"latest_mileage", 50}},
-                 {{"id", kOdd}, {"company_id", kOtherCompany}, {"registration", "ŽŠ-5 ünï"},
-                  {"make", "a.eq.b"}, {"latest_mileage", 7}},
+                 {{"id", kBus},
+                  {"company_id", kOtherCompany},
+                  {"registration", "BUS \"4\""},
+                  {"make", "Mercedes & Co"},
+                  {"latest_mileage", 50}},
+                 {{"id", kOdd},
+                  {"company_id", kOtherCompany},
+                  {"registration", "ŽŠ-5 ünï"},
+                  {"make", "a.eq.b"},
+                  {"latest_mileage", 7}},
              }));
     }
 
@@ -61,40 +79,52 @@ TEST_F(RestReads, FiltersSelectExactlyTheRowsTheyDescribe)
     };
     const QByteArray company = kCompany.toUtf8();
     const QList<Case> cases = {
-        {"eq on a uuid", "company_id=eq." + company + "&order=registration",
+        {"eq on a uuid",
+         "company_id=eq." + company + "&order=registration",
          {"CAR, (3)", "LORRY 2", "VAN 1"}},
         {"neq", "make=neq.Ford&order=registration", {"BUS \"4\"", "LORRY 2", "ŽŠ-5 ünï"}},
         {"gt on a number", "latest_mileage=gt.1200", {"LORRY 2"}},
         {"gte on a number", "latest_mileage=gte.1200&order=registration", {"LORRY 2", "VAN 1"}},
         {"lt on a number", "latest_mileage=lt.50", {"ŽŠ-5 ünï"}},
-        {"lte on a number", "latest_mileage=lte.50&order=latest_mileage", {"ŽŠ-5 ünï", "BUS \"4\""}},
-        {"range of instants", "created_at=gte.2024-01-02T00:00:00Z&created_at=lt.2024-01-02T08:00:00.1Z",
+        {"lte on a number",
+         "latest_mileage=lte.50&order=latest_mileage",
+         {"ŽŠ-5 ünï", "BUS \"4\""}},
+        {"range of instants",
+         "created_at=gte.2024-01-02T00:00:00Z&created_at=lt.2024-01-02T08:00:00.1Z",
          {"CAR, (3)"}},
         {"instant with an offset", "created_at=eq.2024-01-02T09:00:00.25%2B01:00", {"LORRY 2"}},
         {"is null", "make=is.null", {"CAR, (3)"}},
         {"is false", "is_active=is.false", {"LORRY 2"}},
-        {"not is null", "make=not.is.null&company_id=eq." + company + "&order=registration",
+        {"not is null",
+         "make=not.is.null&company_id=eq." + company + "&order=registration",
          {"LORRY 2", "VAN 1"}},
-        {"in with a quoted comma", "registration=in.(%22CAR%2C%20(3)%22,VAN%201)&order=registration",
+        {"in with a quoted comma",
+         "registration=in.(%22CAR%2C%20(3)%22,VAN%201)&order=registration",
          {"CAR, (3)", "VAN 1"}},
         {"in with an escaped quote", "registration=in.(%22BUS%20%5C%224%5C%22%22)", {"BUS \"4\""}},
         {"empty in", "registration=in.()", {}},
-        {"not in", "registration=not.in.(VAN%201,LORRY%202)&order=registration",
+        {"not in",
+         "registration=not.in.(VAN%201,LORRY%202)&order=registration",
          {"BUS \"4\"", "CAR, (3)", "ŽŠ-5 ünï"}},
         {"like with stars", "registration=like.*N%201", {"VAN 1"}},
         {"like is case-sensitive", "registration=like.van*", {}},
         {"ilike ignores case", "registration=ilike.van*", {"VAN 1"}},
         {"like treats underscore as one character", "registration=like.VAN_1", {"VAN 1"}},
-        {"or of two conditions", "or=(make.eq.Ford,latest_mileage.gt.60000)&order=registration",
+        {"or of two conditions",
+         "or=(make.eq.Ford,latest_mileage.gt.60000)&order=registration",
          {"LORRY 2", "VAN 1"}},
-        {"or with a quoted value", "or=(registration.eq.%22CAR%2C%20(3)%22,make.eq.Volvo)&order=registration",
+        {"or with a quoted value",
+         "or=(registration.eq.%22CAR%2C%20(3)%22,make.eq.Volvo)&order=registration",
          {"CAR, (3)", "LORRY 2"}},
-        {"or with a nested and", "or=(make.eq.Ford,and(is_active.is.false,latest_mileage.gt.10))",
+        {"or with a nested and",
+         "or=(make.eq.Ford,and(is_active.is.false,latest_mileage.gt.10))",
          {"VAN 1", "LORRY 2"}},
-        {"not.or", "not.or=(make.eq.Ford,make.is.null)&order=registration",
+        {"not.or",
+         "not.or=(make.eq.Ford,make.is.null)&order=registration",
          {"BUS \"4\"", "LORRY 2", "ŽŠ-5 ünï"}},
         {"neq leaves out nulls as SQL does", "make=neq.Volvo&company_id=eq." + company, {"VAN 1"}},
-        {"eq value with a comma and parentheses", "registration=eq." + enc("CAR, (3)"),
+        {"eq value with a comma and parentheses",
+         "registration=eq." + enc("CAR, (3)"),
          {"CAR, (3)"}},
         {"eq value with quotes", "registration=eq." + enc("BUS \"4\""), {"BUS \"4\""}},
         {"eq value with an ampersand", "make=eq." + enc("Mercedes & Co"), {"BUS \"4\""}},
@@ -118,17 +148,23 @@ TEST_F(RestReads, OrderingPutsNullsWherePostgresDoesUnlessAsked)
         QStringList expected;
     };
     const QList<Case> cases = {
-        {"ascending puts nulls last", "latest_mileage.asc",
+        {"ascending puts nulls last",
+         "latest_mileage.asc",
          {"ŽŠ-5 ünï", "BUS \"4\"", "VAN 1", "LORRY 2", "CAR, (3)"}},
-        {"descending puts nulls first", "latest_mileage.desc",
+        {"descending puts nulls first",
+         "latest_mileage.desc",
          {"CAR, (3)", "LORRY 2", "VAN 1", "BUS \"4\"", "ŽŠ-5 ünï"}},
-        {"descending with nulls last", "latest_mileage.desc.nullslast",
+        {"descending with nulls last",
+         "latest_mileage.desc.nullslast",
          {"LORRY 2", "VAN 1", "BUS \"4\"", "ŽŠ-5 ünï", "CAR, (3)"}},
-        {"ascending with nulls first", "latest_mileage.asc.nullsfirst",
+        {"ascending with nulls first",
+         "latest_mileage.asc.nullsfirst",
          {"CAR, (3)", "ŽŠ-5 ünï", "BUS \"4\"", "VAN 1", "LORRY 2"}},
-        {"two columns", "company_id.desc,registration.asc",
+        {"two columns",
+         "company_id.desc,registration.asc",
          {"BUS \"4\"", "ŽŠ-5 ünï", "CAR, (3)", "LORRY 2", "VAN 1"}},
-        {"instants with and without fractions", "created_at.desc.nullslast,registration",
+        {"instants with and without fractions",
+         "created_at.desc.nullslast,registration",
          {"BUS \"4\"", "ŽŠ-5 ünï", "LORRY 2", "CAR, (3)", "VAN 1"}},
     };
     for (const Case &c : cases) {
@@ -158,12 +194,14 @@ TEST_F(RestReads, LimitOffsetAndRangeCutTheOrderedRows)
 TEST_F(RestReads, EmbeddingFollowsTheDeclaredForeignKeys)
 {
     seed("walkaround_checks",
-         {{"id", "cccccccc-0000-4000-8000-000000000001"}, {"company_id", kCompany},
-          {"vehicle_id", kVan}, {"status", "submitted"}});
-    seed("defects", Json::array({{{"company_id", kCompany}, {"vehicle_id", kVan},
-                                  {"description", "Cracked mirror"}},
-                                 {{"company_id", kCompany}, {"vehicle_id", kVan},
-                                  {"description", "Bald tyre"}}}));
+         {{"id", "cccccccc-0000-4000-8000-000000000001"},
+          {"company_id", kCompany},
+          {"vehicle_id", kVan},
+          {"status", "submitted"}});
+    seed("defects",
+         Json::array(
+             {{{"company_id", kCompany}, {"vehicle_id", kVan}, {"description", "Cracked mirror"}},
+              {{"company_id", kCompany}, {"vehicle_id", kVan}, {"description", "Bald tyre"}}}));
 
     const RawReply check = get("/rest/v1/walkaround_checks?select=*,vehicles(odometer_unit)");
     ASSERT_EQ(check.status, 200) << check.body.toStdString();
@@ -171,7 +209,8 @@ TEST_F(RestReads, EmbeddingFollowsTheDeclaredForeignKeys)
     EXPECT_EQ(row.at("status"), "submitted");
     EXPECT_EQ(row.at("vehicles"), Json({{"odometer_unit", "miles"}}));
 
-    const RawReply spaced = get("/rest/v1/walkaround_checks?select=" + enc("*, vehicles(odometer_unit)"));
+    const RawReply spaced
+        = get("/rest/v1/walkaround_checks?select=" + enc("*, vehicles(odometer_unit)"));
     EXPECT_EQ(spaced.json().at(0).at("vehicles"), Json({{"odometer_unit", "miles"}}));
 
     const RawReply children = get(
@@ -213,10 +252,11 @@ TEST_F(RestReads, AskingForOneObjectNeedsExactlyOneRow)
         QByteArray query;
         const char *details;
     };
-    for (const Case &c : {Case{"no row", "id=eq." + kBus.toUtf8() + "&company_id=eq." + kCompany.toUtf8(),
-                               "The result contains 0 rows"},
-                          Case{"several rows", "company_id=eq." + kCompany.toUtf8(),
-                               "The result contains 3 rows"}}) {
+    for (const Case &c :
+         {Case{"no row", "id=eq." + kBus.toUtf8() + "&company_id=eq." + kCompany.toUtf8(),
+               "The result contains 0 rows"},
+          Case{"several rows", "company_id=eq." + kCompany.toUtf8(),
+               "The result contains 3 rows"}}) {
         SCOPED_TRACE(c.name);
         const RawReply reply = get("/rest/v1/vehicles?" + c.query, single);
         EXPECT_EQ(reply.status, 406);
@@ -243,20 +283,31 @@ TEST_F(RestReads, BadRequestsAreAnsweredCleanlyAndTheServerKeepsServing)
         {"unknown column in order", "GET", "/rest/v1/vehicles?order=colour.desc", {}, 400, "42703"},
         {"unknown operator", "GET", "/rest/v1/vehicles?make=equals.Ford", {}, 400, "PGRST100"},
         {"filter without operator", "GET", "/rest/v1/vehicles?make=Ford", {}, 400, "PGRST100"},
-        {"bad order direction", "GET", "/rest/v1/vehicles?order=make.sideways", {}, 400,
+        {"bad order direction",
+         "GET",
+         "/rest/v1/vehicles?order=make.sideways",
+         {},
+         400,
          "PGRST100"},
         {"unbalanced or", "GET", "/rest/v1/vehicles?or=(make.eq.Ford", {}, 400, "PGRST100"},
-        {"unterminated quote in in", "GET", "/rest/v1/vehicles?make=in.(%22Ford)", {}, 400,
+        {"unterminated quote in in",
+         "GET",
+         "/rest/v1/vehicles?make=in.(%22Ford)",
+         {},
+         400,
          "PGRST100"},
         {"bad is value", "GET", "/rest/v1/vehicles?make=is.maybe", {}, 400, "PGRST100"},
         {"not a uuid", "GET", "/rest/v1/vehicles?id=eq.van-1", {}, 400, "22P02"},
         {"not a number", "GET", "/rest/v1/vehicles?latest_mileage=gt.lots", {}, 400, "22P02"},
         {"negative limit", "GET", "/rest/v1/vehicles?limit=-1", {}, 400, "PGRST100"},
-        {"percent encoding that is not UTF-8", "GET", "/rest/v1/vehicles?make=eq.%FF", {}, 400,
+        {"percent encoding that is not UTF-8",
+         "GET",
+         "/rest/v1/vehicles?make=eq.%FF",
+         {},
+         400,
          "PGRST100"},
         {"like on a number", "GET", "/rest/v1/vehicles?latest_mileage=like.1*", {}, 404, "42883"},
-        {"malformed JSON body", "POST", "/rest/v1/vehicles", "{\"registration\":", 400,
-         "PGRST102"},
+        {"malformed JSON body", "POST", "/rest/v1/vehicles", "{\"registration\":", 400, "PGRST102"},
         {"body that is not an object", "POST", "/rest/v1/vehicles", "42", 400, "PGRST102"},
         {"rows with different keys", "POST", "/rest/v1/vehicles",
          "[{\"company_id\":\"" + kCompany.toUtf8() + "\"},{\"registration\":\"X\"}]", 400,

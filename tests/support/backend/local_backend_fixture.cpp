@@ -16,7 +16,8 @@ void LocalBackendFixture::TearDown()
     m_backend.reset();
 }
 
-void LocalBackendFixture::configure(localbackend::LocalBackendOptions &) { }
+void LocalBackendFixture::configure(localbackend::LocalBackendOptions &)
+{ }
 
 QUrl LocalBackendFixture::baseUrl() const
 {
