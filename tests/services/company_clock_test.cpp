@@ -123,7 +123,8 @@ TEST(CompanyClockDays, AddingCalendarDaysKeepsTheWallClockAcrossDaylightSaving)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const CompanyDateTime start = london().combineLocal(QDate(c.year, c.month, c.day), c.hour, 0);
+        const CompanyDateTime start
+            = london().combineLocal(QDate(c.year, c.month, c.day), c.hour, 0);
         const CompanyDateTime result = london().addCalendarDays(start, c.days);
         EXPECT_EQ(result.instant().toIso8601String(), QString::fromLatin1(c.expectedUtc));
         EXPECT_EQ(result.toIso8601String(), QString::fromLatin1(c.expectedLocal));
@@ -184,8 +185,7 @@ TEST(CompanyClockDays, CombiningADateWithATimeResolvesGapsAndRepeatsByTheZone)
          "2025-03-30T01:30:00Z"},
         {"London repeat takes standard time", "Europe/London", QDate(2025, 10, 26), 1, 30,
          "2025-10-26T01:30:00Z"},
-        {"ordinary summer day", "Europe/London", QDate(2025, 7, 4), 17, 45,
-         "2025-07-04T16:45:00Z"},
+        {"ordinary summer day", "Europe/London", QDate(2025, 7, 4), 17, 45, "2025-07-04T16:45:00Z"},
         {"New York repeat takes daylight time", "America/New_York", QDate(2025, 11, 2), 1, 30,
          "2025-11-02T05:30:00Z"},
         {"New York gap moves forward", "America/New_York", QDate(2025, 3, 9), 2, 30,
@@ -224,8 +224,7 @@ TEST(CompanyClockDays, IsTodayComparesLocalDatesAgainstTheInjectedNow)
     EXPECT_TRUE(london().isToday(utc("2025-03-30T23:00:00Z")));
     EXPECT_EQ(london().nowLocal().instant(), utc("2025-03-30T23:10:00Z"));
     EXPECT_TRUE(london().isSameLocalDay(utc("2025-03-30T23:00:00Z"), utc("2025-03-31T22:59:59Z")));
-    EXPECT_FALSE(
-        london().isSameLocalDay(utc("2025-03-30T22:59:59Z"), utc("2025-03-30T23:00:00Z")));
+    EXPECT_FALSE(london().isSameLocalDay(utc("2025-03-30T22:59:59Z"), utc("2025-03-30T23:00:00Z")));
 }
 
 TEST(CompanyClockLabels, FormatsFollowLocalFieldsInFixedEnglish)
@@ -265,9 +264,9 @@ TEST(CompanyClockLabels, AnyTimeValueCountsOnlyForItsInstant)
     const DateTime deviceLocal = instant.toLocal();
     const CompanyDateTime tokyoLocal
         = CompanyClock::forTimezone(QStringLiteral("Asia/Tokyo")).toLocal(instant);
-    for (const CompanyClock::Instant &value : {CompanyClock::Instant(instant),
-                                               CompanyClock::Instant(deviceLocal),
-                                               CompanyClock::Instant(tokyoLocal)}) {
+    for (const CompanyClock::Instant &value :
+         {CompanyClock::Instant(instant), CompanyClock::Instant(deviceLocal),
+          CompanyClock::Instant(tokyoLocal)}) {
         EXPECT_EQ(london().dateKey(value), QStringLiteral("2025-03-31"));
         EXPECT_EQ(london().formatDateTime(value), QStringLiteral("31/03/2025 00:30"));
         EXPECT_EQ(london().startOfDay(value).instant(), utc("2025-03-30T23:00:00Z"));

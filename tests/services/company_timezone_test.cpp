@@ -6,9 +6,11 @@ TEST(CompanyTimezone, OffersTheTwentyZonesInTheirFixedOrder)
 {
     const auto &options = CompanyTimezone::options();
     ASSERT_EQ(options.size(), 20);
-    EXPECT_EQ(options.first(),
-              (CompanyTimezoneOption{QStringLiteral("Europe/London"), QStringLiteral("United Kingdom")}));
-    EXPECT_EQ(options.at(11), (CompanyTimezoneOption{QStringLiteral("UTC"), QStringLiteral("UTC")}));
+    EXPECT_EQ(
+        options.first(),
+        (CompanyTimezoneOption{QStringLiteral("Europe/London"), QStringLiteral("United Kingdom")}));
+    EXPECT_EQ(options.at(11),
+              (CompanyTimezoneOption{QStringLiteral("UTC"), QStringLiteral("UTC")}));
     EXPECT_EQ(options.last(),
               (CompanyTimezoneOption{QStringLiteral("Asia/Dubai"), QStringLiteral("UAE")}));
     // Every listed zone must resolve, or a company could pick a zone its clock cannot use.

@@ -82,10 +82,10 @@ QTimeZone lookUp(const QString &id)
 }
 
 const char *const kWeekdayShort[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-const char *const kWeekdayLong[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                    "Friday", "Saturday", "Sunday"};
-const char *const kMonthShort[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char *const kWeekdayLong[]
+    = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+const char *const kMonthShort[]
+    = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 QString two(int value)
 {
@@ -103,7 +103,8 @@ void CompanyClock::ensureInitialized()
     QSet<QByteArray> names = readZoneNames();
     if (!names.contains(kFallbackZone.toUtf8()) || !QTimeZone(kFallbackZone.toUtf8()).isValid())
         throw platform::StateError(
-            QStringLiteral("The time zone database could not be loaded from %1.").arg(zoneInfoDir()));
+            QStringLiteral("The time zone database could not be loaded from %1.")
+                .arg(zoneInfoDir()));
     db.names = std::move(names);
     db.loaded = true;
 }

@@ -57,13 +57,13 @@ public:
     bool isSameLocalDay(Instant a, Instant b) const;
     bool isToday(Instant value) const;
 
-    QString dateKey(Instant value) const;        // 2025-03-05
-    QString formatDate(Instant value) const;     // 05/03/2025
-    QString formatTime(Instant value) const;     // 09:05
+    QString dateKey(Instant value) const; // 2025-03-05
+    QString formatDate(Instant value) const; // 05/03/2025
+    QString formatTime(Instant value) const; // 09:05
     QString formatDateTime(Instant value) const; // 05/03/2025 09:05
     QString formatDayLabel(Instant value) const; // Wed 5 Mar
     QString formatWeekLabel(Instant value) const; // Week of 5 Mar 2025
-    QString weekdayLong(Instant value) const;    // Wednesday
+    QString weekdayLong(Instant value) const; // Wednesday
 
     bool operator==(const CompanyClock &other) const
     {
@@ -74,8 +74,7 @@ private:
     CompanyClock(QString label, QTimeZone zone);
     // Wall-clock fields (normalised by calendar arithmetic) resolved in the zone.
     CompanyDateTime fromLocalFields(int year, int month, int day, int hour = 0, int minute = 0,
-                                    int second = 0, int millisecond = 0,
-                                    int microsecond = 0) const;
+                                    int second = 0, int millisecond = 0, int microsecond = 0) const;
 
     QString m_label;
     QTimeZone m_zone;

@@ -31,7 +31,10 @@ public:
     int weekday() const { return m_wall.weekday(); } // 1 Monday .. 7 Sunday
     QDate date() const { return m_wall.date(); }
 
-    bool isAtSameMomentAs(const CompanyDateTime &other) const { return m_instant == other.m_instant; }
+    bool isAtSameMomentAs(const CompanyDateTime &other) const
+    {
+        return m_instant == other.m_instant;
+    }
     bool isBefore(const CompanyDateTime &other) const { return m_instant < other.m_instant; }
     bool isAfter(const CompanyDateTime &other) const { return m_instant > other.m_instant; }
 
