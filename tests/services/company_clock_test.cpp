@@ -3,6 +3,7 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include "models/company.h"
 #include "platform/time/clock.h"
 #include "services/supabase/supabase_ids.h"
 
@@ -63,6 +64,19 @@ TEST(CompanyClockZone, ResolvesIdsWithTheLondonFallbackAndTheUtcSpellings)
         EXPECT_EQ(clock.zone().id(), QByteArray(c.zone));
         EXPECT_EQ(clock.zoneLabel(), QString::fromLatin1(c.label));
     }
+}
+
+TEST(CompanyClockZone, ForCompanyUsesTheCompanyZoneOrLondonWithoutOne)
+{
+    Company company;
+    company.timezone = QStringLiteral("America/Chicago");
+    EXPECT_EQ(CompanyClock::forCompany(&company).zoneLabel(), QStringLiteral("America/Chicago"));
+    EXPECT_EQ(CompanyClock::forCompany(std::optional<Company>(company)).zone().id(),
+              QByteArray("America/Chicago"));
+    company.timezone = QStringLiteral("utc");
+    EXPECT_EQ(CompanyClock::forCompany(&company).zoneLabel(), QStringLiteral("UTC"));
+    EXPECT_EQ(CompanyClock::forCompany(nullptr).zoneLabel(), QStringLiteral("Europe/London"));
+    EXPECT_EQ(CompanyClock::forCompany(std::nullopt).zoneLabel(), QStringLiteral("Europe/London"));
 }
 
 TEST(CompanyClockZone, InitialisesOnceAndAnswersZoneLookUps)

@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 #include <QSet>
 
+#include "models/company.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 
@@ -124,6 +125,16 @@ CompanyClock CompanyClock::forTimezone(const std::optional<QString> &id)
     if (!zone.isValid())
         zone = lookUp(kFallbackZone);
     return {QString::fromUtf8(zone.id()), zone};
+}
+
+CompanyClock CompanyClock::forCompany(const Company *company)
+{
+    return company ? forTimezone(company->timezone) : forTimezone();
+}
+
+CompanyClock CompanyClock::forCompany(const std::optional<Company> &company)
+{
+    return forCompany(company ? &*company : nullptr);
 }
 
 CompanyClock::CompanyClock(QString label, QTimeZone zone)

@@ -8,6 +8,8 @@
 #include "platform/time/date_time.h"
 #include "services/time/company_date_time.h"
 
+struct Company;
+
 // The company's wall clock: every company day, rota week and shown date or time goes through
 // one of these, never through the device's zone. Instants stay UTC everywhere else; the clock
 // only interprets them. A cheap immutable value.
@@ -38,6 +40,9 @@ public:
 
     // Absent, empty or unknown ids give Europe/London; "UTC" in any case and "Etc/UTC" give UTC.
     static CompanyClock forTimezone(const std::optional<QString> &id = std::nullopt);
+    // The clock of the company's zone; no company gives Europe/London.
+    static CompanyClock forCompany(const Company *company);
+    static CompanyClock forCompany(const std::optional<Company> &company);
 
     // Shown to users to name the zone: "UTC" for the UTC ids, else the zone actually used.
     const QString &zoneLabel() const { return m_label; }
