@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "localbackend/local_backend.h"
+#include "platform/errors/errors.h"
+#include "services/auth/session_bootstrap_sink.h"
+#include "services/supabase/membership_session_bootstrap.h"
+#include "support/backend/local_backend_fixture.h"
+
+namespace testsupport {
+
+// Settles a bootstrap the way the session does for what the auth service relies on: no active
+// membership blocks, one is activated, several wait for a choice. Registered while it lives.
+class RecordingSessionSink final : public SessionBootstrapSink
+{
+public:
+    RecordingSessionSink() { SessionBootstrapSink::setInstance(this); }
+    ~RecordingSessionSink() override { SessionBootstrapSink::setInstance(nullptr); }
+    RecordingSessionSink(const RecordingSessionSink &) = delete;
+    RecordingSessionSink &operator=(const RecordingSessionSink &) = delete;
+
+    void applySessionBootstrap(const MembershipSessionBootstrap &bootstrap) override
+    {
+        applied.append(bootstrap);
+        m_user.reset();
+        m_blocked.clear();
+        QList<CompanyMembership> active;
+        for (const CompanyMembership &membership : bootstrap.memberships) {
+            if (membership.isActive)
+                active.append(membership);
+        }
+        if (active.isEmpty())
+            m_blocked = QStringLiteral("No PlimSorra company membership exists for this account.");
+        else if (active.size() == 1)
+            m_user = bootstrap.toAppUser(active.first());
+    }
+    bool isBlocked() const override { return !m_blocked.isEmpty(); }
+    QString blockedMessage() const override { return m_blocked; }
+    std::optional<AppUser> currentUser() const override { return m_user; }
+
+    QList<MembershipSessionBootstrap> applied;
+
+private:
+    std::optional<AppUser> m_user;
+    QString m_blocked;
+};
+
+// The server functions of sign-up, invites and onboarding, as the hosted backend answers them,
+// over the local backend's tables.
+inline void registerMembershipFunctions(localbackend::LocalBackend &backend)
+{
+    backend.registerRpc(QStringLiteral("ensure_plimsorra_profile"), [](const localbackend::RpcCall &call) {
+        const QString id = call.caller.userId;
+        for (const Json &row : call.backend->rows(QStringLiteral("profiles"))) {
+            if (platform::json::stringAt(row, "id") == id)
+                return Json();
+        }
+        call.backend->insertRows(QStringLiteral("profiles"),
+                                 Json{{"id", id}, {"email", call.caller.email}});
+        return Json();
+    });
+    backend.registerRpc(QStringLiteral("bootstrap_office_company"), [](const localbackend::RpcCall &call) {
+        const Json company = call.backend->insertRows(
+            QStringLiteral("companies"),
+            Json{{"name", call.params.value("p_company_name", "")},
+                 {"owner_id", call.caller.userId},
+                 {"timezone", call.params.value("p_timezone", "")}});
+        const Json companyRow = company.is_array() ? company.front() : company;
+        call.backend->insertRows(QStringLiteral("company_memberships"),
+                                 Json{{"company_id", companyRow["id"]},
+                                      {"user_id", call.caller.userId},
+                                      {"role", "office"},
+                                      {"is_account_owner", true},
+                                      {"office_access", true}});
+        return companyRow;
+    });
+    backend.registerRpc(QStringLiteral("accept_driver_invite"), [](const localbackend::RpcCall &call) {
+        const QString code = platform::json::stringAt(call.params, "p_code");
+        for (const Json &invite : call.backend->rows(QStringLiteral("driver_invites"))) {
+            if (platform::json::stringAt(invite, "code") != code || !invite.value("is_active", false))
+                continue;
+            call.backend->insertRows(QStringLiteral("company_memberships"),
+                                     Json{{"company_id", invite["company_id"]},
+                                          {"user_id", call.caller.userId},
+                                          {"role", invite.value("membership_role", "driver")}});
+            return Json{{"ok", true}};
+        }
+        throw platform::RestError(QStringLiteral("Invite code is not valid."), QStringLiteral("P0001"));
+    });
+    backend.registerRpc(QStringLiteral("preview_driver_invite"), [](const localbackend::RpcCall &call) {
+        const QString code = platform::json::stringAt(call.params, "p_code");
+        for (const Json &invite : call.backend->rows(QStringLiteral("driver_invites"))) {
+            if (platform::json::stringAt(invite, "code") != code)
+                continue;
+            if (!invite.value("is_active", false))
+                return Json{{"valid", false}, {"reason", "inactive"}};
+            QString companyName;
+            for (const Json &company : call.backend->rows(QStringLiteral("companies"))) {
+                if (company["id"] == invite["company_id"])
+                    companyName = platform::json::stringAt(company, "name");
+            }
+            return Json{{"valid", true},
+                        {"company_name", companyName},
+                        {"invite_email", invite["email"]},
+                        {"display_name", invite["display_name"]}};
+        }
+        return Json{{"valid", false}, {"reason", "invalid_code"}};
+    });
+}
+
+// The id of an auth account, whether or not it is confirmed.
+inline QString authUserIdForEmail(localbackend::LocalBackend &backend, const QString &email)
+{
+    const Json users = backend.snapshot()["auth"]["users"];
+    for (const Json &user : users) {
+        if (platform::json::stringAt(user, "email").compare(email, Qt::CaseInsensitive) == 0)
+            return platform::json::stringAt(user, "id");
+    }
+    return {};
+}
+
+} // namespace testsupport
