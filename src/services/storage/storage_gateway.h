@@ -19,16 +19,12 @@ public:
     virtual QCoro::Task<QString> getReadableUrl(QString path) = 0;
 
     // Bucket "driver-availability-evidence"; an object already at the path is replaced.
-    virtual QCoro::Task<QString> uploadDriverAvailabilityEvidenceAtPath(QByteArray bytes,
-                                                                        QString contentType,
-                                                                        QString path)
-        = 0;
+    virtual QCoro::Task<QString>
+    uploadDriverAvailabilityEvidenceAtPath(QByteArray bytes, QString contentType, QString path) = 0;
     virtual QCoro::Task<QString> getDriverAvailabilityEvidenceReadableUrl(QString path) = 0;
 
     // Bucket "company-documents"; an object already at the path makes the upload fail.
-    virtual QCoro::Task<std::optional<QString>> uploadCompanyDocumentAtPath(QByteArray bytes,
-                                                                           QString contentType,
-                                                                           QString path)
-        = 0;
+    virtual QCoro::Task<std::optional<QString>>
+    uploadCompanyDocumentAtPath(QByteArray bytes, QString contentType, QString path) = 0;
     virtual QCoro::Task<std::optional<QString>> getCompanyDocumentReadableUrl(QString path) = 0;
 };

@@ -1,5 +1,7 @@
 #include "services/storage/storage_object_path.h"
 
+#include <algorithm>
+
 #include "platform/errors/errors.h"
 
 namespace StorageObjectPath {
@@ -36,7 +38,8 @@ QString join(const QStringList &segments)
 QString checked(const QString &path)
 {
     if (!isSafePath(path))
-        throw platform::ArgumentError(QStringLiteral("Not a usable storage path: \"%1\"").arg(path));
+        throw platform::ArgumentError(
+            QStringLiteral("Not a usable storage path: \"%1\"").arg(path));
     return path;
 }
 

@@ -50,9 +50,8 @@ QCoro::Task<> upload(QString bucket, QString path, QByteArray bytes, QString con
 
 } // namespace
 
-QCoro::Task<QString> SupabaseStorageGateway::uploadDefectPhotoAtPath(QByteArray bytes,
-                                                                     QString contentType,
-                                                                     QString path)
+QCoro::Task<QString>
+SupabaseStorageGateway::uploadDefectPhotoAtPath(QByteArray bytes, QString contentType, QString path)
 {
     co_await upload(kDefectEvidenceBucket, path, std::move(bytes), contentType, true);
     const QString url = co_await requiredSignedUrl(kDefectEvidenceBucket, path);
@@ -64,8 +63,9 @@ QCoro::Task<QString> SupabaseStorageGateway::getReadableUrl(QString path)
     return requiredSignedUrl(kDefectEvidenceBucket, std::move(path));
 }
 
-QCoro::Task<QString> SupabaseStorageGateway::uploadDriverAvailabilityEvidenceAtPath(
-    QByteArray bytes, QString contentType, QString path)
+QCoro::Task<QString>
+SupabaseStorageGateway::uploadDriverAvailabilityEvidenceAtPath(QByteArray bytes,
+                                                               QString contentType, QString path)
 {
     co_await upload(kAvailabilityEvidenceBucket, path, std::move(bytes), contentType, true);
     const QString url = co_await requiredSignedUrl(kAvailabilityEvidenceBucket, path);
@@ -77,16 +77,17 @@ QCoro::Task<QString> SupabaseStorageGateway::getDriverAvailabilityEvidenceReadab
     return requiredSignedUrl(kAvailabilityEvidenceBucket, std::move(path));
 }
 
-QCoro::Task<std::optional<QString>> SupabaseStorageGateway::uploadCompanyDocumentAtPath(
-    QByteArray bytes, QString contentType, QString path)
+QCoro::Task<std::optional<QString>>
+SupabaseStorageGateway::uploadCompanyDocumentAtPath(QByteArray bytes, QString contentType,
+                                                    QString path)
 {
     co_await upload(kCompanyDocumentsBucket, path, std::move(bytes), contentType, false);
     const std::optional<QString> url = co_await signedUrl(kCompanyDocumentsBucket, path);
     co_return url;
 }
 
-QCoro::Task<std::optional<QString>> SupabaseStorageGateway::getCompanyDocumentReadableUrl(
-    QString path)
+QCoro::Task<std::optional<QString>>
+SupabaseStorageGateway::getCompanyDocumentReadableUrl(QString path)
 {
     return signedUrl(kCompanyDocumentsBucket, std::move(path));
 }

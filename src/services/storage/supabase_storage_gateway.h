@@ -19,8 +19,7 @@ public:
                                                                 QString path) override;
     QCoro::Task<QString> getDriverAvailabilityEvidenceReadableUrl(QString path) override;
 
-    QCoro::Task<std::optional<QString>> uploadCompanyDocumentAtPath(QByteArray bytes,
-                                                                   QString contentType,
-                                                                   QString path) override;
+    QCoro::Task<std::optional<QString>>
+    uploadCompanyDocumentAtPath(QByteArray bytes, QString contentType, QString path) override;
     QCoro::Task<std::optional<QString>> getCompanyDocumentReadableUrl(QString path) override;
 };

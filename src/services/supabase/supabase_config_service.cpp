@@ -50,10 +50,14 @@ QString jwtRole(const QString &key)
     const QStringList parts = key.split(QLatin1Char('.'));
     if (parts.size() != 3)
         return {};
-    const QByteArray payload = QByteArray::fromBase64(
-        parts.at(1).toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (payload.isEmpty())
+    QByteArray encoded = parts.at(1).toLatin1();
+    while (encoded.size() % 4 != 0)
+        encoded.append('=');
+    const auto decoded = QByteArray::fromBase64Encoding(
+        encoded, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
         return {};
+    const QByteArray &payload = *decoded;
     const Json claims = Json::parse(payload.constBegin(), payload.constEnd(), nullptr,
                                     /*allow_exceptions=*/false);
     if (claims.is_discarded() || !claims.is_object())
@@ -135,7 +139,7 @@ platform::supabase::SupabaseClient SupabaseClientProvider::client()
 {
     platform::supabase::SupabaseClient *client = state().client;
     if (!client)
-        throw platform::StateError(
-            QStringLiteral("Supabase client requested before SupabaseConfigService initialization."));
+        throw platform::StateError(QStringLiteral(
+            "Supabase client requested before SupabaseConfigService initialization."));
     return *client;
 }
