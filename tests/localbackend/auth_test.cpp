@@ -49,7 +49,8 @@ TEST_F(Auth, PasswordSignInAnswersASessionWithASignedAccessToken)
 
     const QList<QByteArray> parts = token.toLatin1().split('.');
     ASSERT_EQ(parts.size(), 3);
-    const Json claims = Json::parse(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding).toStdString());
+    const Json claims = Json::parse(
+        QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding).toStdString());
     EXPECT_EQ(claims.at("sub"), id.toStdString());
     EXPECT_EQ(claims.at("role"), "authenticated");
     EXPECT_EQ(claims.at("email"), "office@example.com");
@@ -65,24 +66,26 @@ TEST_F(Auth, WrongCredentialsAreRefusedAlike)
         const char *email;
         const char *password;
     };
-    for (const Case &c : {Case{"wrong password", "driver@example.com", "wrong-password"},
-                          Case{"unknown e-mail", "nobody@example.com", "right-password"},
-                          Case{"password with a trailing space", "driver@example.com",
-                               "right-password "}}) {
+    for (const Case &c :
+         {Case{"wrong password", "driver@example.com", "wrong-password"},
+          Case{"unknown e-mail", "nobody@example.com", "right-password"},
+          Case{"password with a trailing space", "driver@example.com", "right-password "}}) {
         SCOPED_TRACE(c.name);
         const RawReply reply = signIn(c.email, c.password);
         EXPECT_EQ(reply.status, 400);
-        EXPECT_EQ(reply.json(), Json({{"code", 400},
-                                      {"error_code", "invalid_credentials"},
-                                      {"msg", "Invalid login credentials"}}));
+        EXPECT_EQ(reply.json(),
+                  Json({{"code", 400},
+                        {"error_code", "invalid_credentials"},
+                        {"msg", "Invalid login credentials"}}));
     }
 }
 
 TEST_F(Auth, SignUpKeepsMetadataAndRefusesWhatTheServiceRefuses)
 {
-    const RawReply reply = post("/auth/v1/signup", {{"email", "new@example.com"},
-                                                    {"password", "secret1"},
-                                                    {"data", {{"full_name", "Nia"}, {"role", "office"}}}});
+    const RawReply reply = post("/auth/v1/signup",
+                                {{"email", "new@example.com"},
+                                 {"password", "secret1"},
+                                 {"data", {{"full_name", "Nia"}, {"role", "office"}}}});
     ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
     EXPECT_TRUE(reply.json().contains("access_token"));
     EXPECT_EQ(reply.json().at("user").at("user_metadata"),
@@ -97,12 +100,21 @@ TEST_F(Auth, SignUpKeepsMetadataAndRefusesWhatTheServiceRefuses)
         const char *message;
     };
     const QList<Case> cases = {
-        {"taken e-mail", {{"email", "NEW@example.com"}, {"password", "secret1"}}, 422,
-         "user_already_exists", "User already registered"},
-        {"short password", {{"email", "other@example.com"}, {"password", "12345"}}, 422,
-         "weak_password", "Password should be at least 6 characters."},
-        {"bad e-mail", {{"email", "not-an-email"}, {"password", "secret1"}}, 400,
-         "validation_failed", "Unable to validate email address: invalid format"},
+        {"taken e-mail",
+         {{"email", "NEW@example.com"}, {"password", "secret1"}},
+         422,
+         "user_already_exists",
+         "User already registered"},
+        {"short password",
+         {{"email", "other@example.com"}, {"password", "12345"}},
+         422,
+         "weak_password",
+         "Password should be at least 6 characters."},
+        {"bad e-mail",
+         {{"email", "not-an-email"}, {"password", "secret1"}},
+         400,
+         "validation_failed",
+         "Unable to validate email address: invalid format"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,15 +186,16 @@ TEST_F(Auth, AnExpiredAccessTokenIsRefusedEverywhere)
 
     const RawReply renewed = refresh(session.at("refresh_token").get<QString>());
     ASSERT_EQ(renewed.status, 200);
-    EXPECT_EQ(get("/rest/v1/vehicles", {bearer(renewed.json().at("access_token").get<QString>())})
-                  .status,
-              200);
+    EXPECT_EQ(
+        get("/rest/v1/vehicles", {bearer(renewed.json().at("access_token").get<QString>())}).status,
+        200);
 }
 
 TEST_F(Auth, ATokenSignedWithAnotherSecretIsRefused)
 {
     createUser("driver@example.com", "secret1");
-    const QString token = signIn("driver@example.com", "secret1").json().at("access_token").get<QString>();
+    const QString token
+        = signIn("driver@example.com", "secret1").json().at("access_token").get<QString>();
     QByteArray forged = token.toLatin1();
     forged[forged.size() - 2] = forged[forged.size() - 2] == 'A' ? 'B' : 'A';
     const RawReply rest = get("/rest/v1/vehicles", {bearer(QString::fromLatin1(forged))});

@@ -8,15 +8,15 @@ namespace {
 const QString kCompany = QStringLiteral("11111111-1111-4111-8111-111111111111");
 
 class RequestLog : public BackendHttpTest
-{
-};
+{ };
 
 TEST_F(RequestLog, RecordsEachRequestWithoutKeysTokensOrPasswords)
 {
     createUser("driver@example.com", "secret-password");
     backend().clearRequestLog();
-    const RawReply session = post("/auth/v1/token?grant_type=password",
-                                  {{"email", "driver@example.com"}, {"password", "secret-password"}});
+    const RawReply session
+        = post("/auth/v1/token?grant_type=password",
+               {{"email", "driver@example.com"}, {"password", "secret-password"}});
     const QString token = session.json().at("access_token").get<QString>();
     get("/rest/v1/vehicles?registration=eq." + enc("A B"), {bearer(token)});
 
@@ -125,7 +125,8 @@ TEST(LocalBackendSchema, DeclarationsWithMistakesAreRefused)
              Case{"no primary key", R"j({"tables":{"t":{"columns":{"id":"uuid"}}}})j"},
              Case{"reference to nothing",
                   R"j({"tables":{"t":{"columns":{"id":"uuid primary references u(id)"}}}})j"},
-             Case{"unknown word", R"j({"tables":{"t":{"columns":{"id":"uuid primary sparkly"}}}})j"},
+             Case{"unknown word",
+                  R"j({"tables":{"t":{"columns":{"id":"uuid primary sparkly"}}}})j"},
          }) {
         SCOPED_TRACE(c.name);
         EXPECT_THROW(localbackend::Schema::fromDeclaration(Json::parse(c.declaration)),

@@ -21,10 +21,10 @@ protected:
 
 TEST_F(RestWrites, InsertStoresDefaultsAndAnswersTheStoredRowWhenAsked)
 {
-    const RawReply reply = post("/rest/v1/vehicles?select=id,registration,is_active,odometer_unit,"
-                                "created_at,companies(name)",
-                                {{"company_id", kCompany}, {"registration", "LORRY 2"}},
-                                kRepresentation);
+    const RawReply reply
+        = post("/rest/v1/vehicles?select=id,registration,is_active,odometer_unit,"
+               "created_at,companies(name)",
+               {{"company_id", kCompany}, {"registration", "LORRY 2"}}, kRepresentation);
     ASSERT_EQ(reply.status, 201) << reply.body.toStdString();
     const Json row = reply.json().at(0);
     EXPECT_EQ(row.at("registration"), "LORRY 2");
@@ -43,17 +43,17 @@ TEST_F(RestWrites, InsertStoresDefaultsAndAnswersTheStoredRowWhenAsked)
 
 TEST_F(RestWrites, InstantsAreStoredInTheirCanonicalUtcForm)
 {
-    const RawReply reply
-        = post("/rest/v1/shifts?select=scheduled_start,scheduled_end",
-               {{"company_id", kCompany},
-                {"driver_id", "bbbbbbbb-0000-4000-8000-000000000001"},
-                {"scheduled_start", "2025-03-03T09:30:00+01:00"},
-                {"scheduled_end", "2025-03-03T17:00:00.123456Z"}},
-               {{"Prefer", "return=representation"},
-                {"Accept", "application/vnd.pgrst.object+json"}});
+    const RawReply reply = post(
+        "/rest/v1/shifts?select=scheduled_start,scheduled_end",
+        {{"company_id", kCompany},
+         {"driver_id", "bbbbbbbb-0000-4000-8000-000000000001"},
+         {"scheduled_start", "2025-03-03T09:30:00+01:00"},
+         {"scheduled_end", "2025-03-03T17:00:00.123456Z"}},
+        {{"Prefer", "return=representation"}, {"Accept", "application/vnd.pgrst.object+json"}});
     ASSERT_EQ(reply.status, 201) << reply.body.toStdString();
-    EXPECT_EQ(reply.json(), Json({{"scheduled_start", "2025-03-03T08:30:00+00:00"},
-                                  {"scheduled_end", "2025-03-03T17:00:00.123456+00:00"}}));
+    EXPECT_EQ(reply.json(),
+              Json({{"scheduled_start", "2025-03-03T08:30:00+00:00"},
+                    {"scheduled_end", "2025-03-03T17:00:00.123456+00:00"}}));
 }
 
 TEST_F(RestWrites, AUniqueViolationAnswers23505AndWritesNothing)
@@ -66,9 +66,12 @@ TEST_F(RestWrites, AUniqueViolationAnswers23505AndWritesNothing)
         const char *details;
     };
     const QList<Case> cases = {
-        {"primary key", {{"id", kVan}, {"company_id", kCompany}, {"registration", "NEW"}},
-         "vehicles_pkey", "Key (id)=(aaaaaaaa-0000-4000-8000-000000000001) already exists."},
-        {"composite unique key", {{"company_id", kCompany}, {"registration", "VAN 1"}},
+        {"primary key",
+         {{"id", kVan}, {"company_id", kCompany}, {"registration", "NEW"}},
+         "vehicles_pkey",
+         "Key (id)=(aaaaaaaa-0000-4000-8000-000000000001) already exists."},
+        {"composite unique key",
+         {{"company_id", kCompany}, {"registration", "VAN 1"}},
          "vehicles_company_id_registration_key",
          "Key (company_id, registration)=(11111111-1111-4111-8111-111111111111, VAN 1) already "
          "exists."},
@@ -97,14 +100,11 @@ TEST_F(RestWrites, AUniqueViolationAnswers23505AndWritesNothing)
 
 TEST_F(RestWrites, UpsertMergesOnTheConflictColumnOrIgnoresDuplicates)
 {
-    const RawReply merged = post("/rest/v1/vehicles?on_conflict=company_id,registration",
-                                 Json::array({{{"company_id", kCompany},
-                                               {"registration", "VAN 1"},
-                                               {"make", "Ford"}},
-                                              {{"company_id", kCompany},
-                                               {"registration", "NEW 2"},
-                                               {"make", "Iveco"}}}),
-                                 {{"Prefer", "resolution=merge-duplicates,return=representation"}});
+    const RawReply merged = post(
+        "/rest/v1/vehicles?on_conflict=company_id,registration",
+        Json::array({{{"company_id", kCompany}, {"registration", "VAN 1"}, {"make", "Ford"}},
+                     {{"company_id", kCompany}, {"registration", "NEW 2"}, {"make", "Iveco"}}}),
+        {{"Prefer", "resolution=merge-duplicates,return=representation"}});
     ASSERT_EQ(merged.status, 201) << merged.body.toStdString();
     ASSERT_EQ(merged.json().size(), 2u);
     EXPECT_EQ(merged.json().at(0).at("id"), kVan.toStdString());
@@ -141,8 +141,7 @@ TEST_F(RestWrites, UpdateChangesOnlyTheFilteredRowsAndKeepsKeysUnique)
 {
     seed("vehicles", {{"company_id", kCompany}, {"registration", "LORRY 2"}});
     const RawReply updated = send("PATCH", "/rest/v1/vehicles?registration=eq.VAN%201",
-                                  R"({"make":"Ford","latest_mileage":"1500.5"})",
-                                  kRepresentation);
+                                  R"({"make":"Ford","latest_mileage":"1500.5"})", kRepresentation);
     ASSERT_EQ(updated.status, 200) << updated.body.toStdString();
     ASSERT_EQ(updated.json().size(), 1u);
     EXPECT_EQ(updated.json().at(0).at("latest_mileage"), 1500.5);
@@ -162,8 +161,9 @@ TEST_F(RestWrites, UpdateChangesOnlyTheFilteredRowsAndKeepsKeysUnique)
 TEST_F(RestWrites, DeleteRemovesTheFilteredRowsAndCanAnswerThem)
 {
     seed("vehicles", {{"company_id", kCompany}, {"registration", "LORRY 2"}});
-    const RawReply deleted = send("DELETE", "/rest/v1/vehicles?registration=eq.LORRY%202&select=registration",
-                                  {}, kRepresentation);
+    const RawReply deleted
+        = send("DELETE", "/rest/v1/vehicles?registration=eq.LORRY%202&select=registration", {},
+               kRepresentation);
     ASSERT_EQ(deleted.status, 200);
     EXPECT_EQ(deleted.json(), Json::array({{{"registration", "LORRY 2"}}}));
     EXPECT_EQ(backend().rows("vehicles").size(), 1);
@@ -172,10 +172,9 @@ TEST_F(RestWrites, DeleteRemovesTheFilteredRowsAndCanAnswerThem)
 TEST_F(RestWrites, ASingleObjectWriteThatTouchesSeveralRowsIsUndone)
 {
     seed("vehicles", {{"company_id", kCompany}, {"registration", "LORRY 2"}});
-    const RawReply reply = send("PATCH", "/rest/v1/vehicles?company_id=eq." + kCompany.toUtf8(),
-                                R"({"make":"Same"})",
-                                {{"Prefer", "return=representation"},
-                                 {"Accept", "application/vnd.pgrst.object+json"}});
+    const RawReply reply = send(
+        "PATCH", "/rest/v1/vehicles?company_id=eq." + kCompany.toUtf8(), R"({"make":"Same"})",
+        {{"Prefer", "return=representation"}, {"Accept", "application/vnd.pgrst.object+json"}});
     EXPECT_EQ(reply.status, 406);
     EXPECT_EQ(reply.json().at("code"), "PGRST116");
     for (const Json &row : backend().rows("vehicles"))
@@ -230,10 +229,11 @@ TEST_F(RestWrites, ServerFunctionResultsAndRefusalsTakePostgrestShapes)
 
     const RawReply refused = post("/rest/v1/rpc/refuse", {{"p_message", "Invite has expired."}});
     EXPECT_EQ(refused.status, 400);
-    EXPECT_EQ(refused.json(), Json({{"code", "P0001"},
-                                    {"details", "why"},
-                                    {"hint", "hint"},
-                                    {"message", "Invite has expired."}}));
+    EXPECT_EQ(refused.json(),
+              Json({{"code", "P0001"},
+                    {"details", "why"},
+                    {"hint", "hint"},
+                    {"message", "Invite has expired."}}));
     EXPECT_EQ(send("POST", "/rest/v1/rpc/duplicate", "{}").status, 409);
 
     const RawReply unknown = post("/rest/v1/rpc/no_such_function", {{"p_b", 1}, {"p_a", 2}});

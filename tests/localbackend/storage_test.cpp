@@ -42,9 +42,10 @@ TEST_F(Storage, UploadRefusesAnExistingObjectUnlessAskedToReplaceIt)
 
     const RawReply again = upload("co/doc.pdf", "v2");
     EXPECT_EQ(again.status, 409);
-    EXPECT_EQ(again.json(), Json({{"statusCode", "409"},
-                                  {"error", "Duplicate"},
-                                  {"message", "The resource already exists"}}));
+    EXPECT_EQ(again.json(),
+              Json({{"statusCode", "409"},
+                    {"error", "Duplicate"},
+                    {"message", "The resource already exists"}}));
     EXPECT_EQ(backend().object("company-documents", "co/doc.pdf")->data, "v1");
 
     EXPECT_EQ(upload("co/doc.pdf", "v2", {{"x-upsert", "true"}}).status, 200);
@@ -83,16 +84,17 @@ TEST_F(Storage, ASignedTokenOpensOnlyItsOwnObject)
     const QByteArray url = signedUrl("co/a.pdf", 60);
     const QByteArray token = url.mid(url.indexOf("?token="));
 
-    const RawReply other = send("GET", "/storage/v1/object/sign/company-documents/co/b.pdf" + token,
-                                {}, {}, false);
+    const RawReply other
+        = send("GET", "/storage/v1/object/sign/company-documents/co/b.pdf" + token, {}, {}, false);
     EXPECT_EQ(other.status, 400);
     QByteArray tampered = url;
     tampered.chop(2);
     const RawReply broken = send("GET", "/storage/v1" + tampered, {}, {}, false);
     EXPECT_EQ(broken.status, 400);
     EXPECT_EQ(broken.json().at("error"), "InvalidJWT");
-    EXPECT_EQ(send("GET", "/storage/v1/object/sign/company-documents/co/a.pdf", {}, {}, false).status,
-              400);
+    EXPECT_EQ(
+        send("GET", "/storage/v1/object/sign/company-documents/co/a.pdf", {}, {}, false).status,
+        400);
 }
 
 TEST_F(Storage, PathSegmentsAreDecodedOneByOneAndDotSegmentsRefused)
@@ -108,16 +110,16 @@ TEST_F(Storage, PathSegmentsAreDecodedOneByOneAndDotSegmentsRefused)
         const char *name;
         QByteArray path;
     };
-    for (const Case &c : {Case{"dot-dot segment", "co/../secret.pdf"},
-                          Case{"encoded dot-dot segment", "co/%2E%2E/secret.pdf"},
-                          Case{"encoded slash inside a segment", "co%2F..%2Fx/secret.pdf"},
-                          Case{"empty segment", "co//secret.pdf"},
-                          Case{"invalid UTF-8", "co/%FF.pdf"}}) {
+    for (const Case &c :
+         {Case{"dot-dot segment", "co/../secret.pdf"},
+          Case{"encoded dot-dot segment", "co/%2E%2E/secret.pdf"},
+          Case{"encoded slash inside a segment", "co%2F..%2Fx/secret.pdf"},
+          Case{"empty segment", "co//secret.pdf"}, Case{"invalid UTF-8", "co/%FF.pdf"}}) {
         SCOPED_TRACE(c.name);
-        const RawReply reply = sendOverSocket("POST /storage/v1/object/company-documents/" + c.path
-                                              + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: "
-                                              + anonKey().toUtf8()
-                                              + "\r\nContent-Length: 1\r\n\r\nx");
+        const RawReply reply
+            = sendOverSocket("POST /storage/v1/object/company-documents/" + c.path
+                             + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + anonKey().toUtf8()
+                             + "\r\nContent-Length: 1\r\n\r\nx");
         EXPECT_EQ(reply.status, 400) << reply.body.toStdString();
     }
     EXPECT_EQ(backend().objectPaths("company-documents"), QStringList{"co/Ünï file #1?.pdf"});
