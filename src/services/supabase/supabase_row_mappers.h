@@ -25,6 +25,7 @@ platform::DateTime requireTimestamptz(const Json &value,
                                       std::optional<platform::DateTime> fallback = std::nullopt);
 // UTC midnight of the calendar date the value shows.
 std::optional<platform::DateTime> parseDate(const Json &value);
+// Each element's text form, in order; null elements and empty texts are dropped.
 QStringList parseUuidList(const Json &value);
 // Each element's text form, nothing dropped; null when the value is not a list.
 std::optional<QStringList> parseStringListOrNull(const Json &value);
@@ -40,7 +41,8 @@ QString idText(const Json &value);
 // The column as an identifier, or null when it is null or empty.
 std::optional<QString> optionalId(const Json &row, const char *column);
 // Throws StateError "<entity> <c1>/<c2>/... is missing." when any of the columns is missing.
-void requireIds(const Json &row, const QString &entity, std::initializer_list<const char *> columns);
+void requireIds(const Json &row, const QString &entity,
+                std::initializer_list<const char *> columns);
 // A text column: null stays null; any other non-text kind is a TypeError of the reader.
 std::optional<QString> textOrNull(const Json &row, const char *column);
 QString textOr(const Json &row, const char *column, const QString &fallback = {});
