@@ -1,0 +1,68 @@
+#include "platform/supabase/supabase_client.h"
+
+#include "platform/supabase/supabase_auth_client.h"
+
+namespace platform::supabase {
+
+namespace {
+
+QCoro::Task<Json> runRpc(std::shared_ptr<detail::ClientCore> core, HttpRequest request)
+{
+    co_await detail::authorize(core, &request);
+    const HttpResponse response = co_await detail::send(core, std::move(request));
+    if (!response.isSuccess())
+        throw detail::restErrorFrom(response);
+    co_return detail::parseBody(response);
+}
+
+} // namespace
+
+SupabaseClient::SupabaseClient(QUrl url, QString publishableKey, ClientOptions options)
+    : m_core(std::make_shared<detail::ClientCore>(std::move(url), std::move(publishableKey),
+                                                  std::move(options)))
+{
+    m_core->attachAuth(std::make_unique<SupabaseAuthClient>(m_core));
+}
+
+HttpRequest SupabaseClient::rpcRequest(const QString &function, const Json &params) const
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.url = QUrl::fromEncoded(m_core->serviceUrl("/rest/v1") + "/rpc/"
+                                        + detail::percentEncode(function),
+                                    QUrl::StrictMode);
+    request.setHeader("Accept", "application/json");
+    request.setHeader("Content-Type", "application/json");
+    request.body = json::dump(params.is_null() ? Json::object() : params);
+    return request;
+}
+
+QCoro::Task<Json> SupabaseClient::rpc(QString function, Json params) const
+{
+    return runRpc(m_core, rpcRequest(function, params));
+}
+
+SupabaseAuthClient &SupabaseClient::auth() const
+{
+    return m_core->auth();
+}
+
+const QUrl &SupabaseClient::url() const
+{
+    return m_core->baseUrl();
+}
+
+const QString &SupabaseClient::publishableKey() const
+{
+    return m_core->publishableKey();
+}
+
+QUrl SupabaseClient::realtimeUrl() const
+{
+    QUrl url = QUrl::fromEncoded(m_core->serviceUrl("/realtime/v1/websocket"));
+    url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss")
+                                                         : QStringLiteral("ws"));
+    return url;
+}
+
+} // namespace platform::supabase

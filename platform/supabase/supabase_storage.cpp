@@ -1,0 +1,157 @@
+#include "platform/supabase/supabase_storage.h"
+
+#include "platform/errors/errors.h"
+
+namespace platform::supabase {
+
+namespace {
+
+QCoro::Task<HttpResponse> runStorage(std::shared_ptr<detail::ClientCore> core, HttpRequest request)
+{
+    co_await detail::authorize(core, &request);
+    HttpResponse response = co_await detail::send(core, std::move(request));
+    if (!response.isSuccess())
+        throw storageErrorFrom(response);
+    co_return response;
+}
+
+QCoro::Task<QString> runUpload(std::shared_ptr<detail::ClientCore> core, HttpRequest request,
+                               QString fallbackKey)
+{
+    const HttpResponse response = co_await runStorage(std::move(core), std::move(request));
+    const Json body = Json::parse(response.body.constBegin(), response.body.constEnd(), nullptr,
+                                  /*allow_exceptions=*/false);
+    const QString key = body.is_discarded() ? QString() : json::stringAt(body, "Key");
+    co_return key.isEmpty() ? fallbackKey : key;
+}
+
+QCoro::Task<std::optional<QUrl>> runSignedUrl(std::shared_ptr<detail::ClientCore> core,
+                                              HttpRequest request)
+{
+    const HttpResponse response = co_await runStorage(core, std::move(request));
+    const Json body = Json::parse(response.body.constBegin(), response.body.constEnd(), nullptr,
+                                  /*allow_exceptions=*/false);
+    QString signedPath = body.is_discarded() ? QString() : json::stringAt(body, "signedURL");
+    if (signedPath.isEmpty() && !body.is_discarded())
+        signedPath = json::stringAt(body, "signedUrl");
+    if (signedPath.isEmpty())
+        co_return std::nullopt;
+    // The service answers a path below its own root ("/object/sign/...?token=...").
+    QUrl url = QUrl::fromEncoded(signedPath.toUtf8());
+    if (url.isRelative())
+        url = QUrl::fromEncoded(core->serviceUrl("/storage/v1") + signedPath.toUtf8());
+    co_return url;
+}
+
+QCoro::Task<QByteArray> runDownload(std::shared_ptr<detail::ClientCore> core, HttpRequest request)
+{
+    const HttpResponse response = co_await runStorage(std::move(core), std::move(request));
+    co_return response.body;
+}
+
+} // namespace
+
+StorageBucket::StorageBucket(std::shared_ptr<detail::ClientCore> core, QString bucket)
+    : m_core(std::move(core))
+    , m_bucket(std::move(bucket))
+{ }
+
+QByteArray StorageBucket::encodePath(const QString &path)
+{
+    const QStringList segments = path.split(QLatin1Char('/'));
+    QByteArrayList encoded;
+    for (const QString &segment : segments) {
+        if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String(".."))
+            throw ArgumentError(QStringLiteral("Not a usable storage path: \"%1\"").arg(path));
+        encoded.append(detail::percentEncode(segment));
+    }
+    return encoded.join('/');
+}
+
+QByteArray StorageBucket::objectUrl(const char *prefix, const QString &path) const
+{
+    return m_core->serviceUrl("/storage/v1") + prefix + '/' + encodePath(m_bucket) + '/'
+        + encodePath(path);
+}
+
+HttpRequest StorageBucket::uploadRequest(const QString &path, const QByteArray &data,
+                                         const FileOptions &options) const
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.url = QUrl::fromEncoded(objectUrl("/object", path), QUrl::StrictMode);
+    request.setHeader("Content-Type", options.contentType.toUtf8());
+    request.setHeader("cache-control", "max-age=" + options.cacheControl.toUtf8());
+    request.setHeader("x-upsert", options.upsert ? "true" : "false");
+    request.body = data;
+    return request;
+}
+
+HttpRequest StorageBucket::signedUrlRequest(const QString &path, int expiresInSeconds) const
+{
+    if (expiresInSeconds <= 0)
+        throw ArgumentError(QStringLiteral("A signed URL must be valid for at least a second."),
+                            ArgumentError::Kind::Range);
+    HttpRequest request;
+    request.method = "POST";
+    request.url = QUrl::fromEncoded(objectUrl("/object/sign", path), QUrl::StrictMode);
+    request.setHeader("Content-Type", "application/json");
+    Json body = Json::object();
+    body["expiresIn"] = expiresInSeconds;
+    request.body = json::dump(body);
+    return request;
+}
+
+HttpRequest StorageBucket::downloadRequest(const QString &path) const
+{
+    HttpRequest request;
+    request.method = "GET";
+    request.url = QUrl::fromEncoded(objectUrl("/object", path), QUrl::StrictMode);
+    return request;
+}
+
+QCoro::Task<QString> StorageBucket::upload(QString path, QByteArray data, FileOptions options) const
+{
+    HttpRequest request = uploadRequest(path, data, options);
+    return runUpload(m_core, std::move(request), m_bucket + QLatin1Char('/') + path);
+}
+
+QCoro::Task<std::optional<QUrl>> StorageBucket::createSignedUrl(QString path,
+                                                                int expiresInSeconds) const
+{
+    return runSignedUrl(m_core, signedUrlRequest(path, expiresInSeconds));
+}
+
+QCoro::Task<QByteArray> StorageBucket::download(QString path) const
+{
+    return runDownload(m_core, downloadRequest(path));
+}
+
+StorageError storageErrorFrom(const HttpResponse &response)
+{
+    const Json body = Json::parse(response.body.constBegin(), response.body.constEnd(), nullptr,
+                                  /*allow_exceptions=*/false);
+    QString message;
+    QString error;
+    int status = response.status;
+    if (!body.is_discarded() && body.is_object()) {
+        message = json::stringAt(body, "message");
+        error = json::stringAt(body, "error");
+        // The service's own status (it answers some refusals, a duplicate among them, with a
+        // plain 400 and the telling code in the body).
+        const Json &code = json::valueAt(body, "statusCode");
+        bool ok = false;
+        const int bodyStatus = code.is_number_integer() ? code.get<int>()
+            : code.is_string()                          ? code.get<QString>().toInt(&ok)
+                                                        : 0;
+        if (bodyStatus > 0 && (ok || code.is_number_integer()))
+            status = bodyStatus;
+    }
+    if (message.isEmpty())
+        message = error.isEmpty()
+            ? QStringLiteral("Storage request failed with HTTP status %1").arg(response.status)
+            : error;
+    return StorageError(message, status, error);
+}
+
+} // namespace platform::supabase

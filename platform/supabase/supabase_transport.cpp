@@ -1,0 +1,193 @@
+#include "platform/supabase/supabase_transport.h"
+
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QNetworkInformation>
+#include <QNetworkRequest>
+#include <qcoro/qcoronetworkreply.h>
+
+#include "platform/supabase/supabase_auth_client.h"
+
+Q_LOGGING_CATEGORY(lcSupabase, "plimsorra.supabase")
+
+namespace platform::supabase {
+
+QByteArray HttpRequest::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+void HttpRequest::setHeader(const QByteArray &name, const QByteArray &value)
+{
+    for (auto &[key, existing] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            existing = value;
+            return;
+        }
+    }
+    headers.append({name, value});
+}
+
+namespace detail {
+
+ClientCore::ClientCore(QUrl baseUrl, QString publishableKey, ClientOptions options)
+    : m_baseUrl(std::move(baseUrl))
+    , m_key(std::move(publishableKey))
+    , m_options(std::move(options))
+    , m_network(std::make_unique<QNetworkAccessManager>())
+{
+    m_network->setTransferTimeout(m_options.requestTimeoutMs);
+}
+
+ClientCore::~ClientCore() = default;
+
+QByteArray ClientCore::serviceUrl(const char *servicePath) const
+{
+    QByteArray base = m_baseUrl.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    while (base.endsWith('/'))
+        base.chop(1);
+    return base + servicePath;
+}
+
+void ClientCore::attachAuth(std::unique_ptr<SupabaseAuthClient> auth)
+{
+    m_auth = std::move(auth);
+}
+
+namespace {
+
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+// The service and resource of a request, enough to follow traffic in the debug log without
+// its filter values, object names or anything secret.
+QString logPath(const QUrl &url)
+{
+    const QStringList segments = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return QLatin1Char('/') + segments.mid(0, 3).join(QLatin1Char('/'));
+}
+
+bool deviceOffline()
+{
+    const QNetworkInformation *info = QNetworkInformation::instance();
+    return info && info->reachability() == QNetworkInformation::Reachability::Disconnected;
+}
+
+} // namespace
+
+NetworkError::Cause causeOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+        return NetworkError::Cause::Refused;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::OperationCanceledError: // what the transfer time-out reports
+        return NetworkError::Cause::TimedOut;
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyNotFoundError:
+        return NetworkError::Cause::HostLookup;
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+        return NetworkError::Cause::Offline;
+    default:
+        return NetworkError::Cause::Other;
+    }
+}
+
+QCoro::Task<HttpResponse> send(std::shared_ptr<ClientCore> core, HttpRequest request)
+{
+    QNetworkRequest networkRequest(request.url);
+    networkRequest.setTransferTimeout(core->options().requestTimeoutMs);
+    for (const auto &[name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        core->network().sendCustomRequest(networkRequest, request.method, request.body));
+    co_await reply.get();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        const QNetworkReply::NetworkError error = reply->error();
+        NetworkError::Cause cause = causeOf(error);
+        if (cause == NetworkError::Cause::Other && deviceOffline())
+            cause = NetworkError::Cause::Offline;
+        qCDebug(lcSupabase) << request.method << logPath(request.url) << "failed:" << error;
+        QString detail;
+        if (cause == NetworkError::Cause::Other)
+            detail = error == QNetworkReply::SslHandshakeFailedError
+                ? QStringLiteral("secure connection failed")
+                : QStringLiteral("connection closed");
+        throw NetworkError(cause, detail);
+    }
+
+    HttpResponse response;
+    response.status = status.toInt();
+    response.body = reply->readAll();
+    response.contentType = reply->rawHeader("Content-Type");
+    qCDebug(lcSupabase) << request.method << logPath(request.url) << response.status
+                        << elapsed.elapsed() << "ms";
+    co_return response;
+}
+
+QCoro::Task<> authorize(std::shared_ptr<ClientCore> core, HttpRequest *request)
+{
+    const QByteArray key = core->publishableKey().toUtf8();
+    const QString token = co_await core->auth().accessTokenForRequest();
+    request->setHeader("apikey", key);
+    request->setHeader("Authorization", "Bearer " + (token.isEmpty() ? key : token.toUtf8()));
+}
+
+QByteArray percentEncode(const QString &text)
+{
+    return QUrl::toPercentEncoding(text);
+}
+
+Json parseBody(const HttpResponse &response)
+{
+    if (response.body.trimmed().isEmpty())
+        return nullptr;
+    Json value = Json::parse(response.body.constBegin(), response.body.constEnd(), nullptr,
+                             /*allow_exceptions=*/false);
+    if (value.is_discarded())
+        throw RestError(QStringLiteral("The backend answered with a body that is not JSON."),
+                        QString(), QString(), QString(), response.status);
+    return value;
+}
+
+RestError restErrorFrom(const HttpResponse &response)
+{
+    const Json body = Json::parse(response.body.constBegin(), response.body.constEnd(), nullptr,
+                                  /*allow_exceptions=*/false);
+    if (!body.is_discarded() && body.is_object()) {
+        auto text = [&body](const char *key) {
+            const Json &value = json::valueAt(body, key);
+            if (value.is_string())
+                return value.get<QString>();
+            return value.is_null() ? QString() : json::dumpString(value);
+        };
+        QString message = text("message");
+        if (message.isEmpty())
+            message = text("error");
+        if (message.isEmpty())
+            message = QStringLiteral("Request failed with HTTP status %1").arg(response.status);
+        return RestError(message, text("code"), text("details"), text("hint"), response.status);
+    }
+    QString message = QString::fromUtf8(response.body).trimmed().left(500);
+    if (message.isEmpty())
+        message = QStringLiteral("Request failed with HTTP status %1").arg(response.status);
+    return RestError(message, QString(), QString(), QString(), response.status);
+}
+
+} // namespace detail
+} // namespace platform::supabase

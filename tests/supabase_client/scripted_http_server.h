@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+#include <QUrl>
+#include <functional>
+
+class QTcpSocket;
+
+namespace testsupport {
+
+// A loopback HTTP server that answers from a script, for what the local backend cannot be made
+// to do on purpose: stall, answer a chosen status, show exactly which headers arrived.
+class ScriptedHttpServer final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ScriptedHttpServer)
+
+public:
+    struct Request
+    {
+        QByteArray method;
+        QByteArray target; // path and query, as sent
+        QHash<QByteArray, QByteArray> headers; // names lower-cased
+        QByteArray body;
+    };
+    struct Reply
+    {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json";
+        bool stall = false; // never answer
+    };
+    using Handler = std::function<Reply(const Request &)>;
+
+    explicit ScriptedHttpServer(Handler handler);
+    ~ScriptedHttpServer() override;
+
+    QUrl url() const;
+    const QList<Request> &requests() const { return m_requests; }
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+
+private:
+    void onConnection();
+    void onReadable(QTcpSocket *socket);
+
+    QTcpServer m_server;
+    Handler m_handler;
+    QList<Request> m_requests;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+} // namespace testsupport
