@@ -9,7 +9,7 @@ AvailabilityPayCategory availabilityPayCategoryFromString(const std::optional<QS
     return AvailabilityPayCategory::notApplicable;
 }
 
-QString wireValue(AvailabilityPayCategory category)
+QString availabilityPayCategoryWireValue(AvailabilityPayCategory category)
 {
     switch (category) {
     case AvailabilityPayCategory::paid:

@@ -7,7 +7,7 @@ enum class AvailabilityPayCategory { paid, unpaid, notApplicable };
 
 // "paid" and "unpaid" match exactly; anything else is notApplicable.
 AvailabilityPayCategory availabilityPayCategoryFromString(const std::optional<QString> &text);
-QString wireValue(AvailabilityPayCategory category);
+QString availabilityPayCategoryWireValue(AvailabilityPayCategory category);
 
 // A company's kind of absence (holiday, sickness, training, ...).
 struct AvailabilityType

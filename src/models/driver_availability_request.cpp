@@ -31,7 +31,7 @@ AvailabilityRequestStatus availabilityRequestStatusFromString(const std::optiona
     return Status::draft;
 }
 
-QString wireValue(AvailabilityRequestStatus status)
+QString availabilityRequestStatusWireValue(AvailabilityRequestStatus status)
 {
     for (const auto &[candidate, wire] : wireValues) {
         if (candidate == status)

@@ -19,7 +19,7 @@ enum class AvailabilityRequestStatus {
 // Exact match of a wire value ("recorded_by_office", not the enum's own name); anything else
 // reads as draft. The wire values are also what a status filter sends.
 AvailabilityRequestStatus availabilityRequestStatusFromString(const std::optional<QString> &text);
-QString wireValue(AvailabilityRequestStatus status);
+QString availabilityRequestStatusWireValue(AvailabilityRequestStatus status);
 
 // A driver's time away from work, asked for by the driver or recorded by the office.
 struct DriverAvailabilityRequest

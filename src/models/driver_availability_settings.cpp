@@ -10,7 +10,7 @@ availabilityConflictBehaviourFromString(const std::optional<QString> &text)
     return AvailabilityConflictBehaviour::warningOnly;
 }
 
-QString wireValue(AvailabilityConflictBehaviour behaviour)
+QString availabilityConflictBehaviourWireValue(AvailabilityConflictBehaviour behaviour)
 {
     switch (behaviour) {
     case AvailabilityConflictBehaviour::warningOnly:

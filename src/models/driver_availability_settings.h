@@ -9,7 +9,7 @@ enum class AvailabilityConflictBehaviour { warningOnly, blockApproval, allowWith
 // "block_approval" and "allow_with_override" match exactly; anything else is warningOnly.
 AvailabilityConflictBehaviour
 availabilityConflictBehaviourFromString(const std::optional<QString> &text);
-QString wireValue(AvailabilityConflictBehaviour behaviour);
+QString availabilityConflictBehaviourWireValue(AvailabilityConflictBehaviour behaviour);
 
 // A company's leave rules; the defaults stand in for values the backend does not give.
 struct DriverAvailabilitySettings

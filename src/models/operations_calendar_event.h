@@ -6,8 +6,6 @@
 
 #include "platform/time/date_time.h"
 
-class CompanyClock;
-
 enum class OperationsCalendarCategory {
     drivers,
     fleet,
@@ -69,10 +67,6 @@ struct OperationsCalendarEvent
     std::optional<QString> sourceId;
     std::optional<QString> route;
     QMap<QString, QString> metadata;
-
-    // The day runs 86,400 seconds from company-local midnight of the date, even when the clocks
-    // change that day; a point event counts as ending when it starts.
-    bool overlapsDay(const platform::DateTime &date, const CompanyClock &clock) const;
 
     bool operator==(const OperationsCalendarEvent &) const = default;
 };

@@ -53,7 +53,7 @@ VehicleAssignmentMode vehicleAssignmentModeFromString(const std::optional<QStrin
     return VehicleAssignmentMode::none;
 }
 
-QString wireValue(ShiftStatus status)
+QString shiftStatusWireValue(ShiftStatus status)
 {
     switch (status) {
     case ShiftStatus::scheduled:
@@ -68,12 +68,12 @@ QString wireValue(ShiftStatus status)
     return QStringLiteral("scheduled");
 }
 
-QString wireValue(ShiftKind kind)
+QString shiftKindWireValue(ShiftKind kind)
 {
     return kind == ShiftKind::standby ? QStringLiteral("standby") : QStringLiteral("timed");
 }
 
-QString wireValue(StandbyPeriod period)
+QString standbyPeriodWireValue(StandbyPeriod period)
 {
     switch (period) {
     case StandbyPeriod::morning:
@@ -86,7 +86,7 @@ QString wireValue(StandbyPeriod period)
     return QStringLiteral("morning");
 }
 
-QString wireValue(VehicleAssignmentMode mode)
+QString vehicleAssignmentModeWireValue(VehicleAssignmentMode mode)
 {
     switch (mode) {
     case VehicleAssignmentMode::none:

@@ -17,10 +17,10 @@ ShiftKind shiftKindFromString(const std::optional<QString> &text);
 std::optional<StandbyPeriod> standbyPeriodFromString(const std::optional<QString> &text);
 VehicleAssignmentMode vehicleAssignmentModeFromString(const std::optional<QString> &text);
 
-QString wireValue(ShiftStatus status);
-QString wireValue(ShiftKind kind);
-QString wireValue(StandbyPeriod period);
-QString wireValue(VehicleAssignmentMode mode);
+QString shiftStatusWireValue(ShiftStatus status);
+QString shiftKindWireValue(ShiftKind kind);
+QString standbyPeriodWireValue(StandbyPeriod period);
+QString vehicleAssignmentModeWireValue(VehicleAssignmentMode mode);
 
 // What writers store: at most one vehicle, and never the pool mode.
 struct NormalizedVehicleAssignment

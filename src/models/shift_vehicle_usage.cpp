@@ -9,7 +9,7 @@ ShiftVehicleUsageStatus shiftVehicleUsageStatusFromString(const std::optional<QS
     return ShiftVehicleUsageStatus::completed;
 }
 
-QString wireValue(ShiftVehicleUsageStatus status)
+QString shiftVehicleUsageStatusWireValue(ShiftVehicleUsageStatus status)
 {
     switch (status) {
     case ShiftVehicleUsageStatus::active:

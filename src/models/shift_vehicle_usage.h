@@ -11,7 +11,7 @@ enum class ShiftVehicleUsageStatus { active, completed, cancelled };
 
 // Exact match of a value's name; any other text and an absent status read as completed.
 ShiftVehicleUsageStatus shiftVehicleUsageStatusFromString(const std::optional<QString> &text);
-QString wireValue(ShiftVehicleUsageStatus status);
+QString shiftVehicleUsageStatusWireValue(ShiftVehicleUsageStatus status);
 
 // A driver's use of a vehicle within one shift. The backend owns its lifecycle; it is open
 // while the status is active.

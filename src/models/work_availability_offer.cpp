@@ -13,13 +13,13 @@ WorkAvailabilityKind workAvailabilityKindFromString(const std::optional<QString>
                                                 : WorkAvailabilityKind::available;
 }
 
-QString wireValue(WorkAvailabilityOfferStatus status)
+QString workAvailabilityOfferStatusWireValue(WorkAvailabilityOfferStatus status)
 {
     return status == WorkAvailabilityOfferStatus::withdrawn ? QStringLiteral("withdrawn")
                                                             : QStringLiteral("submitted");
 }
 
-QString wireValue(WorkAvailabilityKind kind)
+QString workAvailabilityKindWireValue(WorkAvailabilityKind kind)
 {
     return kind == WorkAvailabilityKind::unavailable ? QStringLiteral("unavailable")
                                                      : QStringLiteral("available");

@@ -12,8 +12,8 @@ enum class WorkAvailabilityKind { available, unavailable };
 WorkAvailabilityOfferStatus
 workAvailabilityOfferStatusFromString(const std::optional<QString> &text);
 WorkAvailabilityKind workAvailabilityKindFromString(const std::optional<QString> &text);
-QString wireValue(WorkAvailabilityOfferStatus status);
-QString wireValue(WorkAvailabilityKind kind);
+QString workAvailabilityOfferStatusWireValue(WorkAvailabilityOfferStatus status);
+QString workAvailabilityKindWireValue(WorkAvailabilityKind kind);
 
 // A driver telling the office on which days they are, or are not, available for extra work.
 struct WorkAvailabilityOffer

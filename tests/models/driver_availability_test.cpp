@@ -32,7 +32,8 @@ TEST(AvailabilityRequestStatus, ReadsExactWireValuesAndOtherwiseDraft)
     for (Status status :
          {Status::draft, Status::submitted, Status::approved, Status::rejected, Status::cancelled,
           Status::recordedByOffice, Status::completed, Status::archived}) {
-        EXPECT_EQ(availabilityRequestStatusFromString(wireValue(status)), status);
+        EXPECT_EQ(availabilityRequestStatusFromString(availabilityRequestStatusWireValue(status)),
+                  status);
     }
 }
 
@@ -78,7 +79,8 @@ TEST(AvailabilityEnums, OtherTextFallsBackToTheStatedValue)
               AvailabilityPayCategory::unpaid);
     EXPECT_EQ(availabilityPayCategoryFromString(QStringLiteral("Paid")),
               AvailabilityPayCategory::notApplicable);
-    EXPECT_EQ(wireValue(AvailabilityPayCategory::notApplicable), QStringLiteral("not_applicable"));
+    EXPECT_EQ(availabilityPayCategoryWireValue(AvailabilityPayCategory::notApplicable),
+              QStringLiteral("not_applicable"));
 
     EXPECT_EQ(availabilityConflictBehaviourFromString(QStringLiteral("block_approval")),
               AvailabilityConflictBehaviour::blockApproval);

@@ -51,10 +51,11 @@ TEST(ShiftEnums, WireTextMatchesOnlyTheExactName)
 
 TEST(ShiftEnums, WireValuesAreTheNames)
 {
-    EXPECT_EQ(wireValue(ShiftStatus::missed), QStringLiteral("missed"));
-    EXPECT_EQ(wireValue(ShiftKind::standby), QStringLiteral("standby"));
-    EXPECT_EQ(wireValue(StandbyPeriod::afternoon), QStringLiteral("afternoon"));
-    EXPECT_EQ(wireValue(VehicleAssignmentMode::fixed), QStringLiteral("fixed"));
+    EXPECT_EQ(shiftStatusWireValue(ShiftStatus::missed), QStringLiteral("missed"));
+    EXPECT_EQ(shiftKindWireValue(ShiftKind::standby), QStringLiteral("standby"));
+    EXPECT_EQ(standbyPeriodWireValue(StandbyPeriod::afternoon), QStringLiteral("afternoon"));
+    EXPECT_EQ(vehicleAssignmentModeWireValue(VehicleAssignmentMode::fixed),
+              QStringLiteral("fixed"));
 }
 
 TEST(Shift, VehicleAssignmentNormalisesToAtMostOneFixedVehicle)

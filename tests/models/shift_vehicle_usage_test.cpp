@@ -16,7 +16,8 @@ TEST(ShiftVehicleUsage, StatusReadsExactNamesAndOtherwiseCompleted)
     EXPECT_EQ(shiftVehicleUsageStatusFromString(QStringLiteral("in_progress")),
               ShiftVehicleUsageStatus::completed);
     EXPECT_EQ(shiftVehicleUsageStatusFromString(std::nullopt), ShiftVehicleUsageStatus::completed);
-    EXPECT_EQ(wireValue(ShiftVehicleUsageStatus::active), QStringLiteral("active"));
+    EXPECT_EQ(shiftVehicleUsageStatusWireValue(ShiftVehicleUsageStatus::active),
+              QStringLiteral("active"));
 }
 
 TEST(ShiftVehicleUsage, DurationRunsFromStartToEndUnrounded)

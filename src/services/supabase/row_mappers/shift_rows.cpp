@@ -99,13 +99,13 @@ Json shiftToRow(const Shift &shift, const QString &companyId)
     row["non_working_minutes"] = shift.nonWorkingMinutes();
     row["non_working_start"] = optionalInstant(shift.nonWorkingStart);
     row["non_working_end"] = optionalInstant(shift.nonWorkingEnd);
-    row["kind"] = wireValue(shift.kind);
+    row["kind"] = shiftKindWireValue(shift.kind);
     row["standby_period"]
-        = shift.standbyPeriod ? Json(wireValue(*shift.standbyPeriod)) : Json(nullptr);
+        = shift.standbyPeriod ? Json(standbyPeriodWireValue(*shift.standbyPeriod)) : Json(nullptr);
     row["standby_confirmed_at"] = optionalInstant(shift.standbyConfirmedAt);
-    row["status"] = wireValue(shift.status);
+    row["status"] = shiftStatusWireValue(shift.status);
     row["notes"] = optionalText(shift.notes);
-    row["vehicle_assignment_mode"] = wireValue(vehicles.mode);
+    row["vehicle_assignment_mode"] = vehicleAssignmentModeWireValue(vehicles.mode);
     row["assigned_vehicle_ids"] = vehicleIdsJson(vehicles.vehicleIds);
     row["created_by"] = optionalText(shift.createdBy);
     row["cancelled_at"] = optionalInstant(shift.cancelledAt);
@@ -169,7 +169,7 @@ Json shiftTemplateToRow(const ShiftTemplate &t, const QString &companyId)
         ? Json(localTimeToPg(*t.nonWorkingEndHour, *t.nonWorkingEndMinute))
         : Json(nullptr);
     row["notes"] = optionalText(t.notes);
-    row["vehicle_assignment_mode"] = wireValue(vehicles.mode);
+    row["vehicle_assignment_mode"] = vehicleAssignmentModeWireValue(vehicles.mode);
     row["assigned_vehicle_ids"] = vehicleIdsJson(vehicles.vehicleIds);
     row["active"] = t.active;
     row["created_by"] = optionalText(t.createdBy);
