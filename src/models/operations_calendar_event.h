@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QDate>
 #include <QMap>
 #include <QString>
 #include <optional>
 
 #include "platform/time/date_time.h"
+
+class CompanyClock;
+class CompanyDateTime;
 
 enum class OperationsCalendarCategory {
     drivers,
@@ -67,6 +71,13 @@ struct OperationsCalendarEvent
     std::optional<QString> sourceId;
     std::optional<QString> route;
     QMap<QString, QString> metadata;
+
+    // The day runs 86,400 seconds from company-local midnight of the date, even when the clocks
+    // change that day; a point event counts as ending when it starts. The date is read by its
+    // own calendar fields.
+    bool overlapsDay(const QDate &date, const CompanyClock &clock) const;
+    bool overlapsDay(const platform::DateTime &date, const CompanyClock &clock) const;
+    bool overlapsDay(const CompanyDateTime &date, const CompanyClock &clock) const;
 
     bool operator==(const OperationsCalendarEvent &) const = default;
 };

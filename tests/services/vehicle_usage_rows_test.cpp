@@ -5,6 +5,7 @@
 
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
+#include "services/time/company_clock.h"
 
 using platform::Clock;
 using platform::DateTime;
@@ -223,5 +224,33 @@ TEST(WorkAvailabilityOfferRows, IdsAreCheckedOneAtATime)
         for (const QString &column : c.erased)
             row[column.toStdString()] = "";
         EXPECT_EQ(stateErrorMessage([&] { rm::workAvailabilityOfferFromRow(row); }), c.want);
+    }
+}
+
+TEST(RotaWeekRows, WeekStartIsTheMondayOfTheCompanyWeek)
+{
+    const CompanyClock london = CompanyClock::forTimezone(QStringLiteral("Europe/London"));
+    struct Case
+    {
+        const char *name;
+        const char *weekStart;
+        DateTime wantMidnight; // company-local midnight, as an instant
+    } cases[] = {
+        {"a winter week starts at midnight GMT", "2025-01-06", DateTime::utc(2025, 1, 6)},
+        {"a summer week starts at 23:00 UTC on the Sunday", "2025-03-31",
+         DateTime::utc(2025, 3, 30, 23)},
+        {"the week after the clocks go back starts at midnight GMT", "2025-10-27",
+         DateTime::utc(2025, 10, 27)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Json row = Json::parse(R"({"id": "w1", "company_id": "c1"})");
+        row["week_start_date"] = c.weekStart;
+        const RotaWeek week = rm::rotaWeekFromRow(row);
+        EXPECT_EQ(week.weekStartDate.weekday(), 1);
+        const CompanyDateTime midnight = london.combineLocal(week.weekStartDate, 0, 0);
+        EXPECT_EQ(midnight.instant(), c.wantMidnight);
+        EXPECT_EQ(london.dateKey(midnight), QString::fromLatin1(c.weekStart));
+        EXPECT_EQ(london.mondayOfWeek(midnight.instant().addDays(3)), midnight);
     }
 }
