@@ -1,0 +1,5 @@
+#include "services/realtime/supabase_realtime_gateway.h"
+
+SupabaseRealtimeGateway::SupabaseRealtimeGateway() = default;
+
+SupabaseRealtimeGateway::~SupabaseRealtimeGateway() = default;

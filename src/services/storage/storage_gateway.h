@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+// Puts files into the backend's object storage and hands out time-limited links to read them.
+// Paths are relative to the bucket; answers are signed URLs valid for one hour.
+class StorageGateway
+{
+public:
+    virtual ~StorageGateway() = default;
+
+    // Bucket "defect-evidence"; an object already at the path is replaced.
+    virtual QCoro::Task<QString> uploadDefectPhotoAtPath(QByteArray bytes, QString contentType,
+                                                         QString path)
+        = 0;
+    virtual QCoro::Task<QString> getReadableUrl(QString path) = 0;
+
+    // Bucket "driver-availability-evidence"; an object already at the path is replaced.
+    virtual QCoro::Task<QString>
+    uploadDriverAvailabilityEvidenceAtPath(QByteArray bytes, QString contentType, QString path) = 0;
+    virtual QCoro::Task<QString> getDriverAvailabilityEvidenceReadableUrl(QString path) = 0;
+
+    // Bucket "company-documents"; an object already at the path makes the upload fail.
+    virtual QCoro::Task<std::optional<QString>>
+    uploadCompanyDocumentAtPath(QByteArray bytes, QString contentType, QString path) = 0;
+    virtual QCoro::Task<std::optional<QString>> getCompanyDocumentReadableUrl(QString path) = 0;
+};

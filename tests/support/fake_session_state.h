@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+
+#include "app/session_state.h"
+
+namespace testsupport {
+
+// A session whose user and membership the test sets. While it lives it is the process-wide
+// session; it unregisters itself when it goes.
+class FakeSessionState final : public SessionState
+{
+public:
+    FakeSessionState() { SessionState::setInstance(this); }
+    ~FakeSessionState() override { SessionState::setInstance(nullptr); }
+    FakeSessionState(const FakeSessionState &) = delete;
+    FakeSessionState &operator=(const FakeSessionState &) = delete;
+
+    std::optional<AppUser> currentUser() const override { return user; }
+    std::optional<CompanyMembership> activeMembership() const override { return membership; }
+
+    std::optional<AppUser> user;
+    std::optional<CompanyMembership> membership;
+};
+
+} // namespace testsupport
