@@ -121,7 +121,8 @@ constexpr const char *kDeclaration = R"json(
         "accepted_by": "uuid",
         "accepted_at": "timestamptz",
         "expires_at": "timestamptz",
-        "membership_role": "text default=driver"
+        "membership_role": "text default=driver",
+        "updated_at": "timestamptz default=now"
       }
     },
     "depots": {

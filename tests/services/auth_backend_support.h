@@ -52,63 +52,79 @@ private:
 // over the local backend's tables.
 inline void registerMembershipFunctions(localbackend::LocalBackend &backend)
 {
-    backend.registerRpc(QStringLiteral("ensure_plimsorra_profile"), [](const localbackend::RpcCall &call) {
-        const QString id = call.caller.userId;
-        for (const Json &row : call.backend->rows(QStringLiteral("profiles"))) {
-            if (platform::json::stringAt(row, "id") == id)
-                return Json();
-        }
-        call.backend->insertRows(QStringLiteral("profiles"),
-                                 Json{{"id", id}, {"email", call.caller.email}});
-        return Json();
-    });
-    backend.registerRpc(QStringLiteral("bootstrap_office_company"), [](const localbackend::RpcCall &call) {
-        const Json company = call.backend->insertRows(
-            QStringLiteral("companies"),
-            Json{{"name", call.params.value("p_company_name", "")},
-                 {"owner_id", call.caller.userId},
-                 {"timezone", call.params.value("p_timezone", "")}});
-        const Json companyRow = company.is_array() ? company.front() : company;
-        call.backend->insertRows(QStringLiteral("company_memberships"),
-                                 Json{{"company_id", companyRow["id"]},
-                                      {"user_id", call.caller.userId},
-                                      {"role", "office"},
-                                      {"is_account_owner", true},
-                                      {"office_access", true}});
-        return companyRow;
-    });
-    backend.registerRpc(QStringLiteral("accept_driver_invite"), [](const localbackend::RpcCall &call) {
-        const QString code = platform::json::stringAt(call.params, "p_code");
-        for (const Json &invite : call.backend->rows(QStringLiteral("driver_invites"))) {
-            if (platform::json::stringAt(invite, "code") != code || !invite.value("is_active", false))
-                continue;
-            call.backend->insertRows(QStringLiteral("company_memberships"),
-                                     Json{{"company_id", invite["company_id"]},
-                                          {"user_id", call.caller.userId},
-                                          {"role", invite.value("membership_role", "driver")}});
-            return Json{{"ok", true}};
-        }
-        throw platform::RestError(QStringLiteral("Invite code is not valid."), QStringLiteral("P0001"));
-    });
-    backend.registerRpc(QStringLiteral("preview_driver_invite"), [](const localbackend::RpcCall &call) {
-        const QString code = platform::json::stringAt(call.params, "p_code");
-        for (const Json &invite : call.backend->rows(QStringLiteral("driver_invites"))) {
-            if (platform::json::stringAt(invite, "code") != code)
-                continue;
-            if (!invite.value("is_active", false))
-                return Json{{"valid", false}, {"reason", "inactive"}};
-            QString companyName;
-            for (const Json &company : call.backend->rows(QStringLiteral("companies"))) {
-                if (company["id"] == invite["company_id"])
-                    companyName = platform::json::stringAt(company, "name");
+    backend.registerRpc(
+        QStringLiteral("ensure_plimsorra_profile"), [](const localbackend::RpcCall &call) {
+            const QString id = call.caller.userId;
+            for (const Json &row : call.backend->rows(QStringLiteral("profiles"))) {
+                if (platform::json::stringAt(row, "id") == id)
+                    return Json();
             }
-            return Json{{"valid", true},
-                        {"company_name", companyName},
-                        {"invite_email", invite["email"]},
-                        {"display_name", invite["display_name"]}};
-        }
-        return Json{{"valid", false}, {"reason", "invalid_code"}};
-    });
+            call.backend->insertRows(QStringLiteral("profiles"),
+                                     Json{{"id", id}, {"email", call.caller.email}});
+            return Json();
+        });
+    backend.registerRpc(
+        QStringLiteral("bootstrap_office_company"), [](const localbackend::RpcCall &call) {
+            const Json company
+                = call.backend->insertRows(QStringLiteral("companies"),
+                                           Json{{"name", call.params.value("p_company_name", "")},
+                                                {"owner_id", call.caller.userId},
+                                                {"timezone", call.params.value("p_timezone", "")}});
+            const Json companyRow = company.is_array() ? company.front() : company;
+            call.backend->insertRows(QStringLiteral("company_memberships"),
+                                     Json{{"company_id", companyRow["id"]},
+                                          {"user_id", call.caller.userId},
+                                          {"role", "office"},
+                                          {"is_account_owner", true},
+                                          {"office_access", true}});
+            return companyRow;
+        });
+    backend.registerRpc(
+        QStringLiteral("accept_driver_invite"), [](const localbackend::RpcCall &call) {
+            const QString code = platform::json::stringAt(call.params, "p_code");
+            for (const Json &invite : call.backend->rows(QStringLiteral("driver_invites"))) {
+                if (platform::json::stringAt(invite, "code") != code
+                    || !invite.value("is_active", false))
+                    continue;
+                // Like the hosted function, the redeeming account gets its profile row if it has
+                // none.
+                bool hasProfile = false;
+                for (const Json &row : call.backend->rows(QStringLiteral("profiles")))
+                    hasProfile
+                        = hasProfile || platform::json::stringAt(row, "id") == call.caller.userId;
+                if (!hasProfile)
+                    call.backend->insertRows(
+                        QStringLiteral("profiles"),
+                        Json{{"id", call.caller.userId}, {"email", call.caller.email}});
+                call.backend->insertRows(QStringLiteral("company_memberships"),
+                                         Json{{"company_id", invite["company_id"]},
+                                              {"user_id", call.caller.userId},
+                                              {"role", invite.value("membership_role", "driver")}});
+                return Json{{"ok", true}};
+            }
+            throw platform::RestError(QStringLiteral("Invite code is not valid."),
+                                      QStringLiteral("P0001"));
+        });
+    backend.registerRpc(
+        QStringLiteral("preview_driver_invite"), [](const localbackend::RpcCall &call) {
+            const QString code = platform::json::stringAt(call.params, "p_code");
+            for (const Json &invite : call.backend->rows(QStringLiteral("driver_invites"))) {
+                if (platform::json::stringAt(invite, "code") != code)
+                    continue;
+                if (!invite.value("is_active", false))
+                    return Json{{"valid", false}, {"reason", "inactive"}};
+                QString companyName;
+                for (const Json &company : call.backend->rows(QStringLiteral("companies"))) {
+                    if (company["id"] == invite["company_id"])
+                        companyName = platform::json::stringAt(company, "name");
+                }
+                return Json{{"valid", true},
+                            {"company_name", companyName},
+                            {"invite_email", invite["email"]},
+                            {"display_name", invite["display_name"]}};
+            }
+            return Json{{"valid", false}, {"reason", "invalid_code"}};
+        });
 }
 
 // The id of an auth account, whether or not it is confirmed.

@@ -28,7 +28,8 @@ protected:
 
 TEST_F(DriverSessionKeepAliveTest, RemembersTrimmedIdentifierAndUntrimmedPasswordInTheirStores)
 {
-    awaitTask(keepAlive.rememberDriverLogin(QStringLiteral("  J.Smith-01 "), QStringLiteral(" pw ")));
+    awaitTask(
+        keepAlive.rememberDriverLogin(QStringLiteral("  J.Smith-01 "), QStringLiteral(" pw ")));
 
     EXPECT_EQ(preferences->getString(DriverSessionKeepAlive::identifierKey),
               QStringLiteral("J.Smith-01"));
@@ -91,7 +92,8 @@ TEST(DriverSessionKeepAliveWithoutStores, NeverFails)
 {
     DriverSessionKeepAlive keepAlive;
 
-    EXPECT_NO_THROW(awaitTask(keepAlive.rememberDriverLogin(QStringLiteral("d"), QStringLiteral("p"))));
+    EXPECT_NO_THROW(
+        awaitTask(keepAlive.rememberDriverLogin(QStringLiteral("d"), QStringLiteral("p"))));
     EXPECT_FALSE(awaitTask(keepAlive.readDriverLogin()));
     EXPECT_NO_THROW(awaitTask(keepAlive.clearAll()));
 }

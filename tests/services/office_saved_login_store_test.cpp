@@ -38,8 +38,9 @@ TEST_F(OfficeSavedLoginStoreTest, KeepsFiveNewestFirstAndDropsTheOldest)
     for (int i = 1; i <= 6; ++i)
         save(QStringLiteral("user%1@example.com").arg(i), QStringLiteral("pw%1").arg(i));
 
-    EXPECT_EQ(saved(), (QStringList{"user6@example.com", "user5@example.com", "user4@example.com",
-                                    "user3@example.com", "user2@example.com"}));
+    EXPECT_EQ(saved(),
+              (QStringList{"user6@example.com", "user5@example.com", "user4@example.com",
+                           "user3@example.com", "user2@example.com"}));
     // The dropped address's password goes with it.
     EXPECT_FALSE(awaitTask(store.getPassword(QStringLiteral("user1@example.com"))));
     EXPECT_EQ(awaitTask(store.getPassword(QStringLiteral("user2@example.com"))),
@@ -65,8 +66,9 @@ TEST_F(OfficeSavedLoginStoreTest, MixedCaseAddressIsStoredNormalisedAndItsPasswo
     EXPECT_EQ(saved(), QStringList{"office.boss@example.com"});
     EXPECT_EQ(awaitTask(store.getPassword(QStringLiteral("OFFICE.boss@example.com  "))),
               QStringLiteral(" Pass word "));
-    EXPECT_EQ(secureStore->peek(QStringLiteral("plimsorra_office_login_pw_office.boss@example.com")),
-              QStringLiteral(" Pass word "));
+    EXPECT_EQ(
+        secureStore->peek(QStringLiteral("plimsorra_office_login_pw_office.boss@example.com")),
+        QStringLiteral(" Pass word "));
     // Only the addresses are in the preferences.
     EXPECT_FALSE(preferences->getString(OfficeSavedLoginStore::emailsKey)->contains("Pass"));
 }
@@ -107,8 +109,7 @@ TEST_F(OfficeSavedLoginStoreTest, UnreadableListReadsAsEmpty)
         {"json object", QStringLiteral("{\"a\":\"x@y.z\"}"), {}},
         {"not json", QStringLiteral("[x@y.z"), {}},
         {"empty text", QString(), {}},
-        {"blank and mixed elements", QStringLiteral("[\" X@Y.z \", \"  \", 5]"),
-         {"x@y.z", "5"}},
+        {"blank and mixed elements", QStringLiteral("[\" X@Y.z \", \"  \", 5]"), {"x@y.z", "5"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -27,11 +27,13 @@ TEST_F(PendingAuthOnboardingStoreTest, RecordsRoundTripAsJsonWithKeysInOrder)
     awaitTask(store.saveOffice(office));
     awaitTask(store.saveDriver(driver));
 
-    EXPECT_EQ(preferences->getString(PendingAuthOnboardingStore::officeKey),
-              QStringLiteral(
-                  R"({"email":"boss@example.com","companyName":"Acme Haulage","displayName":"Boss"})"));
-    EXPECT_EQ(preferences->getString(PendingAuthOnboardingStore::driverKey),
-              QStringLiteral(R"({"email":"d@example.com","inviteCode":"QV-ABC","displayName":""})"));
+    EXPECT_EQ(
+        preferences->getString(PendingAuthOnboardingStore::officeKey),
+        QStringLiteral(
+            R"({"email":"boss@example.com","companyName":"Acme Haulage","displayName":"Boss"})"));
+    EXPECT_EQ(
+        preferences->getString(PendingAuthOnboardingStore::driverKey),
+        QStringLiteral(R"({"email":"d@example.com","inviteCode":"QV-ABC","displayName":""})"));
     EXPECT_EQ(awaitTask(store.loadOffice()), office);
     EXPECT_EQ(awaitTask(store.loadDriver()), driver);
 
@@ -64,11 +66,11 @@ TEST_F(PendingAuthOnboardingStoreTest, UnreadableDriverRecordsReadAsNone)
 
 TEST_F(PendingAuthOnboardingStoreTest, NullValuesReadAsEmptyTextAndValuesAreNotTrimmed)
 {
-    preferences->setString(PendingAuthOnboardingStore::officeKey,
-                           QStringLiteral(R"({"email":" Boss@x.com","companyName":"Acme ","displayName":null})"));
+    preferences->setString(
+        PendingAuthOnboardingStore::officeKey,
+        QStringLiteral(R"({"email":" Boss@x.com","companyName":"Acme ","displayName":null})"));
 
-    EXPECT_EQ(awaitTask(store.loadOffice()),
-              (PendingOfficeOnboarding{" Boss@x.com", "Acme ", ""}));
+    EXPECT_EQ(awaitTask(store.loadOffice()), (PendingOfficeOnboarding{" Boss@x.com", "Acme ", ""}));
 }
 
 TEST_F(PendingAuthOnboardingStoreTest, ClearMatchingEmailRemovesOnlyRecordsOfThatAddress)

@@ -10,6 +10,8 @@
 #include "services/auth/driver_session_keep_alive.h"
 #include "services/auth/pending_auth_onboarding_store.h"
 #include "services/supabase/email_confirmation_required_exception.h"
+#include "services/supabase/existing_account_invite_exception.h"
+#include "services/supabase/supabase_auth_error_mapper.h"
 
 using testsupport::awaitTask;
 using testsupport::pumpUntil;
@@ -44,7 +46,8 @@ protected:
                          const QString &role = QStringLiteral("office"), bool withMembership = true)
     {
         const QString id = createUser(email, password);
-        seed(QStringLiteral("profiles"), Json{{"id", id}, {"email", email}, {"display_name", "Pat"}});
+        seed(QStringLiteral("profiles"),
+             Json{{"id", id}, {"email", email}, {"display_name", "Pat"}});
         if (withMembership)
             seed(QStringLiteral("company_memberships"),
                  Json{{"company_id", company}, {"user_id", id}, {"role", role}});
@@ -54,7 +57,8 @@ protected:
     int passwordSignIns() const
     {
         int count = 0;
-        for (const auto &request : const_cast<SupabaseAuthServiceTest *>(this)->backend().requestLog()) {
+        for (const auto &request :
+             const_cast<SupabaseAuthServiceTest *>(this)->backend().requestLog()) {
             if (request.path == QLatin1String("/auth/v1/token")
                 && request.query.contains(QLatin1String("grant_type=password")))
                 ++count;
@@ -72,8 +76,9 @@ protected:
         logout.method = "POST";
         logout.path = "/auth/v1/logout";
         logout.query = "scope=global";
-        logout.headers = {{"apikey", anonKey().toUtf8()},
-                          {"Authorization", "Bearer " + auth.currentSession()->accessToken.toUtf8()}};
+        logout.headers
+            = {{"apikey", anonKey().toUtf8()},
+               {"Authorization", "Bearer " + auth.currentSession()->accessToken.toUtf8()}};
         ASSERT_LT(backend().handle(logout).status, 300);
         EXPECT_ANY_THROW(awaitTask(auth.refreshSession()));
     }
@@ -90,15 +95,16 @@ TEST_F(SupabaseAuthServiceTest, UsernameSignsInAsTheNormalisedLoginEmail)
                        QStringLiteral("secret1"));
     configureClient();
 
-    const AppUser user = awaitTask(
-        service.signInWithEmailAndPassword(QStringLiteral("  J.Smith-01 "), QStringLiteral("secret1")));
+    const AppUser user = awaitTask(service.signInWithEmailAndPassword(
+        QStringLiteral("  J.Smith-01 "), QStringLiteral("secret1")));
 
     EXPECT_EQ(user.id, id);
     EXPECT_EQ(user.companyId, company);
     EXPECT_EQ(user.role, UserRole::office);
     EXPECT_EQ(service.currentAuthUserId(), id);
     ASSERT_EQ(session.applied.size(), 1);
-    EXPECT_EQ(session.applied.first().memberships.first().companyName, QStringLiteral("Acme Haulage"));
+    EXPECT_EQ(session.applied.first().memberships.first().companyName,
+              QStringLiteral("Acme Haulage"));
 }
 
 TEST_F(SupabaseAuthServiceTest, WrongPasswordGivesTheAuthMappersSentence)
@@ -124,13 +130,19 @@ TEST_F(SupabaseAuthServiceTest, BootstrapSentencesPassThroughUnmapped)
     };
     const Case cases[] = {
         {"no profile and none can be made", false,
-         QStringLiteral("Your PlimSorra profile is not ready yet. Ask your office to set up your login.")},
+         QStringLiteral(
+             "Your PlimSorra profile is not ready yet. Ask your office to set up your login.")},
         {"profile without a membership", true,
-         QStringLiteral("No PlimSorra workplace membership yet. Ask your office to set up your login.")},
+         QStringLiteral(
+             "No PlimSorra workplace membership yet. Ask your office to set up your login.")},
     };
-    backend().registerRpc(QStringLiteral("ensure_plimsorra_profile"), [](const localbackend::RpcCall &) -> Json {
-        throw platform::RestError(QStringLiteral("profile setup is unavailable"), QStringLiteral("P0001"));
-    });
+    // The server function answers but makes no profile.
+    int ensureCalls = 0;
+    backend().registerRpc(QStringLiteral("ensure_plimsorra_profile"),
+                          [&ensureCalls](const localbackend::RpcCall &) {
+                              ++ensureCalls;
+                              return Json();
+                          });
     configureClient();
     int n = 0;
     for (const Case &c : cases) {
@@ -140,11 +152,31 @@ TEST_F(SupabaseAuthServiceTest, BootstrapSentencesPassThroughUnmapped)
         if (c.profile)
             seed(QStringLiteral("profiles"), Json{{"id", id}, {"email", email}});
         EXPECT_EQ(stateErrorMessage([&] {
-                      awaitTask(service.signInWithEmailAndPassword(email, QStringLiteral("secret1")));
+                      awaitTask(
+                          service.signInWithEmailAndPassword(email, QStringLiteral("secret1")));
                   }),
                   c.expected);
     }
     EXPECT_TRUE(session.applied.isEmpty());
+    EXPECT_GT(ensureCalls, 0);
+}
+
+TEST_F(SupabaseAuthServiceTest, FailingProfileRepairIsMappedLikeAnyBackendFailure)
+{
+    createUser(QStringLiteral("p@example.com"), QStringLiteral("secret1"));
+    backend().registerRpc(
+        QStringLiteral("ensure_plimsorra_profile"), [](const localbackend::RpcCall &) -> Json {
+            throw platform::RestError(QStringLiteral("profile setup is unavailable"),
+                                      QStringLiteral("P0001"));
+        });
+    configureClient();
+
+    EXPECT_EQ(stateErrorMessage([&] {
+                  awaitTask(service.signInWithEmailAndPassword(QStringLiteral("p@example.com"),
+                                                               QStringLiteral("secret1")));
+              }),
+              SupabaseAuthErrorMapper::map(platform::RestError(
+                  QStringLiteral("profile setup is unavailable"), QStringLiteral("P0001"))));
 }
 
 TEST_F(SupabaseAuthServiceTest, MissingProfileIsMadeByTheBackendAndSignInGoesOn)
@@ -152,15 +184,18 @@ TEST_F(SupabaseAuthServiceTest, MissingProfileIsMadeByTheBackendAndSignInGoesOn)
     const QString id = createUser(QStringLiteral("new@example.com"), QStringLiteral("secret1"));
     configureClient();
     // The membership needs the profile row the server function creates; seed it afterwards.
-    backend().registerRpc(QStringLiteral("ensure_plimsorra_profile"), [this, id](const localbackend::RpcCall &call) {
-        call.backend->insertRows(QStringLiteral("profiles"), Json{{"id", id}, {"email", "new@example.com"}});
-        call.backend->insertRows(QStringLiteral("company_memberships"),
-                                 Json{{"company_id", company}, {"user_id", id}, {"role", "office"}});
-        return Json();
-    });
+    backend().registerRpc(
+        QStringLiteral("ensure_plimsorra_profile"), [this, id](const localbackend::RpcCall &call) {
+            call.backend->insertRows(QStringLiteral("profiles"),
+                                     Json{{"id", id}, {"email", "new@example.com"}});
+            call.backend->insertRows(
+                QStringLiteral("company_memberships"),
+                Json{{"company_id", company}, {"user_id", id}, {"role", "office"}});
+            return Json();
+        });
 
-    const AppUser user = awaitTask(
-        service.signInWithEmailAndPassword(QStringLiteral("new@example.com"), QStringLiteral("secret1")));
+    const AppUser user = awaitTask(service.signInWithEmailAndPassword(
+        QStringLiteral("new@example.com"), QStringLiteral("secret1")));
 
     EXPECT_EQ(user.id, id);
     EXPECT_EQ(user.email, QStringLiteral("new@example.com"));
@@ -168,9 +203,11 @@ TEST_F(SupabaseAuthServiceTest, MissingProfileIsMadeByTheBackendAndSignInGoesOn)
 
 TEST_F(SupabaseAuthServiceTest, BeforeConfigurationEveryOperationNamesTheMissingSetup)
 {
-    const QString expected = QStringLiteral("SupabaseAuthService requires SupabaseConfigService.initialize().");
+    const QString expected
+        = QStringLiteral("SupabaseAuthService requires SupabaseConfigService.initialize().");
     EXPECT_EQ(stateErrorMessage([&] {
-                  awaitTask(service.signInWithEmailAndPassword(QStringLiteral("a@b.c"), QStringLiteral("p")));
+                  awaitTask(service.signInWithEmailAndPassword(QStringLiteral("a@b.c"),
+                                                               QStringLiteral("p")));
               }),
               expected);
     EXPECT_EQ(stateErrorMessage([&] { awaitTask(service.signOut()); }), expected);
@@ -201,7 +238,8 @@ TEST_F(AuthUserIdStreamTest, FirstValueIsThePersistedUserOrNull)
     EXPECT_EQ(emitted.first(), std::nullopt);
 
     const QString id = createMember(QStringLiteral("boss@example.com"), QStringLiteral("secret1"));
-    awaitTask(service.signInWithEmailAndPassword(QStringLiteral("boss@example.com"), QStringLiteral("secret1")));
+    awaitTask(service.signInWithEmailAndPassword(QStringLiteral("boss@example.com"),
+                                                 QStringLiteral("secret1")));
     ASSERT_TRUE(pumpUntil([&] { return emitted.size() == 2; }));
     EXPECT_EQ(emitted.last(), id);
 
@@ -216,10 +254,12 @@ TEST_F(AuthUserIdStreamTest, FirstValueIsThePersistedUserOrNull)
 
 TEST_F(AuthUserIdStreamTest, UnrequestedSignOutWithAStoredDriverLoginSignsInAgainOnce)
 {
-    const QString id = createMember(DriverLoginIdentity::emailForUsername(QStringLiteral("driver1")),
-                                    QStringLiteral("secret1"), QStringLiteral("driver"));
+    const QString id
+        = createMember(DriverLoginIdentity::emailForUsername(QStringLiteral("driver1")),
+                       QStringLiteral("secret1"), QStringLiteral("driver"));
     configureClient();
-    awaitTask(service.signInWithEmailAndPassword(QStringLiteral("Driver 1"), QStringLiteral("secret1")));
+    awaitTask(
+        service.signInWithEmailAndPassword(QStringLiteral("Driver 1"), QStringLiteral("secret1")));
     awaitTask(keepAlive.rememberDriverLogin(QStringLiteral("Driver 1"), QStringLiteral("secret1")));
     listen();
     ASSERT_TRUE(pumpUntil([&] { return emitted.size() == 1; }));
@@ -239,7 +279,8 @@ TEST_F(AuthUserIdStreamTest, FailingReloginEmitsNullAndForgetsTheStoredLogin)
     createMember(DriverLoginIdentity::emailForUsername(QStringLiteral("driver1")),
                  QStringLiteral("secret1"), QStringLiteral("driver"));
     configureClient();
-    awaitTask(service.signInWithEmailAndPassword(QStringLiteral("driver1"), QStringLiteral("secret1")));
+    awaitTask(
+        service.signInWithEmailAndPassword(QStringLiteral("driver1"), QStringLiteral("secret1")));
     awaitTask(keepAlive.rememberDriverLogin(QStringLiteral("driver1"), QStringLiteral("changed")));
     listen();
     ASSERT_TRUE(pumpUntil([&] { return emitted.size() == 1; }));
@@ -256,10 +297,13 @@ TEST_F(AuthUserIdStreamTest, FailingReloginEmitsNullAndForgetsTheStoredLogin)
 
 TEST_F(AuthUserIdStreamTest, RequestedSignOutEmitsNullAndLeavesTheKeepAliveAlone)
 {
-    createMember(QStringLiteral("driver@example.com"), QStringLiteral("secret1"), QStringLiteral("driver"));
+    createMember(QStringLiteral("driver@example.com"), QStringLiteral("secret1"),
+                 QStringLiteral("driver"));
     configureClient();
-    awaitTask(service.signInWithEmailAndPassword(QStringLiteral("driver@example.com"), QStringLiteral("secret1")));
-    awaitTask(keepAlive.rememberDriverLogin(QStringLiteral("driver@example.com"), QStringLiteral("secret1")));
+    awaitTask(service.signInWithEmailAndPassword(QStringLiteral("driver@example.com"),
+                                                 QStringLiteral("secret1")));
+    awaitTask(keepAlive.rememberDriverLogin(QStringLiteral("driver@example.com"),
+                                            QStringLiteral("secret1")));
     listen();
     ASSERT_TRUE(pumpUntil([&] { return emitted.size() == 1; }));
     const int signInsBefore = passwordSignIns();
@@ -272,14 +316,16 @@ TEST_F(AuthUserIdStreamTest, RequestedSignOutEmitsNullAndLeavesTheKeepAliveAlone
     EXPECT_TRUE(awaitTask(keepAlive.readDriverLogin()));
 }
 
-TEST_F(SupabaseAuthServiceTest, OfficeSignUpNeedingConfirmationKeepsThePendingRecordAndTheNextSignInCompletesIt)
+TEST_F(SupabaseAuthServiceTest,
+       OfficeSignUpNeedingConfirmationKeepsThePendingRecordAndTheNextSignInCompletesIt)
 {
     backend().setConfirmEmail(true);
     configureClient();
     QString confirmationEmail;
     try {
-        awaitTask(service.createOfficeAccount(QStringLiteral("  New Fleet Ltd "), QStringLiteral(" Sam "),
-                                              QStringLiteral(" Sam@Example.com "), QStringLiteral("secret1")));
+        awaitTask(service.createOfficeAccount(
+            QStringLiteral("  New Fleet Ltd "), QStringLiteral(" Sam "),
+            QStringLiteral(" Sam@Example.com "), QStringLiteral("secret1")));
     } catch (const EmailConfirmationRequiredException &error) {
         confirmationEmail = error.email();
         EXPECT_EQ(error.kind(), EmailConfirmationKind::officeSignup);
@@ -289,31 +335,33 @@ TEST_F(SupabaseAuthServiceTest, OfficeSignUpNeedingConfirmationKeepsThePendingRe
     EXPECT_EQ(awaitTask(store.loadOffice()),
               (PendingOfficeOnboarding{"Sam@Example.com", "New Fleet Ltd", "Sam"}));
 
-    const QString id = testsupport::authUserIdForEmail(backend(), QStringLiteral("sam@example.com"));
+    const QString id
+        = testsupport::authUserIdForEmail(backend(), QStringLiteral("sam@example.com"));
     ASSERT_FALSE(id.isEmpty());
     backend().confirmUser(id);
     Json timezone;
-    backend().registerRpc(QStringLiteral("bootstrap_office_company"),
-                          [&timezone, id](const localbackend::RpcCall &call) {
-                              timezone = call.params["p_timezone"];
-                              const Json company = call.backend->insertRows(
-                                  QStringLiteral("companies"), Json{{"name", call.params["p_company_name"]}});
-                              call.backend->insertRows(QStringLiteral("company_memberships"),
-                                                       Json{{"company_id", company.front()["id"]},
-                                                            {"user_id", id},
-                                                            {"role", "office"}});
-                              return Json();
-                          });
+    backend().registerRpc(
+        QStringLiteral("bootstrap_office_company"),
+        [&timezone, id](const localbackend::RpcCall &call) {
+            timezone = call.params["p_timezone"];
+            const Json company = call.backend->insertRows(
+                QStringLiteral("companies"), Json{{"name", call.params["p_company_name"]}});
+            call.backend->insertRows(
+                QStringLiteral("company_memberships"),
+                Json{{"company_id", company.front()["id"]}, {"user_id", id}, {"role", "office"}});
+            return Json();
+        });
 
-    const AppUser user = awaitTask(
-        service.signInWithEmailAndPassword(QStringLiteral("sam@example.com "), QStringLiteral("secret1")));
+    const AppUser user = awaitTask(service.signInWithEmailAndPassword(
+        QStringLiteral("sam@example.com "), QStringLiteral("secret1")));
 
     EXPECT_EQ(user.id, id);
     EXPECT_EQ(user.role, UserRole::office);
     EXPECT_EQ(timezone, Json("Europe/London"));
     EXPECT_FALSE(awaitTask(store.loadOffice()));
     ASSERT_EQ(session.applied.size(), 1);
-    EXPECT_EQ(session.applied.first().memberships.first().companyName, QStringLiteral("New Fleet Ltd"));
+    EXPECT_EQ(session.applied.first().memberships.first().companyName,
+              QStringLiteral("New Fleet Ltd"));
 }
 
 TEST_F(SupabaseAuthServiceTest, StalePendingOfficeRecordIsDroppedWithoutASecondCompany)
@@ -323,7 +371,8 @@ TEST_F(SupabaseAuthServiceTest, StalePendingOfficeRecordIsDroppedWithoutASecondC
     PendingAuthOnboardingStore store;
     awaitTask(store.saveOffice({"Boss@Example.com", "Second Co", "Boss"}));
 
-    awaitTask(service.signInWithEmailAndPassword(QStringLiteral("boss@example.com"), QStringLiteral("secret1")));
+    awaitTask(service.signInWithEmailAndPassword(QStringLiteral("boss@example.com"),
+                                                 QStringLiteral("secret1")));
 
     EXPECT_FALSE(awaitTask(store.loadOffice()));
     EXPECT_EQ(backend().rows(QStringLiteral("companies")).size(), 1);
@@ -331,14 +380,17 @@ TEST_F(SupabaseAuthServiceTest, StalePendingOfficeRecordIsDroppedWithoutASecondC
 
 TEST_F(SupabaseAuthServiceTest, OfficeSignUpWhoseCompanySetupFailsSignsOutAndKeepsTheRecord)
 {
-    backend().registerRpc(QStringLiteral("bootstrap_office_company"), [](const localbackend::RpcCall &) -> Json {
-        throw platform::RestError(QStringLiteral("Company name is taken."), QStringLiteral("P0001"));
-    });
+    backend().registerRpc(QStringLiteral("bootstrap_office_company"),
+                          [](const localbackend::RpcCall &) -> Json {
+                              throw platform::RestError(QStringLiteral("Company name is taken."),
+                                                        QStringLiteral("P0001"));
+                          });
     configureClient();
 
     const QString message = stateErrorMessage([&] {
         awaitTask(service.createOfficeAccount(QStringLiteral("Acme"), QStringLiteral("Sam"),
-                                              QStringLiteral("sam@example.com"), QStringLiteral("secret1")));
+                                              QStringLiteral("sam@example.com"),
+                                              QStringLiteral("secret1")));
     });
 
     EXPECT_TRUE(message.startsWith(QStringLiteral(
@@ -358,7 +410,8 @@ TEST_F(SupabaseAuthServiceTest, DriverSignUpWithAnInviteJoinsTheInvitingCompany)
     configureClient();
 
     const AppUser user = awaitTask(service.createDriverAccountFromInvite(
-        QStringLiteral(" Dee "), QStringLiteral(" d@example.com"), QStringLiteral(" QV-1 "), QStringLiteral("secret1")));
+        QStringLiteral(" Dee "), QStringLiteral(" d@example.com"), QStringLiteral(" QV-1 "),
+        QStringLiteral("secret1")));
 
     EXPECT_EQ(user.companyId, company);
     EXPECT_EQ(user.role, UserRole::driver);
@@ -367,7 +420,8 @@ TEST_F(SupabaseAuthServiceTest, DriverSignUpWithAnInviteJoinsTheInvitingCompany)
 
 TEST_F(SupabaseAuthServiceTest, DriverSignUpRefusesUnusableCodesBeforeAnyAccountIsMade)
 {
-    seed(QStringLiteral("driver_invites"), Json{{"company_id", company}, {"code", "QV-OLD"}, {"is_active", false}});
+    seed(QStringLiteral("driver_invites"),
+         Json{{"company_id", company}, {"code", "QV-OLD"}, {"is_active", false}});
     configureClient();
     struct Case
     {
@@ -376,18 +430,21 @@ TEST_F(SupabaseAuthServiceTest, DriverSignUpRefusesUnusableCodesBeforeAnyAccount
         QString expected;
     };
     const Case cases[] = {
-        {"inactive", QStringLiteral("QV-OLD"), QStringLiteral("This invite code is no longer active.")},
+        {"inactive", QStringLiteral("QV-OLD"),
+         QStringLiteral("This invite code is no longer active.")},
         {"unknown", QStringLiteral("nope"), QStringLiteral("This invite code is not valid.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(stateErrorMessage([&] {
-                      awaitTask(service.createDriverAccountFromInvite(QStringLiteral("D"), QStringLiteral("d@example.com"),
-                                                                      c.code, QStringLiteral("secret1")));
+                      awaitTask(service.createDriverAccountFromInvite(
+                          QStringLiteral("D"), QStringLiteral("d@example.com"), c.code,
+                          QStringLiteral("secret1")));
                   }),
                   c.expected);
     }
-    EXPECT_TRUE(testsupport::authUserIdForEmail(backend(), QStringLiteral("d@example.com")).isEmpty());
+    EXPECT_TRUE(
+        testsupport::authUserIdForEmail(backend(), QStringLiteral("d@example.com")).isEmpty());
 }
 
 TEST_F(SupabaseAuthServiceTest, DriverSignUpForAnExistingAccountNamesTheCompany)
@@ -398,8 +455,9 @@ TEST_F(SupabaseAuthServiceTest, DriverSignUpForAnExistingAccountNamesTheCompany)
 
     QString companyName;
     try {
-        awaitTask(service.createDriverAccountFromInvite(QStringLiteral("D"), QStringLiteral("d@example.com"),
-                                                        QStringLiteral("QV-1"), QStringLiteral("secret1")));
+        awaitTask(service.createDriverAccountFromInvite(
+            QStringLiteral("D"), QStringLiteral("d@example.com"), QStringLiteral("QV-1"),
+            QStringLiteral("secret1")));
     } catch (const ExistingAccountInviteException &error) {
         companyName = error.companyName();
     }
@@ -411,7 +469,8 @@ TEST_F(SupabaseAuthServiceTest, AcceptingAnInviteWithoutASessionFailsBeforeAnyBa
     configureClient();
 
     EXPECT_EQ(stateErrorMessage([&] {
-                  awaitTask(service.acceptDriverInviteForCurrentUser(std::nullopt, QStringLiteral("QV-1")));
+                  awaitTask(service.acceptDriverInviteForCurrentUser(std::nullopt,
+                                                                     QStringLiteral("QV-1")));
               }),
               QStringLiteral("Sign in before accepting an invite."));
     EXPECT_TRUE(backend().requestLog().isEmpty());
@@ -427,8 +486,8 @@ TEST_F(SupabaseAuthServiceTest, PendingDriverRecordIsRedeemedAtTheNextBootstrap)
     awaitTask(store.saveDriver({"D@example.com", "QV-9", "  "}));
     awaitTask(store.saveOffice({"d@example.com", "Other Co", "D"}));
 
-    const AppUser user = awaitTask(
-        service.signInWithEmailAndPassword(QStringLiteral("d@example.com"), QStringLiteral("secret1")));
+    const AppUser user = awaitTask(service.signInWithEmailAndPassword(
+        QStringLiteral("d@example.com"), QStringLiteral("secret1")));
 
     EXPECT_EQ(user.id, id);
     EXPECT_EQ(user.companyId, company);

@@ -22,19 +22,20 @@ public:
     virtual QCoro::Task<std::optional<MembershipSessionBootstrap>> loadSessionBootstrap() = 0;
     virtual QCoro::Task<std::optional<AppUser>> getCurrentUserProfile() = 0;
 
-    virtual QCoro::Task<AppUser> signInWithEmailAndPassword(QString identifier,
-                                                            QString password) = 0;
+    virtual QCoro::Task<AppUser> signInWithEmailAndPassword(QString identifier, QString password)
+        = 0;
     virtual QCoro::Task<> signOut() = 0;
     virtual std::optional<QString> currentAuthUserId() const = 0;
 
     virtual QCoro::Task<AppUser> createOfficeAccount(QString companyName, QString displayName,
-                                                     QString email, QString password) = 0;
+                                                     QString email, QString password)
+        = 0;
     virtual QCoro::Task<AppUser> createDriverAccountFromInvite(QString displayName, QString email,
-                                                               QString inviteCode,
-                                                               QString password) = 0;
+                                                               QString inviteCode, QString password)
+        = 0;
     virtual QCoro::Task<AppUser> signInAndAcceptDriverInvite(QString displayName, QString email,
-                                                             QString inviteCode,
-                                                             QString password) = 0;
+                                                             QString inviteCode, QString password)
+        = 0;
     virtual QCoro::Task<AppUser>
     acceptDriverInviteForCurrentUser(std::optional<QString> displayName, QString inviteCode) = 0;
     virtual QCoro::Task<DriverInvitePreview> previewDriverInvite(QString code) = 0;

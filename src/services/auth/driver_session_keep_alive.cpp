@@ -37,12 +37,10 @@ QCoro::Task<> DriverSessionKeepAlive::clearDriverLogin()
 {
     try {
         platform::PlatformServices::preferences().remove(identifierKey);
-    } catch (...) {
-    }
+    } catch (...) { }
     try {
         co_await platform::PlatformServices::secureStore().remove(passwordKey);
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 QCoro::Task<> DriverSessionKeepAlive::clearMockSession()
@@ -51,8 +49,7 @@ QCoro::Task<> DriverSessionKeepAlive::clearMockSession()
         auto &preferences = platform::PlatformServices::preferences();
         if (preferences.contains(mockSessionEmailKey))
             preferences.remove(mockSessionEmailKey);
-    } catch (...) {
-    }
+    } catch (...) { }
     co_return;
 }
 

@@ -19,9 +19,11 @@ public:
         bool operator==(const DriverLogin &) const = default;
     };
 
-    static inline const QString identifierKey = QStringLiteral("plimsorra_driver_keepalive_identifier");
+    static inline const QString identifierKey
+        = QStringLiteral("plimsorra_driver_keepalive_identifier");
     static inline const QString passwordKey = QStringLiteral("plimsorra_driver_keepalive_password");
-    static inline const QString mockSessionEmailKey = QStringLiteral("plimsorra_mock_session_email");
+    static inline const QString mockSessionEmailKey
+        = QStringLiteral("plimsorra_mock_session_email");
 
     // Stores nothing unless both the trimmed identifier and the password are non-empty, so an
     // earlier remembered login stays in place.

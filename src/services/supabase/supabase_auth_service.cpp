@@ -132,7 +132,8 @@ QCoro::Task<std::optional<QString>> SupabaseAuthService::_trySilentDriverRelogin
 QCoro::Task<std::optional<MembershipSessionBootstrap>> SupabaseAuthService::loadSessionBootstrap()
 {
     co_await _completePendingOnboardingIfNeeded();
-    std::optional<MembershipSessionBootstrap> bootstrap = co_await m_membership.loadSessionBootstrap();
+    std::optional<MembershipSessionBootstrap> bootstrap
+        = co_await m_membership.loadSessionBootstrap();
     co_return bootstrap;
 }
 

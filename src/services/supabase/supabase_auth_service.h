@@ -31,8 +31,7 @@ public:
                                                        QString inviteCode,
                                                        QString password) override;
     QCoro::Task<AppUser> signInAndAcceptDriverInvite(QString displayName, QString email,
-                                                     QString inviteCode,
-                                                     QString password) override;
+                                                     QString inviteCode, QString password) override;
     QCoro::Task<AppUser> acceptDriverInviteForCurrentUser(std::optional<QString> displayName,
                                                           QString inviteCode) override;
     QCoro::Task<DriverInvitePreview> previewDriverInvite(QString code) override;

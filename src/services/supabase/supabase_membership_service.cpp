@@ -14,8 +14,10 @@ namespace {
 QCoro::Task<std::optional<Json>> readProfileRow(QString userId)
 {
     const auto client = SupabaseClientProvider::client();
-    std::optional<Json> row
-        = co_await client.from(QStringLiteral("profiles")).select().eq(QStringLiteral("id"), userId).maybeSingle();
+    std::optional<Json> row = co_await client.from(QStringLiteral("profiles"))
+                                  .select()
+                                  .eq(QStringLiteral("id"), userId)
+                                  .maybeSingle();
     co_return row;
 }
 
@@ -72,7 +74,8 @@ SupabaseMembershipService::loadSessionBootstrap(std::optional<QString> userId)
                                                                  std::move(memberships));
 }
 
-QCoro::Task<QList<CompanyMembership>> SupabaseMembershipService::loadActiveMemberships(QString userId)
+QCoro::Task<QList<CompanyMembership>>
+SupabaseMembershipService::loadActiveMemberships(QString userId)
 {
     const auto client = SupabaseClientProvider::client();
     const Json rows = co_await client.from(QStringLiteral("company_memberships"))
@@ -109,11 +112,12 @@ QCoro::Task<QList<DriverInvite>> SupabaseMembershipService::listDriverInvites()
     // both; the list belongs to the active one.
     const QString companyId = m_scope.requiredCompanyId();
     const auto client = SupabaseClientProvider::client();
-    const Json rows = co_await client.from(QStringLiteral("driver_invites"))
-                          .select()
-                          .eq(QStringLiteral("company_id"), companyId)
-                          .order(QStringLiteral("created_at"), platform::supabase::Order::Descending)
-                          .execute();
+    const Json rows
+        = co_await client.from(QStringLiteral("driver_invites"))
+              .select()
+              .eq(QStringLiteral("company_id"), companyId)
+              .order(QStringLiteral("created_at"), platform::supabase::Order::Descending)
+              .execute();
     QList<DriverInvite> invites;
     if (rows.is_array()) {
         for (const Json &row : rows)
@@ -193,9 +197,11 @@ QCoro::Task<DriverInvitePreview> SupabaseMembershipService::previewDriverInvite(
     const auto client = SupabaseClientProvider::client();
     Json params = Json::object();
     params["p_code"] = code.trimmed();
-    const Json result = co_await client.rpc(QStringLiteral("preview_driver_invite"), std::move(params));
+    const Json result
+        = co_await client.rpc(QStringLiteral("preview_driver_invite"), std::move(params));
     if (!result.is_object())
-        throw platform::TypeError(QStringLiteral("preview_driver_invite did not return an object."));
+        throw platform::TypeError(
+            QStringLiteral("preview_driver_invite did not return an object."));
     DriverInvitePreview preview;
     const Json &valid = platform::json::valueAt(result, "valid");
     if (valid.is_boolean() && valid.get<bool>()) {
