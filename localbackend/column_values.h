@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <compare>
+
+#include "localbackend/schema.h"
+#include "platform/json/json.h"
+
+namespace localbackend {
+
+// The value a column stores for a JSON value written to it, converted as PostgreSQL would
+// (text "5" into an integer column, an ISO instant into its canonical UTC form). Throws an
+// HttpFailure in PostgREST's shape (22P02, 23502) when the value does not fit.
+Json storedValue(const TableSchema &table, const Column &column, const Json &value);
+
+// The typed value of a filter's text for a column; same failures as storedValue.
+Json filterValue(const Column &column, const QString &text);
+
+// Orders two non-null stored values of a column's type.
+std::weak_ordering compareStored(ColumnType type, const Json &a, const Json &b);
+
+// A timestamptz in the form PostgREST answers: "2024-05-01T09:00:00.5+00:00".
+QString canonicalTimestamp(qint64 microsSinceEpoch);
+
+// The column's default for an insert that leaves it out.
+Json defaultValue(const Column &column, qint64 nowMicros);
+
+// The text PostgreSQL would show for a value in an error detail: Key (id)=(<text>).
+QString detailText(const Json &value);
+
+} // namespace localbackend

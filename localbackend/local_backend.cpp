@@ -1,0 +1,582 @@
+#include "localbackend/local_backend.h"
+
+#include <QAbstractHttpServer>
+#include <QFile>
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QTcpServer>
+#include <stdexcept>
+
+#include "localbackend/crypto.h"
+#include "localbackend/percent_encoding.h"
+#include "platform/errors/errors.h"
+
+Q_LOGGING_CATEGORY(lcLocalBackend, "plimsorra.localbackend")
+
+namespace localbackend {
+
+namespace {
+constexpr int kMinimumSecretLength = 32;
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    default:
+        return "UNKNOWN";
+    }
+}
+
+bool isIdentifier(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
+            return false;
+    }
+    return true;
+}
+
+int statusForCode(const QString &code, bool authenticated)
+{
+    if (code == QLatin1String("23505") || code == QLatin1String("23503"))
+        return 409;
+    if (code == QLatin1String("42501"))
+        return authenticated ? 403 : 401;
+    if (code == QLatin1String("PGRST116"))
+        return 406;
+    if (code == QLatin1String("PGRST202") || code == QLatin1String("42883")
+        || code == QLatin1String("PGRST205") || code == QLatin1String("42P01"))
+        return 404;
+    return 400;
+}
+
+const QList<QByteArray> &secretHeaders()
+{
+    static const QList<QByteArray> names
+        = {"apikey", "authorization", "cookie", "proxy-authorization", "x-api-key"};
+    return names;
+}
+
+QByteArray redactedBody(const QString &path, const QByteArray &body)
+{
+    if (!path.startsWith(QLatin1String("/auth/v1/")) || body.isEmpty())
+        return body;
+    try {
+        Json json = Json::parse(body.toStdString());
+        if (json.is_object()) {
+            for (const char *key : {"password", "refresh_token", "access_token", "code_verifier"}) {
+                if (json.contains(key))
+                    json[key] = "[redacted]";
+            }
+            return platform::json::dump(json);
+        }
+    } catch (const std::exception &) { }
+    return "[redacted]";
+}
+
+QString redactedQuery(const QByteArray &rawQuery)
+{
+    QStringList parts;
+    for (const QByteArray &part : rawQuery.split('&')) {
+        if (part.startsWith("token=") || part.startsWith("apikey="))
+            parts.append(QString::fromLatin1(part.left(part.indexOf('=') + 1)) + "[redacted]");
+        else
+            parts.append(QString::fromUtf8(part));
+    }
+    return rawQuery.isEmpty() ? QString() : parts.join(QLatin1Char('&'));
+}
+
+HttpResponse failureResponse(const HttpFailure &failure)
+{
+    return HttpResponse::json(failure.status(), failure.body());
+}
+} // namespace
+
+class LocalBackend::Server final : public QAbstractHttpServer
+{
+public:
+    explicit Server(LocalBackend *backend)
+        : m_backend(backend)
+    { }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        HttpRequest exchange;
+        exchange.method = methodName(request.method());
+        const QUrl url = request.url();
+        exchange.path = url.path(QUrl::FullyEncoded).toUtf8();
+        exchange.query = url.query(QUrl::FullyEncoded).toUtf8();
+        exchange.headers = request.headers();
+        exchange.body = request.body();
+        const HttpResponse response = m_backend->handle(exchange);
+        QHttpServerResponder responder = makeResponder(request, socket);
+        responder.writeStatusLine(QHttpServerResponder::StatusCode(response.status));
+        for (const auto &[name, value] : response.headers)
+            responder.writeHeader(name, value);
+        responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
+        responder.writeBody(response.body);
+        return true;
+    }
+
+    void missingHandler(const QHttpServerRequest &, QTcpSocket *) override { }
+
+private:
+    LocalBackend *m_backend;
+};
+
+LocalBackendOptions LocalBackendOptions::generated()
+{
+    LocalBackendOptions options;
+    options.jwtSecret = crypto::base64Url(crypto::randomBytes(48));
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const Json claims = {{"iss", "plimsorra-local-backend"},
+                         {"role", "anon"},
+                         {"iat", now},
+                         {"exp", now + 10LL * 365 * 24 * 3600}};
+    options.anonKey = QString::fromLatin1(crypto::signJwt(claims, options.jwtSecret));
+    return options;
+}
+
+LocalBackend::LocalBackend(LocalBackendOptions options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_tables(m_options.schema ? *m_options.schema : Schema::standard())
+    , m_auth(AuthService::Settings{m_options.jwtSecret,
+                                   m_options.accessTokenLifetimeSeconds,
+                                   m_options.confirmEmail,
+                                   m_options.passwordHashIterations,
+                                   {}})
+    , m_storage(crypto::hmacSha256(m_options.jwtSecret, "storage signed urls"),
+                m_tables.schema().buckets())
+{
+    if (m_options.anonKey.isEmpty())
+        throw std::invalid_argument("LocalBackend: an anon key is required");
+    if (m_options.jwtSecret.size() < kMinimumSecretLength)
+        throw std::invalid_argument("LocalBackend: the JWT secret must have 32 bytes at least");
+    if (!m_options.snapshotPath.isEmpty() && QFile::exists(m_options.snapshotPath)
+        && !loadSnapshot(m_options.snapshotPath)) {
+        // Keep the unreadable file for inspection instead of overwriting it with an empty state.
+        const QString aside = m_options.snapshotPath + QStringLiteral(".unreadable");
+        QFile::remove(aside);
+        QFile::rename(m_options.snapshotPath, aside);
+        qCWarning(lcLocalBackend) << "snapshot could not be read; moved aside to" << aside;
+    }
+}
+
+LocalBackend::~LocalBackend() = default;
+
+bool LocalBackend::listen(quint16 port)
+{
+    if (!m_server)
+        m_server = std::make_unique<Server>(this);
+    return m_server->listen(QHostAddress::LocalHost, port) != 0;
+}
+
+quint16 LocalBackend::port() const
+{
+    if (!m_server)
+        return 0;
+    const QList<quint16> ports = m_server->serverPorts();
+    return ports.isEmpty() ? 0 : ports.first();
+}
+
+QUrl LocalBackend::baseUrl() const
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(QStringLiteral("127.0.0.1"));
+    url.setPort(port());
+    return url;
+}
+
+void LocalBackend::addTable(TableSchema table)
+{
+    m_tables.addTable(std::move(table));
+}
+
+Json LocalBackend::insertRows(const QString &table, const Json &rows)
+{
+    Json stored = m_tables.insert(table, rows, nowMicros());
+    changed();
+    return stored;
+}
+
+QList<Json> LocalBackend::rows(const QString &table) const
+{
+    return m_tables.rows(table);
+}
+
+void LocalBackend::clearTable(const QString &table)
+{
+    m_tables.clear(table);
+    changed();
+}
+
+void LocalBackend::registerRpc(const QString &name, RpcHandler handler)
+{
+    m_rpcs.insert(name, std::move(handler));
+}
+
+void LocalBackend::unregisterRpc(const QString &name)
+{
+    m_rpcs.remove(name);
+}
+
+QString LocalBackend::createUser(const QString &email, const QString &password,
+                                 const Json &metadata, bool confirmed)
+{
+    const QString id = m_auth.createUser(email, password, metadata, confirmed, nowMicros());
+    changed();
+    return id;
+}
+
+void LocalBackend::confirmUser(const QString &userId)
+{
+    m_auth.confirmUser(userId, nowMicros());
+    changed();
+}
+
+std::optional<Json> LocalBackend::user(const QString &userId) const
+{
+    return m_auth.userJson(userId);
+}
+
+Json LocalBackend::signIn(const QString &userId)
+{
+    Json session = m_auth.issueSession(userId, nowMicros());
+    changed();
+    return session;
+}
+
+void LocalBackend::setConfirmEmail(bool required)
+{
+    m_auth.settings().confirmEmail = required;
+}
+
+void LocalBackend::setAccessTokenLifetime(qint64 seconds)
+{
+    m_auth.settings().accessTokenLifetimeSeconds = seconds;
+}
+
+void LocalBackend::createBucket(const QString &name)
+{
+    m_storage.addBucket(name);
+}
+
+std::optional<StoredObject> LocalBackend::object(const QString &bucket, const QString &path) const
+{
+    return m_storage.object(bucket, path);
+}
+
+void LocalBackend::putObject(const QString &bucket, const QString &path, const QByteArray &data,
+                             const QString &contentType)
+{
+    StoredObject object;
+    object.data = data;
+    object.contentType = contentType;
+    object.createdAt = nowMicros();
+    object.updatedAt = object.createdAt;
+    m_storage.putObject(bucket, path, object);
+    changed();
+}
+
+QStringList LocalBackend::objectPaths(const QString &bucket) const
+{
+    return m_storage.paths(bucket);
+}
+
+void LocalBackend::setClock(std::function<QDateTime()> clock)
+{
+    m_options.clock = std::move(clock);
+}
+
+QDateTime LocalBackend::now() const
+{
+    return m_options.clock ? m_options.clock() : QDateTime::currentDateTimeUtc();
+}
+
+qint64 LocalBackend::nowMicros() const
+{
+    return now().toMSecsSinceEpoch() * 1000;
+}
+
+void LocalBackend::clearRequestLog()
+{
+    m_log.clear();
+}
+
+Json LocalBackend::snapshot() const
+{
+    return {{"version", 1},
+            {"tables", m_tables.snapshot()},
+            {"auth", m_auth.snapshot()},
+            {"storage", m_storage.snapshot()}};
+}
+
+void LocalBackend::restore(const Json &snapshot)
+{
+    m_tables.restore(snapshot.value("tables", Json::object()));
+    m_auth.restore(snapshot.value("auth", Json::object()));
+    m_storage.restore(snapshot.value("storage", Json::object()));
+}
+
+bool LocalBackend::saveSnapshot(const QString &path) const
+{
+    const QString target = path.isEmpty() ? m_options.snapshotPath : path;
+    if (target.isEmpty())
+        return false;
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = platform::json::dump(snapshot());
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool LocalBackend::loadSnapshot(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    try {
+        const Json json = Json::parse(file.readAll().toStdString());
+        if (!json.is_object() || json.value("version", Json()) != Json(1))
+            return false;
+        restore(json);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void LocalBackend::changed()
+{
+    if (m_options.snapshotPath.isEmpty())
+        return;
+    if (!saveSnapshot())
+        qCWarning(lcLocalBackend) << "snapshot could not be written to" << m_options.snapshotPath;
+}
+
+void LocalBackend::record(const HttpRequest &request, const QString &decodedPath, int status)
+{
+    LoggedRequest entry;
+    entry.method = request.method;
+    entry.path = decodedPath;
+    entry.query = redactedQuery(request.query);
+    for (const auto &[name, value] : request.headers) {
+        const bool secret = secretHeaders().contains(name.toLower());
+        entry.headers.append({name, secret ? QByteArray("[redacted]") : value});
+    }
+    entry.body = redactedBody(decodedPath, request.body);
+    entry.status = status;
+    m_log.append(entry);
+    emit requestHandled(entry);
+}
+
+HttpResponse LocalBackend::handle(const HttpRequest &request)
+{
+    const auto decoded = percentDecode(request.path);
+    const QString decodedPath = decoded ? *decoded : QString::fromUtf8(request.path);
+    HttpResponse response;
+    bool mutated = false;
+    try {
+        const auto query = decodeQuery(request.query);
+        if (!query)
+            throw restFailure(
+                400, QStringLiteral("PGRST100"),
+                QStringLiteral("The query string is not valid percent-encoded UTF-8"));
+        response = route(request, decodedPath, *query, mutated);
+    } catch (const HttpFailure &failure) {
+        response = failureResponse(failure);
+    } catch (const std::exception &e) {
+        qCWarning(lcLocalBackend) << "request failed unexpectedly:" << e.what();
+        response = failureResponse(
+            restFailure(500, QStringLiteral("XX000"), QString::fromUtf8(e.what())));
+    }
+    response.setHeader("Access-Control-Allow-Origin", "*");
+    record(request, decodedPath, response.status);
+    if (mutated && response.status < 400)
+        changed();
+    return response;
+}
+
+AuthIdentity LocalBackend::restIdentity(const HttpRequest &request) const
+{
+    const QByteArray header = request.header("Authorization").trimmed();
+    if (header.isEmpty())
+        return {};
+    if (!header.startsWith("Bearer ") && !header.startsWith("bearer "))
+        throw restFailure(401, QStringLiteral("PGRST301"),
+                          QStringLiteral("Authorization header must be a bearer token"));
+    const QByteArray token = header.mid(7).trimmed();
+    if (crypto::constantTimeEqual(token, m_options.anonKey.toUtf8()))
+        return {};
+    const auto check = m_auth.checkAccessToken(token, nowMicros());
+    if (check.problem == crypto::JwtProblem::Expired)
+        throw restFailure(401, QStringLiteral("PGRST303"), QStringLiteral("JWT expired"));
+    if (check.problem == crypto::JwtProblem::BadSignature)
+        throw restFailure(401, QStringLiteral("PGRST301"),
+                          QStringLiteral("JWSError JWSInvalidSignature"));
+    if (check.problem != crypto::JwtProblem::None)
+        throw restFailure(401, QStringLiteral("PGRST301"),
+                          QStringLiteral("JWSError (CompactDecodeError Invalid number of parts)"));
+    return m_auth.identityOf(check.claims);
+}
+
+HttpResponse LocalBackend::route(const HttpRequest &request, const QString &decodedPath,
+                                 const QList<QPair<QString, QString>> &query, bool &changed)
+{
+    const QByteArray &path = request.path;
+    changed = request.method != "GET" && request.method != "HEAD";
+    if (request.method == "OPTIONS") {
+        HttpResponse response = HttpResponse::empty(204);
+        response.setHeader("Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE, HEAD");
+        response.setHeader("Access-Control-Allow-Headers", "*");
+        return response;
+    }
+    const bool signedDownload = path.startsWith("/storage/v1/")
+        && StorageService::isSignedDownload(request.method, path.mid(12));
+    if (!signedDownload) {
+        const QByteArray apikey = request.header("apikey");
+        if (!request.hasHeader("apikey")) {
+            throw HttpFailure(401,
+                              Json{{"message", "No API key found in request"},
+                                   {"hint",
+                                    "No `apikey` request header or url param was "
+                                    "found."}});
+        }
+        if (!crypto::constantTimeEqual(apikey, m_options.anonKey.toUtf8())) {
+            throw HttpFailure(401,
+                              Json{{"message", "Invalid API key"},
+                                   {"hint",
+                                    "Double check your Supabase `anon` or "
+                                    "`service_role` API key."}});
+        }
+    }
+    if (path.startsWith("/rest/v1/rpc/")) {
+        changed = true;
+        const auto name = percentDecode(path.mid(13));
+        return callRpc(name ? *name : QString(), request, query);
+    }
+    if (path.startsWith("/rest/v1/")) {
+        const auto table = percentDecode(path.mid(9));
+        restIdentity(request);
+        if (!table || table->isEmpty() || table->contains(QLatin1Char('/')))
+            throw unknownTable(table ? *table : QString());
+        return m_tables.handle(*table, request, query, nowMicros());
+    }
+    if (path.startsWith("/auth/v1/")) {
+        return m_auth.handle(decodedPath.mid(9), request, query, nowMicros());
+    }
+    if (path.startsWith("/storage/v1/")) {
+        AuthIdentity caller;
+        if (!signedDownload) {
+            try {
+                caller = restIdentity(request);
+            } catch (const HttpFailure &failure) {
+                const QString message = failure.body().value("code", Json()) == Json("PGRST303")
+                    ? QStringLiteral("jwt expired")
+                    : QStringLiteral("invalid signature");
+                throw storageFailure(403, QStringLiteral("Unauthorized"), message);
+            }
+        }
+        return m_storage.handle(path.mid(12), request, query, caller, nowMicros());
+    }
+    changed = false;
+    throw HttpFailure(404, Json{{"message", "no Route matched with those values"}});
+}
+
+HttpResponse LocalBackend::callRpc(const QString &name, const HttpRequest &request,
+                                   const QList<QPair<QString, QString>> &query)
+{
+    const AuthIdentity caller = restIdentity(request);
+    Json params = Json::object();
+    if (request.method == "POST") {
+        if (!request.body.trimmed().isEmpty()) {
+            try {
+                params = Json::parse(request.body.toStdString());
+            } catch (const std::exception &e) {
+                throw restFailure(400, QStringLiteral("PGRST102"),
+                                  QStringLiteral("Empty or invalid json"),
+                                  QString::fromUtf8(e.what()));
+            }
+            if (!params.is_object())
+                throw restFailure(400, QStringLiteral("PGRST102"),
+                                  QStringLiteral("Empty or invalid json"),
+                                  QStringLiteral("The parameters must be a JSON object"));
+        }
+    } else if (request.method == "GET" || request.method == "HEAD") {
+        for (const auto &[key, value] : query)
+            params[key.toStdString()] = value;
+    } else {
+        throw restFailure(405, QStringLiteral("PGRST101"),
+                          QStringLiteral("Only GET, HEAD and POST are allowed on functions"));
+    }
+    const auto handler = m_rpcs.constFind(name);
+    if (!isIdentifier(name) || handler == m_rpcs.constEnd()) {
+        QStringList names;
+        for (const auto &[key, value] : params.items())
+            names.append(QString::fromStdString(key));
+        const QString signature = names.isEmpty()
+            ? QStringLiteral("public.%1 without parameters").arg(name)
+            : QStringLiteral("public.%1(%2)").arg(name, names.join(QStringLiteral(", ")));
+        throw restFailure(
+            404, QStringLiteral("PGRST202"),
+            QStringLiteral("Could not find the function %1 in the schema cache").arg(signature),
+            QStringLiteral(
+                "Searched for the function public.%1 with parameters %2 or with a single "
+                "unnamed json/jsonb parameter, but no matches were found in the schema "
+                "cache.")
+                .arg(name, names.join(QStringLiteral(", "))));
+    }
+    Json result;
+    try {
+        result = (*handler)(RpcCall{name, params, caller, this});
+    } catch (const HttpFailure &) {
+        throw;
+    } catch (const platform::RestError &e) {
+        const int status = e.httpStatus() > 0 ? e.httpStatus()
+                                              : statusForCode(e.code(), caller.isAuthenticated());
+        throw restFailure(status, e.code(), e.message(), e.details(), e.hint());
+    } catch (const platform::Error &e) {
+        throw restFailure(400, QStringLiteral("P0001"), e.message());
+    }
+    if (request.header("Accept").contains("application/vnd.pgrst.object+json")) {
+        if (result.is_array()) {
+            if (result.size() != 1)
+                throw restFailure(
+                    406, QStringLiteral("PGRST116"),
+                    QStringLiteral("Cannot coerce the result to a single JSON object"),
+                    QStringLiteral("The result contains %1 rows").arg(result.size()));
+            result = result.at(0);
+        }
+        HttpResponse response = HttpResponse::json(200, result);
+        response.setHeader("Content-Type", "application/vnd.pgrst.object+json; charset=utf-8");
+        return response;
+    }
+    return HttpResponse::json(200, result);
+}
+
+} // namespace localbackend

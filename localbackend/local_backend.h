@@ -1,0 +1,163 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "localbackend/auth_service.h"
+#include "localbackend/http_exchange.h"
+#include "localbackend/schema.h"
+#include "localbackend/storage_service.h"
+#include "localbackend/table_store.h"
+#include "platform/json/json.h"
+
+namespace localbackend {
+
+class LocalBackend;
+
+// What a server function is called with: its parameters (keys in the order the client sent
+// them), the caller and the backend, whose tables the handler may read and write.
+struct RpcCall
+{
+    QString name;
+    Json params;
+    AuthIdentity caller;
+    LocalBackend *backend = nullptr;
+};
+
+// Returns the function's JSON result; throws platform::RestError (code, message, details,
+// hint, optional HTTP status) to refuse, which reaches the client in PostgREST's shape.
+using RpcHandler = std::function<Json(const RpcCall &call)>;
+
+// One request as handled, for tests; keys, tokens and passwords are replaced by "[redacted]".
+struct LoggedRequest
+{
+    QByteArray method;
+    QString path; // percent-decoded
+    QString query; // as sent, but with signed-URL tokens redacted
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    int status = 0;
+};
+
+struct LocalBackendOptions
+{
+    // The publishable client key every request must carry in its apikey header.
+    QString anonKey;
+    // Signs access tokens and (through a derived key) signed storage URLs; 32 bytes at least.
+    QByteArray jwtSecret;
+    qint64 accessTokenLifetimeSeconds = 3600;
+    // Sign-up then answers the new user without a session until confirmUser().
+    bool confirmEmail = false;
+    int passwordHashIterations = 210000;
+    // Where the data is saved after every change and loaded from at start; empty: memory only.
+    QString snapshotPath;
+    // The backend's clock; unset: the system clock.
+    std::function<QDateTime()> clock;
+    // The tables and buckets; unset: Schema::standard().
+    std::optional<Schema> schema;
+
+    // Options with a freshly generated secret and an anon key signed with it.
+    static LocalBackendOptions generated();
+};
+
+// A stand-in for the hosted backend that answers its HTTP dialect on a loopback port: REST over
+// the declared tables, server functions dispatched to registered handlers, password auth with
+// JWT sessions and object storage with signed URLs. Not a production server.
+class LocalBackend final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LocalBackend)
+
+public:
+    // Throws std::invalid_argument when the anon key is empty or the secret is short.
+    explicit LocalBackend(LocalBackendOptions options, QObject *parent = nullptr);
+    ~LocalBackend() override;
+
+    // Serves on 127.0.0.1 (never another interface); port 0 picks a free one.
+    bool listen(quint16 port = 0);
+    quint16 port() const;
+    // http://127.0.0.1:<port>
+    QUrl baseUrl() const;
+    const QString &anonKey() const { return m_options.anonKey; }
+
+    // Tables
+    const Schema &schema() const { return m_tables.schema(); }
+    void addTable(TableSchema table);
+    // Inserts rows (an object or an array) with defaults and checks; returns the stored rows.
+    // Throws HttpFailure (e.g. a 23505 duplicate).
+    Json insertRows(const QString &table, const Json &rows);
+    QList<Json> rows(const QString &table) const;
+    void clearTable(const QString &table);
+    TableStore &tables() { return m_tables; }
+
+    // Server functions
+    void registerRpc(const QString &name, RpcHandler handler);
+    void unregisterRpc(const QString &name);
+
+    // Auth
+    QString createUser(const QString &email, const QString &password,
+                       const Json &metadata = Json::object(), bool confirmed = true);
+    void confirmUser(const QString &userId);
+    std::optional<Json> user(const QString &userId) const;
+    // A session for the user as a password sign-in would answer it.
+    Json signIn(const QString &userId);
+    void setConfirmEmail(bool required);
+    void setAccessTokenLifetime(qint64 seconds);
+
+    // Storage
+    void createBucket(const QString &name);
+    std::optional<StoredObject> object(const QString &bucket, const QString &path) const;
+    void putObject(const QString &bucket, const QString &path, const QByteArray &data,
+                   const QString &contentType = QStringLiteral("application/octet-stream"));
+    QStringList objectPaths(const QString &bucket) const;
+
+    // Clock
+    void setClock(std::function<QDateTime()> clock);
+    QDateTime now() const;
+
+    // Request log
+    const QList<LoggedRequest> &requestLog() const { return m_log; }
+    void clearRequestLog();
+
+    // Snapshot persistence: the whole state as JSON, written atomically.
+    Json snapshot() const;
+    void restore(const Json &snapshot);
+    // Writes the snapshot to the path (the options' path when empty); false on failure.
+    bool saveSnapshot(const QString &path = {}) const;
+    bool loadSnapshot(const QString &path);
+
+    // Answers one request as the server does; used by the server and directly by tests.
+    HttpResponse handle(const HttpRequest &request);
+
+signals:
+    void requestHandled(const localbackend::LoggedRequest &request);
+
+private:
+    HttpResponse route(const HttpRequest &request, const QString &decodedPath,
+                       const QList<QPair<QString, QString>> &query, bool &changed);
+    HttpResponse callRpc(const QString &name, const HttpRequest &request,
+                         const QList<QPair<QString, QString>> &query);
+    AuthIdentity restIdentity(const HttpRequest &request) const;
+    qint64 nowMicros() const;
+    void record(const HttpRequest &request, const QString &decodedPath, int status);
+    void changed();
+
+    class Server;
+    LocalBackendOptions m_options;
+    TableStore m_tables;
+    AuthService m_auth;
+    StorageService m_storage;
+    QHash<QString, RpcHandler> m_rpcs;
+    QList<LoggedRequest> m_log;
+    std::unique_ptr<Server> m_server;
+};
+
+} // namespace localbackend

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "platform/json/json.h"
+
+namespace localbackend {
+
+enum class ColumnType {
+    Text,
+    Uuid,
+    Integer,
+    Numeric,
+    Boolean,
+    Timestamptz,
+    Date,
+    Time,
+    Jsonb,
+    TextArray
+};
+
+enum class DefaultKind { None, Literal, NewUuid, Now };
+
+struct Column
+{
+    QString name;
+    ColumnType type = ColumnType::Text;
+    bool notNull = false;
+    DefaultKind defaultKind = DefaultKind::None;
+    Json defaultValue; // for DefaultKind::Literal
+};
+
+struct UniqueKey
+{
+    QString name; // constraint name, as PostgreSQL would make it
+    QStringList columns;
+};
+
+struct ForeignKey
+{
+    QString name;
+    QStringList columns;
+    QString referencedTable;
+    QStringList referencedColumns;
+};
+
+struct TableSchema
+{
+    QString name;
+    QList<Column> columns;
+    QStringList primaryKey;
+    QList<UniqueKey> uniqueKeys; // the primary key first
+    QList<ForeignKey> foreignKeys;
+
+    const Column *column(const QString &name) const;
+    int columnIndex(const QString &name) const;
+};
+
+// The tables and storage buckets the backend serves.
+class Schema
+{
+public:
+    // The application's tables and buckets.
+    static Schema standard();
+
+    // Reads a declaration: {"tables": {name: {"columns": {column: spec}, "unique": [[...]]}},
+    // "buckets": [...]}. A column spec is a type followed by any of "primary", "unique",
+    // "not null", "default=uuid", "default=now", "default=<literal>" and
+    // "references <table>(<column>)". Throws std::invalid_argument on a bad declaration.
+    static Schema fromDeclaration(const Json &declaration);
+
+    const TableSchema *table(const QString &name) const;
+    const QList<TableSchema> &tables() const { return m_tables; }
+    const QStringList &buckets() const { return m_buckets; }
+
+    // Adds a table or a bucket (replacing one of the same name).
+    void addTable(TableSchema table);
+    void addBucket(const QString &name);
+
+private:
+    QList<TableSchema> m_tables;
+    QStringList m_buckets;
+};
+
+// The declaration the standard schema is read from.
+const Json &standardSchemaDeclaration();
+
+} // namespace localbackend

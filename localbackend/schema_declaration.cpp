@@ -1,0 +1,371 @@
+#include "localbackend/schema.h"
+
+// The tables and buckets the local backend serves. A table is its columns in order, each a type
+// ("uuid", "text", "int", "numeric", "bool", "timestamptz", "date", "time", "jsonb", "text[]",
+// "uuid[]") followed by any of "primary", "unique", "not null", "default=uuid", "default=now",
+// "default=<literal>" and "references <table>(<column>)"; "unique" lists composite keys.
+// Foreign keys are what embedded selects join along. Add a table by adding an entry.
+namespace localbackend {
+
+namespace {
+constexpr const char *kDeclaration = R"json(
+{
+  "buckets": ["defect-evidence", "company-documents", "driver-availability-evidence"],
+  "tables": {
+    "companies": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "name": "text",
+        "owner_id": "uuid",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now",
+        "timezone": "text default=Europe/London",
+        "attendance_enabled": "bool default=true",
+        "default_attendance_grace_minutes": "int default=5",
+        "manual_check_in_enabled": "bool default=true",
+        "require_location_for_manual_check_in": "bool default=true",
+        "require_location_for_manual_check_out": "bool default=true",
+        "missed_shift_threshold_minutes": "int default=120",
+        "require_walkaround_for_shift": "bool default=false",
+        "walkaround_grace_minutes": "int default=30",
+        "attendance_alert_recipient_ids": "uuid[] default=[]",
+        "enable_in_app_alerts": "bool default=true",
+        "enable_push_alerts": "bool default=false",
+        "enable_email_alerts": "bool default=false",
+        "geofence_enabled": "bool default=true",
+        "early_arrival_window_minutes": "int default=30",
+        "check_out_behaviour": "text",
+        "auto_out_of_service_on_critical_defect": "bool default=false",
+        "require_end_mileage": "bool default=false",
+        "enable_driver_fuel_checks": "bool default=true",
+        "enable_tyre_tread_depth_checks": "bool default=false",
+        "require_tyre_tread_depth_on_walkaround": "bool default=false",
+        "enable_end_of_use_sweeping_mopping": "bool default=false",
+        "driver_rota_visibility_days": "int default=14",
+        "office_dashboard_sections": "jsonb"
+      }
+    },
+    "profiles": {
+      "columns": {
+        "id": "uuid primary",
+        "display_name": "text",
+        "email": "text",
+        "phone": "text",
+        "employee_id": "text",
+        "licence_number": "text",
+        "licence_expiry": "date",
+        "emergency_contact_name": "text",
+        "emergency_contact_phone": "text",
+        "photo_url": "text",
+        "profile_notes": "text",
+        "home_depot_id": "uuid references depots(id)",
+        "login_username": "text",
+        "employment_type": "text default=full_time",
+        "contracted_hours_per_week": "numeric",
+        "annual_holiday_entitlement_hours": "numeric",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "company_memberships": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "user_id": "uuid not null references profiles(id)",
+        "role": "text not null",
+        "is_active": "bool default=true",
+        "is_account_owner": "bool default=false",
+        "office_access": "bool default=false",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      },
+      "unique": [["company_id", "user_id"]]
+    },
+    "company_user_profiles": {
+      "columns": {
+        "user_id": "uuid primary",
+        "company_id": "uuid primary references companies(id)",
+        "role": "text",
+        "display_name": "text",
+        "email": "text",
+        "account_owner": "bool default=false",
+        "office_access": "bool default=false",
+        "active": "bool default=true",
+        "profile_created_at": "timestamptz",
+        "created_at": "timestamptz default=now",
+        "phone": "text",
+        "employee_id": "text",
+        "licence_number": "text",
+        "licence_expiry": "date",
+        "emergency_contact_name": "text",
+        "emergency_contact_phone": "text",
+        "photo_url": "text",
+        "profile_notes": "text",
+        "home_depot_id": "uuid",
+        "login_username": "text",
+        "employment_type": "text",
+        "contracted_hours_per_week": "numeric",
+        "annual_holiday_entitlement_hours": "numeric",
+        "skip_late_notifications": "bool default=false"
+      }
+    },
+    "driver_invites": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "email": "text",
+        "display_name": "text",
+        "code": "text unique",
+        "is_active": "bool default=true",
+        "created_at": "timestamptz default=now",
+        "accepted_by": "uuid",
+        "accepted_at": "timestamptz",
+        "expires_at": "timestamptz",
+        "membership_role": "text default=driver"
+      }
+    },
+    "depots": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "name": "text",
+        "address_label": "text",
+        "latitude": "numeric",
+        "longitude": "numeric",
+        "geofence_type": "text default=radius",
+        "geofence_radius_metres": "numeric default=150",
+        "geofence_polygon": "jsonb",
+        "geofence_tolerance_metres": "numeric default=20",
+        "attendance_grace_minutes": "int default=10",
+        "clock_in_early_minutes": "int",
+        "clock_in_late_minutes": "int",
+        "clock_out_early_minutes": "int",
+        "clock_out_late_minutes": "int",
+        "automatic_attendance_enabled": "bool default=false",
+        "require_geofence_for_automatic_check_in": "bool default=true",
+        "bluetooth_verification_enabled": "bool default=false",
+        "depot_device_verification_enabled": "bool default=false",
+        "verification_mode": "text default=geofenceOnly",
+        "is_active": "bool default=true",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "vehicles": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "registration": "text",
+        "make": "text",
+        "model": "text",
+        "nickname": "text",
+        "is_active": "bool default=true",
+        "operational_status": "text default=available",
+        "vin": "text",
+        "year": "int",
+        "fuel_type": "text",
+        "mot_expiry": "date",
+        "service_due_date": "date",
+        "service_due_mileage": "int",
+        "photo_url": "text",
+        "profile_notes": "text",
+        "latest_mileage": "numeric",
+        "odometer_unit": "text default=km",
+        "vehicle_type": "text",
+        "features": "jsonb",
+        "checklist_template_id": "uuid",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      },
+      "unique": [["company_id", "registration"]]
+    },
+    "rota_weeks": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "week_start_date": "date not null",
+        "published": "bool default=false",
+        "published_at": "timestamptz",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      },
+      "unique": [["company_id", "week_start_date"]]
+    },
+    "shift_templates": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "name": "text",
+        "start_time": "time",
+        "end_time": "time",
+        "non_working_start_time": "time",
+        "non_working_end_time": "time",
+        "depot_id": "uuid references depots(id)",
+        "depot_name_snapshot": "text",
+        "break_minutes": "int default=0",
+        "non_working_minutes": "int default=0",
+        "notes": "text",
+        "vehicle_assignment_mode": "text default=none",
+        "assigned_vehicle_ids": "uuid[] default=[]",
+        "active": "bool default=true",
+        "created_by": "uuid",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "shifts": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "driver_id": "uuid not null references profiles(id)",
+        "driver_name_snapshot": "text",
+        "depot_id": "uuid references depots(id)",
+        "depot_name_snapshot": "text",
+        "rota_week_id": "uuid references rota_weeks(id)",
+        "shift_template_id": "uuid references shift_templates(id)",
+        "scheduled_start": "timestamptz not null",
+        "scheduled_end": "timestamptz not null",
+        "break_minutes": "int default=0",
+        "non_working_start": "timestamptz",
+        "non_working_end": "timestamptz",
+        "non_working_minutes": "int default=0",
+        "kind": "text default=standard",
+        "standby_period": "text",
+        "standby_confirmed_at": "timestamptz",
+        "status": "text default=scheduled",
+        "notes": "text",
+        "vehicle_assignment_mode": "text default=none",
+        "assigned_vehicle_ids": "uuid[] default=[]",
+        "created_by": "uuid",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now",
+        "cancelled_at": "timestamptz",
+        "cancellation_reason": "text"
+      }
+    },
+    "shift_vehicle_usage": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "shift_id": "uuid not null references shifts(id)",
+        "driver_id": "uuid not null references profiles(id)",
+        "vehicle_id": "uuid not null references vehicles(id)",
+        "driver_name_snapshot": "text",
+        "vehicle_registration_snapshot": "text",
+        "started_at": "timestamptz default=now",
+        "ended_at": "timestamptz",
+        "start_mileage": "numeric",
+        "end_mileage": "numeric",
+        "walkaround_check_ids": "uuid[] default=[]",
+        "status": "text default=active",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "walkaround_checks": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "vehicle_id": "uuid references vehicles(id)",
+        "registration_snapshot": "text",
+        "vehicle_snapshot": "jsonb",
+        "driver_id": "uuid references profiles(id)",
+        "driver_name_snapshot": "text",
+        "mileage": "numeric",
+        "started_at": "timestamptz",
+        "submitted_at": "timestamptz",
+        "status": "text",
+        "checklist_snapshot": "jsonb",
+        "office_note": "text",
+        "duration_seconds": "int",
+        "defect_ids": "uuid[] default=[]",
+        "shift_id": "uuid references shifts(id)",
+        "shift_vehicle_usage_id": "uuid references shift_vehicle_usage(id)",
+        "template_id": "uuid",
+        "template_key": "text",
+        "template_version": "int",
+        "fuel_level": "text",
+        "adblue_level": "text",
+        "end_fuel_level": "text",
+        "end_adblue_level": "text",
+        "tyre_tread_depths": "jsonb",
+        "end_mileage": "numeric",
+        "end_readings_at": "timestamptz",
+        "merged_into_check_id": "uuid",
+        "client_operation_id": "text unique",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "defects": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "vehicle_id": "uuid not null references vehicles(id)",
+        "vehicle_registration_snapshot": "text",
+        "check_id": "uuid references walkaround_checks(id)",
+        "checklist_item_id": "text",
+        "shift_id": "uuid references shifts(id)",
+        "reported_by_driver_id": "uuid",
+        "reported_by_name_snapshot": "text",
+        "category": "text",
+        "description": "text",
+        "driver_notes": "text",
+        "office_notes": "text",
+        "severity": "text",
+        "status": "text",
+        "vehicle_status": "text",
+        "reported_at": "timestamptz default=now",
+        "acknowledged_at": "timestamptz",
+        "acknowledged_by": "uuid",
+        "assigned_to": "text",
+        "target_resolution_date": "date",
+        "resolution_notes": "text",
+        "resolved_at": "timestamptz",
+        "resolved_by": "uuid",
+        "closed_at": "timestamptz",
+        "closed_by": "uuid",
+        "attachment_ids": "uuid[] default=[]",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "defect_events": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "defect_id": "uuid not null references defects(id)",
+        "type": "text",
+        "actor_user_id": "uuid",
+        "actor_name_snapshot": "text",
+        "occurred_at": "timestamptz default=now",
+        "previous_value": "text",
+        "new_value": "text",
+        "notes": "text"
+      }
+    },
+    "defect_attachments": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "defect_id": "uuid not null references defects(id)",
+        "check_id": "uuid",
+        "storage_path": "text",
+        "file_name": "text",
+        "content_type": "text default=image/jpeg",
+        "uploaded_by": "uuid",
+        "uploaded_at": "timestamptz default=now"
+      }
+    }
+  }
+}
+)json";
+} // namespace
+
+const Json &standardSchemaDeclaration()
+{
+    static const Json declaration = Json::parse(kDeclaration);
+    return declaration;
+}
+
+} // namespace localbackend

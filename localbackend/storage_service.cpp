@@ -1,0 +1,311 @@
+#include "localbackend/storage_service.h"
+
+#include <QUuid>
+
+#include "localbackend/column_values.h"
+#include "localbackend/crypto.h"
+#include "localbackend/percent_encoding.h"
+
+namespace localbackend {
+
+namespace {
+struct ObjectAddress
+{
+    QString bucket;
+    QString path;
+};
+
+// bucket/segments... from the encoded rest of a route, each segment decoded on its own.
+ObjectAddress addressOf(const QByteArray &raw, bool pathRequired)
+{
+    const auto segments = decodePathSegments(raw);
+    if (!segments || segments->isEmpty() || (pathRequired && segments->size() < 2))
+        throw storageFailure(400, QStringLiteral("InvalidKey"),
+                             QStringLiteral("Invalid key: %1").arg(QString::fromUtf8(raw)));
+    return {segments->first(), segments->mid(1).join(QLatin1Char('/'))};
+}
+
+QString cacheControlHeader(const QString &stored)
+{
+    bool digits = false;
+    stored.toLongLong(&digits);
+    return digits ? QStringLiteral("max-age=") + stored : stored;
+}
+
+HttpFailure notFound()
+{
+    return storageFailure(404, QStringLiteral("not_found"), QStringLiteral("Object not found"));
+}
+} // namespace
+
+HttpFailure storageFailure(int status, const QString &error, const QString &message)
+{
+    Json body = Json::object();
+    body["statusCode"] = QString::number(status);
+    body["error"] = error;
+    body["message"] = message;
+    return HttpFailure(status, std::move(body));
+}
+
+StorageService::StorageService(QByteArray signingSecret, QStringList buckets)
+    : m_secret(std::move(signingSecret))
+    , m_buckets(std::move(buckets))
+{ }
+
+void StorageService::addBucket(const QString &name)
+{
+    if (!m_buckets.contains(name))
+        m_buckets.append(name);
+}
+
+bool StorageService::isSignedDownload(const QByteArray &method, const QByteArray &rawRest)
+{
+    return (method == "GET" || method == "HEAD") && rawRest.startsWith("object/sign/");
+}
+
+void StorageService::requireBucket(const QString &bucket) const
+{
+    if (!m_buckets.contains(bucket))
+        throw storageFailure(404, QStringLiteral("Bucket not found"),
+                             QStringLiteral("Bucket not found"));
+}
+
+HttpResponse StorageService::handle(const QByteArray &rawRest, const HttpRequest &request,
+                                    const QList<QPair<QString, QString>> &query,
+                                    const AuthIdentity &caller, qint64 nowMicros)
+{
+    const QByteArray &method = request.method;
+    if (rawRest == "bucket" && method == "GET") {
+        Json list = Json::array();
+        for (const QString &bucket : m_buckets)
+            list.push_back({{"id", bucket}, {"name", bucket}, {"public", false}});
+        return HttpResponse::json(200, list);
+    }
+    if (rawRest.startsWith("object/sign/")) {
+        const ObjectAddress address = addressOf(rawRest.mid(12), true);
+        if (method == "POST")
+            return sign(address.bucket, address.path, request, nowMicros);
+        if (method == "GET" || method == "HEAD") {
+            QString token;
+            for (const auto &[key, value] : query) {
+                if (key == QLatin1String("token"))
+                    token = value;
+            }
+            if (token.isEmpty())
+                throw storageFailure(400, QStringLiteral("InvalidJWT"),
+                                     QStringLiteral("Missing token"));
+            const auto check = crypto::verifyJwt(token.toLatin1(), m_secret, nowMicros / 1'000'000);
+            if (check.problem == crypto::JwtProblem::Expired)
+                throw storageFailure(400, QStringLiteral("InvalidJWT"),
+                                     QStringLiteral("jwt expired"));
+            if (check.problem != crypto::JwtProblem::None)
+                throw storageFailure(400, QStringLiteral("InvalidJWT"),
+                                     QStringLiteral("invalid signature"));
+            if (platform::json::stringAt(check.claims, "url")
+                != address.bucket + QLatin1Char('/') + address.path)
+                throw storageFailure(400, QStringLiteral("InvalidSignature"),
+                                     QStringLiteral("The signature does not match this object"));
+            HttpResponse response = download(address.bucket, address.path, query);
+            if (method == "HEAD")
+                response.body.clear();
+            return response;
+        }
+    }
+    if (rawRest.startsWith("object/authenticated/") && method == "GET") {
+        const ObjectAddress address = addressOf(rawRest.mid(21), true);
+        return download(address.bucket, address.path, query);
+    }
+    if (rawRest.startsWith("object/")) {
+        const QByteArray rest = rawRest.mid(7);
+        if (method == "DELETE" && !rest.contains('/')) {
+            const ObjectAddress address = addressOf(rest, false);
+            requireBucket(address.bucket);
+            Json body;
+            try {
+                body = Json::parse(request.body.toStdString());
+            } catch (const std::exception &) { }
+            if (!body.is_object() || !body.value("prefixes", Json()).is_array())
+                throw storageFailure(400, QStringLiteral("InvalidRequest"),
+                                     QStringLiteral("body must have a list of prefixes"));
+            Json removed = Json::array();
+            auto &objects = m_objects[address.bucket];
+            for (const Json &prefix : body.at("prefixes")) {
+                if (!prefix.is_string())
+                    continue;
+                const QString path = prefix.get<QString>();
+                const auto found = objects.constFind(path);
+                if (found == objects.constEnd())
+                    continue;
+                removed.push_back(
+                    {{"name", path}, {"bucket_id", address.bucket}, {"id", found->id}});
+                objects.erase(found);
+            }
+            return HttpResponse::json(200, removed);
+        }
+        const ObjectAddress address = addressOf(rest, true);
+        if (method == "POST")
+            return upload(address.bucket, address.path, request, caller, false, nowMicros);
+        if (method == "PUT")
+            return upload(address.bucket, address.path, request, caller, true, nowMicros);
+        if (method == "GET")
+            return download(address.bucket, address.path, query);
+        if (method == "DELETE") {
+            requireBucket(address.bucket);
+            if (!m_objects[address.bucket].remove(address.path))
+                throw notFound();
+            return HttpResponse::json(200, Json{{"message", "Successfully deleted"}});
+        }
+    }
+    throw storageFailure(404, QStringLiteral("not_found"), QStringLiteral("Route not found"));
+}
+
+HttpResponse StorageService::upload(const QString &bucket, const QString &path,
+                                    const HttpRequest &request, const AuthIdentity &caller,
+                                    bool replace, qint64 nowMicros)
+{
+    requireBucket(bucket);
+    auto &objects = m_objects[bucket];
+    const auto existing = objects.constFind(path);
+    const bool upsert = request.header("x-upsert").trimmed().toLower() == "true";
+    if (replace && existing == objects.constEnd() && !upsert)
+        throw notFound();
+    if (!replace && existing != objects.constEnd() && !upsert)
+        throw storageFailure(409, QStringLiteral("Duplicate"),
+                             QStringLiteral("The resource already exists"));
+    StoredObject object;
+    object.id = existing != objects.constEnd() ? existing->id
+                                               : QUuid::createUuid().toString(QUuid::WithoutBraces);
+    object.createdAt = existing != objects.constEnd() ? existing->createdAt : nowMicros;
+    object.updatedAt = nowMicros;
+    object.data = request.body;
+    object.contentType = QString::fromUtf8(request.header("Content-Type"));
+    if (object.contentType.isEmpty())
+        object.contentType = QStringLiteral("application/octet-stream");
+    object.cacheControl = QString::fromUtf8(request.header("Cache-Control"));
+    object.ownerId = caller.userId;
+    objects.insert(path, object);
+    return HttpResponse::json(200,
+                              Json{{"Id", object.id}, {"Key", bucket + QLatin1Char('/') + path}});
+}
+
+HttpResponse StorageService::sign(const QString &bucket, const QString &path,
+                                  const HttpRequest &request, qint64 nowMicros)
+{
+    requireBucket(bucket);
+    Json body;
+    try {
+        body = Json::parse(request.body.toStdString());
+    } catch (const std::exception &) { }
+    const Json expiresIn = body.is_object() ? body.value("expiresIn", Json()) : Json();
+    if (!expiresIn.is_number_integer() || expiresIn.get<qint64>() < 1)
+        throw storageFailure(
+            400, QStringLiteral("InvalidRequest"),
+            QStringLiteral("expiresIn must be a positive whole number of seconds"));
+    if (!object(bucket, path))
+        throw notFound();
+    const qint64 now = nowMicros / 1'000'000;
+    const Json claims = {{"url", bucket + QLatin1Char('/') + path},
+                         {"iat", now},
+                         {"exp", now + expiresIn.get<qint64>()}};
+    QByteArray signedPath = "/object/sign/" + encodePathSegment(bucket);
+    for (const QString &segment : path.split(QLatin1Char('/')))
+        signedPath += '/' + encodePathSegment(segment);
+    signedPath += "?token=" + crypto::signJwt(claims, m_secret);
+    return HttpResponse::json(200, Json{{"signedURL", QString::fromLatin1(signedPath)}});
+}
+
+HttpResponse StorageService::download(const QString &bucket, const QString &path,
+                                      const QList<QPair<QString, QString>> &query) const
+{
+    requireBucket(bucket);
+    const auto found = object(bucket, path);
+    if (!found)
+        throw notFound();
+    HttpResponse response;
+    response.status = 200;
+    response.body = found->data;
+    response.setHeader("Content-Type", found->contentType.toUtf8());
+    if (!found->cacheControl.isEmpty())
+        response.setHeader("Cache-Control", cacheControlHeader(found->cacheControl).toUtf8());
+    for (const auto &[key, value] : query) {
+        if (key == QLatin1String("download")) {
+            const QString name = value.isEmpty() ? path.section(QLatin1Char('/'), -1) : value;
+            response.setHeader("Content-Disposition",
+                               "attachment; filename*=UTF-8''" + encodePathSegment(name));
+        }
+    }
+    return response;
+}
+
+std::optional<StoredObject> StorageService::object(const QString &bucket, const QString &path) const
+{
+    const auto objects = m_objects.constFind(bucket);
+    if (objects == m_objects.constEnd())
+        return std::nullopt;
+    const auto found = objects->constFind(path);
+    if (found == objects->constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void StorageService::putObject(const QString &bucket, const QString &path, StoredObject object)
+{
+    addBucket(bucket);
+    if (object.id.isEmpty())
+        object.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_objects[bucket].insert(path, std::move(object));
+}
+
+QStringList StorageService::paths(const QString &bucket) const
+{
+    QStringList list = m_objects.value(bucket).keys();
+    list.sort();
+    return list;
+}
+
+Json StorageService::snapshot() const
+{
+    Json objects = Json::array();
+    for (auto bucket = m_objects.cbegin(); bucket != m_objects.cend(); ++bucket) {
+        for (auto it = bucket->cbegin(); it != bucket->cend(); ++it) {
+            objects.push_back({{"bucket", bucket.key()},
+                               {"path", it.key()},
+                               {"id", it->id},
+                               {"content_type", it->contentType},
+                               {"cache_control", it->cacheControl},
+                               {"owner_id", it->ownerId},
+                               {"created_at", it->createdAt},
+                               {"updated_at", it->updatedAt},
+                               {"data_base64", QString::fromLatin1(it->data.toBase64())}});
+        }
+    }
+    return {{"buckets", platform::json::fromStringList(m_buckets)}, {"objects", objects}};
+}
+
+void StorageService::restore(const Json &snapshot)
+{
+    m_objects.clear();
+    if (!snapshot.is_object())
+        return;
+    for (const Json &bucket : snapshot.value("buckets", Json::array())) {
+        if (bucket.is_string())
+            addBucket(bucket.get<QString>());
+    }
+    for (const Json &entry : snapshot.value("objects", Json::array())) {
+        if (!entry.is_object())
+            continue;
+        StoredObject object;
+        object.id = platform::json::stringAt(entry, "id");
+        object.contentType = platform::json::stringAt(entry, "content_type");
+        object.cacheControl = platform::json::stringAt(entry, "cache_control");
+        object.ownerId = platform::json::stringAt(entry, "owner_id");
+        object.createdAt = entry.value("created_at", Json(0)).get<qint64>();
+        object.updatedAt = entry.value("updated_at", Json(0)).get<qint64>();
+        object.data
+            = QByteArray::fromBase64(platform::json::stringAt(entry, "data_base64").toLatin1());
+        putObject(platform::json::stringAt(entry, "bucket"),
+                  platform::json::stringAt(entry, "path"), object);
+    }
+}
+
+} // namespace localbackend

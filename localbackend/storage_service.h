@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "localbackend/auth_service.h"
+#include "localbackend/http_exchange.h"
+
+namespace localbackend {
+
+struct StoredObject
+{
+    QString id;
+    QByteArray data;
+    QString contentType;
+    QString cacheControl;
+    QString ownerId;
+    qint64 createdAt = 0;
+    qint64 updatedAt = 0;
+};
+
+// Object storage in the storage API's dialect: uploads that refuse or replace, signed URLs
+// carrying an HMAC-signed token with an expiry, downloads and removal. Objects live in memory.
+class StorageService
+{
+public:
+    StorageService(QByteArray signingSecret, QStringList buckets);
+
+    void addBucket(const QString &name);
+    const QStringList &buckets() const { return m_buckets; }
+
+    // True for the one route that takes no API key: a signed download carries its own token.
+    static bool isSignedDownload(const QByteArray &method, const QByteArray &rawRest);
+
+    // Answers /storage/v1/<rawRest> (still percent-encoded). Throws HttpFailure in the storage
+    // API's error shape.
+    HttpResponse handle(const QByteArray &rawRest, const HttpRequest &request,
+                        const QList<QPair<QString, QString>> &query, const AuthIdentity &caller,
+                        qint64 nowMicros);
+
+    std::optional<StoredObject> object(const QString &bucket, const QString &path) const;
+    void putObject(const QString &bucket, const QString &path, StoredObject object);
+    QStringList paths(const QString &bucket) const;
+
+    Json snapshot() const;
+    void restore(const Json &snapshot);
+
+private:
+    HttpResponse upload(const QString &bucket, const QString &path, const HttpRequest &request,
+                        const AuthIdentity &caller, bool replace, qint64 nowMicros);
+    HttpResponse sign(const QString &bucket, const QString &path, const HttpRequest &request,
+                      qint64 nowMicros);
+    HttpResponse download(const QString &bucket, const QString &path,
+                          const QList<QPair<QString, QString>> &query) const;
+    void requireBucket(const QString &bucket) const;
+
+    QByteArray m_secret;
+    QStringList m_buckets;
+    QHash<QString, QHash<QString, StoredObject>> m_objects; // bucket -> path -> object
+};
+
+HttpFailure storageFailure(int status, const QString &error, const QString &message);
+
+} // namespace localbackend

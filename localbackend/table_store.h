@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include "localbackend/http_exchange.h"
+#include "localbackend/schema.h"
+#include "platform/json/json.h"
+
+namespace localbackend {
+
+// The tables' rows in memory and the PostgREST dialect over them: reads with filters, embedding,
+// ordering and ranges; inserts, upserts, updates and deletes. Every write is all or nothing.
+class TableStore
+{
+public:
+    explicit TableStore(Schema schema);
+
+    const Schema &schema() const { return m_schema; }
+    void addTable(TableSchema table);
+
+    // Inserts one row (an object) or several (an array) as a client's insert would, defaults
+    // and checks included; returns the stored rows. Throws HttpFailure.
+    Json insert(const QString &table, const Json &rows, qint64 nowMicros);
+    // The stored rows of a table, in insertion order (an empty list for an unknown table).
+    QList<Json> rows(const QString &table) const;
+    void clear(const QString &table);
+    void clearAll();
+
+    // Answers /rest/v1/<table>; the query is decoded already. Throws HttpFailure.
+    HttpResponse handle(const QString &table, const HttpRequest &request,
+                        const QList<QPair<QString, QString>> &query, qint64 nowMicros);
+
+    // All rows of all tables, and back; unknown tables and columns in a snapshot are dropped.
+    Json snapshot() const;
+    void restore(const Json &snapshot);
+
+private:
+    const TableSchema &requireTable(const QString &name) const;
+
+    Schema m_schema;
+    QHash<QString, QList<Json>> m_rows;
+};
+
+// The table's failure for an unknown name (PGRST205, 404).
+HttpFailure unknownTable(const QString &name);
+
+} // namespace localbackend

@@ -1,0 +1,60 @@
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+
+#include "localbackend/local_backend.h"
+
+// Serves the local backend on 127.0.0.1 for manual runs. The secret is made at start; the anon
+// key is printed so that a client can be pointed at it.
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("plimsorra-local-backend"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("A Supabase-compatible stand-in backend on 127.0.0.1."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringList{QStringLiteral("p"), QStringLiteral("port")},
+                                        QStringLiteral("Port to listen on (0 picks one)."),
+                                        QStringLiteral("port"), QStringLiteral("54321"));
+    const QCommandLineOption snapshotOption(
+        QStringList{QStringLiteral("s"), QStringLiteral("snapshot")},
+        QStringLiteral("JSON file the data is loaded from and saved to."), QStringLiteral("file"));
+    const QCommandLineOption confirmOption(
+        QStringLiteral("confirm-email"), QStringLiteral("Sign-ups wait for e-mail confirmation."));
+    const QCommandLineOption userOption(
+        QStringLiteral("user"), QStringLiteral("Creates a confirmed user (e-mail:password)."),
+        QStringLiteral("email:password"));
+    parser.addOptions({portOption, snapshotOption, confirmOption, userOption});
+    parser.process(app);
+
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        std::fprintf(stderr, "invalid port\n");
+        return 2;
+    }
+    auto options = localbackend::LocalBackendOptions::generated();
+    options.snapshotPath = parser.value(snapshotOption);
+    options.confirmEmail = parser.isSet(confirmOption);
+    localbackend::LocalBackend backend(std::move(options));
+    for (const QString &user : parser.values(userOption)) {
+        const qsizetype colon = user.indexOf(QLatin1Char(':'));
+        if (colon <= 0) {
+            std::fprintf(stderr, "--user takes email:password\n");
+            return 2;
+        }
+        if (!backend.user(backend.createUser(user.left(colon), user.mid(colon + 1))))
+            return 1;
+    }
+    if (!backend.listen(quint16(port))) {
+        std::fprintf(stderr, "could not listen on 127.0.0.1:%u\n", port);
+        return 1;
+    }
+    QTextStream out(stdout);
+    out << "url: " << backend.baseUrl().toString() << "\n"
+        << "anon key: " << backend.anonKey() << "\n";
+    out.flush();
+    return QCoreApplication::exec();
+}
