@@ -500,7 +500,8 @@ void AuthService::restore(const Json &snapshot)
         if (!user.id.isEmpty())
             m_users.append(user);
     }
-    for (const auto &[session, user] : snapshot.value("sessions", Json::object()).items()) {
+    const Json sessions = snapshot.value("sessions", Json::object());
+    for (const auto &[session, user] : sessions.items()) {
         if (user.is_string())
             m_sessions.insert(QString::fromStdString(session), user.get<QString>());
     }

@@ -40,6 +40,14 @@ ArgumentError::ArgumentError(const QString &message, Kind kind)
     : ArgumentError(std::optional<Json>(Json(message)), kind)
 { }
 
+ArgumentError::ArgumentError(const Json &message, Kind kind)
+    : ArgumentError(std::optional<Json>(message), kind)
+{ }
+
+ArgumentError::ArgumentError(const char *message, Kind kind)
+    : ArgumentError(QString::fromUtf8(message), kind)
+{ }
+
 QString ArgumentError::textForm() const
 {
     const QString prefix = m_kind == Kind::Range ? QStringLiteral("RangeError")

@@ -46,6 +46,10 @@ public:
     enum class Kind { Invalid, Range, Index };
     explicit ArgumentError(std::optional<Json> message = std::nullopt, Kind kind = Kind::Invalid);
     explicit ArgumentError(const QString &message, Kind kind = Kind::Invalid);
+    // Exact overloads: a Json converts to QString, and a literal to both, which would make the
+    // two constructors above ambiguous for these arguments.
+    explicit ArgumentError(const Json &message, Kind kind = Kind::Invalid);
+    explicit ArgumentError(const char *message, Kind kind = Kind::Invalid);
 
     const std::optional<Json> &messageValue() const noexcept { return m_messageValue; }
     Kind kind() const noexcept { return m_kind; }

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace platform::json {
 
@@ -11,17 +13,43 @@ QString doubleText(double value)
         return QStringLiteral("NaN");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    if (value == std::trunc(value) && std::fabs(value) < 1e21) {
-        char buf[32];
-        const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 0);
-        QString s = QString::fromLatin1(buf, static_cast<qsizetype>(res.ptr - buf));
-        if (s == QLatin1String("-0"))
-            s = QStringLiteral("-0");
-        return s + QStringLiteral(".0");
-    }
+
+    // The shortest digits that read back as the same double, as "d.ddde±xx".
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
-    return QString::fromLatin1(buf, static_cast<qsizetype>(res.ptr - buf));
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+    const std::size_t e = sci.find('e');
+    const bool negative = sci.front() == '-';
+    std::string digits;
+    for (char c : sci.substr(negative ? 1 : 0, e - (negative ? 1 : 0))) {
+        if (c != '.')
+            digits += c;
+    }
+    const int exponent = std::stoi(std::string(sci.substr(e + 1)));
+    const int k = static_cast<int>(digits.size());
+    const int n = exponent + 1; // digits before the decimal point
+
+    // Plain notation from 1e-6 up to below 1e21, exponent notation outside: the way the
+    // backend's own clients print reals, so texts compare equal across them.
+    std::string out;
+    if (k <= n && n <= 21) {
+        out = digits + std::string(static_cast<std::size_t>(n - k), '0') + ".0";
+    } else if (0 < n && n <= 21) {
+        out = digits.substr(0, static_cast<std::size_t>(n)) + '.'
+            + digits.substr(static_cast<std::size_t>(n));
+    } else if (-6 < n && n <= 0) {
+        out = "0." + std::string(static_cast<std::size_t>(-n), '0') + digits;
+    } else {
+        out = digits.substr(0, 1);
+        if (k > 1)
+            out += '.' + digits.substr(1);
+        out += 'e';
+        out += exponent < 0 ? '-' : '+';
+        out += std::to_string(exponent < 0 ? -exponent : exponent);
+    }
+    if (negative)
+        out.insert(out.begin(), '-');
+    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
 }
 
 QString textForm(const Json &value)

@@ -11,6 +11,25 @@ const QString kString = QStringLiteral("s:");
 const QString kBool = QStringLiteral("b:");
 const QString kList = QStringLiteral("l:");
 
+// A slash or backslash in a key would make QSettings file the value in a group, and removing
+// key "a" would then remove "a/b" with it; escaping them keeps every key a plain entry.
+QString entry(const QString &kind, const QString &key)
+{
+    QString escaped = key;
+    escaped.replace(QLatin1Char('%'), QLatin1String("%25"))
+        .replace(QLatin1Char('/'), QLatin1String("%2F"))
+        .replace(QLatin1Char('\\'), QLatin1String("%5C"));
+    return kind + escaped;
+}
+
+// A key holds one value of one kind: writing it drops whatever it held before.
+void removeEntries(QSettings &settings, const QString &key)
+{
+    settings.remove(entry(kString, key));
+    settings.remove(entry(kBool, key));
+    settings.remove(entry(kList, key));
+}
+
 template <typename T> std::optional<T> typed(const QVariant &v)
 {
     if (!v.isValid() || v.metaType() != QMetaType::fromType<T>())
@@ -71,17 +90,17 @@ SettingsPreferencesStore::~SettingsPreferencesStore() = default;
 
 std::optional<QString> SettingsPreferencesStore::getString(const QString &key) const
 {
-    const QVariant v = m_settings->value(kString + key);
+    const QVariant v = m_settings->value(entry(kString, key));
     return v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
 }
 
 std::optional<QStringList> SettingsPreferencesStore::getStringList(const QString &key) const
 {
-    if (!m_settings->contains(kList + key))
+    if (!m_settings->contains(entry(kList, key)))
         return std::nullopt;
     // Stored as a count and indexed entries: QSettings' own list form cannot tell an empty list
     // from a list holding one empty text.
-    m_settings->beginGroup(kList + key);
+    m_settings->beginGroup(entry(kList, key));
     const int count = m_settings->value(QStringLiteral("count")).toInt();
     QStringList out;
     for (int i = 0; i < count; ++i)
@@ -92,44 +111,46 @@ std::optional<QStringList> SettingsPreferencesStore::getStringList(const QString
 
 std::optional<bool> SettingsPreferencesStore::getBool(const QString &key) const
 {
-    const QVariant v = m_settings->value(kBool + key);
+    const QVariant v = m_settings->value(entry(kBool, key));
     return v.isValid() ? std::optional<bool>(v.toBool()) : std::nullopt;
 }
 
 void SettingsPreferencesStore::setString(const QString &key, const QString &value)
 {
-    remove(key);
-    m_settings->setValue(kString + key, value);
+    removeEntries(*m_settings, key);
+    m_settings->setValue(entry(kString, key), value);
+    m_settings->sync();
 }
 
 void SettingsPreferencesStore::setStringList(const QString &key, const QStringList &value)
 {
-    remove(key);
-    m_settings->setValue(kList + key, true);
-    m_settings->beginGroup(kList + key);
+    removeEntries(*m_settings, key);
+    m_settings->setValue(entry(kList, key), true);
+    m_settings->beginGroup(entry(kList, key));
     m_settings->setValue(QStringLiteral("count"), value.size());
     for (int i = 0; i < value.size(); ++i)
         m_settings->setValue(QString::number(i), value.at(i));
     m_settings->endGroup();
+    m_settings->sync();
 }
 
 void SettingsPreferencesStore::setBool(const QString &key, bool value)
 {
-    remove(key);
-    m_settings->setValue(kBool + key, value);
+    removeEntries(*m_settings, key);
+    m_settings->setValue(entry(kBool, key), value);
+    m_settings->sync();
 }
 
 void SettingsPreferencesStore::remove(const QString &key)
 {
-    m_settings->remove(kString + key);
-    m_settings->remove(kBool + key);
-    m_settings->remove(kList + key);
+    removeEntries(*m_settings, key);
+    m_settings->sync();
 }
 
 bool SettingsPreferencesStore::contains(const QString &key) const
 {
-    return m_settings->contains(kString + key) || m_settings->contains(kBool + key)
-        || m_settings->contains(kList + key);
+    return m_settings->contains(entry(kString, key)) || m_settings->contains(entry(kBool, key))
+        || m_settings->contains(entry(kList, key));
 }
 
 } // namespace platform

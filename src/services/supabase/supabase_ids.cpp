@@ -45,3 +45,8 @@ QString SupabaseIds::dateKey(const platform::DateTime &value)
 {
     return dateKeyOf(value.year(), value.month(), value.day());
 }
+
+QString SupabaseIds::dateKey(const CompanyDateTime &value)
+{
+    return dateKeyOf(value.year(), value.month(), value.day());
+}

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/time/date_time.h"
+#include "services/time/company_date_time.h"
 
 // Identifiers and date keys that repositories send to the backend.
 class SupabaseIds
@@ -14,6 +15,9 @@ public:
     // cryptographically secure source.
     static QString newUuidV4();
 
+    // YYYY-MM-DD of the company-local date: rota week keys, report file names and the date
+    // parameters of server functions.
+    static QString dateKey(const CompanyDateTime &value);
     // YYYY-MM-DD of the value's wall-clock date in the zone it carries.
     static QString dateKey(const platform::DateTime &value);
 };

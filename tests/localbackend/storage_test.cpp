@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "backend_http_test.h"
+
+namespace {
+
+class Storage : public BackendHttpTest
+{
+protected:
+    void SetUp() override
+    {
+        BackendHttpTest::SetUp();
+        m_now = QDateTime::currentDateTimeUtc();
+        backend().setClock([this] { return m_now; });
+    }
+
+    RawReply upload(const QByteArray &path, const QByteArray &bytes, const Headers &extra = {},
+                    const QByteArray &method = "POST")
+    {
+        Headers headers = {{"Content-Type", "application/pdf"}, {"Cache-Control", "max-age=3600"}};
+        headers += extra;
+        return send(method, "/storage/v1/object/company-documents/" + path, bytes, headers);
+    }
+
+    QByteArray signedUrl(const QByteArray &path, int expiresIn)
+    {
+        const RawReply reply
+            = post("/storage/v1/object/sign/company-documents/" + path, {{"expiresIn", expiresIn}});
+        EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+        return reply.status == 200 ? reply.json().at("signedURL").get<QString>().toUtf8()
+                                   : QByteArray();
+    }
+
+    QDateTime m_now;
+};
+
+TEST_F(Storage, UploadRefusesAnExistingObjectUnlessAskedToReplaceIt)
+{
+    const RawReply first = upload("co/doc.pdf", "v1");
+    ASSERT_EQ(first.status, 200) << first.body.toStdString();
+    EXPECT_EQ(first.json().at("Key"), "company-documents/co/doc.pdf");
+
+    const RawReply again = upload("co/doc.pdf", "v2");
+    EXPECT_EQ(again.status, 409);
+    EXPECT_EQ(again.json(),
+              Json({{"statusCode", "409"},
+                    {"error", "Duplicate"},
+                    {"message", "The resource already exists"}}));
+    EXPECT_EQ(backend().object("company-documents", "co/doc.pdf")->data, "v1");
+
+    EXPECT_EQ(upload("co/doc.pdf", "v2", {{"x-upsert", "true"}}).status, 200);
+    EXPECT_EQ(backend().object("company-documents", "co/doc.pdf")->data, "v2");
+    EXPECT_EQ(upload("co/doc.pdf", "v3", {}, "PUT").status, 200);
+    EXPECT_EQ(backend().object("company-documents", "co/doc.pdf")->data, "v3");
+    EXPECT_EQ(upload("co/missing.pdf", "x", {}, "PUT").status, 404);
+
+    const auto stored = backend().object("company-documents", "co/doc.pdf");
+    EXPECT_EQ(stored->contentType, "application/pdf");
+    EXPECT_EQ(stored->cacheControl, "max-age=3600");
+}
+
+TEST_F(Storage, ASignedUrlDownloadsWithoutAKeyUntilItExpires)
+{
+    ASSERT_EQ(upload("co/doc.pdf", "%PDF-1.4").status, 200);
+    const QByteArray url = signedUrl("co/doc.pdf", 60);
+    ASSERT_TRUE(url.startsWith("/object/sign/company-documents/co/doc.pdf?token="));
+
+    const RawReply download = send("GET", "/storage/v1" + url, {}, {}, false);
+    ASSERT_EQ(download.status, 200);
+    EXPECT_EQ(download.body, "%PDF-1.4");
+    EXPECT_EQ(download.header("Content-Type"), "application/pdf");
+
+    m_now = m_now.addSecs(61);
+    const RawReply expired = send("GET", "/storage/v1" + url, {}, {}, false);
+    EXPECT_EQ(expired.status, 400);
+    EXPECT_EQ(expired.json().at("error"), "InvalidJWT");
+    EXPECT_EQ(expired.json().at("message"), "jwt expired");
+}
+
+TEST_F(Storage, ASignedTokenOpensOnlyItsOwnObject)
+{
+    ASSERT_EQ(upload("co/a.pdf", "A").status, 200);
+    ASSERT_EQ(upload("co/b.pdf", "B").status, 200);
+    const QByteArray url = signedUrl("co/a.pdf", 60);
+    const QByteArray token = url.mid(url.indexOf("?token="));
+
+    const RawReply other
+        = send("GET", "/storage/v1/object/sign/company-documents/co/b.pdf" + token, {}, {}, false);
+    EXPECT_EQ(other.status, 400);
+    QByteArray tampered = url;
+    tampered.chop(2);
+    const RawReply broken = send("GET", "/storage/v1" + tampered, {}, {}, false);
+    EXPECT_EQ(broken.status, 400);
+    EXPECT_EQ(broken.json().at("error"), "InvalidJWT");
+    EXPECT_EQ(
+        send("GET", "/storage/v1/object/sign/company-documents/co/a.pdf", {}, {}, false).status,
+        400);
+}
+
+TEST_F(Storage, PathSegmentsAreDecodedOneByOneAndDotSegmentsRefused)
+{
+    const QByteArray path = enc("co") + "/" + enc("Ünï file #1?.pdf");
+    ASSERT_EQ(upload(path, "x").status, 200);
+    EXPECT_TRUE(backend().object("company-documents", "co/Ünï file #1?.pdf"));
+    const QByteArray url = signedUrl(path, 60);
+    EXPECT_EQ(send("GET", "/storage/v1" + url, {}, {}, false).body, "x");
+
+    struct Case
+    {
+        const char *name;
+        QByteArray path;
+    };
+    for (const Case &c :
+         {Case{"dot-dot segment", "co/../secret.pdf"},
+          Case{"encoded dot-dot segment", "co/%2E%2E/secret.pdf"},
+          Case{"encoded slash inside a segment", "co%2F..%2Fx/secret.pdf"},
+          Case{"empty segment", "co//secret.pdf"}, Case{"invalid UTF-8", "co/%FF.pdf"}}) {
+        SCOPED_TRACE(c.name);
+        const RawReply reply
+            = sendOverSocket("POST /storage/v1/object/company-documents/" + c.path
+                             + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + anonKey().toUtf8()
+                             + "\r\nContent-Length: 1\r\n\r\nx");
+        EXPECT_EQ(reply.status, 400) << reply.body.toStdString();
+    }
+    EXPECT_EQ(backend().objectPaths("company-documents"), QStringList{"co/Ünï file #1?.pdf"});
+}
+
+TEST_F(Storage, UnknownBucketsAndObjectsAnswerNotFound)
+{
+    const RawReply bucket = send("POST", "/storage/v1/object/no-bucket/a.pdf", "x");
+    EXPECT_EQ(bucket.status, 404);
+    EXPECT_EQ(bucket.json().at("error"), "Bucket not found");
+    const RawReply sign
+        = post("/storage/v1/object/sign/company-documents/none.pdf", {{"expiresIn", 60}});
+    EXPECT_EQ(sign.status, 404);
+    EXPECT_EQ(sign.json().at("message"), "Object not found");
+    const RawReply badExpiry
+        = post("/storage/v1/object/sign/company-documents/none.pdf", {{"expiresIn", "soon"}});
+    EXPECT_EQ(badExpiry.status, 400);
+}
+
+TEST_F(Storage, RemovingObjectsByPrefixListAnswersWhatWent)
+{
+    ASSERT_EQ(upload("co/a.pdf", "A").status, 200);
+    const RawReply removed = send("DELETE", "/storage/v1/object/company-documents",
+                                  R"({"prefixes":["co/a.pdf","co/none.pdf"]})");
+    ASSERT_EQ(removed.status, 200);
+    EXPECT_EQ(removed.json().size(), 1u);
+    EXPECT_FALSE(backend().object("company-documents", "co/a.pdf"));
+}
+
+} // namespace
