@@ -361,27 +361,21 @@ PostgrestQuery PostgrestQuery::order(QString column, Order order, Nulls nulls,
     return next;
 }
 
-PostgrestQuery PostgrestQuery::limit(int count, QString referencedTable) const
+PostgrestQuery PostgrestQuery::limit(int count) const
 {
-    const QByteArray key = referencedTable.isEmpty()
-        ? QByteArray("limit")
-        : detail::percentEncode(referencedTable) + ".limit";
     PostgrestQuery next = *this;
-    next.m_params.removeIf([&key](const auto &param) { return param.first == key; });
-    return next.withParam(key, QByteArray::number(count));
+    next.m_params.removeIf([](const auto &param) { return param.first == "limit"; });
+    return next.withParam("limit", QByteArray::number(count));
 }
 
-PostgrestQuery PostgrestQuery::range(int from, int to, QString referencedTable) const
+PostgrestQuery PostgrestQuery::range(int from, int to) const
 {
     if (from < 0 || to < from)
         throw ArgumentError(QStringLiteral("A range runs from 0 or more up to at least its start."),
                             ArgumentError::Kind::Range);
-    const QByteArray prefix
-        = referencedTable.isEmpty() ? QByteArray() : detail::percentEncode(referencedTable) + ".";
-    const QByteArray offsetKey = prefix + "offset";
-    PostgrestQuery next = limit(to - from + 1, referencedTable);
-    next.m_params.removeIf([&offsetKey](const auto &param) { return param.first == offsetKey; });
-    return next.withParam(offsetKey, QByteArray::number(from));
+    PostgrestQuery next = limit(to - from + 1);
+    next.m_params.removeIf([](const auto &param) { return param.first == "offset"; });
+    return next.withParam("offset", QByteArray::number(from));
 }
 
 PostgrestQuery PostgrestQuery::withParam(QByteArray key, QByteArray value) const

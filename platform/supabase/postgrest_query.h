@@ -102,9 +102,9 @@ public:
     [[nodiscard]] PostgrestQuery order(QString column, Order order = Order::Ascending,
                                        Nulls nulls = Nulls::Default,
                                        QString referencedTable = {}) const;
-    [[nodiscard]] PostgrestQuery limit(int count, QString referencedTable = {}) const;
+    [[nodiscard]] PostgrestQuery limit(int count) const;
     // Rows from..to, both counted from 0 and included.
-    [[nodiscard]] PostgrestQuery range(int from, int to, QString referencedTable = {}) const;
+    [[nodiscard]] PostgrestQuery range(int from, int to) const;
 
     // The rows (a JSON array) for reads and for writes that return rows; null for a write that
     // returns nothing.

@@ -147,8 +147,6 @@ TEST(PostgrestRequest, RangeSetsOffsetAndLimitAndTheLastLimitWins)
               "select=id&limit=10&offset=20");
     EXPECT_EQ(queryOf(client().from("t").select("id").limit(5).limit(7).request()),
               "select=id&limit=7");
-    EXPECT_EQ(queryOf(client().from("t").limit(3, "vehicles").request()),
-              "select=%2A&vehicles.limit=3");
     EXPECT_THROW(client().from("t").range(5, 4), platform::ArgumentError);
 }
 

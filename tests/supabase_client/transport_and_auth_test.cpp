@@ -390,3 +390,32 @@ TEST(SupabaseAuth, SignUpAwaitingConfirmationKeepsAVerifierThatCompletesTheLinkS
     EXPECT_EQ(client.auth().currentSession()->accessToken, "access-9");
     EXPECT_FALSE(fixture.store->peek("test-session-code-verifier"));
 }
+
+TEST(SupabaseAuth, ARefreshWithoutAUsableAnswerKeepsTheSessionAndTriesAgain)
+{
+    int refreshes = 0;
+    ScriptedHttpServer server([&refreshes](const Request &request) {
+        if (request.target.startsWith("/auth/v1/token?grant_type=refresh_token")
+            && ++refreshes == 1)
+            return Reply{503, R"({"msg":"upstream unavailable"})"};
+        return Reply{200, tokenAnswer(QStringLiteral("access-%1").arg(refreshes), "refresh")};
+    });
+    AuthFixture fixture;
+    SupabaseClient client = fixture.makeClient(server.url(), 60, /*autoRefresh=*/true);
+    QList<AuthState> states;
+    QObject context;
+    QObject::connect(&client.auth(), &platform::supabase::SupabaseAuthClient::authStateChanged,
+                     &context, [&states](const AuthState &state) { states.append(state); });
+    awaitTask(client.auth().signInWithPassword("a@example.com", "pw"));
+    platform::Clock::setFixedNow(platform::Clock::nowUtc().addSeconds(3590));
+
+    EXPECT_THROW(awaitTask(client.auth().refreshSession()), platform::AuthError);
+    ASSERT_TRUE(client.auth().currentSession());
+    EXPECT_EQ(states.back().event, AuthChangeEvent::SignedIn);
+
+    // The retry timer (one second in this client) tries again on its own.
+    ASSERT_TRUE(testsupport::pumpUntil(
+        [&] { return states.back().event == AuthChangeEvent::TokenRefreshed; },
+        std::chrono::seconds(5)));
+    EXPECT_EQ(client.auth().currentSession()->accessToken, "access-2");
+}

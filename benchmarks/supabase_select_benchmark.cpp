@@ -1,0 +1,175 @@
+// End-to-end read throughput: a filtered, ordered select of 1,000 rows with an embedded resource,
+// sent by the client to the local backend over loopback HTTP and parsed back into JSON.
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <benchmark/benchmark.h>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "localbackend/local_backend.h"
+#include "platform/supabase/supabase_client.h"
+
+namespace {
+
+constexpr int kRows = 1000;
+const QString kCompany = QStringLiteral("7b0e5a52-4c41-4d3e-9d4f-6f1c2b9e0a01");
+const QString kOtherCompany = QStringLiteral("0c5f2a3e-1b7d-4e8a-a9c2-3d4e5f607182");
+
+const char *kDeclaration = R"json(
+{
+  "buckets": [],
+  "tables": {
+    "vehicles": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null",
+        "registration": "text not null",
+        "odometer_unit": "text"
+      }
+    },
+    "walkaround_checks": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null",
+        "vehicle_id": "uuid references vehicles(id)",
+        "status": "text not null",
+        "mileage": "int",
+        "submitted_at": "timestamptz",
+        "duration_seconds": "int",
+        "notes": "text"
+      }
+    }
+  }
+}
+)json";
+
+struct Bench
+{
+    std::unique_ptr<localbackend::LocalBackend> backend;
+    std::optional<platform::supabase::SupabaseClient> client;
+};
+
+Bench *g_bench = nullptr;
+
+// Runs the task on the event loop until it finishes and rethrows what it threw.
+template <typename T> T run(QCoro::Task<T> task)
+{
+    struct Outcome
+    {
+        bool done = false;
+        std::optional<T> value;
+        std::exception_ptr error;
+        QEventLoop loop;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto drive = [](QCoro::Task<T> inner, std::shared_ptr<Outcome> out) -> QCoro::Task<> {
+        try {
+            out->value.emplace(co_await std::move(inner));
+        } catch (...) {
+            out->error = std::current_exception();
+        }
+        out->done = true;
+        out->loop.quit();
+    };
+    [[maybe_unused]] auto driver = drive(std::move(task), outcome);
+    if (!outcome->done)
+        outcome->loop.exec();
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    return std::move(*outcome->value);
+}
+
+std::unique_ptr<Bench> makeBench()
+{
+    auto bench = std::make_unique<Bench>();
+    auto options = localbackend::LocalBackendOptions::generated();
+    options.schema = localbackend::Schema::fromDeclaration(Json::parse(kDeclaration));
+    bench->backend = std::make_unique<localbackend::LocalBackend>(std::move(options));
+    if (!bench->backend->listen())
+        throw std::runtime_error("the local backend could not listen on loopback");
+
+    Json vehicles = Json::array();
+    for (int i = 0; i < 50; ++i) {
+        Json vehicle = Json::object();
+        vehicle["company_id"] = i < 40 ? kCompany : kOtherCompany;
+        vehicle["registration"] = QStringLiteral("AB%1 CDE").arg(i, 2, 10, QLatin1Char('0'));
+        vehicle["odometer_unit"] = i % 3 == 0 ? "km" : "miles";
+        vehicles.push_back(vehicle);
+    }
+    platform::supabase::ClientOptions clientOptions;
+    clientOptions.persistSession = false;
+    bench->client.emplace(bench->backend->baseUrl(), bench->backend->anonKey(), clientOptions);
+    // Seeded as bulk inserts through the client: one request per table.
+    const Json stored = run(
+        bench->client->from(QStringLiteral("vehicles")).insert(vehicles).select("id").execute());
+
+    // The rows the query wants, and as many again that its filters must skip.
+    Json checks = Json::array();
+    for (int i = 0; i < 2 * kRows; ++i) {
+        const bool wanted = i % 2 == 0;
+        Json check = Json::object();
+        check["company_id"] = wanted || i % 4 == 1 ? kCompany : kOtherCompany;
+        check["vehicle_id"] = stored[static_cast<size_t>(i % 40)]["id"];
+        check["status"] = wanted ? (i % 10 == 0 ? "defectReported" : "pass") : "draft";
+        check["mileage"] = 10'000 + i;
+        check["submitted_at"] = QStringLiteral("2024-03-%1T%2:%3:00.000Z")
+                                    .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                                    .arg(i % 24, 2, 10, QLatin1Char('0'))
+                                    .arg(i % 60, 2, 10, QLatin1Char('0'));
+        check["duration_seconds"] = 900 + i % 300;
+        check["notes"] = i % 7 == 0 ? Json("Tyre worn, nearside front") : Json(nullptr);
+        checks.push_back(check);
+    }
+    run(bench->client->from(QStringLiteral("walkaround_checks")).insert(checks).execute());
+    return bench;
+}
+
+void BM_FilteredSelectWithEmbedding(benchmark::State &state)
+{
+    const auto query
+        = g_bench->client->from(QStringLiteral("walkaround_checks"))
+              .select(QStringLiteral("*, vehicles(odometer_unit)"))
+              .eq(QStringLiteral("company_id"), kCompany)
+              .neq(QStringLiteral("status"), "draft")
+              .gte(QStringLiteral("submitted_at"), "2024-03-01T00:00:00.000Z")
+              .order(QStringLiteral("submitted_at"), platform::supabase::Order::Descending)
+              .limit(kRows);
+    for (auto _ : state) {
+        const Json rows = run(query.execute());
+        if (!rows.is_array() || rows.size() != static_cast<size_t>(kRows)
+            || !rows.front()["vehicles"].is_object()) {
+            state.SkipWithError("the select did not answer 1,000 rows with their vehicles");
+            break;
+        }
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows_per_second"] = benchmark::Counter(
+        static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_FilteredSelectWithEmbedding)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // The per-request debug lines would be most of what is measured.
+    QLoggingCategory::setFilterRules(QStringLiteral("plimsorra.*.debug=false"));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    std::unique_ptr<Bench> bench;
+    try {
+        bench = makeBench();
+    } catch (const std::exception &error) {
+        fprintf(stderr, "benchmark set-up failed: %s\n", error.what());
+        return 1;
+    }
+    g_bench = bench.get();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_bench = nullptr;
+    return 0;
+}
