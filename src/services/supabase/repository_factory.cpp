@@ -2,6 +2,7 @@
 
 #include "services/realtime/supabase_realtime_gateway.h"
 #include "services/storage/supabase_storage_gateway.h"
+#include "services/supabase/supabase_vehicle_repository.h"
 
 std::unique_ptr<StorageGateway> RepositoryFactory::storage()
 {
@@ -11,4 +12,9 @@ std::unique_ptr<StorageGateway> RepositoryFactory::storage()
 std::unique_ptr<RealtimeGateway> RepositoryFactory::realtime()
 {
     return make<SupabaseRealtimeGateway>();
+}
+
+std::unique_ptr<VehicleRepository> RepositoryFactory::vehicle(CompanyScope scope)
+{
+    return make<SupabaseVehicleRepository>(std::move(scope));
 }

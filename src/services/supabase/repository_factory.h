@@ -6,6 +6,7 @@
 
 class RealtimeGateway;
 class StorageGateway;
+class VehicleRepository;
 
 // The only place where the backend implementations of the repository interfaces are built.
 // Every member builds a new object (nothing is cached or shared); building touches neither the
@@ -26,6 +27,7 @@ public:
     static std::unique_ptr<StorageGateway> storage();
     // A new realtime gateway: disconnected, no subscriptions; its owner disposes of it.
     static std::unique_ptr<RealtimeGateway> realtime();
+    static std::unique_ptr<VehicleRepository> vehicle(CompanyScope scope);
 
 private:
     template <typename Implementation, typename... Arguments>
