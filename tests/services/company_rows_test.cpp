@@ -6,6 +6,9 @@
 #include "models/company_membership.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
+#include "support/expect_error.h"
+
+using testsupport::expectStateError;
 
 namespace {
 
@@ -16,16 +19,6 @@ class CompanyRows : public ::testing::Test
 protected:
     void SetUp() override { platform::Clock::setFixedNow(kNow); }
 };
-
-template <typename F> void expectStateError(F &&read, const char *message)
-{
-    try {
-        read();
-        ADD_FAILURE() << "no failure";
-    } catch (const platform::StateError &e) {
-        EXPECT_EQ(e.message().toStdString(), message);
-    }
-}
 
 TEST_F(CompanyRows, CompanyRowWithOnlyIdReadsEveryDefault)
 {

@@ -4,23 +4,15 @@
 
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
+#include "support/expect_error.h"
+
+using testsupport::stateErrorMessage;
 
 using platform::Clock;
 using platform::DateTime;
 namespace rm = SupabaseRowMappers;
 
 namespace {
-
-template <typename F> QString stateErrorMessage(F &&call)
-{
-    try {
-        call();
-    } catch (const platform::StateError &e) {
-        return e.message();
-    }
-    ADD_FAILURE() << "no StateError was thrown";
-    return {};
-}
 
 QStringList keysOf(const Json &row)
 {

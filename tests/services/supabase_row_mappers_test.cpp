@@ -5,6 +5,9 @@
 
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
+#include "support/expect_error.h"
+
+using testsupport::stateErrorMessage;
 
 using platform::Clock;
 using platform::DateTime;
@@ -15,17 +18,6 @@ namespace {
 Json j(const char *text)
 {
     return Json::parse(text);
-}
-
-template <typename F> QString stateErrorMessage(F &&call)
-{
-    try {
-        call();
-    } catch (const platform::StateError &e) {
-        return e.message();
-    }
-    ADD_FAILURE() << "no StateError was thrown";
-    return {};
 }
 
 } // namespace

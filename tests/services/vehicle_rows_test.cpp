@@ -5,20 +5,13 @@
 
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
+#include "support/expect_error.h"
+
+using testsupport::expectStateError;
 
 using platform::DateTime;
 
 namespace {
-
-template <typename F> void expectStateError(F &&read, const char *message)
-{
-    try {
-        read();
-        ADD_FAILURE() << "no failure";
-    } catch (const platform::StateError &e) {
-        EXPECT_EQ(e.message().toStdString(), message);
-    }
-}
 
 Json keysOf(const Json &object)
 {

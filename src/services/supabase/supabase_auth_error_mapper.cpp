@@ -3,7 +3,7 @@
 #include <array>
 
 #include "platform/errors/errors.h"
-#include "platform/json/text_form.h"
+#include "services/supabase/carried_sentence.h"
 #include "services/supabase/email_confirmation_required_exception.h"
 
 namespace {
@@ -21,32 +21,15 @@ QString SupabaseAuthErrorMapper::map(const std::exception &error)
         return _mapAuthException(*auth);
     if (const auto *rest = dynamic_cast<const platform::RestError *>(&error))
         return _mapPostgrestException(*rest);
-    if (const auto *state = dynamic_cast<const platform::StateError *>(&error)) {
-        const QString message = state->message().trimmed();
-        return message.isEmpty() ? kGenericSentence : message;
-    }
-    if (const auto *argument = dynamic_cast<const platform::ArgumentError *>(&error)) {
-        const auto &value = argument->messageValue();
-        if (value && !value->is_null()) {
-            const QString message = platform::json::textForm(*value).trimmed();
-            if (!message.isEmpty())
-                return message;
-        }
-    }
+    if (const auto sentence = CarriedSentence::of(error))
+        return *sentence;
     return kGenericSentence;
 }
 
 QString SupabaseAuthErrorMapper::map(std::exception_ptr error)
 {
-    if (!error)
-        return kGenericSentence;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return map(e);
-    } catch (...) {
-        return kGenericSentence;
-    }
+    return CarriedSentence::mapHeld(error, kGenericSentence,
+                                    [](const std::exception &e) { return map(e); });
 }
 
 QString SupabaseAuthErrorMapper::_mapAuthException(const platform::AuthError &error)

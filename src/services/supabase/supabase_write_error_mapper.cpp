@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/errors/errors.h"
-#include "platform/json/text_form.h"
+#include "services/supabase/carried_sentence.h"
 
 namespace {
 
@@ -270,34 +270,15 @@ QString SupabaseWriteErrorMapper::map(const std::exception &error)
 {
     if (const auto *rest = dynamic_cast<const platform::RestError *>(&error))
         return _mapPostgrest(*rest);
-    if (const auto *state = dynamic_cast<const platform::StateError *>(&error)) {
-        const QString message = state->message().trimmed();
-        if (!message.isEmpty())
-            return message;
-        return kGenericSentence;
-    }
-    if (const auto *argument = dynamic_cast<const platform::ArgumentError *>(&error)) {
-        const auto &value = argument->messageValue();
-        if (value && !value->is_null()) {
-            const QString message = platform::json::textForm(*value).trimmed();
-            if (!message.isEmpty())
-                return message;
-        }
-    }
+    if (const auto sentence = CarriedSentence::of(error))
+        return *sentence;
     return kGenericSentence;
 }
 
 QString SupabaseWriteErrorMapper::map(std::exception_ptr error)
 {
-    if (!error)
-        return kGenericSentence;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return map(e);
-    } catch (...) {
-        return kGenericSentence;
-    }
+    return CarriedSentence::mapHeld(error, kGenericSentence,
+                                    [](const std::exception &e) { return map(e); });
 }
 
 QString SupabaseWriteErrorMapper::_mapPostgrest(const platform::RestError &error)
