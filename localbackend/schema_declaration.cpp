@@ -357,6 +357,21 @@ constexpr const char *kDeclaration = R"json(
         "uploaded_by": "uuid",
         "uploaded_at": "timestamptz default=now"
       }
+    },
+    "company_devices": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "friendly_name": "text",
+        "device_identifier": "text unique not null",
+        "device_mode": "text default=shared",
+        "active": "bool default=true",
+        "registered_by": "uuid references profiles(id)",
+        "registered_at": "timestamptz default=now",
+        "last_seen_at": "timestamptz",
+        "last_driver_id": "uuid references profiles(id)",
+        "updated_at": "timestamptz default=now"
+      }
     }
   }
 }

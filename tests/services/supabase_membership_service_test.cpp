@@ -259,3 +259,34 @@ TEST_F(SupabaseMembershipServiceTest, PreviewIsValidOnlyForTheBooleanTrue)
 }
 
 } // namespace
+
+TEST_F(SupabaseMembershipServiceTest,
+       OfficeAccessIsSetByTheServerFunctionAndItsRefusalPassesThrough)
+{
+    configureClient();
+    Json params;
+    bool refuse = false;
+    backend().registerRpc(QStringLiteral("set_member_office_access"),
+                          [&](const localbackend::RpcCall &call) {
+                              params = call.params;
+                              if (refuse)
+                                  throw platform::RestError(QStringLiteral("permission denied"),
+                                                            QStringLiteral("42501"));
+                              return Json("ignored");
+                          });
+
+    awaitTask(service.setMemberOfficeAccess(companyA, true, QStringLiteral("user-7")));
+    EXPECT_EQ(params,
+              (Json{{"p_user_id", "user-7"},
+                    {"p_enabled", true},
+                    {"p_company_id", companyA.toStdString()}}));
+
+    refuse = true;
+    try {
+        awaitTask(service.setMemberOfficeAccess(companyA, false, QStringLiteral("user-7")));
+        ADD_FAILURE() << "no failure";
+    } catch (const platform::RestError &error) {
+        EXPECT_EQ(error.code(), QStringLiteral("42501"));
+    }
+    EXPECT_EQ(params["p_enabled"], false);
+}

@@ -2,6 +2,7 @@
 
 #include "services/realtime/supabase_realtime_gateway.h"
 #include "services/storage/supabase_storage_gateway.h"
+#include "services/supabase/supabase_company_device_repository.h"
 #include "services/supabase/supabase_vehicle_repository.h"
 
 std::unique_ptr<StorageGateway> RepositoryFactory::storage()
@@ -17,4 +18,9 @@ std::unique_ptr<RealtimeGateway> RepositoryFactory::realtime()
 std::unique_ptr<VehicleRepository> RepositoryFactory::vehicle(CompanyScope scope)
 {
     return make<SupabaseVehicleRepository>(std::move(scope));
+}
+
+std::unique_ptr<CompanyDeviceRepository> RepositoryFactory::companyDevice()
+{
+    return make<SupabaseCompanyDeviceRepository>(ownScope());
 }

@@ -4,6 +4,7 @@
 
 #include "services/supabase/company_scope.h"
 
+class CompanyDeviceRepository;
 class RealtimeGateway;
 class StorageGateway;
 class VehicleRepository;
@@ -28,6 +29,8 @@ public:
     // A new realtime gateway: disconnected, no subscriptions; its owner disposes of it.
     static std::unique_ptr<RealtimeGateway> realtime();
     static std::unique_ptr<VehicleRepository> vehicle(CompanyScope scope);
+    // Over its own scope: the device screens run before and outside any workplace choice.
+    static std::unique_ptr<CompanyDeviceRepository> companyDevice();
 
 private:
     template <typename Implementation, typename... Arguments>

@@ -39,6 +39,16 @@ QString requiredText(const Json &row, const char *name)
     return platform::json::string(value);
 }
 
+std::optional<QString> optionalText(const Json &row, const char *name)
+{
+    const Json &value = column(row, name);
+    if (value.is_null())
+        return std::nullopt;
+    if (!value.is_string())
+        wrongKind("text or null");
+    return platform::json::string(value);
+}
+
 bool boolOr(const Json &row, const char *name, bool fallback)
 {
     const Json &value = column(row, name);
@@ -93,6 +103,13 @@ platform::DateTime dateTime(const Json &row, const char *name)
     if (!parsed)
         throw platform::FormatError(QStringLiteral("Invalid date format"));
     return *parsed;
+}
+
+std::optional<platform::DateTime> optionalDateTime(const Json &row, const char *name)
+{
+    if (column(row, name).is_null())
+        return std::nullopt;
+    return dateTime(row, name);
 }
 
 QString requiredId(const Json &row, const QString &label, const char *name)

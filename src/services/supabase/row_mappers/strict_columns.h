@@ -14,6 +14,8 @@ namespace SupabaseRowMappers::StrictColumns {
 
 // Present and text.
 QString requiredText(const Json &row, const char *column);
+// Text or absent.
+std::optional<QString> optionalText(const Json &row, const char *column);
 bool boolOr(const Json &row, const char *column, bool fallback);
 // A number: integers as they are, reals truncated toward zero.
 std::optional<qint64> optionalInt(const Json &row, const char *column);
@@ -21,6 +23,8 @@ int intOr(const Json &row, const char *column, int fallback);
 std::optional<double> optionalDouble(const Json &row, const char *column);
 // Required ISO-8601 text, kept as parsed (UTC when the text carries an offset or Z).
 platform::DateTime dateTime(const Json &row, const char *column);
+// Absent, or ISO-8601 text as dateTime reads it.
+std::optional<platform::DateTime> optionalDateTime(const Json &row, const char *column);
 // The column as an identifier; StateError "<label> <column> is missing." when absent or empty.
 QString requiredId(const Json &row, const QString &label, const char *column);
 

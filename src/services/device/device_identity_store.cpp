@@ -1,0 +1,15 @@
+#include "services/device/device_identity_store.h"
+
+#include "platform/registry/platform_services.h"
+#include "services/device/document_id.h"
+
+QCoro::Task<QString> DeviceIdentityStore::getOrCreateIdentifier()
+{
+    platform::PreferencesStore &preferences = platform::PlatformServices::preferences();
+    const QString stored = preferences.getString(identifierKey).value_or(QString()).trimmed();
+    if (!stored.isEmpty())
+        co_return stored;
+    const QString created = generateDocumentId();
+    preferences.setString(identifierKey, created);
+    co_return created;
+}

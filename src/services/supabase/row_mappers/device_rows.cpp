@@ -1,0 +1,30 @@
+#include "services/supabase/row_mappers/device_rows.h"
+
+#include "services/supabase/row_mappers/strict_columns.h"
+
+namespace SupabaseRowMappers {
+
+CompanyDevice companyDeviceFromRow(const Json &row)
+{
+    using namespace StrictColumns;
+    CompanyDevice device;
+    device.id = requiredText(row, "id");
+    device.companyId = requiredText(row, "company_id");
+    device.friendlyName
+        = optionalText(row, "friendly_name").value_or(QStringLiteral("Company device"));
+    device.deviceIdentifier = requiredText(row, "device_identifier");
+    device.mode = DeviceUsageModeX::maybeParse(optionalText(row, "device_mode").value_or(QString()))
+                      .value_or(DeviceUsageMode::shared);
+    device.active = boolOr(row, "active", true);
+    device.registeredBy = optionalText(row, "registered_by");
+    device.registeredAt = dateTime(row, "registered_at");
+    device.lastSeenAt = optionalDateTime(row, "last_seen_at");
+    device.lastDriverId = optionalText(row, "last_driver_id");
+    const Json &lastDriver = platform::json::valueAt(row, "last_driver");
+    if (lastDriver.is_object())
+        device.lastDriverName = optionalText(lastDriver, "display_name");
+    optionalDateTime(row, "updated_at");
+    return device;
+}
+
+} // namespace SupabaseRowMappers

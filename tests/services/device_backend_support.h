@@ -1,0 +1,160 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <memory>
+
+#include "localbackend/local_backend.h"
+#include "platform/errors/errors.h"
+#include "platform/json/json.h"
+#include "platform/time/clock.h"
+
+namespace testsupport {
+
+// The company device server functions over the local backend's company_devices table, as the
+// hosted backend answers them. Setup codes are issued for the given workplace (the hosted one
+// takes the caller's) and each may be used once.
+class DeviceFunctions
+{
+public:
+    static inline const QString refusedCodeMessage
+        = QStringLiteral("Invalid or expired setup code.");
+
+    DeviceFunctions(localbackend::LocalBackend &backend, QString companyId)
+        : m_companyId(std::move(companyId))
+    {
+        auto codes = m_codes;
+        auto companyIdOf = [company = m_companyId] { return company; };
+        backend.registerRpc(QStringLiteral("generate_device_setup_code"),
+                            [codes, companyIdOf](const localbackend::RpcCall &) {
+                                const QString code = QStringLiteral("K%1").arg(
+                                    codes->size() + 1, 5, 10, QLatin1Char('0'));
+                                codes->insert(code, companyIdOf());
+                                return Json(code);
+                            });
+        backend.registerRpc(
+            QStringLiteral("register_shared_device"), [codes](const localbackend::RpcCall &call) {
+                const QString code = platform::json::stringAt(call.params, "p_setup_code");
+                if (!codes->contains(code))
+                    throw platform::RestError(refusedCodeMessage, QStringLiteral("P0001"));
+                const QString company = codes->take(code);
+                const Json stored = call.backend->insertRows(
+                    QStringLiteral("company_devices"),
+                    Json{{"company_id", company},
+                         {"friendly_name", call.params["p_friendly_name"]},
+                         {"device_identifier", call.params["p_device_identifier"]},
+                         {"device_mode", "shared"}});
+                return stored.front();
+            });
+        backend.registerRpc(
+            QStringLiteral("set_company_device_active"), [](const localbackend::RpcCall &call) {
+                return update(*call.backend, platform::json::stringAt(call.params, "p_device_id"),
+                              Json{{"active", call.params["p_active"]}});
+            });
+        backend.registerRpc(
+            QStringLiteral("rename_company_device"), [](const localbackend::RpcCall &call) {
+                return update(*call.backend, platform::json::stringAt(call.params, "p_device_id"),
+                              Json{{"friendly_name", call.params["p_friendly_name"]}});
+            });
+        backend.registerRpc(
+            QStringLiteral("delete_company_device"), [](const localbackend::RpcCall &call) {
+                const QString id = platform::json::stringAt(call.params, "p_device_id");
+                QList<Json> kept = call.backend->rows(QStringLiteral("company_devices"));
+                kept.removeIf(
+                    [&](const Json &row) { return platform::json::stringAt(row, "id") == id; });
+                replaceAll(*call.backend, kept);
+                return Json();
+            });
+        backend.registerRpc(
+            QStringLiteral("record_company_device_activity"),
+            [](const localbackend::RpcCall &call) {
+                const Json device = byIdentifier(*call.backend, call.params);
+                return update(*call.backend, platform::json::stringAt(device, "id"),
+                              Json{{"last_driver_id", call.params["p_driver_id"]},
+                                   {"last_seen_at", platform::Clock::nowUtc().toUtcIsoString()}});
+            });
+        backend.registerRpc(
+            QStringLiteral("list_shared_device_drivers"), [](const localbackend::RpcCall &call) {
+                const Json device = byIdentifier(*call.backend, call.params);
+                Json drivers = Json::array();
+                for (const Json &membership :
+                     call.backend->rows(QStringLiteral("company_memberships"))) {
+                    if (membership["company_id"] != device["company_id"]
+                        || membership["role"] != "driver")
+                        continue;
+                    const Json profile = profileOf(*call.backend, membership["user_id"]);
+                    drivers.push_back(Json{{"driver_id", membership["user_id"]},
+                                           {"display_name", profile["display_name"]}});
+                }
+                return drivers;
+            });
+        backend.registerRpc(QStringLiteral("resolve_shared_driver_login_email"),
+                            [](const localbackend::RpcCall &call) {
+                                byIdentifier(*call.backend, call.params);
+                                return profileOf(*call.backend,
+                                                 call.params["p_driver_id"])["email"];
+                            });
+    }
+
+    // The code the office would read out for the next registration.
+    QString issueCode()
+    {
+        const QString code
+            = QStringLiteral("T%1").arg(m_codes->size() + 1, 5, 10, QLatin1Char('0'));
+        m_codes->insert(code, m_companyId);
+        return code;
+    }
+
+private:
+    static void replaceAll(localbackend::LocalBackend &backend, const QList<Json> &rows)
+    {
+        backend.clearTable(QStringLiteral("company_devices"));
+        Json all = Json::array();
+        for (const Json &row : rows)
+            all.push_back(row);
+        if (!all.empty())
+            backend.insertRows(QStringLiteral("company_devices"), all);
+    }
+
+    static Json update(localbackend::LocalBackend &backend, const QString &id, const Json &changes)
+    {
+        QList<Json> rows = backend.rows(QStringLiteral("company_devices"));
+        Json updated;
+        for (Json &row : rows) {
+            if (platform::json::stringAt(row, "id") != id)
+                continue;
+            row.update(changes);
+            updated = row;
+        }
+        if (updated.is_null())
+            throw platform::RestError(QStringLiteral("Device not found."), QStringLiteral("P0002"));
+        replaceAll(backend, rows);
+        return updated;
+    }
+
+    static Json byIdentifier(localbackend::LocalBackend &backend, const Json &params)
+    {
+        const QString identifier = platform::json::stringAt(params, "p_device_identifier");
+        for (const Json &row : backend.rows(QStringLiteral("company_devices"))) {
+            if (platform::json::stringAt(row, "device_identifier") == identifier
+                && row.value("active", true))
+                return row;
+        }
+        throw platform::RestError(QStringLiteral("Device is not registered."),
+                                  QStringLiteral("P0001"));
+    }
+
+    static Json profileOf(localbackend::LocalBackend &backend, const Json &userId)
+    {
+        for (const Json &row : backend.rows(QStringLiteral("profiles"))) {
+            if (row["id"] == userId)
+                return row;
+        }
+        return Json::object();
+    }
+
+    QString m_companyId;
+    std::shared_ptr<QHash<QString, QString>> m_codes = std::make_shared<QHash<QString, QString>>();
+};
+
+} // namespace testsupport
