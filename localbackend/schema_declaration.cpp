@@ -372,6 +372,18 @@ constexpr const char *kDeclaration = R"json(
         "last_driver_id": "uuid references profiles(id)",
         "updated_at": "timestamptz default=now"
       }
+    },
+    "device_tokens": {
+      "columns": {
+        "id": "text primary",
+        "user_id": "uuid not null references profiles(id)",
+        "company_id": "uuid not null references companies(id)",
+        "platform": "text not null",
+        "token": "text unique not null",
+        "is_active": "bool default=true",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
     }
   }
 }

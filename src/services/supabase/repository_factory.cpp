@@ -3,6 +3,7 @@
 #include "services/realtime/supabase_realtime_gateway.h"
 #include "services/storage/supabase_storage_gateway.h"
 #include "services/supabase/supabase_company_device_repository.h"
+#include "services/supabase/supabase_device_token_repository.h"
 #include "services/supabase/supabase_vehicle_repository.h"
 
 std::unique_ptr<StorageGateway> RepositoryFactory::storage()
@@ -23,4 +24,9 @@ std::unique_ptr<VehicleRepository> RepositoryFactory::vehicle(CompanyScope scope
 std::unique_ptr<CompanyDeviceRepository> RepositoryFactory::companyDevice()
 {
     return make<SupabaseCompanyDeviceRepository>(ownScope());
+}
+
+std::unique_ptr<DeviceTokenRepository> RepositoryFactory::deviceToken(CompanyScope)
+{
+    return make<SupabaseDeviceTokenRepository>();
 }

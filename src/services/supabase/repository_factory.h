@@ -5,6 +5,7 @@
 #include "services/supabase/company_scope.h"
 
 class CompanyDeviceRepository;
+class DeviceTokenRepository;
 class RealtimeGateway;
 class StorageGateway;
 class VehicleRepository;
@@ -31,6 +32,8 @@ public:
     static std::unique_ptr<VehicleRepository> vehicle(CompanyScope scope);
     // Over its own scope: the device screens run before and outside any workplace choice.
     static std::unique_ptr<CompanyDeviceRepository> companyDevice();
+    // The scope is accepted and not kept: the repository takes the workplace and user per call.
+    static std::unique_ptr<DeviceTokenRepository> deviceToken(CompanyScope scope);
 
 private:
     template <typename Implementation, typename... Arguments>
