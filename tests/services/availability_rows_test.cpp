@@ -6,6 +6,7 @@
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 #include "support/expect_error.h"
+#include "support/json_rows.h"
 
 using testsupport::stateErrorMessage;
 
@@ -86,17 +87,8 @@ Json noticeRow()
     })");
 }
 
-Json with(Json row, const char *column, Json value)
-{
-    row[column] = std::move(value);
-    return row;
-}
-
-Json without(Json row, const char *column)
-{
-    row.erase(column);
-    return row;
-}
+using testsupport::with;
+using testsupport::without;
 
 } // namespace
 

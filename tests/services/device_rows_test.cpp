@@ -3,6 +3,7 @@
 
 #include "platform/errors/errors.h"
 #include "services/supabase/row_mappers/device_rows.h"
+#include "support/json_rows.h"
 
 namespace {
 
@@ -26,17 +27,8 @@ Json fullRow()
     };
 }
 
-Json with(Json row, const char *column, Json value)
-{
-    row[column] = std::move(value);
-    return row;
-}
-
-Json without(Json row, const char *column)
-{
-    row.erase(column);
-    return row;
-}
+using testsupport::with;
+using testsupport::without;
 
 TEST(CompanyDeviceRowsTest, ReadsEveryColumn)
 {
