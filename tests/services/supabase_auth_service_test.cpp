@@ -117,7 +117,10 @@ TEST_F(SupabaseAuthServiceTest, WrongPasswordGivesTheAuthMappersSentence)
                                                                QStringLiteral("wrong")));
               }),
               QStringLiteral("Incorrect username, email or password."));
+    // Without a session the current user is read locally.
+    backend().clearRequestLog();
     EXPECT_FALSE(service.currentAuthUserId());
+    EXPECT_TRUE(backend().requestLog().isEmpty());
 }
 
 TEST_F(SupabaseAuthServiceTest, BootstrapSentencesPassThroughUnmapped)
