@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors/errors.h"
+#include "platform/time/clock.h"
 #include "services/supabase/row_mappers/device_rows.h"
 #include "support/json_rows.h"
 
@@ -74,6 +75,14 @@ TEST(CompanyDeviceRowsTest, TolerantColumnsFallBack)
         SCOPED_TRACE(c.name);
         c.check(companyDeviceFromRow(c.row));
     }
+}
+
+TEST(CompanyDeviceRowsTest, ATimeWithoutAnOffsetIsDeviceLocal)
+{
+    platform::Clock::setDeviceTimeZone(QTimeZone("Europe/London"));
+    const CompanyDevice device
+        = companyDeviceFromRow(with(fullRow(), "registered_at", "2026-07-01T08:00:00"));
+    EXPECT_EQ(device.registeredAt.toUtcIsoString(), "2026-07-01T07:00:00.000Z");
 }
 
 TEST(CompanyDeviceRowsTest, StrictColumnsFailOnTheWrongKind)

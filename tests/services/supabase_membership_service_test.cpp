@@ -290,3 +290,27 @@ TEST_F(SupabaseMembershipServiceTest,
     }
     EXPECT_EQ(params["p_enabled"], false);
 }
+
+TEST_F(SupabaseMembershipServiceTest, CurrentUserNeedsExactlyOneMembershipAndABadRowFailsTheLoad)
+{
+    const QString id = signedInUser(QStringLiteral("dee@example.com"));
+    seed(QStringLiteral("profiles"), Json{{"id", id}, {"display_name", "Dee"}});
+    EXPECT_FALSE(awaitTask(service.loadCurrentAppUser()));
+
+    seed(QStringLiteral("company_memberships"),
+         Json{{"company_id", companyA}, {"user_id", id}, {"role", "driver"}});
+    const std::optional<AppUser> user = awaitTask(service.loadCurrentAppUser());
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->id, id);
+    EXPECT_EQ(user->companyId, companyA);
+    EXPECT_EQ(user->role, UserRole::driver);
+
+    seed(QStringLiteral("company_memberships"),
+         Json{{"company_id", companyB}, {"user_id", id}, {"role", "driver"}});
+    EXPECT_FALSE(awaitTask(service.loadCurrentAppUser()));
+
+    // A row the reader refuses is not skipped: the whole load fails.
+    seed(QStringLiteral("company_memberships"),
+         Json{{"company_id", companyId("Cargo Co")}, {"user_id", id}, {"role", "admin"}});
+    EXPECT_THROW(awaitTask(service.loadSessionBootstrap()), platform::StateError);
+}

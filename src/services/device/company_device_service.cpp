@@ -35,7 +35,8 @@ QCoro::Task<bool> CompanyDeviceService::isSharedMode()
 
 QCoro::Task<bool> CompanyDeviceService::isSharedRegistrationComplete()
 {
-    if (!co_await m_modes.isSharedMode())
+    const bool shared = co_await m_modes.isSharedMode();
+    if (!shared)
         co_return true;
     const std::optional<QString> companyId = co_await m_modes.getRegisteredCompanyId();
     if (!companyId || companyId->isEmpty())

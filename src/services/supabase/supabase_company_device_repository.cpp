@@ -14,12 +14,8 @@ const QString kTable = QStringLiteral("company_devices");
 const QString kOfficeListColumns
     = QStringLiteral("*, last_driver:profiles!company_devices_last_driver_id_fkey(display_name)");
 
-// A function that returns one row answers an object, or a one-element list when it is declared
-// as a set; anything else is the wrong shape.
 CompanyDevice deviceFromAnswer(const Json &answer)
 {
-    if (answer.is_array() && answer.size() == 1 && answer.front().is_object())
-        return SupabaseRowMappers::companyDeviceFromRow(answer.front());
     if (!answer.is_object())
         throw platform::TypeError(QStringLiteral("Expected a device object."));
     return SupabaseRowMappers::companyDeviceFromRow(answer);
