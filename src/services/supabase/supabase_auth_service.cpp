@@ -159,15 +159,15 @@ QCoro::Task<AppUser> SupabaseAuthService::_bootstrapSession(QString userId)
         throw platform::StateError(QStringLiteral(
             "No PlimSorra workplace membership yet. Ask your office to set up your login."));
 
+    const QString refused = QStringLiteral("Unable to continue with this PlimSorra account.");
+    // Without a session nobody has checked the memberships: a sign-in must not succeed unchecked.
     SessionBootstrapSink *session = SessionBootstrapSink::instance();
     if (!PLIM_SOFT_ASSERT(session))
-        co_return bootstrap->toAppUser(bootstrap->memberships.first());
+        throw platform::StateError(refused);
     session->applySessionBootstrap(*bootstrap);
     if (session->isBlocked()) {
         const QString message = session->blockedMessage();
-        throw platform::StateError(
-            message.isEmpty() ? QStringLiteral("Unable to continue with this PlimSorra account.")
-                              : message);
+        throw platform::StateError(message.isEmpty() ? refused : message);
     }
     if (const std::optional<AppUser> current = session->currentUser())
         co_return *current;
@@ -418,7 +418,9 @@ QCoro::Task<AppUser> SupabaseAuthService::createDriverAccountFromInvite(QString 
         } catch (...) {
             if (_isExistingAccountError(std::current_exception()))
                 throw ExistingAccountInviteException(
-                    preview.companyName.value_or(QStringLiteral("this workplace")));
+                    preview.companyName && !preview.companyName->trimmed().isEmpty()
+                        ? *preview.companyName
+                        : QStringLiteral("this workplace"));
             throw platform::StateError(SupabaseAuthErrorMapper::map(std::current_exception()));
         }
     }
