@@ -6,6 +6,8 @@
 
 #include "localbackend/local_backend.h"
 #include "platform/errors/errors.h"
+#include "platform/time/clock.h"
+#include "platform/time/date_time.h"
 #include "services/auth/session_bootstrap_sink.h"
 #include "services/supabase/membership_session_bootstrap.h"
 #include "support/backend/local_backend_fixture.h"
@@ -26,7 +28,11 @@ public:
     {
         applied.append(bootstrap);
         m_user.reset();
-        m_blocked.clear();
+        m_blocked.reset();
+        if (refusal) {
+            m_blocked = *refusal;
+            return;
+        }
         QList<CompanyMembership> active;
         for (const CompanyMembership &membership : bootstrap.memberships) {
             if (membership.isActive)
@@ -37,16 +43,26 @@ public:
         else if (active.size() == 1)
             m_user = bootstrap.toAppUser(active.first());
     }
-    bool isBlocked() const override { return !m_blocked.isEmpty(); }
-    QString blockedMessage() const override { return m_blocked; }
+    bool isBlocked() const override { return m_blocked.has_value(); }
+    QString blockedMessage() const override { return m_blocked.value_or(QString()); }
     std::optional<AppUser> currentUser() const override { return m_user; }
 
     QList<MembershipSessionBootstrap> applied;
+    // When set, every bootstrap is blocked with this message, which may be blank.
+    std::optional<QString> refusal;
 
 private:
     std::optional<AppUser> m_user;
-    QString m_blocked;
+    std::optional<QString> m_blocked;
 };
+
+// An invite whose expiry lies in the past; one without an expiry never expires.
+inline bool inviteHasExpired(const Json &invite)
+{
+    const std::optional<platform::DateTime> expiresAt
+        = platform::DateTime::parseIso8601(platform::json::stringAt(invite, "expires_at"));
+    return expiresAt && *expiresAt < platform::Clock::nowUtc();
+}
 
 // The server functions of sign-up, invites and onboarding, as the hosted backend answers them,
 // over the local backend's tables.
@@ -86,6 +102,9 @@ inline void registerMembershipFunctions(localbackend::LocalBackend &backend)
                 if (platform::json::stringAt(invite, "code") != code
                     || !invite.value("is_active", false))
                     continue;
+                if (inviteHasExpired(invite))
+                    throw platform::RestError(QStringLiteral("This invite has expired."),
+                                              QStringLiteral("P0001"));
                 // Like the hosted function, the redeeming account gets its profile row if it has
                 // none.
                 bool hasProfile = false;
@@ -102,7 +121,7 @@ inline void registerMembershipFunctions(localbackend::LocalBackend &backend)
                                               {"role", invite.value("membership_role", "driver")}});
                 return Json{{"ok", true}};
             }
-            throw platform::RestError(QStringLiteral("Invite code is not valid."),
+            throw platform::RestError(QStringLiteral("Invalid or inactive invite code."),
                                       QStringLiteral("P0001"));
         });
     backend.registerRpc(
@@ -113,10 +132,12 @@ inline void registerMembershipFunctions(localbackend::LocalBackend &backend)
                     continue;
                 if (!invite.value("is_active", false))
                     return Json{{"valid", false}, {"reason", "inactive"}};
-                QString companyName;
+                if (inviteHasExpired(invite))
+                    return Json{{"valid", false}, {"reason", "expired"}};
+                Json companyName;
                 for (const Json &company : call.backend->rows(QStringLiteral("companies"))) {
                     if (company["id"] == invite["company_id"])
-                        companyName = platform::json::stringAt(company, "name");
+                        companyName = company["name"];
                 }
                 return Json{{"valid", true},
                             {"company_name", companyName},

@@ -42,25 +42,44 @@ TEST_F(PendingAuthOnboardingStoreTest, RecordsRoundTripAsJsonWithKeysInOrder)
     EXPECT_TRUE(awaitTask(store.loadDriver()));
 }
 
-TEST_F(PendingAuthOnboardingStoreTest, UnreadableDriverRecordsReadAsNone)
+TEST_F(PendingAuthOnboardingStoreTest, UnreadableRecordsReadAsNone)
 {
+    const QString driver = PendingAuthOnboardingStore::driverKey;
+    const QString office = PendingAuthOnboardingStore::officeKey;
     struct Case
     {
         const char *name;
+        QString key;
         QString stored;
     };
     const Case cases[] = {
-        {"not json", QStringLiteral("{email")},
-        {"json array", QStringLiteral(R"(["d@example.com","QV-1",""])")},
-        {"empty invite code", QStringLiteral(R"({"email":"d@example.com","inviteCode":""})")},
-        {"missing e-mail", QStringLiteral(R"({"inviteCode":"QV-1"})")},
-        {"non-text display name",
+        {"driver: not json", driver, QStringLiteral("{email")},
+        {"driver: json array", driver, QStringLiteral(R"(["d@example.com","QV-1",""])")},
+        {"driver: empty invite code", driver,
+         QStringLiteral(R"({"email":"d@example.com","inviteCode":""})")},
+        {"driver: missing e-mail", driver, QStringLiteral(R"({"inviteCode":"QV-1"})")},
+        {"driver: non-text display name", driver,
          QStringLiteral(R"({"email":"d@example.com","inviteCode":"QV-1","displayName":5})")},
+        {"office: not json", office, QStringLiteral("{email")},
+        {"office: json array", office, QStringLiteral(R"(["boss@example.com","Acme",""])")},
+        {"office: json text", office, QStringLiteral(R"("boss@example.com")")},
+        {"office: empty company name", office,
+         QStringLiteral(R"({"email":"boss@example.com","companyName":""})")},
+        {"office: null company name", office,
+         QStringLiteral(R"({"email":"boss@example.com","companyName":null})")},
+        {"office: null e-mail", office, QStringLiteral(R"({"email":null,"companyName":"Acme"})")},
+        {"office: non-text company name", office,
+         QStringLiteral(R"({"email":"boss@example.com","companyName":{"name":"Acme"}})")},
+        {"office: non-text e-mail", office,
+         QStringLiteral(R"({"email":true,"companyName":"Acme","displayName":"Boss"})")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        preferences->setString(PendingAuthOnboardingStore::driverKey, c.stored);
-        EXPECT_FALSE(awaitTask(store.loadDriver()));
+        preferences->setString(c.key, c.stored);
+        if (c.key == office)
+            EXPECT_FALSE(awaitTask(store.loadOffice()));
+        else
+            EXPECT_FALSE(awaitTask(store.loadDriver()));
     }
 }
 

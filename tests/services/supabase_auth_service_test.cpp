@@ -255,6 +255,22 @@ TEST_F(AuthUserIdStreamTest, FirstValueIsThePersistedUserOrNull)
     EXPECT_EQ(later.first(), id);
 }
 
+TEST_F(AuthUserIdStreamTest, AtStartUpThePersistedSessionsUserIsTheFirstValue)
+{
+    const QString id = createMember(QStringLiteral("boss@example.com"), QStringLiteral("secret1"));
+    configureClient();
+    awaitTask(service.signInWithEmailAndPassword(QStringLiteral("boss@example.com"),
+                                                 QStringLiteral("secret1")));
+
+    // A new process: unconfigured again, over the same secure store.
+    SupabaseConfigService::resetForTests();
+    configureClient();
+    listen();
+
+    ASSERT_TRUE(pumpUntil([&] { return !emitted.isEmpty(); }));
+    EXPECT_EQ(emitted.first(), id);
+}
+
 TEST_F(AuthUserIdStreamTest, UnrequestedSignOutWithAStoredDriverLoginSignsInAgainOnce)
 {
     const QString id
@@ -425,6 +441,9 @@ TEST_F(SupabaseAuthServiceTest, DriverSignUpRefusesUnusableCodesBeforeAnyAccount
 {
     seed(QStringLiteral("driver_invites"),
          Json{{"company_id", company}, {"code", "QV-OLD"}, {"is_active", false}});
+    seed(
+        QStringLiteral("driver_invites"),
+        Json{{"company_id", company}, {"code", "QV-PAST"}, {"expires_at", "2020-01-01T00:00:00Z"}});
     configureClient();
     struct Case
     {
@@ -435,6 +454,7 @@ TEST_F(SupabaseAuthServiceTest, DriverSignUpRefusesUnusableCodesBeforeAnyAccount
     const Case cases[] = {
         {"inactive", QStringLiteral("QV-OLD"),
          QStringLiteral("This invite code is no longer active.")},
+        {"expired", QStringLiteral("QV-PAST"), QStringLiteral("This invite code has expired.")},
         {"unknown", QStringLiteral("nope"), QStringLiteral("This invite code is not valid.")},
     };
     for (const Case &c : cases) {
@@ -450,21 +470,143 @@ TEST_F(SupabaseAuthServiceTest, DriverSignUpRefusesUnusableCodesBeforeAnyAccount
         testsupport::authUserIdForEmail(backend(), QStringLiteral("d@example.com")).isEmpty());
 }
 
-TEST_F(SupabaseAuthServiceTest, DriverSignUpForAnExistingAccountNamesTheCompany)
+TEST_F(SupabaseAuthServiceTest, DriverSignUpForAnExistingAccountNamesTheInvitingWorkplace)
 {
     createUser(QStringLiteral("d@example.com"), QStringLiteral("secret1"));
-    seed(QStringLiteral("driver_invites"), Json{{"company_id", company}, {"code", "QV-1"}});
+    struct Case
+    {
+        const char *name;
+        Json companyName; // null: the company row of the invite has none
+        QString expected;
+    };
+    const Case cases[] = {
+        {"named", "Acme Haulage", QStringLiteral("Acme Haulage")},
+        {"no name", Json(), QStringLiteral("this workplace")},
+        {"blank name", "   ", QStringLiteral("this workplace")},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString code = QStringLiteral("QV-N%1").arg(++n);
+        const Json other = seed(QStringLiteral("companies"), Json{{"name", c.companyName}});
+        seed(QStringLiteral("driver_invites"),
+             Json{{"company_id", other.front()["id"]}, {"code", code}});
+    }
     configureClient();
 
-    QString companyName;
-    try {
-        awaitTask(service.createDriverAccountFromInvite(
-            QStringLiteral("D"), QStringLiteral("d@example.com"), QStringLiteral("QV-1"),
-            QStringLiteral("secret1")));
-    } catch (const ExistingAccountInviteException &error) {
-        companyName = error.companyName();
+    n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString code = QStringLiteral("QV-N%1").arg(++n);
+        std::optional<ExistingAccountInviteException> refused;
+        try {
+            awaitTask(service.createDriverAccountFromInvite(QStringLiteral("D"),
+                                                            QStringLiteral("d@example.com"), code,
+                                                            QStringLiteral("secret1")));
+        } catch (const ExistingAccountInviteException &error) {
+            refused = error;
+        }
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->companyName(), c.expected);
+        EXPECT_EQ(refused->userMessage(),
+                  QStringLiteral("You already have a PlimSorra account. Sign in to join ")
+                      + c.expected + QLatin1Char('.'));
     }
-    EXPECT_EQ(companyName, QStringLiteral("Acme Haulage"));
+}
+
+TEST_F(SupabaseAuthServiceTest, DriverSignUpWhoseRedemptionFailsKeepsTheSessionAndThePendingRecord)
+{
+    seed(QStringLiteral("driver_invites"), Json{{"company_id", company}, {"code", "QV-1"}});
+    backend().registerRpc(
+        QStringLiteral("accept_driver_invite"), [](const localbackend::RpcCall &) -> Json {
+            throw platform::RestError(QStringLiteral("This invite code cannot be reused."),
+                                      QStringLiteral("P0001"));
+        });
+    configureClient();
+
+    const QString message = stateErrorMessage([&] {
+        awaitTask(service.createDriverAccountFromInvite(
+            QStringLiteral(" Dee "), QStringLiteral(" d@example.com "), QStringLiteral(" QV-1 "),
+            QStringLiteral("secret1")));
+    });
+
+    EXPECT_EQ(message,
+              QStringLiteral("Account was created but invite redemption failed. Sign in "
+                             "again after confirming your email to finish joining. This "
+                             "invite code cannot be reused."));
+    const QString id = testsupport::authUserIdForEmail(backend(), QStringLiteral("d@example.com"));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(service.currentAuthUserId(), id);
+    PendingAuthOnboardingStore store;
+    EXPECT_EQ(awaitTask(store.loadDriver()),
+              (PendingDriverOnboarding{"d@example.com", "QV-1", "Dee"}));
+    EXPECT_TRUE(session.applied.isEmpty());
+}
+
+TEST_F(SupabaseAuthServiceTest, SignInAndAcceptUsesTheTrimmedEmailAndClearsThePendingDriverRecord)
+{
+    const QString id = createMember(QStringLiteral("dee@example.com"), QStringLiteral("secret1"),
+                                    QStringLiteral("driver"), false);
+    seed(QStringLiteral("driver_invites"), Json{{"company_id", company}, {"code", "QV-7"}});
+    configureClient();
+    // Left from an earlier sign-up: redeemed again at the bootstrap, it would fail the sign-in.
+    PendingAuthOnboardingStore store;
+    awaitTask(store.saveDriver({"dee@example.com", "QV-7", "Dee"}));
+
+    const AppUser user = awaitTask(service.signInAndAcceptDriverInvite(
+        QStringLiteral(" Dee "), QStringLiteral("  Dee@Example.com "), QStringLiteral(" QV-7 "),
+        QStringLiteral("secret1")));
+
+    EXPECT_EQ(user.id, id);
+    EXPECT_EQ(user.companyId, company);
+    EXPECT_EQ(user.role, UserRole::driver);
+    EXPECT_EQ(user.displayName, QStringLiteral("Dee"));
+    EXPECT_FALSE(awaitTask(store.loadDriver()));
+    QStringList signInEmails;
+    for (const auto &request : backend().requestLog()) {
+        if (request.path == QLatin1String("/auth/v1/token"))
+            signInEmails.append(
+                platform::json::stringAt(platform::json::parse(request.body), "email"));
+    }
+    EXPECT_EQ(signInEmails, QStringList{QStringLiteral("Dee@Example.com")});
+}
+
+TEST_F(SupabaseAuthServiceTest, SignInAndAcceptFailuresBecomeOneSentenceWithoutAnyPreview)
+{
+    createMember(DriverLoginIdentity::emailForUsername(QStringLiteral("jsmith01")),
+                 QStringLiteral("secret1"), QStringLiteral("driver"), false);
+    createMember(QStringLiteral("dee@example.com"), QStringLiteral("secret1"),
+                 QStringLiteral("driver"), false);
+    seed(QStringLiteral("driver_invites"), Json{{"company_id", company}, {"code", "QV-7"}});
+    seed(
+        QStringLiteral("driver_invites"),
+        Json{{"company_id", company}, {"code", "QV-PAST"}, {"expires_at", "2020-01-01T00:00:00Z"}});
+    configureClient();
+    struct Case
+    {
+        const char *name;
+        QString email;
+        QString code;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a username is not turned into its login e-mail", QStringLiteral("jsmith01"),
+         QStringLiteral("QV-7"), QStringLiteral("Incorrect username, email or password.")},
+        {"unknown code", QStringLiteral("dee@example.com"), QStringLiteral("nope"),
+         QStringLiteral("Invalid or inactive invite code.")},
+        {"expired code", QStringLiteral("dee@example.com"), QStringLiteral("QV-PAST"),
+         QStringLiteral("This invite has expired.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(stateErrorMessage([&] {
+                      awaitTask(service.signInAndAcceptDriverInvite(
+                          QStringLiteral("Dee"), c.email, c.code, QStringLiteral("secret1")));
+                  }),
+                  c.expected);
+    }
+    EXPECT_TRUE(backend().rows(QStringLiteral("company_memberships")).empty());
+    for (const auto &request : backend().requestLog())
+        EXPECT_FALSE(request.path.contains(QLatin1String("preview_driver_invite")));
 }
 
 TEST_F(SupabaseAuthServiceTest, AcceptingAnInviteWithoutASessionFailsBeforeAnyBackendCall)
@@ -477,6 +619,127 @@ TEST_F(SupabaseAuthServiceTest, AcceptingAnInviteWithoutASessionFailsBeforeAnyBa
               }),
               QStringLiteral("Sign in before accepting an invite."));
     EXPECT_TRUE(backend().requestLog().isEmpty());
+}
+
+TEST_F(SupabaseAuthServiceTest, SignedInAccountAcceptingAnInviteJoinsThatWorkplaceToo)
+{
+    const QString id = createMember(QStringLiteral("boss@example.com"), QStringLiteral("secret1"));
+    const QString beta = platform::json::stringAt(
+        seed(QStringLiteral("companies"), Json{{"name", "Beta Freight"}}).front(), "id");
+    seed(QStringLiteral("driver_invites"), Json{{"company_id", beta}, {"code", "QV-B"}});
+    configureClient();
+    awaitTask(service.signInWithEmailAndPassword(QStringLiteral("boss@example.com"),
+                                                 QStringLiteral("secret1")));
+    // Left from an earlier attempt: redeemed again at the bootstrap, it would fail the join.
+    PendingAuthOnboardingStore store;
+    awaitTask(store.saveDriver({"boss@example.com", "QV-B", ""}));
+
+    const AppUser user = awaitTask(service.acceptDriverInviteForCurrentUser(
+        QStringLiteral(" Dee "), QStringLiteral(" QV-B ")));
+
+    QList<QPair<QString, QString>> memberships;
+    for (const Json &row : backend().rows(QStringLiteral("company_memberships"))) {
+        EXPECT_EQ(platform::json::stringAt(row, "user_id"), id);
+        memberships.append(
+            {platform::json::stringAt(row, "company_id"), platform::json::stringAt(row, "role")});
+    }
+    EXPECT_EQ(memberships, (QList<QPair<QString, QString>>{{company, "office"}, {beta, "driver"}}));
+    EXPECT_EQ(backend().rows(QStringLiteral("profiles")).front()["display_name"], Json("Dee"));
+    EXPECT_FALSE(awaitTask(store.loadDriver()));
+    // Two workplaces now: the session waits for a choice and the oldest membership answers.
+    ASSERT_EQ(session.applied.size(), 2);
+    EXPECT_EQ(session.applied.last().memberships.size(), 2);
+    EXPECT_EQ(user.id, id);
+    EXPECT_EQ(user.companyId, company);
+}
+
+TEST_F(SupabaseAuthServiceTest,
+       SignInWithTwoWorkplacesAnswersTheOldestMembershipWhileTheChoiceWaits)
+{
+    const QString id = createMember(QStringLiteral("pat@example.com"), QStringLiteral("secret1"),
+                                    QStringLiteral("office"), false);
+    const QString beta = platform::json::stringAt(
+        seed(QStringLiteral("companies"), Json{{"name", "Beta Freight"}}).front(), "id");
+    seed(QStringLiteral("company_memberships"),
+         Json{{"company_id", company},
+              {"user_id", id},
+              {"role", "office"},
+              {"created_at", "2024-05-01T09:00:00Z"}});
+    seed(QStringLiteral("company_memberships"),
+         Json{{"company_id", beta},
+              {"user_id", id},
+              {"role", "driver"},
+              {"created_at", "2023-01-01T09:00:00Z"}});
+    configureClient();
+
+    const AppUser user = awaitTask(service.signInWithEmailAndPassword(
+        QStringLiteral("pat@example.com"), QStringLiteral("secret1")));
+
+    EXPECT_EQ(user.id, id);
+    EXPECT_EQ(user.companyId, beta);
+    EXPECT_EQ(user.role, UserRole::driver);
+    ASSERT_EQ(session.applied.size(), 1);
+    EXPECT_EQ(session.applied.first().memberships.size(), 2);
+    EXPECT_FALSE(session.currentUser());
+}
+
+TEST_F(SupabaseAuthServiceTest, SignInIsRefusedWhenTheSessionBlocksItOrNoSessionChecksIt)
+{
+    createMember(QStringLiteral("boss@example.com"), QStringLiteral("secret1"));
+    configureClient();
+    struct Case
+    {
+        const char *name;
+        bool sessionRegistered;
+        std::optional<QString> refusal;
+        QString expected;
+    };
+    const QString fallback = QStringLiteral("Unable to continue with this PlimSorra account.");
+    const Case cases[] = {
+        {"blocked with a message", true, QStringLiteral("Your access to Acme Haulage was removed."),
+         QStringLiteral("Your access to Acme Haulage was removed.")},
+        {"blocked without a message", true, QString(), fallback},
+        {"no session registered", false, std::nullopt, fallback},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        session.refusal = c.refusal;
+        SessionBootstrapSink::setInstance(c.sessionRegistered ? &session : nullptr);
+        const qsizetype appliedBefore = session.applied.size();
+
+        EXPECT_EQ(stateErrorMessage([&] {
+                      awaitTask(service.signInWithEmailAndPassword(
+                          QStringLiteral("boss@example.com"), QStringLiteral("secret1")));
+                  }),
+                  c.expected);
+        EXPECT_EQ(session.applied.size() - appliedBefore, c.sessionRegistered ? 1 : 0);
+    }
+    SessionBootstrapSink::setInstance(&session);
+}
+
+TEST_F(SupabaseAuthServiceTest, PendingRecordsOfAnotherAddressAreLeftAlone)
+{
+    createMember(QStringLiteral("new@example.com"), QStringLiteral("secret1"),
+                 QStringLiteral("office"), false);
+    seed(QStringLiteral("driver_invites"), Json{{"company_id", company}, {"code", "QV-1"}});
+    configureClient();
+    PendingAuthOnboardingStore store;
+    const PendingOfficeOnboarding office{"other@example.com", "Other Co", "Olly"};
+    const PendingDriverOnboarding driver{"other@example.com", "QV-1", "Olly"};
+    awaitTask(store.saveOffice(office));
+    awaitTask(store.saveDriver(driver));
+
+    EXPECT_EQ(stateErrorMessage([&] {
+                  awaitTask(service.signInWithEmailAndPassword(QStringLiteral("new@example.com"),
+                                                               QStringLiteral("secret1")));
+              }),
+              QStringLiteral(
+                  "No PlimSorra workplace membership yet. Ask your office to set up your login."));
+
+    EXPECT_EQ(awaitTask(store.loadOffice()), office);
+    EXPECT_EQ(awaitTask(store.loadDriver()), driver);
+    EXPECT_EQ(backend().rows(QStringLiteral("companies")).size(), 1);
+    EXPECT_TRUE(backend().rows(QStringLiteral("company_memberships")).empty());
 }
 
 TEST_F(SupabaseAuthServiceTest, PendingDriverRecordIsRedeemedAtTheNextBootstrap)

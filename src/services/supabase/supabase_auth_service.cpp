@@ -443,8 +443,10 @@ QCoro::Task<AppUser> SupabaseAuthService::signInAndAcceptDriverInvite(QString di
         if (!response.user)
             throw platform::StateError(QStringLiteral("Supabase did not return a signed-in user."));
         userId = response.user->id;
-        co_await _runDriverInviteRedeem({trimmedEmail, inviteCode.trimmed(), displayName.trimmed()},
-                                        userId);
+        // Named first: temporaries inside a co_await operand are destroyed twice by g++ 12.
+        const PendingDriverOnboarding record{trimmedEmail, inviteCode.trimmed(),
+                                             displayName.trimmed()};
+        co_await _runDriverInviteRedeem(record, userId);
         co_await _pendingOnboarding().clearDriver();
     } catch (...) {
         failure = std::current_exception();
@@ -464,8 +466,9 @@ SupabaseAuthService::acceptDriverInviteForCurrentUser(std::optional<QString> dis
     if (!user)
         throw platform::StateError(QStringLiteral("Sign in before accepting an invite."));
     const QString userId = user->id;
-    co_await _runDriverInviteRedeem(
-        {user->email, inviteCode.trimmed(), displayName.value_or(QString()).trimmed()}, userId);
+    const PendingDriverOnboarding record{user->email, inviteCode.trimmed(),
+                                         displayName.value_or(QString()).trimmed()};
+    co_await _runDriverInviteRedeem(record, userId);
     co_await _pendingOnboarding().clearDriver();
     AppUser signedIn = co_await _bootstrapSession(userId);
     co_return signedIn;
