@@ -6,6 +6,7 @@
 #include "backend_test_support.h"
 #include "platform/supabase/supabase_auth_client.h"
 #include "services/supabase/row_mappers/membership_rows.h"
+#include "support/expect_error.h"
 #include "support/fake_session_state.h"
 
 using testsupport::awaitTask;
@@ -207,8 +208,12 @@ TEST_F(SupabaseMembershipServiceTest, CreateInviteSendsNormalisedEmailAndTheCode
                                                    {"code", call.params["p_code"]},
                                                    {"email", call.params["p_email"]}}});
                           });
+    Json officeParams;
     backend().registerRpc(QStringLiteral("create_office_invite"),
-                          [](const localbackend::RpcCall &) { return Json::array(); });
+                          [&officeParams](const localbackend::RpcCall &call) {
+                              officeParams = call.params;
+                              return Json::array();
+                          });
 
     const DriverInvite invite = awaitTask(
         service.createDriverInvite(QStringLiteral(" QV-1 "), companyA, QStringLiteral("  Dee "),
@@ -220,9 +225,14 @@ TEST_F(SupabaseMembershipServiceTest, CreateInviteSendsNormalisedEmailAndTheCode
                     {"p_code", " QV-1 "},
                     {"p_company_id", companyA.toStdString()}}));
     EXPECT_EQ(invite.id, QStringLiteral("inv-1"));
-    EXPECT_THROW(awaitTask(service.createDriverInvite(
-                     QStringLiteral("c"), QString(), QStringLiteral("d"), QStringLiteral("e@x.y"))),
-                 platform::StateError);
+    backend().clearRequestLog();
+    testsupport::expectStateError(
+        [&] {
+            awaitTask(service.createDriverInvite(QStringLiteral("c"), QString(),
+                                                 QStringLiteral("d"), QStringLiteral("e@x.y")));
+        },
+        "No active workplace selected.");
+    EXPECT_TRUE(backend().requestLog().isEmpty());
     try {
         awaitTask(service.createOfficeInvite(QStringLiteral("c"), companyA, QStringLiteral("d"),
                                              QStringLiteral("e@x.y")));
@@ -230,17 +240,27 @@ TEST_F(SupabaseMembershipServiceTest, CreateInviteSendsNormalisedEmailAndTheCode
     } catch (const platform::StateError &error) {
         EXPECT_EQ(error.message(), QStringLiteral("create_office_invite returned no invite row."));
     }
+    EXPECT_EQ(officeParams,
+              (Json{{"p_email", "e@x.y"},
+                    {"p_display_name", "d"},
+                    {"p_code", "c"},
+                    {"p_company_id", companyA.toStdString()}}));
 }
 
 TEST_F(SupabaseMembershipServiceTest, PreviewIsValidOnlyForTheBooleanTrue)
 {
     configureClient();
     Json answer;
+    Json sent;
     backend().registerRpc(QStringLiteral("preview_driver_invite"),
-                          [&answer](const localbackend::RpcCall &) { return answer; });
+                          [&](const localbackend::RpcCall &call) {
+                              sent = call.params;
+                              return answer;
+                          });
 
     answer = Json{{"valid", true}, {"company_name", "Acme"}, {"invite_email", "d@x.y"}};
     DriverInvitePreview preview = awaitTask(service.previewDriverInvite(QStringLiteral(" QV ")));
+    EXPECT_EQ(sent, (Json{{"p_code", "QV"}}));
     EXPECT_TRUE(preview.valid);
     EXPECT_EQ(preview.companyName, QStringLiteral("Acme"));
     EXPECT_EQ(preview.displayName, std::nullopt);
@@ -257,8 +277,6 @@ TEST_F(SupabaseMembershipServiceTest, PreviewIsValidOnlyForTheBooleanTrue)
     answer = Json::array();
     EXPECT_THROW(awaitTask(service.previewDriverInvite(QStringLiteral("QV"))), platform::TypeError);
 }
-
-} // namespace
 
 TEST_F(SupabaseMembershipServiceTest,
        OfficeAccessIsSetByTheServerFunctionAndItsRefusalPassesThrough)
@@ -314,3 +332,5 @@ TEST_F(SupabaseMembershipServiceTest, CurrentUserNeedsExactlyOneMembershipAndABa
          Json{{"company_id", companyId("Cargo Co")}, {"user_id", id}, {"role", "admin"}});
     EXPECT_THROW(awaitTask(service.loadSessionBootstrap()), platform::StateError);
 }
+
+} // namespace
