@@ -4,6 +4,7 @@
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 #include "services/supabase/row_mappers/device_rows.h"
+#include "support/expect_error.h"
 #include "support/json_rows.h"
 
 namespace {
@@ -110,6 +111,51 @@ TEST(CompanyDeviceRowsTest, StrictColumnsFailOnTheWrongKind)
             EXPECT_THROW(companyDeviceFromRow(c.row), platform::FormatError);
         else
             EXPECT_THROW(companyDeviceFromRow(c.row), platform::TypeError);
+    }
+}
+
+} // namespace
+
+namespace {
+
+using SupabaseRowMappers::depotDeviceFromRow;
+
+Json depotRow()
+{
+    return Json{{"id", "5e000000-0000-4000-8000-000000000001"},
+                {"company_id", "0b8f2c1e-4d6a-4c1b-9a53-1f0e2d3c4b5a"},
+                {"depot_id", "6f000000-0000-4000-8000-000000000001"},
+                {"name", "Tea hut"},
+                {"device_type", "officeKiosk"},
+                {"last_heartbeat_at", "2026-12-15T08:58:00Z"}};
+}
+
+TEST(DepotDeviceRowsTest, TolerantColumnsAndDefaults)
+{
+    const DepotDevice full = depotDeviceFromRow(depotRow());
+    EXPECT_EQ(full.name, "Tea hut");
+    EXPECT_EQ(full.deviceType, DepotDeviceType::officeKiosk);
+    EXPECT_TRUE(full.isActive);
+    EXPECT_EQ(full.lastHeartbeatAt->toUtcIsoString(), "2026-12-15T08:58:00.000Z");
+
+    EXPECT_FALSE(depotDeviceFromRow(with(depotRow(), "is_active", "f")).isActive);
+    EXPECT_EQ(depotDeviceFromRow(with(depotRow(), "device_type", "other")).deviceType,
+              DepotDeviceType::other);
+    const DepotDevice sparse
+        = depotDeviceFromRow(without(without(depotRow(), "name"), "device_type"));
+    EXPECT_EQ(sparse.name, "");
+    EXPECT_EQ(sparse.deviceType, DepotDeviceType::teaHutGateway);
+    EXPECT_FALSE(
+        depotDeviceFromRow(with(depotRow(), "last_heartbeat_at", "not a time")).lastHeartbeatAt);
+    EXPECT_THROW(depotDeviceFromRow(with(depotRow(), "name", 12)), platform::TypeError);
+}
+
+TEST(DepotDeviceRowsTest, EveryIdentifierIsRequired)
+{
+    for (const char *column : {"id", "company_id", "depot_id"}) {
+        SCOPED_TRACE(column);
+        testsupport::expectStateError([&] { depotDeviceFromRow(without(depotRow(), column)); },
+                                      "Depot device id/company_id/depot_id is missing.");
     }
 }
 

@@ -1,8 +1,27 @@
 #include "services/supabase/row_mappers/device_rows.h"
 
 #include "services/supabase/row_mappers/strict_columns.h"
+#include "services/supabase/supabase_row_mappers.h"
 
 namespace SupabaseRowMappers {
+
+DepotDevice depotDeviceFromRow(const Json &row)
+{
+    requireIds(row, QStringLiteral("Depot device"), {"id", "company_id", "depot_id"});
+    DepotDevice device;
+    device.id = idText(platform::json::valueAt(row, "id"));
+    device.companyId = idText(platform::json::valueAt(row, "company_id"));
+    device.depotId = idText(platform::json::valueAt(row, "depot_id"));
+    device.name = textOrNull(row, "name").value_or(QString());
+    device.deviceType = depotDeviceTypeFromString(textOrNull(row, "device_type"));
+    device.hardwareId = textOrNull(row, "hardware_id");
+    device.isActive = parseBool(platform::json::valueAt(row, "is_active"), true);
+    device.lastHeartbeatAt = parseTimestamptz(platform::json::valueAt(row, "last_heartbeat_at"));
+    device.firmwareVersion = textOrNull(row, "firmware_version");
+    device.createdAt = parseTimestamptz(platform::json::valueAt(row, "created_at"));
+    device.updatedAt = parseTimestamptz(platform::json::valueAt(row, "updated_at"));
+    return device;
+}
 
 CompanyDevice companyDeviceFromRow(const Json &row)
 {
