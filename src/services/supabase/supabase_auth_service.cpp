@@ -30,6 +30,17 @@ Json signUpMetadata(const QString &displayName)
     return metadata;
 }
 
+// The new account's id. The office and driver sign-ups differ only in what follows.
+QCoro::Task<QString> signUpUser(SupabaseClient client, QString email, QString password,
+                                QString displayName)
+{
+    const Json metadata = signUpMetadata(displayName);
+    const AuthResponse response = co_await client.auth().signUp(email, password, metadata);
+    if (!response.user)
+        throw platform::StateError(QStringLiteral("Supabase did not return a created user."));
+    co_return response.user->id;
+}
+
 // A state error is already the sentence to show; anything else is the auth mapper's.
 [[noreturn]] void rethrowMapped(std::exception_ptr error)
 {
@@ -315,11 +326,7 @@ QCoro::Task<AppUser> SupabaseAuthService::createOfficeAccount(QString companyNam
     std::exception_ptr failure;
     try {
         const SupabaseClient client = _client();
-        const AuthResponse response
-            = co_await client.auth().signUp(trimmedEmail, password, signUpMetadata(trimmedName));
-        if (!response.user)
-            throw platform::StateError(QStringLiteral("Supabase did not return a created user."));
-        userId = response.user->id;
+        userId = co_await signUpUser(client, trimmedEmail, password, trimmedName);
         const PendingOfficeOnboarding record{trimmedEmail, trimmedCompany, trimmedName};
         PendingAuthOnboardingStore &store = _pendingOnboarding();
         if (!client.auth().currentSession()) {
@@ -378,11 +385,7 @@ QCoro::Task<AppUser> SupabaseAuthService::createDriverAccountFromInvite(QString 
     std::exception_ptr failure;
     try {
         const SupabaseClient client = _client();
-        const AuthResponse response
-            = co_await client.auth().signUp(trimmedEmail, password, signUpMetadata(trimmedName));
-        if (!response.user)
-            throw platform::StateError(QStringLiteral("Supabase did not return a created user."));
-        userId = response.user->id;
+        userId = co_await signUpUser(client, trimmedEmail, password, trimmedName);
         const PendingDriverOnboarding record{trimmedEmail, trimmedCode, trimmedName};
         PendingAuthOnboardingStore &store = _pendingOnboarding();
         if (!client.auth().currentSession()) {
