@@ -769,7 +769,7 @@ WriteOutcome insertInto(const TableSchema &schema, const QList<Json> &current, c
         if (!matchesKey)
             throw restFailure(400, QStringLiteral("42P10"),
                               QStringLiteral("there is no unique or exclusion constraint matching "
-                                             "the ON CONFLICT specification"));
+                                             "the ON CONFLICT columns"));
     }
     QHash<std::string, qsizetype> byConflictKey;
     if (upsert) {
