@@ -24,20 +24,16 @@ public:
         : m_companyId(std::move(companyId))
     {
         auto codes = m_codes;
-        auto companyIdOf = [company = m_companyId] { return company; };
         backend.registerRpc(QStringLiteral("generate_device_setup_code"),
-                            [codes, companyIdOf](const localbackend::RpcCall &) {
-                                const QString code = QStringLiteral("K%1").arg(
-                                    codes->size() + 1, 5, 10, QLatin1Char('0'));
-                                codes->insert(code, companyIdOf());
-                                return Json(code);
+                            [codes, company = m_companyId](const localbackend::RpcCall &) {
+                                return Json(issue(*codes, company));
                             });
         backend.registerRpc(
             QStringLiteral("register_shared_device"), [codes](const localbackend::RpcCall &call) {
                 const QString code = platform::json::stringAt(call.params, "p_setup_code");
-                if (!codes->contains(code))
+                if (!codes->open.contains(code))
                     throw platform::RestError(refusedCodeMessage, QStringLiteral("P0001"));
-                const QString company = codes->take(code);
+                const QString company = codes->open.take(code);
                 const Json stored = call.backend->insertRows(
                     QStringLiteral("company_devices"),
                     Json{{"company_id", company},
@@ -97,15 +93,23 @@ public:
     }
 
     // The code the office would read out for the next registration.
-    QString issueCode()
+    QString issueCode() { return issue(*m_codes, m_companyId); }
+
+private:
+    // Open codes and the workplace each registers to; used codes leave, the count stays.
+    struct Codes
     {
-        const QString code
-            = QStringLiteral("T%1").arg(m_codes->size() + 1, 5, 10, QLatin1Char('0'));
-        m_codes->insert(code, m_companyId);
+        QHash<QString, QString> open;
+        int issued = 0;
+    };
+
+    static QString issue(Codes &codes, const QString &companyId)
+    {
+        const QString code = QStringLiteral("K%1").arg(++codes.issued, 5, 10, QLatin1Char('0'));
+        codes.open.insert(code, companyId);
         return code;
     }
 
-private:
     static void replaceAll(localbackend::LocalBackend &backend, const QList<Json> &rows)
     {
         backend.clearTable(QStringLiteral("company_devices"));
@@ -154,7 +158,7 @@ private:
     }
 
     QString m_companyId;
-    std::shared_ptr<QHash<QString, QString>> m_codes = std::make_shared<QHash<QString, QString>>();
+    std::shared_ptr<Codes> m_codes = std::make_shared<Codes>();
 };
 
 } // namespace testsupport

@@ -228,9 +228,22 @@ protected:
                          [this](const std::optional<QString> &id) { emitted.append(id); });
     }
 
+    // Signs a driver in with "secret1", lets the keep-alive hold the same identifier with the given
+    // password, and listens until the first value is in; the password sign-ins so far are kept.
+    void listenAsKeptDriver(const QString &identifier, const QString &keptPassword)
+    {
+        configureClient();
+        awaitTask(service.signInWithEmailAndPassword(identifier, QStringLiteral("secret1")));
+        awaitTask(keepAlive.rememberDriverLogin(identifier, keptPassword));
+        listen();
+        ASSERT_TRUE(pumpUntil([&] { return emitted.size() == 1; }));
+        signInsBefore = passwordSignIns();
+    }
+
     std::unique_ptr<AuthUserIdStream> stream;
     QList<std::optional<QString>> emitted;
     DriverSessionKeepAlive keepAlive;
+    int signInsBefore = 0;
 };
 
 TEST_F(AuthUserIdStreamTest, FirstValueIsThePersistedUserOrNull)
@@ -276,13 +289,8 @@ TEST_F(AuthUserIdStreamTest, UnrequestedSignOutWithAStoredDriverLoginSignsInAgai
     const QString id
         = createMember(DriverLoginIdentity::emailForUsername(QStringLiteral("driver1")),
                        QStringLiteral("secret1"), QStringLiteral("driver"));
-    configureClient();
-    awaitTask(
-        service.signInWithEmailAndPassword(QStringLiteral("Driver 1"), QStringLiteral("secret1")));
-    awaitTask(keepAlive.rememberDriverLogin(QStringLiteral("Driver 1"), QStringLiteral("secret1")));
-    listen();
-    ASSERT_TRUE(pumpUntil([&] { return emitted.size() == 1; }));
-    const int signInsBefore = passwordSignIns();
+    ASSERT_NO_FATAL_FAILURE(
+        listenAsKeptDriver(QStringLiteral("Driver 1"), QStringLiteral("secret1")));
 
     expireSessionOnBackend();
 
@@ -297,13 +305,8 @@ TEST_F(AuthUserIdStreamTest, FailingReloginEmitsNullAndForgetsTheStoredLogin)
 {
     createMember(DriverLoginIdentity::emailForUsername(QStringLiteral("driver1")),
                  QStringLiteral("secret1"), QStringLiteral("driver"));
-    configureClient();
-    awaitTask(
-        service.signInWithEmailAndPassword(QStringLiteral("driver1"), QStringLiteral("secret1")));
-    awaitTask(keepAlive.rememberDriverLogin(QStringLiteral("driver1"), QStringLiteral("changed")));
-    listen();
-    ASSERT_TRUE(pumpUntil([&] { return emitted.size() == 1; }));
-    const int signInsBefore = passwordSignIns();
+    ASSERT_NO_FATAL_FAILURE(
+        listenAsKeptDriver(QStringLiteral("driver1"), QStringLiteral("changed")));
 
     expireSessionOnBackend();
 
@@ -318,14 +321,8 @@ TEST_F(AuthUserIdStreamTest, RequestedSignOutEmitsNullAndLeavesTheKeepAliveAlone
 {
     createMember(QStringLiteral("driver@example.com"), QStringLiteral("secret1"),
                  QStringLiteral("driver"));
-    configureClient();
-    awaitTask(service.signInWithEmailAndPassword(QStringLiteral("driver@example.com"),
-                                                 QStringLiteral("secret1")));
-    awaitTask(keepAlive.rememberDriverLogin(QStringLiteral("driver@example.com"),
-                                            QStringLiteral("secret1")));
-    listen();
-    ASSERT_TRUE(pumpUntil([&] { return emitted.size() == 1; }));
-    const int signInsBefore = passwordSignIns();
+    ASSERT_NO_FATAL_FAILURE(
+        listenAsKeptDriver(QStringLiteral("driver@example.com"), QStringLiteral("secret1")));
 
     awaitTask(service.signOut());
 
