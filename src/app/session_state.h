@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "models/app_user.h"
-#include "models/company_membership.h"
+#include "workplace/app_user.h"
+#include "workplace/company_membership.h"
 
 // What the backend access layer reads of the signed-in session: who is signed in, with the role
 // the session chose for the active workplace, and which membership is active. The session

@@ -1,0 +1,146 @@
+#include "localbackend/functions/devices.h"
+
+#include "platform/errors/errors.h"
+#include "platform/json/json.h"
+#include "platform/time/clock.h"
+
+namespace localbackend::functions {
+namespace {
+
+void replaceAll(LocalBackend &backend, const QList<Json> &rows)
+{
+    backend.clearTable(QStringLiteral("company_devices"));
+    Json all = Json::array();
+    for (const Json &row : rows)
+        all.push_back(row);
+    if (!all.empty())
+        backend.insertRows(QStringLiteral("company_devices"), all);
+}
+
+Json update(LocalBackend &backend, const QString &id, const Json &changes)
+{
+    QList<Json> rows = backend.rows(QStringLiteral("company_devices"));
+    Json updated;
+    for (Json &row : rows) {
+        if (platform::json::stringAt(row, "id") != id)
+            continue;
+        row.update(changes);
+        updated = row;
+    }
+    if (updated.is_null())
+        throw platform::RestError(QStringLiteral("Device not found."), QStringLiteral("P0002"));
+    replaceAll(backend, rows);
+    return updated;
+}
+
+Json byIdentifier(LocalBackend &backend, const Json &params)
+{
+    const QString identifier = platform::json::stringAt(params, "p_device_identifier");
+    for (const Json &row : backend.rows(QStringLiteral("company_devices"))) {
+        if (platform::json::stringAt(row, "device_identifier") == identifier
+            && row.value("active", true))
+            return row;
+    }
+    throw platform::RestError(QStringLiteral("Device is not registered."), QStringLiteral("P0001"));
+}
+
+Json profileOf(LocalBackend &backend, const Json &userId)
+{
+    for (const Json &row : backend.rows(QStringLiteral("profiles"))) {
+        if (row["id"] == userId)
+            return row;
+    }
+    return Json::object();
+}
+
+// The workplace in which the user is an office member; the hosted function refuses others.
+QString officeCompanyOf(LocalBackend &backend, const QString &userId)
+{
+    for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
+        if (platform::json::stringAt(membership, "user_id") == userId
+            && platform::json::stringAt(membership, "role") == QLatin1String("office"))
+            return platform::json::stringAt(membership, "company_id");
+    }
+    throw platform::RestError(QStringLiteral("Only office members can create setup codes."),
+                              QStringLiteral("42501"));
+}
+
+} // namespace
+
+DeviceFunctions::DeviceFunctions(LocalBackend &backend, QString companyId)
+    : m_companyId(std::move(companyId))
+{
+    auto codes = m_codes;
+    backend.registerRpc(QStringLiteral("generate_device_setup_code"),
+                        [codes, company = m_companyId](const RpcCall &call) {
+                            const QString target = company.isEmpty()
+                                ? officeCompanyOf(*call.backend, call.caller.userId)
+                                : company;
+                            return Json(issue(*codes, target));
+                        });
+    backend.registerRpc(QStringLiteral("register_shared_device"), [codes](const RpcCall &call) {
+        const QString code = platform::json::stringAt(call.params, "p_setup_code");
+        if (!codes->open.contains(code))
+            throw platform::RestError(refusedCodeMessage, QStringLiteral("P0001"));
+        const QString company = codes->open.take(code);
+        const Json stored = call.backend->insertRows(
+            QStringLiteral("company_devices"),
+            Json{{"company_id", company},
+                 {"friendly_name", call.params["p_friendly_name"]},
+                 {"device_identifier", call.params["p_device_identifier"]},
+                 {"device_mode", "shared"}});
+        return stored.front();
+    });
+    backend.registerRpc(QStringLiteral("set_company_device_active"), [](const RpcCall &call) {
+        return update(*call.backend, platform::json::stringAt(call.params, "p_device_id"),
+                      Json{{"active", call.params["p_active"]}});
+    });
+    backend.registerRpc(QStringLiteral("rename_company_device"), [](const RpcCall &call) {
+        return update(*call.backend, platform::json::stringAt(call.params, "p_device_id"),
+                      Json{{"friendly_name", call.params["p_friendly_name"]}});
+    });
+    backend.registerRpc(QStringLiteral("delete_company_device"), [](const RpcCall &call) {
+        const QString id = platform::json::stringAt(call.params, "p_device_id");
+        QList<Json> kept = call.backend->rows(QStringLiteral("company_devices"));
+        kept.removeIf([&](const Json &row) { return platform::json::stringAt(row, "id") == id; });
+        replaceAll(*call.backend, kept);
+        return Json();
+    });
+    backend.registerRpc(QStringLiteral("record_company_device_activity"), [](const RpcCall &call) {
+        const Json device = byIdentifier(*call.backend, call.params);
+        return update(*call.backend, platform::json::stringAt(device, "id"),
+                      Json{{"last_driver_id", call.params["p_driver_id"]},
+                           {"last_seen_at", platform::Clock::nowUtc().toUtcIsoString()}});
+    });
+    backend.registerRpc(QStringLiteral("list_shared_device_drivers"), [](const RpcCall &call) {
+        const Json device = byIdentifier(*call.backend, call.params);
+        Json drivers = Json::array();
+        for (const Json &membership : call.backend->rows(QStringLiteral("company_memberships"))) {
+            if (membership["company_id"] != device["company_id"] || membership["role"] != "driver")
+                continue;
+            const Json profile = profileOf(*call.backend, membership["user_id"]);
+            drivers.push_back(Json{{"driver_id", membership["user_id"]},
+                                   {"display_name", profile["display_name"]}});
+        }
+        return drivers;
+    });
+    backend.registerRpc(QStringLiteral("resolve_shared_driver_login_email"),
+                        [](const RpcCall &call) {
+                            byIdentifier(*call.backend, call.params);
+                            return profileOf(*call.backend, call.params["p_driver_id"])["email"];
+                        });
+}
+
+QString DeviceFunctions::issueCode()
+{
+    return issue(*m_codes, m_companyId);
+}
+
+QString DeviceFunctions::issue(Codes &codes, const QString &companyId)
+{
+    const QString code = QStringLiteral("K%1").arg(++codes.issued, 5, 10, QLatin1Char('0'));
+    codes.open.insert(code, companyId);
+    return code;
+}
+
+} // namespace localbackend::functions

@@ -1,0 +1,15 @@
+#include "localbackend/functions/functions.h"
+
+#include "localbackend/functions/devices.h"
+#include "localbackend/functions/workplace.h"
+
+namespace localbackend::functions {
+
+void registerAll(LocalBackend &backend)
+{
+    registerWorkplaceFunctions(backend);
+    // The handlers keep the setup codes alive; the object itself is not needed afterwards.
+    DeviceFunctions devices(backend);
+}
+
+} // namespace localbackend::functions

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "localbackend/local_backend.h"
+
+namespace localbackend::functions {
+
+// The server functions of sign-up, invites and onboarding, as the hosted backend answers them,
+// over the local backend's tables: ensure_plimsorra_profile, bootstrap_office_company,
+// accept_driver_invite and preview_driver_invite.
+void registerWorkplaceFunctions(LocalBackend &backend);
+
+} // namespace localbackend::functions

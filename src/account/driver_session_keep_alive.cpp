@@ -1,0 +1,60 @@
+#include "account/driver_session_keep_alive.h"
+
+#include "platform/registry/platform_services.h"
+
+QCoro::Task<> DriverSessionKeepAlive::rememberDriverLogin(QString identifier, QString password)
+{
+    const QString trimmed = identifier.trimmed();
+    if (trimmed.isEmpty() || password.isEmpty())
+        co_return;
+    try {
+        platform::PlatformServices::preferences().setString(identifierKey, trimmed);
+        co_await platform::PlatformServices::secureStore().write(passwordKey, password);
+    } catch (...) {
+        // Not remembering the login only costs a silent re-login later.
+    }
+}
+
+QCoro::Task<std::optional<DriverSessionKeepAlive::DriverLogin>>
+DriverSessionKeepAlive::readDriverLogin()
+{
+    try {
+        const QString identifier = platform::PlatformServices::preferences()
+                                       .getString(identifierKey)
+                                       .value_or(QString())
+                                       .trimmed();
+        const std::optional<QString> password
+            = co_await platform::PlatformServices::secureStore().read(passwordKey);
+        if (identifier.isEmpty() || !password || password->isEmpty())
+            co_return std::nullopt;
+        co_return DriverLogin{identifier, *password};
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<> DriverSessionKeepAlive::clearDriverLogin()
+{
+    try {
+        platform::PlatformServices::preferences().remove(identifierKey);
+    } catch (...) { }
+    try {
+        co_await platform::PlatformServices::secureStore().remove(passwordKey);
+    } catch (...) { }
+}
+
+QCoro::Task<> DriverSessionKeepAlive::clearMockSession()
+{
+    try {
+        auto &preferences = platform::PlatformServices::preferences();
+        if (preferences.contains(mockSessionEmailKey))
+            preferences.remove(mockSessionEmailKey);
+    } catch (...) { }
+    co_return;
+}
+
+QCoro::Task<> DriverSessionKeepAlive::clearAll()
+{
+    co_await clearDriverLogin();
+    co_await clearMockSession();
+}

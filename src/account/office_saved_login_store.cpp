@@ -1,0 +1,103 @@
+#include "account/office_saved_login_store.h"
+
+#include "platform/json/json.h"
+#include "platform/json/text_form.h"
+#include "platform/registry/platform_services.h"
+
+namespace {
+QString normalizedEmail(const QString &email)
+{
+    return email.trimmed().toLower();
+}
+} // namespace
+
+QStringList OfficeSavedLoginStore::readSavedEmails()
+{
+    QStringList emails;
+    try {
+        const std::optional<QString> stored
+            = platform::PlatformServices::preferences().getString(emailsKey);
+        if (!stored || stored->isEmpty())
+            return emails;
+        const Json decoded = platform::json::parse(*stored);
+        if (!decoded.is_array())
+            return emails;
+        for (const Json &element : decoded) {
+            const QString email = normalizedEmail(platform::json::textForm(element));
+            if (!email.isEmpty())
+                emails.append(email);
+        }
+    } catch (...) {
+        emails.clear();
+    }
+    return emails;
+}
+
+QCoro::Task<QStringList> OfficeSavedLoginStore::listSavedEmails()
+{
+    co_return readSavedEmails();
+}
+
+QCoro::Task<> OfficeSavedLoginStore::saveLogin(QString email, QString password)
+{
+    const QString e = normalizedEmail(email);
+    if (e.isEmpty() || password.isEmpty())
+        co_return;
+    QStringList emails{e};
+    for (const QString &saved : readSavedEmails()) {
+        if (saved != e)
+            emails.append(saved);
+    }
+    // An address that falls off the list takes its password with it, so no secret outlives
+    // the entry that could ever offer it.
+    const QStringList dropped = emails.mid(maxSavedLogins);
+    emails = emails.mid(0, maxSavedLogins);
+    platform::PlatformServices::preferences().setString(
+        emailsKey, platform::json::dumpString(platform::json::fromStringList(emails)));
+    co_await platform::PlatformServices::secureStore().write(_passwordKey(e), password);
+    for (const QString &old : dropped) {
+        if (!emails.contains(old))
+            co_await platform::PlatformServices::secureStore().remove(_passwordKey(old));
+    }
+}
+
+QCoro::Task<> OfficeSavedLoginStore::removeLogin(QString email)
+{
+    const QString e = normalizedEmail(email);
+    if (e.isEmpty())
+        co_return;
+    QStringList emails = readSavedEmails();
+    emails.removeAll(e);
+    auto &preferences = platform::PlatformServices::preferences();
+    if (emails.isEmpty())
+        preferences.remove(emailsKey);
+    else
+        preferences.setString(emailsKey,
+                              platform::json::dumpString(platform::json::fromStringList(emails)));
+    co_await platform::PlatformServices::secureStore().remove(_passwordKey(e));
+}
+
+QCoro::Task<std::optional<QString>> OfficeSavedLoginStore::getPassword(QString email)
+{
+    if (email.trimmed().isEmpty())
+        co_return std::nullopt;
+    std::optional<QString> password
+        = co_await platform::PlatformServices::secureStore().read(_passwordKey(email));
+    co_return password;
+}
+
+QCoro::Task<bool> OfficeSavedLoginStore::isRememberOfficeLoginEnabled()
+{
+    co_return platform::PlatformServices::preferences().getBool(rememberKey).value_or(true);
+}
+
+QCoro::Task<> OfficeSavedLoginStore::setRememberOfficeLoginEnabled(bool enabled)
+{
+    platform::PlatformServices::preferences().setBool(rememberKey, enabled);
+    co_return;
+}
+
+QString OfficeSavedLoginStore::_passwordKey(const QString &email)
+{
+    return QStringLiteral("plimsorra_office_login_pw_") + normalizedEmail(email);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "workplace/app_user.h"
+
+class SessionState;
+
+// The active workplace and the caller, read from the session at the moment of each call: a
+// repository built before a workplace switch acts on the workplace active when it runs. Holds
+// no copy of anything; cheap to make, copy and drop.
+class CompanyScope
+{
+public:
+    // Over the process-wide session (looked up on every call).
+    CompanyScope();
+    // Over the given session, which must outlive the scope.
+    explicit CompanyScope(const SessionState &session);
+
+    std::optional<AppUser> currentProfile() const;
+    AppUser requireProfile() const;
+    // Test the role the session gave the current user, not its office-access flag.
+    AppUser requireOfficeProfile() const;
+    AppUser requireDriverProfile() const;
+    // The active membership's company id, else the current user's; never empty.
+    QString requiredCompanyId() const;
+
+private:
+    const SessionState &session() const;
+
+    const SessionState *m_session = nullptr; // null: the process-wide session
+};

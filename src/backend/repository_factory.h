@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+
+#include "backend/company_scope.h"
+
+class CompanyDeviceRepository;
+class DeviceTokenRepository;
+class RealtimeGateway;
+class StorageGateway;
+class VehicleRepository;
+
+// The only place where the backend implementations of the repository interfaces are built.
+// Every member builds a new object (nothing is cached or shared); building touches neither the
+// backend nor its client, so it succeeds before configuration and the first operation of the
+// result fails with the client guard instead.
+//
+// A member takes the caller's scope ("given scope") or builds its own over the process-wide
+// session. Adding a domain is one declaration here, beside a forward declaration of its
+// interface, and one line in the source file:
+//     std::unique_ptr<UserRepository> RepositoryFactory::user(CompanyScope scope)
+//     { return make<SupabaseUserRepository>(std::move(scope)); }
+class RepositoryFactory
+{
+public:
+    RepositoryFactory() = delete;
+
+    // A new stateless storage gateway.
+    static std::unique_ptr<StorageGateway> storage();
+    // A new realtime gateway: disconnected, no subscriptions; its owner disposes of it.
+    static std::unique_ptr<RealtimeGateway> realtime();
+    static std::unique_ptr<VehicleRepository> vehicle(CompanyScope scope);
+    // Over its own scope: the device screens run before and outside any workplace choice.
+    static std::unique_ptr<CompanyDeviceRepository> companyDevice();
+    // The scope is accepted and not kept: the repository takes the workplace and user per call.
+    static std::unique_ptr<DeviceTokenRepository> deviceToken(CompanyScope scope);
+
+private:
+    template <typename Implementation, typename... Arguments>
+    static std::unique_ptr<Implementation> make(Arguments &&...arguments)
+    {
+        return std::make_unique<Implementation>(std::forward<Arguments>(arguments)...);
+    }
+    // The scope of a member that builds its own: over the process-wide session.
+    static CompanyScope ownScope() { return CompanyScope(); }
+};

@@ -1,0 +1,195 @@
+#include "checks/checklist_template_document.h"
+
+#include "checks/checklist_json_fields.h"
+
+using namespace ChecklistJsonFields;
+
+namespace ChecklistTemplateStatusX {
+
+QString name(ChecklistTemplateStatus status)
+{
+    switch (status) {
+    case ChecklistTemplateStatus::draft:
+        return QStringLiteral("draft");
+    case ChecklistTemplateStatus::published:
+        return QStringLiteral("published");
+    case ChecklistTemplateStatus::retired:
+        return QStringLiteral("retired");
+    }
+    return {};
+}
+
+ChecklistTemplateStatus parse(const std::optional<QString> &text)
+{
+    const QString value = text.value_or(QString()).trimmed();
+    if (value == QLatin1String("draft"))
+        return ChecklistTemplateStatus::draft;
+    if (value == QLatin1String("retired"))
+        return ChecklistTemplateStatus::retired;
+    return ChecklistTemplateStatus::published;
+}
+
+} // namespace ChecklistTemplateStatusX
+
+namespace ChecklistItemTypeX {
+
+QString wireValue(ChecklistItemType type)
+{
+    switch (type) {
+    case ChecklistItemType::faultCheck:
+        return QStringLiteral("fault_check");
+    case ChecklistItemType::mileageReading:
+        return QStringLiteral("mileage_reading");
+    case ChecklistItemType::fuelLevel:
+        return QStringLiteral("fuel_level");
+    case ChecklistItemType::adblueLevel:
+        return QStringLiteral("adblue_level");
+    case ChecklistItemType::batteryCharge:
+        return QStringLiteral("battery_charge");
+    case ChecklistItemType::customReading:
+        return QStringLiteral("custom_reading");
+    }
+    return {};
+}
+
+ChecklistItemType parse(const std::optional<QString> &text)
+{
+    const QString value = text.value_or(QString()).trimmed();
+    for (auto type : {ChecklistItemType::mileageReading, ChecklistItemType::fuelLevel,
+                      ChecklistItemType::adblueLevel, ChecklistItemType::batteryCharge,
+                      ChecklistItemType::customReading}) {
+        if (wireValue(type) == value)
+            return type;
+    }
+    return ChecklistItemType::faultCheck;
+}
+
+} // namespace ChecklistItemTypeX
+
+ChecklistTemplateItem ChecklistTemplateItem::fromJson(const Json &json)
+{
+    ChecklistTemplateItem item;
+    item.id = idText(json, "id").value_or(QString());
+    item.itemKey = text(json, "itemKey").value_or(QString());
+    item.label = text(json, "label").value_or(QString());
+    item.helpText = text(json, "helpText");
+    item.itemType = ChecklistItemTypeX::parse(text(json, "itemType"));
+    item.required = boolean(json, "required").value_or(true);
+    item.coreLocked = boolean(json, "coreLocked").value_or(true);
+    item.sortOrder = static_cast<int>(integer(json, "sortOrder").value_or(0));
+    item.conditionalFeatureKey = text(json, "conditionalFeatureKey");
+    const Json *metadata = present(json, "metadata");
+    item.metadata = metadata && metadata->is_object() ? *metadata : Json::object();
+    return item;
+}
+
+Json ChecklistTemplateItem::toJson() const
+{
+    Json json = Json::object();
+    json["id"] = id;
+    json["itemKey"] = itemKey;
+    json["label"] = label;
+    json["helpText"] = textOrNull(helpText);
+    json["itemType"] = ChecklistItemTypeX::wireValue(itemType);
+    json["required"] = required;
+    json["coreLocked"] = coreLocked;
+    json["sortOrder"] = sortOrder;
+    json["conditionalFeatureKey"] = textOrNull(conditionalFeatureKey);
+    json["metadata"] = metadata;
+    return json;
+}
+
+ChecklistTemplateSection ChecklistTemplateSection::fromJson(const Json &json)
+{
+    ChecklistTemplateSection section;
+    section.id = idText(json, "id").value_or(QString());
+    section.sectionKey = text(json, "sectionKey").value_or(QString());
+    section.title = text(json, "title").value_or(QString());
+    section.description = text(json, "description");
+    section.sortOrder = static_cast<int>(integer(json, "sortOrder").value_or(0));
+    for (const Json *element : objectElements(json, "items"))
+        section.items.append(ChecklistTemplateItem::fromJson(*element));
+    return section;
+}
+
+Json ChecklistTemplateSection::toJson() const
+{
+    Json json = Json::object();
+    json["id"] = id;
+    json["sectionKey"] = sectionKey;
+    json["title"] = title;
+    json["description"] = textOrNull(description);
+    json["sortOrder"] = sortOrder;
+    Json list = Json::array();
+    for (const ChecklistTemplateItem &item : items)
+        list.push_back(item.toJson());
+    json["items"] = std::move(list);
+    return json;
+}
+
+ChecklistTemplateDocument ChecklistTemplateDocument::fromJson(const Json &json)
+{
+    ChecklistTemplateDocument document;
+    document.templateId
+        = idText(json, "templateId").value_or(idText(json, "id").value_or(QString()));
+    document.templateKey = text(json, "templateKey").value_or(QStringLiteral("daily_plimsorra"));
+    document.name = text(json, "name").value_or(QString());
+    document.version = static_cast<int>(integer(json, "version").value_or(1));
+    document.vehicleType = text(json, "vehicleType").value_or(QString());
+    document.status = ChecklistTemplateStatusX::parse(text(json, "status"));
+    for (const Json *element : objectElements(json, "sections"))
+        document.sections.append(ChecklistTemplateSection::fromJson(*element));
+    document.publishedAt = instant(json, "publishedAt");
+    document.fetchedAt = instant(json, "fetchedAt");
+    return document;
+}
+
+Json ChecklistTemplateDocument::toJson() const
+{
+    Json json = Json::object();
+    json["templateId"] = templateId;
+    json["templateKey"] = templateKey;
+    json["name"] = name;
+    json["version"] = version;
+    json["vehicleType"] = vehicleType;
+    json["status"] = ChecklistTemplateStatusX::name(status);
+    json["publishedAt"] = instantOrNull(publishedAt);
+    json["fetchedAt"] = instantOrNull(fetchedAt);
+    Json list = Json::array();
+    for (const ChecklistTemplateSection &section : sections)
+        list.push_back(section.toJson());
+    json["sections"] = std::move(list);
+    return json;
+}
+
+QList<ResolvedChecklistItem> ChecklistTemplateDocument::resolvedFaultCheckItems() const
+{
+    QList<ResolvedChecklistItem> resolved;
+    for (const ChecklistTemplateSection &section : sections) {
+        for (const ChecklistTemplateItem &item : section.items) {
+            if (item.itemType != ChecklistItemType::faultCheck)
+                continue;
+            ResolvedChecklistItem entry;
+            entry.id = item.id.isEmpty() ? section.sectionKey + QLatin1Char('.') + item.itemKey
+                                         : item.id;
+            entry.itemKey = item.itemKey;
+            entry.sectionTitle = section.title;
+            entry.sectionKey = section.sectionKey;
+            entry.label = item.label;
+            entry.helpText = item.helpText;
+            entry.itemType = item.itemType;
+            entry.required = item.required;
+            entry.coreLocked = item.coreLocked;
+            // Only an exact boolean counts: a text "true" asks for no photo, and only an exact
+            // false waives the notes.
+            const auto photo = item.metadata.find("photoRequiredOnFailure");
+            entry.photoRequiredOnFailure
+                = photo != item.metadata.end() && photo->is_boolean() && photo->get<bool>();
+            const auto notes = item.metadata.find("notesRequiredOnFailure");
+            entry.notesRequiredOnFailure
+                = !(notes != item.metadata.end() && notes->is_boolean() && !notes->get<bool>());
+            resolved.append(entry);
+        }
+    }
+    return resolved;
+}

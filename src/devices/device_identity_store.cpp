@@ -1,0 +1,15 @@
+#include "devices/device_identity_store.h"
+
+#include "devices/document_id.h"
+#include "platform/registry/platform_services.h"
+
+QCoro::Task<QString> DeviceIdentityStore::getOrCreateIdentifier()
+{
+    platform::PreferencesStore &preferences = platform::PlatformServices::preferences();
+    const QString stored = preferences.getString(identifierKey).value_or(QString()).trimmed();
+    if (!stored.isEmpty())
+        co_return stored;
+    const QString created = generateDocumentId();
+    preferences.setString(identifierKey, created);
+    co_return created;
+}

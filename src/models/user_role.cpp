@@ -1,6 +1,0 @@
-#include "models/user_role.h"
-
-QString userRoleWireValue(UserRole role)
-{
-    return role == UserRole::office ? QStringLiteral("office") : QStringLiteral("driver");
-}

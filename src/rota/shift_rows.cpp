@@ -1,0 +1,207 @@
+#include "rota/shift_rows.h"
+
+#include <limits>
+
+#include "backend/supabase_row_mappers.h"
+#include "platform/json/text_form.h"
+
+namespace SupabaseRowMappers {
+
+namespace {
+
+const Json &column(const Json &row, const char *name)
+{
+    return platform::json::valueAt(row, name);
+}
+
+Json optionalText(const std::optional<QString> &value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
+
+Json optionalInstant(const std::optional<platform::DateTime> &value)
+{
+    return value ? Json(instantText(*value)) : Json(nullptr);
+}
+
+int toInt(qint64 value)
+{
+    if (value > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (value < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+int intOr(const Json &value, int fallback)
+{
+    const std::optional<qint64> parsed = parseInt(value);
+    return parsed ? toInt(*parsed) : fallback;
+}
+
+Json vehicleIdsJson(const QStringList &ids)
+{
+    Json list = Json::array();
+    for (const QString &id : ids)
+        list.push_back(id);
+    return list;
+}
+
+} // namespace
+
+Shift shiftFromRow(const Json &row)
+{
+    requireIds(row, QStringLiteral("Shift"), {"id", "company_id", "driver_id"});
+    Shift shift;
+    shift.id = idText(column(row, "id"));
+    shift.companyId = idText(column(row, "company_id"));
+    shift.driverId = idText(column(row, "driver_id"));
+    shift.driverNameSnapshot = textOr(row, "driver_name_snapshot");
+    shift.depotId = optionalId(row, "depot_id");
+    shift.depotNameSnapshot = textOrNull(row, "depot_name_snapshot");
+    shift.scheduledStart = requireTimestamptz(column(row, "scheduled_start"));
+    shift.scheduledEnd = requireTimestamptz(column(row, "scheduled_end"));
+    shift.breakMinutes = intOr(column(row, "break_minutes"), 0);
+    shift.nonWorkingStart = parseTimestamptz(column(row, "non_working_start"));
+    shift.nonWorkingEnd = parseTimestamptz(column(row, "non_working_end"));
+    shift.kind = shiftKindFromString(textOrNull(row, "kind"));
+    shift.standbyPeriod = standbyPeriodFromString(textOrNull(row, "standby_period"));
+    shift.standbyConfirmedAt = parseTimestamptz(column(row, "standby_confirmed_at"));
+    shift.status = shiftStatusFromString(textOrNull(row, "status"));
+    shift.notes = textOrNull(row, "notes");
+    shift.vehicleAssignmentMode
+        = vehicleAssignmentModeFromString(textOrNull(row, "vehicle_assignment_mode"));
+    shift.assignedVehicleIds = parseUuidList(column(row, "assigned_vehicle_ids"));
+    shift.rotaWeekId = optionalId(row, "rota_week_id");
+    shift.shiftTemplateId = optionalId(row, "shift_template_id");
+    shift.createdBy = optionalId(row, "created_by");
+    shift.createdAt = parseTimestamptz(column(row, "created_at"));
+    shift.updatedAt = parseTimestamptz(column(row, "updated_at"));
+    shift.cancelledAt = parseTimestamptz(column(row, "cancelled_at"));
+    shift.cancellationReason = textOrNull(row, "cancellation_reason");
+    return shift;
+}
+
+Json shiftToRow(const Shift &shift, const QString &companyId)
+{
+    const NormalizedVehicleAssignment vehicles = shift.normalizedVehicleAssignment();
+    Json row = Json::object();
+    row["company_id"] = companyId;
+    row["driver_id"] = shift.driverId;
+    row["driver_name_snapshot"] = shift.driverNameSnapshot;
+    row["depot_id"] = optionalText(shift.depotId);
+    row["depot_name_snapshot"] = optionalText(shift.depotNameSnapshot);
+    row["rota_week_id"] = optionalText(shift.rotaWeekId);
+    row["shift_template_id"] = optionalText(shift.shiftTemplateId);
+    row["scheduled_start"] = instantText(shift.scheduledStart);
+    row["scheduled_end"] = instantText(shift.scheduledEnd);
+    row["break_minutes"] = shift.breakMinutes;
+    row["non_working_minutes"] = shift.nonWorkingMinutes();
+    row["non_working_start"] = optionalInstant(shift.nonWorkingStart);
+    row["non_working_end"] = optionalInstant(shift.nonWorkingEnd);
+    row["kind"] = shiftKindWireValue(shift.kind);
+    row["standby_period"]
+        = shift.standbyPeriod ? Json(standbyPeriodWireValue(*shift.standbyPeriod)) : Json(nullptr);
+    row["standby_confirmed_at"] = optionalInstant(shift.standbyConfirmedAt);
+    row["status"] = shiftStatusWireValue(shift.status);
+    row["notes"] = optionalText(shift.notes);
+    row["vehicle_assignment_mode"] = vehicleAssignmentModeWireValue(vehicles.mode);
+    row["assigned_vehicle_ids"] = vehicleIdsJson(vehicles.vehicleIds);
+    row["created_by"] = optionalText(shift.createdBy);
+    row["cancelled_at"] = optionalInstant(shift.cancelledAt);
+    row["cancellation_reason"] = optionalText(shift.cancellationReason);
+    return row;
+}
+
+ShiftTemplate shiftTemplateFromRow(const Json &row)
+{
+    requireIds(row, QStringLiteral("ShiftTemplate"), {"id", "company_id"});
+    ShiftTemplate t;
+    t.id = idText(column(row, "id"));
+    t.companyId = idText(column(row, "company_id"));
+    const TimeOfDay start = parseLocalTime(column(row, "start_time"));
+    const TimeOfDay end = parseLocalTime(column(row, "end_time"));
+    t.startHour = start.hour;
+    t.startMinute = start.minute;
+    t.endHour = end.hour;
+    t.endMinute = end.minute;
+    if (const auto windowStart = parseOptionalLocalTime(column(row, "non_working_start_time"))) {
+        t.nonWorkingStartHour = windowStart->hour;
+        t.nonWorkingStartMinute = windowStart->minute;
+    }
+    if (const auto windowEnd = parseOptionalLocalTime(column(row, "non_working_end_time"))) {
+        t.nonWorkingEndHour = windowEnd->hour;
+        t.nonWorkingEndMinute = windowEnd->minute;
+    }
+    t.name = textOr(row, "name");
+    t.depotId = optionalId(row, "depot_id");
+    t.depotNameSnapshot = textOrNull(row, "depot_name_snapshot");
+    t.breakMinutes = intOr(column(row, "break_minutes"), 0);
+    t.notes = textOrNull(row, "notes");
+    t.vehicleAssignmentMode
+        = vehicleAssignmentModeFromString(textOrNull(row, "vehicle_assignment_mode"));
+    t.assignedVehicleIds = parseUuidList(column(row, "assigned_vehicle_ids"));
+    t.active = parseBool(column(row, "active"), true);
+    t.createdBy = optionalId(row, "created_by");
+    t.createdAt = parseTimestamptz(column(row, "created_at"));
+    t.updatedAt = parseTimestamptz(column(row, "updated_at"));
+    return t;
+}
+
+Json shiftTemplateToRow(const ShiftTemplate &t, const QString &companyId)
+{
+    const NormalizedVehicleAssignment vehicles
+        = Shift::normalizeVehicleAssignment(t.assignedVehicleIds, t.vehicleAssignmentMode);
+    const bool window = t.hasNonWorkingWindow();
+    Json row = Json::object();
+    row["company_id"] = companyId;
+    row["name"] = t.name;
+    row["depot_id"] = optionalText(t.depotId);
+    row["depot_name_snapshot"] = optionalText(t.depotNameSnapshot);
+    row["start_time"] = localTimeToPg(t.startHour, t.startMinute);
+    row["end_time"] = localTimeToPg(t.endHour, t.endMinute);
+    row["break_minutes"] = t.breakMinutes;
+    row["non_working_minutes"] = t.nonWorkingMinutes();
+    row["non_working_start_time"] = window
+        ? Json(localTimeToPg(*t.nonWorkingStartHour, *t.nonWorkingStartMinute))
+        : Json(nullptr);
+    row["non_working_end_time"] = window
+        ? Json(localTimeToPg(*t.nonWorkingEndHour, *t.nonWorkingEndMinute))
+        : Json(nullptr);
+    row["notes"] = optionalText(t.notes);
+    row["vehicle_assignment_mode"] = vehicleAssignmentModeWireValue(vehicles.mode);
+    row["assigned_vehicle_ids"] = vehicleIdsJson(vehicles.vehicleIds);
+    row["active"] = t.active;
+    row["created_by"] = optionalText(t.createdBy);
+    return row;
+}
+
+std::optional<TimeOfDay> parseOptionalLocalTime(const Json &value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    const QString text
+        = (value.is_string() ? platform::json::string(value) : platform::json::textForm(value))
+              .trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() < 2)
+        return std::nullopt;
+    // Seconds, fractions and anything after them are ignored, and no range is checked.
+    return TimeOfDay{intOr(Json(parts.at(0)), 0), intOr(Json(parts.at(1)), 0)};
+}
+
+TimeOfDay parseLocalTime(const Json &value)
+{
+    return parseOptionalLocalTime(value).value_or(TimeOfDay{});
+}
+
+QString localTimeToPg(int hour, int minute)
+{
+    return QStringLiteral("%1:%2:00")
+        .arg(hour, 2, 10, QLatin1Char('0'))
+        .arg(minute, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace SupabaseRowMappers

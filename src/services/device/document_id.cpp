@@ -1,8 +1,0 @@
-#include "services/device/document_id.h"
-
-#include "services/supabase/supabase_ids.h"
-
-QString generateDocumentId()
-{
-    return SupabaseIds::newUuidV4();
-}

@@ -1,5 +1,0 @@
-#include "services/realtime/supabase_realtime_gateway.h"
-
-SupabaseRealtimeGateway::SupabaseRealtimeGateway() = default;
-
-SupabaseRealtimeGateway::~SupabaseRealtimeGateway() = default;

@@ -1,0 +1,764 @@
+#include "account/supabase_auth_service.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "account/driver_login_identity.h"
+#include "account/driver_session_keep_alive.h"
+#include "account/email_confirmation_required_exception.h"
+#include "account/existing_account_invite_exception.h"
+#include "account/pending_auth_onboarding_store.h"
+#include "backend/supabase_auth_error_mapper.h"
+#include "localbackend/functions/workplace.h"
+#include "platform/supabase/supabase_auth_client.h"
+#include "support/backend/auth_test_support.h"
+#include "support/backend/configured_backend_fixture.h"
+
+using testsupport::awaitTask;
+using testsupport::pumpUntil;
+
+namespace {
+
+QString stateErrorMessage(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const platform::StateError &error) {
+        return error.message();
+    } catch (const std::exception &error) {
+        return QStringLiteral("unexpected: ") + platform::textFormOf(error);
+    }
+    return QStringLiteral("no failure");
+}
+
+class SupabaseAuthServiceTest : public testsupport::ConfiguredBackendFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConfiguredBackendFixture::SetUp();
+        localbackend::functions::registerWorkplaceFunctions(backend());
+        company = platform::json::stringAt(
+            seed(QStringLiteral("companies"), Json{{"name", "Acme Haulage"}}).front(), "id");
+    }
+
+    // An account with a profile and, unless told otherwise, one membership.
+    QString createMember(const QString &email, const QString &password,
+                         const QString &role = QStringLiteral("office"), bool withMembership = true)
+    {
+        const QString id = createUser(email, password);
+        seed(QStringLiteral("profiles"),
+             Json{{"id", id}, {"email", email}, {"display_name", "Pat"}});
+        if (withMembership)
+            seed(QStringLiteral("company_memberships"),
+                 Json{{"company_id", company}, {"user_id", id}, {"role", role}});
+        return id;
+    }
+
+    int passwordSignIns() const
+    {
+        int count = 0;
+        for (const auto &request :
+             const_cast<SupabaseAuthServiceTest *>(this)->backend().requestLog()) {
+            if (request.path == QLatin1String("/auth/v1/token")
+                && request.query.contains(QLatin1String("grant_type=password")))
+                ++count;
+        }
+        return count;
+    }
+
+    // The backend ends the session on its own: its refresh token is revoked, and the refresh
+    // that follows is refused.
+    void expireSessionOnBackend()
+    {
+        auto &auth = SupabaseClientProvider::client().auth();
+        ASSERT_TRUE(auth.currentSession());
+        localbackend::HttpRequest logout;
+        logout.method = "POST";
+        logout.path = "/auth/v1/logout";
+        logout.query = "scope=global";
+        logout.headers
+            = {{"apikey", anonKey().toUtf8()},
+               {"Authorization", "Bearer " + auth.currentSession()->accessToken.toUtf8()}};
+        ASSERT_LT(backend().handle(logout).status, 300);
+        EXPECT_ANY_THROW(awaitTask(auth.refreshSession()));
+    }
+
+    testsupport::RecordingSessionSink session;
+    QString company;
+    SupabaseAuthService service;
+};
+
+TEST_F(SupabaseAuthServiceTest, UsernameSignsInAsTheNormalisedLoginEmail)
+{
+    const QString id
+        = createMember(DriverLoginIdentity::emailForUsername(QStringLiteral("jsmith01")),
+                       QStringLiteral("secret1"));
+    configureClient();
+
+    const AppUser user = awaitTask(service.signInWithEmailAndPassword(
+        QStringLiteral("  J.Smith-01 "), QStringLiteral("secret1")));
+
+    EXPECT_EQ(user.id, id);
+    EXPECT_EQ(user.companyId, company);
+    EXPECT_EQ(user.role, UserRole::office);
+    EXPECT_EQ(service.currentAuthUserId(), id);
+    ASSERT_EQ(session.applied.size(), 1);
+    EXPECT_EQ(session.applied.first().memberships.first().companyName,
+              QStringLiteral("Acme Haulage"));
+}
+
+TEST_F(SupabaseAuthServiceTest, WrongPasswordGivesTheAuthMappersSentence)
+{
+    createMember(QStringLiteral("boss@example.com"), QStringLiteral("secret1"));
+    configureClient();
+
+    EXPECT_EQ(stateErrorMessage([&] {
+                  awaitTask(service.signInWithEmailAndPassword(QStringLiteral("Boss@Example.com"),
+                                                               QStringLiteral("wrong")));
+              }),
+              QStringLiteral("Incorrect username, email or password."));
+    // Without a session the current user is read locally.
+    backend().clearRequestLog();
+    EXPECT_FALSE(service.currentAuthUserId());
+    EXPECT_TRUE(backend().requestLog().isEmpty());
+}
+
+TEST_F(SupabaseAuthServiceTest, BootstrapSentencesPassThroughUnmapped)
+{
+    struct Case
+    {
+        const char *name;
+        bool profile;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"no profile and none can be made", false,
+         QStringLiteral(
+             "Your PlimSorra profile is not ready yet. Ask your office to set up your login.")},
+        {"profile without a membership", true,
+         QStringLiteral(
+             "No PlimSorra workplace membership yet. Ask your office to set up your login.")},
+    };
+    // The server function answers but makes no profile.
+    int ensureCalls = 0;
+    backend().registerRpc(QStringLiteral("ensure_plimsorra_profile"),
+                          [&ensureCalls](const localbackend::RpcCall &) {
+                              ++ensureCalls;
+                              return Json();
+                          });
+    configureClient();
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString email = QStringLiteral("person%1@example.com").arg(++n);
+        const QString id = createUser(email, QStringLiteral("secret1"));
+        if (c.profile)
+            seed(QStringLiteral("profiles"), Json{{"id", id}, {"email", email}});
+        EXPECT_EQ(stateErrorMessage([&] {
+                      awaitTask(
+                          service.signInWithEmailAndPassword(email, QStringLiteral("secret1")));
+                  }),
+                  c.expected);
+    }
+    EXPECT_TRUE(session.applied.isEmpty());
+    EXPECT_GT(ensureCalls, 0);
+}
+
+TEST_F(SupabaseAuthServiceTest, FailingProfileRepairIsMappedLikeAnyBackendFailure)
+{
+    createUser(QStringLiteral("p@example.com"), QStringLiteral("secret1"));
+    backend().registerRpc(
+        QStringLiteral("ensure_plimsorra_profile"), [](const localbackend::RpcCall &) -> Json {
+            throw platform::RestError(QStringLiteral("profile setup is unavailable"),
+                                      QStringLiteral("P0001"));
+        });
+    configureClient();
+
+    EXPECT_EQ(stateErrorMessage([&] {
+                  awaitTask(service.signInWithEmailAndPassword(QStringLiteral("p@example.com"),
+                                                               QStringLiteral("secret1")));
+              }),
+              SupabaseAuthErrorMapper::map(platform::RestError(
+                  QStringLiteral("profile setup is unavailable"), QStringLiteral("P0001"))));
+}
+
+TEST_F(SupabaseAuthServiceTest, MissingProfileIsMadeByTheBackendAndSignInGoesOn)
+{
+    const QString id = createUser(QStringLiteral("new@example.com"), QStringLiteral("secret1"));
+    configureClient();
+    // The membership needs the profile row the server function creates; seed it afterwards.
+    backend().registerRpc(
+        QStringLiteral("ensure_plimsorra_profile"), [this, id](const localbackend::RpcCall &call) {
+            call.backend->insertRows(QStringLiteral("profiles"),
+                                     Json{{"id", id}, {"email", "new@example.com"}});
+            call.backend->insertRows(
+                QStringLiteral("company_memberships"),
+                Json{{"company_id", company}, {"user_id", id}, {"role", "office"}});
+            return Json();
+        });
+
+    const AppUser user = awaitTask(service.signInWithEmailAndPassword(
+        QStringLiteral("new@example.com"), QStringLiteral("secret1")));
+
+    EXPECT_EQ(user.id, id);
+    EXPECT_EQ(user.email, QStringLiteral("new@example.com"));
+}
+
+TEST_F(SupabaseAuthServiceTest, BeforeConfigurationEveryOperationNamesTheMissingSetup)
+{
+    const QString expected
+        = QStringLiteral("SupabaseAuthService requires SupabaseConfigService.initialize().");
+    EXPECT_EQ(stateErrorMessage([&] {
+                  awaitTask(service.signInWithEmailAndPassword(QStringLiteral("a@b.c"),
+                                                               QStringLiteral("p")));
+              }),
+              expected);
+    EXPECT_EQ(stateErrorMessage([&] { awaitTask(service.signOut()); }), expected);
+    EXPECT_EQ(stateErrorMessage([&] { (void)service.currentAuthUserId(); }), expected);
+    EXPECT_EQ(stateErrorMessage([&] { (void)service.authUserIdChanges(); }), expected);
+}
+
+class AuthUserIdStreamTest : public SupabaseAuthServiceTest
+{
+protected:
+    void listen()
+    {
+        stream = service.authUserIdChanges();
+        QObject::connect(stream.get(), &AuthUserIdStream::userIdChanged, stream.get(),
+                         [this](const std::optional<QString> &id) { emitted.append(id); });
+    }
+
+    // Signs a driver in with "secret1", lets the keep-alive hold the same identifier with the given
+    // password, and listens until the first value is in; the password sign-ins so far are kept.
+    void listenAsKeptDriver(const QString &identifier, const QString &keptPassword)
+    {
+        configureClient();
+        awaitTask(service.signInWithEmailAndPassword(identifier, QStringLiteral("secret1")));
+        awaitTask(keepAlive.rememberDriverLogin(identifier, keptPassword));
+        listen();
+        ASSERT_TRUE(pumpUntil([&] { return emitted.size() == 1; }));
+        signInsBefore = passwordSignIns();
+    }
+
+    std::unique_ptr<AuthUserIdStream> stream;
+    QList<std::optional<QString>> emitted;
+    DriverSessionKeepAlive keepAlive;
+    int signInsBefore = 0;
+};
+
+TEST_F(AuthUserIdStreamTest, FirstValueIsThePersistedUserOrNull)
+{
+    configureClient();
+    listen();
+    ASSERT_TRUE(pumpUntil([&] { return emitted.size() == 1; }));
+    EXPECT_EQ(emitted.first(), std::nullopt);
+
+    const QString id = createMember(QStringLiteral("boss@example.com"), QStringLiteral("secret1"));
+    awaitTask(service.signInWithEmailAndPassword(QStringLiteral("boss@example.com"),
+                                                 QStringLiteral("secret1")));
+    ASSERT_TRUE(pumpUntil([&] { return emitted.size() == 2; }));
+    EXPECT_EQ(emitted.last(), id);
+
+    // A later listener hears the signed-in user first.
+    QList<std::optional<QString>> later;
+    auto second = service.authUserIdChanges();
+    QObject::connect(second.get(), &AuthUserIdStream::userIdChanged, second.get(),
+                     [&](const std::optional<QString> &value) { later.append(value); });
+    ASSERT_TRUE(pumpUntil([&] { return !later.isEmpty(); }));
+    EXPECT_EQ(later.first(), id);
+}
+
+TEST_F(AuthUserIdStreamTest, AtStartUpThePersistedSessionsUserIsTheFirstValue)
+{
+    const QString id = createMember(QStringLiteral("boss@example.com"), QStringLiteral("secret1"));
+    configureClient();
+    awaitTask(service.signInWithEmailAndPassword(QStringLiteral("boss@example.com"),
+                                                 QStringLiteral("secret1")));
+
+    // A new process: unconfigured again, over the same secure store.
+    SupabaseConfigService::resetForTests();
+    configureClient();
+    listen();
+
+    ASSERT_TRUE(pumpUntil([&] { return !emitted.isEmpty(); }));
+    EXPECT_EQ(emitted.first(), id);
+}
+
+TEST_F(AuthUserIdStreamTest, UnrequestedSignOutWithAStoredDriverLoginSignsInAgainOnce)
+{
+    const QString id
+        = createMember(DriverLoginIdentity::emailForUsername(QStringLiteral("driver1")),
+                       QStringLiteral("secret1"), QStringLiteral("driver"));
+    ASSERT_NO_FATAL_FAILURE(
+        listenAsKeptDriver(QStringLiteral("Driver 1"), QStringLiteral("secret1")));
+
+    expireSessionOnBackend();
+
+    ASSERT_TRUE(pumpUntil([&] { return emitted.size() == 3; }));
+    EXPECT_EQ(emitted, (QList<std::optional<QString>>{id, id, id}));
+    EXPECT_EQ(passwordSignIns() - signInsBefore, 1);
+    EXPECT_EQ(service.currentAuthUserId(), id);
+    EXPECT_TRUE(awaitTask(keepAlive.readDriverLogin()));
+}
+
+TEST_F(AuthUserIdStreamTest, FailingReloginEmitsNullAndForgetsTheStoredLogin)
+{
+    createMember(DriverLoginIdentity::emailForUsername(QStringLiteral("driver1")),
+                 QStringLiteral("secret1"), QStringLiteral("driver"));
+    ASSERT_NO_FATAL_FAILURE(
+        listenAsKeptDriver(QStringLiteral("driver1"), QStringLiteral("changed")));
+
+    expireSessionOnBackend();
+
+    ASSERT_TRUE(pumpUntil([&] { return emitted.size() == 2; }));
+    EXPECT_EQ(emitted.last(), std::nullopt);
+    EXPECT_EQ(passwordSignIns() - signInsBefore, 1);
+    EXPECT_FALSE(awaitTask(keepAlive.readDriverLogin()));
+    EXPECT_EQ(secureStore->peek(DriverSessionKeepAlive::passwordKey), std::nullopt);
+}
+
+TEST_F(AuthUserIdStreamTest, RequestedSignOutEmitsNullAndLeavesTheKeepAliveAlone)
+{
+    createMember(QStringLiteral("driver@example.com"), QStringLiteral("secret1"),
+                 QStringLiteral("driver"));
+    ASSERT_NO_FATAL_FAILURE(
+        listenAsKeptDriver(QStringLiteral("driver@example.com"), QStringLiteral("secret1")));
+
+    awaitTask(service.signOut());
+
+    ASSERT_TRUE(pumpUntil([&] { return emitted.size() == 2; }));
+    EXPECT_EQ(emitted.last(), std::nullopt);
+    EXPECT_EQ(passwordSignIns(), signInsBefore);
+    EXPECT_TRUE(awaitTask(keepAlive.readDriverLogin()));
+}
+
+TEST_F(SupabaseAuthServiceTest,
+       OfficeSignUpNeedingConfirmationKeepsThePendingRecordAndTheNextSignInCompletesIt)
+{
+    backend().setConfirmEmail(true);
+    configureClient();
+    QString confirmationEmail;
+    try {
+        awaitTask(service.createOfficeAccount(
+            QStringLiteral("  New Fleet Ltd "), QStringLiteral(" Sam "),
+            QStringLiteral(" Sam@Example.com "), QStringLiteral("secret1")));
+    } catch (const EmailConfirmationRequiredException &error) {
+        confirmationEmail = error.email();
+        EXPECT_EQ(error.kind(), EmailConfirmationKind::officeSignup);
+    }
+    EXPECT_EQ(confirmationEmail, QStringLiteral("Sam@Example.com"));
+    PendingAuthOnboardingStore store;
+    EXPECT_EQ(awaitTask(store.loadOffice()),
+              (PendingOfficeOnboarding{"Sam@Example.com", "New Fleet Ltd", "Sam"}));
+
+    const QString id
+        = testsupport::authUserIdForEmail(backend(), QStringLiteral("sam@example.com"));
+    ASSERT_FALSE(id.isEmpty());
+    backend().confirmUser(id);
+    Json timezone;
+    backend().registerRpc(
+        QStringLiteral("bootstrap_office_company"),
+        [&timezone, id](const localbackend::RpcCall &call) {
+            timezone = call.params["p_timezone"];
+            const Json company = call.backend->insertRows(
+                QStringLiteral("companies"), Json{{"name", call.params["p_company_name"]}});
+            call.backend->insertRows(
+                QStringLiteral("company_memberships"),
+                Json{{"company_id", company.front()["id"]}, {"user_id", id}, {"role", "office"}});
+            return Json();
+        });
+
+    const AppUser user = awaitTask(service.signInWithEmailAndPassword(
+        QStringLiteral("sam@example.com "), QStringLiteral("secret1")));
+
+    EXPECT_EQ(user.id, id);
+    EXPECT_EQ(user.role, UserRole::office);
+    EXPECT_EQ(timezone, Json("Europe/London"));
+    EXPECT_FALSE(awaitTask(store.loadOffice()));
+    ASSERT_EQ(session.applied.size(), 1);
+    EXPECT_EQ(session.applied.first().memberships.first().companyName,
+              QStringLiteral("New Fleet Ltd"));
+}
+
+TEST_F(SupabaseAuthServiceTest, StalePendingOfficeRecordIsDroppedWithoutASecondCompany)
+{
+    createMember(QStringLiteral("boss@example.com"), QStringLiteral("secret1"));
+    configureClient();
+    PendingAuthOnboardingStore store;
+    awaitTask(store.saveOffice({"Boss@Example.com", "Second Co", "Boss"}));
+
+    awaitTask(service.signInWithEmailAndPassword(QStringLiteral("boss@example.com"),
+                                                 QStringLiteral("secret1")));
+
+    EXPECT_FALSE(awaitTask(store.loadOffice()));
+    EXPECT_EQ(backend().rows(QStringLiteral("companies")).size(), 1);
+}
+
+TEST_F(SupabaseAuthServiceTest, OfficeSignUpWhoseCompanySetupFailsSignsOutAndKeepsTheRecord)
+{
+    backend().registerRpc(QStringLiteral("bootstrap_office_company"),
+                          [](const localbackend::RpcCall &) -> Json {
+                              throw platform::RestError(QStringLiteral("Company name is taken."),
+                                                        QStringLiteral("P0001"));
+                          });
+    configureClient();
+
+    const QString message = stateErrorMessage([&] {
+        awaitTask(service.createOfficeAccount(QStringLiteral("Acme"), QStringLiteral("Sam"),
+                                              QStringLiteral("sam@example.com"),
+                                              QStringLiteral("secret1")));
+    });
+
+    EXPECT_TRUE(message.startsWith(QStringLiteral(
+        "Account was created but company setup failed. Sign in again after confirming your email "
+        "to finish setup. (")))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QLatin1Char(')')));
+    EXPECT_FALSE(service.currentAuthUserId());
+    PendingAuthOnboardingStore store;
+    EXPECT_TRUE(awaitTask(store.loadOffice()));
+}
+
+TEST_F(SupabaseAuthServiceTest, DriverSignUpWithAnInviteJoinsTheInvitingCompany)
+{
+    seed(QStringLiteral("driver_invites"),
+         Json{{"company_id", company}, {"code", "QV-1"}, {"email", "d@example.com"}});
+    configureClient();
+
+    const AppUser user = awaitTask(service.createDriverAccountFromInvite(
+        QStringLiteral(" Dee "), QStringLiteral(" d@example.com"), QStringLiteral(" QV-1 "),
+        QStringLiteral("secret1")));
+
+    EXPECT_EQ(user.companyId, company);
+    EXPECT_EQ(user.role, UserRole::driver);
+    EXPECT_EQ(user.displayName, QStringLiteral("Dee"));
+}
+
+TEST_F(SupabaseAuthServiceTest, DriverSignUpRefusesUnusableCodesBeforeAnyAccountIsMade)
+{
+    seed(QStringLiteral("driver_invites"),
+         Json{{"company_id", company}, {"code", "QV-OLD"}, {"is_active", false}});
+    seed(
+        QStringLiteral("driver_invites"),
+        Json{{"company_id", company}, {"code", "QV-PAST"}, {"expires_at", "2020-01-01T00:00:00Z"}});
+    configureClient();
+    struct Case
+    {
+        const char *name;
+        QString code;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"inactive", QStringLiteral("QV-OLD"),
+         QStringLiteral("This invite code is no longer active.")},
+        {"expired", QStringLiteral("QV-PAST"), QStringLiteral("This invite code has expired.")},
+        {"unknown", QStringLiteral("nope"), QStringLiteral("This invite code is not valid.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(stateErrorMessage([&] {
+                      awaitTask(service.createDriverAccountFromInvite(
+                          QStringLiteral("D"), QStringLiteral("d@example.com"), c.code,
+                          QStringLiteral("secret1")));
+                  }),
+                  c.expected);
+    }
+    EXPECT_TRUE(
+        testsupport::authUserIdForEmail(backend(), QStringLiteral("d@example.com")).isEmpty());
+}
+
+TEST_F(SupabaseAuthServiceTest, DriverSignUpForAnExistingAccountNamesTheInvitingWorkplace)
+{
+    createUser(QStringLiteral("d@example.com"), QStringLiteral("secret1"));
+    struct Case
+    {
+        const char *name;
+        Json companyName; // null: the company row of the invite has none
+        QString expected;
+    };
+    const Case cases[] = {
+        {"named", "Acme Haulage", QStringLiteral("Acme Haulage")},
+        {"no name", Json(), QStringLiteral("this workplace")},
+        {"blank name", "   ", QStringLiteral("this workplace")},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString code = QStringLiteral("QV-N%1").arg(++n);
+        const Json other = seed(QStringLiteral("companies"), Json{{"name", c.companyName}});
+        seed(QStringLiteral("driver_invites"),
+             Json{{"company_id", other.front()["id"]}, {"code", code}});
+    }
+    configureClient();
+
+    n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString code = QStringLiteral("QV-N%1").arg(++n);
+        std::optional<ExistingAccountInviteException> refused;
+        try {
+            awaitTask(service.createDriverAccountFromInvite(QStringLiteral("D"),
+                                                            QStringLiteral("d@example.com"), code,
+                                                            QStringLiteral("secret1")));
+        } catch (const ExistingAccountInviteException &error) {
+            refused = error;
+        }
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->companyName(), c.expected);
+        EXPECT_EQ(refused->userMessage(),
+                  QStringLiteral("You already have a PlimSorra account. Sign in to join ")
+                      + c.expected + QLatin1Char('.'));
+    }
+}
+
+TEST_F(SupabaseAuthServiceTest, DriverSignUpWhoseRedemptionFailsKeepsTheSessionAndThePendingRecord)
+{
+    seed(QStringLiteral("driver_invites"), Json{{"company_id", company}, {"code", "QV-1"}});
+    backend().registerRpc(
+        QStringLiteral("accept_driver_invite"), [](const localbackend::RpcCall &) -> Json {
+            throw platform::RestError(QStringLiteral("This invite code cannot be reused."),
+                                      QStringLiteral("P0001"));
+        });
+    configureClient();
+
+    const QString message = stateErrorMessage([&] {
+        awaitTask(service.createDriverAccountFromInvite(
+            QStringLiteral(" Dee "), QStringLiteral(" d@example.com "), QStringLiteral(" QV-1 "),
+            QStringLiteral("secret1")));
+    });
+
+    EXPECT_EQ(message,
+              QStringLiteral("Account was created but invite redemption failed. Sign in "
+                             "again after confirming your email to finish joining. This "
+                             "invite code cannot be reused."));
+    const QString id = testsupport::authUserIdForEmail(backend(), QStringLiteral("d@example.com"));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(service.currentAuthUserId(), id);
+    PendingAuthOnboardingStore store;
+    EXPECT_EQ(awaitTask(store.loadDriver()),
+              (PendingDriverOnboarding{"d@example.com", "QV-1", "Dee"}));
+    EXPECT_TRUE(session.applied.isEmpty());
+}
+
+TEST_F(SupabaseAuthServiceTest, SignInAndAcceptUsesTheTrimmedEmailAndClearsThePendingDriverRecord)
+{
+    const QString id = createMember(QStringLiteral("dee@example.com"), QStringLiteral("secret1"),
+                                    QStringLiteral("driver"), false);
+    seed(QStringLiteral("driver_invites"), Json{{"company_id", company}, {"code", "QV-7"}});
+    configureClient();
+    // Left from an earlier sign-up: redeemed again at the bootstrap, it would fail the sign-in.
+    PendingAuthOnboardingStore store;
+    awaitTask(store.saveDriver({"dee@example.com", "QV-7", "Dee"}));
+
+    const AppUser user = awaitTask(service.signInAndAcceptDriverInvite(
+        QStringLiteral(" Dee "), QStringLiteral("  Dee@Example.com "), QStringLiteral(" QV-7 "),
+        QStringLiteral("secret1")));
+
+    EXPECT_EQ(user.id, id);
+    EXPECT_EQ(user.companyId, company);
+    EXPECT_EQ(user.role, UserRole::driver);
+    EXPECT_EQ(user.displayName, QStringLiteral("Dee"));
+    EXPECT_FALSE(awaitTask(store.loadDriver()));
+    QStringList signInEmails;
+    for (const auto &request : backend().requestLog()) {
+        if (request.path == QLatin1String("/auth/v1/token"))
+            signInEmails.append(
+                platform::json::stringAt(platform::json::parse(request.body), "email"));
+    }
+    EXPECT_EQ(signInEmails, QStringList{QStringLiteral("Dee@Example.com")});
+}
+
+TEST_F(SupabaseAuthServiceTest, SignInAndAcceptFailuresBecomeOneSentenceWithoutAnyPreview)
+{
+    createMember(DriverLoginIdentity::emailForUsername(QStringLiteral("jsmith01")),
+                 QStringLiteral("secret1"), QStringLiteral("driver"), false);
+    createMember(QStringLiteral("dee@example.com"), QStringLiteral("secret1"),
+                 QStringLiteral("driver"), false);
+    seed(QStringLiteral("driver_invites"), Json{{"company_id", company}, {"code", "QV-7"}});
+    seed(
+        QStringLiteral("driver_invites"),
+        Json{{"company_id", company}, {"code", "QV-PAST"}, {"expires_at", "2020-01-01T00:00:00Z"}});
+    configureClient();
+    struct Case
+    {
+        const char *name;
+        QString email;
+        QString code;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a username is not turned into its login e-mail", QStringLiteral("jsmith01"),
+         QStringLiteral("QV-7"), QStringLiteral("Incorrect username, email or password.")},
+        {"unknown code", QStringLiteral("dee@example.com"), QStringLiteral("nope"),
+         QStringLiteral("Invalid or inactive invite code.")},
+        {"expired code", QStringLiteral("dee@example.com"), QStringLiteral("QV-PAST"),
+         QStringLiteral("This invite has expired.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(stateErrorMessage([&] {
+                      awaitTask(service.signInAndAcceptDriverInvite(
+                          QStringLiteral("Dee"), c.email, c.code, QStringLiteral("secret1")));
+                  }),
+                  c.expected);
+    }
+    EXPECT_TRUE(backend().rows(QStringLiteral("company_memberships")).empty());
+    for (const auto &request : backend().requestLog())
+        EXPECT_FALSE(request.path.contains(QLatin1String("preview_driver_invite")));
+}
+
+TEST_F(SupabaseAuthServiceTest, AcceptingAnInviteWithoutASessionFailsBeforeAnyBackendCall)
+{
+    configureClient();
+
+    EXPECT_EQ(stateErrorMessage([&] {
+                  awaitTask(service.acceptDriverInviteForCurrentUser(std::nullopt,
+                                                                     QStringLiteral("QV-1")));
+              }),
+              QStringLiteral("Sign in before accepting an invite."));
+    EXPECT_TRUE(backend().requestLog().isEmpty());
+}
+
+TEST_F(SupabaseAuthServiceTest, SignedInAccountAcceptingAnInviteJoinsThatWorkplaceToo)
+{
+    const QString id = createMember(QStringLiteral("boss@example.com"), QStringLiteral("secret1"));
+    const QString beta = platform::json::stringAt(
+        seed(QStringLiteral("companies"), Json{{"name", "Beta Freight"}}).front(), "id");
+    seed(QStringLiteral("driver_invites"), Json{{"company_id", beta}, {"code", "QV-B"}});
+    configureClient();
+    awaitTask(service.signInWithEmailAndPassword(QStringLiteral("boss@example.com"),
+                                                 QStringLiteral("secret1")));
+    // Left from an earlier attempt: redeemed again at the bootstrap, it would fail the join.
+    PendingAuthOnboardingStore store;
+    awaitTask(store.saveDriver({"boss@example.com", "QV-B", ""}));
+
+    const AppUser user = awaitTask(service.acceptDriverInviteForCurrentUser(
+        QStringLiteral(" Dee "), QStringLiteral(" QV-B ")));
+
+    QList<QPair<QString, QString>> memberships;
+    for (const Json &row : backend().rows(QStringLiteral("company_memberships"))) {
+        EXPECT_EQ(platform::json::stringAt(row, "user_id"), id);
+        memberships.append(
+            {platform::json::stringAt(row, "company_id"), platform::json::stringAt(row, "role")});
+    }
+    EXPECT_EQ(memberships, (QList<QPair<QString, QString>>{{company, "office"}, {beta, "driver"}}));
+    EXPECT_EQ(backend().rows(QStringLiteral("profiles")).front()["display_name"], Json("Dee"));
+    EXPECT_FALSE(awaitTask(store.loadDriver()));
+    // Two workplaces now: the session waits for a choice and the oldest membership answers.
+    ASSERT_EQ(session.applied.size(), 2);
+    EXPECT_EQ(session.applied.last().memberships.size(), 2);
+    EXPECT_EQ(user.id, id);
+    EXPECT_EQ(user.companyId, company);
+}
+
+TEST_F(SupabaseAuthServiceTest,
+       SignInWithTwoWorkplacesAnswersTheOldestMembershipWhileTheChoiceWaits)
+{
+    const QString id = createMember(QStringLiteral("pat@example.com"), QStringLiteral("secret1"),
+                                    QStringLiteral("office"), false);
+    const QString beta = platform::json::stringAt(
+        seed(QStringLiteral("companies"), Json{{"name", "Beta Freight"}}).front(), "id");
+    seed(QStringLiteral("company_memberships"),
+         Json{{"company_id", company},
+              {"user_id", id},
+              {"role", "office"},
+              {"created_at", "2024-05-01T09:00:00Z"}});
+    seed(QStringLiteral("company_memberships"),
+         Json{{"company_id", beta},
+              {"user_id", id},
+              {"role", "driver"},
+              {"created_at", "2023-01-01T09:00:00Z"}});
+    configureClient();
+
+    const AppUser user = awaitTask(service.signInWithEmailAndPassword(
+        QStringLiteral("pat@example.com"), QStringLiteral("secret1")));
+
+    EXPECT_EQ(user.id, id);
+    EXPECT_EQ(user.companyId, beta);
+    EXPECT_EQ(user.role, UserRole::driver);
+    ASSERT_EQ(session.applied.size(), 1);
+    EXPECT_EQ(session.applied.first().memberships.size(), 2);
+    EXPECT_FALSE(session.currentUser());
+}
+
+TEST_F(SupabaseAuthServiceTest, SignInIsRefusedWhenTheSessionBlocksItOrNoSessionChecksIt)
+{
+    createMember(QStringLiteral("boss@example.com"), QStringLiteral("secret1"));
+    configureClient();
+    struct Case
+    {
+        const char *name;
+        bool sessionRegistered;
+        std::optional<QString> refusal;
+        QString expected;
+    };
+    const QString fallback = QStringLiteral("Unable to continue with this PlimSorra account.");
+    const Case cases[] = {
+        {"blocked with a message", true, QStringLiteral("Your access to Acme Haulage was removed."),
+         QStringLiteral("Your access to Acme Haulage was removed.")},
+        {"blocked without a message", true, QString(), fallback},
+        {"no session registered", false, std::nullopt, fallback},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        session.refusal = c.refusal;
+        SessionBootstrapSink::setInstance(c.sessionRegistered ? &session : nullptr);
+        const qsizetype appliedBefore = session.applied.size();
+
+        EXPECT_EQ(stateErrorMessage([&] {
+                      awaitTask(service.signInWithEmailAndPassword(
+                          QStringLiteral("boss@example.com"), QStringLiteral("secret1")));
+                  }),
+                  c.expected);
+        EXPECT_EQ(session.applied.size() - appliedBefore, c.sessionRegistered ? 1 : 0);
+    }
+    SessionBootstrapSink::setInstance(&session);
+}
+
+TEST_F(SupabaseAuthServiceTest, PendingRecordsOfAnotherAddressAreLeftAlone)
+{
+    createMember(QStringLiteral("new@example.com"), QStringLiteral("secret1"),
+                 QStringLiteral("office"), false);
+    seed(QStringLiteral("driver_invites"), Json{{"company_id", company}, {"code", "QV-1"}});
+    configureClient();
+    PendingAuthOnboardingStore store;
+    const PendingOfficeOnboarding office{"other@example.com", "Other Co", "Olly"};
+    const PendingDriverOnboarding driver{"other@example.com", "QV-1", "Olly"};
+    awaitTask(store.saveOffice(office));
+    awaitTask(store.saveDriver(driver));
+
+    EXPECT_EQ(stateErrorMessage([&] {
+                  awaitTask(service.signInWithEmailAndPassword(QStringLiteral("new@example.com"),
+                                                               QStringLiteral("secret1")));
+              }),
+              QStringLiteral(
+                  "No PlimSorra workplace membership yet. Ask your office to set up your login."));
+
+    EXPECT_EQ(awaitTask(store.loadOffice()), office);
+    EXPECT_EQ(awaitTask(store.loadDriver()), driver);
+    EXPECT_EQ(backend().rows(QStringLiteral("companies")).size(), 1);
+    EXPECT_TRUE(backend().rows(QStringLiteral("company_memberships")).empty());
+}
+
+TEST_F(SupabaseAuthServiceTest, PendingDriverRecordIsRedeemedAtTheNextBootstrap)
+{
+    const QString id = createMember(QStringLiteral("d@example.com"), QStringLiteral("secret1"),
+                                    QStringLiteral("driver"), false);
+    seed(QStringLiteral("driver_invites"), Json{{"company_id", company}, {"code", "QV-9"}});
+    configureClient();
+    PendingAuthOnboardingStore store;
+    awaitTask(store.saveDriver({"D@example.com", "QV-9", "  "}));
+    awaitTask(store.saveOffice({"d@example.com", "Other Co", "D"}));
+
+    const AppUser user = awaitTask(service.signInWithEmailAndPassword(
+        QStringLiteral("d@example.com"), QStringLiteral("secret1")));
+
+    EXPECT_EQ(user.id, id);
+    EXPECT_EQ(user.companyId, company);
+    EXPECT_FALSE(awaitTask(store.loadDriver()));
+    // Only the driver record is used; a blank display name leaves the profile alone.
+    EXPECT_TRUE(awaitTask(store.loadOffice()));
+    EXPECT_EQ(backend().rows(QStringLiteral("profiles")).front()["display_name"], Json("Pat"));
+}
+
+} // namespace

@@ -1,0 +1,232 @@
+#include <QDateTime>
+#include <QUrl>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+#include "backend/supabase_storage_gateway.h"
+#include "platform/errors/errors.h"
+#include "support/backend/configured_backend_fixture.h"
+
+namespace {
+
+using testsupport::awaitTask;
+
+const QString kCompanyDocuments = QStringLiteral("company-documents");
+const QString kDefectEvidence = QStringLiteral("defect-evidence");
+const QString kAvailabilityEvidence = QStringLiteral("driver-availability-evidence");
+
+class SupabaseStorageGatewayTest : public testsupport::ConfiguredBackendFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConfiguredBackendFixture::SetUp();
+        const QDateTime start = QDateTime::currentDateTimeUtc();
+        backendNow = start;
+        backend().setClock([this] { return backendNow; });
+    }
+
+    int countRequests(const QString &pathPart)
+    {
+        int count = 0;
+        for (const auto &request : backend().requestLog())
+            count += request.path.contains(pathPart) ? 1 : 0;
+        return count;
+    }
+
+    // Reads a signed URL the way a browser would; the HTTP status of the answer.
+    int fetch(const QString &signedUrl)
+    {
+        const QUrl url(signedUrl);
+        EXPECT_EQ(url.host(), baseUrl().host());
+        EXPECT_EQ(url.port(), baseUrl().port());
+        localbackend::HttpRequest request;
+        request.method = "GET";
+        request.path = url.path(QUrl::FullyEncoded).toLatin1();
+        request.query = url.query(QUrl::FullyEncoded).toLatin1();
+        const localbackend::HttpResponse response = backend().handle(request);
+        lastBody = response.body;
+        return response.status;
+    }
+
+    QDateTime backendNow;
+    QByteArray lastBody;
+    SupabaseStorageGateway gateway;
+};
+
+TEST_F(SupabaseStorageGatewayTest, CompanyDocumentUploadStoresTheObjectAndAnswersASignedUrl)
+{
+    configureClient();
+    const QString path = QStringLiteral("c-1/documents/d-1/Handbook.pdf");
+
+    const auto url
+        = awaitTask(gateway.uploadCompanyDocumentAtPath("%PDF-1.7", "application/pdf", path));
+
+    const auto stored = backend().object(kCompanyDocuments, path);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->data, "%PDF-1.7");
+    EXPECT_EQ(stored->contentType, "application/pdf");
+    EXPECT_TRUE(stored->cacheControl.contains(QStringLiteral("3600")));
+    ASSERT_TRUE(url.has_value());
+    EXPECT_EQ(fetch(*url), 200);
+    EXPECT_EQ(lastBody, "%PDF-1.7");
+}
+
+TEST_F(SupabaseStorageGatewayTest, CompanyDocumentUploadRefusesAnExistingObjectAndAsksForNoUrl)
+{
+    configureClient();
+    const QString path = QStringLiteral("c-1/documents/d-1/Handbook.pdf");
+    backend().putObject(kCompanyDocuments, path, "original", "application/pdf");
+
+    EXPECT_THROW(
+        awaitTask(gateway.uploadCompanyDocumentAtPath("replacement", "application/pdf", path)),
+        platform::StorageError);
+
+    EXPECT_EQ(backend().object(kCompanyDocuments, path)->data, "original");
+    EXPECT_EQ(countRequests(QStringLiteral("/object/sign/")), 0);
+}
+
+TEST_F(SupabaseStorageGatewayTest, EvidenceUploadsReplaceAnExistingObjectAndAnswerAFreshUrl)
+{
+    struct Case
+    {
+        const char *name;
+        QString bucket;
+        std::function<QCoro::Task<QString>(QByteArray, QString)> upload;
+    };
+    const Case cases[] = {
+        {"defect photo", kDefectEvidence,
+         [this](QByteArray bytes, QString path) {
+             return gateway.uploadDefectPhotoAtPath(std::move(bytes), QStringLiteral("image/jpeg"),
+                                                    std::move(path));
+         }},
+        {"availability evidence", kAvailabilityEvidence,
+         [this](QByteArray bytes, QString path) {
+             return gateway.uploadDriverAvailabilityEvidenceAtPath(
+                 std::move(bytes), QStringLiteral("image/jpeg"), std::move(path));
+         }},
+    };
+    configureClient();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QStringLiteral("c-1/defects/f-1/photo.jpg");
+        const QString first = awaitTask(c.upload("first", path));
+        backendNow = backendNow.addSecs(5);
+        const QString second = awaitTask(c.upload("second", path));
+
+        EXPECT_EQ(backend().object(c.bucket, path)->data, "second");
+        EXPECT_NE(first, second);
+        EXPECT_EQ(fetch(second), 200);
+        EXPECT_EQ(lastBody, "second");
+    }
+}
+
+TEST_F(SupabaseStorageGatewayTest, SignedUrlsAreValidForOneHourFromTheirCreation)
+{
+    configureClient();
+    const QString path = QStringLiteral("c-1/defects/f-1/old.jpg");
+    backend().putObject(kDefectEvidence, path, "jpeg", "image/jpeg");
+    // The object's age does not matter, only the link's.
+    backendNow = backendNow.addDays(30);
+    const QDateTime created = backendNow;
+
+    const QString url = awaitTask(gateway.getReadableUrl(path));
+
+    backendNow = created.addSecs(3599);
+    EXPECT_EQ(fetch(url), 200);
+    backendNow = created.addSecs(3601);
+    EXPECT_NE(fetch(url), 200);
+}
+
+TEST_F(SupabaseStorageGatewayTest, ReadableUrlsAreSignedInTheirOwnBucket)
+{
+    configureClient();
+    const QString path = QStringLiteral("companies/c-1/driver-availability/u-1/r-1/note.pdf");
+    backend().putObject(kAvailabilityEvidence, path, "evidence", "application/pdf");
+    backend().putObject(kCompanyDocuments, path, "document", "application/pdf");
+
+    const QString evidence = awaitTask(gateway.getDriverAvailabilityEvidenceReadableUrl(path));
+    const auto document = awaitTask(gateway.getCompanyDocumentReadableUrl(path));
+
+    EXPECT_EQ(fetch(evidence), 200);
+    EXPECT_EQ(lastBody, "evidence");
+    ASSERT_TRUE(document.has_value());
+    EXPECT_EQ(fetch(*document), 200);
+    EXPECT_EQ(lastBody, "document");
+}
+
+TEST_F(SupabaseStorageGatewayTest, ReadableUrlOfAMissingObjectFailsWithTheStorageError)
+{
+    configureClient();
+    EXPECT_THROW(awaitTask(gateway.getReadableUrl(QStringLiteral("c-1/defects/f-1/none.jpg"))),
+                 platform::StorageError);
+}
+
+TEST_F(SupabaseStorageGatewayTest, PathSegmentsArePercentEncodedAndKeptExactly)
+{
+    configureClient();
+    const QString path = QStringLiteral("c-1/documents/d-1/Fähre report #1 ?&=%.pdf");
+
+    const auto url = awaitTask(gateway.uploadCompanyDocumentAtPath("x", "application/pdf", path));
+
+    EXPECT_EQ(backend().objectPaths(kCompanyDocuments), QStringList{path});
+    ASSERT_TRUE(url.has_value());
+    EXPECT_EQ(fetch(*url), 200);
+}
+
+TEST_F(SupabaseStorageGatewayTest, UnsafePathsAreRefusedBeforeAnyRequest)
+{
+    configureClient();
+    const QString paths[] = {
+        QStringLiteral("c-1/documents/../../other/x.pdf"),
+        QStringLiteral("../x.pdf"),
+        QStringLiteral("c-1/./x.pdf"),
+        QStringLiteral("c-1//x.pdf"),
+        QStringLiteral("c-1/documents/evil\\..\\x.pdf"),
+        QStringLiteral("c-1/documents/line\nbreak.pdf"),
+        QStringLiteral("c-1/documents/nul") + QChar(0) + QStringLiteral(".pdf"),
+        QString(),
+    };
+    for (const QString &path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_THROW(awaitTask(gateway.uploadCompanyDocumentAtPath("x", "application/pdf", path)),
+                     platform::ArgumentError);
+        EXPECT_THROW(awaitTask(gateway.uploadDefectPhotoAtPath("x", "image/jpeg", path)),
+                     platform::ArgumentError);
+        EXPECT_THROW(awaitTask(gateway.getReadableUrl(path)), platform::ArgumentError);
+    }
+    EXPECT_TRUE(backend().requestLog().isEmpty());
+}
+
+TEST_F(SupabaseStorageGatewayTest, EveryOperationFailsWithTheClientGuardBeforeConfiguration)
+{
+    const QString path = QStringLiteral("c-1/defects/f-1/photo.jpg");
+    const std::function<QCoro::Task<>()> operations[] = {
+        [this, path]() -> QCoro::Task<> {
+            co_await gateway.uploadDefectPhotoAtPath("x", "image/jpeg", path);
+        },
+        [this, path]() -> QCoro::Task<> { co_await gateway.getReadableUrl(path); },
+        [this, path]() -> QCoro::Task<> {
+            co_await gateway.uploadDriverAvailabilityEvidenceAtPath("x", "image/jpeg", path);
+        },
+        [this, path]() -> QCoro::Task<> {
+            co_await gateway.getDriverAvailabilityEvidenceReadableUrl(path);
+        },
+        [this, path]() -> QCoro::Task<> {
+            co_await gateway.uploadCompanyDocumentAtPath("x", "application/pdf", path);
+        },
+        [this, path]() -> QCoro::Task<> { co_await gateway.getCompanyDocumentReadableUrl(path); },
+    };
+    for (const auto &operation : operations) {
+        try {
+            awaitTask(operation());
+            ADD_FAILURE() << "the operation did not fail";
+        } catch (const platform::StateError &error) {
+            EXPECT_EQ(error.message(),
+                      "Supabase client requested before SupabaseConfigService initialization.");
+        }
+    }
+    EXPECT_TRUE(backend().requestLog().isEmpty());
+}
+
+} // namespace
