@@ -8,8 +8,9 @@ QCoro::Task<> DriverSessionKeepAlive::rememberDriverLogin(QString identifier, QS
     if (trimmed.isEmpty() || password.isEmpty())
         co_return;
     try {
-        platform::PlatformServices::preferences().setString(identifierKey, trimmed);
-        co_await platform::PlatformServices::secureStore().write(passwordKey, password);
+        platform::PlatformServices::preferences()->setString(identifierKey, trimmed);
+        const auto secure = platform::PlatformServices::secureStore();
+        co_await secure->write(passwordKey, password);
     } catch (...) {
         // Not remembering the login only costs a silent re-login later.
     }
@@ -20,11 +21,11 @@ DriverSessionKeepAlive::readDriverLogin()
 {
     try {
         const QString identifier = platform::PlatformServices::preferences()
-                                       .getString(identifierKey)
+                                       ->getString(identifierKey)
                                        .value_or(QString())
                                        .trimmed();
-        const std::optional<QString> password
-            = co_await platform::PlatformServices::secureStore().read(passwordKey);
+        const auto secure = platform::PlatformServices::secureStore();
+        const std::optional<QString> password = co_await secure->read(passwordKey);
         if (identifier.isEmpty() || !password || password->isEmpty())
             co_return std::nullopt;
         co_return DriverLogin{identifier, *password};
@@ -36,19 +37,20 @@ DriverSessionKeepAlive::readDriverLogin()
 QCoro::Task<> DriverSessionKeepAlive::clearDriverLogin()
 {
     try {
-        platform::PlatformServices::preferences().remove(identifierKey);
+        platform::PlatformServices::preferences()->remove(identifierKey);
     } catch (...) { }
     try {
-        co_await platform::PlatformServices::secureStore().remove(passwordKey);
+        const auto secure = platform::PlatformServices::secureStore();
+        co_await secure->remove(passwordKey);
     } catch (...) { }
 }
 
 QCoro::Task<> DriverSessionKeepAlive::clearMockSession()
 {
     try {
-        auto &preferences = platform::PlatformServices::preferences();
-        if (preferences.contains(mockSessionEmailKey))
-            preferences.remove(mockSessionEmailKey);
+        const auto preferences = platform::PlatformServices::preferences();
+        if (preferences->contains(mockSessionEmailKey))
+            preferences->remove(mockSessionEmailKey);
     } catch (...) { }
     co_return;
 }

@@ -5,7 +5,7 @@
 QCoro::Task<std::optional<QString>> LoginPreferencesStore::getLastEmail()
 {
     const QString stored
-        = platform::PlatformServices::preferences().getString(lastEmailKey).value_or(QString());
+        = platform::PlatformServices::preferences()->getString(lastEmailKey).value_or(QString());
     const QString trimmed = stored.trimmed();
     if (trimmed.isEmpty())
         co_return std::nullopt;
@@ -16,6 +16,6 @@ QCoro::Task<> LoginPreferencesStore::saveLastEmail(QString value)
 {
     const QString trimmed = value.trimmed();
     if (!trimmed.isEmpty())
-        platform::PlatformServices::preferences().setString(lastEmailKey, trimmed);
+        platform::PlatformServices::preferences()->setString(lastEmailKey, trimmed);
     co_return;
 }

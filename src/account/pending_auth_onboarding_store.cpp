@@ -22,7 +22,7 @@ std::optional<Json> readStoredObject(const QString &key)
 {
     try {
         const std::optional<QString> stored
-            = platform::PlatformServices::preferences().getString(key);
+            = platform::PlatformServices::preferences()->getString(key);
         if (!stored || stored->isEmpty())
             return std::nullopt;
         Json decoded = platform::json::parse(*stored);
@@ -87,7 +87,7 @@ std::optional<PendingDriverOnboarding> PendingDriverOnboarding::fromJson(const J
 
 QCoro::Task<> PendingAuthOnboardingStore::saveOffice(PendingOfficeOnboarding record)
 {
-    platform::PlatformServices::preferences().setString(
+    platform::PlatformServices::preferences()->setString(
         officeKey, platform::json::dumpString(record.toJson()));
     co_return;
 }
@@ -102,13 +102,13 @@ QCoro::Task<std::optional<PendingOfficeOnboarding>> PendingAuthOnboardingStore::
 
 QCoro::Task<> PendingAuthOnboardingStore::clearOffice()
 {
-    platform::PlatformServices::preferences().remove(officeKey);
+    platform::PlatformServices::preferences()->remove(officeKey);
     co_return;
 }
 
 QCoro::Task<> PendingAuthOnboardingStore::saveDriver(PendingDriverOnboarding record)
 {
-    platform::PlatformServices::preferences().setString(
+    platform::PlatformServices::preferences()->setString(
         driverKey, platform::json::dumpString(record.toJson()));
     co_return;
 }
@@ -123,7 +123,7 @@ QCoro::Task<std::optional<PendingDriverOnboarding>> PendingAuthOnboardingStore::
 
 QCoro::Task<> PendingAuthOnboardingStore::clearDriver()
 {
-    platform::PlatformServices::preferences().remove(driverKey);
+    platform::PlatformServices::preferences()->remove(driverKey);
     co_return;
 }
 
