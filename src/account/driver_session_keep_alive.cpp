@@ -2,13 +2,22 @@
 
 #include "platform/registry/platform_services.h"
 
+namespace {
+// The registered store, for calls that complete at once. Coroutines here must not hold the
+// registry's shared pointer as a temporary: g++ 12 destroys such temporaries twice.
+platform::PreferencesStore &registeredPreferences()
+{
+    return *platform::PlatformServices::preferences();
+}
+} // namespace
+
 QCoro::Task<> DriverSessionKeepAlive::rememberDriverLogin(QString identifier, QString password)
 {
     const QString trimmed = identifier.trimmed();
     if (trimmed.isEmpty() || password.isEmpty())
         co_return;
     try {
-        platform::PlatformServices::preferences()->setString(identifierKey, trimmed);
+        registeredPreferences().setString(identifierKey, trimmed);
         const auto secure = platform::PlatformServices::secureStore();
         co_await secure->write(passwordKey, password);
     } catch (...) {
@@ -20,10 +29,8 @@ QCoro::Task<std::optional<DriverSessionKeepAlive::DriverLogin>>
 DriverSessionKeepAlive::readDriverLogin()
 {
     try {
-        const QString identifier = platform::PlatformServices::preferences()
-                                       ->getString(identifierKey)
-                                       .value_or(QString())
-                                       .trimmed();
+        const QString identifier
+            = registeredPreferences().getString(identifierKey).value_or(QString()).trimmed();
         const auto secure = platform::PlatformServices::secureStore();
         const std::optional<QString> password = co_await secure->read(passwordKey);
         if (identifier.isEmpty() || !password || password->isEmpty())
@@ -37,7 +44,7 @@ DriverSessionKeepAlive::readDriverLogin()
 QCoro::Task<> DriverSessionKeepAlive::clearDriverLogin()
 {
     try {
-        platform::PlatformServices::preferences()->remove(identifierKey);
+        registeredPreferences().remove(identifierKey);
     } catch (...) { }
     try {
         const auto secure = platform::PlatformServices::secureStore();

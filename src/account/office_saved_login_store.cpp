@@ -5,6 +5,15 @@
 #include "platform/registry/platform_services.h"
 
 namespace {
+// The registered store, for calls that complete at once. Coroutines here must not hold the
+// registry's shared pointer as a temporary: g++ 12 destroys such temporaries twice.
+platform::PreferencesStore &registeredPreferences()
+{
+    return *platform::PlatformServices::preferences();
+}
+} // namespace
+
+namespace {
 QString normalizedEmail(const QString &email)
 {
     return email.trimmed().toLower();
@@ -15,8 +24,7 @@ QStringList OfficeSavedLoginStore::readSavedEmails()
 {
     QStringList emails;
     try {
-        const std::optional<QString> stored
-            = platform::PlatformServices::preferences()->getString(emailsKey);
+        const std::optional<QString> stored = registeredPreferences().getString(emailsKey);
         if (!stored || stored->isEmpty())
             return emails;
         const Json decoded = platform::json::parse(*stored);
@@ -52,7 +60,7 @@ QCoro::Task<> OfficeSavedLoginStore::saveLogin(QString email, QString password)
     // the entry that could ever offer it.
     const QStringList dropped = emails.mid(maxSavedLogins);
     emails = emails.mid(0, maxSavedLogins);
-    platform::PlatformServices::preferences()->setString(
+    registeredPreferences().setString(
         emailsKey, platform::json::dumpString(platform::json::fromStringList(emails)));
     const auto secure = platform::PlatformServices::secureStore();
     co_await secure->write(_passwordKey(e), password);
@@ -90,12 +98,12 @@ QCoro::Task<std::optional<QString>> OfficeSavedLoginStore::getPassword(QString e
 
 QCoro::Task<bool> OfficeSavedLoginStore::isRememberOfficeLoginEnabled()
 {
-    co_return platform::PlatformServices::preferences()->getBool(rememberKey).value_or(true);
+    co_return registeredPreferences().getBool(rememberKey).value_or(true);
 }
 
 QCoro::Task<> OfficeSavedLoginStore::setRememberOfficeLoginEnabled(bool enabled)
 {
-    platform::PlatformServices::preferences()->setBool(rememberKey, enabled);
+    registeredPreferences().setBool(rememberKey, enabled);
     co_return;
 }
 

@@ -3,15 +3,16 @@
 #include "platform/registry/platform_services.h"
 
 namespace {
-std::shared_ptr<platform::PreferencesStore> preferences()
+// A reference, not the shared pointer: g++ 12 destroys a temporary of a coroutine twice.
+platform::PreferencesStore &preferences()
 {
-    return platform::PlatformServices::preferences();
+    return *platform::PlatformServices::preferences();
 }
 } // namespace
 
 QCoro::Task<std::optional<DeviceUsageMode>> DeviceModeStore::getMode()
 {
-    const std::optional<QString> stored = preferences()->getString(modeKey);
+    const std::optional<QString> stored = preferences().getString(modeKey);
     if (!stored)
         co_return std::nullopt;
     co_return DeviceUsageModeX::maybeParse(*stored);
@@ -25,26 +26,26 @@ QCoro::Task<bool> DeviceModeStore::isSharedMode()
 
 QCoro::Task<> DeviceModeStore::setMode(DeviceUsageMode mode)
 {
-    preferences()->setString(modeKey, DeviceUsageModeX::name(mode));
+    preferences().setString(modeKey, DeviceUsageModeX::name(mode));
     co_return;
 }
 
 QCoro::Task<> DeviceModeStore::clearMode()
 {
-    preferences()->remove(modeKey);
+    preferences().remove(modeKey);
     co_return;
 }
 
 QCoro::Task<std::optional<QString>> DeviceModeStore::getRegisteredCompanyId()
 {
-    co_return preferences()->getString(registeredCompanyIdKey);
+    co_return preferences().getString(registeredCompanyIdKey);
 }
 
 QCoro::Task<> DeviceModeStore::saveRegistration(QString companyId, QString deviceId)
 {
-    const std::shared_ptr<platform::PreferencesStore> store = preferences();
-    store->setString(modeKey, DeviceUsageModeX::name(DeviceUsageMode::shared));
-    store->setString(registeredDeviceIdKey, deviceId);
-    store->setString(registeredCompanyIdKey, companyId);
+    platform::PreferencesStore &store = preferences();
+    store.setString(modeKey, DeviceUsageModeX::name(DeviceUsageMode::shared));
+    store.setString(registeredDeviceIdKey, deviceId);
+    store.setString(registeredCompanyIdKey, companyId);
     co_return;
 }
