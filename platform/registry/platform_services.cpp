@@ -17,21 +17,22 @@ Registry &registry()
     return r;
 }
 
-template <typename T> T &require(const std::shared_ptr<T> &service, const char *name)
+template <typename T>
+std::shared_ptr<T> require(const std::shared_ptr<T> &service, const char *name)
 {
     if (!service)
         throw StateError(
             QStringLiteral("Platform service not registered: %1").arg(QLatin1String(name)));
-    return *service;
+    return service;
 }
 } // namespace
 
-PreferencesStore &PlatformServices::preferences()
+std::shared_ptr<PreferencesStore> PlatformServices::preferences()
 {
     return require(registry().preferences, "preferences");
 }
 
-SecureStore &PlatformServices::secureStore()
+std::shared_ptr<SecureStore> PlatformServices::secureStore()
 {
     return require(registry().secureStore, "secure store");
 }

@@ -2,7 +2,9 @@
 
 #include <QCryptographicHash>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QRandomGenerator>
+#include <QStringList>
 #include <algorithm>
 #include <qcoro/qcorosignal.h>
 
@@ -50,15 +52,29 @@ AuthError authErrorFrom(const HttpResponse &response)
                      code.isEmpty() ? std::nullopt : std::optional<QString>(code));
 }
 
-// Whether the server turned the request down for good (as opposed to not answering, or failing
-// on its side, which a later attempt may get past).
-bool isRejection(std::exception_ptr failure)
+// Whether the auth server refused the session itself, for good: its refresh token is unknown,
+// already used or revoked, or its user is gone. Anything else (no answer, a timeout, a rate
+// limit, the server failing, an answer we cannot read) says nothing about the session, which is
+// kept and tried again.
+bool isSessionRefusal(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const AuthError &error) {
-        return error.code() != kNetworkFailureCode && error.status() && *error.status() >= 400
-            && *error.status() < 500;
+        const int status = error.status().value_or(0);
+        if (status != 400 && status != 401 && status != 403 && status != 404)
+            return false;
+        static const QStringList refusals = {
+            QStringLiteral("refresh_token_not_found"),
+            QStringLiteral("refresh_token_already_used"),
+            QStringLiteral("session_not_found"),
+            QStringLiteral("session_expired"),
+            QStringLiteral("user_not_found"),
+            QStringLiteral("user_banned"),
+            // Older auth servers name every refused refresh token so, in "error".
+            QStringLiteral("invalid_grant"),
+        };
+        return refusals.contains(error.code().value_or(QString()));
     } catch (...) {
         return false;
     }
@@ -194,12 +210,18 @@ QString SupabaseAuthClient::codeVerifierKey() const
     return storageKey() + QStringLiteral("-code-verifier");
 }
 
-SecureStore *SupabaseAuthClient::store() const
+std::shared_ptr<SecureStore> SupabaseAuthClient::store() const
 {
     auto core = m_core.lock();
     if (core && core->options().secureStore)
-        return core->options().secureStore.get();
-    return &PlatformServices::secureStore();
+        return core->options().secureStore;
+    return PlatformServices::secureStore();
+}
+
+bool SupabaseAuthClient::persists() const
+{
+    auto core = m_core.lock();
+    return core && core->options().persistSession;
 }
 
 std::optional<User> SupabaseAuthClient::currentUser() const
@@ -256,30 +278,102 @@ QCoro::Task<AuthResponse> SupabaseAuthClient::tokenRequest(QByteArray grantType,
     co_return response;
 }
 
-QCoro::Task<> SupabaseAuthClient::adoptSession(Session session, AuthChangeEvent event)
+void SupabaseAuthClient::commitSession(Session session, AuthChangeEvent event)
 {
-    auto core = m_core.lock();
-    if (core && core->options().persistSession)
-        co_await store()->write(storageKey(), json::dumpString(session.toJson()));
+    m_generation.advance();
     m_session = session;
+    m_failedRefreshes = 0;
     scheduleRefresh();
     announce({event, std::move(session), std::nullopt});
 }
 
+void SupabaseAuthClient::commitSignOut(SignOutReason reason)
+{
+    m_generation.advance();
+    m_session.reset();
+    m_failedRefreshes = 0;
+    m_refreshTimer.stop();
+    announce({AuthChangeEvent::SignedOut, std::nullopt, reason});
+}
+
+QCoro::Task<> SupabaseAuthClient::adoptSession(Session session, AuthChangeEvent event)
+{
+    commitSession(std::move(session), event);
+    co_await persistSession();
+}
+
 QCoro::Task<> SupabaseAuthClient::dropSession(SignOutReason reason)
 {
-    auto core = m_core.lock();
-    m_session.reset();
-    m_refreshTimer.stop();
-    if (core && core->options().persistSession) {
+    commitSignOut(reason);
+    co_await persistSession();
+}
+
+// One writer at a time, and it writes what memory holds when it starts, again and again until
+// nothing changed meanwhile: the store never ends on an older session than memory, whatever
+// order the keychain finishes its jobs in. A failed write is logged and the session stays in
+// memory; the next change tries the store again.
+QCoro::Task<> SupabaseAuthClient::persistSession()
+{
+    if (!persists())
+        co_return;
+    QPointer<SupabaseAuthClient> self(this);
+    if (m_persisting) {
+        // The writer at work loops until the store holds this change too.
+        co_await qCoro(this, &SupabaseAuthClient::persistSettled);
+        co_return;
+    }
+    m_persisting = true;
+    for (;;) {
+        const Generation::Ticket ticket = m_generation.ticket();
+        const std::optional<Session> snapshot = m_session;
+        const QString key = storageKey();
         try {
-            co_await store()->remove(storageKey());
+            const std::shared_ptr<SecureStore> secure = store();
+            if (snapshot)
+                co_await secure->write(key, json::dumpString(snapshot->toJson()));
+            else
+                co_await secure->remove(key);
         } catch (const std::exception &error) {
             qCWarning(lcSupabaseAuth)
-                << "Could not remove the stored session:" << textFormOf(error);
+                << "Could not bring the stored session up to date:" << textFormOf(error);
+        }
+        if (!self)
+            co_return;
+        if (ticket.isCurrent())
+            break;
+    }
+    m_persisting = false;
+    Q_EMIT persistSettled();
+}
+
+QCoro::Task<std::optional<Session>> SupabaseAuthClient::readStoredSession()
+{
+    const QString key = storageKey();
+    std::shared_ptr<SecureStore> secure;
+    std::optional<QString> text;
+    try {
+        secure = store();
+        text = co_await secure->read(key);
+    } catch (const std::exception &error) {
+        // Starting signed out is recoverable (the user signs in); waiting for nothing is not.
+        qCWarning(lcSupabaseAuth) << "Could not read the stored session; starting signed out:"
+                                  << textFormOf(error);
+        co_return std::nullopt;
+    }
+    if (!text)
+        co_return std::nullopt;
+    const Json object = Json::parse(text->toStdString(), nullptr, false);
+    std::optional<Session> stored
+        = object.is_discarded() ? std::nullopt : Session::fromJson(object);
+    if (!stored) {
+        try {
+            co_await secure->remove(key);
+        } catch (const std::exception &error) {
+            qCWarning(lcSupabaseAuth)
+                << "Could not remove an unreadable stored session:" << textFormOf(error);
         }
     }
-    announce({AuthChangeEvent::SignedOut, std::nullopt, reason});
+    co_return stored;
 }
 
 QCoro::Task<> SupabaseAuthClient::initialize()
@@ -287,31 +381,29 @@ QCoro::Task<> SupabaseAuthClient::initialize()
     auto core = m_core.lock();
     if (!core || m_initialized)
         co_return;
+    QPointer<SupabaseAuthClient> self(this);
+    const Generation::Ticket ticket = m_generation.ticket();
     std::optional<Session> stored;
     if (core->options().persistSession) {
-        const std::optional<QString> text = co_await store()->read(storageKey());
-        if (text) {
-            const Json object = Json::parse(text->toStdString(), nullptr, false);
-            stored = object.is_discarded() ? std::nullopt : Session::fromJson(object);
-            if (!stored)
-                co_await store()->remove(storageKey());
-        }
+        std::optional<Session> read = co_await readStoredSession();
+        stored = std::move(read);
     }
-    if (stored && !m_session) {
+    if (!self || m_initialized)
+        co_return;
+    // A sign-in or sign-out while the store was read wins over what it held.
+    const bool restore = stored && ticket.isCurrent();
+    if (restore) {
+        m_generation.advance();
         m_session = stored;
-        if (stored->expiresWithin(effectiveMargin(*stored, core->options().refreshMarginSeconds))) {
-            try {
-                co_await refreshSession();
-            } catch (const std::exception &) {
-                // Refused: the session ended and was announced. No answer: the stored session
-                // stays, and the retry timer is running.
-            }
-        } else {
-            scheduleRefresh();
-        }
     }
     m_initialized = true;
     announce({AuthChangeEvent::InitialSession, m_session, std::nullopt});
+    if (!restore)
+        co_return;
+    if (stored->expiresWithin(effectiveMargin(*stored, core->options().refreshMarginSeconds)))
+        runDetached(autoRefresh(), QStringLiteral("supabase session restore refresh"));
+    else
+        scheduleRefresh();
 }
 
 QCoro::Task<AuthResponse> SupabaseAuthClient::signInWithPassword(QString email, QString password)
@@ -320,8 +412,9 @@ QCoro::Task<AuthResponse> SupabaseAuthClient::signInWithPassword(QString email, 
     Json body = Json::object();
     body["email"] = email;
     body["password"] = password;
+    QPointer<SupabaseAuthClient> self(this);
     AuthResponse response = co_await tokenRequest("password", std::move(body));
-    if (response.session)
+    if (self && response.session)
         co_await adoptSession(*response.session, AuthChangeEvent::SignedIn);
     co_return response;
 }
@@ -340,7 +433,8 @@ QCoro::Task<AuthResponse> SupabaseAuthClient::signUp(QString email, QString pass
     if (pkce) {
         // The confirmation link comes back with a code that only this verifier redeems.
         const QString verifier = newCodeVerifier();
-        co_await store()->write(codeVerifierKey(), verifier);
+        const std::shared_ptr<SecureStore> secure = store();
+        co_await secure->write(codeVerifierKey(), verifier);
         body["code_challenge"] = QString::fromLatin1(
             base64Url(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)));
         body["code_challenge_method"] = "s256";
@@ -350,8 +444,10 @@ QCoro::Task<AuthResponse> SupabaseAuthClient::signUp(QString email, QString pass
     response.session = Session::fromJson(answer);
     if (response.session) {
         response.user = response.session->user;
-        if (pkce)
-            co_await store()->remove(codeVerifierKey());
+        if (pkce) {
+            const std::shared_ptr<SecureStore> secure = store();
+            co_await secure->remove(codeVerifierKey());
+        }
         co_await adoptSession(*response.session, AuthChangeEvent::SignedIn);
     } else if (const Json &user = json::valueAt(answer, "user"); user.is_object()) {
         response.user = User::fromJson(user);
@@ -364,17 +460,22 @@ QCoro::Task<AuthResponse> SupabaseAuthClient::signUp(QString email, QString pass
 QCoro::Task<> SupabaseAuthClient::signOut(SignOutScope scope)
 {
     auto core = m_core.lock();
-    if (m_session) {
-        const QString token = m_session->accessToken;
+    QPointer<SupabaseAuthClient> self(this);
+    const std::optional<Session> ending = m_session;
+    // Ended here first: a refresh answered while the server is told can no longer bring the
+    // session back, and nothing sent from now on carries its token.
+    commitSignOut(SignOutReason::UserRequested);
+    if (ending) {
         try {
             co_await authCall("POST", QByteArray("/logout?scope=") + scopeName(scope), nullptr,
-                              token);
+                              ending->accessToken);
         } catch (const Error &error) {
             // An expired or revoked token, or no network: the session ends here all the same.
             qCDebug(lcSupabaseAuth) << "Server sign-out failed:" << error.textForm();
         }
     }
-    co_await dropSession(SignOutReason::UserRequested);
+    if (self)
+        co_await persistSession();
 }
 
 QCoro::Task<Session> SupabaseAuthClient::performRefresh(QString refreshToken)
@@ -390,6 +491,7 @@ QCoro::Task<Session> SupabaseAuthClient::performRefresh(QString refreshToken)
 QCoro::Task<Session> SupabaseAuthClient::refreshSession()
 {
     auto core = m_core.lock();
+    QPointer<SupabaseAuthClient> self(this);
     if (m_refreshing) {
         co_await qCoro(this, &SupabaseAuthClient::refreshSettled);
         if (m_refreshError)
@@ -402,6 +504,7 @@ QCoro::Task<Session> SupabaseAuthClient::refreshSession()
         throw sessionMissing();
 
     m_refreshing = true;
+    const Generation::Ticket ticket = m_generation.ticket();
     const QString usedToken = m_session->refreshToken;
     std::exception_ptr failure;
     std::optional<Session> fresh;
@@ -411,25 +514,34 @@ QCoro::Task<Session> SupabaseAuthClient::refreshSession()
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!self) {
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return *fresh;
+    }
     // A sign-in or sign-out while the refresh was out wins over its answer.
-    const bool superseded = !m_session || m_session->refreshToken != usedToken;
-    try {
-        if (fresh && !superseded)
-            co_await adoptSession(*fresh, AuthChangeEvent::TokenRefreshed);
-        else if (failure && !superseded && isRejection(failure))
-            co_await dropSession(SignOutReason::SessionExpired);
-        else if (failure && !superseded)
-            scheduleRetry();
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
+    const bool current = ticket.isCurrent();
+    bool persist = false;
+    if (fresh && current) {
+        commitSession(*fresh, AuthChangeEvent::TokenRefreshed);
+        persist = true;
+    } else if (failure && current && isSessionRefusal(failure)) {
+        commitSignOut(SignOutReason::SessionExpired);
+        persist = true;
+    } else if (failure && current) {
+        ++m_failedRefreshes;
+        scheduleRetry();
     }
     if (!failure && !m_session)
         failure = std::make_exception_ptr(sessionMissing());
     const std::optional<Session> result = m_session;
+    // Settled before the store is written: requests waiting for the new token need not wait
+    // for the keychain too.
     m_refreshing = false;
     m_refreshError = failure;
     Q_EMIT refreshSettled();
+    if (persist)
+        co_await persistSession();
     if (failure)
         std::rethrow_exception(failure);
     co_return *result;
@@ -466,7 +578,17 @@ void SupabaseAuthClient::scheduleRetry()
     auto core = m_core.lock();
     if (!core || !m_session || !core->options().autoRefreshToken)
         return;
-    m_refreshTimer.start(std::max(1, core->options().refreshRetrySeconds) * 1000);
+    m_refreshTimer.start(refreshRetryDelaySeconds(m_failedRefreshes, core->options()) * 1000);
+}
+
+int SupabaseAuthClient::refreshRetryDelaySeconds(int failedRefreshes, const ClientOptions &options)
+{
+    // Doubling waits, so a server that is down or rate-limiting is not hammered, with a ceiling
+    // so a session kept through a long outage comes back soon after it ends.
+    const qint64 first = std::max(1, options.refreshRetrySeconds);
+    const qint64 ceiling = std::clamp<qint64>(options.refreshRetryMaxSeconds, first, 24 * 3600);
+    const int doublings = std::clamp(failedRefreshes - 1, 0, 30);
+    return static_cast<int>(std::min(ceiling, first << doublings));
 }
 
 QCoro::Task<QString> SupabaseAuthClient::accessTokenForRequest()
@@ -493,12 +615,14 @@ QCoro::Task<User> SupabaseAuthClient::getUser()
     auto core = m_core.lock();
     if (!m_session)
         throw sessionMissing();
+    QPointer<SupabaseAuthClient> self(this);
     const QString token = co_await accessTokenForRequest();
     if (token.isEmpty())
         throw sessionMissing();
+    const Generation::Ticket ticket = m_generation.ticket();
     const Json answer = co_await authCall("GET", "/user", nullptr, token);
     const User user = User::fromJson(answer);
-    if (m_session && m_session->accessToken == token && m_session->user.raw != user.raw) {
+    if (self && ticket.isCurrent() && m_session && m_session->user.raw != user.raw) {
         Session updated = *m_session;
         updated.user = user;
         co_await adoptSession(std::move(updated), AuthChangeEvent::UserUpdated);
@@ -509,7 +633,8 @@ QCoro::Task<User> SupabaseAuthClient::getUser()
 QCoro::Task<AuthResponse> SupabaseAuthClient::exchangeCodeForSession(QString authCode)
 {
     auto core = m_core.lock();
-    const std::optional<QString> verifier = co_await store()->read(codeVerifierKey());
+    const std::shared_ptr<SecureStore> secure = store();
+    const std::optional<QString> verifier = co_await secure->read(codeVerifierKey());
     if (!verifier || verifier->isEmpty())
         throw AuthError(QStringLiteral("The sign-in link cannot be completed on this device: no "
                                        "code verifier is stored for it."),
@@ -518,7 +643,7 @@ QCoro::Task<AuthResponse> SupabaseAuthClient::exchangeCodeForSession(QString aut
     body["auth_code"] = authCode;
     body["code_verifier"] = *verifier;
     AuthResponse response = co_await tokenRequest("pkce", std::move(body));
-    co_await store()->remove(codeVerifierKey());
+    co_await secure->remove(codeVerifierKey());
     if (response.session)
         co_await adoptSession(*response.session, AuthChangeEvent::SignedIn);
     co_return response;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "platform/async/generation.h"
 #include "platform/supabase/auth_types.h"
 #include "platform/supabase/supabase_transport.h"
 
@@ -24,6 +25,12 @@ namespace platform::supabase {
 // Failures: the auth service's refusals throw AuthError{message, status, code}; a request that
 // got no answer throws AuthError with code "network_failure" and a message that names the
 // network and the cause.
+//
+// The session lives in memory first and is persisted after: a keychain that is slow or fails
+// never loses a session the server has issued (it has already revoked the refresh token it
+// replaced). Every change of session advances one generation; work that awaited (a refresh, the
+// start-up read) commits only while the generation it started from is still current, so a
+// sign-out always wins over an answer that arrives after it.
 class SupabaseAuthClient final : public QObject
 {
     Q_OBJECT
@@ -33,8 +40,10 @@ public:
     explicit SupabaseAuthClient(std::weak_ptr<detail::ClientCore> core);
     ~SupabaseAuthClient() override;
 
-    // Restores the persisted session (refreshing it when it has expired) and announces
-    // initialSession. Calls other than this one work before it too.
+    // Reads the persisted session and announces initialSession with it (with no session when the
+    // store cannot be read, which is logged). Returns once the read is done; a stored session
+    // that has expired is refreshed afterwards, in the background. Calls other than this one
+    // work before it too.
     QCoro::Task<> initialize();
     bool isInitialized() const { return m_initialized; }
 
@@ -46,8 +55,10 @@ public:
     // Ends the session here and on the server (the server call's failure does not keep the
     // local session) and announces a sign-out the user asked for.
     QCoro::Task<> signOut(SignOutScope scope = SignOutScope::Local);
-    // A new access token for the current session; without one it throws AuthError. When the
-    // server refuses the refresh token the session ends (announced as not asked for).
+    // A new access token for the current session; without one it throws AuthError. Only the
+    // server's refusal of the session itself (refresh token unknown, reused or revoked, user
+    // gone) ends the session (announced as not asked for); any other failure keeps it and
+    // retries on a timer with growing waits.
     QCoro::Task<Session> refreshSession();
     // The user of the current session, fetched again from the server; a changed user is
     // announced as userUpdated.
@@ -64,6 +75,10 @@ public:
     // is about to expire), or empty when signed out.
     QCoro::Task<QString> accessTokenForRequest();
 
+    // How long to wait before trying again after that many refreshes in a row got no usable
+    // answer: the first wait, doubled after each further failure, never above the ceiling.
+    static int refreshRetryDelaySeconds(int failedRefreshes, const ClientOptions &options);
+
     // The secure-store keys in use (for the session, and for the PKCE verifier).
     QString storageKey() const;
     QString codeVerifierKey() const;
@@ -72,25 +87,38 @@ Q_SIGNALS:
     void authStateChanged(const platform::supabase::AuthState &state);
     // Internal: a refresh in flight has ended (others waiting on it go on).
     void refreshSettled();
+    // Internal: the secure store holds the session in memory (or failed to take it).
+    void persistSettled();
 
 private:
     QCoro::Task<AuthResponse> tokenRequest(QByteArray grantType, Json body);
     QCoro::Task<Json> authCall(QByteArray method, QByteArray path, Json body, QString bearer);
+    // Commit a change of session in memory and announce it; nothing is awaited.
+    void commitSession(Session session, AuthChangeEvent event);
+    void commitSignOut(SignOutReason reason);
+    // The commits followed by persisting them.
     QCoro::Task<> adoptSession(Session session, AuthChangeEvent event);
     QCoro::Task<> dropSession(SignOutReason reason);
+    // Brings the secure store in line with the session in memory (see the .cpp).
+    QCoro::Task<> persistSession();
+    QCoro::Task<std::optional<Session>> readStoredSession();
     QCoro::Task<Session> performRefresh(QString refreshToken);
     QCoro::Task<> autoRefresh();
     void scheduleRefresh();
     void scheduleRetry();
     void announce(AuthState state);
-    SecureStore *store() const;
+    bool persists() const;
+    std::shared_ptr<SecureStore> store() const;
 
     std::weak_ptr<detail::ClientCore> m_core;
     std::optional<Session> m_session;
+    Generation m_generation;
     AuthState m_lastState;
     bool m_initialized = false;
     bool m_refreshing = false;
     std::exception_ptr m_refreshError;
+    bool m_persisting = false;
+    int m_failedRefreshes = 0;
     QTimer m_refreshTimer;
 };
 

@@ -19,8 +19,10 @@ struct ClientOptions
     // before a request when it is that close to expiry.
     bool autoRefreshToken = true;
     int refreshMarginSeconds = 60;
-    // After a refresh that got no answer, try again this many seconds later.
+    // After a refresh that got no usable answer (no network, 408, 429, 5xx), try again this many
+    // seconds later, doubling the wait after each failure up to the ceiling.
     int refreshRetrySeconds = 30;
+    int refreshRetryMaxSeconds = 600;
     // Keep the session and the PKCE verifier in the secure store and restore them on start.
     bool persistSession = true;
     // The store that holds them; null means PlatformServices::secureStore() at the moment of use.

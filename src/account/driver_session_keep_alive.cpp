@@ -2,14 +2,24 @@
 
 #include "platform/registry/platform_services.h"
 
+namespace {
+// The registered store, for calls that complete at once. Coroutines here must not hold the
+// registry's shared pointer as a temporary: g++ 12 destroys such temporaries twice.
+platform::PreferencesStore &registeredPreferences()
+{
+    return *platform::PlatformServices::preferences();
+}
+} // namespace
+
 QCoro::Task<> DriverSessionKeepAlive::rememberDriverLogin(QString identifier, QString password)
 {
     const QString trimmed = identifier.trimmed();
     if (trimmed.isEmpty() || password.isEmpty())
         co_return;
     try {
-        platform::PlatformServices::preferences().setString(identifierKey, trimmed);
-        co_await platform::PlatformServices::secureStore().write(passwordKey, password);
+        registeredPreferences().setString(identifierKey, trimmed);
+        const auto secure = platform::PlatformServices::secureStore();
+        co_await secure->write(passwordKey, password);
     } catch (...) {
         // Not remembering the login only costs a silent re-login later.
     }
@@ -19,12 +29,10 @@ QCoro::Task<std::optional<DriverSessionKeepAlive::DriverLogin>>
 DriverSessionKeepAlive::readDriverLogin()
 {
     try {
-        const QString identifier = platform::PlatformServices::preferences()
-                                       .getString(identifierKey)
-                                       .value_or(QString())
-                                       .trimmed();
-        const std::optional<QString> password
-            = co_await platform::PlatformServices::secureStore().read(passwordKey);
+        const QString identifier
+            = registeredPreferences().getString(identifierKey).value_or(QString()).trimmed();
+        const auto secure = platform::PlatformServices::secureStore();
+        const std::optional<QString> password = co_await secure->read(passwordKey);
         if (identifier.isEmpty() || !password || password->isEmpty())
             co_return std::nullopt;
         co_return DriverLogin{identifier, *password};
@@ -36,19 +44,20 @@ DriverSessionKeepAlive::readDriverLogin()
 QCoro::Task<> DriverSessionKeepAlive::clearDriverLogin()
 {
     try {
-        platform::PlatformServices::preferences().remove(identifierKey);
+        registeredPreferences().remove(identifierKey);
     } catch (...) { }
     try {
-        co_await platform::PlatformServices::secureStore().remove(passwordKey);
+        const auto secure = platform::PlatformServices::secureStore();
+        co_await secure->remove(passwordKey);
     } catch (...) { }
 }
 
 QCoro::Task<> DriverSessionKeepAlive::clearMockSession()
 {
     try {
-        auto &preferences = platform::PlatformServices::preferences();
-        if (preferences.contains(mockSessionEmailKey))
-            preferences.remove(mockSessionEmailKey);
+        const auto preferences = platform::PlatformServices::preferences();
+        if (preferences->contains(mockSessionEmailKey))
+            preferences->remove(mockSessionEmailKey);
     } catch (...) { }
     co_return;
 }

@@ -2,10 +2,18 @@
 
 #include "platform/registry/platform_services.h"
 
+namespace {
+// The registered store, for calls that complete at once. Coroutines here must not hold the
+// registry's shared pointer as a temporary: g++ 12 destroys such temporaries twice.
+platform::PreferencesStore &registeredPreferences()
+{
+    return *platform::PlatformServices::preferences();
+}
+} // namespace
+
 QCoro::Task<std::optional<QString>> LoginPreferencesStore::getLastEmail()
 {
-    const QString stored
-        = platform::PlatformServices::preferences().getString(lastEmailKey).value_or(QString());
+    const QString stored = registeredPreferences().getString(lastEmailKey).value_or(QString());
     const QString trimmed = stored.trimmed();
     if (trimmed.isEmpty())
         co_return std::nullopt;
@@ -16,6 +24,6 @@ QCoro::Task<> LoginPreferencesStore::saveLastEmail(QString value)
 {
     const QString trimmed = value.trimmed();
     if (!trimmed.isEmpty())
-        platform::PlatformServices::preferences().setString(lastEmailKey, trimmed);
+        registeredPreferences().setString(lastEmailKey, trimmed);
     co_return;
 }

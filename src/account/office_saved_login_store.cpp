@@ -5,6 +5,15 @@
 #include "platform/registry/platform_services.h"
 
 namespace {
+// The registered store, for calls that complete at once. Coroutines here must not hold the
+// registry's shared pointer as a temporary: g++ 12 destroys such temporaries twice.
+platform::PreferencesStore &registeredPreferences()
+{
+    return *platform::PlatformServices::preferences();
+}
+} // namespace
+
+namespace {
 QString normalizedEmail(const QString &email)
 {
     return email.trimmed().toLower();
@@ -15,8 +24,7 @@ QStringList OfficeSavedLoginStore::readSavedEmails()
 {
     QStringList emails;
     try {
-        const std::optional<QString> stored
-            = platform::PlatformServices::preferences().getString(emailsKey);
+        const std::optional<QString> stored = registeredPreferences().getString(emailsKey);
         if (!stored || stored->isEmpty())
             return emails;
         const Json decoded = platform::json::parse(*stored);
@@ -52,12 +60,13 @@ QCoro::Task<> OfficeSavedLoginStore::saveLogin(QString email, QString password)
     // the entry that could ever offer it.
     const QStringList dropped = emails.mid(maxSavedLogins);
     emails = emails.mid(0, maxSavedLogins);
-    platform::PlatformServices::preferences().setString(
+    registeredPreferences().setString(
         emailsKey, platform::json::dumpString(platform::json::fromStringList(emails)));
-    co_await platform::PlatformServices::secureStore().write(_passwordKey(e), password);
+    const auto secure = platform::PlatformServices::secureStore();
+    co_await secure->write(_passwordKey(e), password);
     for (const QString &old : dropped) {
         if (!emails.contains(old))
-            co_await platform::PlatformServices::secureStore().remove(_passwordKey(old));
+            co_await secure->remove(_passwordKey(old));
     }
 }
 
@@ -68,32 +77,33 @@ QCoro::Task<> OfficeSavedLoginStore::removeLogin(QString email)
         co_return;
     QStringList emails = readSavedEmails();
     emails.removeAll(e);
-    auto &preferences = platform::PlatformServices::preferences();
+    const auto preferences = platform::PlatformServices::preferences();
     if (emails.isEmpty())
-        preferences.remove(emailsKey);
+        preferences->remove(emailsKey);
     else
-        preferences.setString(emailsKey,
-                              platform::json::dumpString(platform::json::fromStringList(emails)));
-    co_await platform::PlatformServices::secureStore().remove(_passwordKey(e));
+        preferences->setString(emailsKey,
+                               platform::json::dumpString(platform::json::fromStringList(emails)));
+    const auto secure = platform::PlatformServices::secureStore();
+    co_await secure->remove(_passwordKey(e));
 }
 
 QCoro::Task<std::optional<QString>> OfficeSavedLoginStore::getPassword(QString email)
 {
     if (email.trimmed().isEmpty())
         co_return std::nullopt;
-    std::optional<QString> password
-        = co_await platform::PlatformServices::secureStore().read(_passwordKey(email));
+    const auto secure = platform::PlatformServices::secureStore();
+    std::optional<QString> password = co_await secure->read(_passwordKey(email));
     co_return password;
 }
 
 QCoro::Task<bool> OfficeSavedLoginStore::isRememberOfficeLoginEnabled()
 {
-    co_return platform::PlatformServices::preferences().getBool(rememberKey).value_or(true);
+    co_return registeredPreferences().getBool(rememberKey).value_or(true);
 }
 
 QCoro::Task<> OfficeSavedLoginStore::setRememberOfficeLoginEnabled(bool enabled)
 {
-    platform::PlatformServices::preferences().setBool(rememberKey, enabled);
+    registeredPreferences().setBool(rememberKey, enabled);
     co_return;
 }
 

@@ -3,6 +3,15 @@
 #include "platform/registry/platform_services.h"
 
 namespace {
+// The registered store, for calls that complete at once. Coroutines here must not hold the
+// registry's shared pointer as a temporary: g++ 12 destroys such temporaries twice.
+platform::PreferencesStore &registeredPreferences()
+{
+    return *platform::PlatformServices::preferences();
+}
+} // namespace
+
+namespace {
 
 // A key that is missing or null reads as empty text; any other kind spoils the record.
 bool readText(const Json &json, const char *key, QString &out)
@@ -21,8 +30,7 @@ bool readText(const Json &json, const char *key, QString &out)
 std::optional<Json> readStoredObject(const QString &key)
 {
     try {
-        const std::optional<QString> stored
-            = platform::PlatformServices::preferences().getString(key);
+        const std::optional<QString> stored = registeredPreferences().getString(key);
         if (!stored || stored->isEmpty())
             return std::nullopt;
         Json decoded = platform::json::parse(*stored);
@@ -87,8 +95,7 @@ std::optional<PendingDriverOnboarding> PendingDriverOnboarding::fromJson(const J
 
 QCoro::Task<> PendingAuthOnboardingStore::saveOffice(PendingOfficeOnboarding record)
 {
-    platform::PlatformServices::preferences().setString(
-        officeKey, platform::json::dumpString(record.toJson()));
+    registeredPreferences().setString(officeKey, platform::json::dumpString(record.toJson()));
     co_return;
 }
 
@@ -102,14 +109,13 @@ QCoro::Task<std::optional<PendingOfficeOnboarding>> PendingAuthOnboardingStore::
 
 QCoro::Task<> PendingAuthOnboardingStore::clearOffice()
 {
-    platform::PlatformServices::preferences().remove(officeKey);
+    registeredPreferences().remove(officeKey);
     co_return;
 }
 
 QCoro::Task<> PendingAuthOnboardingStore::saveDriver(PendingDriverOnboarding record)
 {
-    platform::PlatformServices::preferences().setString(
-        driverKey, platform::json::dumpString(record.toJson()));
+    registeredPreferences().setString(driverKey, platform::json::dumpString(record.toJson()));
     co_return;
 }
 
@@ -123,7 +129,7 @@ QCoro::Task<std::optional<PendingDriverOnboarding>> PendingAuthOnboardingStore::
 
 QCoro::Task<> PendingAuthOnboardingStore::clearDriver()
 {
-    platform::PlatformServices::preferences().remove(driverKey);
+    registeredPreferences().remove(driverKey);
     co_return;
 }
 

@@ -6,7 +6,6 @@
 
 #include "app/build_config.h"
 #include "backend/supabase_client_provider.h"
-#include "platform/async/detached.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
 #include "platform/supabase/supabase_auth_client.h"
@@ -112,9 +111,10 @@ QCoro::Task<> SupabaseConfigService::initialize()
     auto *client = new platform::supabase::SupabaseClient(url, settings.key, clientOptions());
     state().client = client;
     qCDebug(lcSupabaseConfig) << "Backend client configured for" << url.host();
-    // The client is usable now; the persisted session is restored in the background and
-    // announced on the auth state stream when done.
-    platform::runDetached(client->auth().initialize(), QStringLiteral("supabase session restore"));
+    // Done once the stored session has been read (not refreshed), so the saved user is known to
+    // whoever asks right after start-up. Reading never fails: an unreadable keychain starts
+    // signed out.
+    co_await client->auth().initialize();
 }
 
 bool SupabaseConfigService::isInitialized()

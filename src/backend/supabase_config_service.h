@@ -9,7 +9,8 @@ class SupabaseConfigService
 {
 public:
     // Refuses missing settings and privileged keys with a StateError before anything is built;
-    // a second call after success does nothing.
+    // a second call after success does nothing. Returns once the client has read the stored
+    // session (an expired one is refreshed afterwards, in the background).
     static QCoro::Task<> initialize();
     static bool isInitialized();
 

@@ -5,11 +5,11 @@
 
 QCoro::Task<QString> DeviceIdentityStore::getOrCreateIdentifier()
 {
-    platform::PreferencesStore &preferences = platform::PlatformServices::preferences();
-    const QString stored = preferences.getString(identifierKey).value_or(QString()).trimmed();
+    const auto preferences = platform::PlatformServices::preferences();
+    const QString stored = preferences->getString(identifierKey).value_or(QString()).trimmed();
     if (!stored.isEmpty())
         co_return stored;
     const QString created = generateDocumentId();
-    preferences.setString(identifierKey, created);
+    preferences->setString(identifierKey, created);
     co_return created;
 }

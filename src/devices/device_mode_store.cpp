@@ -3,9 +3,10 @@
 #include "platform/registry/platform_services.h"
 
 namespace {
+// A reference, not the shared pointer: g++ 12 destroys a temporary of a coroutine twice.
 platform::PreferencesStore &preferences()
 {
-    return platform::PlatformServices::preferences();
+    return *platform::PlatformServices::preferences();
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 #include <QSet>
 
+#include "platform/diagnostics/soft_assert.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 #include "workplace/company.h"
@@ -19,8 +20,12 @@ struct Database
 {
     QMutex mutex;
     bool loaded = false;
+    // Whether a load was tried: look-ups try once on their own (for contexts that skip start-up),
+    // never again after a failure, so a broken database is not re-read on every paint.
+    bool attempted = false;
     QSet<QByteArray> names;
     QHash<QByteArray, QTimeZone> zones;
+    std::function<QSet<QByteArray>()> source;
 };
 
 Database &database()
@@ -67,13 +72,28 @@ bool isUtcId(const QString &id)
     return id.toUpper() == QLatin1String("UTC") || id == QLatin1String("Etc/UTC");
 }
 
-// The database's zone of that exact name, or an invalid zone.
+// Loads the database under the held lock; the message of the failure, or empty on success.
+QString loadLocked(Database &db)
+{
+    db.attempted = true;
+    QSet<QByteArray> names = db.source ? db.source() : readZoneNames();
+    if (!names.contains(kFallbackZone.toUtf8()) || !QTimeZone(kFallbackZone.toUtf8()).isValid())
+        return QStringLiteral("The time zone database could not be loaded from %1.")
+            .arg(zoneInfoDir());
+    db.names = std::move(names);
+    db.zones.clear();
+    db.loaded = true;
+    return {};
+}
+
+// The database's zone of that exact name, or an invalid zone (also when there is no database).
 QTimeZone lookUp(const QString &id)
 {
-    CompanyClock::ensureInitialized();
     Database &db = database();
     const QByteArray key = id.toUtf8();
     QMutexLocker lock(&db.mutex);
+    if (!db.loaded && !db.attempted)
+        loadLocked(db);
     if (!db.names.contains(key))
         return {};
     auto it = db.zones.constFind(key);
@@ -101,29 +121,45 @@ void CompanyClock::ensureInitialized()
     QMutexLocker lock(&db.mutex);
     if (db.loaded)
         return;
-    QSet<QByteArray> names = readZoneNames();
-    if (!names.contains(kFallbackZone.toUtf8()) || !QTimeZone(kFallbackZone.toUtf8()).isValid())
-        throw platform::StateError(
-            QStringLiteral("The time zone database could not be loaded from %1.")
-                .arg(zoneInfoDir()));
-    db.names = std::move(names);
-    db.loaded = true;
+    const QString failure = loadLocked(db);
+    if (!failure.isEmpty())
+        throw platform::StateError(failure);
+}
+
+void CompanyClock::resetForTests(std::function<QSet<QByteArray>()> zoneNames)
+{
+    Database &db = database();
+    QMutexLocker lock(&db.mutex);
+    db.loaded = false;
+    db.attempted = false;
+    db.names.clear();
+    db.zones.clear();
+    db.source = std::move(zoneNames);
+}
+
+QString CompanyClock::normalizedZoneId(const QString &id)
+{
+    return id.trimmed();
 }
 
 bool CompanyClock::hasZone(const QString &id)
 {
-    return lookUp(id).isValid();
+    return lookUp(normalizedZoneId(id)).isValid();
 }
 
 CompanyClock CompanyClock::forTimezone(const std::optional<QString> &id)
 {
-    ensureInitialized();
-    const QString wanted = id && !id->isEmpty() ? *id : kFallbackZone;
+    const QString given = id ? normalizedZoneId(*id) : QString();
+    const QString wanted = given.isEmpty() ? kFallbackZone : given;
     if (isUtcId(wanted))
         return {QStringLiteral("UTC"), QTimeZone::utc()};
     QTimeZone zone = lookUp(wanted);
     if (!zone.isValid())
         zone = lookUp(kFallbackZone);
+    // The fallback zone is part of every database that loads, so this is a database that did
+    // not: start-up reports that; here the clock keeps working on UTC.
+    if (!PLIM_SOFT_ASSERT(zone.isValid()))
+        return {QStringLiteral("UTC"), QTimeZone::utc()};
     return {QString::fromUtf8(zone.id()), zone};
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QTimeZone>
+#include <functional>
 #include <optional>
 
 #include "platform/time/date_time.h"
@@ -32,13 +35,20 @@ public:
         platform::DateTime m_utc;
     };
 
-    // Loads the system time-zone database once per process. Throws StateError when it cannot be
-    // read; the next call tries again.
+    // Loads the system time-zone database once per process. Start-up calls it and fails there:
+    // it throws StateError when the database cannot be read, and the next call tries again.
+    // Nothing else throws for want of the database: clocks are built in paint handlers and slots.
     static void ensureInitialized();
-    // Whether the database holds a zone (or link) of exactly this name.
+    // Whether the database holds a zone (or link) of exactly this name (after normalizedZoneId).
+    // False, never a failure, when the database could not be loaded.
     static bool hasZone(const QString &id);
+    // A zone id as stored or typed, in the one form every look-up uses: surrounding blanks
+    // removed (a company saved as " Europe/Paris" keeps Paris time).
+    static QString normalizedZoneId(const QString &id);
 
     // Absent, empty or unknown ids give Europe/London; "UTC" in any case and "Etc/UTC" give UTC.
+    // Never throws: without a loaded database (start-up has already failed, or will) the clock
+    // runs on UTC, and the broken invariant is soft-asserted.
     static CompanyClock forTimezone(const std::optional<QString> &id = std::nullopt);
     // The clock of the company's zone; no company gives Europe/London.
     static CompanyClock forCompany(const Company *company);
@@ -69,6 +79,10 @@ public:
     QString formatDayLabel(Instant value) const; // Wed 5 Mar
     QString formatWeekLabel(Instant value) const; // Week of 5 Mar 2025
     QString weekdayLong(Instant value) const; // Wednesday
+
+    // Tests only: forget the loaded database and read zone names from the given source from now
+    // on (none: the system database again).
+    static void resetForTests(std::function<QSet<QByteArray>()> zoneNames = {});
 
     bool operator==(const CompanyClock &other) const
     {

@@ -31,7 +31,7 @@ const QList<CompanyTimezoneOption> &CompanyTimezone::options()
 
 bool CompanyTimezone::isRecognized(const QString &id)
 {
-    const QString trimmed = id.trimmed();
+    const QString trimmed = CompanyClock::normalizedZoneId(id);
     if (trimmed.isEmpty())
         return false;
     if (trimmed.toUpper() == QLatin1String("UTC") || trimmed == QLatin1String("Etc/UTC"))
@@ -41,7 +41,7 @@ bool CompanyTimezone::isRecognized(const QString &id)
 
 std::optional<QString> CompanyTimezone::validate(const QString &id)
 {
-    if (id.trimmed().isEmpty())
+    if (CompanyClock::normalizedZoneId(id).isEmpty())
         return QStringLiteral("Choose a company timezone.");
     if (!isRecognized(id))
         return QStringLiteral("Choose a valid company timezone.");
@@ -50,7 +50,8 @@ std::optional<QString> CompanyTimezone::validate(const QString &id)
 
 QString CompanyTimezone::dropdownValue(const QString &id)
 {
-    return isRecognized(id) ? id : QStringLiteral("Europe/London");
+    // What is preselected is what gets saved, so it is the id in the form the clock reads.
+    return isRecognized(id) ? CompanyClock::normalizedZoneId(id) : QStringLiteral("Europe/London");
 }
 
 QStringList CompanyTimezone::selectableIds(const QString &currentId)

@@ -29,7 +29,7 @@ public:
     static bool isRecognized(const QString &id);
     // Null when valid, else the message to show.
     static std::optional<QString> validate(const QString &id);
-    // The id unchanged when recognised, else Europe/London.
+    // The id, without surrounding blanks, when recognised, else Europe/London.
     static QString dropdownValue(const QString &id);
     // The listed ids, preceded by the current zone when that is recognised but not listed.
     static QStringList selectableIds(const QString &currentId);

@@ -1,5 +1,6 @@
 #include "account/supabase_auth_service.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -11,8 +12,10 @@
 #include "backend/supabase_auth_error_mapper.h"
 #include "localbackend/functions/workplace.h"
 #include "platform/supabase/supabase_auth_client.h"
+#include "platform/time/clock.h"
 #include "support/backend/auth_test_support.h"
 #include "support/backend/configured_backend_fixture.h"
+#include "support/gated_secure_store.h"
 
 using testsupport::awaitTask;
 using testsupport::pumpUntil;
@@ -219,6 +222,25 @@ TEST_F(SupabaseAuthServiceTest, BeforeConfigurationEveryOperationNamesTheMissing
     EXPECT_EQ(stateErrorMessage([&] { (void)service.authUserIdChanges(); }), expected);
 }
 
+TEST_F(SupabaseAuthServiceTest, TheSavedUserIsKnownAsSoonAsStartUpConfigurationReturns)
+{
+    const QString id = createMember(QStringLiteral("boss@example.com"), QStringLiteral("secret1"));
+    auto keychain = std::make_shared<testsupport::GatedSecureStore>();
+    platform::PlatformServices::setSecureStore(keychain);
+    configureClient();
+    awaitTask(service.signInWithEmailAndPassword(QStringLiteral("boss@example.com"),
+                                                 QStringLiteral("secret1")));
+
+    // A new process, whose keychain answers a moment after it is asked, as a real one does.
+    SupabaseConfigService::resetForTests();
+    keychain->hold();
+    QTimer::singleShot(30, keychain.get(), [raw = keychain.get()] { raw->releaseAll(); });
+    SupabaseConfigService::useInProcessBackend(baseUrl().toString(), anonKey());
+    awaitTask(SupabaseConfigService::initialize());
+
+    EXPECT_EQ(service.currentAuthUserId(), id);
+}
+
 class AuthUserIdStreamTest : public SupabaseAuthServiceTest
 {
 protected:
@@ -300,6 +322,44 @@ TEST_F(AuthUserIdStreamTest, UnrequestedSignOutWithAStoredDriverLoginSignsInAgai
     EXPECT_EQ(passwordSignIns() - signInsBefore, 1);
     EXPECT_EQ(service.currentAuthUserId(), id);
     EXPECT_TRUE(awaitTask(keepAlive.readDriverLogin()));
+}
+
+TEST_F(AuthUserIdStreamTest, AtStartUpARefusedDriverSessionWithASavedLoginYieldsTheDriverNeverNull)
+{
+    const QString id
+        = createMember(DriverLoginIdentity::emailForUsername(QStringLiteral("driver1")),
+                       QStringLiteral("secret1"), QStringLiteral("driver"));
+    configureClient();
+    awaitTask(
+        service.signInWithEmailAndPassword(QStringLiteral("driver1"), QStringLiteral("secret1")));
+    awaitTask(keepAlive.rememberDriverLogin(QStringLiteral("driver1"), QStringLiteral("secret1")));
+
+    // While the app is closed the backend ends the session and its access token runs out.
+    auto &auth = SupabaseClientProvider::client().auth();
+    const QString revoked = auth.currentSession()->accessToken;
+    const QString key = auth.storageKey();
+    localbackend::HttpRequest logout;
+    logout.method = "POST";
+    logout.path = "/auth/v1/logout";
+    logout.query = "scope=global";
+    logout.headers
+        = {{"apikey", anonKey().toUtf8()}, {"Authorization", "Bearer " + revoked.toUtf8()}};
+    ASSERT_LT(backend().handle(logout).status, 300);
+    Json stored = platform::json::parse(*secureStore->peek(key));
+    stored["expires_at"] = platform::Clock::nowUtc().millisecondsSinceEpoch() / 1000 - 10;
+    awaitTask(secureStore->write(key, platform::json::dumpString(stored)));
+
+    SupabaseConfigService::resetForTests();
+    configureClient();
+    listen();
+
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto &session = SupabaseClientProvider::client().auth().currentSession();
+        return passwordSignIns() == 1 && session && session->accessToken != revoked
+            && !emitted.isEmpty() && emitted.last() == id;
+    }));
+    EXPECT_FALSE(emitted.contains(std::nullopt)) << emitted.size();
+    EXPECT_EQ(service.currentAuthUserId(), id);
 }
 
 TEST_F(AuthUserIdStreamTest, FailingReloginEmitsNullAndForgetsTheStoredLogin)

@@ -210,8 +210,11 @@ TEST_F(AuthEndToEnd, SignOutEndsTheSessionOnTheServerAsAskedFor)
     SupabaseClient restarted = makeClient();
     AuthStateRecorder restartRecorder(restarted.auth());
     awaitTask(restarted.auth().initialize());
-    ASSERT_EQ(restartRecorder.states.size(), 2);
-    EXPECT_EQ(restartRecorder.states[0].signOutReason, SignOutReason::SessionExpired);
+    // Announced as restored first; the refresh that follows in the background is refused.
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return restartRecorder.states.size() == 2; }));
+    EXPECT_EQ(restartRecorder.states[0].event, AuthChangeEvent::InitialSession);
+    EXPECT_EQ(restartRecorder.states[1].event, AuthChangeEvent::SignedOut);
+    EXPECT_EQ(restartRecorder.states[1].signOutReason, SignOutReason::SessionExpired);
     EXPECT_FALSE(restarted.auth().currentSession());
 }
 

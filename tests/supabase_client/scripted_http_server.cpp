@@ -4,6 +4,18 @@
 
 namespace testsupport {
 
+namespace {
+void writeReply(QTcpSocket *socket, const ScriptedHttpServer::Reply &reply)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
+    if (!reply.contentType.isEmpty())
+        out += "Content-Type: " + reply.contentType + "\r\n";
+    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+    out += reply.body;
+    socket->write(out);
+}
+} // namespace
+
 ScriptedHttpServer::ScriptedHttpServer(Handler handler)
     : m_handler(std::move(handler))
 {
@@ -57,15 +69,24 @@ void ScriptedHttpServer::onReadable(QTcpSocket *socket)
         m_requests.append(request);
 
         const Reply reply = m_handler(request);
-        if (reply.stall)
+        if (reply.stall) {
+            m_stalled.append(socket);
             continue;
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
-        if (!reply.contentType.isEmpty())
-            out += "Content-Type: " + reply.contentType + "\r\n";
-        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
-        out += reply.body;
-        socket->write(out);
+        }
+        writeReply(socket, reply);
     }
+}
+
+bool ScriptedHttpServer::answerStalled(const Reply &reply)
+{
+    while (!m_stalled.isEmpty()) {
+        const QPointer<QTcpSocket> socket = m_stalled.takeFirst();
+        if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+            writeReply(socket, reply);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace testsupport

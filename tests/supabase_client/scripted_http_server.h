@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTcpServer>
 #include <QUrl>
 #include <functional>
@@ -32,7 +33,7 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json";
-        bool stall = false; // never answer
+        bool stall = false; // never answer (unless answerStalled is called)
     };
     using Handler = std::function<Reply(const Request &)>;
 
@@ -42,6 +43,8 @@ public:
     QUrl url() const;
     const QList<Request> &requests() const { return m_requests; }
     void setHandler(Handler handler) { m_handler = std::move(handler); }
+    // Answers the oldest stalled request that still has its connection; false when none waits.
+    bool answerStalled(const Reply &reply);
 
 private:
     void onConnection();
@@ -51,6 +54,7 @@ private:
     Handler m_handler;
     QList<Request> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    QList<QPointer<QTcpSocket>> m_stalled;
 };
 
 } // namespace testsupport

@@ -250,20 +250,24 @@ TEST(SupabaseAuth, RestoringAnExpiredSessionRefreshesItOrSignsOutWhenRefused)
                          &context, [&states](const AuthState &state) { states.append(state); });
         awaitTask(client.auth().initialize());
 
+        // The stored session is announced at once and refreshed in the background.
+        ASSERT_FALSE(states.isEmpty());
+        EXPECT_EQ(states[0].event, AuthChangeEvent::InitialSession);
+        ASSERT_TRUE(states[0].session);
+        EXPECT_EQ(states[0].session->accessToken, "access-1");
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return states.size() == 2; }));
         ASSERT_EQ(server.requests().size(), 1);
         EXPECT_EQ(server.requests()[0].target, "/auth/v1/token?grant_type=refresh_token");
         EXPECT_EQ(server.requests()[0].body, R"({"refresh_token":"refresh-1"})");
-        ASSERT_EQ(states.size(), 2);
-        EXPECT_EQ(states.back().event, AuthChangeEvent::InitialSession);
         if (c.signedIn) {
-            EXPECT_EQ(states[0].event, AuthChangeEvent::TokenRefreshed);
+            EXPECT_EQ(states[1].event, AuthChangeEvent::TokenRefreshed);
             EXPECT_EQ(client.auth().currentSession()->accessToken, "access-2");
             EXPECT_TRUE(fixture.store->peek("test-session")->contains("refresh-2"));
         } else {
-            EXPECT_EQ(states[0].event, AuthChangeEvent::SignedOut);
-            EXPECT_EQ(states[0].signOutReason, SignOutReason::SessionExpired);
-            EXPECT_FALSE(states[0].isUserRequestedSignOut());
-            EXPECT_FALSE(states.back().session);
+            EXPECT_EQ(states[1].event, AuthChangeEvent::SignedOut);
+            EXPECT_EQ(states[1].signOutReason, SignOutReason::SessionExpired);
+            EXPECT_FALSE(states[1].isUserRequestedSignOut());
+            EXPECT_FALSE(client.auth().currentSession());
             EXPECT_FALSE(fixture.store->peek("test-session"));
         }
     }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "backend/supabase_ids.h"
+#include "platform/diagnostics/soft_assert.h"
+#include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 #include "workplace/company.h"
 
@@ -49,7 +51,9 @@ TEST(CompanyClockZone, ResolvesIdsWithTheLondonFallbackAndTheUtcSpellings)
         {"UTC", QStringLiteral("UTC"), "UTC", "UTC"},
         {"Etc/UTC", QStringLiteral("Etc/UTC"), "UTC", "UTC"},
         {"lower-case etc/utc", QStringLiteral("etc/utc"), "Europe/London", "Europe/London"},
-        {"leading blank", QStringLiteral(" Europe/Paris"), "Europe/London", "Europe/London"},
+        {"surrounding blanks", QStringLiteral(" Europe/Paris\t"), "Europe/Paris", "Europe/Paris"},
+        {"blanks only", QStringLiteral("  "), "Europe/London", "Europe/London"},
+        {"blanks around utc", QStringLiteral(" utc "), "UTC", "UTC"},
         {"wrong letter case", QStringLiteral("europe/paris"), "Europe/London", "Europe/London"},
         {"a listed zone", QStringLiteral("Europe/Paris"), "Europe/Paris", "Europe/Paris"},
         {"any database zone", QStringLiteral("Asia/Tokyo"), "Asia/Tokyo", "Asia/Tokyo"},
@@ -87,6 +91,32 @@ TEST(CompanyClockZone, InitialisesOnceAndAnswersZoneLookUps)
     EXPECT_TRUE(CompanyClock::hasZone(QStringLiteral("Pacific/Auckland")));
     EXPECT_FALSE(CompanyClock::hasZone(QStringLiteral("Pacific/Atlantis")));
     EXPECT_FALSE(CompanyClock::hasZone(QString()));
+}
+
+TEST(CompanyClockZone, WithoutADatabaseOnlyStartUpFailsAndClocksRunOnUtc)
+{
+    // A database that lacks even the fallback zone is one that did not load.
+    CompanyClock::resetForTests([] { return QSet<QByteArray>{"Asia/Tokyo"}; });
+    EXPECT_THROW(CompanyClock::ensureInitialized(), platform::StateError);
+
+    const int assertsBefore = platform::softAssertFailureCount();
+    for (const std::optional<QString> &id :
+         {std::optional<QString>(), std::optional<QString>(QStringLiteral("Europe/Paris")),
+          std::optional<QString>(QStringLiteral("Asia/Tokyo"))}) {
+        SCOPED_TRACE(id.value_or(QStringLiteral("(none)")).toStdString());
+        CompanyClock clock = CompanyClock::forTimezone(QStringLiteral("Europe/London"));
+        EXPECT_NO_THROW(clock = CompanyClock::forTimezone(id));
+        EXPECT_EQ(clock.zoneLabel(), QStringLiteral("UTC"));
+        EXPECT_EQ(clock.formatDateTime(utc("2025-07-01T09:05:00Z")),
+                  QStringLiteral("01/07/2025 09:05"));
+    }
+    EXPECT_GT(platform::softAssertFailureCount(), assertsBefore);
+    EXPECT_FALSE(CompanyClock::hasZone(QStringLiteral("Europe/Paris")));
+
+    CompanyClock::resetForTests();
+    EXPECT_NO_THROW(CompanyClock::ensureInitialized());
+    EXPECT_EQ(CompanyClock::forTimezone(QStringLiteral("Europe/Paris")).zoneLabel(),
+              QStringLiteral("Europe/Paris"));
 }
 
 TEST(CompanyClockDays, DayKeysFollowTheCompanyZone)

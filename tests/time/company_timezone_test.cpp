@@ -49,10 +49,11 @@ TEST(CompanyTimezone, ValidatesAgainstTheWholeDatabase)
     }
 }
 
-TEST(CompanyTimezone, DropdownValueKeepsARecognisedIdAsItStands)
+TEST(CompanyTimezone, DropdownValueGivesARecognisedIdInTheFormTheClockReads)
 {
+    // What is preselected is saved: blanks kept here would be a zone the clock cannot use.
     EXPECT_EQ(CompanyTimezone::dropdownValue(QStringLiteral(" Asia/Tokyo ")),
-              QStringLiteral(" Asia/Tokyo "));
+              QStringLiteral("Asia/Tokyo"));
     EXPECT_EQ(CompanyTimezone::dropdownValue(QStringLiteral("utc")), QStringLiteral("utc"));
     EXPECT_EQ(CompanyTimezone::dropdownValue(QStringLiteral("Nowhere/Else")),
               QStringLiteral("Europe/London"));
@@ -71,6 +72,8 @@ TEST(CompanyTimezone, SelectableIdsPutAnUnlistedCurrentZoneFirst)
     ASSERT_EQ(withTokyo.size(), 21);
     EXPECT_EQ(withTokyo.first(), QStringLiteral("Asia/Tokyo"));
     EXPECT_EQ(withTokyo.mid(1), listed);
+    EXPECT_EQ(CompanyTimezone::selectableIds(QStringLiteral(" Asia/Tokyo ")), withTokyo);
+    EXPECT_EQ(CompanyTimezone::selectableIds(QStringLiteral(" Europe/Paris ")), listed);
 }
 
 TEST(CompanyTimezone, DisplayTextShowsLabelAndIdForListedZonesOnly)
