@@ -32,8 +32,9 @@ public:
     virtual void setBool(const QString &key, bool value) = 0;
     virtual void remove(const QString &key) = 0;
     virtual bool contains(const QString &key) const = 0;
-    // Puts every write made so far on the disk before it returns.
-    virtual void flush() = 0;
+    // Puts every write made so far on the disk before it returns; nothing to do for a store that
+    // keeps no file.
+    virtual void flush() { }
 };
 
 // Tests and the background context of a test use this one.
@@ -48,7 +49,6 @@ public:
     void setBool(const QString &key, bool value) override;
     void remove(const QString &key) override;
     bool contains(const QString &key) const override;
-    void flush() override { }
 
     QStringList keys() const { return m_values.keys(); }
 

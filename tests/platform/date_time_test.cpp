@@ -246,7 +246,8 @@ TEST(DateTimeRange, ValuesAndArithmeticPastTheRangeThrowARangeError)
     const DateTime first = DateTime::fromMicrosecondsSinceEpoch(-max);
     EXPECT_EQ(last.toIso8601String(), QStringLiteral("+275760-09-13T00:00:00.000Z"));
     EXPECT_EQ(first.toIso8601String(), QStringLiteral("-271821-04-20T00:00:00.000Z"));
-    EXPECT_EQ(first.addDays(200'000'000), last);
+    EXPECT_EQ(DateTime().addDays(100'000'000), last);
+    EXPECT_EQ(first.addDays(100'000'000), DateTime());
     EXPECT_EQ(last.microsecondsSince(first.addMicroseconds(max)), max);
 
     struct Case
@@ -269,8 +270,8 @@ TEST(DateTimeRange, ValuesAndArithmeticPastTheRangeThrowARangeError)
         {"the largest year", [] { (void)DateTime::utc(std::numeric_limits<int>::max()); }},
         {"the smallest year locally",
          [] { (void)DateTime::local(std::numeric_limits<int>::min()); }},
-        {"an hour count that overflows",
-         [] { (void)DateTime::utc(2024, 1, 1, std::numeric_limits<int>::max()); }},
+        {"hours that carry past the end",
+         [] { (void)DateTime::utc(200'000, 1, 1, std::numeric_limits<int>::max()); }},
         {"a span wider than a count holds", [&] { (void)last.microsecondsSince(first); }},
         {"seconds of that span", [&] { (void)first.secondsSince(last); }},
     };
