@@ -341,8 +341,9 @@ TEST(CompanyDateTime, EqualityAndOrderingAgreeOnTheInstantAndThenTheZone)
         EXPECT_EQ(c.a <= c.b && c.b <= c.a, c.equal);
         // Exactly one of less, greater and equal holds.
         EXPECT_EQ(int(c.a < c.b) + int(c.b < c.a) + int(c.a == c.b), 1);
-        if (c.order)
+        if (c.order) {
             EXPECT_EQ(c.a <=> c.b, *c.order);
+        }
     }
 }
 
