@@ -119,7 +119,6 @@ void SettingsPreferencesStore::setString(const QString &key, const QString &valu
 {
     removeEntries(*m_settings, key);
     m_settings->setValue(entry(kString, key), value);
-    m_settings->sync();
 }
 
 void SettingsPreferencesStore::setStringList(const QString &key, const QStringList &value)
@@ -131,19 +130,21 @@ void SettingsPreferencesStore::setStringList(const QString &key, const QStringLi
     for (int i = 0; i < value.size(); ++i)
         m_settings->setValue(QString::number(i), value.at(i));
     m_settings->endGroup();
-    m_settings->sync();
 }
 
 void SettingsPreferencesStore::setBool(const QString &key, bool value)
 {
     removeEntries(*m_settings, key);
     m_settings->setValue(entry(kBool, key), value);
-    m_settings->sync();
 }
 
 void SettingsPreferencesStore::remove(const QString &key)
 {
     removeEntries(*m_settings, key);
+}
+
+void SettingsPreferencesStore::flush()
+{
     m_settings->sync();
 }
 

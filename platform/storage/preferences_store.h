@@ -13,6 +13,12 @@ namespace platform {
 
 // The device's key-value preferences: strings, string lists and booleans, each key read and
 // written as a whole value. Never holds secrets (see SecureStore).
+//
+// A write is seen by every later read at once but reaches the disk later (when the event loop
+// next runs, or when the store goes): writing the file on every change would rewrite and fsync
+// it on the GUI thread. A write that must survive a crash right after it is followed by flush().
+// The callers that do: DeviceIdentityStore (a device identifier once handed out must stay the
+// same) and DeviceModeStore::saveRegistration (the backend already holds the registration).
 class PreferencesStore
 {
 public:
@@ -26,6 +32,9 @@ public:
     virtual void setBool(const QString &key, bool value) = 0;
     virtual void remove(const QString &key) = 0;
     virtual bool contains(const QString &key) const = 0;
+    // Puts every write made so far on the disk before it returns; nothing to do for a store that
+    // keeps no file.
+    virtual void flush() { }
 };
 
 // Tests and the background context of a test use this one.
@@ -65,6 +74,7 @@ public:
     void setBool(const QString &key, bool value) override;
     void remove(const QString &key) override;
     bool contains(const QString &key) const override;
+    void flush() override;
 
 private:
     std::unique_ptr<QSettings> m_settings;

@@ -232,106 +232,189 @@ PostgrestQuery::PostgrestQuery(std::shared_ptr<detail::ClientCore> core, QString
     , m_table(std::move(table))
 { }
 
-PostgrestQuery PostgrestQuery::select(QString columns) const
+// The const & form of each step copies the query and hands the copy to the && form, which
+// changes the query it owns and moves it out.
+
+PostgrestQuery PostgrestQuery::select(QString columns) const &
 {
-    PostgrestQuery next = *this;
-    next.m_columns = compactColumns(columns);
-    return next;
+    return PostgrestQuery(*this).select(std::move(columns));
 }
 
-PostgrestQuery PostgrestQuery::insert(Json rows) const
+PostgrestQuery PostgrestQuery::select(QString columns) &&
 {
-    PostgrestQuery next = *this;
-    next.m_method = Method::Insert;
-    next.m_body = std::move(rows);
-    return next;
+    m_columns = compactColumns(columns);
+    return std::move(*this);
 }
 
-PostgrestQuery PostgrestQuery::upsert(Json rows, QString onConflict, Duplicates duplicates) const
+PostgrestQuery PostgrestQuery::insert(Json rows) const &
 {
-    PostgrestQuery next = *this;
-    next.m_method = Method::Upsert;
-    next.m_body = std::move(rows);
-    next.m_onConflict = std::move(onConflict);
-    next.m_duplicates = duplicates;
-    return next;
+    return PostgrestQuery(*this).insert(std::move(rows));
 }
 
-PostgrestQuery PostgrestQuery::update(Json values) const
+PostgrestQuery PostgrestQuery::insert(Json rows) &&
 {
-    PostgrestQuery next = *this;
-    next.m_method = Method::Update;
-    next.m_body = std::move(values);
-    return next;
+    m_method = Method::Insert;
+    m_body = std::move(rows);
+    return std::move(*this);
 }
 
-PostgrestQuery PostgrestQuery::remove() const
+PostgrestQuery PostgrestQuery::upsert(Json rows, QString onConflict, Duplicates duplicates) const &
 {
-    PostgrestQuery next = *this;
-    next.m_method = Method::Delete;
-    next.m_body = nullptr;
-    return next;
+    return PostgrestQuery(*this).upsert(std::move(rows), std::move(onConflict), duplicates);
 }
 
-PostgrestQuery PostgrestQuery::eq(QString column, Json value) const
+PostgrestQuery PostgrestQuery::upsert(Json rows, QString onConflict, Duplicates duplicates) &&
 {
-    return filter(Filter::eq(std::move(column), std::move(value)));
+    m_method = Method::Upsert;
+    m_body = std::move(rows);
+    m_onConflict = std::move(onConflict);
+    m_duplicates = duplicates;
+    return std::move(*this);
 }
 
-PostgrestQuery PostgrestQuery::neq(QString column, Json value) const
+PostgrestQuery PostgrestQuery::update(Json values) const &
 {
-    return filter(Filter::neq(std::move(column), std::move(value)));
+    return PostgrestQuery(*this).update(std::move(values));
 }
 
-PostgrestQuery PostgrestQuery::gt(QString column, Json value) const
+PostgrestQuery PostgrestQuery::update(Json values) &&
 {
-    return filter(Filter::gt(std::move(column), std::move(value)));
+    m_method = Method::Update;
+    m_body = std::move(values);
+    return std::move(*this);
 }
 
-PostgrestQuery PostgrestQuery::gte(QString column, Json value) const
+PostgrestQuery PostgrestQuery::remove() const &
 {
-    return filter(Filter::gte(std::move(column), std::move(value)));
+    return PostgrestQuery(*this).remove();
 }
 
-PostgrestQuery PostgrestQuery::lt(QString column, Json value) const
+PostgrestQuery PostgrestQuery::remove() &&
 {
-    return filter(Filter::lt(std::move(column), std::move(value)));
+    m_method = Method::Delete;
+    m_body = nullptr;
+    return std::move(*this);
 }
 
-PostgrestQuery PostgrestQuery::lte(QString column, Json value) const
+PostgrestQuery PostgrestQuery::eq(QString column, Json value) const &
 {
-    return filter(Filter::lte(std::move(column), std::move(value)));
+    return PostgrestQuery(*this).eq(std::move(column), std::move(value));
 }
 
-PostgrestQuery PostgrestQuery::like(QString column, QString pattern) const
+PostgrestQuery PostgrestQuery::eq(QString column, Json value) &&
 {
-    return filter(Filter::like(std::move(column), std::move(pattern)));
+    return std::move(*this).filter(Filter::eq(std::move(column), std::move(value)));
 }
 
-PostgrestQuery PostgrestQuery::ilike(QString column, QString pattern) const
+PostgrestQuery PostgrestQuery::neq(QString column, Json value) const &
 {
-    return filter(Filter::ilike(std::move(column), std::move(pattern)));
+    return PostgrestQuery(*this).neq(std::move(column), std::move(value));
 }
 
-PostgrestQuery PostgrestQuery::is(QString column, Json value) const
+PostgrestQuery PostgrestQuery::neq(QString column, Json value) &&
 {
-    return filter(Filter::is(std::move(column), std::move(value)));
+    return std::move(*this).filter(Filter::neq(std::move(column), std::move(value)));
 }
 
-PostgrestQuery PostgrestQuery::in(QString column, Json values) const
+PostgrestQuery PostgrestQuery::gt(QString column, Json value) const &
 {
-    return filter(Filter::in(std::move(column), std::move(values)));
+    return PostgrestQuery(*this).gt(std::move(column), std::move(value));
 }
 
-PostgrestQuery PostgrestQuery::or_(QList<Filter> conditions) const
+PostgrestQuery PostgrestQuery::gt(QString column, Json value) &&
 {
-    return filter(Filter::anyOf(std::move(conditions)));
+    return std::move(*this).filter(Filter::gt(std::move(column), std::move(value)));
 }
 
-PostgrestQuery PostgrestQuery::filter(Filter condition) const
+PostgrestQuery PostgrestQuery::gte(QString column, Json value) const &
 {
-    const auto [key, value] = encodeFilter(condition);
-    return withParam(key, value);
+    return PostgrestQuery(*this).gte(std::move(column), std::move(value));
+}
+
+PostgrestQuery PostgrestQuery::gte(QString column, Json value) &&
+{
+    return std::move(*this).filter(Filter::gte(std::move(column), std::move(value)));
+}
+
+PostgrestQuery PostgrestQuery::lt(QString column, Json value) const &
+{
+    return PostgrestQuery(*this).lt(std::move(column), std::move(value));
+}
+
+PostgrestQuery PostgrestQuery::lt(QString column, Json value) &&
+{
+    return std::move(*this).filter(Filter::lt(std::move(column), std::move(value)));
+}
+
+PostgrestQuery PostgrestQuery::lte(QString column, Json value) const &
+{
+    return PostgrestQuery(*this).lte(std::move(column), std::move(value));
+}
+
+PostgrestQuery PostgrestQuery::lte(QString column, Json value) &&
+{
+    return std::move(*this).filter(Filter::lte(std::move(column), std::move(value)));
+}
+
+PostgrestQuery PostgrestQuery::like(QString column, QString pattern) const &
+{
+    return PostgrestQuery(*this).like(std::move(column), std::move(pattern));
+}
+
+PostgrestQuery PostgrestQuery::like(QString column, QString pattern) &&
+{
+    return std::move(*this).filter(Filter::like(std::move(column), std::move(pattern)));
+}
+
+PostgrestQuery PostgrestQuery::ilike(QString column, QString pattern) const &
+{
+    return PostgrestQuery(*this).ilike(std::move(column), std::move(pattern));
+}
+
+PostgrestQuery PostgrestQuery::ilike(QString column, QString pattern) &&
+{
+    return std::move(*this).filter(Filter::ilike(std::move(column), std::move(pattern)));
+}
+
+PostgrestQuery PostgrestQuery::is(QString column, Json value) const &
+{
+    return PostgrestQuery(*this).is(std::move(column), std::move(value));
+}
+
+PostgrestQuery PostgrestQuery::is(QString column, Json value) &&
+{
+    return std::move(*this).filter(Filter::is(std::move(column), std::move(value)));
+}
+
+PostgrestQuery PostgrestQuery::in(QString column, Json values) const &
+{
+    return PostgrestQuery(*this).in(std::move(column), std::move(values));
+}
+
+PostgrestQuery PostgrestQuery::in(QString column, Json values) &&
+{
+    return std::move(*this).filter(Filter::in(std::move(column), std::move(values)));
+}
+
+PostgrestQuery PostgrestQuery::or_(QList<Filter> conditions) const &
+{
+    return PostgrestQuery(*this).or_(std::move(conditions));
+}
+
+PostgrestQuery PostgrestQuery::or_(QList<Filter> conditions) &&
+{
+    return std::move(*this).filter(Filter::anyOf(std::move(conditions)));
+}
+
+PostgrestQuery PostgrestQuery::filter(Filter condition) const &
+{
+    return PostgrestQuery(*this).filter(std::move(condition));
+}
+
+PostgrestQuery PostgrestQuery::filter(Filter condition) &&
+{
+    auto [key, value] = encodeFilter(condition);
+    return std::move(*this).withParam(std::move(key), std::move(value));
 }
 
 QPair<QByteArray, QByteArray> PostgrestQuery::encodeFilter(const Filter &condition)
@@ -343,46 +426,58 @@ QPair<QByteArray, QByteArray> PostgrestQuery::encodeFilter(const Filter &conditi
 }
 
 PostgrestQuery PostgrestQuery::order(QString column, Order order, Nulls nulls,
-                                     QString referencedTable) const
+                                     QString referencedTable) const &
+{
+    return PostgrestQuery(*this).order(std::move(column), order, nulls, std::move(referencedTable));
+}
+
+PostgrestQuery PostgrestQuery::order(QString column, Order order, Nulls nulls,
+                                     QString referencedTable) &&
 {
     QString term = checkedColumn(column)
         + (order == Order::Ascending ? QStringLiteral(".asc") : QStringLiteral(".desc"));
     if (nulls != Nulls::Default)
         term
             += nulls == Nulls::First ? QStringLiteral(".nullsfirst") : QStringLiteral(".nullslast");
-    PostgrestQuery next = *this;
-    for (auto &[table, terms] : next.m_orders) {
+    for (auto &[table, terms] : m_orders) {
         if (table == referencedTable) {
             terms += "%2C" + detail::percentEncode(term);
-            return next;
+            return std::move(*this);
         }
     }
-    next.m_orders.append({referencedTable, detail::percentEncode(term)});
-    return next;
+    m_orders.append({referencedTable, detail::percentEncode(term)});
+    return std::move(*this);
 }
 
-PostgrestQuery PostgrestQuery::limit(int count) const
+PostgrestQuery PostgrestQuery::limit(int count) const &
 {
-    PostgrestQuery next = *this;
-    next.m_params.removeIf([](const auto &param) { return param.first == "limit"; });
-    return next.withParam("limit", QByteArray::number(count));
+    return PostgrestQuery(*this).limit(count);
 }
 
-PostgrestQuery PostgrestQuery::range(int from, int to) const
+PostgrestQuery PostgrestQuery::limit(int count) &&
+{
+    m_params.removeIf([](const auto &param) { return param.first == "limit"; });
+    return std::move(*this).withParam("limit", QByteArray::number(count));
+}
+
+PostgrestQuery PostgrestQuery::range(int from, int to) const &
+{
+    return PostgrestQuery(*this).range(from, to);
+}
+
+PostgrestQuery PostgrestQuery::range(int from, int to) &&
 {
     if (from < 0 || to < from)
         throw ArgumentError(QStringLiteral("A range runs from 0 or more up to at least its start."),
                             ArgumentError::Kind::Range);
-    PostgrestQuery next = limit(to - from + 1);
-    next.m_params.removeIf([](const auto &param) { return param.first == "offset"; });
-    return next.withParam("offset", QByteArray::number(from));
+    m_params.removeIf([](const auto &param) { return param.first == "offset"; });
+    return std::move(*this).limit(to - from + 1).withParam("offset", QByteArray::number(from));
 }
 
-PostgrestQuery PostgrestQuery::withParam(QByteArray key, QByteArray value) const
+PostgrestQuery PostgrestQuery::withParam(QByteArray key, QByteArray value) &&
 {
-    PostgrestQuery next = *this;
-    next.m_params.append({std::move(key), std::move(value)});
-    return next;
+    m_params.append({std::move(key), std::move(value)});
+    return std::move(*this);
 }
 
 HttpRequest PostgrestQuery::request() const

@@ -66,6 +66,9 @@ enum class Duplicates { Merge, Ignore };
 //
 // Writes (insert, update, upsert, remove) answer nothing unless select() names what to return
 // (Prefer: return=representation); update and remove take filters like a read.
+//
+// Each step has two forms: on a query that is kept (an lvalue) it copies it; on a temporary, as
+// in a chain, it takes the query over, so a write payload is moved along the chain, never copied.
 class PostgrestQuery
 {
 public:
@@ -74,37 +77,60 @@ public:
     // The columns to read, or for a write the columns to return. Embedded resources go in the
     // text: "*, vehicles(odometer_unit)", "alias:table!fkey(col)". Blanks outside quotes are
     // dropped.
-    [[nodiscard]] PostgrestQuery select(QString columns = QStringLiteral("*")) const;
+    [[nodiscard]] PostgrestQuery select(QString columns = QStringLiteral("*")) const &;
+    [[nodiscard]] PostgrestQuery select(QString columns = QStringLiteral("*")) &&;
 
     // One object or an array of objects.
-    [[nodiscard]] PostgrestQuery insert(Json rows) const;
+    [[nodiscard]] PostgrestQuery insert(Json rows) const &;
+    [[nodiscard]] PostgrestQuery insert(Json rows) &&;
     // onConflict: the unique column(s), comma-separated, that decide whether a row exists.
     [[nodiscard]] PostgrestQuery upsert(Json rows, QString onConflict = {},
-                                        Duplicates duplicates = Duplicates::Merge) const;
-    [[nodiscard]] PostgrestQuery update(Json values) const;
-    [[nodiscard]] PostgrestQuery remove() const;
+                                        Duplicates duplicates = Duplicates::Merge) const &;
+    [[nodiscard]] PostgrestQuery upsert(Json rows, QString onConflict = {},
+                                        Duplicates duplicates = Duplicates::Merge) &&;
+    [[nodiscard]] PostgrestQuery update(Json values) const &;
+    [[nodiscard]] PostgrestQuery update(Json values) &&;
+    [[nodiscard]] PostgrestQuery remove() const &;
+    [[nodiscard]] PostgrestQuery remove() &&;
 
-    [[nodiscard]] PostgrestQuery eq(QString column, Json value) const;
-    [[nodiscard]] PostgrestQuery neq(QString column, Json value) const;
-    [[nodiscard]] PostgrestQuery gt(QString column, Json value) const;
-    [[nodiscard]] PostgrestQuery gte(QString column, Json value) const;
-    [[nodiscard]] PostgrestQuery lt(QString column, Json value) const;
-    [[nodiscard]] PostgrestQuery lte(QString column, Json value) const;
-    [[nodiscard]] PostgrestQuery like(QString column, QString pattern) const;
-    [[nodiscard]] PostgrestQuery ilike(QString column, QString pattern) const;
-    [[nodiscard]] PostgrestQuery is(QString column, Json value) const;
-    [[nodiscard]] PostgrestQuery in(QString column, Json values) const;
-    [[nodiscard]] PostgrestQuery or_(QList<Filter> conditions) const;
-    [[nodiscard]] PostgrestQuery filter(Filter condition) const;
+    [[nodiscard]] PostgrestQuery eq(QString column, Json value) const &;
+    [[nodiscard]] PostgrestQuery eq(QString column, Json value) &&;
+    [[nodiscard]] PostgrestQuery neq(QString column, Json value) const &;
+    [[nodiscard]] PostgrestQuery neq(QString column, Json value) &&;
+    [[nodiscard]] PostgrestQuery gt(QString column, Json value) const &;
+    [[nodiscard]] PostgrestQuery gt(QString column, Json value) &&;
+    [[nodiscard]] PostgrestQuery gte(QString column, Json value) const &;
+    [[nodiscard]] PostgrestQuery gte(QString column, Json value) &&;
+    [[nodiscard]] PostgrestQuery lt(QString column, Json value) const &;
+    [[nodiscard]] PostgrestQuery lt(QString column, Json value) &&;
+    [[nodiscard]] PostgrestQuery lte(QString column, Json value) const &;
+    [[nodiscard]] PostgrestQuery lte(QString column, Json value) &&;
+    [[nodiscard]] PostgrestQuery like(QString column, QString pattern) const &;
+    [[nodiscard]] PostgrestQuery like(QString column, QString pattern) &&;
+    [[nodiscard]] PostgrestQuery ilike(QString column, QString pattern) const &;
+    [[nodiscard]] PostgrestQuery ilike(QString column, QString pattern) &&;
+    [[nodiscard]] PostgrestQuery is(QString column, Json value) const &;
+    [[nodiscard]] PostgrestQuery is(QString column, Json value) &&;
+    [[nodiscard]] PostgrestQuery in(QString column, Json values) const &;
+    [[nodiscard]] PostgrestQuery in(QString column, Json values) &&;
+    [[nodiscard]] PostgrestQuery or_(QList<Filter> conditions) const &;
+    [[nodiscard]] PostgrestQuery or_(QList<Filter> conditions) &&;
+    [[nodiscard]] PostgrestQuery filter(Filter condition) const &;
+    [[nodiscard]] PostgrestQuery filter(Filter condition) &&;
 
     // Later calls order by later columns. With a referenced table, orders the rows of that
     // embedded resource instead of the top-level rows.
     [[nodiscard]] PostgrestQuery order(QString column, Order order = Order::Ascending,
                                        Nulls nulls = Nulls::Default,
-                                       QString referencedTable = {}) const;
-    [[nodiscard]] PostgrestQuery limit(int count) const;
+                                       QString referencedTable = {}) const &;
+    [[nodiscard]] PostgrestQuery order(QString column, Order order = Order::Ascending,
+                                       Nulls nulls = Nulls::Default,
+                                       QString referencedTable = {}) &&;
+    [[nodiscard]] PostgrestQuery limit(int count) const &;
+    [[nodiscard]] PostgrestQuery limit(int count) &&;
     // Rows from..to, both counted from 0 and included.
-    [[nodiscard]] PostgrestQuery range(int from, int to) const;
+    [[nodiscard]] PostgrestQuery range(int from, int to) const &;
+    [[nodiscard]] PostgrestQuery range(int from, int to) &&;
 
     // The rows (a JSON array) for reads and for writes that return rows; null for a write that
     // returns nothing.
@@ -113,6 +139,9 @@ public:
     QCoro::Task<Json> single() const;
     // At most one row; several fail with RestError code "PGRST116".
     QCoro::Task<std::optional<Json>> maybeSingle() const;
+
+    // The rows or values a write sends; null for reads and removes.
+    const Json &body() const { return m_body; }
 
     // The HTTP request execute() sends, without the apikey and Authorization headers.
     HttpRequest request() const;
@@ -125,7 +154,7 @@ private:
     enum class Shape { Rows, Single, MaybeSingle };
 
     HttpRequest buildRequest(Shape shape) const;
-    PostgrestQuery withParam(QByteArray key, QByteArray value) const;
+    PostgrestQuery withParam(QByteArray key, QByteArray value) &&;
 
     std::shared_ptr<detail::ClientCore> m_core;
     QString m_table;

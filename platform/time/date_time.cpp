@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "platform/errors/errors.h"
+#include "platform/text/padding.h"
 #include "platform/time/clock.h"
 
 namespace platform {
@@ -9,6 +11,48 @@ namespace platform {
 namespace {
 constexpr qint64 kMicrosPerSecond = 1'000'000;
 constexpr qint64 kMicrosPerDay = 86'400 * kMicrosPerSecond;
+constexpr qint64 kMaxMicros = DateTime::kMaxMicrosecondsFromEpoch;
+constexpr int kMaxOffsetMinutes = 18 * 60;
+
+[[noreturn]] void throwOutOfRange()
+{
+    throw ArgumentError(QStringLiteral("The date-time lies outside the range of 100,000,000 days "
+                                       "either side of 1970-01-01."),
+                        ArgumentError::Kind::Range);
+}
+
+// Checked steps: the compiler's overflow built-ins, so that a far year or a huge day count
+// fails cleanly instead of wrapping (signed overflow is undefined behaviour).
+qint64 add(qint64 a, qint64 b)
+{
+    qint64 out = 0;
+    if (__builtin_add_overflow(a, b, &out))
+        throwOutOfRange();
+    return out;
+}
+
+qint64 sub(qint64 a, qint64 b)
+{
+    qint64 out = 0;
+    if (__builtin_sub_overflow(a, b, &out))
+        throwOutOfRange();
+    return out;
+}
+
+qint64 mul(qint64 a, qint64 b)
+{
+    qint64 out = 0;
+    if (__builtin_mul_overflow(a, b, &out))
+        throwOutOfRange();
+    return out;
+}
+
+qint64 inRange(qint64 micros)
+{
+    if (micros < -kMaxMicros || micros > kMaxMicros)
+        throwOutOfRange();
+    return micros;
+}
 
 constexpr qint64 floorDiv(qint64 a, qint64 b)
 {
@@ -17,7 +61,8 @@ constexpr qint64 floorDiv(qint64 a, qint64 b)
 
 constexpr qint64 floorMod(qint64 a, qint64 b)
 {
-    return a - floorDiv(a, b) * b;
+    const qint64 r = a % b;
+    return r != 0 && ((r < 0) != (b < 0)) ? r + b : r;
 }
 
 struct Civil
@@ -42,9 +87,11 @@ Civil civilFromDays(qint64 z)
     return {m <= 2 ? y + 1 : y, static_cast<int>(m), static_cast<int>(d)};
 }
 
-QString pad(qint64 value, int width)
+using text::zeroPadded;
+
+bool isLeapYear(qint64 year)
 {
-    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 } // namespace
 
@@ -52,23 +99,31 @@ namespace time {
 
 qint64 daysFromCivil(qint64 year, qint64 month, qint64 day)
 {
-    year += floorDiv(month - 1, 12);
-    month = floorMod(month - 1, 12) + 1;
-    const qint64 y = month <= 2 ? year - 1 : year;
+    const qint64 monthIndex = sub(month, 1);
+    year = add(year, floorDiv(monthIndex, 12));
+    month = floorMod(monthIndex, 12) + 1;
+    const qint64 y = month <= 2 ? sub(year, 1) : year;
     const qint64 era = floorDiv(y, 400);
     const qint64 yoe = y - era * 400;
     const qint64 mp = month > 2 ? month - 3 : month + 9;
     const qint64 doy = (153 * mp + 2) / 5;
     const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468 + (day - 1);
+    return add(add(mul(era, 146097), doe - 719468), sub(day, 1));
+}
+
+int daysInMonth(qint64 year, int month)
+{
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
 }
 
 qint64 wallClockMicros(qint64 year, qint64 month, qint64 day, qint64 hour, qint64 minute,
                        qint64 second, qint64 millisecond, qint64 microsecond)
 {
-    return daysFromCivil(year, month, day) * kMicrosPerDay
-        + ((hour * 60 + minute) * 60 + second) * kMicrosPerSecond + millisecond * 1000
-        + microsecond;
+    const qint64 seconds = add(mul(add(mul(hour, 60), minute), 60), second);
+    const qint64 timeOfDay
+        = add(add(mul(seconds, kMicrosPerSecond), mul(millisecond, 1000)), microsecond);
+    return add(mul(daysFromCivil(year, month, day), kMicrosPerDay), timeOfDay);
 }
 
 int offsetAt(const QTimeZone &zone, qint64 micros)
@@ -88,45 +143,61 @@ qint64 resolveWallClock(const QTimeZone &zone, qint64 wallMicros)
     return candidate;
 }
 
+QString dateKey(qint64 year, int month, int day)
+{
+    return zeroPadded(year, 4) + QLatin1Char('-') + zeroPadded(month, 2) + QLatin1Char('-')
+        + zeroPadded(day, 2);
+}
+
+QString dateKey(const QDate &date)
+{
+    return dateKey(date.year(), date.month(), date.day());
+}
+
 } // namespace time
 
 DateTime DateTime::fromMicrosecondsSinceEpoch(qint64 micros, bool utc)
 {
-    return {micros, utc};
+    return {inRange(micros), utc};
 }
 
 DateTime DateTime::fromMillisecondsSinceEpoch(qint64 millis, bool utc)
 {
-    return {millis * 1000, utc};
+    return {inRange(mul(millis, 1000)), utc};
 }
 
 DateTime DateTime::utc(int year, int month, int day, int hour, int minute, int second,
                        int millisecond, int microsecond)
 {
-    return {time::wallClockMicros(year, month, day, hour, minute, second, millisecond, microsecond),
+    return {inRange(time::wallClockMicros(year, month, day, hour, minute, second, millisecond,
+                                          microsecond)),
             true};
 }
 
 DateTime DateTime::local(int year, int month, int day, int hour, int minute, int second,
                          int millisecond, int microsecond)
 {
-    const qint64 wall
-        = time::wallClockMicros(year, month, day, hour, minute, second, millisecond, microsecond);
-    return {time::resolveWallClock(Clock::deviceTimeZone(), wall), false};
+    // The wall clock is checked first: resolving it subtracts an offset of at most a day, which
+    // cannot overflow from inside the range.
+    const qint64 wall = inRange(
+        time::wallClockMicros(year, month, day, hour, minute, second, millisecond, microsecond));
+    return {inRange(time::resolveWallClock(Clock::deviceTimeZone(), wall)), false};
 }
 
 DateTime DateTime::fromQDateTime(const QDateTime &value)
 {
     const bool utc = value.timeSpec() == Qt::UTC
         || (value.timeSpec() == Qt::TimeZone && value.timeZone() == QTimeZone::utc());
-    return {value.toMSecsSinceEpoch() * 1000, utc};
+    return fromMillisecondsSinceEpoch(value.toMSecsSinceEpoch(), utc);
 }
 
 std::optional<DateTime> DateTime::parseIso8601(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
-        R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
+    // \A and \z, not ^ and $: "$" also matches before a final newline.
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(\A([+-]?[0-9]{4,6})-?([0-9]{2})-?([0-9]{2}))"
+                       R"((?:[ T]([0-9]{2})(?::?([0-9]{2})(?::?([0-9]{2})(?:[.,]([0-9]+))?)?)?)"
+                       R"(( ?[zZ]| ?([-+])([0-9]{2})(?::?([0-9]{2}))?)?)?\z)"));
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
         return std::nullopt;
@@ -138,9 +209,9 @@ std::optional<DateTime> DateTime::parseIso8601(const QString &text)
     const qint64 hour = m.capturedLength(4) ? num(4) : 0;
     const qint64 minute = m.capturedLength(5) ? num(5) : 0;
     const qint64 second = m.capturedLength(6) ? num(6) : 0;
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 24 || minute > 59 || second > 59)
+    if (month < 1 || month > 12 || day < 1 || day > time::daysInMonth(year, int(month)))
         return std::nullopt;
-    if (hour == 24 && (minute != 0 || second != 0))
+    if (hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
 
     qint64 fractionMicros = 0;
@@ -150,20 +221,26 @@ std::optional<DateTime> DateTime::parseIso8601(const QString &text)
         fractionMicros = digits.toLongLong();
     }
 
-    const qint64 wall
-        = time::wallClockMicros(year, month, day, hour, minute, second, 0, 0) + fractionMicros;
-    if (!m.capturedLength(8))
-        return DateTime(time::resolveWallClock(Clock::deviceTimeZone(), wall), false);
-
     qint64 offsetMinutes = 0;
     if (m.capturedLength(9)) {
         const qint64 oh = num(10);
         const qint64 om = m.capturedLength(11) ? num(11) : 0;
-        if (om > 59)
+        if (om > 59 || oh * 60 + om > kMaxOffsetMinutes)
             return std::nullopt;
         offsetMinutes = (oh * 60 + om) * (m.captured(9) == QLatin1String("-") ? -1 : 1);
     }
-    return DateTime(wall - offsetMinutes * 60 * kMicrosPerSecond, true);
+
+    // Six-digit years reach past the range: for a parser that is no value, not an error.
+    try {
+        const qint64 wall
+            = time::wallClockMicros(year, month, day, hour, minute, second, 0, fractionMicros);
+        if (!m.capturedLength(8))
+            return DateTime(inRange(time::resolveWallClock(Clock::deviceTimeZone(), inRange(wall))),
+                            false);
+        return DateTime(inRange(sub(wall, offsetMinutes * 60 * kMicrosPerSecond)), true);
+    } catch (const ArgumentError &) {
+        return std::nullopt;
+    }
 }
 
 DateTime DateTime::nowUtc()
@@ -181,9 +258,34 @@ qint64 DateTime::millisecondsSinceEpoch() const noexcept
     return floorDiv(m_micros, 1000);
 }
 
+DateTime DateTime::addMicroseconds(qint64 micros) const
+{
+    return {inRange(add(m_micros, micros)), m_utc};
+}
+
+DateTime DateTime::addSeconds(qint64 seconds) const
+{
+    return addMicroseconds(mul(seconds, kMicrosPerSecond));
+}
+
+DateTime DateTime::addMinutes(qint64 minutes) const
+{
+    return addSeconds(mul(minutes, 60));
+}
+
+DateTime DateTime::addDays(qint64 days) const
+{
+    return addSeconds(mul(days, 86'400));
+}
+
+qint64 DateTime::microsecondsSince(const DateTime &other) const
+{
+    return sub(m_micros, other.m_micros);
+}
+
 qint64 DateTime::secondsSince(const DateTime &other) const
 {
-    return (m_micros - other.m_micros) / kMicrosPerSecond;
+    return microsecondsSince(other) / kMicrosPerSecond;
 }
 
 int DateTime::offsetFromUtcSeconds() const
@@ -262,14 +364,16 @@ QString DateTime::toIso8601String() const
     const Fields f = fields();
     QString year;
     if (f.year >= 0 && f.year <= 9999)
-        year = pad(f.year, 4);
+        year = zeroPadded(f.year, 4);
     else
-        year = (f.year < 0 ? QStringLiteral("-") : QStringLiteral("+")) + pad(qAbs(f.year), 6);
-    QString out = year + QLatin1Char('-') + pad(f.month, 2) + QLatin1Char('-') + pad(f.day, 2)
-        + QLatin1Char('T') + pad(f.hour, 2) + QLatin1Char(':') + pad(f.minute, 2) + QLatin1Char(':')
-        + pad(f.second, 2) + QLatin1Char('.') + pad(f.millisecond, 3);
+        year = (f.year < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+            + zeroPadded(qAbs(f.year), 6);
+    QString out = year + QLatin1Char('-') + zeroPadded(f.month, 2) + QLatin1Char('-')
+        + zeroPadded(f.day, 2) + QLatin1Char('T') + zeroPadded(f.hour, 2) + QLatin1Char(':')
+        + zeroPadded(f.minute, 2) + QLatin1Char(':') + zeroPadded(f.second, 2) + QLatin1Char('.')
+        + zeroPadded(f.millisecond, 3);
     if (f.microsecond != 0)
-        out += pad(f.microsecond, 3);
+        out += zeroPadded(f.microsecond, 3);
     if (m_utc)
         out += QLatin1Char('Z');
     return out;

@@ -16,11 +16,6 @@ const Json &column(const Json &row, const char *name)
     return platform::json::valueAt(row, name);
 }
 
-QString pad(int value, int width)
-{
-    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
-}
-
 // How a value's JSON kind reads in a type failure. The column is left out of the message:
 // failure mappers search messages for words, and column names carry some of those words.
 QString kindName(const Json &value)
@@ -325,8 +320,7 @@ QString instantText(const platform::DateTime &value)
 
 QString dateText(const platform::DateTime &value)
 {
-    return pad(value.year(), 4) + QLatin1Char('-') + pad(value.month(), 2) + QLatin1Char('-')
-        + pad(value.day(), 2);
+    return platform::time::dateKey(value.year(), value.month(), value.day());
 }
 
 } // namespace SupabaseRowMappers

@@ -11,5 +11,8 @@ QCoro::Task<QString> DeviceIdentityStore::getOrCreateIdentifier()
         co_return stored;
     const QString created = generateDocumentId();
     preferences->setString(identifierKey, created);
+    // Handed out at once (to the backend, to device tokens): a crash must not leave the next start
+    // making another one.
+    preferences->flush();
     co_return created;
 }

@@ -47,5 +47,7 @@ QCoro::Task<> DeviceModeStore::saveRegistration(QString companyId, QString devic
     store.setString(modeKey, DeviceUsageModeX::name(DeviceUsageMode::shared));
     store.setString(registeredDeviceIdKey, deviceId);
     store.setString(registeredCompanyIdKey, companyId);
+    // The backend holds the registration already; losing it here would orphan that device row.
+    store.flush();
     co_return;
 }

@@ -1,10 +1,24 @@
 #include "fleet/vehicle_features.h"
 
 #include <QHash>
+#include <algorithm>
 
 VehicleFeatures::VehicleFeatures(QList<Entry> entries)
-    : m_entries(std::move(entries))
-{ }
+{
+    // A key given twice is one entry, as in a map: it keeps its first place and takes the last
+    // value, which is also what toJson would write. Keeping both would make equal values unequal
+    // in size and hash differently.
+    m_entries.reserve(entries.size());
+    for (Entry &entry : entries) {
+        auto found = std::find_if(m_entries.begin(), m_entries.end(), [&entry](const Entry &kept) {
+            return kept.first == entry.first;
+        });
+        if (found != m_entries.end())
+            found->second = entry.second;
+        else
+            m_entries.append(std::move(entry));
+    }
+}
 
 const VehicleFeatures &VehicleFeatures::empty()
 {

@@ -17,6 +17,7 @@ public:
     using Entry = std::pair<QString, bool>;
 
     VehicleFeatures() = default;
+    // A key given more than once keeps its first place and its last value.
     explicit VehicleFeatures(QList<Entry> entries);
 
     static const VehicleFeatures &empty();

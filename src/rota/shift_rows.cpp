@@ -4,6 +4,7 @@
 
 #include "backend/supabase_row_mappers.h"
 #include "platform/json/text_form.h"
+#include "platform/text/padding.h"
 
 namespace SupabaseRowMappers {
 
@@ -199,9 +200,8 @@ TimeOfDay parseLocalTime(const Json &value)
 
 QString localTimeToPg(int hour, int minute)
 {
-    return QStringLiteral("%1:%2:00")
-        .arg(hour, 2, 10, QLatin1Char('0'))
-        .arg(minute, 2, 10, QLatin1Char('0'));
+    return platform::text::zeroPadded(hour, 2) + QLatin1Char(':')
+        + platform::text::zeroPadded(minute, 2) + QStringLiteral(":00");
 }
 
 } // namespace SupabaseRowMappers

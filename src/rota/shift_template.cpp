@@ -1,12 +1,13 @@
 #include "rota/shift_template.h"
 
+#include "platform/text/padding.h"
+
 namespace {
 
 QString formatTime(int hour, int minute)
 {
-    return QStringLiteral("%1:%2")
-        .arg(hour, 2, 10, QLatin1Char('0'))
-        .arg(minute, 2, 10, QLatin1Char('0'));
+    return platform::text::zeroPadded(hour, 2) + QLatin1Char(':')
+        + platform::text::zeroPadded(minute, 2);
 }
 
 QString formatRange(int startHour, int startMinute, int endHour, int endMinute)

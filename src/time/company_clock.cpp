@@ -9,6 +9,7 @@
 
 #include "platform/diagnostics/soft_assert.h"
 #include "platform/errors/errors.h"
+#include "platform/text/padding.h"
 #include "platform/time/clock.h"
 #include "workplace/company.h"
 
@@ -110,7 +111,7 @@ const char *const kMonthShort[]
 
 QString two(int value)
 {
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    return platform::text::zeroPadded(value, 2);
 }
 
 } // namespace
@@ -245,8 +246,7 @@ bool CompanyClock::isToday(Instant value) const
 QString CompanyClock::dateKey(Instant value) const
 {
     const CompanyDateTime t = toLocal(value);
-    return QString::number(t.year()) + QLatin1Char('-') + two(t.month()) + QLatin1Char('-')
-        + two(t.day());
+    return platform::time::dateKey(t.year(), t.month(), t.day());
 }
 
 QString CompanyClock::formatDate(Instant value) const

@@ -1,11 +1,8 @@
 #include "time/company_date_time.h"
 
-namespace {
-QString pad(int value, int width)
-{
-    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
-}
-} // namespace
+#include "platform/text/padding.h"
+
+using platform::text::zeroPadded;
 
 CompanyDateTime::CompanyDateTime(const platform::DateTime &instant, const QTimeZone &zone)
     : m_instant(instant.toUtc())
@@ -21,5 +18,5 @@ QString CompanyDateTime::toIso8601String() const
     text.chop(1); // the wall clock's "Z"
     const int offsetMinutes = qAbs(m_offsetSeconds) / 60;
     return text + (m_offsetSeconds < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-        + pad(offsetMinutes / 60, 2) + QLatin1Char(':') + pad(offsetMinutes % 60, 2);
+        + zeroPadded(offsetMinutes / 60, 2) + QLatin1Char(':') + zeroPadded(offsetMinutes % 60, 2);
 }

@@ -8,7 +8,13 @@
 #include "platform/time/date_time.h"
 
 // An instant together with the company zone it is read in: its fields are the wall clock of
-// that zone, while comparing two values compares their instants only. Made by CompanyClock.
+// that zone. Made by CompanyClock.
+//
+// Equality and ordering follow platform::DateTime's rule: two values are equal when they denote
+// the same instant and are read in the same zone (by zone id); <=> orders by instant first and,
+// for the same instant, by zone id, so that == and <=> always agree. To compare instants alone,
+// use isAtSameMomentAs, isBefore and isAfter. An instant within a day of DateTime's range ends
+// may have a wall clock outside it; building its value then throws ArgumentError (Range).
 class CompanyDateTime
 {
 public:
@@ -41,10 +47,15 @@ public:
     // Wall-clock time with its offset, "2025-03-30T08:00:00.000+01:00": for logs and tests.
     QString toIso8601String() const;
 
-    bool operator==(const CompanyDateTime &other) const { return m_instant == other.m_instant; }
+    bool operator==(const CompanyDateTime &other) const
+    {
+        return m_instant == other.m_instant && m_zone.id() == other.m_zone.id();
+    }
     std::strong_ordering operator<=>(const CompanyDateTime &other) const
     {
-        return m_instant <=> other.m_instant;
+        if (const std::strong_ordering byInstant = m_instant <=> other.m_instant; byInstant != 0)
+            return byInstant;
+        return m_zone.id().compare(other.m_zone.id()) <=> 0;
     }
 
 private:

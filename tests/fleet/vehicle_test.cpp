@@ -45,6 +45,22 @@ TEST(VehicleFeatures, AnEmptyOrNonObjectValueGivesNoFlags)
     EXPECT_EQ(VehicleFeatures().toJson(), Json::object());
 }
 
+TEST(VehicleFeatures, AKeyGivenTwiceIsOneEntryWithItsLastValue)
+{
+    const QString beacon = QStringLiteral("beacon");
+    const QString towBar = QStringLiteral("towBar");
+    const VehicleFeatures twice({{beacon, false}, {towBar, true}, {beacon, true}});
+    const VehicleFeatures once({{towBar, true}, {beacon, true}});
+    EXPECT_EQ(twice.entries(), (QList<VehicleFeatures::Entry>{{beacon, true}, {towBar, true}}));
+    EXPECT_EQ(twice.valueOf(beacon), true);
+    EXPECT_TRUE(twice.has(beacon));
+    EXPECT_EQ(twice, once);
+    EXPECT_EQ(once, twice);
+    EXPECT_EQ(qHash(twice), qHash(once));
+    EXPECT_EQ(twice.toJson(), Json::parse(R"({"beacon": true, "towBar": true})"));
+    EXPECT_EQ(twice.copyWithFlag(beacon, false), VehicleFeatures({{towBar, true}}));
+}
+
 TEST(VehicleFeatures, EqualityAndHashIgnoreEntryOrder)
 {
     const VehicleFeatures a({{QStringLiteral("beacon"), true}, {QStringLiteral("towBar"), false}});

@@ -1,8 +1,11 @@
 #include "platform/time/date_time.h"
 
 #include <QTimeZone>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
+#include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 
 using platform::Clock;
@@ -47,7 +50,12 @@ TEST(DateTimeParse, ReadsEveryIso8601FormTheBackendAndUsersWrite)
         {"2024-07-05T10:15Z", "2024-07-05T10:15:00.000Z", true},
         {"2024-07-05T10Z", "2024-07-05T10:00:00.000Z", true},
         {"20240705T101530Z", "2024-07-05T10:15:30.000Z", true},
-        {"2024-07-05T24:00:00Z", "2024-07-06T00:00:00.000Z", true},
+        {"2024-02-29T10:15:30Z", "2024-02-29T10:15:30.000Z", true},
+        {"2000-02-29", "2000-02-28T23:00:00.000Z", false},
+        {"2024-07-05T10:15:30+18:00", "2024-07-04T16:15:30.000Z", true},
+        {"2024-07-05T10:15:30-18:00", "2024-07-06T04:15:30.000Z", true},
+        {"+275760-09-13T00:00:00Z", "+275760-09-13T00:00:00.000Z", true},
+        {"-271821-04-20T00:00:00Z", "-271821-04-20T00:00:00.000Z", true},
         // Without an offset: device-local wall time.
         {"2024-07-05T10:15:30", "2024-07-05T08:15:30.000Z", false},
         {"2024-07-05 10:15:30.25", "2024-07-05T08:15:30.250Z", false},
@@ -67,6 +75,23 @@ TEST(DateTimeParse, ReadsEveryIso8601FormTheBackendAndUsersWrite)
         {"2024-07-05X10:15:30", nullptr, false},
         {" 2024-07-05", nullptr, false},
         {"2024-07-05T10:15:30Z trailing", nullptr, false},
+        {"2024-07-05T10:15:30Z\n", nullptr, false},
+        {"2024-07-05\n", nullptr, false},
+        {"2024-07-05T10:15:30Z\r\n", nullptr, false},
+        // Days that the month does not have are refused, not moved into the next month.
+        {"2023-02-29", nullptr, false},
+        {"1900-02-29T00:00:00Z", nullptr, false},
+        {"2024-04-31T10:00:00Z", nullptr, false},
+        {"2024-07-05T24:00:00Z", nullptr, false},
+        {"2024-07-05T24:00Z", nullptr, false},
+        {"2024-07-05T10:15:30+18:01", nullptr, false},
+        {"2024-07-05T10:15:30-19", nullptr, false},
+        {"2024-07-05T10:15:30+9999", nullptr, false},
+        // Past the instants a value can hold.
+        {"+275760-09-13T00:00:00.000001Z", nullptr, false},
+        {"-271821-04-19T23:59:59Z", nullptr, false},
+        {"+999999-12-31T23:59:59Z", nullptr, false},
+        {"-999999-01-01", nullptr, false},
         {"05/07/2024", nullptr, false},
     };
     for (const Case &c : cases) {
@@ -180,7 +205,85 @@ TEST(DateTimeOrder, ComparesInstantsAndArithmeticIsExact)
     EXPECT_EQ(b.secondsSince(a), 86400);
     EXPECT_EQ(b.hour(), 13); // the clocks went forward in between
     EXPECT_EQ(a.addMinutes(90).toIso8601String(), QStringLiteral("2025-03-29T13:30:00.000Z"));
-    EXPECT_EQ((a <=> a.toLocal()), std::strong_ordering::equal);
+}
+
+TEST(DateTimeOrder, EqualityAndOrderingAgreeOnTheInstantAndThenTheZone)
+{
+    Clock::setDeviceTimeZone(QTimeZone("Europe/London"));
+    const DateTime utc = DateTime::utc(2025, 3, 29, 12);
+    const DateTime local = utc.toLocal();
+    const DateTime later = utc.addMicroseconds(1);
+    struct Case
+    {
+        const char *name;
+        DateTime a;
+        DateTime b;
+        std::strong_ordering order;
+    };
+    const Case cases[] = {
+        {"the same value", utc, DateTime::utc(2025, 3, 29, 12), std::strong_ordering::equal},
+        {"an earlier instant in UTC", utc, later.toLocal(), std::strong_ordering::less},
+        {"a later instant read locally", later.toLocal(), utc, std::strong_ordering::greater},
+        {"the same instant read locally", local, utc, std::strong_ordering::less},
+        {"the same instant in UTC", utc, local, std::strong_ordering::greater},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.a <=> c.b, c.order);
+        EXPECT_EQ(c.a == c.b, c.order == std::strong_ordering::equal);
+        EXPECT_EQ(c.a != c.b, c.order != std::strong_ordering::equal);
+        EXPECT_EQ(c.a <= c.b && c.a >= c.b, c.a == c.b);
+        // Instants alone, whatever zone each value is read in.
+        EXPECT_EQ(c.a.isAtSameMomentAs(c.b),
+                  c.a.microsecondsSinceEpoch() == c.b.microsecondsSinceEpoch());
+    }
+}
+
+TEST(DateTimeRange, ValuesAndArithmeticPastTheRangeThrowARangeError)
+{
+    const qint64 max = DateTime::kMaxMicrosecondsFromEpoch;
+    const DateTime last = DateTime::fromMicrosecondsSinceEpoch(max);
+    const DateTime first = DateTime::fromMicrosecondsSinceEpoch(-max);
+    EXPECT_EQ(last.toIso8601String(), QStringLiteral("+275760-09-13T00:00:00.000Z"));
+    EXPECT_EQ(first.toIso8601String(), QStringLiteral("-271821-04-20T00:00:00.000Z"));
+    EXPECT_EQ(DateTime().addDays(100'000'000), last);
+    EXPECT_EQ(first.addDays(100'000'000), DateTime());
+    EXPECT_EQ(last.microsecondsSince(first.addMicroseconds(max)), max);
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> call;
+    };
+    const qint64 huge = std::numeric_limits<qint64>::max();
+    const Case cases[] = {
+        {"one microsecond past the end", [&] { (void)last.addMicroseconds(1); }},
+        {"one microsecond before the start", [&] { (void)first.addMicroseconds(-1); }},
+        {"a day count that overflows", [&] { (void)DateTime().addDays(huge / 1000); }},
+        {"a second count that overflows", [&] { (void)DateTime().addSeconds(-huge); }},
+        {"a minute count that overflows", [&] { (void)DateTime().addMinutes(huge / 2); }},
+        {"the largest microsecond count", [&] { (void)DateTime().addMicroseconds(huge); }},
+        {"microseconds past the end", [&] { (void)DateTime::fromMicrosecondsSinceEpoch(max + 1); }},
+        {"milliseconds that overflow",
+         [&] { (void)DateTime::fromMillisecondsSinceEpoch(huge / 10); }},
+        {"a far year", [] { (void)DateTime::utc(300'000); }},
+        {"the largest year", [] { (void)DateTime::utc(std::numeric_limits<int>::max()); }},
+        {"the smallest year locally",
+         [] { (void)DateTime::local(std::numeric_limits<int>::min()); }},
+        {"hours that carry past the end",
+         [] { (void)DateTime::utc(200'000, 1, 1, std::numeric_limits<int>::max()); }},
+        {"a span wider than a count holds", [&] { (void)last.microsecondsSince(first); }},
+        {"seconds of that span", [&] { (void)first.secondsSince(last); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.call();
+            ADD_FAILURE() << "no ArgumentError was thrown";
+        } catch (const platform::ArgumentError &e) {
+            EXPECT_EQ(e.kind(), platform::ArgumentError::Kind::Range);
+        }
+    }
 }
 
 TEST(DateTimeQt, ConvertsToAndFromQDateTimeKeepingTheInstant)

@@ -1,5 +1,6 @@
 #include "platform/storage/preferences_store.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -120,6 +121,31 @@ TEST_P(PreferencesStoreTest, KeysThatLookLikePathsOrIniSyntaxStayApart)
     EXPECT_EQ(r.getString(QStringLiteral("case")), QStringLiteral("lower"));
     r.remove(QStringLiteral("a"));
     EXPECT_EQ(r.getString(QStringLiteral("a/b")), QStringLiteral("slash"));
+}
+
+TEST(SettingsPreferencesStore, WritesReachTheFileOnFlushNotOnEveryWrite)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+    const auto fileText = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    SettingsPreferencesStore store(path);
+    store.setString(QStringLiteral("deviceId"), QStringLiteral("first-id"));
+    store.setBool(QStringLiteral("shared"), true);
+    store.setStringList(QStringLiteral("emails"), {QStringLiteral("a@example.com")});
+    store.remove(QStringLiteral("never set"));
+    // Read back at once, yet nothing is written to disk per call.
+    EXPECT_EQ(store.getString(QStringLiteral("deviceId")), QStringLiteral("first-id"));
+    EXPECT_FALSE(fileText().contains(QStringLiteral("first-id")));
+
+    store.flush();
+    const QString written = fileText();
+    EXPECT_TRUE(written.contains(QStringLiteral("first-id")));
+    EXPECT_TRUE(written.contains(QStringLiteral("a@example.com")));
+    EXPECT_EQ(SettingsPreferencesStore(path).getBool(QStringLiteral("shared")), true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PreferencesStoreTest, testing::Values("InMemory", "Settings"),

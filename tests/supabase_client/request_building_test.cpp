@@ -257,3 +257,30 @@ TEST(ClientUrls, RealtimeUrlFollowsTheScheme)
     EXPECT_EQ(SupabaseClient(QUrl("http://127.0.0.1:5000"), "k").realtimeUrl().toString(),
               "ws://127.0.0.1:5000/realtime/v1/websocket");
 }
+
+TEST(PostgrestRequest, AChainOfStepsMovesTheWritePayloadInsteadOfCopyingIt)
+{
+    Json rows = Json::array();
+    for (int i = 0; i < 1000; ++i)
+        rows.push_back({{"id", i}, {"note", std::string(100, 'x')}});
+    const Json *firstRow = &rows.front();
+
+    // The rows' storage travels along the chain: a copy at any step would give new storage.
+    const PostgrestQuery chained = client()
+                                       .from(QStringLiteral("notes"))
+                                       .insert(std::move(rows))
+                                       .select(QStringLiteral("id"))
+                                       .eq(QStringLiteral("company_id"), "c1")
+                                       .order(QStringLiteral("id"))
+                                       .range(0, 9);
+    ASSERT_EQ(chained.body().size(), 1000u);
+    EXPECT_EQ(&chained.body().front(), firstRow);
+
+    // A kept query is left as it was by a step taken from it.
+    const PostgrestQuery kept = chained.eq(QStringLiteral("id"), 5);
+    EXPECT_EQ(&chained.body().front(), firstRow);
+    EXPECT_NE(&kept.body().front(), firstRow);
+    EXPECT_EQ(kept.body(), chained.body());
+    EXPECT_FALSE(queryOf(chained.request()).contains("id=eq.5"));
+    EXPECT_TRUE(queryOf(kept.request()).contains("id=eq.5"));
+}

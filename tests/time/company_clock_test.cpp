@@ -133,6 +133,8 @@ TEST(CompanyClockDays, DayKeysFollowTheCompanyZone)
         {"2025-01-15T23:30:00Z", "2025-01-15", "2025-01-15"}, // GMT
         {"2025-10-25T23:30:00Z", "2025-10-26", "2025-10-25"}, // last night of BST
         {"2025-10-26T23:30:00Z", "2025-10-26", "2025-10-26"},
+        {"0812-01-02T12:00:00Z", "0812-01-02", "0812-01-02"}, // the year zero-padded
+        {"0099-12-31T23:59:00Z", "0099-12-31", "0099-12-31"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.instant);
@@ -317,7 +319,7 @@ TEST(CompanyClockLabels, AnyTimeValueCountsOnlyForItsInstant)
     }
 }
 
-TEST(CompanyDateTime, ReadsFieldsInItsZoneAndComparesInstants)
+TEST(CompanyDateTime, ReadsFieldsInItsZoneAndTellsTheSameMomentFromTheSameValue)
 {
     const DateTime instant = DateTime::utc(2025, 7, 1, 23, 15, 30, 250, 9);
     const CompanyDateTime inLondon = london().toLocal(instant);
@@ -334,10 +336,45 @@ TEST(CompanyDateTime, ReadsFieldsInItsZoneAndComparesInstants)
     EXPECT_EQ(inLondon.date(), QDate(2025, 7, 2));
     EXPECT_EQ(inLondon.offsetFromUtcSeconds(), 3600);
     EXPECT_EQ(inUtc.day(), 1);
-    EXPECT_EQ(inLondon, inUtc);
+    EXPECT_NE(inLondon, inUtc); // read in another zone
     EXPECT_TRUE(inLondon.isAtSameMomentAs(inUtc));
     EXPECT_TRUE(inUtc.isBefore(london().toLocal(instant.addMicroseconds(1))));
     EXPECT_TRUE(inLondon.instant().isUtc());
+}
+
+TEST(CompanyDateTime, EqualityAndOrderingAgreeOnTheInstantAndThenTheZone)
+{
+    const CompanyClock tokyo = CompanyClock::forTimezone(QStringLiteral("Asia/Tokyo"));
+    const DateTime instant = utc("2025-07-01T23:15:30Z");
+    const CompanyDateTime inLondon = london().toLocal(instant);
+    struct Case
+    {
+        const char *name;
+        CompanyDateTime a;
+        CompanyDateTime b;
+        bool equal;
+        std::optional<std::strong_ordering> order; // none: the instants tie, the zones decide
+    };
+    const Case cases[] = {
+        {"the same instant and zone", inLondon, london().toLocal(instant.toLocal()), true,
+         std::strong_ordering::equal},
+        {"the same instant in another zone", inLondon, tokyo.toLocal(instant), false, std::nullopt},
+        {"a later instant further west", london().toLocal(instant.addMicroseconds(1)),
+         tokyo.toLocal(instant), false, std::strong_ordering::greater},
+        {"an earlier instant", london().toLocal(instant.addSeconds(-1)), inLondon, false,
+         std::strong_ordering::less},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.a == c.b, c.equal);
+        EXPECT_EQ(c.a <=> c.b == 0, c.equal);
+        EXPECT_EQ(c.a <= c.b && c.b <= c.a, c.equal);
+        // Exactly one of less, greater and equal holds.
+        EXPECT_EQ(int(c.a < c.b) + int(c.b < c.a) + int(c.a == c.b), 1);
+        if (c.order) {
+            EXPECT_EQ(c.a <=> c.b, *c.order);
+        }
+    }
 }
 
 TEST(SupabaseIdsDateKey, WritesTheCompanyLocalDate)
