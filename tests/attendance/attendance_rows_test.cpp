@@ -4,6 +4,7 @@
 #include "attendance/attendance_rows.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
+#include "sites/geo_coordinate.h"
 #include "support/expect_error.h"
 #include "support/json_rows.h"
 

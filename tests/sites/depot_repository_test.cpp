@@ -4,6 +4,7 @@
 #include "backend/repository_factory.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
+#include "sites/depot_rows.h"
 #include "sites/supabase_depot_repository.h"
 #include "sites/supabase_depot_verification_zone_repository.h"
 #include "support/backend/configured_backend_fixture.h"
