@@ -304,9 +304,9 @@ TEST_F(AttendanceRepositoryTest, AnArrivalAnswerThatIsNoObjectFailsAsAnAttendanc
 
 TEST_F(AttendanceRepositoryTest, BackendRefusalsBecomeTheMappersSentence)
 {
-    // Nobody signed in: the local function refuses the caller.
+    // Nobody signed in: the local function refuses the caller as the hosted one does (42501).
     EXPECT_EQ(attendanceFailureOf(verifyAt(51.5, -0.12, 10)),
-              "Your session has expired. Sign in again and retry.");
+              "You do not have permission for this action.");
     signIn("olive@office.example");
     EXPECT_EQ(attendanceFailureOf(verifyAt(51.5, -0.12, 10)), "Shift not found.")
         << "someone else's shift";
