@@ -384,6 +384,124 @@ constexpr const char *kDeclaration = R"json(
         "created_at": "timestamptz default=now",
         "updated_at": "timestamptz default=now"
       }
+    },
+    "depot_verification_zones": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "depot_id": "uuid not null references depots(id)",
+        "name": "text",
+        "latitude": "numeric",
+        "longitude": "numeric",
+        "radius_metres": "int",
+        "geofence_type": "text default=radius",
+        "geofence_radius_metres": "numeric default=150",
+        "geofence_polygon": "jsonb",
+        "geofence_tolerance_metres": "numeric default=20",
+        "verification_mode": "text default=geofenceOnly",
+        "bluetooth_verification_enabled": "bool default=false",
+        "depot_device_verification_enabled": "bool default=false",
+        "verification_capabilities": "text[] default=[\"gps\"]",
+        "attendance_use": "text default=both",
+        "active": "bool default=true",
+        "sort_order": "int default=0",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "job_clock_out_zones": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "name": "text",
+        "latitude": "numeric",
+        "longitude": "numeric",
+        "geofence_type": "text default=radius",
+        "geofence_radius_metres": "numeric default=150",
+        "geofence_polygon": "jsonb",
+        "geofence_tolerance_metres": "numeric default=20",
+        "active": "bool default=true",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "attendance": {
+      "columns": {
+        "shift_id": "uuid primary references shifts(id)",
+        "company_id": "uuid not null references companies(id)",
+        "driver_id": "uuid not null references profiles(id)",
+        "driver_name_snapshot": "text",
+        "depot_id": "uuid references depots(id)",
+        "depot_name_snapshot": "text",
+        "scheduled_start": "timestamptz not null",
+        "scheduled_end": "timestamptz not null",
+        "actual_start": "timestamptz",
+        "actual_end": "timestamptz",
+        "status": "text default=expected",
+        "check_in_method": "text",
+        "check_out_method": "text",
+        "start_location": "jsonb",
+        "start_latitude": "numeric",
+        "start_longitude": "numeric",
+        "start_accuracy_metres": "numeric",
+        "end_location": "jsonb",
+        "end_latitude": "numeric",
+        "end_longitude": "numeric",
+        "end_accuracy_metres": "numeric",
+        "start_device_platform": "text",
+        "end_device_platform": "text",
+        "manual_start_reason": "text",
+        "manual_end_reason": "text",
+        "overtime_status": "text",
+        "overtime_reason_key": "text",
+        "overtime_details": "text",
+        "overtime_requested_end": "timestamptz",
+        "overtime_decided_at": "timestamptz",
+        "overtime_decided_by": "uuid",
+        "overtime_decision_note": "text",
+        "office_adjusted": "bool default=false",
+        "adjusted_by": "uuid",
+        "adjustment_reason": "text",
+        "break_minutes": "int default=0",
+        "verification_confidence": "text",
+        "evidence_ids": "text[] default=[]",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "late_clock_out_reasons": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "reason_key": "text",
+        "name": "text",
+        "active": "bool default=true",
+        "display_order": "int default=0",
+        "counts_as_overtime": "bool",
+        "requires_details": "bool",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "presence_evidence": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "driver_id": "uuid not null references profiles(id)",
+        "shift_id": "uuid references shifts(id)",
+        "depot_id": "uuid not null references depots(id)",
+        "method": "text default=manual",
+        "detected_at": "timestamptz not null",
+        "latitude": "numeric",
+        "longitude": "numeric",
+        "accuracy_metres": "numeric",
+        "device_platform": "text",
+        "confidence": "text default=medium",
+        "source_event_id": "text",
+        "processed": "bool default=false",
+        "created_at": "timestamptz default=now"
+      },
+      "unique": [["company_id", "source_event_id"]]
     }
   }
 }

@@ -3,6 +3,8 @@
 #include "localbackend/functions/devices.h"
 #include "localbackend/functions/workplace.h"
 
+#include "localbackend/functions/attendance.h"
+
 namespace localbackend::functions {
 
 void registerAll(LocalBackend &backend)
@@ -10,6 +12,7 @@ void registerAll(LocalBackend &backend)
     registerWorkplaceFunctions(backend);
     // The handlers keep the setup codes alive; the object itself is not needed afterwards.
     DeviceFunctions devices(backend);
+    registerAttendanceFunctions(backend);
 }
 
 } // namespace localbackend::functions

@@ -6,6 +6,11 @@
 #include "devices/supabase_device_token_repository.h"
 #include "fleet/supabase_vehicle_repository.h"
 
+#include "attendance/supabase_attendance_repository.h"
+#include "attendance/supabase_presence_evidence_repository.h"
+#include "sites/supabase_depot_repository.h"
+#include "sites/supabase_depot_verification_zone_repository.h"
+
 std::unique_ptr<StorageGateway> RepositoryFactory::storage()
 {
     return make<SupabaseStorageGateway>();
@@ -29,4 +34,25 @@ std::unique_ptr<CompanyDeviceRepository> RepositoryFactory::companyDevice()
 std::unique_ptr<DeviceTokenRepository> RepositoryFactory::deviceToken(CompanyScope)
 {
     return make<SupabaseDeviceTokenRepository>();
+}
+
+std::unique_ptr<AttendanceRepository> RepositoryFactory::attendance(CompanyScope scope)
+{
+    return make<SupabaseAttendanceRepository>(std::move(scope));
+}
+
+std::unique_ptr<PresenceEvidenceRepository> RepositoryFactory::presenceEvidence(CompanyScope scope)
+{
+    return make<SupabasePresenceEvidenceRepository>(std::move(scope));
+}
+
+std::unique_ptr<DepotRepository> RepositoryFactory::depot(CompanyScope scope)
+{
+    return make<SupabaseDepotRepository>(std::move(scope));
+}
+
+std::unique_ptr<DepotVerificationZoneRepository>
+RepositoryFactory::depotVerificationZone(CompanyScope scope)
+{
+    return make<SupabaseDepotVerificationZoneRepository>(std::move(scope));
 }

@@ -9,6 +9,10 @@ class DeviceTokenRepository;
 class RealtimeGateway;
 class StorageGateway;
 class VehicleRepository;
+class AttendanceRepository;
+class PresenceEvidenceRepository;
+class DepotRepository;
+class DepotVerificationZoneRepository;
 
 // The only place where the backend implementations of the repository interfaces are built.
 // Every member builds a new object (nothing is cached or shared); building touches neither the
@@ -34,6 +38,11 @@ public:
     static std::unique_ptr<CompanyDeviceRepository> companyDevice();
     // The scope is accepted and not kept: the repository takes the workplace and user per call.
     static std::unique_ptr<DeviceTokenRepository> deviceToken(CompanyScope scope);
+    static std::unique_ptr<AttendanceRepository> attendance(CompanyScope scope);
+    static std::unique_ptr<PresenceEvidenceRepository> presenceEvidence(CompanyScope scope);
+    static std::unique_ptr<DepotRepository> depot(CompanyScope scope);
+    static std::unique_ptr<DepotVerificationZoneRepository>
+    depotVerificationZone(CompanyScope scope);
 
 private:
     template <typename Implementation, typename... Arguments>

@@ -1,0 +1,363 @@
+#include "localbackend/functions/attendance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <optional>
+
+#include "platform/errors/errors.h"
+#include "platform/json/json.h"
+#include "platform/time/clock.h"
+#include "platform/time/date_time.h"
+
+namespace localbackend::functions {
+namespace {
+
+using platform::json::stringAt;
+
+constexpr double kEarthRadiusMetres = 6'371'000.0;
+constexpr double kToRadians = std::numbers::pi / 180.0;
+// A fix worse than this is not trusted for an arrival.
+constexpr double kWorstAcceptedAccuracyMetres = 100.0;
+constexpr double kMaxAccuracyAllowanceMetres = 50.0;
+
+const QString kShifts = QStringLiteral("shifts");
+const QString kAttendance = QStringLiteral("attendance");
+const QString kDepots = QStringLiteral("depots");
+
+std::optional<Json> findRow(const LocalBackend &backend, const QString &table, const char *column,
+                            const QString &value)
+{
+    for (const Json &row : backend.rows(table)) {
+        if (stringAt(row, column) == value)
+            return row;
+    }
+    return std::nullopt;
+}
+
+// Replaces the row whose key column matches, keeping the others and their order.
+Json replaceRow(LocalBackend &backend, const QString &table, const char *key, const Json &row)
+{
+    QList<Json> rows = backend.rows(table);
+    for (Json &stored : rows) {
+        if (stringAt(stored, key) == stringAt(row, key))
+            stored = row;
+    }
+    backend.clearTable(table);
+    Json all = Json::array();
+    for (const Json &stored : rows)
+        all.push_back(stored);
+    if (!all.empty())
+        backend.insertRows(table, all);
+    return row;
+}
+
+Json insertRow(LocalBackend &backend, const QString &table, const Json &row)
+{
+    const Json stored = backend.insertRows(table, row);
+    return stored.is_array() ? stored.front() : stored;
+}
+
+std::optional<QString> membershipRole(const LocalBackend &backend, const QString &companyId,
+                                      const QString &userId)
+{
+    for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
+        if (stringAt(membership, "company_id") == companyId
+            && stringAt(membership, "user_id") == userId && membership.value("is_active", true))
+            return stringAt(membership, "role");
+    }
+    return std::nullopt;
+}
+
+void requireCaller(const RpcCall &call)
+{
+    if (!call.caller.isAuthenticated())
+        throw platform::RestError(QStringLiteral("Authentication required."),
+                                  QStringLiteral("42501"));
+}
+
+std::optional<double> number(const Json &value)
+{
+    if (!value.is_number())
+        return std::nullopt;
+    return value.get<double>();
+}
+
+double numberOr(const Json &object, const char *key, double fallback)
+{
+    return number(platform::json::valueAt(object, key)).value_or(fallback);
+}
+
+std::optional<platform::DateTime> instantAt(const Json &object, const char *key)
+{
+    return platform::DateTime::parseIso8601(stringAt(object, key));
+}
+
+double distanceMetres(double latitude1, double longitude1, double latitude2, double longitude2)
+{
+    const double dPhi = (latitude2 - latitude1) * kToRadians;
+    const double dLambda = (longitude2 - longitude1) * kToRadians;
+    const double h = std::pow(std::sin(dPhi / 2), 2)
+        + std::cos(latitude1 * kToRadians) * std::cos(latitude2 * kToRadians)
+            * std::pow(std::sin(dLambda / 2), 2);
+    return 2 * std::atan2(std::sqrt(h), std::sqrt(1 - h)) * kEarthRadiusMetres;
+}
+
+struct Vertex
+{
+    double latitude;
+    double longitude;
+};
+
+QList<Vertex> verticesOf(const Json &polygon)
+{
+    QList<Vertex> vertices;
+    if (!polygon.is_array())
+        return vertices;
+    for (const Json &point : polygon) {
+        const std::optional<double> latitude = number(platform::json::valueAt(point, "latitude"));
+        const std::optional<double> longitude = number(platform::json::valueAt(point, "longitude"));
+        if (latitude && longitude)
+            vertices.append({*latitude, *longitude});
+    }
+    return vertices;
+}
+
+// Metres from the point to the nearest edge, on a plane around the point.
+double distanceToEdgesMetres(const QList<Vertex> &vertices, double latitude, double longitude)
+{
+    const auto project = [&](const Vertex &v) {
+        return std::pair{(v.longitude - longitude) * kToRadians * kEarthRadiusMetres
+                             * std::cos(latitude * kToRadians),
+                         (v.latitude - latitude) * kToRadians * kEarthRadiusMetres};
+    };
+    double nearest = std::numeric_limits<double>::infinity();
+    for (qsizetype i = 0; i < vertices.size(); ++i) {
+        const auto [ax, ay] = project(vertices[i]);
+        const auto [bx, by] = project(vertices[(i + 1) % vertices.size()]);
+        const double dx = bx - ax;
+        const double dy = by - ay;
+        const double lengthSquared = dx * dx + dy * dy;
+        const double t
+            = lengthSquared == 0 ? 0 : std::clamp(-(ax * dx + ay * dy) / lengthSquared, 0.0, 1.0);
+        nearest = std::min(nearest, std::hypot(ax + t * dx, ay + t * dy));
+    }
+    return nearest;
+}
+
+bool polygonContains(const QList<Vertex> &vertices, double latitude, double longitude)
+{
+    bool inside = false;
+    for (qsizetype i = 0, j = vertices.size() - 1; i < vertices.size(); j = i++) {
+        const Vertex &a = vertices[i];
+        const Vertex &b = vertices[j];
+        if ((a.latitude > latitude) != (b.latitude > latitude)
+            && longitude
+                < (b.longitude - a.longitude) * (latitude - a.latitude) / (b.latitude - a.latitude)
+                    + a.longitude)
+            inside = !inside;
+    }
+    return inside;
+}
+
+// A depot or zone row's fence, widened by the fix's accuracy (at most 50 m).
+bool fenceContains(const Json &fence, double latitude, double longitude, double accuracy)
+{
+    const double allowance = std::clamp(accuracy, 0.0, kMaxAccuracyAllowanceMetres);
+    if (stringAt(fence, "geofence_type") == QLatin1String("polygon")) {
+        const QList<Vertex> vertices = verticesOf(fence["geofence_polygon"]);
+        if (vertices.size() < 3)
+            return false;
+        return polygonContains(vertices, latitude, longitude)
+            || distanceToEdgesMetres(vertices, latitude, longitude)
+            <= numberOr(fence, "geofence_tolerance_metres", 20) + allowance;
+    }
+    return distanceMetres(numberOr(fence, "latitude", 0), numberOr(fence, "longitude", 0), latitude,
+                          longitude)
+        <= numberOr(fence, "geofence_radius_metres", 150) + allowance;
+}
+
+// The depot's active clock-in zones decide when it has any active zone; otherwise its own
+// fence does.
+bool arrivalIsInside(const LocalBackend &backend, const Json &depot, double latitude,
+                     double longitude, double accuracy)
+{
+    bool anyActiveZone = false;
+    for (const Json &zone : backend.rows(QStringLiteral("depot_verification_zones"))) {
+        if (stringAt(zone, "depot_id") != stringAt(depot, "id") || !zone.value("active", true))
+            continue;
+        anyActiveZone = true;
+        const QString use = stringAt(zone, "attendance_use");
+        if (use == QLatin1String("clock_out"))
+            continue;
+        if (fenceContains(zone, latitude, longitude, accuracy))
+            return true;
+    }
+    return !anyActiveZone && fenceContains(depot, latitude, longitude, accuracy);
+}
+
+Json outcome(const char *status, const QString &message)
+{
+    return Json{{"status", status}, {"message", message}};
+}
+
+Json verifyArrival(const RpcCall &call)
+{
+    requireCaller(call);
+    LocalBackend &backend = *call.backend;
+    const Json &params = call.params;
+    const QString shiftId = stringAt(params, "p_shift_id");
+    const std::optional<Json> shift = findRow(backend, kShifts, "id", shiftId);
+    if (!shift || stringAt(*shift, "driver_id") != call.caller.userId)
+        throw platform::RestError(QStringLiteral("Shift not found."), QStringLiteral("P0002"));
+    const QString companyId = stringAt(*shift, "company_id");
+    const Json company
+        = findRow(backend, QStringLiteral("companies"), "id", companyId).value_or(Json::object());
+    if (!company.value("attendance_enabled", true))
+        throw platform::RestError(QStringLiteral("Attendance is not enabled."),
+                                  QStringLiteral("P0001"));
+
+    const std::optional<Json> existing = findRow(backend, kAttendance, "shift_id", shiftId);
+    if (existing && !platform::json::valueAt(*existing, "actual_start").is_null()) {
+        Json answer = outcome("already_checked_in",
+                              QStringLiteral("You have already checked in for this shift."));
+        answer["attendance"] = *existing;
+        return answer;
+    }
+    const std::optional<double> latitude = number(params["p_latitude"]);
+    const std::optional<double> longitude = number(params["p_longitude"]);
+    if (!latitude || !longitude || !(std::abs(*latitude) <= 90) || !(std::abs(*longitude) <= 180))
+        return outcome("invalid_location",
+                       QStringLiteral("Your location could not be read. Try again."));
+    const double accuracy = number(params["p_accuracy_metres"]).value_or(0);
+    if (accuracy > kWorstAcceptedAccuracyMetres)
+        return outcome("poor_accuracy",
+                       QStringLiteral("Location accuracy is not good enough. "
+                                      "Move to an open area and try again."));
+    const std::optional<Json> depot = findRow(backend, kDepots, "id", stringAt(*shift, "depot_id"));
+    if (!depot)
+        return outcome("not_eligible", QStringLiteral("This shift has no depot to arrive at."));
+
+    const platform::DateTime detectedAt
+        = instantAt(params, "p_detected_at").value_or(platform::Clock::nowUtc()).toUtc();
+    const platform::DateTime start = instantAt(*shift, "scheduled_start").value_or(detectedAt);
+    const platform::DateTime end = instantAt(*shift, "scheduled_end").value_or(start);
+    const double early = number((*depot)["clock_in_early_minutes"])
+                             .value_or(numberOr(company, "early_arrival_window_minutes", 30));
+    const std::optional<double> late = number((*depot)["clock_in_late_minutes"]);
+    const platform::DateTime opens = start.addMinutes(-static_cast<qint64>(early));
+    const platform::DateTime closes = late ? start.addMinutes(static_cast<qint64>(*late)) : end;
+    if (detectedAt < opens || detectedAt > closes)
+        return outcome("not_eligible",
+                       QStringLiteral("This shift is not within the arrival verification window."));
+
+    const QString depotName = stringAt(*depot, "name");
+    const double distance = distanceMetres(numberOr(*depot, "latitude", 0),
+                                           numberOr(*depot, "longitude", 0), *latitude, *longitude);
+    Json answer;
+    if (!arrivalIsInside(backend, *depot, *latitude, *longitude, accuracy)) {
+        answer = outcome("outside_geofence",
+                         QStringLiteral("You are not currently within the depot attendance area."));
+    } else {
+        const double grace = numberOr(*depot, "attendance_grace_minutes", 10);
+        Json record
+            = existing.value_or(Json{{"shift_id", shiftId},
+                                     {"company_id", companyId},
+                                     {"driver_id", call.caller.userId},
+                                     {"driver_name_snapshot", (*shift)["driver_name_snapshot"]},
+                                     {"depot_id", (*shift)["depot_id"]},
+                                     {"depot_name_snapshot", depotName},
+                                     {"scheduled_start", (*shift)["scheduled_start"]},
+                                     {"scheduled_end", (*shift)["scheduled_end"]}});
+        record["actual_start"] = detectedAt.toUtcIsoString();
+        record["status"]
+            = detectedAt > start.addMinutes(static_cast<qint64>(grace)) ? "late" : "arrived";
+        record["check_in_method"] = "geofence";
+        record["start_latitude"] = *latitude;
+        record["start_longitude"] = *longitude;
+        record["start_accuracy_metres"] = accuracy;
+        record["start_device_platform"] = params["p_platform"];
+        record["updated_at"] = platform::Clock::nowUtc().toUtcIsoString();
+        record = existing ? replaceRow(backend, kAttendance, "shift_id", record)
+                          : insertRow(backend, kAttendance, record);
+        answer = outcome("checked_in", QStringLiteral("Arrival verified at %1.").arg(depotName));
+        answer["attendance"] = record;
+    }
+    answer["distance_metres"] = distance;
+    answer["geofence_radius_metres"] = numberOr(*depot, "geofence_radius_metres", 150);
+    answer["depot_name"] = depotName;
+    return answer;
+}
+
+Json decideOvertime(const RpcCall &call)
+{
+    requireCaller(call);
+    LocalBackend &backend = *call.backend;
+    const std::optional<Json> existing
+        = findRow(backend, kAttendance, "shift_id", stringAt(call.params, "p_shift_id"));
+    if (!existing)
+        throw platform::RestError(QStringLiteral("Attendance record not found."),
+                                  QStringLiteral("P0002"));
+    if (membershipRole(backend, stringAt(*existing, "company_id"), call.caller.userId)
+        != QLatin1String("office"))
+        throw platform::RestError(QStringLiteral("permission denied for attendance"),
+                                  QStringLiteral("42501"));
+    const bool approve = call.params.value("p_approve", false);
+    Json record = *existing;
+    record["overtime_status"] = approve ? "approved" : "declined";
+    record["overtime_decided_at"] = platform::Clock::nowUtc().toUtcIsoString();
+    record["overtime_decided_by"] = call.caller.userId;
+    record["overtime_decision_note"] = call.params["p_note"];
+    // The office may approve a different finish than the one asked for.
+    if (approve && call.params["p_approved_end"].is_string())
+        record["overtime_requested_end"] = call.params["p_approved_end"];
+    record["updated_at"] = platform::Clock::nowUtc().toUtcIsoString();
+    return replaceRow(backend, kAttendance, "shift_id", record);
+}
+
+Json submitPresenceEvidence(const RpcCall &call)
+{
+    requireCaller(call);
+    LocalBackend &backend = *call.backend;
+    const std::optional<Json> depot
+        = findRow(backend, kDepots, "id", stringAt(call.params, "p_depot_id"));
+    if (!depot)
+        throw platform::RestError(QStringLiteral("Depot not found."), QStringLiteral("P0002"));
+    const QString companyId = stringAt(*depot, "company_id");
+    if (!membershipRole(backend, companyId, call.caller.userId))
+        throw platform::RestError(QStringLiteral("permission denied for presence evidence"),
+                                  QStringLiteral("42501"));
+    // Only the depot's own device may vouch for presence there.
+    if (stringAt(call.params, "p_method") == QLatin1String("depotDevice"))
+        throw platform::RestError(QStringLiteral("Depot-device presence is server-only"),
+                                  QStringLiteral("42501"));
+    const QString eventId = stringAt(call.params, "p_source_event_id");
+    for (const Json &row : backend.rows(QStringLiteral("presence_evidence"))) {
+        if (stringAt(row, "company_id") == companyId && stringAt(row, "source_event_id") == eventId)
+            return row;
+    }
+    return insertRow(backend, QStringLiteral("presence_evidence"),
+                     Json{{"company_id", companyId},
+                          {"driver_id", call.caller.userId},
+                          {"depot_id", (*depot)["id"]},
+                          {"method", call.params["p_method"]},
+                          {"detected_at", call.params["p_detected_at"]},
+                          {"latitude", call.params["p_latitude"]},
+                          {"longitude", call.params["p_longitude"]},
+                          {"accuracy_metres", call.params["p_accuracy_metres"]},
+                          {"device_platform", call.params["p_platform"]},
+                          {"confidence", call.params["p_confidence"]},
+                          {"source_event_id", eventId}});
+}
+
+} // namespace
+
+void registerAttendanceFunctions(LocalBackend &backend)
+{
+    backend.registerRpc(QStringLiteral("verify_arrival"), verifyArrival);
+    backend.registerRpc(QStringLiteral("decide_attendance_overtime"), decideOvertime);
+    backend.registerRpc(QStringLiteral("submit_presence_evidence"), submitPresenceEvidence);
+}
+
+} // namespace localbackend::functions

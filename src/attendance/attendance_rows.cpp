@@ -1,0 +1,155 @@
+#include "attendance/attendance_rows.h"
+
+#include "backend/supabase_row_mappers.h"
+#include "platform/time/clock.h"
+#include "sites/geo_location.h"
+
+namespace SupabaseRowMappers {
+
+namespace {
+
+const Json &column(const Json &row, const char *name)
+{
+    return platform::json::valueAt(row, name);
+}
+
+// The value under the first key that is present and not null.
+const Json &firstPresent(const Json &object, const char *key, const char *alias)
+{
+    const Json &value = column(object, key);
+    return value.is_null() ? column(object, alias) : value;
+}
+
+std::optional<AttendanceMethod> methodOrNull(const Json &row, const char *name)
+{
+    const std::optional<QString> text = textOrNull(row, name);
+    if (!text)
+        return std::nullopt;
+    return attendanceMethodFromString(text);
+}
+
+// The columns of one position: a start or an end.
+struct PositionColumns
+{
+    const char *location;
+    const char *latitude;
+    const char *longitude;
+    const char *accuracy;
+    const char *actualTime;
+};
+
+constexpr PositionColumns kStart{"start_location", "start_latitude", "start_longitude",
+                                 "start_accuracy_metres", "actual_start"};
+constexpr PositionColumns kEnd{"end_location", "end_latitude", "end_longitude",
+                               "end_accuracy_metres", "actual_end"};
+
+// A position given as one object, else as separate columns; none when neither gives both
+// coordinates. A capture time the position does not carry is the row's actual time, else now.
+std::optional<GeoLocation> _geoFromRow(const Json &row, const PositionColumns &columns)
+{
+    const Json &location = column(row, columns.location);
+    if (std::optional<GeoLocation> read = GeoLocation::fromMap(location))
+        return read;
+    const std::optional<platform::DateTime> actualTime
+        = parseTimestamptz(column(row, columns.actualTime));
+    if (location.is_object()) {
+        const std::optional<double> latitude
+            = parseDouble(firstPresent(location, "latitude", "lat"));
+        const std::optional<double> longitude
+            = parseDouble(firstPresent(location, "longitude", "lng"));
+        if (latitude && longitude) {
+            GeoLocation position;
+            position.latitude = *latitude;
+            position.longitude = *longitude;
+            position.accuracyMetres
+                = parseDouble(firstPresent(location, "accuracyMetres", "accuracy_metres"))
+                      .value_or(0.0);
+            position.capturedAt
+                = parseTimestamptz(firstPresent(location, "capturedAt", "captured_at"))
+                      .value_or(actualTime.value_or(platform::Clock::nowUtc()));
+            position.source = textOrNull(location, "source");
+            return position;
+        }
+    }
+    const std::optional<double> latitude = parseDouble(column(row, columns.latitude));
+    const std::optional<double> longitude = parseDouble(column(row, columns.longitude));
+    if (!latitude || !longitude)
+        return std::nullopt;
+    GeoLocation position;
+    position.latitude = *latitude;
+    position.longitude = *longitude;
+    position.accuracyMetres = parseDouble(column(row, columns.accuracy)).value_or(0.0);
+    position.capturedAt = actualTime.value_or(platform::Clock::nowUtc());
+    return position;
+}
+
+} // namespace
+
+AttendanceRecord attendanceFromRow(const Json &row)
+{
+    requireIds(row, QStringLiteral("Attendance"), {"shift_id", "company_id", "driver_id"});
+    AttendanceRecord record;
+    record.id = idText(column(row, "shift_id"));
+    record.shiftId = record.id;
+    record.companyId = idText(column(row, "company_id"));
+    record.driverId = idText(column(row, "driver_id"));
+    record.driverNameSnapshot = textOr(row, "driver_name_snapshot");
+    record.depotId = optionalId(row, "depot_id");
+    record.depotNameSnapshot = textOrNull(row, "depot_name_snapshot");
+    record.scheduledStart = requireTimestamptz(column(row, "scheduled_start"));
+    record.scheduledEnd = requireTimestamptz(column(row, "scheduled_end"));
+    record.actualStart = parseTimestamptz(column(row, "actual_start"));
+    record.actualEnd = parseTimestamptz(column(row, "actual_end"));
+    record.status = attendanceStatusFromString(textOrNull(row, "status"));
+    record.checkInMethod = methodOrNull(row, "check_in_method");
+    record.checkOutMethod = methodOrNull(row, "check_out_method");
+    record.startLocation = _geoFromRow(row, kStart);
+    record.endLocation = _geoFromRow(row, kEnd);
+    record.startAccuracyMetres = parseDouble(column(row, "start_accuracy_metres"));
+    record.endAccuracyMetres = parseDouble(column(row, "end_accuracy_metres"));
+    record.startDevicePlatform = textOrNull(row, "start_device_platform");
+    record.endDevicePlatform = textOrNull(row, "end_device_platform");
+    record.manualStartReason = textOrNull(row, "manual_start_reason");
+    record.manualEndReason = textOrNull(row, "manual_end_reason");
+    record.overtimeStatus = overtimeStatusFromString(textOrNull(row, "overtime_status"));
+    record.overtimeReasonKey = textOrNull(row, "overtime_reason_key");
+    record.overtimeDetails = textOrNull(row, "overtime_details");
+    record.overtimeRequestedEnd = parseTimestamptz(column(row, "overtime_requested_end"));
+    record.overtimeDecidedAt = parseTimestamptz(column(row, "overtime_decided_at"));
+    record.overtimeDecidedBy = optionalId(row, "overtime_decided_by");
+    record.overtimeDecisionNote = textOrNull(row, "overtime_decision_note");
+    record.officeAdjusted = parseBool(column(row, "office_adjusted"), false);
+    record.adjustedBy = optionalId(row, "adjusted_by");
+    record.adjustmentReason = textOrNull(row, "adjustment_reason");
+    record.breakMinutes = static_cast<int>(parseInt(column(row, "break_minutes")).value_or(0));
+    record.verificationConfidence = textOrNull(row, "verification_confidence");
+    record.evidenceIds = parseUuidList(column(row, "evidence_ids"));
+    record.createdAt = parseTimestamptz(column(row, "created_at"));
+    record.updatedAt = parseTimestamptz(column(row, "updated_at"));
+    return record;
+}
+
+PresenceEvidence presenceEvidenceFromRow(const Json &row)
+{
+    requireIds(row, QStringLiteral("PresenceEvidence"),
+               {"id", "company_id", "driver_id", "depot_id"});
+    PresenceEvidence evidence;
+    evidence.id = idText(column(row, "id"));
+    evidence.companyId = idText(column(row, "company_id"));
+    evidence.driverId = idText(column(row, "driver_id"));
+    evidence.depotId = idText(column(row, "depot_id"));
+    evidence.shiftId = optionalId(row, "shift_id");
+    evidence.method = presenceMethodFromString(textOrNull(row, "method"));
+    evidence.detectedAt = requireTimestamptz(column(row, "detected_at"));
+    evidence.latitude = parseDouble(column(row, "latitude"));
+    evidence.longitude = parseDouble(column(row, "longitude"));
+    evidence.accuracyMetres = parseDouble(column(row, "accuracy_metres"));
+    evidence.devicePlatform = textOrNull(row, "device_platform");
+    evidence.confidence = presenceConfidenceFromString(textOrNull(row, "confidence"));
+    evidence.sourceEventId = textOrNull(row, "source_event_id");
+    evidence.processed = parseBool(column(row, "processed"), false);
+    evidence.createdAt = parseTimestamptz(column(row, "created_at"));
+    return evidence;
+}
+
+} // namespace SupabaseRowMappers

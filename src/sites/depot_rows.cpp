@@ -1,0 +1,241 @@
+#include "sites/depot_rows.h"
+
+#include <cmath>
+
+#include "backend/supabase_row_mappers.h"
+#include "platform/json/text_form.h"
+
+namespace SupabaseRowMappers {
+
+namespace {
+
+const Json &column(const Json &row, const char *name)
+{
+    return platform::json::valueAt(row, name);
+}
+
+double realOr(const Json &row, const char *name, double fallback)
+{
+    return parseDouble(column(row, name)).value_or(fallback);
+}
+
+std::optional<int> intOrNull(const Json &row, const char *name)
+{
+    const std::optional<qint64> parsed = parseInt(column(row, name));
+    if (!parsed)
+        return std::nullopt;
+    return static_cast<int>(*parsed);
+}
+
+int intOr(const Json &row, const char *name, int fallback)
+{
+    return intOrNull(row, name).value_or(fallback);
+}
+
+Json intOrJsonNull(const std::optional<int> &value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
+
+// Circle zones keep an empty array where depots and clock-out zones write null.
+Json polygonOrNull(const QList<GeoCoordinate> &polygon)
+{
+    return polygon.isEmpty() ? Json(nullptr) : GeoCoordinate::listToJson(polygon);
+}
+
+// The zone table compares the stored value itself: a value of another kind is a circle too.
+DepotGeofenceType zoneGeofenceType(const Json &value)
+{
+    if (value.is_string() && platform::json::string(value) == QLatin1String("polygon"))
+        return DepotGeofenceType::polygon;
+    return DepotGeofenceType::radius;
+}
+
+AttendanceBoundaryUse attendanceUseFromText(const std::optional<QString> &text)
+{
+    if (text == QLatin1String("clock_in"))
+        return AttendanceBoundaryUse::clockIn;
+    if (text == QLatin1String("clock_out"))
+        return AttendanceBoundaryUse::clockOut;
+    return AttendanceBoundaryUse::both;
+}
+
+QStringList capabilitiesFrom(const Json &value)
+{
+    if (!value.is_array())
+        return {QStringLiteral("gps")};
+    QStringList capabilities;
+    for (const Json &element : value)
+        capabilities.append(platform::json::textForm(element));
+    return capabilities;
+}
+
+// Halves away from zero; a radius that is no number at all has no whole-number form.
+Json roundedRadius(double radius)
+{
+    if (!std::isfinite(radius))
+        return Json(nullptr);
+    return Json(static_cast<qint64>(std::round(radius)));
+}
+
+} // namespace
+
+DepotVerificationMode parseDepotVerificationMode(const Json &value)
+{
+    if (value.is_null())
+        return DepotVerificationMode::geofenceOnly;
+    const QString text = platform::json::textForm(value);
+    if (text == QLatin1String("bluetoothOnly") || text == QLatin1String("combined"))
+        return DepotVerificationMode::geofenceOrBluetooth;
+    if (text == QLatin1String("depotDevice"))
+        return DepotVerificationMode::anyVerifiedMethod;
+    return depotVerificationModeFromString(text);
+}
+
+Depot depotFromRow(const Json &row)
+{
+    requireIds(row, QStringLiteral("Depot"), {"id", "company_id"});
+    Depot depot;
+    depot.id = idText(column(row, "id"));
+    depot.companyId = idText(column(row, "company_id"));
+    depot.name = textOr(row, "name");
+    depot.addressLabel = textOr(row, "address_label");
+    depot.latitude = realOr(row, "latitude", 0);
+    depot.longitude = realOr(row, "longitude", 0);
+    depot.geofenceType = depotGeofenceTypeFromString(textOrNull(row, "geofence_type"));
+    depot.geofenceRadiusMetres = realOr(row, "geofence_radius_metres", 150);
+    depot.geofencePolygon = GeoCoordinate::listFromJson(column(row, "geofence_polygon"));
+    depot.geofenceToleranceMetres = realOr(row, "geofence_tolerance_metres", 20);
+    depot.attendanceGraceMinutes = intOr(row, "attendance_grace_minutes", 10);
+    depot.clockInEarlyMinutes = intOrNull(row, "clock_in_early_minutes");
+    depot.clockInLateMinutes = intOrNull(row, "clock_in_late_minutes");
+    depot.clockOutEarlyMinutes = intOrNull(row, "clock_out_early_minutes");
+    depot.clockOutLateMinutes = intOrNull(row, "clock_out_late_minutes");
+    depot.automaticAttendanceEnabled
+        = parseBool(column(row, "automatic_attendance_enabled"), false);
+    depot.requireGeofenceForAutomaticCheckIn
+        = parseBool(column(row, "require_geofence_for_automatic_check_in"), true);
+    depot.bluetoothVerificationEnabled
+        = parseBool(column(row, "bluetooth_verification_enabled"), false);
+    depot.depotDeviceVerificationEnabled
+        = parseBool(column(row, "depot_device_verification_enabled"), false);
+    depot.verificationMode = parseDepotVerificationMode(column(row, "verification_mode"));
+    depot.active = parseBool(column(row, "is_active"), true);
+    depot.createdAt = parseTimestamptz(column(row, "created_at"));
+    depot.updatedAt = parseTimestamptz(column(row, "updated_at"));
+    return depot;
+}
+
+Json depotToRow(const Depot &depot, const QString &companyId)
+{
+    Json row = Json::object();
+    row["company_id"] = companyId;
+    row["name"] = depot.name.trimmed();
+    row["address_label"] = depot.addressLabel;
+    row["latitude"] = depot.latitude;
+    row["longitude"] = depot.longitude;
+    row["geofence_type"] = depotGeofenceTypeName(depot.geofenceType);
+    row["geofence_radius_metres"] = depot.geofenceRadiusMetres;
+    row["geofence_polygon"] = polygonOrNull(depot.geofencePolygon);
+    row["geofence_tolerance_metres"] = depot.geofenceToleranceMetres;
+    row["attendance_grace_minutes"] = depot.attendanceGraceMinutes;
+    row["clock_in_early_minutes"] = intOrJsonNull(depot.clockInEarlyMinutes);
+    row["clock_in_late_minutes"] = intOrJsonNull(depot.clockInLateMinutes);
+    row["clock_out_early_minutes"] = intOrJsonNull(depot.clockOutEarlyMinutes);
+    row["clock_out_late_minutes"] = intOrJsonNull(depot.clockOutLateMinutes);
+    row["automatic_attendance_enabled"] = depot.automaticAttendanceEnabled;
+    row["require_geofence_for_automatic_check_in"] = depot.requireGeofenceForAutomaticCheckIn;
+    row["bluetooth_verification_enabled"] = depot.bluetoothVerificationEnabled;
+    row["depot_device_verification_enabled"] = depot.depotDeviceVerificationEnabled;
+    row["verification_mode"] = depotVerificationModeName(depot.verificationMode);
+    row["is_active"] = depot.active;
+    return row;
+}
+
+DepotVerificationZone depotVerificationZoneFromRow(const Json &row)
+{
+    requireIds(row, QStringLiteral("Verification zone"), {"id", "company_id", "depot_id"});
+    DepotVerificationZone zone;
+    zone.id = idText(column(row, "id"));
+    zone.companyId = idText(column(row, "company_id"));
+    zone.depotId = idText(column(row, "depot_id"));
+    zone.name = textOr(row, "name");
+    zone.latitude = realOr(row, "latitude", 0);
+    zone.longitude = realOr(row, "longitude", 0);
+    zone.geofenceType = zoneGeofenceType(column(row, "geofence_type"));
+    zone.geofenceRadiusMetres = parseDouble(column(row, "geofence_radius_metres"))
+                                    .value_or(realOr(row, "radius_metres", 150));
+    zone.geofencePolygon = GeoCoordinate::listFromJson(column(row, "geofence_polygon"));
+    zone.geofenceToleranceMetres = realOr(row, "geofence_tolerance_metres", 20);
+    zone.verificationMode = depotVerificationModeFromString(textOrNull(row, "verification_mode"));
+    zone.bluetoothVerificationEnabled
+        = parseBool(column(row, "bluetooth_verification_enabled"), false);
+    zone.depotDeviceVerificationEnabled
+        = parseBool(column(row, "depot_device_verification_enabled"), false);
+    zone.verificationCapabilities = capabilitiesFrom(column(row, "verification_capabilities"));
+    zone.attendanceUse = attendanceUseFromText(textOrNull(row, "attendance_use"));
+    zone.active = parseBool(column(row, "active"), true);
+    zone.sortOrder = intOr(row, "sort_order", 0);
+    zone.createdAt = parseTimestamptz(column(row, "created_at"));
+    zone.updatedAt = parseTimestamptz(column(row, "updated_at"));
+    return zone;
+}
+
+Json depotVerificationZoneToRow(const DepotVerificationZone &zone, const QString &companyId)
+{
+    Json row = Json::object();
+    row["company_id"] = companyId;
+    row["depot_id"] = zone.depotId;
+    row["name"] = zone.name.trimmed();
+    row["latitude"] = zone.latitude;
+    row["longitude"] = zone.longitude;
+    row["radius_metres"] = roundedRadius(zone.geofenceRadiusMetres);
+    row["geofence_type"] = depotGeofenceTypeName(zone.geofenceType);
+    row["geofence_radius_metres"] = zone.geofenceRadiusMetres;
+    row["geofence_polygon"] = GeoCoordinate::listToJson(zone.geofencePolygon);
+    row["geofence_tolerance_metres"] = zone.geofenceToleranceMetres;
+    row["verification_mode"] = depotVerificationModeName(zone.verificationMode);
+    row["bluetooth_verification_enabled"] = zone.bluetoothVerificationEnabled;
+    row["depot_device_verification_enabled"] = zone.depotDeviceVerificationEnabled;
+    row["verification_capabilities"]
+        = platform::json::fromStringList(zone.verificationCapabilities);
+    row["attendance_use"] = attendanceBoundaryUseWireValue(zone.attendanceUse);
+    row["active"] = zone.active;
+    row["sort_order"] = zone.sortOrder;
+    return row;
+}
+
+JobClockOutZone jobClockOutZoneFromRow(const Json &row)
+{
+    JobClockOutZone zone;
+    zone.id = idText(column(row, "id"));
+    zone.companyId = idText(column(row, "company_id"));
+    zone.name = textOr(row, "name");
+    zone.latitude = realOr(row, "latitude", 0);
+    zone.longitude = realOr(row, "longitude", 0);
+    zone.geofenceType = depotGeofenceTypeFromString(textOrNull(row, "geofence_type"));
+    zone.geofenceRadiusMetres = realOr(row, "geofence_radius_metres", 150);
+    zone.geofencePolygon = GeoCoordinate::listFromJson(column(row, "geofence_polygon"));
+    zone.geofenceToleranceMetres = realOr(row, "geofence_tolerance_metres", 20);
+    zone.active = parseBool(column(row, "active"), true);
+    zone.createdAt = parseTimestamptz(column(row, "created_at"));
+    zone.updatedAt = parseTimestamptz(column(row, "updated_at"));
+    return zone;
+}
+
+Json jobClockOutZoneToRow(const JobClockOutZone &zone, const QString &companyId)
+{
+    Json row = Json::object();
+    row["company_id"] = companyId;
+    row["name"] = zone.name.trimmed();
+    row["latitude"] = zone.latitude;
+    row["longitude"] = zone.longitude;
+    row["geofence_type"] = depotGeofenceTypeName(zone.geofenceType);
+    row["geofence_radius_metres"] = zone.geofenceRadiusMetres;
+    row["geofence_polygon"] = polygonOrNull(zone.geofencePolygon);
+    row["geofence_tolerance_metres"] = zone.geofenceToleranceMetres;
+    row["active"] = zone.active;
+    return row;
+}
+
+} // namespace SupabaseRowMappers

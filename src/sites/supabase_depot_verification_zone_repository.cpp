@@ -1,0 +1,130 @@
+#include "sites/supabase_depot_verification_zone_repository.h"
+
+#include <exception>
+
+#include "backend/supabase_client_provider.h"
+#include "backend/supabase_write_error_mapper.h"
+#include "platform/errors/errors.h"
+#include "platform/time/clock.h"
+#include "sites/depot_rows.h"
+
+namespace {
+
+using platform::supabase::Nulls;
+using platform::supabase::Order;
+using platform::supabase::PostgrestQuery;
+
+PostgrestQuery zones()
+{
+    return SupabaseClientProvider::client().from(QStringLiteral("depot_verification_zones"));
+}
+
+QList<DepotVerificationZone> zonesFromRows(const Json &rows)
+{
+    QList<DepotVerificationZone> result;
+    if (!rows.is_array())
+        return result;
+    result.reserve(static_cast<qsizetype>(rows.size()));
+    for (const Json &row : rows)
+        result.append(SupabaseRowMappers::depotVerificationZoneFromRow(row));
+    return result;
+}
+
+// Highest sort order first: the lists are read that way by their callers.
+PostgrestQuery bySortOrderThenName(const PostgrestQuery &query)
+{
+    return query.order(QStringLiteral("sort_order"), Order::Descending, Nulls::Last)
+        .order(QStringLiteral("name"), Order::Descending, Nulls::Last);
+}
+
+QCoro::Task<QList<DepotVerificationZone>> listZones(PostgrestQuery query)
+{
+    const Json rows = co_await query.execute();
+    co_return zonesFromRows(rows);
+}
+
+[[noreturn]] void throwMapped(std::exception_ptr failure)
+{
+    throw platform::StateError(SupabaseWriteErrorMapper::map(failure));
+}
+
+} // namespace
+
+SupabaseDepotVerificationZoneRepository::SupabaseDepotVerificationZoneRepository(CompanyScope scope)
+    : m_scope(std::move(scope))
+{ }
+
+QCoro::Task<QList<DepotVerificationZone>>
+SupabaseDepotVerificationZoneRepository::getActiveZonesForCompany()
+{
+    const QString companyId = m_scope.requiredCompanyId();
+    const PostgrestQuery query = bySortOrderThenName(
+        zones()
+            .select()
+            .eq(QStringLiteral("company_id"), companyId)
+            .eq(QStringLiteral("active"), true)
+            .order(QStringLiteral("depot_id"), Order::Descending, Nulls::Last));
+    const QList<DepotVerificationZone> result = co_await listZones(query);
+    co_return result;
+}
+
+QCoro::Task<QList<DepotVerificationZone>>
+SupabaseDepotVerificationZoneRepository::getZonesForDepot(QString depotId)
+{
+    const QString companyId = m_scope.requiredCompanyId();
+    const PostgrestQuery query
+        = bySortOrderThenName(zones()
+                                  .select()
+                                  .eq(QStringLiteral("company_id"), companyId)
+                                  .eq(QStringLiteral("depot_id"), depotId));
+    const QList<DepotVerificationZone> result = co_await listZones(query);
+    co_return result;
+}
+
+QCoro::Task<DepotVerificationZone>
+SupabaseDepotVerificationZoneRepository::saveZone(DepotVerificationZone zone)
+{
+    const QString companyId = m_scope.requiredCompanyId();
+    if (zone.companyId != companyId)
+        throw platform::StateError(
+            QStringLiteral("Cannot save verification zones for another company."));
+    std::exception_ptr failure;
+    try {
+        Json row = SupabaseRowMappers::depotVerificationZoneToRow(zone, companyId);
+        if (zone.id.isEmpty()) {
+            const PostgrestQuery insert = zones().insert(std::move(row)).select();
+            const Json stored = co_await insert.single();
+            co_return SupabaseRowMappers::depotVerificationZoneFromRow(stored);
+        }
+        row["updated_at"] = platform::Clock::nowUtc().toUtcIsoString();
+        const PostgrestQuery update = zones()
+                                          .update(std::move(row))
+                                          .eq(QStringLiteral("id"), zone.id)
+                                          .eq(QStringLiteral("company_id"), companyId)
+                                          .select();
+        const Json stored = co_await update.single();
+        co_return SupabaseRowMappers::depotVerificationZoneFromRow(stored);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    throwMapped(failure);
+}
+
+QCoro::Task<> SupabaseDepotVerificationZoneRepository::deleteZone(QString zoneId)
+{
+    if (zoneId.isEmpty())
+        co_return;
+    const QString companyId = m_scope.requiredCompanyId();
+    std::exception_ptr failure;
+    try {
+        const PostgrestQuery remove = zones()
+                                          .remove()
+                                          .eq(QStringLiteral("id"), zoneId)
+                                          .eq(QStringLiteral("company_id"), companyId);
+        co_await remove.execute();
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    throwMapped(failure);
+}
