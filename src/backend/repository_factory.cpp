@@ -5,6 +5,8 @@
 #include "devices/supabase_company_device_repository.h"
 #include "devices/supabase_device_token_repository.h"
 #include "fleet/supabase_vehicle_repository.h"
+#include "workplace/supabase_company_repository.h"
+#include "workplace/supabase_user_repository.h"
 
 std::unique_ptr<StorageGateway> RepositoryFactory::storage()
 {
@@ -29,4 +31,14 @@ std::unique_ptr<CompanyDeviceRepository> RepositoryFactory::companyDevice()
 std::unique_ptr<DeviceTokenRepository> RepositoryFactory::deviceToken(CompanyScope)
 {
     return make<SupabaseDeviceTokenRepository>();
+}
+
+std::unique_ptr<CompanyRepository> RepositoryFactory::company(CompanyScope scope)
+{
+    return make<SupabaseCompanyRepository>(std::move(scope));
+}
+
+std::unique_ptr<UserRepository> RepositoryFactory::user(CompanyScope scope)
+{
+    return make<SupabaseUserRepository>(std::move(scope));
 }

@@ -9,6 +9,8 @@ class DeviceTokenRepository;
 class RealtimeGateway;
 class StorageGateway;
 class VehicleRepository;
+class CompanyRepository;
+class UserRepository;
 
 // The only place where the backend implementations of the repository interfaces are built.
 // Every member builds a new object (nothing is cached or shared); building touches neither the
@@ -34,6 +36,8 @@ public:
     static std::unique_ptr<CompanyDeviceRepository> companyDevice();
     // The scope is accepted and not kept: the repository takes the workplace and user per call.
     static std::unique_ptr<DeviceTokenRepository> deviceToken(CompanyScope scope);
+    static std::unique_ptr<CompanyRepository> company(CompanyScope scope);
+    static std::unique_ptr<UserRepository> user(CompanyScope scope);
 
 private:
     template <typename Implementation, typename... Arguments>
