@@ -83,7 +83,7 @@ std::optional<QString> signedInRedirect(const AppUser &user, const QString &path
             = blockedRouteMessage(UserRole::office, user, platform))
             return loginWithMessage(*refusal);
         if (path == AppRoutes::officeLive
-            || path.startsWith(AppRoutes::officeLive + QLatin1Char('/')))
+            || path.startsWith(QString(AppRoutes::officeLive + QLatin1Char('/'))))
             return AppRoutes::office;
         const QString canonical = AppRoutes::canonicalizeOfficePath(path);
         if (canonical != path)

@@ -1,5 +1,6 @@
 #include "app/app_session.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <qcoro/qcorosignal.h>
@@ -92,24 +93,30 @@ public:
 
     std::optional<QString> currentAuthUserId() const override { return m_script->currentId; }
 
-    QCoro::Task<AppUser> signInWithEmailAndPassword(QString, QString) override { co_return {}; }
+    QCoro::Task<AppUser> signInWithEmailAndPassword(QString, QString) override
+    {
+        co_return AppUser{};
+    }
     QCoro::Task<AppUser> createOfficeAccount(QString, QString, QString, QString) override
     {
-        co_return {};
+        co_return AppUser{};
     }
     QCoro::Task<AppUser> createDriverAccountFromInvite(QString, QString, QString, QString) override
     {
-        co_return {};
+        co_return AppUser{};
     }
     QCoro::Task<AppUser> signInAndAcceptDriverInvite(QString, QString, QString, QString) override
     {
-        co_return {};
+        co_return AppUser{};
     }
     QCoro::Task<AppUser> acceptDriverInviteForCurrentUser(std::optional<QString>, QString) override
     {
-        co_return {};
+        co_return AppUser{};
     }
-    QCoro::Task<DriverInvitePreview> previewDriverInvite(QString) override { co_return {}; }
+    QCoro::Task<DriverInvitePreview> previewDriverInvite(QString) override
+    {
+        co_return DriverInvitePreview{};
+    }
 
 private:
     std::shared_ptr<AuthScript> m_script;

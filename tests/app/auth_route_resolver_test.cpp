@@ -1,6 +1,7 @@
 #include "app/auth_route_resolver.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "app/app_routes.h"
 
