@@ -187,8 +187,9 @@ std::optional<QString> resolveAppRedirect(const RedirectDevice &device,
         return AppRoutes::workplace;
     }
     if (signedIn && !session.currentUser) {
-        if (path == AppRoutes::workplace || path == AppRoutes::login
-            || AuthRouteResolver::isDeviceAuthPath(path))
+        if (path == AppRoutes::workplace)
+            return std::nullopt;
+        if (path == AppRoutes::login || AuthRouteResolver::isDeviceAuthPath(path))
             return AppRoutes::workplace;
         if (isAppPath(path))
             return AppRoutes::login;
