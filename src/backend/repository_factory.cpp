@@ -5,6 +5,8 @@
 #include "devices/supabase_company_device_repository.h"
 #include "devices/supabase_device_token_repository.h"
 #include "fleet/supabase_vehicle_repository.h"
+#include "workplace/supabase_company_repository.h"
+#include "workplace/supabase_user_repository.h"
 
 #include "attendance/supabase_attendance_repository.h"
 #include "attendance/supabase_presence_evidence_repository.h"
@@ -55,4 +57,14 @@ std::unique_ptr<DepotVerificationZoneRepository>
 RepositoryFactory::depotVerificationZone(CompanyScope scope)
 {
     return make<SupabaseDepotVerificationZoneRepository>(std::move(scope));
+}
+
+std::unique_ptr<CompanyRepository> RepositoryFactory::company(CompanyScope scope)
+{
+    return make<SupabaseCompanyRepository>(std::move(scope));
+}
+
+std::unique_ptr<UserRepository> RepositoryFactory::user(CompanyScope scope)
+{
+    return make<SupabaseUserRepository>(std::move(scope));
 }

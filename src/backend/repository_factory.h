@@ -13,6 +13,8 @@ class AttendanceRepository;
 class PresenceEvidenceRepository;
 class DepotRepository;
 class DepotVerificationZoneRepository;
+class CompanyRepository;
+class UserRepository;
 
 // The only place where the backend implementations of the repository interfaces are built.
 // Every member builds a new object (nothing is cached or shared); building touches neither the
@@ -43,6 +45,8 @@ public:
     static std::unique_ptr<DepotRepository> depot(CompanyScope scope);
     static std::unique_ptr<DepotVerificationZoneRepository>
     depotVerificationZone(CompanyScope scope);
+    static std::unique_ptr<CompanyRepository> company(CompanyScope scope);
+    static std::unique_ptr<UserRepository> user(CompanyScope scope);
 
 private:
     template <typename Implementation, typename... Arguments>

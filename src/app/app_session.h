@@ -1,0 +1,194 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "account/backend_auth_service.h"
+#include "account/session_bootstrap_sink.h"
+#include "app/session_auth_state.h"
+#include "app/session_state.h"
+#include "platform/async/generation.h"
+#include "platform/time/date_time.h"
+#include "workplace/app_user.h"
+#include "workplace/company.h"
+#include "workplace/company_membership.h"
+#include "workplace/membership_session_bootstrap.h"
+
+namespace platform {
+class PreferencesStore;
+}
+
+// The signed-in person's own profile, copied into every user the session builds.
+struct SessionProfile
+{
+    QString displayName;
+    QString email;
+    std::optional<QString> phone;
+    std::optional<QString> employeeId;
+    std::optional<QString> licenceNumber;
+    std::optional<platform::DateTime> licenceExpiry;
+    std::optional<QString> emergencyContactName;
+    std::optional<QString> emergencyContactPhone;
+    std::optional<QString> photoUrl;
+    std::optional<QString> profileNotes;
+    std::optional<QString> homeDepotId;
+    std::optional<platform::DateTime> createdAt;
+    EmploymentType employmentType = EmploymentType::fullTime;
+    std::optional<double> contractedHoursPerWeek;
+    std::optional<double> annualHolidayEntitlementHours;
+
+    static SessionProfile fromBootstrap(const MembershipSessionBootstrap &bootstrap);
+    static SessionProfile fromUser(const AppUser &user);
+
+    bool operator==(const SessionProfile &) const = default;
+};
+
+// Who is signed in, in which workplace and with which role: the one process-wide record that
+// the router, the repository scopes and the screens follow. Registers itself as the process's
+// SessionState and SessionBootstrapSink when first made. Notifies `changed` on every transition.
+//
+// Everything that awaits re-checks afterwards that it is still current: a sign-out, a newer auth
+// user or a newer sign-in makes earlier work stale, and stale work commits nothing.
+class AppSession final : public QObject, public SessionState
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppSession)
+
+public:
+    static inline const QString lastCompanyIdKey = QStringLiteral("plimsorra_last_company_id");
+    static inline const QString sessionAppRoleKey = QStringLiteral("plimsorra_session_app_role");
+
+    static inline const QString noProfileMessage
+        = QStringLiteral("No PlimSorra user profile exists for this account.");
+    static inline const QString noMembershipMessage
+        = QStringLiteral("No PlimSorra company membership exists for this account.");
+    static inline const QString inactiveUserMessage
+        = QStringLiteral("This PlimSorra user is inactive.");
+    static inline const QString restoreFailedMessage
+        = QStringLiteral("Unable to restore your PlimSorra session.");
+
+    using AuthServiceMaker = std::function<std::unique_ptr<BackendAuthService>()>;
+
+    static AppSession &instance();
+    // Tests: back to the initial state, registered again, with the default auth service maker.
+    // Work still in flight becomes stale.
+    static void resetForTests();
+    // The auth service `initialize` makes (tests hand in their own).
+    void setAuthServiceMaker(AuthServiceMaker maker);
+
+    SessionAuthState authState() const { return m_authState; }
+    std::optional<QString> authUserId() const { return m_authUserId; }
+    std::optional<AppUser> currentUser() const override { return m_currentUser; }
+    std::optional<CompanyMembership> activeMembership() const override
+    {
+        return m_activeMembership;
+    }
+    std::optional<QString> blockedMessage() const { return m_blockedMessage; }
+    QList<CompanyMembership> availableMemberships() const { return m_memberships; }
+    std::optional<Company> company() const { return m_company; }
+    bool needsWorkplaceSelection() const { return m_needsWorkplaceSelection; }
+    int sessionRevision() const { return m_sessionRevision; }
+    const SessionProfile &profile() const { return m_profile; }
+    std::optional<UserRole> preferredSessionRole() const { return m_preferredSessionRole; }
+    std::optional<QString> lastCompanyId() const { return m_lastCompanyId; }
+    // Blocked because the account could not be loaded (network or server), not because it was
+    // refused: the backend session is kept and `retryRestore` may succeed.
+    bool isRestoreRetryable() const { return m_restoreRetryable; }
+
+    // Restores the persisted backend session at start-up and follows the auth user from then on.
+    QCoro::Task<> initialize();
+    // Loads the account of the kept backend session again after a retryable failure.
+    QCoro::Task<> retryRestore();
+    QCoro::Task<> applySessionBootstrap(MembershipSessionBootstrap bootstrap);
+    QCoro::Task<> applyMembershipBootstrap(QString userId, SessionProfile profile,
+                                           QList<CompanyMembership> memberships);
+    QCoro::Task<> applyAuthenticatedProfile(AppUser user,
+                                            std::optional<QString> authUserId = std::nullopt);
+    // Fails with a StateError carrying the sentence.
+    QCoro::Task<> selectWorkplace(CompanyMembership membership);
+    void clearActiveWorkplace();
+    QCoro::Task<> signOut();
+    bool canSwitchSessionApp() const;
+    // Fails with a StateError carrying the sentence.
+    QCoro::Task<> switchSessionApp(UserRole role);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    // What the auth service hands a sign-in's account to; it reads the outcome at once.
+    class BootstrapSink final : public SessionBootstrapSink
+    {
+    public:
+        explicit BootstrapSink(AppSession &session)
+            : m_session(session)
+        { }
+        void applySessionBootstrap(const MembershipSessionBootstrap &bootstrap) override;
+        bool isBlocked() const override;
+        QString blockedMessage() const override;
+        std::optional<AppUser> currentUser() const override;
+
+    private:
+        AppSession &m_session;
+    };
+
+    AppSession();
+    void registerInstance();
+    void notify() { Q_EMIT changed(); }
+
+    QCoro::Task<> _initializeFromBackend();
+    QCoro::Task<> _handleAuthUserId(std::optional<QString> userId, bool fromStream);
+    void _onNoAuthUser();
+    void _setSignedOut();
+    // Sets everything a bootstrap decides; answers the refusal to block with, if any.
+    std::optional<QString> _settleBootstrap(QString userId, SessionProfile profile,
+                                            QList<CompanyMembership> memberships);
+    // Answers the refusal to block with instead, leaving the state untouched.
+    std::optional<QString> _activateMembership(const CompanyMembership &membership, bool notify);
+    void _applyProfileNow(const AppUser &user, const std::optional<QString> &authUserId);
+    AppUser _buildAppUser(const CompanyMembership &membership) const;
+    static std::optional<QString> _validationMessageForProfile(const AppUser &user);
+    Company _companyStub(const CompanyMembership &membership) const;
+    // Signs the backend out, then blocks; failures of the sign-out reach the caller.
+    QCoro::Task<> _blockSession(QString message);
+    // Blocks at once and signs the backend out in the background (the sink's callers read the
+    // outcome synchronously).
+    void _blockNow(const QString &message);
+    QCoro::Task<> _signOutForBlock(std::shared_ptr<BackendAuthService> auth);
+    void _commitBlock(const QString &message);
+    void _reportRestoreFailure();
+    void _clearSession();
+    void _resetMembershipState();
+    std::optional<QString> _readLastCompanyId();
+    void _persistLastCompanyId(const QString &companyId);
+    void _readPreferredSessionRole();
+    void _persistSessionAppRole(UserRole role);
+    static platform::PreferencesStore *_prefsOrNull();
+
+    BootstrapSink m_sink{*this};
+    AuthServiceMaker m_authServiceMaker;
+    std::shared_ptr<BackendAuthService> m_authService;
+    std::unique_ptr<AuthUserIdStream> m_authSubscription;
+    platform::Generation m_generation;
+    // Block sign-outs under way: the signed-out user id they cause must not end the block.
+    int m_blockSignOutsInProgress = 0;
+
+    SessionAuthState m_authState = SessionAuthState::signedOut;
+    std::optional<QString> m_authUserId;
+    std::optional<AppUser> m_currentUser;
+    std::optional<QString> m_blockedMessage;
+    bool m_restoreRetryable = false;
+    QList<CompanyMembership> m_memberships;
+    std::optional<CompanyMembership> m_activeMembership;
+    std::optional<Company> m_company;
+    bool m_needsWorkplaceSelection = false;
+    int m_sessionRevision = 0;
+    SessionProfile m_profile;
+    std::optional<UserRole> m_preferredSessionRole;
+    std::optional<QString> m_lastCompanyId;
+};

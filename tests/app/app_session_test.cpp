@@ -1,0 +1,603 @@
+#include "app/app_session.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <qcoro/qcorosignal.h>
+
+#include "account/driver_session_keep_alive.h"
+#include "app/target_platform.h"
+#include "platform/errors/errors.h"
+#include "support/backend/configured_backend_fixture.h"
+#include "support/expect_error.h"
+
+namespace {
+
+using testsupport::awaitTask;
+using testsupport::pumpUntil;
+
+const QString kUser = QStringLiteral("5a000000-0000-4000-8000-000000000001");
+const QString kCompanyA = QStringLiteral("0a000000-0000-4000-8000-00000000000a");
+const QString kCompanyB = QStringLiteral("0b000000-0000-4000-8000-00000000000b");
+const QString kDriverRefusal
+    = QStringLiteral("Driver accounts are only supported on iPhone and Android devices.");
+
+// What the fake auth service answers; shared with the test, which keeps it after the session
+// has taken the service.
+struct AuthScript
+{
+    std::optional<QString> currentId;
+    std::optional<MembershipSessionBootstrap> bootstrap;
+    std::optional<AppUser> profile;
+    bool failLoad = false;
+    bool failSignOut = false;
+    // The backend's sign-out reaches the user-id stream before the call returns.
+    bool streamReportsSignOut = false;
+    // While set, loads wait for it to fire.
+    QTimer *loadGate = nullptr;
+    int loads = 0;
+    int signOuts = 0;
+    std::optional<SessionAuthState> stateAtSignOut;
+    QPointer<AuthUserIdStream> stream;
+};
+
+class FakeAuthService final : public BackendAuthService
+{
+public:
+    explicit FakeAuthService(std::shared_ptr<AuthScript> script)
+        : m_script(std::move(script))
+    { }
+
+    std::unique_ptr<AuthUserIdStream> authUserIdChanges() override
+    {
+        // A client that is never initialised reports nothing itself: the test speaks for it.
+        platform::supabase::SupabaseClient client(QUrl(QStringLiteral("http://127.0.0.1:9")),
+                                                  QStringLiteral("anon"));
+        auto stream = std::make_unique<AuthUserIdStream>(
+            std::move(client),
+            [](platform::supabase::AuthState) -> QCoro::Task<std::optional<QString>> {
+                co_return std::nullopt;
+            });
+        m_script->stream = stream.get();
+        return stream;
+    }
+
+    QCoro::Task<std::optional<MembershipSessionBootstrap>> loadSessionBootstrap() override
+    {
+        const std::shared_ptr<AuthScript> script = m_script;
+        ++script->loads;
+        if (script->loadGate)
+            co_await qCoro(script->loadGate, &QTimer::timeout);
+        if (script->failLoad)
+            throw platform::RestError(QStringLiteral("upstream unavailable"),
+                                      QStringLiteral("503"));
+        co_return script->bootstrap;
+    }
+
+    QCoro::Task<std::optional<AppUser>> getCurrentUserProfile() override
+    {
+        co_return m_script->profile;
+    }
+
+    QCoro::Task<> signOut() override
+    {
+        const std::shared_ptr<AuthScript> script = m_script;
+        ++script->signOuts;
+        script->stateAtSignOut = AppSession::instance().authState();
+        if (script->streamReportsSignOut && script->stream)
+            Q_EMIT script->stream->userIdChanged(std::nullopt);
+        if (script->failSignOut)
+            throw platform::StateError(QStringLiteral("offline"));
+        co_return;
+    }
+
+    std::optional<QString> currentAuthUserId() const override { return m_script->currentId; }
+
+    QCoro::Task<AppUser> signInWithEmailAndPassword(QString, QString) override
+    {
+        co_return AppUser{};
+    }
+    QCoro::Task<AppUser> createOfficeAccount(QString, QString, QString, QString) override
+    {
+        co_return AppUser{};
+    }
+    QCoro::Task<AppUser> createDriverAccountFromInvite(QString, QString, QString, QString) override
+    {
+        co_return AppUser{};
+    }
+    QCoro::Task<AppUser> signInAndAcceptDriverInvite(QString, QString, QString, QString) override
+    {
+        co_return AppUser{};
+    }
+    QCoro::Task<AppUser> acceptDriverInviteForCurrentUser(std::optional<QString>, QString) override
+    {
+        co_return AppUser{};
+    }
+    QCoro::Task<DriverInvitePreview> previewDriverInvite(QString) override
+    {
+        co_return DriverInvitePreview{};
+    }
+
+private:
+    std::shared_ptr<AuthScript> m_script;
+};
+
+CompanyMembership membership(const QString &companyId, UserRole role, bool officeAccess = false,
+                             bool active = true)
+{
+    CompanyMembership result;
+    result.id = QStringLiteral("m-") + companyId.right(1);
+    result.companyId = companyId;
+    result.companyName = QStringLiteral("Company ") + companyId.right(1).toUpper();
+    result.role = role;
+    result.officeAccess = officeAccess || role == UserRole::office;
+    result.isActive = active;
+    result.joinedAt = platform::DateTime::utc(2025, 1, 2);
+    return result;
+}
+
+MembershipSessionBootstrap bootstrapOf(QList<CompanyMembership> memberships)
+{
+    MembershipSessionBootstrap bootstrap;
+    bootstrap.userId = kUser;
+    bootstrap.displayName = QStringLiteral("Dee Office");
+    bootstrap.email = QStringLiteral("dee@example.com");
+    bootstrap.phone = QStringLiteral("07700 900000");
+    bootstrap.memberships = std::move(memberships);
+    return bootstrap;
+}
+
+AppUser officeUser(const QString &companyId)
+{
+    AppUser user;
+    user.id = kUser;
+    user.displayName = QStringLiteral("Dee Office");
+    user.role = UserRole::office;
+    user.officeAccess = true;
+    user.companyId = companyId;
+    return user;
+}
+
+class AppSessionTest : public testsupport::ConfiguredBackendFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConfiguredBackendFixture::SetUp();
+        if (buildTargetPlatform() != TargetPlatform::desktop)
+            GTEST_SKIP() << "the cases follow the desktop build's platform gate";
+        AppSession::resetForTests();
+        configureClient();
+        script = std::make_shared<AuthScript>();
+        session().setAuthServiceMaker(
+            [s = script] { return std::make_unique<FakeAuthService>(s); });
+        QObject::connect(&session(), &AppSession::changed, &listener,
+                         [this] { states.append(session().authState()); });
+    }
+
+    void TearDown() override
+    {
+        QObject::disconnect(&session(), nullptr, &listener, nullptr);
+        AppSession::resetForTests();
+        ConfiguredBackendFixture::TearDown();
+    }
+
+    static AppSession &session() { return AppSession::instance(); }
+
+    void restore() { awaitTask(session().initialize()); }
+
+    void rememberDriverLogin()
+    {
+        DriverSessionKeepAlive keepAlive;
+        awaitTask(keepAlive.rememberDriverLogin(QStringLiteral("dee"), QStringLiteral("pw")));
+    }
+
+    bool driverLoginRemembered()
+    {
+        DriverSessionKeepAlive keepAlive;
+        return awaitTask(keepAlive.readDriverLogin()).has_value();
+    }
+
+    std::shared_ptr<AuthScript> script;
+    QObject listener;
+    QList<SessionAuthState> states;
+};
+
+TEST_F(AppSessionTest, RestoreSettlesByTheAccountsMembershipsAndTheRememberedWorkplace)
+{
+    struct Case
+    {
+        const char *name;
+        QList<CompanyMembership> memberships;
+        std::optional<QString> storedCompanyId;
+        SessionAuthState state;
+        std::optional<QString> activeCompanyId;
+        std::optional<UserRole> role;
+        bool needsSelection;
+        int revision;
+        std::optional<QString> blockedMessage;
+    };
+    const Case cases[] = {
+        {"one office membership",
+         {membership(kCompanyA, UserRole::office)},
+         std::nullopt,
+         SessionAuthState::signedIn,
+         kCompanyA,
+         UserRole::office,
+         false,
+         1,
+         std::nullopt},
+        {"two, the second remembered",
+         {membership(kCompanyA, UserRole::office), membership(kCompanyB, UserRole::office)},
+         kCompanyB,
+         SessionAuthState::signedIn,
+         kCompanyB,
+         UserRole::office,
+         false,
+         1,
+         std::nullopt},
+        {"two, none remembered",
+         {membership(kCompanyA, UserRole::office), membership(kCompanyB, UserRole::office)},
+         std::nullopt,
+         SessionAuthState::signedIn,
+         std::nullopt,
+         std::nullopt,
+         true,
+         1,
+         std::nullopt},
+        {"two, a remembered id that matches neither",
+         {membership(kCompanyA, UserRole::office), membership(kCompanyB, UserRole::office)},
+         QStringLiteral("elsewhere"),
+         SessionAuthState::signedIn,
+         std::nullopt,
+         std::nullopt,
+         true,
+         1,
+         std::nullopt},
+        {"only a driver membership: nothing admitted here",
+         {membership(kCompanyA, UserRole::driver)},
+         std::nullopt,
+         SessionAuthState::signedIn,
+         std::nullopt,
+         std::nullopt,
+         true,
+         1,
+         std::nullopt},
+        {"a driver with office access works as an office user",
+         {membership(kCompanyA, UserRole::driver, true)},
+         std::nullopt,
+         SessionAuthState::signedIn,
+         kCompanyA,
+         UserRole::office,
+         false,
+         1,
+         std::nullopt},
+        {"an inactive membership is left out",
+         {membership(kCompanyA, UserRole::office, false, false),
+          membership(kCompanyB, UserRole::office)},
+         std::nullopt,
+         SessionAuthState::signedIn,
+         kCompanyB,
+         UserRole::office,
+         false,
+         1,
+         std::nullopt},
+        {"every membership inactive",
+         {membership(kCompanyA, UserRole::office, false, false)},
+         std::nullopt,
+         SessionAuthState::blocked,
+         std::nullopt,
+         std::nullopt,
+         false,
+         0,
+         AppSession::noMembershipMessage},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSession::resetForTests();
+        preferences->remove(AppSession::lastCompanyIdKey);
+        if (c.storedCompanyId)
+            preferences->setString(AppSession::lastCompanyIdKey, *c.storedCompanyId);
+        auto caseScript = std::make_shared<AuthScript>();
+        caseScript->currentId = kUser;
+        caseScript->bootstrap = bootstrapOf(c.memberships);
+        session().setAuthServiceMaker(
+            [caseScript] { return std::make_unique<FakeAuthService>(caseScript); });
+
+        restore();
+
+        EXPECT_EQ(session().authState(), c.state);
+        EXPECT_EQ(session().activeMembership()
+                      ? std::optional(session().activeMembership()->companyId)
+                      : std::nullopt,
+                  c.activeCompanyId);
+        EXPECT_EQ(session().currentUser() ? std::optional(session().currentUser()->role)
+                                          : std::nullopt,
+                  c.role);
+        EXPECT_EQ(session().needsWorkplaceSelection(), c.needsSelection);
+        EXPECT_EQ(session().sessionRevision(), c.revision);
+        EXPECT_EQ(session().blockedMessage(), c.blockedMessage);
+        EXPECT_EQ(caseScript->signOuts, c.blockedMessage ? 1 : 0);
+        if (c.activeCompanyId) {
+            EXPECT_EQ(preferences->getString(AppSession::lastCompanyIdKey), c.activeCompanyId);
+            EXPECT_EQ(session().company()->id, *c.activeCompanyId);
+            EXPECT_EQ(session().currentUser()->id, kUser);
+            EXPECT_EQ(session().currentUser()->phone, QStringLiteral("07700 900000"));
+        }
+    }
+}
+
+TEST_F(AppSessionTest, RestoreWithoutABootstrapChecksTheProfile)
+{
+    AppUser inactive = officeUser(kCompanyA);
+    inactive.isActive = false;
+    AppUser driver = officeUser(kCompanyA);
+    driver.role = UserRole::driver;
+    struct Case
+    {
+        const char *name;
+        std::optional<AppUser> profile;
+        SessionAuthState state;
+        std::optional<QString> blockedMessage;
+    };
+    const Case cases[] = {
+        {"no profile", std::nullopt, SessionAuthState::blocked, AppSession::noProfileMessage},
+        {"an inactive user", inactive, SessionAuthState::blocked, AppSession::inactiveUserMessage},
+        {"a driver on the desktop, office access or not", driver, SessionAuthState::blocked,
+         kDriverRefusal},
+        {"an office user", officeUser(kCompanyA), SessionAuthState::signedIn, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSession::resetForTests();
+        auto caseScript = std::make_shared<AuthScript>();
+        caseScript->currentId = kUser;
+        caseScript->profile = c.profile;
+        session().setAuthServiceMaker(
+            [caseScript] { return std::make_unique<FakeAuthService>(caseScript); });
+        rememberDriverLogin();
+
+        restore();
+
+        EXPECT_EQ(session().authState(), c.state);
+        EXPECT_EQ(session().blockedMessage(), c.blockedMessage);
+        // A block signs the backend out and forgets the stored driver login.
+        EXPECT_EQ(caseScript->signOuts, c.blockedMessage ? 1 : 0);
+        EXPECT_EQ(driverLoginRemembered(), !c.blockedMessage);
+        EXPECT_EQ(session().availableMemberships().size(), c.blockedMessage ? 0 : 1);
+    }
+}
+
+TEST_F(AppSessionTest, StartUpWithoutAPersistedSessionNotifiesInitializingThenSignedOut)
+{
+    restore();
+    EXPECT_EQ(
+        states,
+        (QList<SessionAuthState>{SessionAuthState::initializing, SessionAuthState::signedOut}));
+    EXPECT_EQ(script->loads, 0);
+}
+
+TEST_F(AppSessionTest, AFailedLoadKeepsTheBackendSessionAndCanBeRetried)
+{
+    script->currentId = kUser;
+    script->failLoad = true;
+    rememberDriverLogin();
+
+    restore();
+
+    EXPECT_EQ(session().authState(), SessionAuthState::blocked);
+    EXPECT_EQ(session().blockedMessage(), AppSession::restoreFailedMessage);
+    EXPECT_TRUE(session().isRestoreRetryable());
+    EXPECT_EQ(script->signOuts, 0);
+    EXPECT_TRUE(driverLoginRemembered());
+
+    script->failLoad = false;
+    script->bootstrap = bootstrapOf({membership(kCompanyA, UserRole::office)});
+    awaitTask(session().retryRestore());
+
+    EXPECT_EQ(session().authState(), SessionAuthState::signedIn);
+    EXPECT_EQ(session().currentUser()->companyId, kCompanyA);
+    EXPECT_FALSE(session().isRestoreRetryable());
+    EXPECT_EQ(session().blockedMessage(), std::nullopt);
+}
+
+TEST_F(AppSessionTest, TheSignOutABlockCausesKeepsTheBlockedMessage)
+{
+    enum class Path { awaitedReportedDuring, awaitedReportedAfter, throughTheSink };
+    struct Case
+    {
+        const char *name;
+        Path path;
+    };
+    const Case cases[] = {
+        {"awaited, the stream reports the sign-out while it runs", Path::awaitedReportedDuring},
+        {"awaited, the stream reports it afterwards", Path::awaitedReportedAfter},
+        {"a sign-in's bootstrap through the sink", Path::throughTheSink},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSession::resetForTests();
+        auto caseScript = std::make_shared<AuthScript>();
+        session().setAuthServiceMaker(
+            [caseScript] { return std::make_unique<FakeAuthService>(caseScript); });
+        restore(); // nobody signed in yet; the stream is followed from here on
+        ASSERT_TRUE(caseScript->stream);
+        caseScript->streamReportsSignOut = c.path != Path::awaitedReportedAfter;
+        rememberDriverLogin();
+
+        if (c.path == Path::throughTheSink) {
+            SessionBootstrapSink::instance()->applySessionBootstrap(bootstrapOf({}));
+            ASSERT_TRUE(pumpUntil([&] { return caseScript->signOuts == 1; }));
+        } else {
+            awaitTask(session().applySessionBootstrap(bootstrapOf({})));
+        }
+        if (caseScript->stream)
+            Q_EMIT caseScript->stream->userIdChanged(std::nullopt);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(session().authState(), SessionAuthState::blocked);
+        EXPECT_EQ(session().blockedMessage(), AppSession::noMembershipMessage);
+        EXPECT_EQ(caseScript->signOuts, 1);
+        EXPECT_FALSE(driverLoginRemembered());
+    }
+}
+
+TEST_F(AppSessionTest, ASignOutDuringARestoreInFlightIsNotUndoneByTheLoad)
+{
+    QTimer gate;
+    gate.setSingleShot(true);
+    script->currentId = kUser;
+    script->bootstrap = bootstrapOf({membership(kCompanyA, UserRole::office)});
+    script->loadGate = &gate;
+
+    auto restoring = std::make_shared<bool>(true);
+    auto run = [](QCoro::Task<> task, std::shared_ptr<bool> flag) -> QCoro::Task<> {
+        co_await std::move(task);
+        *flag = false;
+    };
+    [[maybe_unused]] auto restoreTask = run(session().initialize(), restoring);
+    ASSERT_TRUE(pumpUntil([&] { return script->loads == 1; }));
+
+    awaitTask(session().signOut());
+    EXPECT_EQ(session().authState(), SessionAuthState::signedOut);
+    gate.start(0);
+    ASSERT_TRUE(pumpUntil([&] { return !*restoring; }));
+
+    EXPECT_EQ(session().authState(), SessionAuthState::signedOut);
+    EXPECT_FALSE(session().currentUser().has_value());
+    EXPECT_TRUE(session().availableMemberships().isEmpty());
+}
+
+TEST_F(AppSessionTest, TheSameUserFromTheStreamWhileSignedInChangesNothing)
+{
+    script->currentId = kUser;
+    script->bootstrap = bootstrapOf({membership(kCompanyA, UserRole::office)});
+    restore();
+    states.clear();
+
+    Q_EMIT script->stream->userIdChanged(kUser);
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(states.isEmpty());
+    EXPECT_EQ(script->loads, 1);
+}
+
+TEST_F(AppSessionTest, SignInsReachTheSessionThroughTheRegisteredSink)
+{
+    SessionBootstrapSink *sink = SessionBootstrapSink::instance();
+    ASSERT_NE(sink, nullptr);
+    EXPECT_EQ(&SessionState::instance(), &session());
+
+    sink->applySessionBootstrap(bootstrapOf(
+        {membership(kCompanyA, UserRole::office), membership(kCompanyB, UserRole::office)}));
+    EXPECT_FALSE(sink->isBlocked());
+    EXPECT_EQ(sink->currentUser(), std::nullopt);
+    EXPECT_TRUE(session().needsWorkplaceSelection());
+
+    sink->applySessionBootstrap(bootstrapOf({membership(kCompanyA, UserRole::driver)}));
+    EXPECT_FALSE(sink->isBlocked());
+    EXPECT_TRUE(session().needsWorkplaceSelection());
+
+    sink->applySessionBootstrap(
+        bootstrapOf({membership(kCompanyA, UserRole::office, false, false)}));
+    EXPECT_TRUE(sink->isBlocked());
+    EXPECT_EQ(sink->blockedMessage(), AppSession::noMembershipMessage);
+}
+
+TEST_F(AppSessionTest, SelectingAWorkplaceChecksItBeforeActivating)
+{
+    awaitTask(session().applySessionBootstrap(bootstrapOf(
+        {membership(kCompanyA, UserRole::office), membership(kCompanyB, UserRole::office)})));
+    ASSERT_TRUE(session().needsWorkplaceSelection());
+    CompanyMembership unknown = membership(kCompanyB, UserRole::office);
+    unknown.id = QStringLiteral("m-unknown");
+
+    struct Case
+    {
+        const char *name;
+        CompanyMembership membership;
+        const char *sentence;
+    };
+    const Case cases[] = {
+        {"inactive", membership(kCompanyA, UserRole::office, false, false),
+         "That workplace membership is inactive."},
+        {"refused by the platform", membership(kCompanyA, UserRole::driver),
+         "Driver accounts are only supported on iPhone and Android devices."},
+        {"not one of the account's", unknown, "That workplace is not available for this account."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::expectStateError([&] { awaitTask(session().selectWorkplace(c.membership)); },
+                                      c.sentence);
+        EXPECT_TRUE(session().needsWorkplaceSelection());
+    }
+
+    const int revision = session().sessionRevision();
+    awaitTask(session().selectWorkplace(membership(kCompanyB, UserRole::office)));
+    EXPECT_EQ(session().currentUser()->companyId, kCompanyB);
+    EXPECT_EQ(session().sessionRevision(), revision + 1);
+
+    session().clearActiveWorkplace();
+    EXPECT_EQ(session().authState(), SessionAuthState::signedIn);
+    EXPECT_TRUE(session().needsWorkplaceSelection());
+    EXPECT_EQ(session().availableMemberships().size(), 2);
+    EXPECT_EQ(session().profile().displayName, QStringLiteral("Dee Office"));
+    EXPECT_EQ(preferences->getString(AppSession::lastCompanyIdKey), kCompanyB);
+    EXPECT_EQ(session().sessionRevision(), revision + 2);
+}
+
+TEST_F(AppSessionTest, AnAuthenticatedProfileIsTakenUnchangedAsTheOnlyMembership)
+{
+    awaitTask(session().applySessionBootstrap(bootstrapOf(
+        {membership(kCompanyA, UserRole::office), membership(kCompanyB, UserRole::office)})));
+    AppUser owner = officeUser(kCompanyB);
+    owner.accountOwner = true;
+
+    awaitTask(session().applyAuthenticatedProfile(owner));
+
+    EXPECT_EQ(session().currentUser(), owner);
+    ASSERT_EQ(session().availableMemberships().size(), 1);
+    EXPECT_EQ(session().availableMemberships().first().companyId, kCompanyB);
+    EXPECT_EQ(session().company()->ownerId, kUser);
+    EXPECT_EQ(session().company()->timezone, QStringLiteral("Europe/London"));
+
+    AppUser driver = officeUser(kCompanyA);
+    driver.role = UserRole::driver;
+    awaitTask(session().applyAuthenticatedProfile(driver));
+    EXPECT_EQ(session().authState(), SessionAuthState::blocked);
+    EXPECT_EQ(session().blockedMessage(), kDriverRefusal);
+}
+
+TEST_F(AppSessionTest, SigningOutNotifiesBeforeTheBackendHearsAndIgnoresItsFailure)
+{
+    script->currentId = kUser;
+    script->bootstrap = bootstrapOf({membership(kCompanyA, UserRole::driver, true)});
+    script->failSignOut = true;
+    restore();
+    preferences->setString(AppSession::sessionAppRoleKey, QStringLiteral("office"));
+    rememberDriverLogin();
+
+    awaitTask(session().signOut());
+    ASSERT_TRUE(pumpUntil([&] { return script->signOuts == 1; }));
+
+    EXPECT_EQ(script->stateAtSignOut, SessionAuthState::signedOut);
+    EXPECT_EQ(session().authState(), SessionAuthState::signedOut);
+    EXPECT_FALSE(driverLoginRemembered());
+    EXPECT_EQ(preferences->getString(AppSession::lastCompanyIdKey), kCompanyA);
+    EXPECT_EQ(preferences->getString(AppSession::sessionAppRoleKey), QStringLiteral("office"));
+}
+
+TEST_F(AppSessionTest, TheDesktopCannotSwitchADriverWithOfficeAccessToTheDriverApp)
+{
+    awaitTask(session().applySessionBootstrap(
+        bootstrapOf({membership(kCompanyA, UserRole::driver, true)})));
+    ASSERT_EQ(session().currentUser()->role, UserRole::office);
+
+    EXPECT_FALSE(session().canSwitchSessionApp());
+    testsupport::expectStateError(
+        [&] { awaitTask(session().switchSessionApp(UserRole::driver)); },
+        "This account cannot switch between driver and office on this device.");
+    EXPECT_FALSE(preferences->contains(AppSession::sessionAppRoleKey));
+}
+
+} // namespace
