@@ -9,6 +9,9 @@ class DeviceTokenRepository;
 class RealtimeGateway;
 class StorageGateway;
 class VehicleRepository;
+class AnnouncementRepository;
+class OfficeBroadcastRepository;
+class OfficeNotificationSettingsRepository;
 
 // The only place where the backend implementations of the repository interfaces are built.
 // Every member builds a new object (nothing is cached or shared); building touches neither the
@@ -34,6 +37,11 @@ public:
     static std::unique_ptr<CompanyDeviceRepository> companyDevice();
     // The scope is accepted and not kept: the repository takes the workplace and user per call.
     static std::unique_ptr<DeviceTokenRepository> deviceToken(CompanyScope scope);
+    static std::unique_ptr<AnnouncementRepository> announcements();
+    // No scope: both operations name the workplace.
+    static std::unique_ptr<OfficeBroadcastRepository> officeBroadcast();
+    static std::unique_ptr<OfficeNotificationSettingsRepository>
+    officeNotificationSettings(CompanyScope scope);
 
 private:
     template <typename Implementation, typename... Arguments>
