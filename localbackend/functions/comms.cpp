@@ -506,7 +506,7 @@ Json recipientStatus(const RpcCall &call)
         const bool acknowledged = receipt && !(*receipt)["acknowledged_at"].is_null();
         rows.push_back(
             Json{{"driver_id", driverId},
-                 {"driver_name", profile ? profile->value("display_name", "") : Json("")},
+                 {"driver_name", profile ? Json(profile->value("display_name", "")) : Json("")},
                  {"assigned", assigned},
                  {"viewed", receipt && !(*receipt)["first_viewed_at"].is_null()},
                  {"acknowledged", acknowledged},
