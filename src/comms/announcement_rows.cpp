@@ -20,29 +20,6 @@ int toInt(qint64 value)
                                                std::numeric_limits<int>::max()));
 }
 
-qint64 requiredNumber(const Json &row, const char *column)
-{
-    const std::optional<qint64> value = optionalInt(row, column);
-    if (!value)
-        throw platform::TypeError(QStringLiteral("Expected a number."));
-    return *value;
-}
-
-std::optional<int> optionalNumber(const Json &row, const char *column)
-{
-    const std::optional<qint64> value = optionalInt(row, column);
-    if (!value)
-        return std::nullopt;
-    return toInt(*value);
-}
-
-std::optional<bool> optionalBool(const Json &row, const char *column)
-{
-    if (platform::json::valueAt(row, column).is_null())
-        return std::nullopt;
-    return boolOr(row, column, false);
-}
-
 std::optional<platform::DateTime> tolerantInstant(const Json &row, const char *column)
 {
     return parseTimestamptz(platform::json::valueAt(row, column));
@@ -117,7 +94,7 @@ Announcement announcementFromRow(const Json &row)
     if (const std::optional<QString> severity = optionalText(row, "severity"))
         a.severity = announcementSeverityFromString(*severity);
     a.categoryName = optionalText(row, "category_name");
-    a.currentVersionNumber = optionalNumber(row, "current_version_number");
+    a.currentVersionNumber = optionalInt32(row, "current_version_number");
     a.hasAttachment = boolOr(row, "has_attachment", false);
     if (const std::optional<QString> type = optionalText(row, "recipient_scope_type"))
         a.recipientScopeType = announcementRecipientScopeTypeFromString(*type);
@@ -132,7 +109,7 @@ AnnouncementVersion announcementVersionFromRow(const Json &row)
     v.id = requiredText(row, "id");
     v.companyId = requiredText(row, "company_id");
     v.announcementId = requiredText(row, "announcement_id");
-    v.versionNumber = toInt(requiredNumber(row, "version_number"));
+    v.versionNumber = toInt(requiredInt(row, "version_number"));
     v.title = requiredText(row, "title");
     v.summary = optionalText(row, "summary");
     v.body = requiredText(row, "body");
@@ -155,7 +132,7 @@ AnnouncementAttachment announcementAttachmentFromRow(const Json &row)
     a.storagePath = requiredText(row, "storage_path");
     a.originalFilename = requiredText(row, "original_filename");
     a.mimeType = requiredText(row, "mime_type");
-    a.fileSizeBytes = requiredNumber(row, "file_size_bytes");
+    a.fileSizeBytes = requiredInt(row, "file_size_bytes");
     a.uploadedAt = dateTime(row, "uploaded_at");
     return a;
 }
@@ -230,7 +207,7 @@ AnnouncementCategory announcementCategoryFromRow(const Json &row)
     c.defaultRequiresAcknowledgement = boolOr(row, "default_requires_acknowledgement", false);
     c.isBuiltin = boolOr(row, "is_builtin", false);
     c.active = boolOr(row, "active", true);
-    c.displayOrder = optionalNumber(row, "display_order").value_or(0);
+    c.displayOrder = optionalInt32(row, "display_order").value_or(0);
     c.createdAt = dateTime(row, "created_at");
     c.updatedAt = dateTime(row, "updated_at");
     return c;
@@ -239,14 +216,14 @@ AnnouncementCategory announcementCategoryFromRow(const Json &row)
 AnnouncementDashboardSummary announcementDashboardFromRow(const Json &row)
 {
     AnnouncementDashboardSummary d;
-    d.published = optionalNumber(row, "published").value_or(0);
-    d.scheduled = optionalNumber(row, "scheduled").value_or(0);
-    d.drafts = optionalNumber(row, "drafts").value_or(0);
-    d.unread = optionalNumber(row, "unread");
-    d.acknowledgementsOutstanding = optionalNumber(row, "acknowledgements_outstanding").value_or(0);
-    d.urgentActive = optionalNumber(row, "urgent_active").value_or(0);
-    d.criticalActive = optionalNumber(row, "critical_active").value_or(0);
-    d.expiringSoon = optionalNumber(row, "expiring_soon");
+    d.published = optionalInt32(row, "published").value_or(0);
+    d.scheduled = optionalInt32(row, "scheduled").value_or(0);
+    d.drafts = optionalInt32(row, "drafts").value_or(0);
+    d.unread = optionalInt32(row, "unread");
+    d.acknowledgementsOutstanding = optionalInt32(row, "acknowledgements_outstanding").value_or(0);
+    d.urgentActive = optionalInt32(row, "urgent_active").value_or(0);
+    d.criticalActive = optionalInt32(row, "critical_active").value_or(0);
+    d.expiringSoon = optionalInt32(row, "expiring_soon");
     d.byCategory = countMap(row, "by_category");
     d.byDepot = countMap(row, "by_depot");
     d.byDriver = countMap(row, "by_driver");
