@@ -12,14 +12,14 @@
 // The office's list filters; what is not set goes as null.
 struct OfficeAnnouncementFilter
 {
-    std::optional<AnnouncementPublicationStatus> status;
+    std::optional<AnnouncementPublicationStatus> status{};
     // Sent as the wall-clock time they hold, with its offset.
-    std::optional<platform::DateTime> publishFrom;
-    std::optional<platform::DateTime> publishTo;
-    std::optional<QString> categoryId;
-    std::optional<QString> search;
-    std::optional<platform::DateTime> expiryFrom;
-    std::optional<platform::DateTime> expiryTo;
+    std::optional<platform::DateTime> publishFrom{};
+    std::optional<platform::DateTime> publishTo{};
+    std::optional<QString> categoryId{};
+    std::optional<QString> search{};
+    std::optional<platform::DateTime> expiryFrom{};
+    std::optional<platform::DateTime> expiryTo{};
 };
 
 // A draft as the office saves it, with its audience. The defaults are a new draft for all

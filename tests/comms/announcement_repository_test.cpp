@@ -124,7 +124,8 @@ TEST_F(AnnouncementRepositoryTest, ADraftIsSavedForAllActiveDriversAndPublished)
     EXPECT_EQ(published.status, AnnouncementPublicationStatus::published);
     EXPECT_EQ(published.publishedBy, office.id);
 
-    const OfficeAnnouncementFilter onlyPublished{AnnouncementPublicationStatus::published};
+    OfficeAnnouncementFilter onlyPublished;
+    onlyPublished.status = AnnouncementPublicationStatus::published;
     const QList<Announcement> listed
         = awaitTask(repository->listOfficeAnnouncements(onlyPublished));
     ASSERT_EQ(listed.size(), 1);
