@@ -125,6 +125,151 @@ constexpr const char *kDeclaration = R"json(
         "updated_at": "timestamptz default=now"
       }
     },
+    "office_notification_settings": {
+      "columns": {
+        "company_id": "uuid primary references companies(id)",
+        "grace_period_minutes": "int default=10",
+        "stage_1_delay_minutes": "int default=0",
+        "stage_1_push_enabled": "bool default=true",
+        "stage_1_email_enabled": "bool default=true",
+        "stage_1_sms_enabled": "bool default=false",
+        "stage_2_delay_minutes": "int default=10",
+        "stage_2_push_enabled": "bool default=true",
+        "stage_2_email_enabled": "bool default=true",
+        "stage_2_sms_enabled": "bool default=false",
+        "stage_3_delay_minutes": "int default=20",
+        "stage_3_push_enabled": "bool default=false",
+        "stage_3_email_enabled": "bool default=true",
+        "stage_3_sms_enabled": "bool default=false",
+        "office_email": "text",
+        "office_mobile": "text",
+        "additional_emails": "text[] default=[]",
+        "additional_mobiles": "text[] default=[]",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "notification_outbox": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "recipient_user_id": "uuid references profiles(id)",
+        "channel": "text not null",
+        "title": "text",
+        "status": "text default=pending",
+        "destination_masked": "text",
+        "attempt_count": "int default=0",
+        "last_error": "text",
+        "provider_message_id": "text",
+        "provider_failure_code": "text",
+        "event_key": "text",
+        "source_table": "text",
+        "source_id": "text",
+        "created_at": "timestamptz default=now",
+        "processed_at": "timestamptz"
+      }
+    },
+    "office_driver_broadcasts": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "idempotency_key": "text not null",
+        "message": "text not null",
+        "recipient_count": "int default=0",
+        "sent_by": "uuid references profiles(id)",
+        "sent_at": "timestamptz default=now"
+      },
+      "unique": [["company_id", "idempotency_key"]]
+    },
+    "announcement_categories": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "category_key": "text not null",
+        "name": "text not null",
+        "description": "text",
+        "default_severity": "text default=info",
+        "default_requires_acknowledgement": "bool default=false",
+        "is_builtin": "bool default=false",
+        "active": "bool default=true",
+        "display_order": "int default=0",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      },
+      "unique": [["company_id", "category_key"]]
+    },
+    "announcements": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "category_id": "uuid not null references announcement_categories(id)",
+        "status": "text default=draft",
+        "publish_at": "timestamptz",
+        "expires_at": "timestamptz",
+        "requires_acknowledgement": "bool default=false",
+        "current_version_id": "uuid",
+        "archived_at": "timestamptz",
+        "created_by": "uuid not null references profiles(id)",
+        "published_by": "uuid references profiles(id)",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "announcement_versions": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "announcement_id": "uuid not null references announcements(id)",
+        "version_number": "int not null",
+        "title": "text not null",
+        "summary": "text",
+        "body": "text not null",
+        "severity": "text default=info",
+        "requires_acknowledgement": "bool",
+        "is_current": "bool default=false",
+        "created_by": "uuid not null references profiles(id)",
+        "created_at": "timestamptz default=now"
+      },
+      "unique": [["announcement_id", "version_number"]]
+    },
+    "announcement_recipient_scopes": {
+      "columns": {
+        "announcement_id": "uuid primary references announcements(id)",
+        "company_id": "uuid not null references companies(id)",
+        "scope_type": "text default=all_active_drivers",
+        "driver_ids": "uuid[] default=[]",
+        "depot_ids": "uuid[] default=[]",
+        "shift_ids": "uuid[] default=[]",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "announcement_attachments": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "version_id": "uuid not null references announcement_versions(id)",
+        "storage_path": "text not null",
+        "original_filename": "text not null",
+        "mime_type": "text not null",
+        "file_size_bytes": "int not null",
+        "uploaded_at": "timestamptz default=now"
+      }
+    },
+    "announcement_receipts": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "announcement_id": "uuid not null references announcements(id)",
+        "announcement_version_id": "uuid not null references announcement_versions(id)",
+        "driver_id": "uuid not null references profiles(id)",
+        "first_viewed_at": "timestamptz",
+        "last_viewed_at": "timestamptz",
+        "acknowledged_at": "timestamptz",
+        "acknowledgement_wording_snapshot": "text",
+        "updated_at": "timestamptz default=now"
+      },
+      "unique": [["announcement_version_id", "driver_id"]]
+    },
     "depots": {
       "columns": {
         "id": "uuid primary default=uuid",

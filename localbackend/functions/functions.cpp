@@ -1,5 +1,6 @@
 #include "localbackend/functions/functions.h"
 
+#include "localbackend/functions/comms.h"
 #include "localbackend/functions/devices.h"
 #include "localbackend/functions/workplace.h"
 
@@ -13,6 +14,7 @@ void registerAll(LocalBackend &backend)
     // The handlers keep the setup codes alive; the object itself is not needed afterwards.
     DeviceFunctions devices(backend);
     registerAttendanceFunctions(backend);
+    registerCommsFunctions(backend);
 }
 
 } // namespace localbackend::functions

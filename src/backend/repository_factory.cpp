@@ -2,6 +2,9 @@
 
 #include "backend/supabase_realtime_gateway.h"
 #include "backend/supabase_storage_gateway.h"
+#include "comms/supabase_announcement_repository.h"
+#include "comms/supabase_office_broadcast_repository.h"
+#include "comms/supabase_office_notification_settings_repository.h"
 #include "devices/supabase_company_device_repository.h"
 #include "devices/supabase_device_token_repository.h"
 #include "fleet/supabase_vehicle_repository.h"
@@ -67,4 +70,20 @@ std::unique_ptr<CompanyRepository> RepositoryFactory::company(CompanyScope scope
 std::unique_ptr<UserRepository> RepositoryFactory::user(CompanyScope scope)
 {
     return make<SupabaseUserRepository>(std::move(scope));
+}
+
+std::unique_ptr<AnnouncementRepository> RepositoryFactory::announcements()
+{
+    return make<SupabaseAnnouncementRepository>(ownScope());
+}
+
+std::unique_ptr<OfficeBroadcastRepository> RepositoryFactory::officeBroadcast()
+{
+    return make<SupabaseOfficeBroadcastRepository>();
+}
+
+std::unique_ptr<OfficeNotificationSettingsRepository>
+RepositoryFactory::officeNotificationSettings(CompanyScope scope)
+{
+    return make<SupabaseOfficeNotificationSettingsRepository>(std::move(scope));
 }

@@ -15,6 +15,9 @@ class DepotRepository;
 class DepotVerificationZoneRepository;
 class CompanyRepository;
 class UserRepository;
+class AnnouncementRepository;
+class OfficeBroadcastRepository;
+class OfficeNotificationSettingsRepository;
 
 // The only place where the backend implementations of the repository interfaces are built.
 // Every member builds a new object (nothing is cached or shared); building touches neither the
@@ -47,6 +50,11 @@ public:
     depotVerificationZone(CompanyScope scope);
     static std::unique_ptr<CompanyRepository> company(CompanyScope scope);
     static std::unique_ptr<UserRepository> user(CompanyScope scope);
+    static std::unique_ptr<AnnouncementRepository> announcements();
+    // No scope: both operations name the workplace.
+    static std::unique_ptr<OfficeBroadcastRepository> officeBroadcast();
+    static std::unique_ptr<OfficeNotificationSettingsRepository>
+    officeNotificationSettings(CompanyScope scope);
 
 private:
     template <typename Implementation, typename... Arguments>

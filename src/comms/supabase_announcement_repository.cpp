@@ -1,0 +1,258 @@
+#include "comms/supabase_announcement_repository.h"
+
+#include <cstdlib>
+#include <exception>
+
+#include "backend/supabase_client_provider.h"
+#include "backend/supabase_row_mappers.h"
+#include "backend/supabase_write_error_mapper.h"
+#include "comms/announcement_rows.h"
+#include "platform/errors/errors.h"
+
+namespace {
+
+[[noreturn]] void throwMapped(std::exception_ptr failure)
+{
+    throw platform::StateError(SupabaseWriteErrorMapper::map(failure));
+}
+
+QCoro::Task<Json> call(QString function, Json params)
+{
+    const Json result = co_await SupabaseClientProvider::client().rpc(function, std::move(params));
+    co_return result;
+}
+
+Json textOrNull(const std::optional<QString> &value)
+{
+    return value ? Json(*value) : Json();
+}
+
+// The wall clock the value holds, with its offset, so that the backend reads the instant meant
+// rather than its own zone's time of that name.
+Json boundText(const std::optional<platform::DateTime> &value)
+{
+    if (!value)
+        return Json();
+    if (value->isUtc())
+        return value->toIso8601String();
+    const int offset = value->offsetFromUtcSeconds();
+    const int minutes = std::abs(offset) / 60;
+    return value->toIso8601String()
+        + QStringLiteral("%1%2:%3")
+              .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+              .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+              .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+Json instantOrNull(const std::optional<platform::DateTime> &value)
+{
+    return value ? Json(SupabaseRowMappers::instantText(*value)) : Json();
+}
+
+} // namespace
+
+SupabaseAnnouncementRepository::SupabaseAnnouncementRepository(CompanyScope scope)
+    : m_scope(std::move(scope))
+{ }
+
+AnnouncementDetail SupabaseAnnouncementRepository::_detailFromRpc(const Json &result)
+{
+    return SupabaseRowMappers::announcementDetailFromRow(
+        SupabaseRowMappers::asJsonObject(result, QStringLiteral("Announcement detail")));
+}
+
+template <typename Record>
+QList<Record>
+SupabaseAnnouncementRepository::_mapRows(const Json &result,
+                                         const std::function<Record(const Json &)> &reader)
+{
+    QList<Record> records;
+    if (result.is_null())
+        return records;
+    if (!result.is_array())
+        throw platform::StateError(QStringLiteral("Expected a list of rows."));
+    for (const Json &element : result) {
+        if (element.is_object())
+            records.append(reader(element));
+    }
+    return records;
+}
+
+QCoro::Task<QList<Announcement>>
+SupabaseAnnouncementRepository::listDriverAnnouncements(std::optional<QString> filter)
+{
+    m_scope.requireDriverProfile();
+    Json params = Json::object();
+    params["p_filter"] = textOrNull(filter);
+    const Json result = co_await call(QStringLiteral("list_driver_announcements"), params);
+    co_return _mapRows<Announcement>(result, &SupabaseRowMappers::announcementFromRow);
+}
+
+QCoro::Task<AnnouncementDetail>
+SupabaseAnnouncementRepository::getDriverAnnouncement(QString announcementId)
+{
+    m_scope.requireDriverProfile();
+    const Json params{{"p_announcement_id", announcementId}};
+    const Json result = co_await call(QStringLiteral("get_driver_announcement"), params);
+    co_return _detailFromRpc(result);
+}
+
+QCoro::Task<AnnouncementReceipt> SupabaseAnnouncementRepository::recordView(QString announcementId,
+                                                                            QString versionId)
+{
+    m_scope.requireDriverProfile();
+    const Json params{{"p_announcement_id", announcementId}, {"p_version_id", versionId}};
+    const AnnouncementReceipt stored
+        = co_await receipt(QStringLiteral("record_announcement_view"), params);
+    co_return stored;
+}
+
+QCoro::Task<AnnouncementReceipt>
+SupabaseAnnouncementRepository::acknowledge(QString announcementId, QString versionId,
+                                            QString wordingSnapshot)
+{
+    m_scope.requireDriverProfile();
+    const Json params{{"p_announcement_id", announcementId},
+                      {"p_version_id", versionId},
+                      {"p_wording_snapshot", wordingSnapshot}};
+    const AnnouncementReceipt stored
+        = co_await receipt(QStringLiteral("acknowledge_announcement"), params);
+    co_return stored;
+}
+
+QCoro::Task<AnnouncementReceipt> SupabaseAnnouncementRepository::receipt(QString function,
+                                                                         Json params)
+{
+    std::exception_ptr failure;
+    try {
+        const Json result = co_await call(function, std::move(params));
+        co_return SupabaseRowMappers::announcementReceiptFromRow(
+            SupabaseRowMappers::asJsonObject(result, QStringLiteral("Announcement receipt")));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    throwMapped(failure);
+}
+
+QCoro::Task<DriverAnnouncementSummary> SupabaseAnnouncementRepository::getDriverSummary()
+{
+    m_scope.requireDriverProfile();
+    const QList<Announcement> announcements = co_await listDriverAnnouncements(std::nullopt);
+    co_return DriverAnnouncementSummary::fromAnnouncements(announcements);
+}
+
+QCoro::Task<QList<AnnouncementRecipientStatusRow>>
+SupabaseAnnouncementRepository::listRecipientStatus(QString announcementId)
+{
+    const Json params{{"p_announcement_id", announcementId}};
+    const Json result = co_await call(QStringLiteral("list_announcement_recipient_status"), params);
+    co_return _mapRows<AnnouncementRecipientStatusRow>(
+        result, &SupabaseRowMappers::announcementRecipientStatusFromRow);
+}
+
+QCoro::Task<AnnouncementDashboardSummary> SupabaseAnnouncementRepository::getDashboardSummary()
+{
+    const Json result
+        = co_await call(QStringLiteral("get_announcement_dashboard_summary"), Json::object());
+    co_return SupabaseRowMappers::announcementDashboardFromRow(
+        SupabaseRowMappers::asJsonObject(result, QStringLiteral("Announcement dashboard")));
+}
+
+QCoro::Task<QList<Announcement>>
+SupabaseAnnouncementRepository::listOfficeAnnouncements(OfficeAnnouncementFilter filter)
+{
+    Json params = Json::object();
+    params["p_status"]
+        = filter.status ? Json(AnnouncementPublicationStatusX::wireValue(*filter.status)) : Json();
+    params["p_category_id"] = textOrNull(filter.categoryId);
+    params["p_severity"] = nullptr;
+    params["p_search"] = textOrNull(filter.search);
+    params["p_publish_from"] = boundText(filter.publishFrom);
+    params["p_publish_to"] = boundText(filter.publishTo);
+    params["p_expires_from"] = boundText(filter.expiryFrom);
+    params["p_expires_to"] = boundText(filter.expiryTo);
+    const Json result = co_await call(QStringLiteral("list_office_announcements"), params);
+    co_return _mapRows<Announcement>(result, &SupabaseRowMappers::announcementFromRow);
+}
+
+QCoro::Task<AnnouncementDetail>
+SupabaseAnnouncementRepository::getOfficeAnnouncement(QString announcementId)
+{
+    const Json params{{"p_announcement_id", announcementId}};
+    const Json result = co_await call(QStringLiteral("get_office_announcement"), params);
+    co_return _detailFromRpc(result);
+}
+
+QCoro::Task<QList<AnnouncementCategory>>
+SupabaseAnnouncementRepository::listCategories(bool includeInactive)
+{
+    const Json params{{"p_include_inactive", includeInactive}};
+    const Json result = co_await call(QStringLiteral("list_announcement_categories"), params);
+    co_return _mapRows<AnnouncementCategory>(result,
+                                             &SupabaseRowMappers::announcementCategoryFromRow);
+}
+
+QCoro::Task<AnnouncementDetail> SupabaseAnnouncementRepository::upsertDraft(AnnouncementDraft draft)
+{
+    m_scope.requireOfficeProfile();
+    std::exception_ptr failure;
+    try {
+        Json draftParams = Json::object();
+        draftParams["p_id"] = textOrNull(draft.id);
+        draftParams["p_category_id"] = draft.categoryId;
+        draftParams["p_title"] = draft.title;
+        draftParams["p_summary"] = textOrNull(draft.summary);
+        draftParams["p_body"] = draft.body;
+        draftParams["p_severity"] = AnnouncementSeverityX::wireValue(draft.severity);
+        draftParams["p_requires_acknowledgement"] = draft.requiresAcknowledgement;
+        draftParams["p_expires_at"] = instantOrNull(draft.expiresAt);
+        const Json saved = co_await call(QStringLiteral("upsert_announcement_draft"), draftParams);
+        const AnnouncementDetail draftDetail = _detailFromRpc(saved);
+
+        Json scopeParams = Json::object();
+        scopeParams["p_announcement_id"] = draftDetail.announcement.id;
+        scopeParams["p_scope_type"] = AnnouncementRecipientScopeTypeX::wireValue(draft.scopeType);
+        scopeParams["p_driver_ids"] = platform::json::fromStringList(draft.driverIds);
+        scopeParams["p_depot_ids"] = platform::json::fromStringList(draft.depotIds);
+        scopeParams["p_shift_ids"] = platform::json::fromStringList(draft.shiftIds);
+        const Json scoped
+            = co_await call(QStringLiteral("set_announcement_recipient_scope"), scopeParams);
+        co_return _detailFromRpc(scoped);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    throwMapped(failure);
+}
+
+QCoro::Task<Announcement>
+SupabaseAnnouncementRepository::publishAnnouncement(QString announcementId)
+{
+    m_scope.requireOfficeProfile();
+    const Json params{{"p_announcement_id", announcementId}};
+    const AnnouncementDetail detail
+        = co_await officeDetailWrite(QStringLiteral("publish_announcement"), params);
+    co_return detail.announcement;
+}
+
+QCoro::Task<Announcement>
+SupabaseAnnouncementRepository::archiveAnnouncement(QString announcementId)
+{
+    m_scope.requireOfficeProfile();
+    const Json params{{"p_announcement_id", announcementId}};
+    const AnnouncementDetail detail
+        = co_await officeDetailWrite(QStringLiteral("archive_announcement"), params);
+    co_return detail.announcement;
+}
+
+QCoro::Task<AnnouncementDetail> SupabaseAnnouncementRepository::officeDetailWrite(QString function,
+                                                                                  Json params)
+{
+    std::exception_ptr failure;
+    try {
+        const Json result = co_await call(function, std::move(params));
+        co_return _detailFromRpc(result);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    throwMapped(failure);
+}

@@ -1,0 +1,80 @@
+#include "comms/supabase_office_broadcast_repository.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+#include "backend/supabase_client_provider.h"
+#include "backend/supabase_write_error_mapper.h"
+#include "platform/errors/errors.h"
+#include "platform/json/text_form.h"
+
+namespace {
+
+[[noreturn]] void throwMapped(std::exception_ptr failure)
+{
+    throw platform::StateError(SupabaseWriteErrorMapper::map(failure));
+}
+
+int clampToInt(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return static_cast<int>(std::clamp(std::trunc(value),
+                                       static_cast<double>(std::numeric_limits<int>::min()),
+                                       static_cast<double>(std::numeric_limits<int>::max())));
+}
+
+// A number's integer part; otherwise the whole number its text form spells, else 0.
+int driverCount(const Json &result)
+{
+    if (result.is_number())
+        return clampToInt(result.get<double>());
+    if (result.is_null())
+        return 0;
+    const QString text = result.is_string() ? platform::json::string(result).trimmed()
+                                            : platform::json::textForm(result);
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? static_cast<int>(std::clamp<qint64>(value, std::numeric_limits<int>::min(),
+                                                    std::numeric_limits<int>::max()))
+              : 0;
+}
+
+} // namespace
+
+QCoro::Task<int> SupabaseOfficeBroadcastRepository::countActiveDrivers(QString companyId)
+{
+    std::exception_ptr failure;
+    try {
+        const Json params{{"p_company_id", companyId}};
+        const Json result = co_await SupabaseClientProvider::client().rpc(
+            QStringLiteral("count_active_company_drivers"), params);
+        co_return driverCount(result);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    throwMapped(failure);
+}
+
+QCoro::Task<OfficeBroadcastResult>
+SupabaseOfficeBroadcastRepository::sendBroadcast(QString companyId, QString idempotencyKey,
+                                                 QString message)
+{
+    std::exception_ptr failure;
+    try {
+        const Json params{{"p_message", message},
+                          {"p_idempotency_key", idempotencyKey},
+                          {"p_company_id", companyId}};
+        const Json result = co_await SupabaseClientProvider::client().rpc(
+            QStringLiteral("send_office_driver_broadcast"), params);
+        if (!result.is_object())
+            throw platform::StateError(
+                QStringLiteral("send_office_driver_broadcast returned no data"));
+        co_return OfficeBroadcastResult::fromMap(result);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    throwMapped(failure);
+}
