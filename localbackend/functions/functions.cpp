@@ -1,6 +1,7 @@
 #include "localbackend/functions/functions.h"
 
 #include "localbackend/functions/devices.h"
+#include "localbackend/functions/documents.h"
 #include "localbackend/functions/workplace.h"
 
 namespace localbackend::functions {
@@ -10,6 +11,7 @@ void registerAll(LocalBackend &backend)
     registerWorkplaceFunctions(backend);
     // The handlers keep the setup codes alive; the object itself is not needed afterwards.
     DeviceFunctions devices(backend);
+    registerDocumentFunctions(backend);
 }
 
 } // namespace localbackend::functions
