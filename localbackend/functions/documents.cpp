@@ -148,23 +148,22 @@ void registerDocumentFunctions(LocalBackend &backend)
             call.backend->insertRows(kAssignments, rows);
         return Json();
     });
-    backend.registerRpc(
-        QStringLiteral("archive_company_document_family"), [](const RpcCall &call) {
-            const QString companyId = companyOf(call, "office");
-            const QString familyId = platform::json::stringAt(call.params, "p_family_id");
-            const QString now = nowText(*call.backend);
-            QList<Json> rows = call.backend->rows(kDocuments);
-            for (Json &row : rows) {
-                if (platform::json::stringAt(row, "family_id") == familyId
-                    && platform::json::stringAt(row, "company_id") == companyId
-                    && row.value("archived_at", Json()).is_null()) {
-                    row["archived_at"] = now;
-                    row["updated_at"] = now;
-                }
+    backend.registerRpc(QStringLiteral("archive_company_document_family"), [](const RpcCall &call) {
+        const QString companyId = companyOf(call, "office");
+        const QString familyId = platform::json::stringAt(call.params, "p_family_id");
+        const QString now = nowText(*call.backend);
+        QList<Json> rows = call.backend->rows(kDocuments);
+        for (Json &row : rows) {
+            if (platform::json::stringAt(row, "family_id") == familyId
+                && platform::json::stringAt(row, "company_id") == companyId
+                && row.value("archived_at", Json()).is_null()) {
+                row["archived_at"] = now;
+                row["updated_at"] = now;
             }
-            replaceAll(*call.backend, kDocuments, rows);
-            return Json();
-        });
+        }
+        replaceAll(*call.backend, kDocuments, rows);
+        return Json();
+    });
     backend.registerRpc(QStringLiteral("mark_document_viewed"), [](const RpcCall &call) {
         const Json document = documentOf(call, companyOf(call));
         const QString now = nowText(*call.backend);

@@ -4,10 +4,10 @@
 #include "backend/supabase_storage_gateway.h"
 #include "devices/supabase_company_device_repository.h"
 #include "devices/supabase_device_token_repository.h"
-#include "fleet/supabase_vehicle_repository.h"
 #include "documents/supabase_company_document_repository.h"
 #include "documents/supabase_driver_compliance_repository.h"
 #include "documents/supabase_driver_note_repository.h"
+#include "fleet/supabase_vehicle_repository.h"
 
 std::unique_ptr<StorageGateway> RepositoryFactory::storage()
 {
@@ -34,8 +34,8 @@ std::unique_ptr<DeviceTokenRepository> RepositoryFactory::deviceToken(CompanySco
     return make<SupabaseDeviceTokenRepository>();
 }
 
-std::unique_ptr<CompanyDocumentRepository> RepositoryFactory::companyDocument(CompanyScope scope,
-                                                                              QList<AppUser> drivers)
+std::unique_ptr<CompanyDocumentRepository>
+RepositoryFactory::companyDocument(CompanyScope scope, QList<AppUser> drivers)
 {
     return make<SupabaseCompanyDocumentRepository>(
         std::move(scope), std::make_unique<SupabaseStorageGateway>(), std::move(drivers));

@@ -3,16 +3,17 @@
 namespace {
 
 constexpr ComplianceCategoryKey kCategories[] = {
-    ComplianceCategoryKey::plimsorra,     ComplianceCategoryKey::attendance,
-    ComplianceCategoryKey::vehicleSafety, ComplianceCategoryKey::maintenance,
+    ComplianceCategoryKey::plimsorra,        ComplianceCategoryKey::attendance,
+    ComplianceCategoryKey::vehicleSafety,    ComplianceCategoryKey::maintenance,
     ComplianceCategoryKey::driverCompliance, ComplianceCategoryKey::documents,
-    ComplianceCategoryKey::announcements, ComplianceCategoryKey::incidents,
-    ComplianceCategoryKey::availability,  ComplianceCategoryKey::fleetUsage,
+    ComplianceCategoryKey::announcements,    ComplianceCategoryKey::incidents,
+    ComplianceCategoryKey::availability,     ComplianceCategoryKey::fleetUsage,
 };
 
 constexpr ComplianceScoreBand kBands[] = {
-    ComplianceScoreBand::excellent, ComplianceScoreBand::good, ComplianceScoreBand::needsAttention,
-    ComplianceScoreBand::highRisk,  ComplianceScoreBand::critical,
+    ComplianceScoreBand::excellent,      ComplianceScoreBand::good,
+    ComplianceScoreBand::needsAttention, ComplianceScoreBand::highRisk,
+    ComplianceScoreBand::critical,
 };
 
 } // namespace

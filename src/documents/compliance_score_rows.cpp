@@ -128,8 +128,7 @@ ComplianceDashboardSettings complianceDashboardSettingsFromRow(const Json &resul
         = intOr(result, "incident_investigation_target_days", 14);
     settings.pmiWarningAffectsScore = boolOr(result, "pmi_warning_affects_score", false);
     settings.showLowSeverityRisks = boolOr(result, "show_low_severity_risks", true);
-    settings.driverNotesAggregateEnabled
-        = boolOr(result, "driver_notes_aggregate_enabled", false);
+    settings.driverNotesAggregateEnabled = boolOr(result, "driver_notes_aggregate_enabled", false);
     settings.snapshotFrequency
         = optionalText(result, "snapshot_frequency").value_or(QStringLiteral("weekly"));
     settings.calculationVersion

@@ -17,8 +17,8 @@ const QStringList &DocumentMimeTypes::allowed()
     return types;
 }
 
-std::optional<QString> DocumentMimeTypes::validateUpload(const QString &fileName,
-                                                         qint64 sizeBytes, const QString &mimeType)
+std::optional<QString> DocumentMimeTypes::validateUpload(const QString &fileName, qint64 sizeBytes,
+                                                         const QString &mimeType)
 {
     if (!allowed().contains(mimeType, Qt::CaseSensitive))
         return QStringLiteral("File type is not supported.");

@@ -7,8 +7,7 @@ DocumentStatusCalculator::statusFor(const CompanyDocument &document, const platf
     if (document.isExpiredAt(now))
         return DriverDocumentStatus::expired;
     if (receipt && receipt->acknowledgedAt
-        && (!document.requiresAcknowledgement
-            || receipt->acknowledgedVersion == document.version))
+        && (!document.requiresAcknowledgement || receipt->acknowledgedVersion == document.version))
         return DriverDocumentStatus::acknowledged;
     if (!receipt || (!receipt->firstViewedAt && !receipt->lastViewedAt))
         return DriverDocumentStatus::newDocument;

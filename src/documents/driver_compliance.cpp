@@ -3,9 +3,12 @@
 namespace {
 
 constexpr ComplianceRecordStatus kStatuses[] = {
-    ComplianceRecordStatus::valid,   ComplianceRecordStatus::expiringSoon,
-    ComplianceRecordStatus::expired, ComplianceRecordStatus::missing,
-    ComplianceRecordStatus::awaitingVerification, ComplianceRecordStatus::archived,
+    ComplianceRecordStatus::valid,
+    ComplianceRecordStatus::expiringSoon,
+    ComplianceRecordStatus::expired,
+    ComplianceRecordStatus::missing,
+    ComplianceRecordStatus::awaitingVerification,
+    ComplianceRecordStatus::archived,
 };
 
 constexpr ComplianceHistoryEventType kEventTypes[] = {

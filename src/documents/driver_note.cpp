@@ -36,11 +36,16 @@ constexpr DriverNoteStatus kStatuses[] = {
 };
 
 constexpr DriverNoteHistoryEventType kEventTypes[] = {
-    DriverNoteHistoryEventType::created,         DriverNoteHistoryEventType::edited,
-    DriverNoteHistoryEventType::archived,        DriverNoteHistoryEventType::restored,
-    DriverNoteHistoryEventType::completed,       DriverNoteHistoryEventType::attachmentAdded,
-    DriverNoteHistoryEventType::attachmentReplaced, DriverNoteHistoryEventType::meetingUpdated,
-    DriverNoteHistoryEventType::followUpUpdated, DriverNoteHistoryEventType::statusChanged,
+    DriverNoteHistoryEventType::created,
+    DriverNoteHistoryEventType::edited,
+    DriverNoteHistoryEventType::archived,
+    DriverNoteHistoryEventType::restored,
+    DriverNoteHistoryEventType::completed,
+    DriverNoteHistoryEventType::attachmentAdded,
+    DriverNoteHistoryEventType::attachmentReplaced,
+    DriverNoteHistoryEventType::meetingUpdated,
+    DriverNoteHistoryEventType::followUpUpdated,
+    DriverNoteHistoryEventType::statusChanged,
 };
 
 } // namespace

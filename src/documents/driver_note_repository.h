@@ -40,10 +40,9 @@ public:
 
     // Always a new, confidential note without status, meeting, follow-up or review data; title
     // and body go as given.
-    virtual QCoro::Task<DriverNote> upsertNote(QString driverId, QString noteTypeId,
-                                               std::optional<QString> categoryId, QString title,
-                                               QString body, DriverNotePriority priority,
-                                               bool requiresFollowUp)
+    virtual QCoro::Task<DriverNote>
+    upsertNote(QString driverId, QString noteTypeId, std::optional<QString> categoryId,
+               QString title, QString body, DriverNotePriority priority, bool requiresFollowUp)
         = 0;
     virtual QCoro::Task<DriverNote> completeNote(QString noteId) = 0;
     virtual QCoro::Task<DriverNote> restoreNote(QString noteId) = 0;

@@ -14,11 +14,11 @@
 
 namespace {
 
+using platform::supabase::Order;
+using platform::supabase::PostgrestQuery;
 using ServerFunctionCall::call;
 using ServerFunctionCall::textOrNull;
 using ServerFunctionCall::throwMapped;
-using platform::supabase::Order;
-using platform::supabase::PostgrestQuery;
 
 const QString kDocuments = QStringLiteral("company_documents");
 const QString kAssignments = QStringLiteral("document_assignments");
@@ -29,14 +29,14 @@ Json instantOrNull(const std::optional<platform::DateTime> &value)
     return value ? Json(value->toUtcIsoString()) : Json();
 }
 
-QCoro::Task<> sendAssignment(QString familyId, DocumentAssignmentScope scope,
-                             QStringList driverIds)
+QCoro::Task<> sendAssignment(QString familyId, DocumentAssignmentScope scope, QStringList driverIds)
 {
     Json params{{"p_family_id", familyId},
                 {"p_scope", documentAssignmentScopeWireValue(scope)},
-                {"p_driver_ids", scope == DocumentAssignmentScope::selectedDrivers
-                                     ? platform::json::fromStringList(driverIds)
-                                     : Json()}};
+                {"p_driver_ids",
+                 scope == DocumentAssignmentScope::selectedDrivers
+                     ? platform::json::fromStringList(driverIds)
+                     : Json()}};
     co_await call(QStringLiteral("assign_company_document"), std::move(params));
 }
 
@@ -79,7 +79,8 @@ QCoro::Task<QList<CompanyDocument>> officeDocuments(QString companyId)
                                      .eq(QStringLiteral("company_id"), companyId)
                                      .order(QStringLiteral("published_at"), Order::Descending);
     const Json rows = co_await query.execute();
-    co_return latestPerFamily(ServerFunctionCall::listOf(rows, &SupabaseRowMappers::companyDocumentFromRow));
+    co_return latestPerFamily(
+        ServerFunctionCall::listOf(rows, &SupabaseRowMappers::companyDocumentFromRow));
 }
 
 QCoro::Task<QList<DocumentAssignment>> assignmentsOf(QString companyId, QString familyId)
@@ -227,9 +228,10 @@ SupabaseCompanyDocumentRepository::getFamilyReport(QString familyId, platform::D
     const QString company = companyId();
     const QList<AppUser> drivers = m_drivers;
     const QList<CompanyDocument> documents = co_await officeDocuments(company);
-    const auto newest = std::find_if(
-        documents.cbegin(), documents.cend(),
-        [&](const CompanyDocument &document) { return document.familyId == familyId; });
+    const auto newest
+        = std::find_if(documents.cbegin(), documents.cend(), [&](const CompanyDocument &document) {
+              return document.familyId == familyId;
+          });
     if (newest == documents.cend())
         throw platform::StateError(QStringLiteral("Document family not found."));
 
@@ -314,8 +316,8 @@ SupabaseCompanyDocumentRepository::getDriverDocuments(QString driverId, platform
         if (!assigned)
             continue;
         const std::optional<DocumentReceipt> receipt = co_await receiptOf(document.id, driverId);
-        items.append(
-            DriverDocumentItem{document, DocumentStatusCalculator::statusFor(document, now, receipt)});
+        items.append(DriverDocumentItem{
+            document, DocumentStatusCalculator::statusFor(document, now, receipt)});
     }
     co_return items;
 }
@@ -339,8 +341,7 @@ SupabaseCompanyDocumentRepository::acknowledge(QString documentId, QString ackno
 {
     std::exception_ptr failure;
     try {
-        Json params{{"p_document_id", documentId},
-                    {"p_acknowledgement_text", acknowledgementText}};
+        Json params{{"p_document_id", documentId}, {"p_acknowledgement_text", acknowledgementText}};
         const Json answer
             = co_await call(QStringLiteral("acknowledge_company_document"), std::move(params));
         co_return SupabaseRowMappers::documentReceiptFromRow(ServerFunctionCall::objectOf(answer));

@@ -139,9 +139,9 @@ SupabaseDriverComplianceRepository::archiveRecord(QString recordId)
 {
     m_scope.requireOfficeProfile();
     Json params{{"p_record_id", recordId}};
-    const DriverComplianceRecord record = co_await writeCall(
-        QStringLiteral("archive_driver_compliance_record"), std::move(params),
-        &SupabaseRowMappers::driverComplianceRecordFromRow);
+    const DriverComplianceRecord record
+        = co_await writeCall(QStringLiteral("archive_driver_compliance_record"), std::move(params),
+                             &SupabaseRowMappers::driverComplianceRecordFromRow);
     co_return record;
 }
 

@@ -30,11 +30,9 @@ SupabaseDriverNoteRepository::SupabaseDriverNoteRepository(CompanyScope scope)
     : m_scope(std::move(scope))
 { }
 
-QCoro::Task<QList<DriverNote>>
-SupabaseDriverNoteRepository::listNotes(std::optional<QString> driverId,
-                                        std::optional<QString> categoryId,
-                                        std::optional<DriverNoteStatus> status,
-                                        std::optional<QString> search)
+QCoro::Task<QList<DriverNote>> SupabaseDriverNoteRepository::listNotes(
+    std::optional<QString> driverId, std::optional<QString> categoryId,
+    std::optional<DriverNoteStatus> status, std::optional<QString> search)
 {
     Json params{{"p_driver_id", textOrNull(driverId)},
                 {"p_type_id", nullptr},
@@ -76,9 +74,10 @@ QCoro::Task<QList<DriverNote>> SupabaseDriverNoteRepository::listDriverTimeline(
     co_return notes;
 }
 
-QCoro::Task<QList<DriverNoteFollowUpEntry>> SupabaseDriverNoteRepository::listFollowUpCalendar(
-    std::optional<QString> categoryId, std::optional<platform::DateTime> from,
-    std::optional<platform::DateTime> to)
+QCoro::Task<QList<DriverNoteFollowUpEntry>>
+SupabaseDriverNoteRepository::listFollowUpCalendar(std::optional<QString> categoryId,
+                                                   std::optional<platform::DateTime> from,
+                                                   std::optional<platform::DateTime> to)
 {
     Json params{{"p_from", dateOrNull(from)},
                 {"p_to", dateOrNull(to)},
@@ -158,30 +157,33 @@ QCoro::Task<DriverNote> SupabaseDriverNoteRepository::upsertNote(
 QCoro::Task<DriverNote> SupabaseDriverNoteRepository::completeNote(QString noteId)
 {
     m_scope.requireOfficeProfile();
-    const DriverNote note = co_await noteWrite(QStringLiteral("complete_driver_note"), std::move(noteId));
+    const DriverNote note
+        = co_await noteWrite(QStringLiteral("complete_driver_note"), std::move(noteId));
     co_return note;
 }
 
 QCoro::Task<DriverNote> SupabaseDriverNoteRepository::restoreNote(QString noteId)
 {
     m_scope.requireOfficeProfile();
-    const DriverNote note = co_await noteWrite(QStringLiteral("restore_driver_note"), std::move(noteId));
+    const DriverNote note
+        = co_await noteWrite(QStringLiteral("restore_driver_note"), std::move(noteId));
     co_return note;
 }
 
 QCoro::Task<DriverNote> SupabaseDriverNoteRepository::archiveNote(QString noteId)
 {
     m_scope.requireOfficeProfile();
-    const DriverNote note = co_await noteWrite(QStringLiteral("archive_driver_note"), std::move(noteId));
+    const DriverNote note
+        = co_await noteWrite(QStringLiteral("archive_driver_note"), std::move(noteId));
     co_return note;
 }
 
 QCoro::Task<DriverNoteCategory> SupabaseDriverNoteRepository::upsertCategory(QString name)
 {
     m_scope.requireOfficeProfile();
-    Json params{{"p_id", nullptr},           {"p_name", name},
-                {"p_description", nullptr},  {"p_colour_hex", kNeutralColour},
-                {"p_icon_key", "folder"},    {"p_active", true},
+    Json params{{"p_id", nullptr},          {"p_name", name},
+                {"p_description", nullptr}, {"p_colour_hex", kNeutralColour},
+                {"p_icon_key", "folder"},   {"p_active", true},
                 {"p_display_order", 0}};
     const DriverNoteCategory category
         = co_await writeCall(QStringLiteral("upsert_driver_note_category"), std::move(params),

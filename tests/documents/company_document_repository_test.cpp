@@ -21,9 +21,10 @@ class CompanyDocumentRepositoryTest : public documentstest::SignedInBackendFixtu
 protected:
     std::unique_ptr<CompanyDocumentRepository> repository()
     {
-        return RepositoryFactory::companyDocument(
-            CompanyScope(), {driverUser(amy, "Amy Driver"), driverUser(ben, "Ben Driver"),
-                             driverUser(cal, "Cal Driver", false)});
+        return RepositoryFactory::companyDocument(CompanyScope(),
+                                                  {driverUser(amy, "Amy Driver"),
+                                                   driverUser(ben, "Ben Driver"),
+                                                   driverUser(cal, "Cal Driver", false)});
     }
 
     DocumentUploadRequest request(const char *fileName = "Handbook v2.final.pdf")
@@ -171,14 +172,15 @@ TEST_F(CompanyDocumentRepositoryTest, AFailedRegistrationGivesTheMappedSentenceA
 TEST_F(CompanyDocumentRepositoryTest, OfficeListHoldsTheHighestVersionOfEachFamilyNewestFirst)
 {
     seed(QStringLiteral("company_documents"),
-         Json::array({documentRow("d0000000-0000-4000-8000-000000000001",
-                                  "f0000000-0000-4000-8000-000000000001", 1, "2026-11-01T08:00:00Z"),
-                      documentRow("d0000000-0000-4000-8000-000000000002",
-                                  "f0000000-0000-4000-8000-000000000001", 2, "2026-12-05T08:00:00Z"),
-                      documentRow("d0000000-0000-4000-8000-000000000003",
-                                  "f0000000-0000-4000-8000-000000000001", 3, "2026-11-20T08:00:00Z"),
-                      documentRow("d0000000-0000-4000-8000-000000000004",
-                                  "f0000000-0000-4000-8000-000000000002", 1, "2026-12-01T08:00:00Z")}));
+         Json::array(
+             {documentRow("d0000000-0000-4000-8000-000000000001",
+                          "f0000000-0000-4000-8000-000000000001", 1, "2026-11-01T08:00:00Z"),
+              documentRow("d0000000-0000-4000-8000-000000000002",
+                          "f0000000-0000-4000-8000-000000000001", 2, "2026-12-05T08:00:00Z"),
+              documentRow("d0000000-0000-4000-8000-000000000003",
+                          "f0000000-0000-4000-8000-000000000001", 3, "2026-11-20T08:00:00Z"),
+              documentRow("d0000000-0000-4000-8000-000000000004",
+                          "f0000000-0000-4000-8000-000000000002", 1, "2026-12-01T08:00:00Z")}));
     const QList<CompanyDocument> documents = awaitTask(repository()->getOfficeDocuments());
     ASSERT_EQ(documents.size(), 2);
     EXPECT_EQ(documents[0].id, "d0000000-0000-4000-8000-000000000004");
@@ -189,8 +191,8 @@ TEST_F(CompanyDocumentRepositoryTest, OfficeListHoldsTheHighestVersionOfEachFami
 TEST_F(CompanyDocumentRepositoryTest, FamilyReportCountsEachActiveRecipientOnceWithTheirStanding)
 {
     const char *family = "f0000000-0000-4000-8000-000000000001";
-    Json document = documentRow("d0000000-0000-4000-8000-000000000001", family, 1,
-                                "2026-12-01T08:00:00Z");
+    Json document
+        = documentRow("d0000000-0000-4000-8000-000000000001", family, 1, "2026-12-01T08:00:00Z");
     document["requires_acknowledgement"] = false;
     seed(QStringLiteral("company_documents"), document);
     assignAll(family);
@@ -228,8 +230,8 @@ TEST_F(CompanyDocumentRepositoryTest, FamilyReportCountsEachActiveRecipientOnceW
 TEST_F(CompanyDocumentRepositoryTest, AnExpiredDocumentReportsEveryRecipientAsExpired)
 {
     const char *family = "f0000000-0000-4000-8000-000000000001";
-    Json document = documentRow("d0000000-0000-4000-8000-000000000001", family, 1,
-                                "2026-12-01T08:00:00Z");
+    Json document
+        = documentRow("d0000000-0000-4000-8000-000000000001", family, 1, "2026-12-01T08:00:00Z");
     document["requires_acknowledgement"] = true;
     document["expires_at"] = "2026-12-10T00:00:00Z";
     seed(QStringLiteral("company_documents"), document);
@@ -292,8 +294,8 @@ TEST_F(CompanyDocumentRepositoryTest, DriversSeeOnlyPublishedUnarchivedDocuments
 TEST_F(CompanyDocumentRepositoryTest, ViewingAndAcknowledgingRecordTheDriversReceipt)
 {
     const char *id = "d0000000-0000-4000-8000-000000000001";
-    Json document = documentRow(id, "f0000000-0000-4000-8000-000000000001", 4,
-                                "2026-12-01T08:00:00Z");
+    Json document
+        = documentRow(id, "f0000000-0000-4000-8000-000000000001", 4, "2026-12-01T08:00:00Z");
     document["requires_acknowledgement"] = true;
     seed(QStringLiteral("company_documents"), document);
     signInAs(UserRole::driver, amy);

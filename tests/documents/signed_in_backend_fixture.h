@@ -34,7 +34,8 @@ protected:
     QString member(const char *email, const char *name, const char *role)
     {
         const QString id = createUser(QString::fromLatin1(email), kPassword);
-        seed(QStringLiteral("profiles"), Json{{"id", id}, {"display_name", name}, {"email", email}});
+        seed(QStringLiteral("profiles"),
+             Json{{"id", id}, {"display_name", name}, {"email", email}});
         seed(QStringLiteral("company_memberships"),
              Json{{"company_id", kCompany}, {"user_id", id}, {"role", role}});
         return id;
