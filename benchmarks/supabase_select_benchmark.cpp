@@ -1,9 +1,22 @@
 // End-to-end read throughput: a filtered, ordered select of 1,000 rows with an embedded resource,
 // sent by the client to the local backend over loopback HTTP and parsed back into JSON.
+//
+// By default the benchmark starts a local backend of its own and seeds it. Two environment
+// variables point it at a backend that is already running instead, so that several clients can
+// time the same query against one server:
+//   PLIMSORRA_BENCH_URL  the backend's root URL, e.g. http://127.0.0.1:54321 as printed by
+//                        plimsorra-local-backend (https for any host but a loopback one)
+//   PLIMSORRA_BENCH_KEY  the key the client sends (the anon key it printed; for a hosted project,
+//                        a key whose role may insert and read the rows)
+// The rows are then seeded through the REST API (companies, vehicles, checks of a company of the
+// benchmark's own), unless that company's checks are already there: run one client first and
+// start the others once it is timing, so that they find the rows rather than seed them again.
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -38,7 +51,7 @@ const char *kDeclaration = R"json(
         "mileage": "int",
         "submitted_at": "timestamptz",
         "duration_seconds": "int",
-        "notes": "text"
+        "office_note": "text"
       }
     }
   }
@@ -81,14 +94,53 @@ template <typename T> T run(QCoro::Task<T> task)
     return std::move(*outcome->value);
 }
 
+QString environment(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value ? QString::fromLocal8Bit(value).trimmed() : QString();
+}
+
+// Whether the benchmark company's checks are on the server already.
+bool alreadySeeded(const platform::supabase::SupabaseClient &client)
+{
+    const Json found = run(client.from(QStringLiteral("walkaround_checks"))
+                               .select(QStringLiteral("id"))
+                               .eq(QStringLiteral("company_id"), kCompany)
+                               .limit(1)
+                               .execute());
+    return found.is_array() && !found.empty();
+}
+
 std::unique_ptr<Bench> makeBench()
 {
     auto bench = std::make_unique<Bench>();
-    auto options = localbackend::LocalBackendOptions::generated();
-    options.schema = localbackend::Schema::fromDeclaration(Json::parse(kDeclaration));
-    bench->backend = std::make_unique<localbackend::LocalBackend>(std::move(options));
-    if (!bench->backend->listen())
-        throw std::runtime_error("the local backend could not listen on loopback");
+    platform::supabase::ClientOptions clientOptions;
+    clientOptions.persistSession = false;
+    const QString remoteUrl = environment("PLIMSORRA_BENCH_URL");
+    if (!remoteUrl.isEmpty()) {
+        const QString key = environment("PLIMSORRA_BENCH_KEY");
+        if (key.isEmpty())
+            throw std::runtime_error("PLIMSORRA_BENCH_URL is set but PLIMSORRA_BENCH_KEY is not");
+        bench->client.emplace(QUrl(remoteUrl), key, clientOptions);
+        if (alreadySeeded(*bench->client)) {
+            fprintf(stderr, "using the rows already on %s\n", qPrintable(remoteUrl));
+            return bench;
+        }
+        // Its tables may check that the rows' company exists.
+        Json companies = Json::array();
+        for (const QString &id : {kCompany, kOtherCompany})
+            companies.push_back(Json{{"id", id}, {"name", "Benchmark Haulage"}});
+        run(bench->client->from(QStringLiteral("companies"))
+                .upsert(companies, QStringLiteral("id"), platform::supabase::Duplicates::Ignore)
+                .execute());
+    } else {
+        auto options = localbackend::LocalBackendOptions::generated();
+        options.schema = localbackend::Schema::fromDeclaration(Json::parse(kDeclaration));
+        bench->backend = std::make_unique<localbackend::LocalBackend>(std::move(options));
+        if (!bench->backend->listen())
+            throw std::runtime_error("the local backend could not listen on loopback");
+        bench->client.emplace(bench->backend->baseUrl(), bench->backend->anonKey(), clientOptions);
+    }
 
     Json vehicles = Json::array();
     for (int i = 0; i < 50; ++i) {
@@ -98,12 +150,14 @@ std::unique_ptr<Bench> makeBench()
         vehicle["odometer_unit"] = i % 3 == 0 ? "km" : "miles";
         vehicles.push_back(vehicle);
     }
-    platform::supabase::ClientOptions clientOptions;
-    clientOptions.persistSession = false;
-    bench->client.emplace(bench->backend->baseUrl(), bench->backend->anonKey(), clientOptions);
-    // Seeded as bulk inserts through the client: one request per table.
+    // Seeded as bulk inserts through the client: one request per table. A running server may
+    // hold the vehicles from a seed that stopped half way; they are reused.
+    const auto vehicleTable = bench->client->from(QStringLiteral("vehicles"));
     const Json stored = run(
-        bench->client->from(QStringLiteral("vehicles")).insert(vehicles).select("id").execute());
+        (bench->backend ? vehicleTable.insert(vehicles)
+                        : vehicleTable.upsert(vehicles, QStringLiteral("company_id,registration")))
+            .select("id")
+            .execute());
 
     // The rows the query wants, and as many again that its filters must skip.
     Json checks = Json::array();
@@ -119,7 +173,7 @@ std::unique_ptr<Bench> makeBench()
                                     .arg(i % 24, 2, 10, QLatin1Char('0'))
                                     .arg(i % 60, 2, 10, QLatin1Char('0'));
         check["duration_seconds"] = 900 + i % 300;
-        check["notes"] = i % 7 == 0 ? Json("Tyre worn, nearside front") : Json(nullptr);
+        check["office_note"] = i % 7 == 0 ? Json("Tyre worn, nearside front") : Json(nullptr);
         checks.push_back(check);
     }
     run(bench->client->from(QStringLiteral("walkaround_checks")).insert(checks).execute());

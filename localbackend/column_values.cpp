@@ -1,6 +1,7 @@
 #include "localbackend/column_values.h"
 
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTime>
 #include <QUuid>
@@ -257,6 +258,85 @@ Json converted(const Column &column, const Json &value)
     return value;
 }
 
+// jsonb's text form: a space after every comma and colon.
+QString jsonbText(const Json &value)
+{
+    QStringList parts;
+    if (value.is_object()) {
+        for (const auto &[key, item] : value.items())
+            parts.append(QString::fromStdString(Json(key).dump()) + QStringLiteral(": ")
+                         + jsonbText(item));
+        return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+    }
+    if (value.is_array()) {
+        for (const Json &item : value)
+            parts.append(jsonbText(item));
+        return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    return QString::fromStdString(value.dump());
+}
+
+// An array literal as PostgreSQL writes one: {a,"b c",NULL}.
+QString arrayLiteral(const Json &value)
+{
+    QStringList items;
+    for (const Json &item : value) {
+        if (item.is_null()) {
+            items.append(QStringLiteral("NULL"));
+            continue;
+        }
+        const QString text = textOf(item);
+        bool quote
+            = text.isEmpty() || text.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0;
+        for (const QChar c : text) {
+            if (c.isSpace() || QStringLiteral("{}\",\\").contains(c))
+                quote = true;
+        }
+        if (!quote) {
+            items.append(text);
+            continue;
+        }
+        QString escaped = text;
+        escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        items.append(QLatin1Char('"') + escaped + QLatin1Char('"'));
+    }
+    return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// A stored value in the text form PostgreSQL casts it to.
+QString postgresText(ColumnType type, const Json &value)
+{
+    switch (type) {
+    case ColumnType::Timestamptz: {
+        // The canonical "2024-05-01T09:00:00.5+00:00" reads "2024-05-01 09:00:00.5+00".
+        QString text = textOf(value);
+        text.replace(10, 1, QLatin1Char(' '));
+        if (text.endsWith(QLatin1String(":00")))
+            text.chop(3);
+        return text;
+    }
+    case ColumnType::Boolean:
+        return value.is_boolean() && value.get<bool>() ? QStringLiteral("true")
+                                                       : QStringLiteral("false");
+    case ColumnType::Jsonb:
+        return jsonbText(value);
+    case ColumnType::TextArray:
+        return value.is_array() ? arrayLiteral(value) : textOf(value);
+    default:
+        return textOf(value);
+    }
+}
+
+QString castTypeName(ColumnType type)
+{
+    if (type == ColumnType::Jsonb)
+        return QStringLiteral("jsonb");
+    if (type == ColumnType::TextArray)
+        return QStringLiteral("text[]");
+    return typeName(type);
+}
+
 template <typename T> std::weak_ordering order(const T &a, const T &b)
 {
     if (a < b)
@@ -363,6 +443,92 @@ Json defaultValue(const Column &column, qint64 nowMicros)
         return canonicalTimestamp(nowMicros);
     }
     return nullptr;
+}
+
+ColumnType castTarget(const QString &typeName)
+{
+    static const QHash<QString, ColumnType> types = {
+        {QStringLiteral("text"), ColumnType::Text},
+        {QStringLiteral("varchar"), ColumnType::Text},
+        {QStringLiteral("char"), ColumnType::Text},
+        {QStringLiteral("bpchar"), ColumnType::Text},
+        {QStringLiteral("uuid"), ColumnType::Uuid},
+        {QStringLiteral("int"), ColumnType::Integer},
+        {QStringLiteral("int2"), ColumnType::Integer},
+        {QStringLiteral("int4"), ColumnType::Integer},
+        {QStringLiteral("int8"), ColumnType::Integer},
+        {QStringLiteral("integer"), ColumnType::Integer},
+        {QStringLiteral("smallint"), ColumnType::Integer},
+        {QStringLiteral("bigint"), ColumnType::Integer},
+        {QStringLiteral("numeric"), ColumnType::Numeric},
+        {QStringLiteral("decimal"), ColumnType::Numeric},
+        {QStringLiteral("real"), ColumnType::Numeric},
+        {QStringLiteral("float4"), ColumnType::Numeric},
+        {QStringLiteral("float8"), ColumnType::Numeric},
+        {QStringLiteral("bool"), ColumnType::Boolean},
+        {QStringLiteral("boolean"), ColumnType::Boolean},
+        {QStringLiteral("timestamptz"), ColumnType::Timestamptz},
+        {QStringLiteral("date"), ColumnType::Date},
+        {QStringLiteral("time"), ColumnType::Time},
+        {QStringLiteral("json"), ColumnType::Jsonb},
+        {QStringLiteral("jsonb"), ColumnType::Jsonb},
+    };
+    const auto found = types.constFind(typeName);
+    if (found == types.constEnd())
+        throw restFailure(400, QStringLiteral("42704"),
+                          QStringLiteral("type \"%1\" does not exist").arg(typeName));
+    return *found;
+}
+
+Json castValue(ColumnType from, ColumnType to, const Json &value)
+{
+    if (value.is_null() || from == to)
+        return value;
+    if (to == ColumnType::Text)
+        return postgresText(from, value);
+    switch (from) {
+    case ColumnType::Text: {
+        Column target;
+        target.type = to;
+        if (to == ColumnType::Jsonb)
+            return filterValue(target, textOf(value));
+        return converted(target, value);
+    }
+    case ColumnType::Integer:
+    case ColumnType::Numeric:
+        if (to == ColumnType::Numeric)
+            return value;
+        if (to == ColumnType::Integer) {
+            if (value.is_number_integer())
+                return value;
+            // numeric to integer rounds half away from zero.
+            const double rounded = std::round(value.get<double>());
+            if (std::fabs(rounded) < 9.2e18)
+                return static_cast<qint64>(rounded);
+            throw restFailure(400, QStringLiteral("22003"), QStringLiteral("bigint out of range"));
+        }
+        if (to == ColumnType::Boolean && from == ColumnType::Integer)
+            return value.get<qint64>() != 0;
+        break;
+    case ColumnType::Boolean:
+        if (to == ColumnType::Integer)
+            return value.get<bool>() ? 1 : 0;
+        break;
+    case ColumnType::Timestamptz:
+        // Instants are stored in UTC, the server's session zone.
+        if (to == ColumnType::Date)
+            return textOf(value).left(10);
+        break;
+    case ColumnType::Date:
+        if (to == ColumnType::Timestamptz)
+            return textOf(value) + QStringLiteral("T00:00:00+00:00");
+        break;
+    default:
+        break;
+    }
+    throw restFailure(
+        400, QStringLiteral("42846"),
+        QStringLiteral("cannot cast type %1 to %2").arg(castTypeName(from), castTypeName(to)));
 }
 
 QString detailText(const Json &value)

@@ -25,6 +25,15 @@ QString canonicalTimestamp(qint64 microsSinceEpoch);
 // The column's default for an insert that leaves it out.
 Json defaultValue(const Column &column, qint64 nowMicros);
 
+// The column type a select cast names ("text", "int8", "numeric", ...). Throws an HttpFailure
+// (42704) for a type it does not know.
+ColumnType castTarget(const QString &typeName);
+
+// A stored value of one type cast to another as PostgreSQL casts it: to text in PostgreSQL's own
+// text form, from text by reading it, between numbers with rounding. Throws an HttpFailure
+// (22P02 for text that does not read, 42846 for a cast PostgreSQL has not).
+Json castValue(ColumnType from, ColumnType to, const Json &value);
+
 // The text PostgreSQL would show for a value in an error detail: Key (id)=(<text>).
 QString detailText(const Json &value);
 

@@ -254,6 +254,12 @@ SelectItem parseSelectItem(const QString &rawItem, const QString &whole)
     } else {
         const qsizetype cast = rest.indexOf(QLatin1String("::"));
         result.name = (cast >= 0 ? rest.left(cast) : rest).trimmed();
+        if (cast >= 0) {
+            result.cast = rest.mid(cast + 2).trimmed().toLower();
+            if (!isIdentifier(result.cast))
+                syntaxError(QStringLiteral("select"), whole,
+                            QStringLiteral("unexpected \"%1\"").arg(result.cast));
+        }
     }
     if (!isIdentifier(result.name))
         syntaxError(QStringLiteral("select"), whole,

@@ -7,13 +7,14 @@
 
 namespace localbackend {
 
-// One item of a select list: "*", a column ("alias:column", casts dropped) or an embedded
-// resource ("alias:table!hint!inner(items)").
+// One item of a select list: "*", a column ("alias:column::type") or an embedded resource
+// ("alias:table!hint!inner(items)").
 struct SelectItem
 {
     bool star = false;
     QString name;
     QString alias;
+    QString cast; // the type a column is cast to, lower case; empty when none
     QString hint;
     bool inner = false;
     bool embedded = false;

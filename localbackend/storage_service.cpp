@@ -207,11 +207,11 @@ HttpResponse StorageService::sign(const QString &bucket, const QString &path,
     const Json claims = {{"url", bucket + QLatin1Char('/') + path},
                          {"iat", now},
                          {"exp", now + expiresIn.get<qint64>()}};
-    QByteArray signedPath = "/object/sign/" + encodePathSegment(bucket);
-    for (const QString &segment : path.split(QLatin1Char('/')))
-        signedPath += '/' + encodePathSegment(segment);
-    signedPath += "?token=" + crypto::signJwt(claims, m_secret);
-    return HttpResponse::json(200, Json{{"signedURL", QString::fromLatin1(signedPath)}});
+    // The object is named as stored, not encoded: clients encode the path themselves, and an
+    // encoded name here would reach the signature check encoded twice.
+    const QString signedPath = QStringLiteral("/object/sign/") + bucket + QLatin1Char('/') + path
+        + QStringLiteral("?token=") + QString::fromLatin1(crypto::signJwt(claims, m_secret));
+    return HttpResponse::json(200, Json{{"signedURL", signedPath}});
 }
 
 HttpResponse StorageService::download(const QString &bucket, const QString &path,

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "localbackend/column_values.h"
 #include "localbackend/postgrest_query.h"
@@ -348,101 +349,20 @@ Relationship resolveRelationship(const Schema &schema, const TableSchema &table,
     return candidates.first();
 }
 
-// What to put in each answered row, resolved once per request.
-struct Projection
+// Rebuilds a table's unique-key indexes from its rows.
+void reindex(const TableSchema &schema, StoredTable &table)
 {
-    struct Field
-    {
-        bool star = false;
-        QString outputName;
-        QString column;
-        bool embedded = false;
-        bool inner = false;
-        Relationship relationship;
-        std::shared_ptr<Projection> child;
-        std::shared_ptr<QHash<std::string, QList<const Json *>>> index;
-    };
-    const TableSchema *table = nullptr;
-    QList<Field> fields;
-};
-
-Projection plan(const Schema &schema, const TableSchema &table, const QList<SelectItem> &items,
-                const QHash<QString, QList<Json>> &rows)
-{
-    Projection projection;
-    projection.table = &table;
-    for (const SelectItem &item : items) {
-        Projection::Field field;
-        if (item.star) {
-            field.star = true;
-        } else if (!item.embedded) {
-            if (!table.column(item.name))
-                unknownColumn(table, item.name);
-            field.column = item.name;
-            field.outputName = item.outputName();
-        } else {
-            field.embedded = true;
-            field.inner = item.inner;
-            field.outputName = item.outputName();
-            field.relationship = resolveRelationship(schema, table, item);
-            field.child = std::make_shared<Projection>(
-                plan(schema, *field.relationship.target, item.children, rows));
-            field.index = std::make_shared<QHash<std::string, QList<const Json *>>>();
-            const auto targetRows = rows.constFind(field.relationship.target->name);
-            if (targetRows != rows.constEnd()) {
-                for (const Json &target : *targetRows) {
-                    const auto key = keyOf(target, field.relationship.remoteColumns);
-                    if (key)
-                        (*field.index)[*key].append(&target);
-                }
-            }
+    table.uniqueIndexes.clear();
+    for (const UniqueKey &key : schema.uniqueKeys) {
+        QHash<std::string, qsizetype> index;
+        index.reserve(table.rows.size());
+        for (qsizetype i = 0; i < table.rows.size(); ++i) {
+            const auto text = keyOf(table.rows[i], key.columns);
+            if (text)
+                index.insert(*text, i);
         }
-        projection.fields.append(field);
+        table.uniqueIndexes.append(std::move(index));
     }
-    return projection;
-}
-
-// The answered row, or nullopt when an inner embedding finds nothing.
-std::optional<Json> project(const Projection &projection, const Json &row)
-{
-    Json out = Json::object();
-    for (const Projection::Field &field : projection.fields) {
-        if (field.star) {
-            for (const auto &[key, value] : row.items())
-                out[key] = value;
-        } else if (!field.embedded) {
-            out[field.outputName.toStdString()] = row.value(field.column.toStdString(), Json());
-        } else {
-            const auto key = keyOf(row, field.relationship.localColumns);
-            const QList<const Json *> *matches = nullptr;
-            if (key) {
-                const auto found = field.index->constFind(*key);
-                if (found != field.index->constEnd())
-                    matches = &*found;
-            }
-            if (field.relationship.toMany) {
-                Json list = Json::array();
-                if (matches) {
-                    for (const Json *match : *matches) {
-                        auto child = project(*field.child, *match);
-                        if (child)
-                            list.push_back(std::move(*child));
-                    }
-                }
-                if (field.inner && list.empty())
-                    return std::nullopt;
-                out[field.outputName.toStdString()] = std::move(list);
-            } else {
-                std::optional<Json> child;
-                if (matches && !matches->isEmpty())
-                    child = project(*field.child, *matches->first());
-                if (field.inner && !child)
-                    return std::nullopt;
-                out[field.outputName.toStdString()] = child ? std::move(*child) : Json();
-            }
-        }
-    }
-    return out;
 }
 
 struct Preferences
@@ -477,6 +397,17 @@ bool wantsObject(const HttpRequest &request)
     return request.header("Accept").contains(kObjectMediaType);
 }
 
+// What a request asks of an embedded resource: "vehicles.status=eq.x", "vehicles.order=...",
+// "vehicles.limit=2", "vehicles.or=(...)".
+struct EmbedShape
+{
+    QStringList path; // names or aliases, outermost first
+    QList<FilterNode> filters;
+    QList<OrderTerm> order;
+    std::optional<qint64> limit;
+    qint64 offset = 0;
+};
+
 struct ReadShape
 {
     QList<SelectItem> select;
@@ -486,6 +417,17 @@ struct ReadShape
     qint64 offset = 0;
     QStringList onConflict;
     std::optional<QStringList> columns;
+    QList<EmbedShape> embeds;
+
+    EmbedShape &embed(const QStringList &path)
+    {
+        for (EmbedShape &shape : embeds) {
+            if (shape.path == path)
+                return shape;
+        }
+        embeds.append(EmbedShape{path, {}, {}, std::nullopt, 0});
+        return embeds.last();
+    }
 };
 
 qint64 nonNegative(const QString &key, const QString &value)
@@ -498,6 +440,50 @@ qint64 nonNegative(const QString &key, const QString &value)
             QStringLiteral("\"failed to parse %1 parameter (%2)\"").arg(key, value),
             QStringLiteral("unexpected \"%1\" expecting a non-negative integer").arg(value));
     return number;
+}
+
+bool isPathSegment(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
+            return false;
+    }
+    return true;
+}
+
+// Reads a dotted key that names an embedded resource ("vehicles.status", "vehicles.not.or",
+// "vehicles.defects.order"); false when the key is a top-level one.
+bool addEmbedParameter(ReadShape &shape, const QString &key, const QString &value)
+{
+    QStringList segments = key.split(QLatin1Char('.'));
+    QString last = segments.takeLast();
+    bool negatedLogic = false;
+    if ((last == QLatin1String("or") || last == QLatin1String("and")) && !segments.isEmpty()
+        && segments.last() == QLatin1String("not")) {
+        segments.removeLast();
+        negatedLogic = true;
+    }
+    if (segments.isEmpty())
+        return false;
+    for (const QString &segment : segments) {
+        if (!isPathSegment(segment))
+            throw restFailure(400, QStringLiteral("PGRST100"),
+                              QStringLiteral("\"failed to parse filter (%1=%2)\"").arg(key, value),
+                              QStringLiteral("unexpected \"%1\"").arg(segment));
+    }
+    EmbedShape &embed = shape.embed(segments);
+    if (last == QLatin1String("order"))
+        embed.order = parseOrder(value);
+    else if (last == QLatin1String("limit"))
+        embed.limit = nonNegative(key, value);
+    else if (last == QLatin1String("offset"))
+        embed.offset = nonNegative(key, value);
+    else
+        embed.filters.append(
+            parseFilter(negatedLogic ? QStringLiteral("not.") + last : last, value));
+    return true;
 }
 
 ReadShape shapeOf(const HttpRequest &request, const QList<QPair<QString, QString>> &query)
@@ -523,7 +509,7 @@ ReadShape shapeOf(const HttpRequest &request, const QList<QPair<QString, QString
             for (QString &column : columns)
                 column = column.trimmed().remove(QLatin1Char('"'));
             shape.columns = columns;
-        } else {
+        } else if (!addEmbedParameter(shape, key, value)) {
             shape.filters.append(parseFilter(key, value));
         }
     }
@@ -603,6 +589,217 @@ void sortRows(const TableSchema &table, const QList<OrderTerm> &order, QList<con
     });
 }
 
+// The rows of an embedded table by the columns it joins on, built the first time a row asks, so
+// that an answer after a write sees the written rows.
+class EmbedIndex
+{
+public:
+    EmbedIndex(const QHash<QString, StoredTable> *tables, QString table, QStringList columns)
+        : m_tables(tables)
+        , m_table(std::move(table))
+        , m_columns(std::move(columns))
+    { }
+
+    const QList<const Json *> *find(const std::string &key)
+    {
+        if (!m_built) {
+            m_built = true;
+            const auto stored = m_tables->constFind(m_table);
+            if (stored != m_tables->constEnd()) {
+                for (const Json &row : stored->rows) {
+                    const auto rowKey = keyOf(row, m_columns);
+                    if (rowKey)
+                        m_rows[*rowKey].append(&row);
+                }
+            }
+        }
+        const auto found = m_rows.constFind(key);
+        return found == m_rows.constEnd() ? nullptr : &*found;
+    }
+
+private:
+    const QHash<QString, StoredTable> *m_tables;
+    QString m_table;
+    QStringList m_columns;
+    bool m_built = false;
+    QHash<std::string, QList<const Json *>> m_rows;
+};
+
+// What to put in each answered row, resolved once per request.
+struct Projection
+{
+    struct Field
+    {
+        bool star = false;
+        QString outputName;
+        QString column;
+        ColumnType columnType = ColumnType::Text;
+        std::optional<ColumnType> cast;
+        bool embedded = false;
+        bool inner = false;
+        Relationship relationship;
+        std::shared_ptr<Projection> child;
+        std::shared_ptr<EmbedIndex> index;
+        QList<CompiledFilter> filters;
+        QList<OrderTerm> order;
+        std::optional<qint64> limit;
+        qint64 offset = 0;
+    };
+    const TableSchema *table = nullptr;
+    QList<Field> fields;
+};
+
+// The embedded-resource parameters of a request, matched against the select tree as it is
+// planned: a path's segment names an embedding by its table or its alias.
+struct EmbedMatching
+{
+    const QList<EmbedShape> *shapes = nullptr;
+    QList<bool> used;
+    QStringList missing; // for each shape, the segment last looked for
+};
+
+Projection plan(const Schema &schema, const TableSchema &table, const QList<SelectItem> &items,
+                const QHash<QString, StoredTable> &tables, EmbedMatching &matching,
+                const QList<qsizetype> &pending, qsizetype depth)
+{
+    Projection projection;
+    projection.table = &table;
+    for (qsizetype p : pending)
+        matching.missing[p] = matching.shapes->at(p).path.at(depth);
+    for (const SelectItem &item : items) {
+        Projection::Field field;
+        if (item.star) {
+            field.star = true;
+        } else if (!item.embedded) {
+            const Column *column = table.column(item.name);
+            if (!column)
+                unknownColumn(table, item.name);
+            field.column = item.name;
+            field.columnType = column->type;
+            field.outputName = item.outputName();
+            if (!item.cast.isEmpty())
+                field.cast = castTarget(item.cast);
+        } else {
+            field.embedded = true;
+            field.inner = item.inner;
+            field.outputName = item.outputName();
+            field.relationship = resolveRelationship(schema, table, item);
+            const TableSchema &target = *field.relationship.target;
+            QList<qsizetype> deeper;
+            for (qsizetype p : pending) {
+                const EmbedShape &shape = matching.shapes->at(p);
+                const QString &segment = shape.path.at(depth);
+                if (segment != item.name && segment != item.alias)
+                    continue;
+                if (shape.path.size() > depth + 1) {
+                    deeper.append(p);
+                    continue;
+                }
+                matching.used[p] = true;
+                field.filters += compileAll(target, shape.filters);
+                for (const OrderTerm &term : shape.order) {
+                    if (!target.column(term.column))
+                        unknownColumn(target, term.column);
+                }
+                if (!shape.order.isEmpty())
+                    field.order = shape.order;
+                if (shape.limit)
+                    field.limit = shape.limit;
+                if (shape.offset)
+                    field.offset = shape.offset;
+            }
+            field.child = std::make_shared<Projection>(
+                plan(schema, target, item.children, tables, matching, deeper, depth + 1));
+            field.index = std::make_shared<EmbedIndex>(&tables, target.name,
+                                                       field.relationship.remoteColumns);
+        }
+        projection.fields.append(field);
+    }
+    return projection;
+}
+
+// The projection a request's select asks for, its embedded filters, ordering and ranges placed;
+// refuses a parameter whose path names no embedding (PGRST108).
+Projection planRequest(const Schema &schema, const TableSchema &table, const ReadShape &shape,
+                       const QHash<QString, StoredTable> &tables)
+{
+    EmbedMatching matching;
+    matching.shapes = &shape.embeds;
+    QList<qsizetype> all;
+    for (qsizetype i = 0; i < shape.embeds.size(); ++i) {
+        all.append(i);
+        matching.used.append(false);
+        matching.missing.append(QString());
+    }
+    Projection projection = plan(schema, table, shape.select, tables, matching, all, 0);
+    for (qsizetype i = 0; i < shape.embeds.size(); ++i) {
+        if (!matching.used[i])
+            throw restFailure(
+                400, QStringLiteral("PGRST108"),
+                QStringLiteral("'%1' is not an embedded resource in this request")
+                    .arg(matching.missing[i]),
+                {},
+                QStringLiteral("Verify that '%1' is included in the 'select' query parameter.")
+                    .arg(matching.missing[i]));
+    }
+    return projection;
+}
+
+// The answered row, or nullopt when an inner embedding finds nothing.
+std::optional<Json> project(const Projection &projection, const Json &row)
+{
+    Json out = Json::object();
+    for (const Projection::Field &field : projection.fields) {
+        if (field.star) {
+            for (const auto &[key, value] : row.items())
+                out[key] = value;
+        } else if (!field.embedded) {
+            const Json value = row.value(field.column.toStdString(), Json());
+            out[field.outputName.toStdString()]
+                = field.cast ? castValue(field.columnType, *field.cast, value) : value;
+        } else {
+            const auto key = keyOf(row, field.relationship.localColumns);
+            QList<const Json *> matches;
+            if (key) {
+                if (const QList<const Json *> *found = field.index->find(*key)) {
+                    for (const Json *match : *found) {
+                        if (matchesAll(field.filters, *match))
+                            matches.append(match);
+                    }
+                }
+            }
+            if (field.relationship.toMany) {
+                sortRows(*field.relationship.target, field.order, matches);
+                Json list = Json::array();
+                qint64 skipped = 0;
+                for (const Json *match : matches) {
+                    if (field.limit && qint64(list.size()) >= *field.limit)
+                        break;
+                    auto child = project(*field.child, *match);
+                    if (!child)
+                        continue;
+                    if (skipped < field.offset) {
+                        ++skipped;
+                        continue;
+                    }
+                    list.push_back(std::move(*child));
+                }
+                if (field.inner && list.empty())
+                    return std::nullopt;
+                out[field.outputName.toStdString()] = std::move(list);
+            } else {
+                std::optional<Json> child;
+                if (!matches.isEmpty())
+                    child = project(*field.child, *matches.first());
+                if (field.inner && !child)
+                    return std::nullopt;
+                out[field.outputName.toStdString()] = child ? std::move(*child) : Json();
+            }
+        }
+    }
+    return out;
+}
+
 QByteArray contentRange(qint64 offset, qint64 count, std::optional<qint64> total)
 {
     const QByteArray totalText = total ? QByteArray::number(*total) : QByteArray("*");
@@ -641,45 +838,6 @@ Json parseBody(const HttpRequest &request)
 }
 
 } // namespace
-
-HttpFailure unknownTable(const QString &name)
-{
-    return restFailure(
-        404, QStringLiteral("PGRST205"),
-        QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
-}
-
-TableStore::TableStore(Schema schema)
-    : m_schema(std::move(schema))
-{ }
-
-void TableStore::addTable(TableSchema table)
-{
-    m_schema.addTable(std::move(table));
-}
-
-const TableSchema &TableStore::requireTable(const QString &name) const
-{
-    const TableSchema *table = m_schema.table(name);
-    if (!table)
-        throw unknownTable(name);
-    return *table;
-}
-
-QList<Json> TableStore::rows(const QString &table) const
-{
-    return m_rows.value(table);
-}
-
-void TableStore::clear(const QString &table)
-{
-    m_rows.remove(table);
-}
-
-void TableStore::clearAll()
-{
-    m_rows.clear();
-}
 
 namespace {
 // A full row from a written object: given columns converted, the rest defaulted.
@@ -743,85 +901,195 @@ Json asObjectList(const Json &body)
     invalidBody(QStringLiteral("The body must be a JSON object or an array of objects"));
 }
 
-struct WriteOutcome
+[[noreturn]] void duplicateKey(const UniqueKey &key, const Json &row)
 {
-    QList<Json> table;
-    QList<Json> affected;
+    throw restFailure(
+        409, QStringLiteral("23505"),
+        QStringLiteral("duplicate key value violates unique constraint \"%1\"").arg(key.name),
+        keyDetail(row, key.columns));
+}
+
+// What a write changed in a table, so that a failure can put it back: the rows it replaced and
+// the size before the rows it appended.
+struct WriteJournal
+{
+    qsizetype originalSize = 0;
+    QList<std::pair<qsizetype, Json>> replaced;
 };
 
-WriteOutcome insertInto(const TableSchema &schema, const QList<Json> &current, const Json &objects,
-                        const std::optional<QStringList> &declaredColumns,
-                        const QString &resolution, const QStringList &onConflict, qint64 nowMicros)
+void undo(const TableSchema &schema, StoredTable &table, const WriteJournal &journal)
 {
-    WriteOutcome outcome{current, {}};
+    for (auto it = journal.replaced.crbegin(); it != journal.replaced.crend(); ++it)
+        table.rows[it->first] = it->second;
+    table.rows.remove(journal.originalSize, table.rows.size() - journal.originalSize);
+    reindex(schema, table);
+}
+
+// Appends a row after checking each unique key against the index, as PostgreSQL checks a
+// unique constraint row by row.
+void appendRow(const TableSchema &schema, StoredTable &table, Json row)
+{
+    QList<std::optional<std::string>> keys;
+    for (qsizetype i = 0; i < schema.uniqueKeys.size(); ++i) {
+        keys.append(keyOf(row, schema.uniqueKeys[i].columns));
+        if (keys.last() && table.uniqueIndexes[i].contains(*keys.last()))
+            duplicateKey(schema.uniqueKeys[i], row);
+    }
+    const qsizetype position = table.rows.size();
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (keys[i])
+            table.uniqueIndexes[i].insert(*keys[i], position);
+    }
+    table.rows.append(std::move(row));
+}
+
+void replaceRow(const TableSchema &schema, StoredTable &table, qsizetype position, Json row,
+                WriteJournal &journal)
+{
+    QList<std::optional<std::string>> keys;
+    for (qsizetype i = 0; i < schema.uniqueKeys.size(); ++i) {
+        keys.append(keyOf(row, schema.uniqueKeys[i].columns));
+        if (!keys.last())
+            continue;
+        const auto holder = table.uniqueIndexes[i].constFind(*keys.last());
+        if (holder != table.uniqueIndexes[i].constEnd() && *holder != position)
+            duplicateKey(schema.uniqueKeys[i], row);
+    }
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        auto &index = table.uniqueIndexes[i];
+        const auto old = keyOf(table.rows[position], schema.uniqueKeys[i].columns);
+        if (old && index.value(*old, -1) == position)
+            index.remove(*old);
+        if (keys[i])
+            index.insert(*keys[i], position);
+    }
+    journal.replaced.append(std::make_pair(position, table.rows[position]));
+    table.rows[position] = std::move(row);
+}
+
+// Inserts (or upserts) the objects into the table in place, recording what changed in the
+// journal; returns the rows written. Throws HttpFailure, leaving the undoing to the caller.
+QList<Json> insertInto(const TableSchema &schema, StoredTable &table, const Json &objects,
+                       const std::optional<QStringList> &declaredColumns, const QString &resolution,
+                       const QStringList &onConflict, qint64 nowMicros, WriteJournal &journal)
+{
+    QList<Json> affected;
     if (objects.empty())
-        return outcome;
+        return affected;
     const QStringList columns = payloadColumns(schema, objects, declaredColumns);
-    QStringList conflict = onConflict.isEmpty() ? schema.primaryKey : onConflict;
-    const bool upsert = !resolution.isEmpty();
-    if (upsert) {
-        bool matchesKey = false;
-        for (const UniqueKey &key : schema.uniqueKeys) {
-            if (QSet<QString>(key.columns.begin(), key.columns.end())
+    qsizetype conflictKey = -1;
+    if (!resolution.isEmpty()) {
+        const QStringList conflict = onConflict.isEmpty() ? schema.primaryKey : onConflict;
+        for (qsizetype i = 0; i < schema.uniqueKeys.size(); ++i) {
+            const QStringList &keyColumns = schema.uniqueKeys[i].columns;
+            if (QSet<QString>(keyColumns.begin(), keyColumns.end())
                 == QSet<QString>(conflict.begin(), conflict.end()))
-                matchesKey = true;
+                conflictKey = i;
         }
-        if (!matchesKey)
+        if (conflictKey < 0)
             throw restFailure(400, QStringLiteral("42P10"),
                               QStringLiteral("there is no unique or exclusion constraint matching "
                                              "the ON CONFLICT columns"));
     }
-    QHash<std::string, qsizetype> byConflictKey;
-    if (upsert) {
-        for (qsizetype i = 0; i < outcome.table.size(); ++i) {
-            const auto key = keyOf(outcome.table[i], conflict);
-            if (key)
-                byConflictKey.insert(*key, i);
-        }
-    }
     for (const Json &object : objects) {
         Json row = newRow(schema, object, columns, nowMicros);
-        if (upsert) {
-            const auto key = keyOf(row, conflict);
-            const auto existing = key ? byConflictKey.constFind(*key) : byConflictKey.constEnd();
-            if (existing != byConflictKey.constEnd()) {
+        if (conflictKey >= 0) {
+            // Looked up in the key's own column order, which the index was built in.
+            const auto key = keyOf(row, schema.uniqueKeys[conflictKey].columns);
+            const auto &index = table.uniqueIndexes[conflictKey];
+            const auto existing = key ? index.constFind(*key) : index.constEnd();
+            if (existing != index.constEnd()) {
                 if (resolution == QLatin1String("ignore-duplicates"))
                     continue;
-                Json &stored = outcome.table[*existing];
+                const qsizetype position = *existing;
+                Json merged = table.rows[position];
                 for (const QString &column : columns) {
                     const std::string name = column.toStdString();
-                    stored[name] = row[name];
+                    merged[name] = row[name];
                 }
-                outcome.affected.append(stored);
+                replaceRow(schema, table, position, std::move(merged), journal);
+                affected.append(table.rows[position]);
                 continue;
             }
-            if (key)
-                byConflictKey.insert(*key, outcome.table.size());
         }
-        outcome.table.append(row);
-        outcome.affected.append(row);
+        appendRow(schema, table, std::move(row));
+        affected.append(table.rows.last());
     }
-    checkUnique(schema, outcome.table);
-    return outcome;
+    return affected;
 }
 } // namespace
+
+HttpFailure unknownTable(const QString &name)
+{
+    return restFailure(
+        404, QStringLiteral("PGRST205"),
+        QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
+}
+
+TableStore::TableStore(Schema schema)
+    : m_schema(std::move(schema))
+{ }
+
+void TableStore::addTable(TableSchema table)
+{
+    const QString name = table.name;
+    m_schema.addTable(std::move(table));
+    const auto stored = m_tables.find(name);
+    if (stored != m_tables.end())
+        reindex(*m_schema.table(name), *stored);
+}
+
+const TableSchema &TableStore::requireTable(const QString &name) const
+{
+    const TableSchema *table = m_schema.table(name);
+    if (!table)
+        throw unknownTable(name);
+    return *table;
+}
+
+StoredTable &TableStore::storedTable(const TableSchema &table)
+{
+    StoredTable &stored = m_tables[table.name];
+    if (stored.uniqueIndexes.size() != table.uniqueKeys.size())
+        reindex(table, stored);
+    return stored;
+}
+
+QList<Json> TableStore::rows(const QString &table) const
+{
+    const auto stored = m_tables.constFind(table);
+    return stored == m_tables.constEnd() ? QList<Json>() : stored->rows;
+}
+
+void TableStore::clear(const QString &table)
+{
+    m_tables.remove(table);
+}
+
+void TableStore::clearAll()
+{
+    m_tables.clear();
+}
 
 Json TableStore::insert(const QString &table, const Json &rows, qint64 nowMicros)
 {
     const TableSchema &schema = requireTable(table);
     const Json objects = asObjectList(rows);
-    // Seeded rows may leave out different columns from one another.
-    QList<Json> current = m_rows.value(table);
-    Json stored = Json::array();
-    for (const Json &object : objects) {
-        auto outcome
-            = insertInto(schema, current, Json::array({object}), std::nullopt, {}, {}, nowMicros);
-        current = std::move(outcome.table);
-        for (const Json &row : outcome.affected)
-            stored.push_back(row);
+    StoredTable &stored = storedTable(schema);
+    WriteJournal journal{stored.rows.size(), {}};
+    Json written = Json::array();
+    try {
+        // Seeded rows may leave out different columns from one another.
+        for (const Json &object : objects) {
+            for (Json &row : insertInto(schema, stored, Json::array({object}), std::nullopt, {}, {},
+                                        nowMicros, journal))
+                written.push_back(std::move(row));
+        }
+    } catch (...) {
+        undo(schema, stored, journal);
+        throw;
     }
-    m_rows.insert(table, current);
-    return stored;
+    return written;
 }
 
 HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &request,
@@ -832,12 +1100,15 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
     const QList<CompiledFilter> filters = compileAll(table, shape.filters);
     const Preferences preferences = preferencesOf(request);
     const QByteArray &method = request.method;
-    const QList<Json> current = m_rows.value(tableName);
+    // Planned before anything is written, so that a select it cannot answer changes nothing.
+    const Projection projection = planRequest(m_schema, table, shape, m_tables);
+    auto counted = [&](qint64 count) {
+        return preferences.countExact ? std::optional<qint64>(count) : std::nullopt;
+    };
 
     auto represent = [&](int status, const QList<Json> &rows, int minimalStatus) {
         if (preferences.returnKind != QLatin1String("representation"))
             return HttpResponse::empty(minimalStatus);
-        const Projection projection = plan(m_schema, table, shape.select, m_rows);
         Json out = Json::array();
         for (const Json &row : rows) {
             auto projected = project(projection, row);
@@ -848,11 +1119,13 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
     };
 
     if (method == "GET" || method == "HEAD") {
-        const Projection projection = plan(m_schema, table, shape.select, m_rows);
+        const auto stored = m_tables.constFind(tableName);
         QList<const Json *> matching;
-        for (const Json &row : current) {
-            if (matchesAll(filters, row))
-                matching.append(&row);
+        if (stored != m_tables.constEnd()) {
+            for (const Json &row : stored->rows) {
+                if (matchesAll(filters, row))
+                    matching.append(&row);
+            }
         }
         sortRows(table, shape.order, matching);
         Json out = Json::array();
@@ -865,11 +1138,25 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
                 out.push_back(std::move(*projected));
             ++total;
         }
-        HttpResponse response = rowsResponse(request, 200, out);
-        response.setHeader(
-            "Content-Range",
-            contentRange(shape.offset, qint64(out.size()),
-                         preferences.countExact ? std::optional<qint64>(total) : std::nullopt));
+        const std::optional<qint64> tableTotal = counted(total);
+        // With a count, a page short of the whole is partial content, and an offset beyond the
+        // last row is a range that cannot be satisfied.
+        int status = 200;
+        if (tableTotal && shape.offset > *tableTotal)
+            status = 416;
+        else if (tableTotal && qint64(out.size()) < *tableTotal)
+            status = 206;
+        HttpResponse response = rowsResponse(request, status == 416 ? 200 : status, out);
+        if (status == 416) {
+            const HttpFailure failure = restFailure(
+                416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
+                QStringLiteral("An offset of %1 was requested, but there are only %2 rows.")
+                    .arg(shape.offset)
+                    .arg(total));
+            response = HttpResponse::json(416, failure.body());
+        }
+        response.setHeader("Content-Range",
+                           contentRange(shape.offset, qint64(out.size()), tableTotal));
         if (method == "HEAD")
             response.body.clear();
         return response;
@@ -877,14 +1164,17 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
 
     if (method == "POST") {
         const Json objects = asObjectList(parseBody(request));
-        WriteOutcome outcome = insertInto(table, current, objects, shape.columns,
-                                          preferences.resolution, shape.onConflict, nowMicros);
-        const QList<Json> &previous = current;
-        m_rows[tableName] = outcome.table;
+        StoredTable &stored = storedTable(table);
+        WriteJournal journal{stored.rows.size(), {}};
         try {
-            return represent(201, outcome.affected, 201);
+            const QList<Json> affected
+                = insertInto(table, stored, objects, shape.columns, preferences.resolution,
+                             shape.onConflict, nowMicros, journal);
+            HttpResponse response = represent(201, affected, 201);
+            response.setHeader("Content-Range", contentRange(0, 0, counted(affected.size())));
+            return response;
         } catch (...) {
-            m_rows[tableName] = previous;
+            undo(table, stored, journal);
             throw;
         }
     }
@@ -903,7 +1193,8 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
                         .arg(column, table.name));
             columns.append(column);
         }
-        QList<Json> updated = current;
+        StoredTable &stored = storedTable(table);
+        QList<Json> updated = stored.rows;
         QList<Json> affected;
         for (Json &row : updated) {
             if (!matchesAll(filters, row))
@@ -915,31 +1206,39 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
             affected.append(row);
         }
         checkUnique(table, updated);
-        const QList<Json> &previous = current;
-        m_rows[tableName] = updated;
+        QList<Json> previous = std::exchange(stored.rows, std::move(updated));
+        reindex(table, stored);
         try {
-            return represent(200, affected, 204);
+            HttpResponse response = represent(200, affected, 204);
+            response.setHeader("Content-Range",
+                               contentRange(0, affected.size(), counted(affected.size())));
+            return response;
         } catch (...) {
-            m_rows[tableName] = previous;
+            stored.rows = std::move(previous);
+            reindex(table, stored);
             throw;
         }
     }
 
     if (method == "DELETE") {
+        StoredTable &stored = storedTable(table);
         QList<Json> kept;
         QList<Json> removed;
-        for (const Json &row : current) {
+        for (const Json &row : std::as_const(stored.rows)) {
             if (matchesAll(filters, row))
                 removed.append(row);
             else
                 kept.append(row);
         }
-        const QList<Json> &previous = current;
-        m_rows[tableName] = kept;
+        QList<Json> previous = std::exchange(stored.rows, std::move(kept));
+        reindex(table, stored);
         try {
-            return represent(200, removed, 204);
+            HttpResponse response = represent(200, removed, 204);
+            response.setHeader("Content-Range", contentRange(0, 0, counted(removed.size())));
+            return response;
         } catch (...) {
-            m_rows[tableName] = previous;
+            stored.rows = std::move(previous);
+            reindex(table, stored);
             throw;
         }
     }
@@ -953,11 +1252,11 @@ Json TableStore::snapshot() const
 {
     Json tables = Json::object();
     for (const TableSchema &table : m_schema.tables()) {
-        const auto found = m_rows.constFind(table.name);
-        if (found == m_rows.constEnd() || found->isEmpty())
+        const auto found = m_tables.constFind(table.name);
+        if (found == m_tables.constEnd() || found->rows.isEmpty())
             continue;
         Json rows = Json::array();
-        for (const Json &row : *found)
+        for (const Json &row : found->rows)
             rows.push_back(row);
         tables[table.name.toStdString()] = std::move(rows);
     }
@@ -966,23 +1265,24 @@ Json TableStore::snapshot() const
 
 void TableStore::restore(const Json &snapshot)
 {
-    m_rows.clear();
+    m_tables.clear();
     if (!snapshot.is_object())
         return;
     for (const auto &[name, rows] : snapshot.items()) {
         const TableSchema *table = m_schema.table(QString::fromStdString(name));
         if (!table || !rows.is_array())
             continue;
-        QList<Json> restored;
+        StoredTable restored;
         for (const Json &row : rows) {
             if (!row.is_object())
                 continue;
             Json clean = Json::object();
             for (const Column &column : table->columns)
                 clean[column.name.toStdString()] = row.value(column.name.toStdString(), Json());
-            restored.append(std::move(clean));
+            restored.rows.append(std::move(clean));
         }
-        m_rows.insert(table->name, restored);
+        reindex(*table, restored);
+        m_tables.insert(table->name, std::move(restored));
     }
 }
 

@@ -4,12 +4,22 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <string>
 
 #include "localbackend/http_exchange.h"
 #include "localbackend/schema.h"
 #include "platform/json/json.h"
 
 namespace localbackend {
+
+// One table's rows in insertion order, and for each of its unique keys (in the schema's order)
+// the key text of every row that has one with that row's position, so that an insert finds a
+// clash without reading the table.
+struct StoredTable
+{
+    QList<Json> rows;
+    QList<QHash<std::string, qsizetype>> uniqueIndexes;
+};
 
 // The tables' rows in memory and the PostgREST dialect over them: reads with filters, embedding,
 // ordering and ranges; inserts, upserts, updates and deletes. Every write is all or nothing.
@@ -39,9 +49,10 @@ public:
 
 private:
     const TableSchema &requireTable(const QString &name) const;
+    StoredTable &storedTable(const TableSchema &table);
 
     Schema m_schema;
-    QHash<QString, QList<Json>> m_rows;
+    QHash<QString, StoredTable> m_tables;
 };
 
 // The table's failure for an unknown name (PGRST205, 404).

@@ -36,11 +36,20 @@ QCoro::Task<std::optional<QUrl>> runSignedUrl(std::shared_ptr<detail::ClientCore
         signedPath = json::stringAt(body, "signedUrl");
     if (signedPath.isEmpty())
         co_return std::nullopt;
-    // The service answers a path below its own root ("/object/sign/...?token=...").
-    QUrl url = QUrl::fromEncoded(signedPath.toUtf8());
-    if (url.isRelative())
-        url = QUrl::fromEncoded(core->serviceUrl("/storage/v1") + signedPath.toUtf8());
-    co_return url;
+    if (signedPath.startsWith(QLatin1String("https://"))
+        || signedPath.startsWith(QLatin1String("http://")))
+        co_return QUrl::fromEncoded(signedPath.toUtf8());
+    // The service answers a path below its own root with the object named as stored
+    // ("/object/sign/bucket/a b#1.jpg?token=..."): every segment is encoded here, once. The
+    // token is the last query and never holds a '?', which an object name may.
+    const qsizetype query = signedPath.lastIndexOf(QLatin1Char('?'));
+    const QString path = query < 0 ? signedPath : signedPath.left(query);
+    QByteArrayList segments;
+    for (const QString &segment : path.split(QLatin1Char('/')))
+        segments.append(detail::percentEncode(segment));
+    const QByteArray tail = query < 0 ? QByteArray() : signedPath.mid(query).toUtf8();
+    co_return QUrl::fromEncoded(core->serviceUrl("/storage/v1") + segments.join('/') + tail,
+                                QUrl::StrictMode);
 }
 
 QCoro::Task<QByteArray> runDownload(std::shared_ptr<detail::ClientCore> core, HttpRequest request)

@@ -86,6 +86,29 @@ int intOr(const Json &row, const char *name, int fallback)
     return value ? clampToInt(*value) : fallback;
 }
 
+std::optional<int> optionalInt32(const Json &row, const char *name)
+{
+    const std::optional<qint64> value = optionalInt(row, name);
+    if (!value)
+        return std::nullopt;
+    return clampToInt(*value);
+}
+
+qint64 requiredInt(const Json &row, const char *name)
+{
+    const std::optional<qint64> value = optionalInt(row, name);
+    if (!value)
+        wrongKind("a number");
+    return *value;
+}
+
+std::optional<bool> optionalBool(const Json &row, const char *name)
+{
+    if (column(row, name).is_null())
+        return std::nullopt;
+    return boolOr(row, name, false);
+}
+
 std::optional<double> optionalDouble(const Json &row, const char *name)
 {
     const Json &value = column(row, name);

@@ -20,6 +20,11 @@ bool boolOr(const Json &row, const char *column, bool fallback);
 // A number: integers as they are, reals truncated toward zero.
 std::optional<qint64> optionalInt(const Json &row, const char *column);
 int intOr(const Json &row, const char *column, int fallback);
+// As optionalInt, clamped to the range of int.
+std::optional<int> optionalInt32(const Json &row, const char *column);
+// As optionalInt, but absent fails.
+qint64 requiredInt(const Json &row, const char *column);
+std::optional<bool> optionalBool(const Json &row, const char *column);
 std::optional<double> optionalDouble(const Json &row, const char *column);
 // Required ISO-8601 text, kept as parsed (UTC when the text carries an offset or Z).
 platform::DateTime dateTime(const Json &row, const char *column);

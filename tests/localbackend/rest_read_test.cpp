@@ -181,7 +181,7 @@ TEST_F(RestReads, LimitOffsetAndRangeCutTheOrderedRows)
 
     const RawReply ranged = get("/rest/v1/vehicles?select=registration&order=registration",
                                 {{"Range", "1-2"}, {"Prefer", "count=exact"}});
-    ASSERT_EQ(ranged.status, 200);
+    ASSERT_EQ(ranged.status, 206);
     EXPECT_EQ(ranged.json().size(), 2u);
     EXPECT_EQ(ranged.json().at(0).at("registration"), "CAR, (3)");
     EXPECT_EQ(ranged.header("Content-Range"), "1-2/5");
@@ -236,6 +236,220 @@ TEST_F(RestReads, EmbeddingFollowsTheDeclaredForeignKeys)
     const RawReply unrelated = get("/rest/v1/vehicles?select=*,rota_weeks(id)");
     EXPECT_EQ(unrelated.status, 400);
     EXPECT_EQ(unrelated.json().at("code"), "PGRST200");
+}
+
+TEST_F(RestReads, EmbeddedResourcesTakeTheirOwnFiltersOrderingAndRange)
+{
+    seed("defects",
+         Json::array({{{"company_id", kCompany},
+                       {"vehicle_id", kVan},
+                       {"description", "Cracked mirror"},
+                       {"severity", "minor"}},
+                      {{"company_id", kCompany},
+                       {"vehicle_id", kVan},
+                       {"description", "Bald tyre"},
+                       {"severity", "major"}},
+                      {{"company_id", kCompany},
+                       {"vehicle_id", kVan},
+                       {"description", "Worn wiper"},
+                       {"severity", "minor"}},
+                      {{"company_id", kCompany},
+                       {"vehicle_id", kLorry},
+                       {"description", "Loose step"},
+                       {"severity", "major"}}}));
+    seed("walkaround_checks",
+         Json::array({{{"company_id", kCompany}, {"vehicle_id", kVan}, {"status", "submitted"}},
+                      {{"company_id", kCompany}, {"vehicle_id", kLorry}, {"status", "draft"}}}));
+
+    struct Case
+    {
+        const char *name;
+        QByteArray query;
+        Json expected;
+    };
+    const Json none = Json::array();
+    const QList<Case> cases = {
+        {"a filter keeps every parent and narrows its list",
+         "vehicles?select=registration,defects(description)&company_id=eq." + kCompany.toUtf8()
+             + "&order=registration&defects.severity=eq.minor",
+         Json::array({{{"registration", "CAR, (3)"}, {"defects", none}},
+                      {{"registration", "LORRY 2"}, {"defects", none}},
+                      {{"registration", "VAN 1"},
+                       {"defects",
+                        Json::array({{{"description", "Cracked mirror"}},
+                                     {{"description", "Worn wiper"}}})}}})},
+        {"an inner embedding drops the parents whose list the filter empties",
+         "vehicles?select=registration,defects!inner(description)&defects.severity=eq.major"
+         "&order=registration",
+         Json::array({{{"registration", "LORRY 2"},
+                       {"defects", Json::array({{{"description", "Loose step"}}})}},
+                      {{"registration", "VAN 1"},
+                       {"defects", Json::array({{{"description", "Bald tyre"}}})}}})},
+        {"the list is ordered, offset and limited on its own",
+         "vehicles?select=registration,defects(description)&id=eq." + kVan.toUtf8()
+             + "&defects.order=description.desc&defects.offset=1&defects.limit=1",
+         Json::array({{{"registration", "VAN 1"},
+                       {"defects", Json::array({{{"description", "Cracked mirror"}}})}}})},
+        {"an alias names the embedding in its filters, logic trees included",
+         "vehicles?select=registration,faults:defects(description)&id=eq." + kVan.toUtf8()
+             + "&faults.or=(description.like.*tyre*,description.eq.Worn%20wiper)"
+               "&faults.order=description",
+         Json::array(
+             {{{"registration", "VAN 1"},
+               {"faults",
+                Json::array({{{"description", "Bald tyre"}}, {{"description", "Worn wiper"}}})}}})},
+        {"a filtered-out single parent becomes null",
+         "walkaround_checks?select=status,vehicles(registration)&vehicles.make=eq.Ford"
+         "&order=status",
+         Json::array({{{"status", "draft"}, {"vehicles", nullptr}},
+                      {{"status", "submitted"}, {"vehicles", {{"registration", "VAN 1"}}}}})},
+        {"an inner single parent that is filtered out drops the row",
+         "walkaround_checks?select=status,vehicles!inner(registration)&vehicles.make=eq.Volvo",
+         Json::array({{{"status", "draft"}, {"vehicles", {{"registration", "LORRY 2"}}}}})},
+        {"filters reach nested embeddings by their path",
+         "walkaround_checks?select=status,vehicles(registration,defects(description))"
+         "&status=eq.submitted&vehicles.defects.description=eq.Bald%20tyre",
+         Json::array({{{"status", "submitted"},
+                       {"vehicles",
+                        {{"registration", "VAN 1"},
+                         {"defects", Json::array({{{"description", "Bald tyre"}}})}}}}})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const RawReply reply = get("/rest/v1/" + c.query);
+        ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+        EXPECT_EQ(reply.json(), c.expected);
+    }
+
+    struct Refusal
+    {
+        const char *name;
+        QByteArray query;
+        const char *code;
+        const char *message;
+    };
+    for (const Refusal &r :
+         {Refusal{"a path that is not embedded", "vehicles?select=registration&defects.status=eq.x",
+                  "PGRST108", "'defects' is not an embedded resource in this request"},
+          Refusal{"a nested path that is not embedded",
+                  "walkaround_checks?select=vehicles(registration)&vehicles.companies.name=eq.x",
+                  "PGRST108", "'companies' is not an embedded resource in this request"},
+          Refusal{"an unknown column of the embedded table",
+                  "vehicles?select=defects(id)&defects.colour=eq.red", "42703",
+                  "column defects.colour does not exist"}}) {
+        SCOPED_TRACE(r.name);
+        const RawReply reply = get("/rest/v1/" + r.query);
+        EXPECT_EQ(reply.status, 400) << reply.body.toStdString();
+        EXPECT_EQ(reply.json().at("code"), r.code);
+        EXPECT_EQ(reply.json().at("message"), r.message);
+    }
+}
+
+TEST_F(RestReads, AnExactCountTellsAPartialPageFromTheWholeTable)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray method;
+        QByteArray query;
+        Headers headers;
+        int status;
+        QByteArray contentRange;
+        int rows;
+    };
+    const Headers exact = {{"Prefer", "count=exact"}};
+    const QList<Case> cases = {
+        {"every row", "GET", "order=registration", exact, 200, "0-4/5", 5},
+        {"a first page", "GET", "order=registration&limit=2", exact, 206, "0-1/5", 2},
+        {"a last page", "GET", "order=registration&limit=2&offset=4", exact, 206, "4-4/5", 1},
+        {"a range header",
+         "GET",
+         "order=registration",
+         {{"Prefer", "count=exact"}, {"Range", "1-2"}},
+         206,
+         "1-2/5",
+         2},
+        {"an offset at the end", "GET", "offset=5", exact, 206, "*/5", 0},
+        {"a filter that matches nothing", "GET", "make=eq.Saab", exact, 200, "*/0", 0},
+        {"a page without a count", "GET", "limit=2", {}, 200, "0-1/*", 2},
+        {"an offset past the end without a count", "GET", "offset=9", {}, 200, "*/*", 0},
+        {"headers only", "HEAD", "limit=1", exact, 206, "0-0/5", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const RawReply reply
+            = send(c.method, "/rest/v1/vehicles?select=id&" + c.query, {}, c.headers);
+        EXPECT_EQ(reply.status, c.status) << reply.body.toStdString();
+        EXPECT_EQ(reply.header("Content-Range"), c.contentRange);
+        if (c.method == "GET")
+            EXPECT_EQ(reply.json().size(), size_t(c.rows));
+        else
+            EXPECT_TRUE(reply.body.isEmpty());
+    }
+
+    const RawReply past = get("/rest/v1/vehicles?offset=6", exact);
+    EXPECT_EQ(past.status, 416);
+    EXPECT_EQ(past.header("Content-Range"), "*/5");
+    EXPECT_EQ(past.header("Content-Type"), "application/json; charset=utf-8");
+    EXPECT_EQ(past.json(),
+              Json({{"code", "PGRST103"},
+                    {"details", "An offset of 6 was requested, but there are only 5 rows."},
+                    {"hint", nullptr},
+                    {"message", "Requested range not satisfiable"}}));
+}
+
+TEST_F(RestReads, ASelectCastAnswersTheValueInTheCastType)
+{
+    const QByteArray van = "&id=eq." + kVan.toUtf8();
+    const QByteArray lorry = "&id=eq." + kLorry.toUtf8();
+    struct Case
+    {
+        const char *name;
+        QByteArray query;
+        Json expected;
+    };
+    const QList<Case> cases = {
+        {"a number as text", "latest_mileage::text" + lorry, {{"latest_mileage", "80000.5"}}},
+        {"an aliased uuid as text", "key:id::text" + van, {{"key", kVan.toStdString()}}},
+        {"a numeric rounded to an integer", "m:latest_mileage::int" + lorry, {{"m", 80001}}},
+        {"a boolean as text", "is_active::text" + lorry, {{"is_active", "false"}}},
+        {"an instant as text",
+         "created_at::text" + lorry,
+         {{"created_at", "2024-01-02 08:00:00.25+00"}}},
+        {"an instant as a date", "created_at::date" + lorry, {{"created_at", "2024-01-02"}}},
+        {"a null stays null",
+         "latest_mileage::text&id=eq." + kCar.toUtf8(),
+         {{"latest_mileage", nullptr}}},
+        {"inside an embedding",
+         "companies(id::text,name)" + van,
+         {{"companies", {{"id", kCompany.toStdString()}, {"name", "Acme Haulage"}}}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const RawReply reply = get("/rest/v1/vehicles?select=" + c.query);
+        ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+        EXPECT_EQ(reply.json(), Json::array({c.expected}));
+    }
+
+    struct Refusal
+    {
+        const char *name;
+        QByteArray select;
+        const char *code;
+        const char *message;
+    };
+    for (const Refusal &r : {Refusal{"text that is not a number", "registration::int", "22P02",
+                                     "invalid input syntax for type integer: \"VAN 1\""},
+                             Refusal{"an unknown type", "registration::colour", "42704",
+                                     "type \"colour\" does not exist"},
+                             Refusal{"a cast PostgreSQL has not", "is_active::uuid", "42846",
+                                     "cannot cast type boolean to uuid"}}) {
+        SCOPED_TRACE(r.name);
+        const RawReply reply = get("/rest/v1/vehicles?select=" + r.select + van);
+        EXPECT_EQ(reply.status, 400) << reply.body.toStdString();
+        EXPECT_EQ(reply.json().at("code"), r.code);
+        EXPECT_EQ(reply.json().at("message"), r.message);
+    }
 }
 
 TEST_F(RestReads, AskingForOneObjectNeedsExactlyOneRow)

@@ -169,6 +169,50 @@ TEST_F(RestWrites, DeleteRemovesTheFilteredRowsAndCanAnswerThem)
     EXPECT_EQ(backend().rows("vehicles").size(), 1);
 }
 
+TEST_F(RestWrites, WritesAnswerTheContentRangeOfWhatTheyTouched)
+{
+    seed("vehicles",
+         Json::array({{{"company_id", kCompany}, {"registration", "LORRY 2"}},
+                      {{"company_id", kCompany}, {"registration", "CAR 3"}}}));
+    const QByteArray pair = R"([{"company_id":")" + kCompany.toUtf8()
+        + R"(","registration":"A"},{"company_id":")" + kCompany.toUtf8()
+        + R"(","registration":"B"}])";
+    const QByteArray company = "company_id=eq." + kCompany.toUtf8();
+    struct Case
+    {
+        const char *name;
+        QByteArray method;
+        QByteArray query;
+        QByteArray body;
+        QByteArray prefer;
+        int status;
+        QByteArray contentRange;
+    };
+    // Applied in order: each case sees what the ones before it wrote.
+    const QList<Case> cases = {
+        {"an insert", "POST", "", pair, "", 201, "*/*"},
+        {"a counted insert", "POST", "",
+         R"({"company_id":")" + kCompany.toUtf8() + R"(","registration":"C"})",
+         "count=exact,return=representation", 201, "*/1"},
+        {"an update", "PATCH", "registration=in.(A,B)", R"({"make":"Ford"})", "", 204, "0-1/*"},
+        {"a counted update", "PATCH", company, R"({"model":"X"})", "count=exact", 204, "0-5/6"},
+        {"an update that matches nothing", "PATCH", "registration=eq.NONE", R"({"make":"x"})",
+         "count=exact", 204, "*/0"},
+        {"a delete", "DELETE", "registration=eq.A", "", "return=representation", 200, "*/*"},
+        {"a counted delete", "DELETE", "registration=in.(B,C)", "", "count=exact", 204, "*/2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Headers headers;
+        if (!c.prefer.isEmpty())
+            headers.append({"Prefer", c.prefer});
+        const RawReply reply = send(c.method, "/rest/v1/vehicles?" + c.query, c.body, headers);
+        EXPECT_EQ(reply.status, c.status) << reply.body.toStdString();
+        EXPECT_EQ(reply.header("Content-Range"), c.contentRange);
+    }
+    EXPECT_EQ(backend().rows("vehicles").size(), 3);
+}
+
 TEST_F(RestWrites, ASingleObjectWriteThatTouchesSeveralRowsIsUndone)
 {
     seed("vehicles", {{"company_id", kCompany}, {"registration", "LORRY 2"}});

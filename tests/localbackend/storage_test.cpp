@@ -34,6 +34,17 @@ protected:
     QDateTime m_now;
 };
 
+// What a client does with a signed URL's path: encodes each segment of the part before the
+// token, which the service answers as stored.
+QByteArray encodedAsClientsDo(const QByteArray &signedUrl)
+{
+    const qsizetype query = signedUrl.lastIndexOf('?');
+    QByteArrayList segments;
+    for (const QByteArray &segment : signedUrl.left(query).split('/'))
+        segments.append(enc(QString::fromUtf8(segment)));
+    return segments.join('/') + signedUrl.mid(query);
+}
+
 TEST_F(Storage, UploadRefusesAnExistingObjectUnlessAskedToReplaceIt)
 {
     const RawReply first = upload("co/doc.pdf", "v1");
@@ -103,7 +114,7 @@ TEST_F(Storage, PathSegmentsAreDecodedOneByOneAndDotSegmentsRefused)
     ASSERT_EQ(upload(path, "x").status, 200);
     EXPECT_TRUE(backend().object("company-documents", "co/Ünï file #1?.pdf"));
     const QByteArray url = signedUrl(path, 60);
-    EXPECT_EQ(send("GET", "/storage/v1" + url, {}, {}, false).body, "x");
+    EXPECT_EQ(send("GET", "/storage/v1" + encodedAsClientsDo(url), {}, {}, false).body, "x");
 
     struct Case
     {
@@ -123,6 +134,37 @@ TEST_F(Storage, PathSegmentsAreDecodedOneByOneAndDotSegmentsRefused)
         EXPECT_EQ(reply.status, 400) << reply.body.toStdString();
     }
     EXPECT_EQ(backend().objectPaths("company-documents"), QStringList{"co/Ünï file #1?.pdf"});
+}
+
+TEST_F(Storage, ASignedUrlNamesTheObjectAsStoredAndOpensItOnceEncoded)
+{
+    struct Case
+    {
+        const char *name;
+        QString path;
+    };
+    for (const Case &c : {Case{"a space", QStringLiteral("co/my file.pdf")},
+                          Case{"reserved characters", QStringLiteral("co/a #1?&b=c;d.pdf")},
+                          Case{"a percent sign and letters beyond ASCII",
+                               QStringLiteral("co/100% Überweisung.pdf")}}) {
+        SCOPED_TRACE(c.name);
+        const QByteArray encoded
+            = enc(c.path.section('/', 0, 0)) + '/' + enc(c.path.section('/', 1));
+        ASSERT_EQ(upload(encoded, "bytes").status, 200);
+        const QByteArray url = signedUrl(encoded, 60);
+        EXPECT_TRUE(url.startsWith("/object/sign/company-documents/" + c.path.toUtf8() + "?token="))
+            << url.toStdString();
+
+        const RawReply download
+            = send("GET", "/storage/v1" + encodedAsClientsDo(url), {}, {}, false);
+        EXPECT_EQ(download.status, 200) << download.body.toStdString();
+        EXPECT_EQ(download.body, "bytes");
+
+        const RawReply twice = send(
+            "GET", "/storage/v1" + encodedAsClientsDo(encodedAsClientsDo(url)), {}, {}, false);
+        EXPECT_EQ(twice.status, 400);
+        EXPECT_EQ(twice.json().at("error"), "InvalidSignature");
+    }
 }
 
 TEST_F(Storage, UnknownBucketsAndObjectsAnswerNotFound)

@@ -32,6 +32,16 @@ QCoro::Task<int> fetchStatus(QUrl url)
     co_return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
+// The bytes a plain GET of the URL answers, or the status when it is refused.
+QCoro::Task<QByteArray> fetchBody(QUrl url)
+{
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(url)));
+    co_await reply.get();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    co_return status == 200 ? reply->readAll() : "HTTP " + QByteArray::number(status);
+}
+
 int countRequests(localbackend::LocalBackend &backend, const QString &pathPrefix)
 {
     int count = 0;
@@ -263,5 +273,20 @@ TEST_F(StorageEndToEnd, SignedUrlsOpenTheObjectUntilTheyExpire)
         ADD_FAILURE();
     } catch (const platform::StorageError &error) {
         EXPECT_GE(error.status().value_or(0), 400);
+    }
+}
+
+TEST_F(StorageEndToEnd, ASignedUrlOpensTheObjectWhateverCharactersItsNameHolds)
+{
+    SupabaseClient client = makeClient();
+    const auto bucket = client.storage().from("evidence");
+    for (const QString &path :
+         {QStringLiteral("c1/my photo.jpg"), QStringLiteral("c1/d 1/photo #1 ?&=;ë.jpg"),
+          QStringLiteral("c1/100% done+more.jpg")}) {
+        SCOPED_TRACE(path.toStdString());
+        awaitTask(bucket.upload(path, path.toUtf8()));
+        const auto url = awaitTask(bucket.createSignedUrl(path, 60));
+        ASSERT_TRUE(url);
+        EXPECT_EQ(awaitTask(fetchBody(*url)), path.toUtf8()) << url->toString().toStdString();
     }
 }

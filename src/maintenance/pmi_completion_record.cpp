@@ -1,0 +1,34 @@
+#include "maintenance/pmi_completion_record.h"
+
+#include "backend/wire_value_table.h"
+
+namespace {
+
+constexpr WireValue<PmiInspectionResult> results[] = {
+    {PmiInspectionResult::passed, "passed"},
+    {PmiInspectionResult::passedWithAdvisories, "passed_with_advisories"},
+    {PmiInspectionResult::failed, "failed"},
+    {PmiInspectionResult::vehicleRemovedFromService, "vehicle_removed_from_service"},
+};
+
+} // namespace
+
+namespace PmiInspectionResultX {
+
+const QList<PmiInspectionResult> &values()
+{
+    static const QList<PmiInspectionResult> all = wireTableValues(results);
+    return all;
+}
+
+QString wireValue(PmiInspectionResult result)
+{
+    return wireTableText(results, result);
+}
+
+} // namespace PmiInspectionResultX
+
+PmiInspectionResult pmiInspectionResultFromString(const std::optional<QString> &text)
+{
+    return wireTableMatch(results, text).value_or(PmiInspectionResult::passed);
+}
