@@ -647,6 +647,54 @@ constexpr const char *kDeclaration = R"json(
         "created_at": "timestamptz default=now"
       },
       "unique": [["company_id", "source_event_id"]]
+    },
+    "company_documents": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "family_id": "uuid not null",
+        "title": "text not null",
+        "description": "text",
+        "category": "text",
+        "storage_path": "text not null",
+        "original_filename": "text not null",
+        "mime_type": "text not null",
+        "file_size_bytes": "int not null",
+        "version": "int default=1",
+        "requires_acknowledgement": "bool default=false",
+        "published_at": "timestamptz default=now",
+        "expires_at": "timestamptz",
+        "archived_at": "timestamptz",
+        "created_by": "uuid not null references profiles(id)",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "document_assignments": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "family_id": "uuid not null",
+        "assignment_scope": "text default=all_drivers",
+        "driver_id": "uuid references profiles(id)",
+        "assigned_at": "timestamptz default=now",
+        "assigned_by": "uuid not null references profiles(id)"
+      }
+    },
+    "document_receipts": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "document_id": "uuid not null references company_documents(id)",
+        "driver_id": "uuid not null references profiles(id)",
+        "first_viewed_at": "timestamptz",
+        "last_viewed_at": "timestamptz",
+        "acknowledged_at": "timestamptz",
+        "acknowledged_version": "int",
+        "acknowledgement_text_snapshot": "text",
+        "updated_at": "timestamptz default=now"
+      },
+      "unique": [["document_id", "driver_id"]]
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include "localbackend/functions/comms.h"
 #include "localbackend/functions/devices.h"
+#include "localbackend/functions/documents.h"
 #include "localbackend/functions/workplace.h"
 
 #include "localbackend/functions/attendance.h"
@@ -15,6 +16,7 @@ void registerAll(LocalBackend &backend)
     DeviceFunctions devices(backend);
     registerAttendanceFunctions(backend);
     registerCommsFunctions(backend);
+    registerDocumentFunctions(backend);
 }
 
 } // namespace localbackend::functions

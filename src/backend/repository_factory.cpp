@@ -7,6 +7,9 @@
 #include "comms/supabase_office_notification_settings_repository.h"
 #include "devices/supabase_company_device_repository.h"
 #include "devices/supabase_device_token_repository.h"
+#include "documents/supabase_company_document_repository.h"
+#include "documents/supabase_driver_compliance_repository.h"
+#include "documents/supabase_driver_note_repository.h"
 #include "fleet/supabase_vehicle_repository.h"
 #include "workplace/supabase_company_repository.h"
 #include "workplace/supabase_user_repository.h"
@@ -86,4 +89,21 @@ std::unique_ptr<OfficeNotificationSettingsRepository>
 RepositoryFactory::officeNotificationSettings(CompanyScope scope)
 {
     return make<SupabaseOfficeNotificationSettingsRepository>(std::move(scope));
+}
+
+std::unique_ptr<CompanyDocumentRepository>
+RepositoryFactory::companyDocument(CompanyScope scope, QList<AppUser> drivers)
+{
+    return make<SupabaseCompanyDocumentRepository>(
+        std::move(scope), std::make_unique<SupabaseStorageGateway>(), std::move(drivers));
+}
+
+std::unique_ptr<DriverNoteRepository> RepositoryFactory::driverNotes()
+{
+    return make<SupabaseDriverNoteRepository>(ownScope());
+}
+
+std::unique_ptr<DriverComplianceRepository> RepositoryFactory::driverCompliance()
+{
+    return make<SupabaseDriverComplianceRepository>(ownScope());
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <memory>
 
 #include "backend/company_scope.h"
+#include "workplace/app_user.h"
 
 class CompanyDeviceRepository;
 class DeviceTokenRepository;
@@ -18,6 +20,9 @@ class UserRepository;
 class AnnouncementRepository;
 class OfficeBroadcastRepository;
 class OfficeNotificationSettingsRepository;
+class CompanyDocumentRepository;
+class DriverNoteRepository;
+class DriverComplianceRepository;
 
 // The only place where the backend implementations of the repository interfaces are built.
 // Every member builds a new object (nothing is cached or shared); building touches neither the
@@ -55,6 +60,12 @@ public:
     static std::unique_ptr<OfficeBroadcastRepository> officeBroadcast();
     static std::unique_ptr<OfficeNotificationSettingsRepository>
     officeNotificationSettings(CompanyScope scope);
+    // With a new storage gateway; the drivers are the workplace's active drivers as the caller
+    // last loaded them (may be empty): who "all drivers" means, and the names in reports.
+    static std::unique_ptr<CompanyDocumentRepository> companyDocument(CompanyScope scope,
+                                                                      QList<AppUser> drivers);
+    static std::unique_ptr<DriverNoteRepository> driverNotes();
+    static std::unique_ptr<DriverComplianceRepository> driverCompliance();
 
 private:
     template <typename Implementation, typename... Arguments>

@@ -1,0 +1,190 @@
+#include "localbackend/functions/documents.h"
+
+#include <QUuid>
+#include <algorithm>
+#include <functional>
+
+#include "platform/errors/errors.h"
+#include "platform/json/json.h"
+#include "platform/time/date_time.h"
+
+namespace localbackend::functions {
+namespace {
+
+const QString kDocuments = QStringLiteral("company_documents");
+const QString kAssignments = QStringLiteral("document_assignments");
+const QString kReceipts = QStringLiteral("document_receipts");
+
+QString nowText(const LocalBackend &backend)
+{
+    return platform::DateTime::fromQDateTime(backend.now()).toUtcIsoString();
+}
+
+// The workplace of the caller's membership (of the given role, when one is named).
+QString companyOf(const RpcCall &call, const char *role = nullptr)
+{
+    for (const Json &membership : call.backend->rows(QStringLiteral("company_memberships"))) {
+        if (platform::json::stringAt(membership, "user_id") != call.caller.userId)
+            continue;
+        if (role && platform::json::stringAt(membership, "role") != QLatin1String(role))
+            continue;
+        return platform::json::stringAt(membership, "company_id");
+    }
+    throw platform::RestError(role ? QStringLiteral("Only office members can publish documents.")
+                                   : QStringLiteral("Not a member of this workplace."),
+                              QStringLiteral("42501"));
+}
+
+void replaceAll(LocalBackend &backend, const QString &table, const QList<Json> &rows)
+{
+    backend.clearTable(table);
+    Json all = Json::array();
+    for (const Json &row : rows)
+        all.push_back(row);
+    if (!all.empty())
+        backend.insertRows(table, all);
+}
+
+Json documentOf(const RpcCall &call, const QString &companyId)
+{
+    const QString id = platform::json::stringAt(call.params, "p_document_id");
+    for (const Json &row : call.backend->rows(kDocuments)) {
+        if (platform::json::stringAt(row, "id") == id
+            && platform::json::stringAt(row, "company_id") == companyId)
+            return row;
+    }
+    throw platform::RestError(QStringLiteral("Document not found."), QStringLiteral("P0002"));
+}
+
+// The caller's receipt of the document with the changes applied, inserted when it is new.
+Json updateReceipt(const RpcCall &call, const Json &document,
+                   const std::function<void(Json &)> &change)
+{
+    const QString documentId = platform::json::stringAt(document, "id");
+    const QString now = nowText(*call.backend);
+    QList<Json> receipts = call.backend->rows(kReceipts);
+    for (Json &receipt : receipts) {
+        if (platform::json::stringAt(receipt, "document_id") != documentId
+            || platform::json::stringAt(receipt, "driver_id") != call.caller.userId)
+            continue;
+        change(receipt);
+        receipt["updated_at"] = now;
+        replaceAll(*call.backend, kReceipts, receipts);
+        return receipt;
+    }
+    Json receipt{{"company_id", document["company_id"]},
+                 {"document_id", documentId},
+                 {"driver_id", call.caller.userId}};
+    change(receipt);
+    return call.backend->insertRows(kReceipts, receipt).front();
+}
+
+} // namespace
+
+void registerDocumentFunctions(LocalBackend &backend)
+{
+    backend.registerRpc(QStringLiteral("register_company_document"), [](const RpcCall &call) {
+        const QString companyId = companyOf(call, "office");
+        const Json &familyParam = call.params["p_family_id"];
+        QString familyId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        qint64 version = 1;
+        if (!familyParam.is_null()) {
+            familyId = platform::json::string(familyParam);
+            bool known = false;
+            for (const Json &row : call.backend->rows(kDocuments)) {
+                if (platform::json::stringAt(row, "family_id") != familyId
+                    || platform::json::stringAt(row, "company_id") != companyId)
+                    continue;
+                known = true;
+                version = std::max(version, row.value("version", qint64(1)) + 1);
+            }
+            if (!known)
+                throw platform::RestError(QStringLiteral("Document family not found."),
+                                          QStringLiteral("P0002"));
+        }
+        Json row{{"company_id", companyId},
+                 {"family_id", familyId},
+                 {"title", call.params["p_title"]},
+                 {"description", call.params["p_description"]},
+                 {"category", call.params["p_category"]},
+                 {"storage_path", call.params["p_storage_path"]},
+                 {"original_filename", call.params["p_original_filename"]},
+                 {"mime_type", call.params["p_mime_type"]},
+                 {"file_size_bytes", call.params["p_file_size_bytes"]},
+                 {"version", version},
+                 {"requires_acknowledgement", call.params["p_requires_acknowledgement"]},
+                 {"published_at", call.params["p_published_at"]},
+                 {"expires_at", call.params["p_expires_at"]},
+                 {"created_by", call.caller.userId}};
+        return call.backend->insertRows(kDocuments, row).front();
+    });
+    // An assignment replaces the family's earlier ones.
+    backend.registerRpc(QStringLiteral("assign_company_document"), [](const RpcCall &call) {
+        const QString companyId = companyOf(call, "office");
+        const QString familyId = platform::json::stringAt(call.params, "p_family_id");
+        QList<Json> kept = call.backend->rows(kAssignments);
+        kept.removeIf([&](const Json &row) {
+            return platform::json::stringAt(row, "family_id") == familyId
+                && platform::json::stringAt(row, "company_id") == companyId;
+        });
+        replaceAll(*call.backend, kAssignments, kept);
+        const Json base{{"company_id", companyId},
+                        {"family_id", familyId},
+                        {"assigned_by", call.caller.userId}};
+        Json rows = Json::array();
+        if (platform::json::stringAt(call.params, "p_scope") == QLatin1String("selected_drivers")) {
+            for (const Json &driverId : call.params.value("p_driver_ids", Json::array())) {
+                Json row = base;
+                row["assignment_scope"] = "selected_drivers";
+                row["driver_id"] = driverId;
+                rows.push_back(row);
+            }
+        } else {
+            Json row = base;
+            row["assignment_scope"] = "all_drivers";
+            rows.push_back(row);
+        }
+        if (!rows.empty())
+            call.backend->insertRows(kAssignments, rows);
+        return Json();
+    });
+    backend.registerRpc(QStringLiteral("archive_company_document_family"), [](const RpcCall &call) {
+        const QString companyId = companyOf(call, "office");
+        const QString familyId = platform::json::stringAt(call.params, "p_family_id");
+        const QString now = nowText(*call.backend);
+        QList<Json> rows = call.backend->rows(kDocuments);
+        for (Json &row : rows) {
+            if (platform::json::stringAt(row, "family_id") == familyId
+                && platform::json::stringAt(row, "company_id") == companyId
+                && row.value("archived_at", Json()).is_null()) {
+                row["archived_at"] = now;
+                row["updated_at"] = now;
+            }
+        }
+        replaceAll(*call.backend, kDocuments, rows);
+        return Json();
+    });
+    backend.registerRpc(QStringLiteral("mark_document_viewed"), [](const RpcCall &call) {
+        const Json document = documentOf(call, companyOf(call));
+        const QString now = nowText(*call.backend);
+        return updateReceipt(call, document, [&](Json &receipt) {
+            if (receipt.value("first_viewed_at", Json()).is_null())
+                receipt["first_viewed_at"] = now;
+            receipt["last_viewed_at"] = now;
+        });
+    });
+    backend.registerRpc(QStringLiteral("acknowledge_company_document"), [](const RpcCall &call) {
+        const Json document = documentOf(call, companyOf(call));
+        const QString now = nowText(*call.backend);
+        return updateReceipt(call, document, [&](Json &receipt) {
+            if (receipt.value("first_viewed_at", Json()).is_null())
+                receipt["first_viewed_at"] = now;
+            receipt["last_viewed_at"] = now;
+            receipt["acknowledged_at"] = now;
+            receipt["acknowledged_version"] = document["version"];
+            receipt["acknowledgement_text_snapshot"] = call.params["p_acknowledgement_text"];
+        });
+    });
+}
+
+} // namespace localbackend::functions

@@ -1,0 +1,155 @@
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "backend/repository_factory.h"
+#include "documents/driver_compliance_repository.h"
+#include "documents/signed_in_backend_fixture.h"
+#include "support/expect_error.h"
+
+namespace {
+
+using testsupport::awaitTask;
+
+Json recordAnswer()
+{
+    return Json{{"id", "r1"},
+                {"company_id", documentstest::kCompany},
+                {"driver_id", "u2"},
+                {"compliance_type_id", "t1"},
+                {"created_by", "u1"},
+                {"created_at", "2026-12-01T08:00:00Z"},
+                {"updated_at", "2026-12-01T08:00:00Z"}};
+}
+
+class DriverComplianceRepositoryTest : public documentstest::SignedInBackendFixture
+{
+protected:
+    std::unique_ptr<DriverComplianceRepository> compliance = RepositoryFactory::driverCompliance();
+};
+
+TEST_F(DriverComplianceRepositoryTest, EachOperationChecksItsRoleBeforeAnythingIsSent)
+{
+    using Operation = std::function<void(DriverComplianceRepository &)>;
+    const struct
+    {
+        const char *name;
+        UserRole caller;
+        Operation run;
+        const char *message;
+    } cases[] = {
+        {"own records as office", UserRole::office,
+         [](DriverComplianceRepository &r) { awaitTask(r.listMyRecords()); },
+         "Driver access is required for this operation."},
+        {"expiry calendar as driver", UserRole::driver,
+         [](DriverComplianceRepository &r) { awaitTask(r.listExpiryCalendar()); },
+         "Office access is required for this operation."},
+        {"dashboard as driver", UserRole::driver,
+         [](DriverComplianceRepository &r) { awaitTask(r.getDashboardSummary()); },
+         "Office access is required for this operation."},
+        {"new record as driver", UserRole::driver,
+         [](DriverComplianceRepository &r) {
+             awaitTask(r.upsertRecord(QStringLiteral("t1"), QStringLiteral("u2"), QString()));
+         },
+         "Office access is required for this operation."},
+        {"verification as driver", UserRole::driver,
+         [](DriverComplianceRepository &r) {
+             awaitTask(r.verifyRecord(ComplianceVerificationAction::approve, QStringLiteral("r1")));
+         },
+         "Office access is required for this operation."},
+        {"archive as driver", UserRole::driver,
+         [](DriverComplianceRepository &r) { awaitTask(r.archiveRecord(QStringLiteral("r1"))); },
+         "Office access is required for this operation."},
+        {"type as driver", UserRole::driver,
+         [](DriverComplianceRepository &r) {
+             awaitTask(r.upsertComplianceType(std::nullopt, QStringLiteral("x"), std::nullopt, true,
+                                              true, true, 0));
+         },
+         "Office access is required for this operation."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        signInAs(c.caller, c.caller == UserRole::office ? office : amy);
+        testsupport::expectStateError([&] { c.run(*compliance); }, c.message);
+        EXPECT_TRUE(nothingSent());
+    }
+}
+
+TEST_F(DriverComplianceRepositoryTest, ADriversOwnRecordsAreAskedForByTheirId)
+{
+    answer(QStringLiteral("list_driver_compliance_records"), Json::array({recordAnswer()}));
+    signInAs(UserRole::driver, amy);
+    EXPECT_EQ(awaitTask(compliance->listMyRecords()).size(), 1);
+    EXPECT_EQ(sentOnceTo(QStringLiteral("list_driver_compliance_records")).dump(),
+              (Json{{"p_driver_id", amy},
+                    {"p_status", nullptr},
+                    {"p_compliance_type_id", nullptr},
+                    {"p_depot_id", nullptr}})
+                  .dump());
+}
+
+TEST_F(DriverComplianceRepositoryTest, StatusFiltersGoAsTheirWireText)
+{
+    answer(QStringLiteral("list_driver_compliance_records"), Json::array());
+    awaitTask(compliance->listRecords(std::nullopt, ComplianceRecordStatus::expiringSoon));
+    EXPECT_EQ(sentOnceTo(QStringLiteral("list_driver_compliance_records")).dump(),
+              (Json{{"p_driver_id", nullptr},
+                    {"p_status", "expiring_soon"},
+                    {"p_compliance_type_id", nullptr},
+                    {"p_depot_id", nullptr}})
+                  .dump());
+}
+
+TEST_F(DriverComplianceRepositoryTest, WritesSendTheirFixedParameters)
+{
+    answer(QStringLiteral("verify_driver_compliance_record"), recordAnswer());
+    awaitTask(compliance->verifyRecord(ComplianceVerificationAction::requestEvidence,
+                                       QStringLiteral("r1")));
+    EXPECT_EQ(sentOnceTo(QStringLiteral("verify_driver_compliance_record")).dump(),
+              (Json{{"p_record_id", "r1"}, {"p_action", "request_evidence"}, {"p_notes", nullptr}})
+                  .dump());
+
+    answer(QStringLiteral("upsert_compliance_type"),
+           Json{{"id", "t1"},
+                {"company_id", documentstest::kCompany},
+                {"type_key", "cpc"},
+                {"name", "Driver CPC"},
+                {"reminder_days", 60},
+                {"created_at", "2026-12-01T08:00:00Z"},
+                {"updated_at", "2026-12-01T08:00:00Z"}});
+    awaitTask(compliance->upsertComplianceType(QStringLiteral("t1"), QStringLiteral("Driver CPC"),
+                                               QString(), true, false, true, 3));
+    EXPECT_EQ(sentOnceTo(QStringLiteral("upsert_compliance_type")).dump(),
+              (Json{{"p_id", "t1"},
+                    {"p_name", "Driver CPC"},
+                    {"p_description", ""},
+                    {"p_requires_expiry", true},
+                    {"p_requires_evidence", false},
+                    {"p_reminder_days", 30},
+                    {"p_active", true},
+                    {"p_display_order", 3}})
+                  .dump());
+
+    refuse(QStringLiteral("archive_driver_compliance_record"), QStringLiteral("permission denied"),
+           QStringLiteral("42501"));
+    testsupport::expectStateError(
+        [&] { awaitTask(compliance->archiveRecord(QStringLiteral("r1"))); },
+        "You do not have permission for this action.");
+}
+
+TEST_F(DriverComplianceRepositoryTest, TheSummaryReadsMissingCountsAsZeroAndRefusesText)
+{
+    answer(QStringLiteral("get_driver_compliance_dashboard_summary"),
+           Json{{"valid", 12}, {"expired", 2.0}, {"drivers_with_issues", 1}});
+    const ComplianceDashboardSummary summary = awaitTask(compliance->getDashboardSummary());
+    EXPECT_EQ(summary.valid, 12);
+    EXPECT_EQ(summary.expired, 2);
+    EXPECT_EQ(summary.missing, 0);
+    EXPECT_EQ(summary.driversWithIssues, 1);
+    EXPECT_EQ(sentOnceTo(QStringLiteral("get_driver_compliance_dashboard_summary")).dump(),
+              (Json{{"p_driver_id", nullptr}, {"p_depot_id", nullptr}}).dump());
+
+    answer(QStringLiteral("get_driver_compliance_dashboard_summary"), Json{{"missing", "3"}});
+    EXPECT_THROW(awaitTask(compliance->getDashboardSummary()), platform::TypeError);
+}
+
+} // namespace
