@@ -62,9 +62,20 @@ void ScriptedHttpServer::onReadable(QTcpSocket *socket)
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
         if (!reply.contentType.isEmpty())
             out += "Content-Type: " + reply.contentType + "\r\n";
+        for (const auto &[name, value] : reply.headers)
+            out += name + ": " + value + "\r\n";
         out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
-        out += reply.body;
+        if (reply.cutAfter < 0) {
+            out += reply.body;
+            socket->write(out);
+            continue;
+        }
+        out += reply.body.left(reply.cutAfter);
         socket->write(out);
+        socket->flush();
+        if (!reply.stallBody)
+            socket->disconnectFromHost();
+        return;
     }
 }
 
