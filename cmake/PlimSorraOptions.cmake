@@ -3,6 +3,12 @@ add_library(plimsorra_options INTERFACE)
 target_compile_options(plimsorra_options INTERFACE
   -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual
   $<$<BOOL:$ENV{CI}>:-Werror>)
+# lld links the test executables, which take every object of the core library, several times
+# faster than the default linker.
+find_program(PLIMSORRA_LLD ld.lld)
+if(PLIMSORRA_LLD)
+  target_link_options(plimsorra_options INTERFACE -fuse-ld=lld)
+endif()
 target_compile_definitions(plimsorra_options INTERFACE
   QT_NO_FOREACH
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
@@ -27,6 +33,4 @@ set(PLIMSORRA_PCH_CORE
   <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QList> <QtCore/QHash>
   <QtCore/QDateTime> <QtCore/QTimeZone> <QtCore/QByteArray> <QtCore/QVariant>
   <QtCore/QPointer> <QtCore/QLoggingCategory> <optional> <memory> <vector> <functional>
-  <nlohmann/json.hpp>)
-set(PLIMSORRA_PCH_WIDGETS ${PLIMSORRA_PCH_CORE} <QtWidgets/QWidget> <QtWidgets/QLabel>
-  <QtWidgets/QPushButton> <QtWidgets/QLayout>)
+  "${CMAKE_SOURCE_DIR}/platform/json/json.h")

@@ -25,7 +25,7 @@ void report(std::exception_ptr error, const QString &context)
             // A failing handler must not take the event loop down with it.
         }
     }
-    qCWarning(lcDetached) << "Detached task failed" << context << textFormOf(error);
+    qCWarning(lcDetached) << "Detached task failed" << context << logSummaryOf(error);
 }
 
 QCoro::Task<> guarded(QCoro::Task<> task, QString context)

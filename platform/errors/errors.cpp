@@ -1,12 +1,37 @@
 #include "platform/errors/errors.h"
 
+#include <mutex>
+
+#include "platform/json/json.h"
 #include "platform/json/text_form.h"
 
 namespace platform {
 
+struct Error::WhatText
+{
+    std::once_flag once;
+    QByteArray text;
+};
+
 Error::Error(QString message)
     : m_message(std::move(message))
+    , m_what(std::make_shared<WhatText>())
 { }
+
+Error::Error(const Error &other)
+    : std::exception(other)
+    , m_message(other.m_message)
+    , m_what(std::make_shared<WhatText>())
+{ }
+
+Error &Error::operator=(const Error &other)
+{
+    if (this != &other) {
+        m_message = other.m_message;
+        m_what = std::make_shared<WhatText>();
+    }
+    return *this;
+}
 
 Error::~Error() = default;
 
@@ -18,11 +43,11 @@ QString Error::textForm() const
 const char *Error::what() const noexcept
 {
     try {
-        m_what = textForm().toUtf8();
+        std::call_once(m_what->once, [this] { m_what->text = textForm().toUtf8(); });
     } catch (...) {
         return "platform::Error";
     }
-    return m_what.constData();
+    return m_what->text.constData();
 }
 
 QString StateError::textForm() const
@@ -30,11 +55,20 @@ QString StateError::textForm() const
     return QStringLiteral("Bad state: ") + m_message;
 }
 
-ArgumentError::ArgumentError(std::optional<Json> message, Kind kind)
+ArgumentError::ArgumentError()
+    : ArgumentError(std::optional<Json>())
+{ }
+
+ArgumentError::ArgumentError(const std::optional<Json> &message, Kind kind)
     : Error(message ? json::textForm(*message) : QString())
-    , m_messageValue(std::move(message))
+    , m_messageValue(std::make_shared<const std::optional<Json>>(message))
     , m_kind(kind)
 { }
+
+const std::optional<Json> &ArgumentError::messageValue() const noexcept
+{
+    return *m_messageValue;
+}
 
 ArgumentError::ArgumentError(const QString &message, Kind kind)
     : ArgumentError(std::optional<Json>(Json(message)), kind)
@@ -53,7 +87,7 @@ QString ArgumentError::textForm() const
     const QString prefix = m_kind == Kind::Range ? QStringLiteral("RangeError")
         : m_kind == Kind::Index                  ? QStringLiteral("IndexError")
                                                  : QStringLiteral("Invalid argument(s)");
-    return m_messageValue ? prefix + QStringLiteral(": ") + m_message : prefix;
+    return *m_messageValue ? prefix + QStringLiteral(": ") + m_message : prefix;
 }
 
 QString FormatError::textForm() const
@@ -170,6 +204,50 @@ QString textFormOf(std::exception_ptr e)
         return textFormOf(ex);
     } catch (...) {
         return QStringLiteral("Unknown error");
+    }
+}
+
+QString logSummaryOf(const std::exception &e)
+{
+    if (const auto *rest = dynamic_cast<const RestError *>(&e))
+        return QStringLiteral("RestError code=%1 status=%2")
+            .arg(rest->code().isEmpty() ? QStringLiteral("none") : rest->code())
+            .arg(rest->httpStatus());
+    if (const auto *auth = dynamic_cast<const AuthError *>(&e))
+        return QStringLiteral("AuthError code=%1 status=%2")
+            .arg(auth->code().value_or(QStringLiteral("none")),
+                 auth->status() ? QString::number(*auth->status()) : QStringLiteral("none"));
+    if (const auto *storage = dynamic_cast<const StorageError *>(&e))
+        return QStringLiteral("StorageError error=%1 status=%2")
+            .arg(storage->error().isEmpty() ? QStringLiteral("none") : storage->error(),
+                 storage->status() ? QString::number(*storage->status()) : QStringLiteral("none"));
+    if (const auto *network = dynamic_cast<const NetworkError *>(&e))
+        return QStringLiteral("NetworkError cause=%1").arg(static_cast<int>(network->cause()));
+    if (const auto *domain = dynamic_cast<const DomainException *>(&e))
+        return domain->typeName();
+    if (dynamic_cast<const StateError *>(&e))
+        return QStringLiteral("StateError");
+    if (const auto *argument = dynamic_cast<const ArgumentError *>(&e))
+        return QStringLiteral("ArgumentError kind=%1").arg(static_cast<int>(argument->kind()));
+    if (dynamic_cast<const FormatError *>(&e))
+        return QStringLiteral("FormatError");
+    if (dynamic_cast<const TypeError *>(&e))
+        return QStringLiteral("TypeError");
+    if (dynamic_cast<const Error *>(&e))
+        return QStringLiteral("Error");
+    return QStringLiteral("std::exception");
+}
+
+QString logSummaryOf(std::exception_ptr e)
+{
+    if (!e)
+        return QStringLiteral("null");
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception &ex) {
+        return logSummaryOf(ex);
+    } catch (...) {
+        return QStringLiteral("unknown exception");
     }
 }
 

@@ -3,9 +3,10 @@
 #include <QByteArray>
 #include <QString>
 #include <exception>
+#include <memory>
 #include <optional>
 
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 
 namespace platform {
 
@@ -16,18 +17,22 @@ class Error : public std::exception
 public:
     explicit Error(QString message);
     ~Error() override;
-    Error(const Error &) = default;
-    Error &operator=(const Error &) = default;
+    // A copy makes its own text: a copy sliced to a base type may read differently.
+    Error(const Error &other);
+    Error &operator=(const Error &other);
 
     const QString &message() const noexcept { return m_message; }
     virtual QString textForm() const;
+    // The text form as UTF-8, made on the first call and kept: the pointer stays valid for the
+    // error's life, and threads that ask at once get the same text.
     const char *what() const noexcept override;
 
 protected:
     QString m_message;
 
 private:
-    mutable QByteArray m_what;
+    struct WhatText;
+    std::shared_ptr<WhatText> m_what;
 };
 
 // An operation was asked for in a state that does not allow it. Application code throws these
@@ -44,19 +49,21 @@ class ArgumentError : public Error
 {
 public:
     enum class Kind { Invalid, Range, Index };
-    explicit ArgumentError(std::optional<Json> message = std::nullopt, Kind kind = Kind::Invalid);
+    ArgumentError();
+    explicit ArgumentError(const std::optional<Json> &message, Kind kind = Kind::Invalid);
     explicit ArgumentError(const QString &message, Kind kind = Kind::Invalid);
     // Exact overloads: a Json converts to QString, and a literal to both, which would make the
     // two constructors above ambiguous for these arguments.
     explicit ArgumentError(const Json &message, Kind kind = Kind::Invalid);
     explicit ArgumentError(const char *message, Kind kind = Kind::Invalid);
 
-    const std::optional<Json> &messageValue() const noexcept { return m_messageValue; }
+    const std::optional<Json> &messageValue() const noexcept;
     Kind kind() const noexcept { return m_kind; }
     QString textForm() const override;
 
 private:
-    std::optional<Json> m_messageValue;
+    // Behind a pointer so that this header needs only the JSON value's declaration.
+    std::shared_ptr<const std::optional<Json>> m_messageValue;
     Kind m_kind;
 };
 
@@ -159,5 +166,11 @@ private:
 // The text form of any caught failure: an Error's textForm(), a standard exception's what().
 QString textFormOf(const std::exception &e);
 QString textFormOf(std::exception_ptr e);
+
+// What a log line may say of a failure: its kind, and its code, status or cause where it has
+// one. Never the message, details or hint, which can hold the values of a row (an e-mail, a
+// registration) or what a user typed.
+QString logSummaryOf(const std::exception &e);
+QString logSummaryOf(std::exception_ptr e);
 
 } // namespace platform

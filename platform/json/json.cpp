@@ -2,6 +2,8 @@
 
 #include "platform/errors/errors.h"
 
+template class nlohmann::basic_json<nlohmann::ordered_map>;
+
 namespace platform::json {
 
 Json parse(const QByteArray &utf8)

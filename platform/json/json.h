@@ -5,9 +5,10 @@
 #include <QStringList>
 #include <nlohmann/json.hpp>
 
-// Ordered JSON is the one JSON value of the system: it keeps key order and tells 3 from 3.0,
-// which the stored payloads and the backend's rows rely on.
-using Json = nlohmann::ordered_json;
+#include "platform/json/json_fwd.h"
+
+// Ordered JSON is the one JSON value of the system (Json, see json_fwd.h): it keeps key order and
+// tells 3 from 3.0, which the stored payloads and the backend's rows rely on.
 
 // Lets a QString go into and come out of a Json value directly (as UTF-8 text).
 namespace nlohmann {
@@ -20,6 +21,10 @@ template <> struct adl_serializer<QString>
     }
 };
 } // namespace nlohmann
+
+// The value's member functions are compiled once, in json.cpp: every other translation unit
+// calls that copy instead of generating and optimising the same code again.
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;
 
 namespace platform::json {
 

@@ -1,6 +1,7 @@
 #include "platform/supabase/postgrest_query.h"
 
 #include "platform/errors/errors.h"
+#include "platform/supabase/client_core.h"
 
 namespace platform::supabase {
 

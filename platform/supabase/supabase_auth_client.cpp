@@ -12,6 +12,7 @@
 #include "platform/errors/errors.h"
 #include "platform/registry/platform_services.h"
 #include "platform/storage/secure_store.h"
+#include "platform/supabase/client_core.h"
 #include "platform/time/clock.h"
 
 Q_LOGGING_CATEGORY(lcSupabaseAuth, "plimsorra.supabase.auth")

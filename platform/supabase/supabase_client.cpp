@@ -1,5 +1,9 @@
 #include "platform/supabase/supabase_client.h"
 
+#include <QHostAddress>
+
+#include "platform/errors/errors.h"
+#include "platform/supabase/client_core.h"
 #include "platform/supabase/supabase_auth_client.h"
 
 namespace platform::supabase {
@@ -17,10 +21,25 @@ QCoro::Task<Json> runRpc(std::shared_ptr<detail::ClientCore> core, HttpRequest r
 
 } // namespace
 
-SupabaseClient::SupabaseClient(QUrl url, QString publishableKey, ClientOptions options)
-    : m_core(std::make_shared<detail::ClientCore>(std::move(url), std::move(publishableKey),
-                                                  std::move(options)))
+bool isAllowedProjectUrl(const QUrl &url)
 {
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    const QString host = url.host().toLower();
+    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+}
+
+SupabaseClient::SupabaseClient(QUrl url, QString publishableKey, ClientOptions options)
+{
+    if (!isAllowedProjectUrl(url))
+        throw ArgumentError(QStringLiteral("The backend URL must use https."));
+    m_core = std::make_shared<detail::ClientCore>(std::move(url), std::move(publishableKey),
+                                                  std::move(options));
     m_core->attachAuth(std::make_unique<SupabaseAuthClient>(m_core));
 }
 

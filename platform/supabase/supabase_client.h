@@ -14,6 +14,10 @@ namespace platform::supabase {
 
 class SupabaseAuthClient;
 
+// Whether a project URL may carry the key and the session: https, or plain http to a loopback
+// host (the local backend on this machine).
+bool isAllowedProjectUrl(const QUrl &url);
+
 // The client of one Supabase project (hosted, or the local backend): REST access to tables and
 // server functions, auth, storage. A cheap handle: copies share one network manager, one auth
 // session and one set of options. Every call is asynchronous and runs on the thread the client
@@ -29,7 +33,7 @@ class SupabaseClient
 {
 public:
     // The project's base URL ("https://<ref>.supabase.co" or a loopback URL) and its
-    // publishable key.
+    // publishable key. Any other URL is an ArgumentError.
     SupabaseClient(QUrl url, QString publishableKey, ClientOptions options = {});
 
     PostgrestQuery from(QString table) const { return {m_core, std::move(table)}; }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "platform/errors/errors.h"
 #include "platform/supabase/supabase_transport.h"
 
 namespace platform::supabase {

@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 #include <qcoro/qcoronetworkreply.h>
 
+#include "platform/supabase/client_core.h"
 #include "platform/supabase/supabase_auth_client.h"
 
 Q_LOGGING_CATEGORY(lcSupabase, "plimsorra.supabase")
@@ -79,7 +80,34 @@ bool deviceOffline()
     return info && info->reachability() == QNetworkInformation::Reachability::Disconnected;
 }
 
+// Errors of the connection itself (Qt's 1-199) and of the HTTP framing (301-399). The content
+// and server ranges (201-299, 401-499) only restate an HTTP status, which the caller judges.
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    const int code = static_cast<int>(error);
+    return (code > 0 && code < 200) || (code > 300 && code < 400);
+}
+
 } // namespace
+
+std::optional<NetworkError> transportFailureOf(const QNetworkReply &reply)
+{
+    const QNetworkReply::NetworkError error = reply.error();
+    const bool answered = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    // A status with a transport error is an answer whose body was cut: the connection broke or
+    // the transfer timed out after the headers. Its bytes are not the answer.
+    if (answered && !isTransportError(error))
+        return std::nullopt;
+    NetworkError::Cause cause = causeOf(error);
+    if (cause == NetworkError::Cause::Other && deviceOffline())
+        cause = NetworkError::Cause::Offline;
+    QString detail;
+    if (cause == NetworkError::Cause::Other)
+        detail = error == QNetworkReply::SslHandshakeFailedError
+            ? QStringLiteral("secure connection failed")
+            : QStringLiteral("connection closed");
+    return NetworkError(cause, detail);
+}
 
 NetworkError::Cause causeOf(QNetworkReply::NetworkError error)
 {
@@ -109,6 +137,10 @@ QCoro::Task<HttpResponse> send(std::shared_ptr<ClientCore> core, HttpRequest req
     networkRequest.setTransferTimeout(core->options().requestTimeoutMs);
     for (const auto &[name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
+    // A redirect would carry the apikey and Authorization headers to wherever it points. The
+    // backend never redirects its API calls, so a 3xx is handed back as the answer it is.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::ManualRedirectPolicy);
 
     QElapsedTimer elapsed;
     elapsed.start();
@@ -116,23 +148,14 @@ QCoro::Task<HttpResponse> send(std::shared_ptr<ClientCore> core, HttpRequest req
         core->network().sendCustomRequest(networkRequest, request.method, request.body));
     co_await reply.get();
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        const QNetworkReply::NetworkError error = reply->error();
-        NetworkError::Cause cause = causeOf(error);
-        if (cause == NetworkError::Cause::Other && deviceOffline())
-            cause = NetworkError::Cause::Offline;
-        qCDebug(lcSupabase) << request.method << logPath(request.url) << "failed:" << error;
-        QString detail;
-        if (cause == NetworkError::Cause::Other)
-            detail = error == QNetworkReply::SslHandshakeFailedError
-                ? QStringLiteral("secure connection failed")
-                : QStringLiteral("connection closed");
-        throw NetworkError(cause, detail);
+    if (std::optional<NetworkError> failure = transportFailureOf(*reply)) {
+        qCDebug(lcSupabase) << request.method << logPath(request.url)
+                            << "failed:" << reply->error();
+        throw *failure;
     }
 
     HttpResponse response;
-    response.status = status.toInt();
+    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.body = reply->readAll();
     response.contentType = reply->rawHeader("Content-Type");
     qCDebug(lcSupabase) << request.method << logPath(request.url) << response.status

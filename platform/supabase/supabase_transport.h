@@ -2,21 +2,11 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPair>
 #include <QString>
 #include <QUrl>
-#include <memory>
-#include <qcoro/qcorotask.h>
-
-#include "platform/errors/errors.h"
-#include "platform/json/json.h"
-#include "platform/supabase/supabase_options.h"
 
 namespace platform::supabase {
-
-class SupabaseAuthClient;
 
 // One HTTP request as the client sends it. Requests are plain values so that the builders can
 // be tested without a server.
@@ -43,58 +33,9 @@ struct HttpResponse
 };
 
 namespace detail {
-
-// Everything one client shares with the queries, buckets and auth client made from it. Held by
-// shared pointer, so a request in flight keeps its network manager alive.
-class ClientCore
-{
-public:
-    ClientCore(QUrl baseUrl, QString publishableKey, ClientOptions options);
-    ~ClientCore();
-    ClientCore(const ClientCore &) = delete;
-    ClientCore &operator=(const ClientCore &) = delete;
-
-    const QUrl &baseUrl() const { return m_baseUrl; }
-    const QString &publishableKey() const { return m_key; }
-    const ClientOptions &options() const { return m_options; }
-    QNetworkAccessManager &network() { return *m_network; }
-    SupabaseAuthClient &auth() { return *m_auth; }
-
-    // The base URL with one service path appended ("/rest/v1"), in encoded form, no trailing
-    // slash.
-    QByteArray serviceUrl(const char *servicePath) const;
-
-    // Made once right after construction: the auth client needs the shared pointer.
-    void attachAuth(std::unique_ptr<SupabaseAuthClient> auth);
-
-private:
-    QUrl m_baseUrl;
-    QString m_key;
-    ClientOptions m_options;
-    std::unique_ptr<QNetworkAccessManager> m_network;
-    std::unique_ptr<SupabaseAuthClient> m_auth;
-};
-
-// Sends the request and gives the answer, whatever its status. A request that gets no HTTP
-// answer throws NetworkError naming the cause. Nothing of the request is logged but its method,
-// path and outcome.
-QCoro::Task<HttpResponse> send(std::shared_ptr<ClientCore> core, HttpRequest request);
-
-// The apikey and Authorization headers of a data or storage request: the session's access token
-// (refreshed first when it is about to expire), else the publishable key.
-QCoro::Task<> authorize(std::shared_ptr<ClientCore> core, HttpRequest *request);
-
-// Which transport failure a finished reply without an HTTP status stands for.
-NetworkError::Cause causeOf(QNetworkReply::NetworkError error);
-
-// Strict percent-encoding: everything but ASCII letters, digits and "-._~".
-QByteArray percentEncode(const QString &text);
-
-// The answer body as JSON; an empty body is null. Throws RestError when it is not JSON.
-Json parseBody(const HttpResponse &response);
-
-// A PostgREST error answer as the REST error kind.
-RestError restErrorFrom(const HttpResponse &response);
-
+// What one client shares with the queries, buckets and auth client made from it; defined in
+// client_core.h, which only the client's own sources include, so that code using the client
+// never preprocesses the network stack.
+class ClientCore;
 } // namespace detail
 } // namespace platform::supabase

@@ -107,6 +107,10 @@ QCoro::Task<> SupabaseConfigService::initialize()
     const QUrl url(settings.url, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
         throw platform::StateError(QStringLiteral("SUPABASE_URL is not a valid URL."));
+    // The key and every session token travel with each request: never in the clear, but to
+    // the local backend on this machine.
+    if (!platform::supabase::isAllowedProjectUrl(url))
+        throw platform::StateError(QStringLiteral("SUPABASE_URL must use https."));
 
     auto *client = new platform::supabase::SupabaseClient(url, settings.key, clientOptions());
     state().client = client;

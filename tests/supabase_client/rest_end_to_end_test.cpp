@@ -4,6 +4,7 @@
 
 #include "client_backend_fixture.h"
 #include "platform/errors/errors.h"
+#include "platform/supabase/client_core.h"
 #include "support/await_task.h"
 
 using platform::supabase::Duplicates;

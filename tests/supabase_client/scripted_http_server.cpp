@@ -5,14 +5,24 @@
 namespace testsupport {
 
 namespace {
-void writeReply(QTcpSocket *socket, const ScriptedHttpServer::Reply &reply)
+// False when the reply was cut short: the connection then takes no further requests.
+bool writeReply(QTcpSocket *socket, const ScriptedHttpServer::Reply &reply)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
     if (!reply.contentType.isEmpty())
         out += "Content-Type: " + reply.contentType + "\r\n";
+    for (const auto &[name, value] : reply.headers)
+        out += name + ": " + value + "\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
-    out += reply.body;
-    socket->write(out);
+    if (reply.cutAfter < 0) {
+        socket->write(out + reply.body);
+        return true;
+    }
+    socket->write(out + reply.body.left(reply.cutAfter));
+    socket->flush();
+    if (!reply.stallBody)
+        socket->disconnectFromHost();
+    return false;
 }
 } // namespace
 
@@ -73,7 +83,8 @@ void ScriptedHttpServer::onReadable(QTcpSocket *socket)
             m_stalled.append(socket);
             continue;
         }
-        writeReply(socket, reply);
+        if (!writeReply(socket, reply))
+            return;
     }
 }
 

@@ -34,6 +34,11 @@ public:
         QByteArray body;
         QByteArray contentType = "application/json";
         bool stall = false; // never answer (unless answerStalled is called)
+        // When set, the full Content-Length is announced but only this many body bytes are
+        // sent; then the connection is closed (or, with stallBody, left open and silent).
+        qsizetype cutAfter = -1;
+        bool stallBody = false;
+        QList<QPair<QByteArray, QByteArray>> headers; // sent besides the usual ones
     };
     using Handler = std::function<Reply(const Request &)>;
 

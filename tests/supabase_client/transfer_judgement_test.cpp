@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "platform/errors/errors.h"
+#include "platform/storage/secure_store.h"
+#include "platform/supabase/supabase_auth_client.h"
+#include "platform/supabase/supabase_client.h"
+#include "scripted_http_server.h"
+#include "support/await_task.h"
+
+using platform::supabase::ClientOptions;
+using platform::supabase::SupabaseClient;
+using testsupport::awaitTask;
+using testsupport::ScriptedHttpServer;
+using Reply = ScriptedHttpServer::Reply;
+using Request = ScriptedHttpServer::Request;
+
+namespace {
+
+SupabaseClient clientFor(const QUrl &url, int timeoutMs = 2000)
+{
+    ClientOptions options;
+    options.requestTimeoutMs = timeoutMs;
+    options.secureStore = std::make_shared<platform::InMemorySecureStore>();
+    return SupabaseClient(url, QStringLiteral("sb_publishable_test"), options);
+}
+
+} // namespace
+
+TEST(SupabaseTransfer, AnAnswerCutShortIsANetworkErrorNeverASuccess)
+{
+    const QByteArray whole(1000, 'x');
+    struct Case
+    {
+        const char *name;
+        bool stallBody;
+        platform::NetworkError::Cause cause;
+    };
+    const Case cases[] = {
+        {"connection dropped mid-body", false, platform::NetworkError::Cause::Other},
+        {"transfer timed out after the headers", true, platform::NetworkError::Cause::TimedOut},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedHttpServer server([&](const Request &) {
+            Reply reply;
+            reply.body = whole;
+            reply.contentType = "application/octet-stream";
+            reply.cutAfter = 10;
+            reply.stallBody = c.stallBody;
+            return reply;
+        });
+        SupabaseClient client = clientFor(server.url(), 400);
+        try {
+            const QByteArray bytes = awaitTask(client.storage().from("photos").download("a.jpg"));
+            ADD_FAILURE() << "the download succeeded with " << bytes.size() << " bytes";
+        } catch (const platform::NetworkError &error) {
+            EXPECT_EQ(error.cause(), c.cause);
+        }
+        EXPECT_THROW(awaitTask(client.from("vehicles").select().execute()), platform::NetworkError);
+    }
+}
+
+TEST(SupabaseTransfer, ARedirectIsNotFollowedWithTheKeyAndToken)
+{
+    ScriptedHttpServer elsewhere([](const Request &) { return Reply{200, "[]"}; });
+    ScriptedHttpServer backend([&](const Request &) {
+        Reply reply{302, {}};
+        reply.headers.append({"Location", elsewhere.url().toEncoded() + "/rest/v1/vehicles"});
+        return reply;
+    });
+    SupabaseClient client = clientFor(backend.url());
+    try {
+        awaitTask(client.from("vehicles").select().execute());
+        ADD_FAILURE() << "the redirected read succeeded";
+    } catch (const platform::RestError &error) {
+        EXPECT_EQ(error.httpStatus(), 302);
+    }
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
+TEST(SupabaseTransfer, OnlyHttpsOrALoopbackHostMayCarryTheKey)
+{
+    const struct
+    {
+        const char *url;
+        bool allowed;
+    } cases[] = {
+        {"https://abc.supabase.co", true}, {"http://127.0.0.1:54321", true},
+        {"http://localhost:54321", true},  {"http://[::1]:54321", true},
+        {"http://abc.supabase.co", false}, {"http://192.168.1.10:54321", false},
+        {"ftp://abc.supabase.co", false},  {"https://", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url);
+        const QUrl url(QString::fromLatin1(c.url));
+        EXPECT_EQ(platform::supabase::isAllowedProjectUrl(url), c.allowed);
+        if (c.allowed)
+            EXPECT_NO_THROW(clientFor(url));
+        else
+            EXPECT_THROW(clientFor(url), platform::ArgumentError);
+    }
+}
