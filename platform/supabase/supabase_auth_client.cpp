@@ -336,7 +336,7 @@ QCoro::Task<> SupabaseAuthClient::persistSession()
                 co_await secure->remove(key);
         } catch (const std::exception &error) {
             qCWarning(lcSupabaseAuth)
-                << "Could not bring the stored session up to date:" << textFormOf(error);
+                << "Could not bring the stored session up to date:" << logSummaryOf(error);
         }
         if (!self)
             co_return;
@@ -358,7 +358,7 @@ QCoro::Task<std::optional<Session>> SupabaseAuthClient::readStoredSession()
     } catch (const std::exception &error) {
         // Starting signed out is recoverable (the user signs in); waiting for nothing is not.
         qCWarning(lcSupabaseAuth) << "Could not read the stored session; starting signed out:"
-                                  << textFormOf(error);
+                                  << logSummaryOf(error);
         co_return std::nullopt;
     }
     if (!text)
@@ -371,7 +371,7 @@ QCoro::Task<std::optional<Session>> SupabaseAuthClient::readStoredSession()
             co_await secure->remove(key);
         } catch (const std::exception &error) {
             qCWarning(lcSupabaseAuth)
-                << "Could not remove an unreadable stored session:" << textFormOf(error);
+                << "Could not remove an unreadable stored session:" << logSummaryOf(error);
         }
     }
     co_return stored;
@@ -472,7 +472,7 @@ QCoro::Task<> SupabaseAuthClient::signOut(SignOutScope scope)
                               ending->accessToken);
         } catch (const Error &error) {
             // An expired or revoked token, or no network: the session ends here all the same.
-            qCDebug(lcSupabaseAuth) << "Server sign-out failed:" << error.textForm();
+            qCDebug(lcSupabaseAuth) << "Server sign-out failed:" << logSummaryOf(error);
         }
     }
     if (self)
@@ -557,7 +557,7 @@ QCoro::Task<> SupabaseAuthClient::autoRefresh()
         co_await refreshSession();
     } catch (const Error &error) {
         // Already handled: a refused refresh ended the session, a missing answer is retried.
-        qCDebug(lcSupabaseAuth) << "Automatic refresh failed:" << error.textForm();
+        qCDebug(lcSupabaseAuth) << "Automatic refresh failed:" << logSummaryOf(error);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/async/generation.h"
 #include "platform/supabase/auth_types.h"
+#include "platform/supabase/supabase_options.h"
 #include "platform/supabase/supabase_transport.h"
 
 namespace platform {

@@ -80,12 +80,24 @@ bool deviceOffline()
     return info && info->reachability() == QNetworkInformation::Reachability::Disconnected;
 }
 
-// Errors of the connection itself (Qt's 1-199) and of the HTTP framing (301-399). The content
-// and server ranges (201-299, 401-499) only restate an HTTP status, which the caller judges.
+// Errors of the connection itself: Qt's network range (1-99), the proxy's connection errors
+// and a broken HTTP framing. Qt also reports error codes for plain HTTP statuses (400 reads as
+// ProtocolInvalidOperationError, 407 as ProxyAuthenticationRequiredError, 404 as
+// ContentNotFoundError...): those only restate the status, which the caller judges.
 bool isTransportError(QNetworkReply::NetworkError error)
 {
-    const int code = static_cast<int>(error);
-    return (code > 0 && code < 200) || (code > 300 && code < 400);
+    switch (error) {
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProtocolFailure:
+        return true;
+    default: {
+        const int code = static_cast<int>(error);
+        return code > 0 && code < 100;
+    }
+    }
 }
 
 } // namespace

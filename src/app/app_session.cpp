@@ -606,7 +606,7 @@ void AppSession::_resetMembershipState()
 platform::PreferencesStore *AppSession::_prefsOrNull()
 {
     try {
-        return &platform::PlatformServices::preferences();
+        return platform::PlatformServices::preferences().get();
     } catch (...) {
         return nullptr;
     }

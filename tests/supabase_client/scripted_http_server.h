@@ -38,7 +38,7 @@ public:
         // sent; then the connection is closed (or, with stallBody, left open and silent).
         qsizetype cutAfter = -1;
         bool stallBody = false;
-        QList<QPair<QByteArray, QByteArray>> headers; // sent besides the usual ones
+        QList<QPair<QByteArray, QByteArray>> headers = {}; // sent besides the usual ones
     };
     using Handler = std::function<Reply(const Request &)>;
 

@@ -105,7 +105,7 @@ TEST(SupabaseTransport, FailuresWithoutAnAnswerNameTheirCause)
     const Case cases[] = {
         {"refused", refusedUrl, platform::NetworkError::Cause::Refused},
         {"timed out", silent.url(), platform::NetworkError::Cause::TimedOut},
-        {"host lookup", QUrl(QStringLiteral("http://no-such-host.invalid")),
+        {"host lookup", QUrl(QStringLiteral("https://no-such-host.invalid")),
          platform::NetworkError::Cause::HostLookup},
     };
     for (const Case &c : cases) {
