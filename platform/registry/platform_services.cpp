@@ -1,5 +1,6 @@
 #include "platform/registry/platform_services.h"
 
+#include "platform/crash/error_tracking.h"
 #include "platform/errors/errors.h"
 
 namespace platform {
@@ -9,6 +10,7 @@ struct Registry
 {
     std::shared_ptr<PreferencesStore> preferences;
     std::shared_ptr<SecureStore> secureStore;
+    std::shared_ptr<crash::ErrorTracking> errorTracking;
 };
 
 Registry &registry()
@@ -45,6 +47,16 @@ void PlatformServices::setPreferences(std::shared_ptr<PreferencesStore> store)
 void PlatformServices::setSecureStore(std::shared_ptr<SecureStore> store)
 {
     registry().secureStore = std::move(store);
+}
+
+std::shared_ptr<crash::ErrorTracking> PlatformServices::errorTracking()
+{
+    return registry().errorTracking;
+}
+
+void PlatformServices::setErrorTracking(std::shared_ptr<crash::ErrorTracking> tracking)
+{
+    registry().errorTracking = std::move(tracking);
 }
 
 void PlatformServices::reset()

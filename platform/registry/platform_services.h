@@ -5,6 +5,10 @@
 #include "platform/storage/preferences_store.h"
 #include "platform/storage/secure_store.h"
 
+namespace platform::crash {
+class ErrorTracking;
+}
+
 namespace platform {
 
 // Where the application finds its platform services. The desktop host registers the real ones
@@ -23,6 +27,10 @@ public:
 
     static void setPreferences(std::shared_ptr<PreferencesStore> store);
     static void setSecureStore(std::shared_ptr<SecureStore> store);
+
+    // Error tracking is optional: none registered (the default) means reporting is off.
+    static std::shared_ptr<crash::ErrorTracking> errorTracking();
+    static void setErrorTracking(std::shared_ptr<crash::ErrorTracking> tracking);
 
     // Drops every registration (tests call this between cases).
     static void reset();
