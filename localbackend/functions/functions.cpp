@@ -7,6 +7,8 @@
 
 #include "localbackend/functions/attendance.h"
 
+#include "localbackend/functions/rota.h"
+
 namespace localbackend::functions {
 
 void registerAll(LocalBackend &backend)
@@ -17,6 +19,7 @@ void registerAll(LocalBackend &backend)
     registerAttendanceFunctions(backend);
     registerCommsFunctions(backend);
     registerDocumentFunctions(backend);
+    registerRotaFunctions(backend);
 }
 
 } // namespace localbackend::functions
