@@ -103,6 +103,7 @@ TEST(DemoBackend, AnUnreadableDataFileIsKeptAsideAndTheWorkplaceSeededAgain)
     const auto demo = DemoBackend::start(dir.path(), QDate(2026, 12, 16));
     EXPECT_TRUE(demo->seeded());
     EXPECT_EQ(demo->backend().rows(QStringLiteral("companies")).size(), 1);
-    const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("*.unreadable*")});
-    EXPECT_EQ(aside.size(), 1) << QDir(dir.path()).entryList().join(QLatin1Char(' ')).toStdString();
+    const QStringList entries = QDir(dir.path()).entryList(QDir::Files);
+    EXPECT_EQ(entries.filter(QStringLiteral(".unreadable")).size(), 1)
+        << entries.join(QLatin1Char(' ')).toStdString();
 }
