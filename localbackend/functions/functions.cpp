@@ -7,6 +7,8 @@
 
 #include "localbackend/functions/attendance.h"
 
+#include "localbackend/functions/checks.h"
+
 namespace localbackend::functions {
 
 void registerAll(LocalBackend &backend)
@@ -17,6 +19,8 @@ void registerAll(LocalBackend &backend)
     registerAttendanceFunctions(backend);
     registerCommsFunctions(backend);
     registerDocumentFunctions(backend);
+
+    registerCheckFunctions(backend);
 }
 
 } // namespace localbackend::functions

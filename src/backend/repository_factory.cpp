@@ -19,6 +19,10 @@
 #include "sites/supabase_depot_repository.h"
 #include "sites/supabase_depot_verification_zone_repository.h"
 
+#include "checks/supabase_defect_repository.h"
+#include "checks/supabase_walkaround_check_repository.h"
+#include "fleet/supabase_shift_vehicle_usage_repository.h"
+
 std::unique_ptr<StorageGateway> RepositoryFactory::storage()
 {
     return make<SupabaseStorageGateway>();
@@ -106,4 +110,21 @@ std::unique_ptr<DriverNoteRepository> RepositoryFactory::driverNotes()
 std::unique_ptr<DriverComplianceRepository> RepositoryFactory::driverCompliance()
 {
     return make<SupabaseDriverComplianceRepository>(ownScope());
+}
+
+std::unique_ptr<WalkaroundCheckRepository> RepositoryFactory::walkaroundCheck(CompanyScope scope)
+{
+    return make<SupabaseWalkaroundCheckRepository>(std::move(scope));
+}
+
+std::unique_ptr<DefectRepository> RepositoryFactory::defect(CompanyScope scope)
+{
+    return make<SupabaseDefectRepository>(std::move(scope),
+                                          std::make_unique<SupabaseStorageGateway>());
+}
+
+std::unique_ptr<ShiftVehicleUsageRepository>
+RepositoryFactory::shiftVehicleUsage(CompanyScope scope)
+{
+    return make<SupabaseShiftVehicleUsageRepository>(std::move(scope));
 }

@@ -24,6 +24,10 @@ class CompanyDocumentRepository;
 class DriverNoteRepository;
 class DriverComplianceRepository;
 
+class WalkaroundCheckRepository;
+class DefectRepository;
+class ShiftVehicleUsageRepository;
+
 // The only place where the backend implementations of the repository interfaces are built.
 // Every member builds a new object (nothing is cached or shared); building touches neither the
 // backend nor its client, so it succeeds before configuration and the first operation of the
@@ -66,6 +70,11 @@ public:
                                                                       QList<AppUser> drivers);
     static std::unique_ptr<DriverNoteRepository> driverNotes();
     static std::unique_ptr<DriverComplianceRepository> driverCompliance();
+
+    static std::unique_ptr<WalkaroundCheckRepository> walkaroundCheck(CompanyScope scope);
+    // With a new storage gateway for the photos.
+    static std::unique_ptr<DefectRepository> defect(CompanyScope scope);
+    static std::unique_ptr<ShiftVehicleUsageRepository> shiftVehicleUsage(CompanyScope scope);
 
 private:
     template <typename Implementation, typename... Arguments>
