@@ -148,6 +148,12 @@ Json param(const RpcCall &call, const char *name)
     return platform::json::valueAt(call.params, name);
 }
 
+// The hosted function stores an empty id as null.
+Json orNullIfEmpty(const Json &value)
+{
+    return value.is_string() && value.get<std::string>().empty() ? Json() : value;
+}
+
 // ---- walkaround checks
 
 Json submitWalkaround(const RpcCall &call)
@@ -175,7 +181,7 @@ Json submitWalkaround(const RpcCall &call)
              {"duration_seconds", param(call, "p_duration_seconds")},
              {"shift_id", param(call, "p_shift_id")},
              {"shift_vehicle_usage_id", param(call, "p_shift_vehicle_usage_id")},
-             {"template_id", param(call, "p_template_id")},
+             {"template_id", orNullIfEmpty(param(call, "p_template_id"))},
              {"template_key", param(call, "p_template_key")},
              {"template_version", param(call, "p_template_version")},
              {"fuel_level", param(call, "p_fuel_level")},

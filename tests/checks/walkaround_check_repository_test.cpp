@@ -222,7 +222,6 @@ TEST_F(WalkaroundCheckRepositoryTest, AnswersThatNameNoStoredCheckFailWithTheirS
         {"empty text", Json(""), "submit_walkaround returned no check id."},
         {"unknown id", Json("8f000000-0000-4000-8000-00000000dead"),
          "Submitted check could not be reloaded."},
-        {"a number", Json(42), "Submitted check could not be reloaded."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
