@@ -7,6 +7,8 @@
 
 #include "localbackend/functions/attendance.h"
 
+#include "localbackend/functions/rota.h"
+
 #include "localbackend/functions/checks.h"
 
 namespace localbackend::functions {
@@ -19,6 +21,7 @@ void registerAll(LocalBackend &backend)
     registerAttendanceFunctions(backend);
     registerCommsFunctions(backend);
     registerDocumentFunctions(backend);
+    registerRotaFunctions(backend);
 
     registerCheckFunctions(backend);
 }

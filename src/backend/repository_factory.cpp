@@ -19,6 +19,11 @@
 #include "sites/supabase_depot_repository.h"
 #include "sites/supabase_depot_verification_zone_repository.h"
 
+#include "availability/supabase_driver_availability_repository.h"
+#include "rota/supabase_rota_week_repository.h"
+#include "rota/supabase_shift_repository.h"
+#include "rota/supabase_shift_template_repository.h"
+
 #include "checks/supabase_defect_repository.h"
 #include "checks/supabase_walkaround_check_repository.h"
 #include "fleet/supabase_shift_vehicle_usage_repository.h"
@@ -110,6 +115,27 @@ std::unique_ptr<DriverNoteRepository> RepositoryFactory::driverNotes()
 std::unique_ptr<DriverComplianceRepository> RepositoryFactory::driverCompliance()
 {
     return make<SupabaseDriverComplianceRepository>(ownScope());
+}
+
+std::unique_ptr<ShiftRepository> RepositoryFactory::shift(CompanyScope scope)
+{
+    return make<SupabaseShiftRepository>(std::move(scope));
+}
+
+std::unique_ptr<RotaWeekRepository> RepositoryFactory::rotaWeek(CompanyClock clock,
+                                                                CompanyScope scope)
+{
+    return make<SupabaseRotaWeekRepository>(std::move(clock), std::move(scope));
+}
+
+std::unique_ptr<ShiftTemplateRepository> RepositoryFactory::shiftTemplate(CompanyScope scope)
+{
+    return make<SupabaseShiftTemplateRepository>(std::move(scope));
+}
+
+std::unique_ptr<DriverAvailabilityRepository> RepositoryFactory::driverAvailability()
+{
+    return make<SupabaseDriverAvailabilityRepository>(ownScope());
 }
 
 std::unique_ptr<WalkaroundCheckRepository> RepositoryFactory::walkaroundCheck(CompanyScope scope)
