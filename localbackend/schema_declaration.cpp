@@ -405,7 +405,8 @@ constexpr const char *kDeclaration = R"json(
         "walkaround_check_ids": "uuid[] default=[]",
         "status": "text default=active",
         "created_at": "timestamptz default=now",
-        "updated_at": "timestamptz default=now"
+        "updated_at": "timestamptz default=now",
+        "client_operation_id": "text unique"
       }
     },
     "walkaround_checks": {
@@ -473,7 +474,8 @@ constexpr const char *kDeclaration = R"json(
         "closed_by": "uuid",
         "attachment_ids": "uuid[] default=[]",
         "created_at": "timestamptz default=now",
-        "updated_at": "timestamptz default=now"
+        "updated_at": "timestamptz default=now",
+        "client_operation_id": "text unique"
       }
     },
     "defect_events": {

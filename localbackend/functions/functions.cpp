@@ -9,6 +9,8 @@
 
 #include "localbackend/functions/rota.h"
 
+#include "localbackend/functions/checks.h"
+
 namespace localbackend::functions {
 
 void registerAll(LocalBackend &backend)
@@ -20,6 +22,8 @@ void registerAll(LocalBackend &backend)
     registerCommsFunctions(backend);
     registerDocumentFunctions(backend);
     registerRotaFunctions(backend);
+
+    registerCheckFunctions(backend);
 }
 
 } // namespace localbackend::functions

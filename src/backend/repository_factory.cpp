@@ -24,6 +24,10 @@
 #include "rota/supabase_shift_repository.h"
 #include "rota/supabase_shift_template_repository.h"
 
+#include "checks/supabase_defect_repository.h"
+#include "checks/supabase_walkaround_check_repository.h"
+#include "fleet/supabase_shift_vehicle_usage_repository.h"
+
 std::unique_ptr<StorageGateway> RepositoryFactory::storage()
 {
     return make<SupabaseStorageGateway>();
@@ -132,4 +136,21 @@ std::unique_ptr<ShiftTemplateRepository> RepositoryFactory::shiftTemplate(Compan
 std::unique_ptr<DriverAvailabilityRepository> RepositoryFactory::driverAvailability()
 {
     return make<SupabaseDriverAvailabilityRepository>(ownScope());
+}
+
+std::unique_ptr<WalkaroundCheckRepository> RepositoryFactory::walkaroundCheck(CompanyScope scope)
+{
+    return make<SupabaseWalkaroundCheckRepository>(std::move(scope));
+}
+
+std::unique_ptr<DefectRepository> RepositoryFactory::defect(CompanyScope scope)
+{
+    return make<SupabaseDefectRepository>(std::move(scope),
+                                          std::make_unique<SupabaseStorageGateway>());
+}
+
+std::unique_ptr<ShiftVehicleUsageRepository>
+RepositoryFactory::shiftVehicleUsage(CompanyScope scope)
+{
+    return make<SupabaseShiftVehicleUsageRepository>(std::move(scope));
 }

@@ -29,6 +29,10 @@ class ShiftTemplateRepository;
 class DriverAvailabilityRepository;
 class CompanyClock;
 
+class WalkaroundCheckRepository;
+class DefectRepository;
+class ShiftVehicleUsageRepository;
+
 // The only place where the backend implementations of the repository interfaces are built.
 // Every member builds a new object (nothing is cached or shared); building touches neither the
 // backend nor its client, so it succeeds before configuration and the first operation of the
@@ -77,6 +81,11 @@ public:
     static std::unique_ptr<ShiftTemplateRepository> shiftTemplate(CompanyScope scope);
     // Over its own scope: the server functions scope the data; the scope serves the office checks.
     static std::unique_ptr<DriverAvailabilityRepository> driverAvailability();
+
+    static std::unique_ptr<WalkaroundCheckRepository> walkaroundCheck(CompanyScope scope);
+    // With a new storage gateway for the photos.
+    static std::unique_ptr<DefectRepository> defect(CompanyScope scope);
+    static std::unique_ptr<ShiftVehicleUsageRepository> shiftVehicleUsage(CompanyScope scope);
 
 private:
     template <typename Implementation, typename... Arguments>

@@ -26,6 +26,7 @@ Json requestRow(const char *id)
                 {"company_id", kCompany},
                 {"driver_id", "d1"},
                 {"availability_type_id", "t1"},
+                {"requested_by", "d1"},
                 {"status", "submitted"}};
 }
 
