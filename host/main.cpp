@@ -1,6 +1,7 @@
 #include <QApplication>
 
-#include "host/host_services.h"
+#include "app/build_config.h"
+#include "host/host_app.h"
 #include "main.h"
 
 int main(int argc, char *argv[])
@@ -8,6 +9,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("PlimSorra"));
     QApplication::setApplicationName(QStringLiteral("PlimSorra"));
-    host::registerPlatformServices();
-    return plimsorra::runApplication();
+    QApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::appVersion));
+    return host::runHost([](QMainWindow &window) { return plimsorra::runApplication(window); },
+                         BuildConfig::useMock);
 }

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
+#include "platform/connectivity/connectivity_monitor.h"
+#include "platform/services/app_links.h"
+#include "platform/services/device_services.h"
+#include "platform/services/file_dialogs.h"
+#include "platform/services/outward_services.h"
 #include "platform/storage/preferences_store.h"
 #include "platform/storage/secure_store.h"
 
@@ -31,6 +37,27 @@ public:
     // Error tracking is optional: none registered (the default) means reporting is off.
     static std::shared_ptr<crash::ErrorTracking> errorTracking();
     static void setErrorTracking(std::shared_ptr<crash::ErrorTracking> tracking);
+    // The desktop host's services beyond the stores.
+    static std::shared_ptr<AppLinks> appLinks();
+    static std::shared_ptr<ConnectivityMonitor> connectivity();
+    static std::shared_ptr<FilePicker> filePicker();
+    static std::shared_ptr<FileSelector> fileSelector();
+    static std::shared_ptr<Geolocation> geolocation();
+    static std::shared_ptr<PackageInfoProvider> packageInfo();
+    static std::shared_ptr<PdfPrinter> pdfPrinter();
+    static std::shared_ptr<ShareSheet> shareSheet();
+    static std::shared_ptr<UrlLauncher> urlLauncher();
+    static void setAppLinks(std::shared_ptr<AppLinks> links);
+    static void setConnectivity(std::shared_ptr<ConnectivityMonitor> monitor);
+    static void setFilePicker(std::shared_ptr<FilePicker> picker);
+    static void setFileSelector(std::shared_ptr<FileSelector> selector);
+    static void setGeolocation(std::shared_ptr<Geolocation> geolocation);
+    static void setPackageInfo(std::shared_ptr<PackageInfoProvider> provider);
+    static void setPdfPrinter(std::shared_ptr<PdfPrinter> printer);
+    static void setShareSheet(std::shared_ptr<ShareSheet> sheet);
+    static void setUrlLauncher(std::shared_ptr<UrlLauncher> launcher);
+    // Told the name of each service as it is registered (the host's order test); empty: none.
+    static void setRegistrationObserver(std::function<void(const QString &name)> observer);
 
     // Drops every registration (tests call this between cases).
     static void reset();

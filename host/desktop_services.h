@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/services/file_dialogs.h"
+#include "platform/services/outward_services.h"
+
+namespace host {
+
+// The desktop's halves of the platform services that need the window system.
+
+class DialogFilePicker final : public platform::FilePicker
+{
+public:
+    QCoro::Task<std::optional<platform::PickedFile>> pickFile(QStringList extensions) override;
+};
+
+class DialogFileSelector final : public platform::FileSelector
+{
+public:
+    QCoro::Task<std::optional<QString>> getSaveLocation(QString suggestedName,
+                                                        QString mediaType) override;
+    QCoro::Task<QStringList> openImageFiles(bool multiple) override;
+};
+
+// Hands the PDF to the system's viewer, whose print command prints it.
+class SystemViewerPdfPrinter final : public platform::PdfPrinter
+{
+public:
+    QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override;
+};
+
+// A desktop has no share sheet: the text goes to the clipboard.
+class ClipboardShareSheet final : public platform::ShareSheet
+{
+public:
+    QCoro::Task<> shareText(QString text, QString subject) override;
+};
+
+class SystemUrlLauncher final : public platform::UrlLauncher
+{
+public:
+    QCoro::Task<bool> canLaunch(QUrl url) override;
+    QCoro::Task<bool> launch(QUrl url) override;
+};
+
+// The part of a job name that may stand in a file name.
+QString safeFileStem(const QString &name, const QString &fallback);
+
+} // namespace host

@@ -1,0 +1,51 @@
+#include "host/host_app.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <memory>
+
+#include "backend/demo_mode.h"
+#include "backend/supabase_config_service.h"
+#include "host/host_services.h"
+#include "host/host_window.h"
+#include "localbackend/demo_backend.h"
+#include "platform/errors/errors.h"
+
+namespace host {
+
+namespace {
+
+// The demo's local backend serves for the life of the program.
+std::unique_ptr<localbackend::DemoBackend> startDemo()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    std::unique_ptr<localbackend::DemoBackend> demo
+        = localbackend::DemoBackend::start(folder, QDate::currentDate());
+    SupabaseConfigService::useInProcessBackend(demo->backend().baseUrl().toString(),
+                                               demo->backend().anonKey());
+    DemoMode::activate({demo->signIn().email, demo->signIn().password});
+    return demo;
+}
+
+} // namespace
+
+int runHost(const ApplicationEntry &entry, bool demoMode)
+{
+    QApplication::setQuitOnLastWindowClosed(true);
+    HostWindow window;
+    registerPlatformServices();
+    std::unique_ptr<localbackend::DemoBackend> demo;
+    if (demoMode) {
+        try {
+            demo = startDemo();
+        } catch (const platform::Error &error) {
+            QMessageBox::critical(nullptr, QStringLiteral("PlimSorra"), error.message());
+            return 1;
+        }
+    }
+    return entry(window);
+}
+
+} // namespace host

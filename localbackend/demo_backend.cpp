@@ -1,0 +1,100 @@
+#include "localbackend/demo_backend.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <optional>
+
+#include "localbackend/functions/functions.h"
+#include "platform/errors/errors.h"
+#include "platform/json/json.h"
+
+namespace localbackend {
+
+namespace {
+
+// No characters that read alike (0/O, 1/l/I).
+QString newPassword()
+{
+    static const QString alphabet
+        = QStringLiteral("abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789");
+    QString password;
+    for (int i = 0; i < 14; ++i)
+        password.append(alphabet.at(QRandomGenerator::system()->bounded(int(alphabet.size()))));
+    return password;
+}
+
+std::optional<DemoSignIn> readSignIn(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    try {
+        const Json json = Json::parse(file.readAll().toStdString());
+        DemoSignIn signIn{platform::json::stringAt(json, "email"),
+                          platform::json::stringAt(json, "password")};
+        if (signIn.email.isEmpty() || signIn.password.isEmpty())
+            return std::nullopt;
+        return signIn;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+// Only the user may read the file: it holds the demo office password.
+void writeSignIn(const QString &path, const DemoSignIn &signIn)
+{
+    QSaveFile file(path);
+    const QByteArray bytes
+        = platform::json::dump(Json{{"email", signIn.email}, {"password", signIn.password}});
+    if (!file.open(QIODevice::WriteOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(bytes) != bytes.size() || !file.commit())
+        throw platform::StateError(
+            QStringLiteral("Could not save the demo sign-in: %1").arg(file.errorString()));
+}
+
+} // namespace
+
+std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const QDate &today)
+{
+    QDir folder(dataFolder);
+    if (!folder.mkpath(QStringLiteral(".")))
+        throw platform::StateError(
+            QStringLiteral("Could not create the demo data folder %1.").arg(dataFolder));
+    const QString snapshotPath = folder.filePath(snapshotFileName);
+    const QString signInPath = folder.filePath(signInFileName);
+
+    // Data without the sign-in it was seeded with cannot be signed in to: it is kept aside.
+    const std::optional<DemoSignIn> saved = readSignIn(signInPath);
+    if (!saved && QFile::exists(snapshotPath)) {
+        QFile::rename(snapshotPath,
+                      snapshotPath + QStringLiteral(".unreadable-")
+                          + QString::number(QDateTime::currentSecsSinceEpoch()));
+    }
+
+    std::unique_ptr<DemoBackend> demo(new DemoBackend);
+    LocalBackendOptions options = LocalBackendOptions::generated();
+    options.snapshotPath = snapshotPath;
+    // Loads the data file when there is one; one that does not load is moved aside.
+    demo->m_backend = std::make_unique<LocalBackend>(std::move(options));
+    functions::registerAll(*demo->m_backend);
+
+    if (saved && QFile::exists(snapshotPath)) {
+        demo->m_signIn = *saved;
+    } else {
+        demo->m_signIn = seedDemoWorkplace(*demo->m_backend, today, newPassword());
+        if (!demo->m_backend->saveSnapshot())
+            throw platform::StateError(
+                QStringLiteral("Could not save the demo data in %1.").arg(dataFolder));
+        writeSignIn(signInPath, demo->m_signIn);
+        demo->m_seeded = true;
+    }
+    if (!demo->m_backend->listen(0))
+        throw platform::StateError(QStringLiteral("Could not start the demo backend."));
+    return demo;
+}
+
+} // namespace localbackend

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <memory>
+
+#include "localbackend/demo_seed.h"
+#include "localbackend/local_backend.h"
+
+namespace localbackend {
+
+// The demo mode's backend: the local backend on a loopback port, with its data kept in a
+// folder of the user's. The first start seeds the demo workplace; later starts load what was
+// saved, changes included (every change is written to the folder atomically).
+class DemoBackend
+{
+public:
+    // The data file and the office sign-in file inside the folder.
+    static inline const QString snapshotFileName = QStringLiteral("demo-backend.json");
+    static inline const QString signInFileName = QStringLiteral("demo-sign-in.json");
+
+    // Throws platform::StateError when the folder cannot be made or written, or no port is free.
+    static std::unique_ptr<DemoBackend> start(const QString &dataFolder, const QDate &today);
+
+    LocalBackend &backend() { return *m_backend; }
+    const DemoSignIn &signIn() const { return m_signIn; }
+    // True when this start seeded the workplace afresh.
+    bool seeded() const { return m_seeded; }
+
+private:
+    DemoBackend() = default;
+
+    std::unique_ptr<LocalBackend> m_backend;
+    DemoSignIn m_signIn;
+    bool m_seeded = false;
+};
+
+} // namespace localbackend

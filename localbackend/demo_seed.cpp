@@ -1,0 +1,264 @@
+#include "localbackend/demo_seed.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <QUuid>
+
+#include "localbackend/local_backend.h"
+
+namespace localbackend {
+
+namespace {
+
+const QString kOfficeEmail = QStringLiteral("office@solent-freight.demo");
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// Company wall-clock time on a day, as the UTC text the backend stores.
+QString ukTime(const QDate &day, int hour, int minute = 0)
+{
+    const QDateTime local(day, QTime(hour, minute), QTimeZone("Europe/London"));
+    return local.toUTC().toString(Qt::ISODateWithMs);
+}
+
+struct Depot
+{
+    const char *name;
+    const char *address;
+    double latitude;
+    double longitude;
+    int radiusMetres;
+};
+
+struct Vehicle
+{
+    const char *registration;
+    const char *make;
+    const char *model;
+    const char *type;
+    const char *fuel;
+    int year;
+    int mileage;
+    const char *status;
+};
+
+struct Driver
+{
+    const char *name;
+    const char *username;
+    const char *employeeId;
+    int depot;
+};
+
+const Depot kDepots[] = {
+    {"Portsmouth Depot", "Unit 4, Airport Service Road, Portsmouth PO3 5RT", 50.8286, -1.0571, 200},
+    {"Southampton Docks Yard", "Western Docks, Southampton SO15 1DA", 50.9033, -1.4239, 250},
+    {"Basingstoke Cross-Dock", "Houndmills Road, Basingstoke RG21 6XL", 51.2740, -1.0989, 180},
+};
+
+const Vehicle kVehicles[] = {
+    {"SF71 HGV", "DAF", "XF 480", "tractorUnit", "diesel", 2021, 412806, "available"},
+    {"SF22 KTR", "Scania", "R450", "tractorUnit", "diesel", 2022, 268341, "available"},
+    {"SF19 RGD", "Volvo", "FM 330", "rigidHgv", "diesel", 2019, 301557, "restricted"},
+    {"SF70 ART", "Mercedes-Benz", "Actros 2545", "articulatedHgv", "diesel", 2020, 355120,
+     "available"},
+    {"SF23 VAN", "Ford", "Transit Custom", "van", "diesel", 2023, 38214, "available"},
+    {"SF21 EVN", "Vauxhall", "Vivaro Electric", "van", "electric", 2021, 51877, "outOfService"},
+    {"SF68 TRL", "Schmitz Cargobull", "S.KO Cool", "trailer", "other", 2018, 0, "available"},
+};
+
+const Driver kDrivers[] = {
+    {"Gareth Hughes", "ghughes", "SF-1042", 0},    {"Priya Sharma", "psharma", "SF-1057", 0},
+    {"Callum MacLeod", "cmacleod", "SF-1063", 1},  {"Siobhan O'Neill", "soneill", "SF-1078", 1},
+    {"Dan Whitfield", "dwhitfield", "SF-1081", 2}, {"Amir Khan", "akhan", "SF-1094", 2},
+};
+
+} // namespace
+
+DemoSignIn seedDemoWorkplace(LocalBackend &backend, const QDate &today, const QString &password)
+{
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    const QString officeId
+        = backend.createUser(kOfficeEmail, password, Json{{"display_name", "Helen Barker"}}, true);
+
+    const QString companyId = newId();
+    backend.insertRows(QStringLiteral("companies"),
+                       Json{{"id", companyId},
+                            {"name", "Solent Freight Haulage Ltd"},
+                            {"owner_id", officeId},
+                            {"timezone", "Europe/London"},
+                            {"require_walkaround_for_shift", true}});
+
+    QList<QString> depotIds;
+    for (const Depot &depot : kDepots) {
+        depotIds.append(newId());
+        backend.insertRows(QStringLiteral("depots"),
+                           Json{{"id", depotIds.last()},
+                                {"company_id", companyId},
+                                {"name", depot.name},
+                                {"address_label", depot.address},
+                                {"latitude", depot.latitude},
+                                {"longitude", depot.longitude},
+                                {"geofence_type", "radius"},
+                                {"geofence_radius_metres", depot.radiusMetres}});
+    }
+
+    const auto addPerson = [&](const QString &id, const QString &name, const QString &email,
+                               const QString &role, const QString &username,
+                               const QString &employeeId, const QString &depotId) {
+        const bool office = role == QLatin1String("office");
+        Json profile{{"id", id}, {"display_name", name}, {"email", email}};
+        if (!username.isEmpty())
+            profile["login_username"] = username;
+        if (!employeeId.isEmpty())
+            profile["employee_id"] = employeeId;
+        if (!depotId.isEmpty())
+            profile["home_depot_id"] = depotId;
+        backend.insertRows(QStringLiteral("profiles"), profile);
+        backend.insertRows(QStringLiteral("company_memberships"),
+                           Json{{"company_id", companyId},
+                                {"user_id", id},
+                                {"role", role},
+                                {"is_account_owner", office},
+                                {"office_access", office}});
+        Json member{{"user_id", id},           {"company_id", companyId}, {"role", role},
+                    {"display_name", name},    {"email", email},          {"account_owner", office},
+                    {"office_access", office}, {"active", true}};
+        if (!username.isEmpty())
+            member["login_username"] = username;
+        if (!employeeId.isEmpty())
+            member["employee_id"] = employeeId;
+        if (!depotId.isEmpty())
+            member["home_depot_id"] = depotId;
+        backend.insertRows(QStringLiteral("company_user_profiles"), member);
+    };
+    addPerson(officeId, QStringLiteral("Helen Barker"), kOfficeEmail, QStringLiteral("office"), {},
+              {}, depotIds.first());
+
+    QList<QString> driverIds;
+    for (const Driver &driver : kDrivers) {
+        driverIds.append(newId());
+        const QString username = QString::fromUtf8(driver.username);
+        addPerson(driverIds.last(), QString::fromUtf8(driver.name),
+                  username + QStringLiteral("@drivers.solent-freight.demo"),
+                  QStringLiteral("driver"), username, QString::fromUtf8(driver.employeeId),
+                  depotIds.at(driver.depot));
+    }
+
+    QList<QString> vehicleIds;
+    for (const Vehicle &vehicle : kVehicles) {
+        vehicleIds.append(newId());
+        Json row{{"id", vehicleIds.last()},
+                 {"company_id", companyId},
+                 {"registration", vehicle.registration},
+                 {"make", vehicle.make},
+                 {"model", vehicle.model},
+                 {"vehicle_type", vehicle.type},
+                 {"fuel_type", vehicle.fuel},
+                 {"year", vehicle.year},
+                 {"operational_status", vehicle.status},
+                 {"odometer_unit", "miles"},
+                 {"mot_expiry", today.addMonths(3 + int(vehicleIds.size())).toString(Qt::ISODate)}};
+        if (vehicle.mileage > 0)
+            row["latest_mileage"] = vehicle.mileage;
+        backend.insertRows(QStringLiteral("vehicles"), row);
+    }
+
+    // This week's rota, published: early and late shifts Monday to Friday, a Saturday cover.
+    const QString weekId = newId();
+    backend.insertRows(QStringLiteral("rota_weeks"),
+                       Json{{"id", weekId},
+                            {"company_id", companyId},
+                            {"week_start_date", monday.toString(Qt::ISODate)},
+                            {"published", true},
+                            {"published_at", ukTime(monday.addDays(-3), 16)}});
+    QList<QString> mondayShiftIds;
+    for (int d = 0; d < 6; ++d) {
+        const QDate day = monday.addDays(d);
+        for (qsizetype i = 0; i < driverIds.size(); ++i) {
+            if (d == 5 && i % 3 != 0)
+                continue;
+            const bool early = i % 2 == 0;
+            const int depot = kDrivers[i].depot;
+            const QString shiftId = newId();
+            if (d == 0)
+                mondayShiftIds.append(shiftId);
+            backend.insertRows(QStringLiteral("shifts"),
+                               Json{{"id", shiftId},
+                                    {"company_id", companyId},
+                                    {"driver_id", driverIds.at(i)},
+                                    {"driver_name_snapshot", kDrivers[i].name},
+                                    {"depot_id", depotIds.at(depot)},
+                                    {"depot_name_snapshot", kDepots[depot].name},
+                                    {"rota_week_id", weekId},
+                                    {"scheduled_start", ukTime(day, early ? 6 : 13)},
+                                    {"scheduled_end", ukTime(day, early ? 15 : 22)},
+                                    {"break_minutes", 45},
+                                    {"status", day < today ? "completed" : "scheduled"},
+                                    {"vehicle_assignment_mode", "fixed"},
+                                    {"assigned_vehicle_ids", Json::array({vehicleIds.at(i % 5)})},
+                                    {"created_by", officeId}});
+        }
+    }
+
+    // Monday's walkaround checks: most pass, two raise defects.
+    struct DefectSeed
+    {
+        const char *category;
+        const char *description;
+        const char *severity;
+        const char *status;
+    };
+    const DefectSeed defects[] = {
+        {"Lights", "Nearside rear marker lamp not working.", "minor", "open"},
+        {"Tyres", "Offside front tyre cut in sidewall, cords visible.", "critical", "acknowledged"},
+    };
+    for (qsizetype i = 0; i < mondayShiftIds.size() && i < 5; ++i) {
+        const bool withDefect = i == 1 || i == 2;
+        const QString checkId = newId();
+        const int start = i % 2 == 0 ? 6 : 13;
+        Json defectIds = Json::array();
+        QList<Json> defectRows;
+        if (withDefect) {
+            const DefectSeed &seed = defects[i - 1];
+            const QString defectId = newId();
+            defectIds.push_back(defectId);
+            defectRows.append(Json{{"id", defectId},
+                                   {"company_id", companyId},
+                                   {"vehicle_id", vehicleIds.at(i)},
+                                   {"vehicle_registration_snapshot", kVehicles[i].registration},
+                                   {"check_id", checkId},
+                                   {"shift_id", mondayShiftIds.at(i)},
+                                   {"reported_by_driver_id", driverIds.at(i)},
+                                   {"reported_by_name_snapshot", kDrivers[i].name},
+                                   {"category", seed.category},
+                                   {"description", seed.description},
+                                   {"severity", seed.severity},
+                                   {"status", seed.status},
+                                   {"reported_at", ukTime(monday, start, 12)}});
+        }
+        backend.insertRows(QStringLiteral("walkaround_checks"),
+                           Json{{"id", checkId},
+                                {"company_id", companyId},
+                                {"vehicle_id", vehicleIds.at(i)},
+                                {"registration_snapshot", kVehicles[i].registration},
+                                {"driver_id", driverIds.at(i)},
+                                {"driver_name_snapshot", kDrivers[i].name},
+                                {"mileage", kVehicles[i].mileage},
+                                {"started_at", ukTime(monday, start, 0)},
+                                {"submitted_at", ukTime(monday, start, 16)},
+                                {"status", withDefect ? "defectReported" : "pass"},
+                                {"duration_seconds", 960},
+                                {"defect_ids", defectIds},
+                                {"shift_id", mondayShiftIds.at(i)},
+                                {"client_operation_id", newId()}});
+        for (const Json &row : defectRows)
+            backend.insertRows(QStringLiteral("defects"), row);
+    }
+    return DemoSignIn{kOfficeEmail, password};
+}
+
+} // namespace localbackend

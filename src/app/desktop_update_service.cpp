@@ -1,0 +1,392 @@
+#include "app/desktop_update_service.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cmath>
+#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcoroprocess.h>
+#include <qcoro/qcorosignal.h>
+
+#include "platform/errors/errors.h"
+#include "platform/json/json.h"
+#include "platform/services/device_services.h"
+
+namespace {
+
+const QString kCheckFailed = QStringLiteral("Could not check for updates. Try again later.");
+const QString kNoDownload = QStringLiteral("No download is published for this desktop platform.");
+const QString kInstallFailed
+    = QStringLiteral("Could not download or open the installer. Try again later.");
+
+std::optional<QString> optionalText(const Json &json, const char *key)
+{
+    const Json &value = platform::json::valueAt(json, key);
+    if (value.is_null())
+        return std::nullopt;
+    if (!value.is_string())
+        throw platform::FormatError(
+            QStringLiteral("Desktop release manifest field %1 must be text.")
+                .arg(QLatin1String(key)));
+    return value.get<QString>().trimmed();
+}
+
+std::optional<QString> nonEmpty(std::optional<QString> text)
+{
+    if (text && text->isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+int readBuild(const Json &value)
+{
+    if (value.is_number_integer())
+        return value.get<int>();
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        return std::isfinite(number) ? int(std::trunc(number)) : 0;
+    }
+    if (value.is_string()) {
+        bool ok = false;
+        const int parsed = value.get<QString>().trimmed().toInt(&ok, 10);
+        return ok ? parsed : 0;
+    }
+    return 0;
+}
+
+QList<qint64> versionParts(const QString &version)
+{
+    QList<qint64> parts;
+    static const QRegularExpression nonDigits(QStringLiteral("[^0-9]+"));
+    const QStringList pieces = version.split(nonDigits, Qt::SkipEmptyParts);
+    for (const QString &piece : pieces)
+        parts.append(piece.toLongLong());
+    return parts;
+}
+
+// The installer must carry a valid signature of the configured publisher before it is opened.
+// The publisher is a deployment setting; without one nothing is trusted.
+QCoro::Task<bool> verifyInstaller(QString path)
+{
+#if defined(Q_OS_MACOS)
+    const QString team = qEnvironmentVariable("PLIMSORRA_UPDATE_TEAM_ID");
+    if (team.isEmpty())
+        co_return false;
+    QProcess check;
+    auto process = qCoro(check);
+    const QStringList arguments{QStringLiteral("--assess"), QStringLiteral("--type"),
+                                QStringLiteral("install"), QStringLiteral("-vv"), path};
+    co_await process.start(QStringLiteral("spctl"), arguments);
+    co_await process.waitForFinished();
+    const QString output
+        = QString::fromUtf8(check.readAllStandardError() + check.readAllStandardOutput());
+    co_return check.exitCode() == 0
+        && output.contains(QStringLiteral("(") + team + QLatin1Char(')'));
+#else
+    Q_UNUSED(path)
+    co_return false;
+#endif
+}
+
+QCoro::Task<> launchInstaller(QString path)
+{
+    if (!QFile::exists(path))
+        throw platform::StateError(QStringLiteral("Installer file not found: %1").arg(path));
+    QProcess open;
+    auto process = qCoro(open);
+    const QStringList arguments{path};
+    co_await process.start(QStringLiteral("open"), arguments);
+    co_await process.waitForFinished();
+    if (open.exitStatus() != QProcess::NormalExit || open.exitCode() != 0)
+        throw platform::StateError(QStringLiteral("open %1 failed: %2")
+                                       .arg(path, QString::fromUtf8(open.readAllStandardError())));
+}
+
+} // namespace
+
+PlimSorraPlatformType currentPlimSorraPlatformType()
+{
+#if defined(Q_OS_MACOS)
+    return PlimSorraPlatformType::macos;
+#elif defined(Q_OS_WIN)
+    return PlimSorraPlatformType::windows;
+#elif defined(Q_OS_LINUX)
+    return PlimSorraPlatformType::linux;
+#else
+    return PlimSorraPlatformType::other;
+#endif
+}
+
+DesktopReleaseManifest DesktopReleaseManifest::fromJson(const Json &json)
+{
+    DesktopReleaseManifest manifest;
+    manifest.version = optionalText(json, "version").value_or(QString());
+    manifest.build = readBuild(platform::json::valueAt(json, "build"));
+    manifest.macosUrl = nonEmpty(optionalText(json, "macosUrl"));
+    manifest.windowsUrl = nonEmpty(optionalText(json, "windowsUrl"));
+    manifest.notes = optionalText(json, "notes");
+    return manifest;
+}
+
+std::optional<QString> DesktopReleaseManifest::installerUrlFor(PlimSorraPlatformType platform) const
+{
+    if (platform == PlimSorraPlatformType::macos)
+        return macosUrl;
+    if (platform == PlimSorraPlatformType::windows)
+        return windowsUrl;
+    return std::nullopt;
+}
+
+std::optional<QString> DesktopUpdateCheckResult::latestLabel() const
+{
+    if (!manifest)
+        return std::nullopt;
+    return manifest->version + QLatin1Char('+') + QString::number(manifest->build);
+}
+
+QString DesktopUpdateCheckResult::installedLabel() const
+{
+    QString label = installedVersion.value_or(QStringLiteral("?"));
+    if (installedBuild)
+        label += QLatin1Char('+') + QString::number(*installedBuild);
+    return label;
+}
+
+DesktopUpdateService::DesktopUpdateService(
+    QNetworkAccessManager *client, std::shared_ptr<platform::PackageInfoProvider> packageInfo,
+    std::chrono::milliseconds checkTimeout, std::chrono::milliseconds downloadTimeout,
+    QUrl manifestUrl, PlatformResolver platform, Installer installer)
+    : m_client(client)
+    , m_packageInfo(std::move(packageInfo))
+    , m_checkTimeout(checkTimeout)
+    , m_downloadTimeout(downloadTimeout)
+    , m_manifestUrl(std::move(manifestUrl))
+    , m_platform(std::move(platform))
+    , m_installer(std::move(installer))
+{ }
+
+QCoro::Task<DesktopUpdateCheckResult> DesktopUpdateService::checkForUpdate()
+{
+    const PlimSorraPlatformType platform = m_platform();
+    if (platform != PlimSorraPlatformType::macos && platform != PlimSorraPlatformType::windows)
+        co_return DesktopUpdateCheckResult{};
+    try {
+        const std::shared_ptr<platform::PackageInfoProvider> packageInfo = m_packageInfo;
+        const platform::PackageInfo info = co_await packageInfo->packageInfo();
+        bool parsed = false;
+        int installedBuild = info.buildNumber.trimmed().toInt(&parsed);
+        if (!parsed)
+            installedBuild = 0;
+        const QString installedVersion = info.version.trimmed();
+
+        QNetworkRequest request(m_manifestUrl);
+        request.setTransferTimeout(int(m_checkTimeout.count()));
+        std::unique_ptr<QNetworkReply> reply(m_client->get(request));
+        co_await reply.get();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid())
+            throw platform::StateError(reply->errorString());
+        const int code = status.toInt();
+        if (code < 200 || code > 299) {
+            DesktopUpdateCheckResult failed;
+            failed.status = DesktopUpdateStatus::checkFailed;
+            failed.installedVersion = installedVersion;
+            failed.installedBuild = installedBuild;
+            failed.message = QStringLiteral("Could not check for updates (HTTP %1).").arg(code);
+            co_return failed;
+        }
+        const DesktopReleaseManifest manifest
+            = parseManifestBody(QString::fromUtf8(reply->readAll()));
+        DesktopUpdateCheckResult result;
+        result.installedVersion = installedVersion;
+        result.installedBuild = installedBuild;
+        result.manifest = manifest;
+        if (!manifest.installerUrlFor(platform)) {
+            result.status = DesktopUpdateStatus::checkFailed;
+            result.message = kNoDownload;
+            co_return result;
+        }
+        result.status
+            = isRemoteNewer(installedBuild, installedVersion, manifest.build, manifest.version)
+            ? DesktopUpdateStatus::updateAvailable
+            : DesktopUpdateStatus::upToDate;
+        co_return result;
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "DesktopUpdateService check failed:" << error.what();
+    }
+    DesktopUpdateCheckResult failed;
+    failed.status = DesktopUpdateStatus::checkFailed;
+    failed.message = kCheckFailed;
+    co_return failed;
+}
+
+QCoro::Task<DesktopUpdateInstallResult>
+DesktopUpdateService::downloadAndLaunchUpdate(DesktopReleaseManifest manifest,
+                                              DownloadProgress onProgress)
+{
+    const PlimSorraPlatformType platform = m_platform();
+    if (platform != PlimSorraPlatformType::macos && platform != PlimSorraPlatformType::windows)
+        co_return DesktopUpdateInstallResult{
+            false, std::nullopt, QStringLiteral("Updates are only available on Mac and Windows.")};
+    const std::optional<QString> url = manifest.installerUrlFor(platform);
+    if (!url || url->isEmpty())
+        co_return DesktopUpdateInstallResult{false, std::nullopt, kNoDownload};
+    try {
+        InstallerDownload download{m_client, QUrl(*url),
+                                   installerFileName(manifest.build, *url, platform),
+                                   m_downloadTimeout, std::move(onProgress)};
+        const QString path = co_await m_installer(std::move(download));
+        co_return DesktopUpdateInstallResult{true, path, std::nullopt};
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "DesktopUpdateService install failed:" << error.what();
+    }
+    co_return DesktopUpdateInstallResult{false, std::nullopt, kInstallFailed};
+}
+
+DesktopReleaseManifest DesktopUpdateService::parseManifestBody(const QString &body)
+{
+    const Json json = platform::json::parse(body);
+    if (!json.is_object())
+        throw platform::FormatError(QStringLiteral("Desktop release manifest must be an object."));
+    DesktopReleaseManifest manifest = DesktopReleaseManifest::fromJson(json);
+    if (manifest.version.isEmpty() || manifest.build <= 0)
+        throw platform::FormatError(
+            QStringLiteral("Desktop release manifest is missing version or build."));
+    return manifest;
+}
+
+bool DesktopUpdateService::isRemoteNewer(int installedBuild, const QString &installedVersion,
+                                         int remoteBuild, const QString &remoteVersion)
+{
+    if (installedBuild != remoteBuild)
+        return remoteBuild > installedBuild;
+    return compareVersionNames(remoteVersion, installedVersion) > 0;
+}
+
+int DesktopUpdateService::compareVersionNames(const QString &a, const QString &b)
+{
+    const QList<qint64> left = versionParts(a);
+    const QList<qint64> right = versionParts(b);
+    for (qsizetype i = 0; i < std::max(left.size(), right.size()); ++i) {
+        const qint64 l = i < left.size() ? left.at(i) : 0;
+        const qint64 r = i < right.size() ? right.at(i) : 0;
+        if (l != r)
+            return l < r ? -1 : 1;
+    }
+    return 0;
+}
+
+QString DesktopUpdateService::installerFileName(int build, const QString &url,
+                                                PlimSorraPlatformType platform)
+{
+    // The name comes from the network: only a plain file name may reach the file system.
+    const QString segment = QUrl(url).path().section(QLatin1Char('/'), -1);
+    if (segment.contains(QLatin1Char('.'))) {
+        QString safe;
+        for (const QChar c : segment) {
+            if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.')
+                || c == QLatin1Char('_') || c == QLatin1Char('-'))
+                safe.append(c);
+        }
+        if (!safe.isEmpty() && !safe.startsWith(QLatin1Char('.')))
+            return safe;
+    }
+    const QString number = QString::number(build);
+    switch (platform) {
+    case PlimSorraPlatformType::macos:
+        return QStringLiteral("PlimSorra-%1.dmg").arg(number);
+    case PlimSorraPlatformType::windows:
+        return QStringLiteral("PlimSorra-Setup-%1.exe").arg(number);
+    default:
+        return QStringLiteral("PlimSorra-%1.bin").arg(number);
+    }
+}
+
+QCoro::Task<QString> downloadAndLaunchDesktopInstaller(InstallerDownload download)
+{
+    const QString base = QDir::tempPath() + QStringLiteral("/plimsorra_desktop_updates");
+    if (!QDir().mkpath(base))
+        throw platform::StateError(QStringLiteral("Could not create %1").arg(base));
+    // A fresh folder of our own: nothing already there can stand in for the download.
+    QTemporaryDir folder(base + QStringLiteral("/download-XXXXXX"));
+    if (!folder.isValid())
+        throw platform::StateError(QStringLiteral("Could not create a download folder."));
+    folder.setAutoRemove(false);
+    const QString target = folder.filePath(download.fileName);
+
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw platform::StateError(file.errorString());
+    QNetworkRequest request(download.url);
+    std::unique_ptr<QNetworkReply> reply(download.client->get(request));
+    // The time-out bounds the wait for the answer to start, not the body.
+    QTimer startTimer;
+    startTimer.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&startTimer, &QTimer::timeout, reply.get(), [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &startTimer, &QTimer::stop);
+    startTimer.start(download.timeout);
+
+    // Chunks go to the file as they arrive; the frame (and so what the slot refers to) lives
+    // until the reply has finished.
+    qint64 received = 0;
+    std::optional<QString> writeFailure;
+    const auto takeChunk = [&] {
+        const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (writeFailure || code < 200 || code > 299)
+            return;
+        const QByteArray chunk = reply->readAll();
+        if (chunk.isEmpty())
+            return;
+        if (file.write(chunk) != chunk.size()) {
+            writeFailure = file.errorString();
+            reply->abort();
+            return;
+        }
+        received += chunk.size();
+        if (download.onProgress) {
+            const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            download.onProgress(length >= 1 ? std::optional<double>(double(received) / length)
+                                            : std::nullopt);
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), takeChunk);
+    if (!reply->isFinished())
+        co_await qCoro(reply.get(), &QNetworkReply::finished);
+    takeChunk();
+    file.close();
+
+    const auto fail = [&](const QString &message) {
+        QDir(folder.path()).removeRecursively();
+        return platform::StateError(message);
+    };
+    if (timedOut)
+        throw fail(QStringLiteral("The download did not start in time."));
+    if (writeFailure)
+        throw fail(*writeFailure);
+    const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (code < 200 || code > 299)
+        throw fail(QStringLiteral("Could not download the update (HTTP %1): %2")
+                       .arg(code)
+                       .arg(download.url.toString()));
+    if (reply->error() != QNetworkReply::NoError)
+        throw fail(reply->errorString());
+    if (!co_await verifyInstaller(target)) {
+        QDir(folder.path()).removeRecursively();
+        throw platform::StateError(QStringLiteral("The installer's signature is not trusted."));
+    }
+    co_await launchInstaller(target);
+    co_return target;
+}

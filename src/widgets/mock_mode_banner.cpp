@@ -1,0 +1,49 @@
+#include "widgets/mock_mode_banner.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "backend/demo_mode.h"
+
+MockModeBanner::MockModeBanner(QWidget *child, QWidget *parent)
+    : QWidget(parent)
+    , m_layout(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("mockModeBanner"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    if (const std::optional<DemoSignInDetails> signIn = DemoMode::signIn()) {
+        m_band = new QLabel(textFor(signIn->email, signIn->password), this);
+        m_band->setObjectName(QStringLiteral("mockModeBand"));
+        m_band->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_band->setWordWrap(true);
+        m_band->setStyleSheet(QStringLiteral(
+            "QLabel#mockModeBand { background: #FFF4CE; color: #5C4400; padding: 6px 12px; "
+            "border-bottom: 1px solid #E8D48A; }"));
+        m_layout->addWidget(m_band);
+    }
+    setChild(child);
+}
+
+void MockModeBanner::setChild(QWidget *child)
+{
+    if (m_child == child)
+        return;
+    if (m_child)
+        m_child->deleteLater();
+    m_child = child;
+    if (child)
+        m_layout->addWidget(child, 1);
+}
+
+QString MockModeBanner::bannerText() const
+{
+    return m_band ? m_band->text() : QString();
+}
+
+QString MockModeBanner::textFor(const QString &email, const QString &password)
+{
+    return QStringLiteral("Demo mode: sample data kept on this computer. Office sign-in: %1, "
+                          "password %2")
+        .arg(email, password);
+}

@@ -1,0 +1,85 @@
+#include "host/host_app.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "host/host_services.h"
+#include "host/host_window.h"
+#include "platform/registry/platform_services.h"
+
+using platform::PlatformServices;
+
+namespace {
+
+// Window state goes to a folder of the test's own.
+class HostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_settings.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+        QSettings().clear();
+    }
+
+    QTemporaryDir m_settings;
+};
+
+} // namespace
+
+TEST_F(HostTest, RegistersEveryServiceOnceInOrderBeforeTheLibraryRunsAndQuitsWhenClosed)
+{
+    QStringList log;
+    PlatformServices::setRegistrationObserver([&](const QString &name) { log.append(name); });
+    bool servicesAnswered = false;
+    const int exitCode = host::runHost(
+        [&](QMainWindow &window) {
+            log.append(QStringLiteral("library"));
+            servicesAnswered = PlatformServices::appLinks() && PlatformServices::connectivity()
+                && PlatformServices::filePicker() && PlatformServices::fileSelector()
+                && PlatformServices::secureStore() && PlatformServices::geolocation()
+                && PlatformServices::packageInfo() && PlatformServices::pdfPrinter()
+                && PlatformServices::shareSheet() && PlatformServices::preferences()
+                && PlatformServices::urlLauncher();
+            window.show();
+            QTimer::singleShot(0, &window, &QWidget::close);
+            // Still running after this means closing the window did not quit.
+            QTimer::singleShot(5000, &window, [] { QCoreApplication::exit(99); });
+            return QApplication::exec();
+        },
+        false);
+
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(servicesAnswered);
+    const QStringList order{
+        QStringLiteral("app links"),    QStringLiteral("connectivity"),
+        QStringLiteral("file picker"),  QStringLiteral("file selector"),
+        QStringLiteral("secure store"), QStringLiteral("geolocation"),
+        QStringLiteral("package info"), QStringLiteral("printing"),
+        QStringLiteral("share sheet"),  QStringLiteral("preferences"),
+        QStringLiteral("url launcher"),
+    };
+    EXPECT_EQ(host::platformServiceOrder(), order);
+    EXPECT_EQ(log, order + QStringList{QStringLiteral("library")});
+}
+
+TEST_F(HostTest, WindowOpensAtItsDesignedFrameThenAtTheFrameItClosedWith)
+{
+    {
+        host::HostWindow window;
+        window.show();
+        EXPECT_EQ(window.size(), QSize(1280, 800));
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("PlimSorra"));
+        // Small enough for the offscreen screen, which restoring keeps a window inside.
+        window.resize(800, 580);
+        window.close();
+    }
+    host::HostWindow again;
+    again.show();
+    EXPECT_EQ(again.size(), QSize(800, 580));
+    EXPECT_EQ(again.designedGeometry().size(), QSize(1280, 800));
+}

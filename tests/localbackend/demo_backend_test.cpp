@@ -1,0 +1,109 @@
+#include "localbackend/demo_backend.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/json/json.h"
+
+using localbackend::DemoBackend;
+
+namespace {
+
+int passwordSignInStatus(localbackend::LocalBackend &backend, const QString &email,
+                         const QString &password)
+{
+    localbackend::HttpRequest request;
+    request.method = "POST";
+    request.path = "/auth/v1/token";
+    request.query = "grant_type=password";
+    request.headers
+        = {{"apikey", backend.anonKey().toLatin1()}, {"Content-Type", "application/json"}};
+    request.body = platform::json::dump(Json{{"email", email}, {"password", password}});
+    return backend.handle(request).status;
+}
+
+qsizetype rowsNamed(localbackend::LocalBackend &backend, const QString &table, const char *column,
+                    const QString &value)
+{
+    qsizetype count = 0;
+    for (const Json &row : backend.rows(table))
+        count += platform::json::stringAt(row, column) == value ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+TEST(DemoBackend, FirstStartSeedsAWorkplaceTheOfficeCanSignInTo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto demo = DemoBackend::start(dir.path(), QDate(2026, 12, 16));
+    EXPECT_TRUE(demo->seeded());
+    EXPECT_EQ(demo->backend().baseUrl().host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(passwordSignInStatus(demo->backend(), demo->signIn().email, demo->signIn().password),
+              200);
+    EXPECT_GE(demo->signIn().password.size(), 12);
+
+    localbackend::LocalBackend &backend = demo->backend();
+    EXPECT_EQ(backend.rows(QStringLiteral("companies")).size(), 1);
+    EXPECT_GE(backend.rows(QStringLiteral("depots")).size(), 2);
+    EXPECT_GE(backend.rows(QStringLiteral("vehicles")).size(), 5);
+    EXPECT_GE(
+        rowsNamed(backend, QStringLiteral("company_memberships"), "role", QStringLiteral("driver")),
+        4);
+    EXPECT_EQ(rowsNamed(backend, QStringLiteral("rota_weeks"), "week_start_date",
+                        QStringLiteral("2026-12-14")),
+              1);
+    EXPECT_GE(backend.rows(QStringLiteral("shifts")).size(), 20);
+    EXPECT_GE(backend.rows(QStringLiteral("walkaround_checks")).size(), 3);
+    EXPECT_GE(backend.rows(QStringLiteral("defects")).size(), 1);
+
+    QFile signIn(dir.filePath(DemoBackend::signInFileName));
+    EXPECT_EQ(signIn.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+}
+
+TEST(DemoBackend, ALaterStartKeepsTheChangesAndTheSignIn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString email;
+    QString password;
+    {
+        const auto demo = DemoBackend::start(dir.path(), QDate(2026, 12, 16));
+        email = demo->signIn().email;
+        password = demo->signIn().password;
+        const QString companyId = platform::json::stringAt(
+            demo->backend().rows(QStringLiteral("companies")).at(0), "id");
+        demo->backend().insertRows(QStringLiteral("depots"),
+                                   Json{{"company_id", companyId}, {"name", "Dover Annexe"}});
+    }
+    const auto again = DemoBackend::start(dir.path(), QDate(2026, 12, 23));
+    EXPECT_FALSE(again->seeded());
+    EXPECT_EQ(again->signIn().email, email);
+    EXPECT_EQ(again->signIn().password, password);
+    EXPECT_EQ(rowsNamed(again->backend(), QStringLiteral("depots"), "name",
+                        QStringLiteral("Dover Annexe")),
+              1);
+    EXPECT_EQ(again->backend().rows(QStringLiteral("companies")).size(), 1);
+    EXPECT_EQ(passwordSignInStatus(again->backend(), email, password), 200);
+}
+
+TEST(DemoBackend, AnUnreadableDataFileIsKeptAsideAndTheWorkplaceSeededAgain)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    DemoBackend::start(dir.path(), QDate(2026, 12, 16));
+    QFile data(dir.filePath(DemoBackend::snapshotFileName));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    data.write("{ not json");
+    data.close();
+
+    const auto demo = DemoBackend::start(dir.path(), QDate(2026, 12, 16));
+    EXPECT_TRUE(demo->seeded());
+    EXPECT_EQ(demo->backend().rows(QStringLiteral("companies")).size(), 1);
+    const QStringList entries = QDir(dir.path()).entryList(QDir::Files);
+    EXPECT_EQ(entries.filter(QStringLiteral(".unreadable")).size(), 1)
+        << entries.join(QLatin1Char(' ')).toStdString();
+}
