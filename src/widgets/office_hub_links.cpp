@@ -82,7 +82,8 @@ TapRow *entryRow(const OfficeHubEntry &entry, const RowSizes &sizes, std::functi
         subtitle->setObjectName(QStringLiteral("hubSubtitleLabel"));
         subtitle->setWordWrap(sizes.subtitleLines > 1);
         if (sizes.subtitleLines > 1) {
-            subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * sizes.subtitleLines);
+            subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * sizes.subtitleLines
+                                       + 4);
         }
         OfficeFonts::apply(subtitle, sizes.subtitleSize, QFont::Normal, OfficePalette::slate);
         texts->addWidget(subtitle);

@@ -337,6 +337,8 @@ QWidget *OfficeAppShell::buildSidebar()
 
     auto *rail = new QWidget;
     rail->setObjectName(QStringLiteral("officeRail"));
+    rail->setAttribute(Qt::WA_StyledBackground);
+    rail->setStyleSheet(QStringLiteral("#officeRail { background: white; }"));
     auto *railColumn = new QVBoxLayout(rail);
     railColumn->setContentsMargins(12, 12, 12, 12);
     railColumn->setSpacing(4);
@@ -380,6 +382,7 @@ QWidget *OfficeAppShell::buildSidebar()
     m_sidebarScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_sidebarScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_sidebarScrollArea->setWidgetResizable(true);
+    m_sidebarScrollArea->viewport()->setStyleSheet(QStringLiteral("background: white;"));
     m_sidebarScrollArea->setWidget(rail);
     m_sidebarScrollArea->verticalScrollBar()->setValue(m_sidebarScroll);
     column->addWidget(m_sidebarScrollArea, 1);
