@@ -1,0 +1,258 @@
+#include "platform/ui/router_view.h"
+
+#include <QHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <utility>
+
+namespace platform::ui {
+
+namespace {
+
+class FunctionPage final : public WidgetPageBuilder
+{
+public:
+    explicit FunctionPage(PageFactory factory)
+        : m_factory(std::move(factory))
+    { }
+    QWidget *build(const RouteMatch &match, Router &router) const override
+    {
+        return m_factory(match, router);
+    }
+
+private:
+    PageFactory m_factory;
+};
+
+class FunctionFrame final : public ShellFrameBuilder
+{
+public:
+    explicit FunctionFrame(FrameFactory factory)
+        : m_factory(std::move(factory))
+    { }
+    QWidget *build(ShellNavigator &navigator, QWidget *body) const override
+    {
+        return m_factory(navigator, body);
+    }
+
+private:
+    FrameFactory m_factory;
+};
+
+} // namespace
+
+// A shell's frame with its body. A stateful shell keeps one page per branch, built when the
+// branch is first shown; a plain shell shows one page at a time.
+class ShellHost final : public QWidget
+{
+public:
+    ShellHost(Router &router, const RouteNode &shell, QWidget *parent)
+        : QWidget(parent)
+        , m_shell(shell)
+        , m_navigator(new ShellNavigator(router, shell, this))
+        , m_body(new QStackedWidget)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        QWidget *frame = nullptr;
+        if (const auto *builder = dynamic_cast<const ShellFrameBuilder *>(shell.builder.get()))
+            frame = builder->build(*m_navigator, m_body);
+        layout->addWidget(frame != nullptr ? frame : m_body);
+    }
+
+    // Shows the entry's page and returns it; the page is built by the view's function.
+    QWidget *show(const Router::Entry &entry, const std::function<QWidget *()> &buildPage)
+    {
+        const RouteMatch &match = *entry.match;
+        QWidget *page = nullptr;
+        if (m_shell.kind == RouteNode::Kind::statefulShell && match.branchIndex >= 0) {
+            page = m_branches.value(match.branchIndex);
+            if (page == nullptr) {
+                page = buildPage();
+                m_branches.insert(match.branchIndex, page);
+                m_body->addWidget(page);
+            }
+        } else {
+            page = buildPage();
+            m_body->addWidget(page);
+            if (m_single != nullptr) {
+                m_body->removeWidget(m_single);
+                m_single->deleteLater();
+            }
+            m_single = page;
+        }
+        m_body->setCurrentWidget(page);
+        m_navigator->setCurrent(match.branchIndex, entry.location);
+        return page;
+    }
+
+private:
+    const RouteNode &m_shell;
+    ShellNavigator *m_navigator;
+    QStackedWidget *m_body;
+    QHash<int, QWidget *> m_branches;
+    QPointer<QWidget> m_single;
+};
+
+ShellNavigator::ShellNavigator(Router &router, const RouteNode &shell, QObject *parent)
+    : QObject(parent)
+    , m_router(router)
+    , m_shell(shell)
+{ }
+
+int ShellNavigator::branchCount() const
+{
+    return m_shell.kind == RouteNode::Kind::statefulShell
+        ? static_cast<int>(m_shell.children.size())
+        : 0;
+}
+
+void ShellNavigator::goBranch(int index)
+{
+    if (index < 0 || index >= branchCount())
+        return;
+    m_router.go(m_shell.children[index].pattern);
+}
+
+void ShellNavigator::setCurrent(int index, const QString &location)
+{
+    if (index == m_index && location == m_location)
+        return;
+    m_index = index;
+    m_location = location;
+    emit currentChanged();
+}
+
+std::shared_ptr<const PageBuilder> widgetPage(PageFactory factory)
+{
+    return std::make_shared<FunctionPage>(std::move(factory));
+}
+
+std::shared_ptr<const PageBuilder> shellFrame(FrameFactory factory)
+{
+    return std::make_shared<FunctionFrame>(std::move(factory));
+}
+
+RouterView::RouterView(Router &router, QWidget *parent)
+    : QWidget(parent)
+    , m_router(router)
+    , m_layout(new QStackedLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    connect(&m_router, &Router::changed, this, &RouterView::sync);
+    sync();
+}
+
+RouterView::~RouterView() = default;
+
+void RouterView::setNotFoundFactory(NotFoundFactory factory)
+{
+    m_notFound = std::move(factory);
+}
+
+QWidget *RouterView::currentPage() const
+{
+    return m_built.isEmpty() ? nullptr : m_built.last().page.data();
+}
+
+void RouterView::sync()
+{
+    const QList<Router::Entry> &stack = m_router.stack();
+    qsizetype keep = 0;
+    while (keep < stack.size() && keep < m_built.size()
+           && m_built[keep].serial == stack[keep].serial)
+        ++keep;
+    // The first changed entry may stay in the shell it was in: the frame is kept, only the
+    // page changes.
+    std::optional<Built> reused;
+    if (keep < stack.size() && keep < m_built.size()) {
+        const Router::Entry &entry = stack[keep];
+        Built &old = m_built[keep];
+        if (entry.match && entry.match->shell != nullptr && entry.match->shell == old.shell
+            && old.host != nullptr) {
+            reused = old;
+            reused->serial = entry.serial;
+            reused->page = old.host->show(entry, [this, &entry] { return buildPage(entry); });
+            old.widget = nullptr; // kept alive below
+        }
+    }
+    while (m_built.size() > keep) {
+        Built gone = m_built.takeLast();
+        if (gone.widget != nullptr) {
+            m_layout->removeWidget(gone.widget);
+            gone.widget->deleteLater();
+        }
+    }
+    if (reused)
+        m_built.append(*reused);
+    for (qsizetype i = m_built.size(); i < stack.size(); ++i) {
+        Built built = build(stack[i]);
+        m_layout->addWidget(built.widget);
+        m_built.append(built);
+    }
+    if (!m_built.isEmpty()) {
+        m_layout->setCurrentWidget(m_built.last().widget);
+        emit pageShown(m_built.last().page);
+    }
+}
+
+RouterView::Built RouterView::build(const Router::Entry &entry)
+{
+    Built built;
+    built.serial = entry.serial;
+    if (entry.match && entry.match->shell != nullptr) {
+        auto *host = new ShellHost(m_router, *entry.match->shell, this);
+        built.shell = entry.match->shell;
+        built.host = host;
+        built.widget = host;
+        built.page = host->show(entry, [this, &entry] { return buildPage(entry); });
+        return built;
+    }
+    built.widget = buildPage(entry);
+    built.page = built.widget;
+    return built;
+}
+
+QWidget *RouterView::buildPage(const Router::Entry &entry)
+{
+    QWidget *page = nullptr;
+    if (entry.match) {
+        if (const auto *builder
+            = dynamic_cast<const WidgetPageBuilder *>(entry.match->page->builder.get()))
+            page = builder->build(*entry.match, m_router);
+    } else if (m_notFound) {
+        page = m_notFound(m_router);
+    } else {
+        page = defaultNotFound();
+    }
+    return page != nullptr ? page : new QWidget;
+}
+
+QWidget *RouterView::defaultNotFound()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("notFoundPage"));
+    auto *outer = new QVBoxLayout(page);
+    outer->addStretch();
+    auto *column = new QWidget;
+    column->setMaximumWidth(360);
+    auto *inner = new QVBoxLayout(column);
+    auto *headline = new QLabel(tr("Page not found"));
+    headline->setAlignment(Qt::AlignCenter);
+    QFont font = headline->font();
+    font.setPointSizeF(font.pointSizeF() * 1.5);
+    headline->setFont(font);
+    auto *home = new QPushButton(tr("Home"));
+    home->setFlat(true);
+    inner->addWidget(headline);
+    inner->addWidget(home, 0, Qt::AlignHCenter);
+    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addStretch();
+    connect(home, &QPushButton::clicked, this, [this] { m_router.go(m_homeLocation); });
+    return page;
+}
+
+} // namespace platform::ui

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "platform/routing/router.h"
+
+class QStackedLayout;
+class QStackedWidget;
+
+namespace platform::ui {
+
+class ShellHost;
+
+// The page of a route, built when its entry is first shown.
+class WidgetPageBuilder : public PageBuilder
+{
+public:
+    virtual QWidget *build(const RouteMatch &match, Router &router) const = 0;
+};
+
+// What a shell's frame sees of its shell: which branch shows and the means to switch.
+class ShellNavigator final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ShellNavigator)
+
+public:
+    ShellNavigator(Router &router, const RouteNode &shell, QObject *parent = nullptr);
+
+    // The branch shown in a stateful shell, -1 in a plain one.
+    int currentIndex() const { return m_index; }
+    int branchCount() const;
+    QString currentLocation() const { return m_location; }
+    // Shows the branch, keeping the state of the others.
+    void goBranch(int index);
+    Router &router() const { return m_router; }
+
+    void setCurrent(int index, const QString &location);
+
+signals:
+    void currentChanged();
+
+private:
+    Router &m_router;
+    const RouteNode &m_shell;
+    int m_index = -1;
+    QString m_location;
+};
+
+// The frame of a shell route; it must place the body (where the pages go) inside itself.
+class ShellFrameBuilder : public PageBuilder
+{
+public:
+    virtual QWidget *build(ShellNavigator &navigator, QWidget *body) const = 0;
+};
+
+using PageFactory = std::function<QWidget *(const RouteMatch &match, Router &router)>;
+using FrameFactory = std::function<QWidget *(ShellNavigator &navigator, QWidget *body)>;
+std::shared_ptr<const PageBuilder> widgetPage(PageFactory factory);
+std::shared_ptr<const PageBuilder> shellFrame(FrameFactory factory);
+
+// Shows a router's stack: the top entry's page, the ones under it kept alive so closing the
+// top returns to them as they were. Consecutive locations inside one shell share its frame.
+class RouterView final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RouterView)
+
+public:
+    using NotFoundFactory = std::function<QWidget *(Router &router)>;
+
+    explicit RouterView(Router &router, QWidget *parent = nullptr);
+    ~RouterView() override;
+
+    // Replaces the default not-found page ("Page not found" with a "Home" button to "/").
+    void setNotFoundFactory(NotFoundFactory factory);
+    void setHomeLocation(const QString &location) { m_homeLocation = location; }
+
+    // The innermost page of the top entry (inside its shell's frame, if it has one).
+    QWidget *currentPage() const;
+    Router &router() const { return m_router; }
+
+signals:
+    void pageShown(QWidget *page);
+
+private:
+    struct Built
+    {
+        quint64 serial = 0;
+        const RouteNode *shell = nullptr;
+        QPointer<QWidget> widget;
+        QPointer<ShellHost> host;
+        QPointer<QWidget> page;
+    };
+
+    void sync();
+    Built build(const Router::Entry &entry);
+    QWidget *buildPage(const Router::Entry &entry);
+    QWidget *defaultNotFound();
+
+    Router &m_router;
+    QStackedLayout *m_layout = nullptr;
+    QList<Built> m_built;
+    NotFoundFactory m_notFound;
+    QString m_homeLocation = QStringLiteral("/");
+};
+
+} // namespace platform::ui
