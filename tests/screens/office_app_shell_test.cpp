@@ -287,3 +287,33 @@ TEST(OfficeRoutes, ParametersAndTheQueryAreReadFromTheLocation)
 }
 
 } // namespace
+
+#include "app/ui/office_shell_route.h"
+#include "platform/routing/router.h"
+#include "platform/ui/router_view.h"
+
+namespace {
+
+TEST(OfficeShellRoute, OfficePagesOpenInsideOneShellThatFollowsTheLocation)
+{
+    platform::Router router({OfficeShellRoute::node()});
+    platform::ui::RouterView view(router);
+    view.resize(1200, 800);
+    router.go(QStringLiteral("/office/checks/fuel"));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    auto *shell = view.findChild<OfficeAppShell *>();
+    ASSERT_NE(shell, nullptr);
+    EXPECT_EQ(shell->sectionLabel(), QStringLiteral("Fuel checks"));
+
+    QTest::mouseClick(shell->findChild<QToolButton *>(QStringLiteral("checksBackButton")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(
+        pumpUntil([&] { return router.currentLocation() == QStringLiteral("/office/checks"); }));
+    EXPECT_EQ(view.findChild<OfficeAppShell *>(), shell);
+    EXPECT_TRUE(pumpUntil([&] { return shell->sectionLabel() == QStringLiteral("Checks"); }));
+    OfficeNavigation::setGoHandler({});
+}
+
+} // namespace
