@@ -179,9 +179,10 @@ TEST_F(HoursRules, PeriodSummaryChainsClockOutsAndAsksEachShiftForItsGrace)
     };
     const DriverHoursSummary summary
         = HoursCalculator::summarize(records, 0, {second, first}, graceFor);
-    // The first clock-out at 13:00 guards the second shift: 300 + 180 worked, not 300 + 220.
+    // The first clock-out at 13:00 guards the second shift: 300 + 180 worked, not 300 + 220,
+    // and 240 + 180 scheduled.
     EXPECT_EQ(summary.actualMinutes, 480);
-    EXPECT_EQ(summary.scheduledMinutes, 480);
+    EXPECT_EQ(summary.scheduledMinutes, 420);
     EXPECT_EQ(summary.lateMinutes, 5);
     EXPECT_EQ(summary.completedCount, 2);
     EXPECT_EQ(HoursCalculator::totalQuarterNetMinutes(records, {second, first}), 480);
