@@ -9,6 +9,7 @@
 class CompanyDeviceRepository;
 class DeviceTokenRepository;
 class RealtimeGateway;
+class AlertRepository;
 class StorageGateway;
 class VehicleRepository;
 class AttendanceRepository;
@@ -66,6 +67,7 @@ public:
                                                                       QList<AppUser> drivers);
     static std::unique_ptr<DriverNoteRepository> driverNotes();
     static std::unique_ptr<DriverComplianceRepository> driverCompliance();
+    static std::unique_ptr<AlertRepository> alert(CompanyScope scope);
 
 private:
     template <typename Implementation, typename... Arguments>
