@@ -405,7 +405,8 @@ constexpr const char *kDeclaration = R"json(
         "walkaround_check_ids": "uuid[] default=[]",
         "status": "text default=active",
         "created_at": "timestamptz default=now",
-        "updated_at": "timestamptz default=now"
+        "updated_at": "timestamptz default=now",
+        "client_operation_id": "text unique"
       }
     },
     "walkaround_checks": {
@@ -473,7 +474,8 @@ constexpr const char *kDeclaration = R"json(
         "closed_by": "uuid",
         "attachment_ids": "uuid[] default=[]",
         "created_at": "timestamptz default=now",
-        "updated_at": "timestamptz default=now"
+        "updated_at": "timestamptz default=now",
+        "client_operation_id": "text unique"
       }
     },
     "defect_events": {
@@ -695,6 +697,23 @@ constexpr const char *kDeclaration = R"json(
         "updated_at": "timestamptz default=now"
       },
       "unique": [["document_id", "driver_id"]]
+    },
+    "shift_note_presets": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "name": "text",
+        "note_key": "text",
+        "active": "bool default=true",
+        "display_order": "int default=0",
+        "calendar_color": "text",
+        "clock_out_zone_id": "uuid",
+        "clock_out_latitude": "numeric",
+        "clock_out_longitude": "numeric",
+        "clock_out_radius_metres": "numeric",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
     },
     "alerts": {
       "columns": {

@@ -7,6 +7,10 @@
 
 #include "localbackend/functions/attendance.h"
 
+#include "localbackend/functions/rota.h"
+
+#include "localbackend/functions/checks.h"
+
 namespace localbackend::functions {
 
 void registerAll(LocalBackend &backend)
@@ -17,6 +21,9 @@ void registerAll(LocalBackend &backend)
     registerAttendanceFunctions(backend);
     registerCommsFunctions(backend);
     registerDocumentFunctions(backend);
+    registerRotaFunctions(backend);
+
+    registerCheckFunctions(backend);
 }
 
 } // namespace localbackend::functions

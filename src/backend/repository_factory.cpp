@@ -20,6 +20,15 @@
 #include "sites/supabase_depot_repository.h"
 #include "sites/supabase_depot_verification_zone_repository.h"
 
+#include "availability/supabase_driver_availability_repository.h"
+#include "rota/supabase_rota_week_repository.h"
+#include "rota/supabase_shift_repository.h"
+#include "rota/supabase_shift_template_repository.h"
+
+#include "checks/supabase_defect_repository.h"
+#include "checks/supabase_walkaround_check_repository.h"
+#include "fleet/supabase_shift_vehicle_usage_repository.h"
+
 std::unique_ptr<StorageGateway> RepositoryFactory::storage()
 {
     return make<SupabaseStorageGateway>();
@@ -107,6 +116,44 @@ std::unique_ptr<DriverNoteRepository> RepositoryFactory::driverNotes()
 std::unique_ptr<DriverComplianceRepository> RepositoryFactory::driverCompliance()
 {
     return make<SupabaseDriverComplianceRepository>(ownScope());
+}
+
+std::unique_ptr<ShiftRepository> RepositoryFactory::shift(CompanyScope scope)
+{
+    return make<SupabaseShiftRepository>(std::move(scope));
+}
+
+std::unique_ptr<RotaWeekRepository> RepositoryFactory::rotaWeek(CompanyClock clock,
+                                                                CompanyScope scope)
+{
+    return make<SupabaseRotaWeekRepository>(std::move(clock), std::move(scope));
+}
+
+std::unique_ptr<ShiftTemplateRepository> RepositoryFactory::shiftTemplate(CompanyScope scope)
+{
+    return make<SupabaseShiftTemplateRepository>(std::move(scope));
+}
+
+std::unique_ptr<DriverAvailabilityRepository> RepositoryFactory::driverAvailability()
+{
+    return make<SupabaseDriverAvailabilityRepository>(ownScope());
+}
+
+std::unique_ptr<WalkaroundCheckRepository> RepositoryFactory::walkaroundCheck(CompanyScope scope)
+{
+    return make<SupabaseWalkaroundCheckRepository>(std::move(scope));
+}
+
+std::unique_ptr<DefectRepository> RepositoryFactory::defect(CompanyScope scope)
+{
+    return make<SupabaseDefectRepository>(std::move(scope),
+                                          std::make_unique<SupabaseStorageGateway>());
+}
+
+std::unique_ptr<ShiftVehicleUsageRepository>
+RepositoryFactory::shiftVehicleUsage(CompanyScope scope)
+{
+    return make<SupabaseShiftVehicleUsageRepository>(std::move(scope));
 }
 
 std::unique_ptr<AlertRepository> RepositoryFactory::alert(CompanyScope scope)

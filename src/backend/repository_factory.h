@@ -24,6 +24,15 @@ class OfficeNotificationSettingsRepository;
 class CompanyDocumentRepository;
 class DriverNoteRepository;
 class DriverComplianceRepository;
+class ShiftRepository;
+class RotaWeekRepository;
+class ShiftTemplateRepository;
+class DriverAvailabilityRepository;
+class CompanyClock;
+
+class WalkaroundCheckRepository;
+class DefectRepository;
+class ShiftVehicleUsageRepository;
 
 // The only place where the backend implementations of the repository interfaces are built.
 // Every member builds a new object (nothing is cached or shared); building touches neither the
@@ -67,6 +76,17 @@ public:
                                                                       QList<AppUser> drivers);
     static std::unique_ptr<DriverNoteRepository> driverNotes();
     static std::unique_ptr<DriverComplianceRepository> driverCompliance();
+    static std::unique_ptr<ShiftRepository> shift(CompanyScope scope);
+    // The clock places each instant in its company week.
+    static std::unique_ptr<RotaWeekRepository> rotaWeek(CompanyClock clock, CompanyScope scope);
+    static std::unique_ptr<ShiftTemplateRepository> shiftTemplate(CompanyScope scope);
+    // Over its own scope: the server functions scope the data; the scope serves the office checks.
+    static std::unique_ptr<DriverAvailabilityRepository> driverAvailability();
+
+    static std::unique_ptr<WalkaroundCheckRepository> walkaroundCheck(CompanyScope scope);
+    // With a new storage gateway for the photos.
+    static std::unique_ptr<DefectRepository> defect(CompanyScope scope);
+    static std::unique_ptr<ShiftVehicleUsageRepository> shiftVehicleUsage(CompanyScope scope);
     static std::unique_ptr<AlertRepository> alert(CompanyScope scope);
 
 private:

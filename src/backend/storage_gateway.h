@@ -5,6 +5,9 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+// What an upload does when an object is already at its path.
+enum class ExistingObject { replace, refuse };
+
 // Puts files into the backend's object storage and hands out time-limited links to read them.
 // Paths are relative to the bucket; answers are signed URLs valid for one hour.
 class StorageGateway
@@ -12,9 +15,11 @@ class StorageGateway
 public:
     virtual ~StorageGateway() = default;
 
-    // Bucket "defect-evidence"; an object already at the path is replaced.
-    virtual QCoro::Task<QString> uploadDefectPhotoAtPath(QByteArray bytes, QString contentType,
-                                                         QString path)
+    // Bucket "defect-evidence"; an object already at the path is replaced unless refused, and a
+    // refusal fails with the storage service's error (status 409).
+    virtual QCoro::Task<QString>
+    uploadDefectPhotoAtPath(QByteArray bytes, QString contentType, QString path,
+                            ExistingObject existing = ExistingObject::replace)
         = 0;
     virtual QCoro::Task<QString> getReadableUrl(QString path) = 0;
 

@@ -50,10 +50,13 @@ QCoro::Task<> upload(QString bucket, QString path, QByteArray bytes, QString con
 
 } // namespace
 
-QCoro::Task<QString>
-SupabaseStorageGateway::uploadDefectPhotoAtPath(QByteArray bytes, QString contentType, QString path)
+QCoro::Task<QString> SupabaseStorageGateway::uploadDefectPhotoAtPath(QByteArray bytes,
+                                                                     QString contentType,
+                                                                     QString path,
+                                                                     ExistingObject existing)
 {
-    co_await upload(kDefectEvidenceBucket, path, std::move(bytes), contentType, true);
+    co_await upload(kDefectEvidenceBucket, path, std::move(bytes), contentType,
+                    existing == ExistingObject::replace);
     const QString url = co_await requiredSignedUrl(kDefectEvidenceBucket, path);
     co_return url;
 }

@@ -10,8 +10,9 @@ class SupabaseStorageGateway final : public StorageGateway
 public:
     static constexpr int signedUrlSeconds = 3600;
 
-    QCoro::Task<QString> uploadDefectPhotoAtPath(QByteArray bytes, QString contentType,
-                                                 QString path) override;
+    QCoro::Task<QString>
+    uploadDefectPhotoAtPath(QByteArray bytes, QString contentType, QString path,
+                            ExistingObject existing = ExistingObject::replace) override;
     QCoro::Task<QString> getReadableUrl(QString path) override;
 
     QCoro::Task<QString> uploadDriverAvailabilityEvidenceAtPath(QByteArray bytes,

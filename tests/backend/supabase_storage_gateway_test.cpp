@@ -86,6 +86,28 @@ TEST_F(SupabaseStorageGatewayTest, CompanyDocumentUploadRefusesAnExistingObjectA
     EXPECT_EQ(countRequests(QStringLiteral("/object/sign/")), 0);
 }
 
+TEST_F(SupabaseStorageGatewayTest, DefectPhotoUploadAskedToRefuseKeepsAnExistingObject)
+{
+    configureClient();
+    const QString path = QStringLiteral("c-1/defects/f-1/photo_0.jpg");
+    backend().putObject(kDefectEvidence, path, "first", "image/jpeg");
+
+    try {
+        awaitTask(gateway.uploadDefectPhotoAtPath("second", QStringLiteral("image/jpeg"), path,
+                                                  ExistingObject::refuse));
+        ADD_FAILURE() << "the upload replaced the object";
+    } catch (const platform::StorageError &error) {
+        EXPECT_EQ(error.status(), 409);
+    }
+    EXPECT_EQ(backend().object(kDefectEvidence, path)->data, "first");
+
+    const QString fresh = QStringLiteral("c-1/defects/f-1/photo_1.jpg");
+    const QString url = awaitTask(gateway.uploadDefectPhotoAtPath(
+        "new", QStringLiteral("image/jpeg"), fresh, ExistingObject::refuse));
+    EXPECT_EQ(fetch(url), 200);
+    EXPECT_EQ(lastBody, "new");
+}
+
 TEST_F(SupabaseStorageGatewayTest, EvidenceUploadsReplaceAnExistingObjectAndAnswerAFreshUrl)
 {
     struct Case

@@ -1,0 +1,132 @@
+#include "localbackend/functions/rota.h"
+
+#include <QSet>
+#include <optional>
+
+#include "platform/errors/errors.h"
+#include "platform/json/json.h"
+#include "platform/time/date_time.h"
+
+namespace localbackend::functions {
+namespace {
+
+using platform::json::stringAt;
+
+const QString kShifts = QStringLiteral("shifts");
+
+std::optional<Json> findRow(const LocalBackend &backend, const QString &table, const char *column,
+                            const QString &value)
+{
+    for (const Json &row : backend.rows(table)) {
+        if (stringAt(row, column) == value)
+            return row;
+    }
+    return std::nullopt;
+}
+
+bool hasRole(const LocalBackend &backend, const QString &userId, const QString &companyId,
+             const char *role)
+{
+    for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
+        if (stringAt(membership, "user_id") == userId
+            && stringAt(membership, "company_id") == companyId
+            && (role == nullptr || stringAt(membership, "role") == QLatin1String(role)))
+            return true;
+    }
+    return false;
+}
+
+[[noreturn]] void refuse(const char *message, const char *code)
+{
+    throw platform::RestError(QString::fromLatin1(message), QString::fromLatin1(code));
+}
+
+qint64 micros(const Json &row, const char *column)
+{
+    const std::optional<platform::DateTime> value
+        = platform::DateTime::parseIso8601(stringAt(row, column));
+    return value ? value->microsecondsSinceEpoch() : 0;
+}
+
+bool isLive(const Json &shift)
+{
+    return stringAt(shift, "status") != QLatin1String("cancelled");
+}
+
+Json deleteCancelledShift(const RpcCall &call)
+{
+    LocalBackend &backend = *call.backend;
+    const QString shiftId = stringAt(call.params, "p_shift_id");
+    const std::optional<Json> shift = findRow(backend, kShifts, "id", shiftId);
+    if (!shift || !hasRole(backend, call.caller.userId, stringAt(*shift, "company_id"), "office"))
+        refuse("Shift not found.", "P0002");
+    if (isLive(*shift))
+        refuse("Only cancelled shifts can be deleted.", "P0001");
+    Json kept = Json::array();
+    for (const Json &row : backend.rows(kShifts)) {
+        if (stringAt(row, "id") != shiftId)
+            kept.push_back(row);
+    }
+    backend.clearTable(kShifts);
+    if (!kept.empty())
+        backend.insertRows(kShifts, kept);
+    return nullptr;
+}
+
+Json listDepotCoShifts(const RpcCall &call)
+{
+    const LocalBackend &backend = *call.backend;
+    const std::optional<Json> own
+        = findRow(backend, kShifts, "id", stringAt(call.params, "p_shift_id"));
+    if (!own || stringAt(*own, "driver_id") != call.caller.userId)
+        refuse("Shift not found.", "P0002");
+    const QString depotId = stringAt(*own, "depot_id");
+    Json result = Json::array();
+    if (depotId.isEmpty())
+        return result;
+    const qint64 start = micros(*own, "scheduled_start");
+    const qint64 end = micros(*own, "scheduled_end");
+    for (const Json &shift : backend.rows(kShifts)) {
+        const bool colleague = stringAt(shift, "company_id") == stringAt(*own, "company_id")
+            && stringAt(shift, "depot_id") == depotId
+            && stringAt(shift, "driver_id") != call.caller.userId && isLive(shift);
+        if (!colleague || micros(shift, "scheduled_start") >= end
+            || micros(shift, "scheduled_end") <= start)
+            continue;
+        const std::optional<Json> profile
+            = findRow(backend, QStringLiteral("profiles"), "id", stringAt(shift, "driver_id"));
+        Json entry = Json::object();
+        entry["driver_id"] = shift["driver_id"];
+        entry["display_name"] = profile ? (*profile)["display_name"] : Json(nullptr);
+        entry["scheduled_start"] = shift["scheduled_start"];
+        entry["scheduled_end"] = shift["scheduled_end"];
+        result.push_back(entry);
+    }
+    return result;
+}
+
+Json republishRotaWeek(const RpcCall &call)
+{
+    const LocalBackend &backend = *call.backend;
+    const QString weekId = stringAt(call.params, "p_rota_week_id");
+    const std::optional<Json> week = findRow(backend, QStringLiteral("rota_weeks"), "id", weekId);
+    if (!week || !hasRole(backend, call.caller.userId, stringAt(*week, "company_id"), "office"))
+        refuse("Rota week not found.", "P0002");
+    QSet<QString> drivers;
+    for (const Json &shift : backend.rows(kShifts)) {
+        if (stringAt(shift, "rota_week_id") == weekId && isLive(shift))
+            drivers.insert(stringAt(shift, "driver_id"));
+    }
+    return static_cast<qint64>(drivers.size());
+}
+
+} // namespace
+
+void registerRotaFunctions(LocalBackend &backend)
+{
+    backend.registerRpc(QStringLiteral("delete_office_cancelled_shift"), &deleteCancelledShift);
+    backend.registerRpc(QStringLiteral("list_depot_co_shifts"), &listDepotCoShifts);
+    backend.registerRpc(QStringLiteral("republish_rota_week"), &republishRotaWeek);
+}
+
+} // namespace localbackend::functions

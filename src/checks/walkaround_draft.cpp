@@ -1,0 +1,290 @@
+#include "checks/walkaround_draft.h"
+
+#include <cmath>
+
+#include "app/app_routes.h"
+
+namespace {
+
+const Json &at(const Json &object, const char *key)
+{
+    return platform::json::valueAt(object, key);
+}
+
+// Any value as text; null is empty.
+QString textForm(const Json &value)
+{
+    if (value.is_null())
+        return {};
+    if (value.is_string())
+        return platform::json::string(value);
+    return platform::json::dumpString(value);
+}
+
+// Text or null only; another kind reads as its text form, so no caller fails on it.
+std::optional<QString> textOrNull(const Json &value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    return textForm(value);
+}
+
+std::optional<QString> trimmedOrNone(const Json &value)
+{
+    const QString text = textForm(value).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+Json orNull(const std::optional<QString> &value)
+{
+    return value ? Json(*value) : Json();
+}
+
+QString stepName(WalkaroundResumeStep step)
+{
+    switch (step) {
+    case WalkaroundResumeStep::mileage:
+        return QStringLiteral("mileage");
+    case WalkaroundResumeStep::tread:
+        return QStringLiteral("tread");
+    case WalkaroundResumeStep::checklist:
+        return QStringLiteral("checklist");
+    }
+    return QStringLiteral("mileage");
+}
+
+WalkaroundResumeStep stepOf(const Json &json)
+{
+    const QString text = textForm(at(json, "resumeStep"));
+    for (const WalkaroundResumeStep step :
+         {WalkaroundResumeStep::mileage, WalkaroundResumeStep::tread,
+          WalkaroundResumeStep::checklist}) {
+        if (text == stepName(step))
+            return step;
+    }
+    const Json &started = at(json, "startedAt");
+    const Json &touched = at(json, "touched");
+    const bool inProgress = (started.is_string() && !textForm(started).trimmed().isEmpty())
+        || trimmedOrNone(at(json, "resumeSection")).has_value()
+        || (touched.is_array() && !touched.empty());
+    return inProgress ? WalkaroundResumeStep::checklist : WalkaroundResumeStep::mileage;
+}
+
+std::optional<qint64> wholeNumberOf(const Json &value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number())
+        return static_cast<qint64>(std::trunc(value.get<double>()));
+    bool ok = false;
+    const qint64 parsed = textForm(value).trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return parsed;
+}
+
+Json tyreEntriesOf(const Json &json)
+{
+    const Json &entries = at(json, "tyreDefectEntries");
+    if (entries.is_object() && !entries.empty())
+        return entries;
+    const Json &older = at(json, "tyrePositions");
+    Json converted = Json::object();
+    if (older.is_object()) {
+        for (auto it = older.begin(); it != older.end(); ++it)
+            converted[it.key()] = Json::array({Json{{"tyrePosition", textForm(it.value())}}});
+    }
+    return converted;
+}
+
+AppRoutes::WalkaroundStepArgs stepArgs(const WalkaroundDraft &draft)
+{
+    AppRoutes::WalkaroundStepArgs args;
+    args.vehicleId = draft.vehicleId;
+    args.registration = draft.registration;
+    args.mileage = draft.mileage;
+    args.shiftId = draft.shiftId;
+    args.shiftVehicleUsageId = draft.shiftVehicleUsageId;
+    args.mileageOverrideReason = draft.mileageOverrideReason;
+    args.mileageOverrideConfirmed = draft.mileageOverrideConfirmed;
+    if (draft.previousMileageRecorded)
+        args.previousMileageRecorded = static_cast<double>(*draft.previousMileageRecorded);
+    args.fuelLevel = draft.fuelLevel;
+    args.adblueLevel = draft.adblueLevel;
+    return args;
+}
+
+bool sameVehicle(const WalkaroundDraft &draft, const QString &vehicleId)
+{
+    const QString trimmed = vehicleId.trimmed();
+    return !trimmed.isEmpty() && trimmed == draft.vehicleId;
+}
+
+} // namespace
+
+Json WalkaroundDraft::toJson() const
+{
+    Json json = Json::object();
+    json["vehicleId"] = vehicleId;
+    json["registration"] = registration;
+    json["mileage"] = mileage;
+    json["resumeStep"] = stepName(resumeStep);
+    json["shiftId"] = orNull(shiftId);
+    json["shiftVehicleUsageId"] = orNull(shiftVehicleUsageId);
+    json["mileageOverrideReason"] = orNull(mileageOverrideReason);
+    json["mileageOverrideConfirmed"] = mileageOverrideConfirmed;
+    if (previousMileageRecorded)
+        json["previousMileageRecorded"] = *previousMileageRecorded;
+    json["touched"] = platform::json::fromStringList(touched);
+    Json statuses = Json::object();
+    for (auto it = itemStatuses.cbegin(); it != itemStatuses.cend(); ++it)
+        statuses[it.key().toStdString()] = ChecklistItemStatusX::name(it.value());
+    json["itemStatuses"] = statuses;
+    Json notes = Json::object();
+    for (auto it = itemNotes.cbegin(); it != itemNotes.cend(); ++it)
+        notes[it.key().toStdString()] = it.value();
+    json["itemNotes"] = notes;
+    json["startedAt"] = orNull(startedAt);
+    json["fuelLevel"] = orNull(fuelLevel);
+    json["adblueLevel"] = orNull(adblueLevel);
+    Json treads = Json::array();
+    for (const TyreTreadReading &reading : tyreTreadDepths)
+        treads.push_back(reading.toJson());
+    json["tyreTreadDepths"] = treads;
+    json["tyreDefectEntries"] = tyreDefectEntries.is_object() ? tyreDefectEntries : Json::object();
+    json["resumeSection"] = orNull(resumeSection);
+    json["scrollOffset"] = scrollOffset ? Json(*scrollOffset) : Json();
+    json["generalDefectNotes"] = orNull(generalDefectNotes);
+    if (clientOperationId)
+        json["clientOperationId"] = *clientOperationId;
+    return json;
+}
+
+std::optional<WalkaroundDraft> WalkaroundDraft::tryParse(const std::optional<Json> &stored)
+{
+    if (!stored || !stored->is_object())
+        return std::nullopt;
+    const Json &json = *stored;
+    WalkaroundDraft draft;
+    draft.vehicleId = textForm(at(json, "vehicleId")).trimmed();
+    if (draft.vehicleId.isEmpty())
+        return std::nullopt;
+    draft.registration = textForm(at(json, "registration")).trimmed();
+    draft.mileage = textForm(at(json, "mileage")).trimmed();
+    draft.resumeStep = stepOf(json);
+    draft.shiftId = trimmedOrNone(at(json, "shiftId"));
+    draft.shiftVehicleUsageId = trimmedOrNone(at(json, "shiftVehicleUsageId"));
+    draft.mileageOverrideReason = trimmedOrNone(at(json, "mileageOverrideReason"));
+    const Json &confirmed = at(json, "mileageOverrideConfirmed");
+    draft.mileageOverrideConfirmed = confirmed.is_boolean() && confirmed.get<bool>();
+    draft.previousMileageRecorded = wholeNumberOf(at(json, "previousMileageRecorded"));
+    const Json &touched = at(json, "touched");
+    if (touched.is_array()) {
+        for (const Json &id : touched)
+            draft.touched.append(textForm(id));
+    }
+    const Json &statuses = at(json, "itemStatuses");
+    if (statuses.is_object()) {
+        for (auto it = statuses.begin(); it != statuses.end(); ++it)
+            draft.itemStatuses.insert(QString::fromStdString(it.key()),
+                                      ChecklistItemStatusX::parse(textOrNull(it.value())));
+    }
+    const Json &notes = at(json, "itemNotes");
+    if (notes.is_object()) {
+        for (auto it = notes.begin(); it != notes.end(); ++it)
+            draft.itemNotes.insert(QString::fromStdString(it.key()), textForm(it.value()));
+    }
+    draft.startedAt = textOrNull(at(json, "startedAt"));
+    draft.fuelLevel = textOrNull(at(json, "fuelLevel"));
+    draft.adblueLevel = textOrNull(at(json, "adblueLevel"));
+    draft.tyreTreadDepths = TyreTreadReading::listFromJson(at(json, "tyreTreadDepths"));
+    draft.tyreDefectEntries = tyreEntriesOf(json);
+    draft.resumeSection = trimmedOrNone(at(json, "resumeSection"));
+    const Json &offset = at(json, "scrollOffset");
+    if (offset.is_number())
+        draft.scrollOffset = offset.get<double>();
+    draft.generalDefectNotes = textOrNull(at(json, "generalDefectNotes"));
+    draft.clientOperationId = trimmedOrNone(at(json, "clientOperationId"));
+    return draft;
+}
+
+platform::DateTime WalkaroundDraft::lockStartedAt(const std::optional<QString> &stored,
+                                                  const platform::DateTime &fallback)
+{
+    if (!stored)
+        return fallback;
+    return platform::DateTime::parseIso8601(stored->trimmed()).value_or(fallback);
+}
+
+bool WalkaroundDraft::canResumeMileage() const
+{
+    return !vehicleId.isEmpty() && !registration.isEmpty();
+}
+
+bool WalkaroundDraft::canResumeTread() const
+{
+    return resumeStep == WalkaroundResumeStep::tread && canResumeMileage() && !mileage.isEmpty();
+}
+
+bool WalkaroundDraft::canResumeChecklist() const
+{
+    return resumeStep == WalkaroundResumeStep::checklist && canResumeMileage()
+        && !mileage.isEmpty();
+}
+
+bool WalkaroundDraft::canResumeMileageFor(const QString &id) const
+{
+    return canResumeMileage() && sameVehicle(*this, id);
+}
+
+bool WalkaroundDraft::canResumeTreadFor(const QString &id) const
+{
+    return canResumeTread() && sameVehicle(*this, id);
+}
+
+bool WalkaroundDraft::canResumeChecklistFor(const QString &id) const
+{
+    return canResumeChecklist() && sameVehicle(*this, id);
+}
+
+QString WalkaroundDraft::mileageRoute() const
+{
+    return AppRoutes::mileageFor(vehicleId, registration, shiftId, shiftVehicleUsageId);
+}
+
+QString WalkaroundDraft::treadRoute() const
+{
+    return AppRoutes::walkaroundTreadFor(stepArgs(*this));
+}
+
+QString WalkaroundDraft::checklistRoute() const
+{
+    return AppRoutes::checklistFor(stepArgs(*this));
+}
+
+QString WalkaroundResume::destination(const std::optional<Json> &stored,
+                                      bool activeUsageWithoutCheck,
+                                      const std::optional<QString> &shiftId,
+                                      const std::optional<QString> &usageId,
+                                      const std::optional<QString> &usageRegistration,
+                                      const std::optional<QString> &usageVehicleId)
+{
+    if (activeUsageWithoutCheck) {
+        const std::optional<WalkaroundDraft> draft = WalkaroundDraft::tryParse(stored);
+        const QString vehicleId = usageVehicleId.value_or(QString()).trimmed();
+        const QString registration = usageRegistration.value_or(QString()).trimmed();
+        if (draft && draft->canResumeChecklistFor(vehicleId))
+            return draft->checklistRoute();
+        if (draft && draft->canResumeTreadFor(vehicleId))
+            return draft->treadRoute();
+        if (draft && draft->canResumeMileageFor(vehicleId))
+            return draft->mileageRoute();
+        if (!vehicleId.isEmpty() && !registration.isEmpty())
+            return AppRoutes::mileageFor(vehicleId, registration, shiftId, usageId);
+    }
+    return AppRoutes::selectVehicleFor(shiftId, usageId, usageVehicleId);
+}
