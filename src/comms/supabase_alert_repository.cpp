@@ -11,11 +11,6 @@ namespace {
 
 using platform::supabase::PostgrestQuery;
 
-[[noreturn]] void throwMapped(std::exception_ptr failure)
-{
-    throw platform::StateError(SupabaseWriteErrorMapper::map(failure));
-}
-
 QList<Alert> alertsOf(const Json &rows)
 {
     QList<Alert> alerts;
@@ -61,7 +56,7 @@ QCoro::Task<> SupabaseAlertRepository::acknowledge(QString alertId)
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
 QCoro::Task<> SupabaseAlertRepository::resolve(QString alertId, QString note)
@@ -74,5 +69,5 @@ QCoro::Task<> SupabaseAlertRepository::resolve(QString alertId, QString note)
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
