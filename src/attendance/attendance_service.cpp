@@ -40,8 +40,7 @@ AttendanceService::AttendanceService(CompanyScope scope)
 
 QString AttendanceService::platformName()
 {
-    // The office desktop build has always reported itself as the Mac client; the server's
-    // reports group by this text, so it stays.
+    // The server knows the desktop client by this name whatever system it runs on.
     return buildTargetPlatform() == TargetPlatform::phone ? QStringLiteral("android")
                                                           : QStringLiteral("macOS");
 }

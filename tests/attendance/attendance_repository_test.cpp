@@ -359,6 +359,130 @@ TEST_F(AttendanceRepositoryTest, AnOvertimeAnswerThatIsNoObjectIsUnexpected)
         "Unexpected attendance RPC response.");
 }
 
+TEST_F(AttendanceRepositoryTest, TheDriversWritesSendEveryParameterWithAbsentValuesAsNull)
+{
+    signIn("amy@drivers.example");
+    const AttendanceRecord in = awaitTask(repository.manualCheckIn(
+        kShift, 51.5, -0.12, 8.5, QStringLiteral("macOS"), QStringLiteral("Phone GPS slow")));
+    EXPECT_EQ(sentParams().dump(),
+              R"({"p_shift_id":")" + kShift.toStdString()
+                  + R"(","p_latitude":51.5,"p_longitude":-0.12,"p_accuracy_metres":8.5,)"
+                    R"("p_platform":"macOS","p_manual_reason":"Phone GPS slow"})");
+    EXPECT_EQ(in.checkInMethod, AttendanceMethod::manual);
+    EXPECT_EQ(in.actualStart, kNow);
+
+    backend().clearRequestLog();
+    platform::Clock::setFixedNow(kNow.addSeconds(9 * 3600));
+    const AttendanceRecord out = awaitTask(repository.manualCheckOut(
+        kShift, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("macOS"),
+        QStringLiteral("Traffic"), QStringLiteral("traffic"), std::nullopt));
+    EXPECT_EQ(sentParams().dump(),
+              R"({"p_shift_id":")" + kShift.toStdString()
+                  + R"(","p_latitude":null,"p_longitude":null,"p_accuracy_metres":null,)"
+                    R"("p_platform":"macOS","p_manual_reason":"Traffic","p_reason_key":"traffic",)"
+                    R"("p_reason_details":null})");
+    EXPECT_EQ(out.checkOutMethod, AttendanceMethod::manual);
+    EXPECT_EQ(out.overtimeStatus, OvertimeStatus::pending);
+    EXPECT_EQ(out.overtimeReasonKey, "traffic");
+
+    backend().clearRequestLog();
+    awaitTask(repository.setLateClockInReason(kShift, QStringLiteral("Roadworks")));
+    EXPECT_EQ(sentParams().dump(),
+              R"({"p_shift_id":")" + kShift.toStdString() + R"(","p_reason":"Roadworks"})");
+}
+
+TEST_F(AttendanceRepositoryTest, AGeofenceClockOutSendsTheActualEndAsUtcText)
+{
+    signIn("amy@drivers.example");
+    awaitTask(verifyAt(51.5, -0.12, 10));
+    backend().clearRequestLog();
+    const platform::DateTime end = platform::DateTime::utc(2026, 12, 15, 16, 4);
+    const AttendanceRecord record = awaitTask(repository.geofenceClockOut(
+        kShift, end.toLocal(), 51.51, -0.12, 14, QStringLiteral("macOS")));
+    const Json params = sentParams();
+    EXPECT_EQ(params["p_actual_end"], "2026-12-15T16:04:00.000Z");
+    EXPECT_EQ(params["p_accuracy_metres"], 14.0);
+    EXPECT_EQ(record.actualEnd, end);
+    EXPECT_EQ(record.checkOutMethod, AttendanceMethod::geofence);
+}
+
+TEST_F(AttendanceRepositoryTest, AnOfficeAdjustmentOfTheEndAloneSendsNoStart)
+{
+    signIn("olive@office.example");
+    const platform::DateTime end = platform::DateTime::utc(2026, 12, 15, 16, 30);
+    const AttendanceRecord record = awaitTask(
+        repository.officeAdjust(kShift, std::nullopt, end, QStringLiteral("Forgot to clock out")));
+    const Json params = sentParams();
+    EXPECT_TRUE(params["p_actual_start"].is_null());
+    EXPECT_EQ(params["p_actual_end"], "2026-12-15T16:30:00.000Z");
+    EXPECT_EQ(params["p_reason"], "Forgot to clock out");
+    EXPECT_EQ(record.actualEnd, end);
+    EXPECT_FALSE(record.actualStart.has_value());
+    EXPECT_TRUE(record.officeAdjusted);
+    EXPECT_EQ(record.adjustedBy, officeId);
+}
+
+TEST_F(AttendanceRepositoryTest, AWriteAnsweredWithAListFailsEvenWhenTheListHoldsARecord)
+{
+    const Json record{{"shift_id", kShift},
+                      {"company_id", kCompanyA},
+                      {"driver_id", "d"},
+                      {"scheduled_start", "2026-12-15T08:00:00Z"},
+                      {"scheduled_end", "2026-12-15T16:00:00Z"}};
+    backend().registerRpc(
+        QStringLiteral("manual_check_in"),
+        [record](const localbackend::RpcCall &) { return Json::array({record}); });
+    backend().registerRpc(QStringLiteral("set_late_clock_in_reason"),
+                          [](const localbackend::RpcCall &) { return Json(); });
+    EXPECT_EQ(attendanceFailureOf(repository.manualCheckIn(kShift, std::nullopt, std::nullopt,
+                                                           std::nullopt, QStringLiteral("macOS"),
+                                                           std::nullopt)),
+              "Unexpected attendance RPC response.");
+    EXPECT_EQ(attendanceFailureOf(repository.setLateClockInReason(kShift, QStringLiteral("x"))),
+              "Unexpected attendance RPC response.");
+    SupabaseConfigService::resetForTests();
+    EXPECT_EQ(attendanceFailureOf(
+                  repository.officeAdjust(kShift, std::nullopt, std::nullopt, QStringLiteral("x"))),
+              "Supabase client requested before SupabaseConfigService initialization.");
+}
+
+TEST_F(AttendanceRepositoryTest, TheWorkplaceRangeIncludesItsStartAndExcludesItsEnd)
+{
+    const auto record = [this](const char *shift, const QString &company, const char *start) {
+        return Json{{"shift_id", shift},
+                    {"company_id", company},
+                    {"driver_id", driverId},
+                    {"scheduled_start", start},
+                    {"scheduled_end", "2026-12-16T23:00:00Z"}};
+    };
+    seed(QStringLiteral("attendance"),
+         Json::array(
+             {record("7a000000-0000-4000-8000-000000000003", kCompanyA, "2026-12-15T12:00:00Z"),
+              record("7a000000-0000-4000-8000-000000000002", kCompanyA, "2026-12-15T06:00:00Z"),
+              record("7a000000-0000-4000-8000-000000000004", kCompanyA, "2026-12-16T06:00:00Z"),
+              record("7a000000-0000-4000-8000-000000000005", kCompanyB, "2026-12-15T09:00:00Z")}));
+    QStringList shifts;
+    for (const AttendanceRecord &found : awaitTask(repository.getCompanyAttendanceInRange(
+             platform::DateTime::utc(2026, 12, 15, 6), platform::DateTime::utc(2026, 12, 16, 6))))
+        shifts << found.shiftId.right(1);
+    EXPECT_EQ(shifts, (QStringList{"2", "3"}));
+
+    QStringList byId;
+    for (const AttendanceRecord &found : awaitTask(repository.getAttendanceForShiftIds(
+             {"7a000000-0000-4000-8000-000000000004", "7a000000-0000-4000-8000-000000000005"})))
+        byId << found.shiftId.right(1);
+    EXPECT_EQ(byId, QStringList{"4"}) << "another workplace's record is not read";
+}
+
+TEST_F(AttendanceRepositoryTest, NoShiftIdsAnswerNothingWithoutAskingEvenForTheWorkplace)
+{
+    session.membership.reset();
+    EXPECT_TRUE(awaitTask(repository.getAttendanceForShiftIds({})).isEmpty());
+    EXPECT_TRUE(backend().requestLog().isEmpty());
+    EXPECT_THROW(awaitTask(repository.getCompanyAttendanceInRange(kNow, kNow.addDays(1))),
+                 platform::StateError);
+}
+
 TEST_F(AttendanceRepositoryTest, TheFactoryBuildsTheRepositoryOverTheGivenScope)
 {
     const auto built = RepositoryFactory::attendance(CompanyScope(session));
