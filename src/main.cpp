@@ -3,16 +3,25 @@
 #include <QApplication>
 #include <QMainWindow>
 
+<<<<<<< Updated upstream
 #include "app/ui/main_window.h"
 #include "widgets/mock_mode_banner.h"
+=======
+#include "app/crash_reporting.h"
+#include "app/ui/app_launcher.h"
+#include "platform/async/detached.h"
+>>>>>>> Stashed changes
 
 namespace plimsorra {
 
 int runApplication()
 {
-    MainWindow window;
-    window.show();
-    return QApplication::exec();
+    AppLauncher::installFailureHandler();
+    platform::runDetached(CrashReporting::initializeAndRun(&AppLauncher::startApp),
+                          QStringLiteral("start-up"));
+    const int code = QApplication::exec();
+    AppLauncher::resetForTests();
+    return code;
 }
 
 int runApplication(QMainWindow &window)
