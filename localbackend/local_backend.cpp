@@ -180,14 +180,25 @@ LocalBackend::LocalBackend(LocalBackendOptions options, QObject *parent)
         QFile::rename(m_options.snapshotPath, aside);
         qCWarning(lcLocalBackend) << "snapshot could not be read; moved aside to" << aside;
     }
+    m_realtime = std::make_unique<RealtimeHub>(
+        m_options.anonKey, [this](const QString &table) { return m_tables.rows(table); },
+        [this](const QString &table) {
+            const TableSchema *declared = m_tables.schema().table(table);
+            return declared ? declared->primaryKey : QStringList();
+        });
 }
 
 LocalBackend::~LocalBackend() = default;
 
 bool LocalBackend::listen(quint16 port)
 {
-    if (!m_server)
+    if (!m_server) {
         m_server = std::make_unique<Server>(this);
+        connect(m_server.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+            while (m_server->hasPendingWebSocketConnections())
+                m_realtime->accept(m_server->nextPendingWebSocketConnection());
+        });
+    }
     return m_server->listen(QHostAddress::LocalHost, port) != 0;
 }
 
@@ -373,6 +384,8 @@ bool LocalBackend::loadSnapshot(const QString &path)
 
 void LocalBackend::changed()
 {
+    if (m_realtime)
+        m_realtime->publishChanges();
     if (m_options.snapshotPath.isEmpty())
         return;
     if (!saveSnapshot())

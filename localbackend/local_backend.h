@@ -13,6 +13,7 @@
 
 #include "localbackend/auth_service.h"
 #include "localbackend/http_exchange.h"
+#include "localbackend/realtime_hub.h"
 #include "localbackend/schema.h"
 #include "localbackend/storage_service.h"
 #include "localbackend/table_store.h"
@@ -134,6 +135,9 @@ public:
     bool saveSnapshot(const QString &path = {}) const;
     bool loadSnapshot(const QString &path);
 
+    // Realtime: the change feed served at /realtime/v1/websocket.
+    RealtimeHub &realtime() { return *m_realtime; }
+
     // Answers one request as the server does; used by the server and directly by tests.
     HttpResponse handle(const HttpRequest &request);
 
@@ -158,6 +162,7 @@ private:
     QHash<QString, RpcHandler> m_rpcs;
     QList<LoggedRequest> m_log;
     std::unique_ptr<Server> m_server;
+    std::unique_ptr<RealtimeHub> m_realtime;
 };
 
 } // namespace localbackend

@@ -714,6 +714,33 @@ constexpr const char *kDeclaration = R"json(
         "created_at": "timestamptz default=now",
         "updated_at": "timestamptz default=now"
       }
+    },
+    "alerts": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "type": "text",
+        "alert_type": "text",
+        "severity": "text default=warning",
+        "status": "text default=open",
+        "driver_id": "uuid",
+        "driver_name_snapshot": "text",
+        "shift_id": "uuid",
+        "depot_id": "uuid",
+        "title": "text",
+        "message": "text",
+        "scheduled_start": "timestamptz",
+        "detected_at": "timestamptz default=now",
+        "acknowledged_at": "timestamptz",
+        "acknowledged_by": "uuid",
+        "resolved_at": "timestamptz",
+        "resolved_by": "uuid",
+        "resolution_note": "text",
+        "delivery_channels": "text[] default=[]",
+        "delivery_status": "jsonb",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
     }
   }
 }

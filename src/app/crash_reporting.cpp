@@ -145,13 +145,13 @@ platform::crash::ErrorTrackingOptions CrashReporting::options(const QString &dsn
 
 QCoro::Task<> CrashReporting::initializeAndRun(AppRunner runApp)
 {
-    co_await initializeAndRun(
-        std::move(runApp), QString::fromUtf8(BuildConfig::crashReportingDsn),
-        [](platform::crash::ErrorTrackingOptions options)
-            -> std::shared_ptr<platform::crash::ErrorTracking> {
-            return platform::makeSharedQObject<platform::crash::HttpErrorTrackingClient>(
-                std::move(options));
-        });
+    TrackingMaker makeTracking = [](platform::crash::ErrorTrackingOptions options)
+        -> std::shared_ptr<platform::crash::ErrorTracking> {
+        return platform::makeSharedQObject<platform::crash::HttpErrorTrackingClient>(
+            std::move(options));
+    };
+    co_await initializeAndRun(std::move(runApp), QString::fromUtf8(BuildConfig::crashReportingDsn),
+                              std::move(makeTracking));
 }
 
 QCoro::Task<> CrashReporting::initializeAndRun(AppRunner runApp, QString dsn,

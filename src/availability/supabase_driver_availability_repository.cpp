@@ -15,11 +15,6 @@ QCoro::Task<Json> call(QString function, Json params)
     co_return answer;
 }
 
-[[noreturn]] void throwMapped(std::exception_ptr failure)
-{
-    throw platform::StateError(SupabaseWriteErrorMapper::map(failure));
-}
-
 const Json &objectOf(const Json &answer)
 {
     if (!answer.is_object())
@@ -45,7 +40,7 @@ QCoro::Task<Record> _rpc(QString function, Json params, Record (*read)(const Jso
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
 template <typename Record> QList<Record> listOf(const Json &answer, Record (*read)(const Json &))
@@ -135,7 +130,7 @@ SupabaseDriverAvailabilityRepository::listAvailabilityTypes(bool includeInactive
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
 QCoro::Task<AvailabilityType>

@@ -2,6 +2,7 @@
 
 #include "backend/supabase_realtime_gateway.h"
 #include "backend/supabase_storage_gateway.h"
+#include "comms/supabase_alert_repository.h"
 #include "comms/supabase_announcement_repository.h"
 #include "comms/supabase_office_broadcast_repository.h"
 #include "comms/supabase_office_notification_settings_repository.h"
@@ -153,4 +154,9 @@ std::unique_ptr<ShiftVehicleUsageRepository>
 RepositoryFactory::shiftVehicleUsage(CompanyScope scope)
 {
     return make<SupabaseShiftVehicleUsageRepository>(std::move(scope));
+}
+
+std::unique_ptr<AlertRepository> RepositoryFactory::alert(CompanyScope scope)
+{
+    return make<SupabaseAlertRepository>(std::move(scope));
 }

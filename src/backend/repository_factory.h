@@ -9,6 +9,7 @@
 class CompanyDeviceRepository;
 class DeviceTokenRepository;
 class RealtimeGateway;
+class AlertRepository;
 class StorageGateway;
 class VehicleRepository;
 class AttendanceRepository;
@@ -86,6 +87,7 @@ public:
     // With a new storage gateway for the photos.
     static std::unique_ptr<DefectRepository> defect(CompanyScope scope);
     static std::unique_ptr<ShiftVehicleUsageRepository> shiftVehicleUsage(CompanyScope scope);
+    static std::unique_ptr<AlertRepository> alert(CompanyScope scope);
 
 private:
     template <typename Implementation, typename... Arguments>

@@ -281,6 +281,11 @@ QString SupabaseWriteErrorMapper::map(std::exception_ptr error)
                                     [](const std::exception &e) { return map(e); });
 }
 
+void SupabaseWriteErrorMapper::throwAsStateError(std::exception_ptr error)
+{
+    throw platform::StateError(map(error));
+}
+
 QString SupabaseWriteErrorMapper::_mapPostgrest(const platform::RestError &error)
 {
     Context c;

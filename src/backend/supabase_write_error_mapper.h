@@ -15,6 +15,8 @@ public:
     // Never fails and never returns empty text.
     static QString map(const std::exception &error);
     static QString map(std::exception_ptr error);
+    // What every repository does with a failed write: throw the sentence as a StateError.
+    [[noreturn]] static void throwAsStateError(std::exception_ptr error);
 
 private:
     static QString _mapPostgrest(const platform::RestError &error);

@@ -107,11 +107,6 @@ Json submitParams(const WalkaroundCheck &check, const QString &clientOperationId
     return params;
 }
 
-[[noreturn]] void throwMapped(std::exception_ptr failure)
-{
-    throw platform::StateError(SupabaseWriteErrorMapper::map(failure));
-}
-
 } // namespace
 
 SupabaseWalkaroundCheckRepository::SupabaseWalkaroundCheckRepository(CompanyScope scope)
@@ -140,7 +135,7 @@ SupabaseWalkaroundCheckRepository::submitCheck(WalkaroundCheck check,
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
 QCoro::Task<QList<WalkaroundCheck>>
@@ -203,7 +198,7 @@ QCoro::Task<> SupabaseWalkaroundCheckRepository::updateOfficeNote(QString checkI
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
 QCoro::Task<std::optional<WalkaroundCheck>>
@@ -228,5 +223,5 @@ SupabaseWalkaroundCheckRepository::attachEndOfUseReadings(
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }

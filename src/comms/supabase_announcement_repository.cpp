@@ -11,11 +11,6 @@
 
 namespace {
 
-[[noreturn]] void throwMapped(std::exception_ptr failure)
-{
-    throw platform::StateError(SupabaseWriteErrorMapper::map(failure));
-}
-
 QCoro::Task<Json> call(QString function, Json params)
 {
     const Json result = co_await SupabaseClientProvider::client().rpc(function, std::move(params));
@@ -131,7 +126,7 @@ QCoro::Task<AnnouncementReceipt> SupabaseAnnouncementRepository::receipt(QString
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
 QCoro::Task<DriverAnnouncementSummary> SupabaseAnnouncementRepository::getDriverSummary()
@@ -221,7 +216,7 @@ QCoro::Task<AnnouncementDetail> SupabaseAnnouncementRepository::upsertDraft(Anno
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
 QCoro::Task<Announcement>
@@ -254,5 +249,5 @@ QCoro::Task<AnnouncementDetail> SupabaseAnnouncementRepository::officeDetailWrit
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }

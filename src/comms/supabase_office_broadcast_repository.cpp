@@ -12,11 +12,6 @@
 
 namespace {
 
-[[noreturn]] void throwMapped(std::exception_ptr failure)
-{
-    throw platform::StateError(SupabaseWriteErrorMapper::map(failure));
-}
-
 int clampToInt(double value)
 {
     if (!std::isfinite(value))
@@ -55,7 +50,7 @@ QCoro::Task<int> SupabaseOfficeBroadcastRepository::countActiveDrivers(QString c
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
 QCoro::Task<OfficeBroadcastResult>
@@ -76,5 +71,5 @@ SupabaseOfficeBroadcastRepository::sendBroadcast(QString companyId, QString idem
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }

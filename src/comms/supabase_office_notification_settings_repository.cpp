@@ -13,11 +13,6 @@ using platform::supabase::PostgrestQuery;
 
 const QString kTable = QStringLiteral("office_notification_settings");
 
-[[noreturn]] void throwMapped(std::exception_ptr failure)
-{
-    throw platform::StateError(SupabaseWriteErrorMapper::map(failure));
-}
-
 } // namespace
 
 SupabaseOfficeNotificationSettingsRepository::SupabaseOfficeNotificationSettingsRepository(
@@ -61,7 +56,7 @@ SupabaseOfficeNotificationSettingsRepository::saveSettings(OfficeNotificationSet
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
 QCoro::Task<bool> SupabaseOfficeNotificationSettingsRepository::hasActivePushTokenForCurrentUser()
@@ -98,7 +93,7 @@ SupabaseOfficeNotificationSettingsRepository::requestTestNotification(Notificati
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
 QCoro::Task<NotificationTestStatus>
@@ -115,5 +110,5 @@ SupabaseOfficeNotificationSettingsRepository::getTestNotificationStatus(Notifica
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }

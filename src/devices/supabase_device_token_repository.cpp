@@ -53,11 +53,6 @@ DeviceToken tokenFromRow(const Json &row)
     return token;
 }
 
-[[noreturn]] void throwMapped(std::exception_ptr failure)
-{
-    throw platform::StateError(SupabaseWriteErrorMapper::map(failure));
-}
-
 } // namespace
 
 QCoro::Task<DeviceToken> SupabaseDeviceTokenRepository::upsertActiveToken(
@@ -89,7 +84,7 @@ QCoro::Task<DeviceToken> SupabaseDeviceTokenRepository::upsertActiveToken(
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
 QCoro::Task<> SupabaseDeviceTokenRepository::deactivateToken(std::optional<QString> companyId,
@@ -105,5 +100,5 @@ QCoro::Task<> SupabaseDeviceTokenRepository::deactivateToken(std::optional<QStri
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }

@@ -67,11 +67,6 @@ QCoro::Task<Json> insertOne(Json row)
     co_return stored;
 }
 
-[[noreturn]] void throwMapped(std::exception_ptr failure)
-{
-    throw platform::StateError(SupabaseWriteErrorMapper::map(failure));
-}
-
 } // namespace
 
 SupabaseVehicleRepository::SupabaseVehicleRepository(CompanyScope scope)
@@ -138,7 +133,7 @@ QCoro::Task<Vehicle> SupabaseVehicleRepository::saveVehicle(Vehicle vehicle)
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
 QCoro::Task<Vehicle>
@@ -155,7 +150,7 @@ SupabaseVehicleRepository::setOperationalStatus(VehicleOperationalStatus status,
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
 QCoro::Task<> SupabaseVehicleRepository::setVehicleActive(bool isActive, QString vehicleId)
@@ -175,5 +170,5 @@ QCoro::Task<> SupabaseVehicleRepository::setVehicleActive(bool isActive, QString
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }

@@ -29,11 +29,6 @@ QString nowUtcText()
     return platform::Clock::nowUtc().toUtcIsoString();
 }
 
-[[noreturn]] void throwMapped(std::exception_ptr failure)
-{
-    throw platform::StateError(SupabaseWriteErrorMapper::map(failure));
-}
-
 bool isUniqueViolation(std::exception_ptr failure)
 {
     try {
@@ -126,7 +121,7 @@ SupabaseRotaWeekRepository::getOrCreateRotaWeek(platform::DateTime weekInstant)
         if (created)
             co_return *created;
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
 QCoro::Task<RotaWeek> SupabaseRotaWeekRepository::setPublished(bool published,
@@ -151,7 +146,7 @@ QCoro::Task<RotaWeek> SupabaseRotaWeekRepository::setPublished(bool published,
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
 QCoro::Task<int> SupabaseRotaWeekRepository::republish(platform::DateTime weekInstant)
@@ -167,5 +162,5 @@ QCoro::Task<int> SupabaseRotaWeekRepository::republish(platform::DateTime weekIn
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }

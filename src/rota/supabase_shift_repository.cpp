@@ -37,11 +37,6 @@ Json textOrNull(const std::optional<QString> &text)
     return text ? Json(*text) : Json(nullptr);
 }
 
-[[noreturn]] void throwMapped(std::exception_ptr failure)
-{
-    throw platform::StateError(SupabaseWriteErrorMapper::map(failure));
-}
-
 ShiftNotePreset presetFromRow(const Json &row)
 {
     ShiftNotePreset preset;
@@ -133,7 +128,7 @@ QCoro::Task<Shift> SupabaseShiftRepository::createShift(Shift shift)
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
 QCoro::Task<Shift> SupabaseShiftRepository::updateShift(Shift shift)
@@ -153,7 +148,7 @@ QCoro::Task<Shift> SupabaseShiftRepository::updateShift(Shift shift)
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
 QCoro::Task<> SupabaseShiftRepository::cancelShift(QString shiftId, std::optional<QString> reason)
@@ -176,7 +171,7 @@ QCoro::Task<> SupabaseShiftRepository::cancelShift(QString shiftId, std::optiona
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
 QCoro::Task<> SupabaseShiftRepository::deleteCancelledShift(QString shiftId)
@@ -193,7 +188,7 @@ QCoro::Task<> SupabaseShiftRepository::deleteCancelledShift(QString shiftId)
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
 QCoro::Task<std::optional<Shift>> SupabaseShiftRepository::getShiftById(QString shiftId)
@@ -250,7 +245,7 @@ QCoro::Task<QList<DepotCoShift>> SupabaseShiftRepository::listDepotCoShifts(QStr
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
 QCoro::Task<QList<ShiftNotePreset>>
@@ -309,5 +304,5 @@ SupabaseShiftRepository::upsertShiftNotePreset(ShiftNotePresetUpsert preset)
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }

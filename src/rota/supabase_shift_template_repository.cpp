@@ -25,11 +25,6 @@ QString nowUtcText()
     return platform::Clock::nowUtc().toUtcIsoString();
 }
 
-[[noreturn]] void throwMapped(std::exception_ptr failure)
-{
-    throw platform::StateError(SupabaseWriteErrorMapper::map(failure));
-}
-
 } // namespace
 
 SupabaseShiftTemplateRepository::SupabaseShiftTemplateRepository(CompanyScope scope)
@@ -73,7 +68,7 @@ SupabaseShiftTemplateRepository::saveTemplate(ShiftTemplate shiftTemplate)
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
 QCoro::Task<> SupabaseShiftTemplateRepository::setTemplateActive(bool active, QString templateId)
@@ -93,5 +88,5 @@ QCoro::Task<> SupabaseShiftTemplateRepository::setTemplateActive(bool active, QS
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }

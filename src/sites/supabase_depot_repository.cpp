@@ -40,11 +40,6 @@ QCoro::Task<QList<Depot>> listDepots(QString companyId, bool activeOnly)
     co_return depotsFromRows(rows);
 }
 
-[[noreturn]] void throwMapped(std::exception_ptr failure)
-{
-    throw platform::StateError(SupabaseWriteErrorMapper::map(failure));
-}
-
 } // namespace
 
 SupabaseDepotRepository::SupabaseDepotRepository(CompanyScope scope)
@@ -95,7 +90,7 @@ QCoro::Task<Depot> SupabaseDepotRepository::saveDepot(Depot depot)
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
 QCoro::Task<> SupabaseDepotRepository::setDepotActive(bool active, QString depotId)
@@ -115,7 +110,7 @@ QCoro::Task<> SupabaseDepotRepository::setDepotActive(bool active, QString depot
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
 QCoro::Task<> SupabaseDepotRepository::deleteDepot(QString depotId)
@@ -134,5 +129,5 @@ QCoro::Task<> SupabaseDepotRepository::deleteDepot(QString depotId)
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }

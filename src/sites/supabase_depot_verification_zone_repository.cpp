@@ -43,11 +43,6 @@ QCoro::Task<QList<DepotVerificationZone>> listZones(PostgrestQuery query)
     co_return zonesFromRows(rows);
 }
 
-[[noreturn]] void throwMapped(std::exception_ptr failure)
-{
-    throw platform::StateError(SupabaseWriteErrorMapper::map(failure));
-}
-
 } // namespace
 
 SupabaseDepotVerificationZoneRepository::SupabaseDepotVerificationZoneRepository(CompanyScope scope)
@@ -107,7 +102,7 @@ SupabaseDepotVerificationZoneRepository::saveZone(DepotVerificationZone zone)
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
 QCoro::Task<> SupabaseDepotVerificationZoneRepository::deleteZone(QString zoneId)
@@ -126,5 +121,5 @@ QCoro::Task<> SupabaseDepotVerificationZoneRepository::deleteZone(QString zoneId
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }

@@ -1,0 +1,18 @@
+#include "app/ui/office_route_pages.h"
+
+#include "screens/office/office_scaffold.h"
+
+QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
+{
+    OfficeScaffold::Options options;
+    options.title = OfficeRoutes::titleOf(match.route->screen);
+    auto *page = new OfficeScaffold(std::move(options), parent);
+    page->setProperty("screen", match.route->screen);
+    return page;
+}
+
+QWidget *OfficeRoutePages::buildFor(const QString &location, QWidget *parent)
+{
+    const std::optional<OfficeRouteMatch> match = OfficeRoutes::match(location);
+    return match ? build(*match, parent) : nullptr;
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <type_traits>
+#include <utility>
+
+#include "platform/json/json_fwd.h"
+#include "platform/storage/preferences_store.h"
+#include "platform/time/date_time.h"
+
+// What the offline queues share: a queue is one preferences value, the JSON text of an array of
+// objects, one per pending record in the order queued.
+namespace OutboxJson {
+
+// The stored array's objects. Nothing stored, or a value that is not an array, is an empty
+// queue; elements that are not objects are skipped. Text that is not JSON throws FormatError.
+QList<Json> readObjects(const platform::PreferencesStore &store, const QString &key);
+void writeObjects(platform::PreferencesStore &store, const QString &key,
+                  const QList<Json> &objects);
+
+// Record fields. Required ones throw TypeError when missing or of another kind.
+QString requiredText(const Json &object, const char *key);
+std::optional<QString> optionalText(const Json &object, const char *key);
+Json requiredObject(const Json &object, const char *key);
+// ISO-8601 text; anything else throws FormatError.
+platform::DateTime requiredInstant(const Json &object, const char *key);
+Json textOrNull(const std::optional<QString> &value);
+// The name when it is one of names, else the first (the declaration-order fallback).
+int enumIndex(const Json &object, const char *key, std::initializer_list<const char *> names);
+
+} // namespace OutboxJson
+
+// A queue of Record over one preferences key. Record provides toJson(), a static
+// fromJson(const Json &) and outboxKey(), the key under which an entry is replaced and removed.
+//
+// Each operation reads, changes and writes the whole list with no suspension in between, so two
+// operations on one queue never interleave on the UI thread and no change is lost.
+template <typename Record> class RecordOutbox
+{
+public:
+    using Key = std::remove_cvref_t<decltype(std::declval<const Record &>().outboxKey())>;
+
+    RecordOutbox(QString preferenceKey, std::shared_ptr<platform::PreferencesStore> store)
+        : m_key(std::move(preferenceKey))
+        , m_store(std::move(store))
+    { }
+
+    const QString &preferenceKey() const { return m_key; }
+
+    // Fails with the decoding or type error of a spoilt entry; the stored value stays as it was.
+    QCoro::Task<QList<Record>> pending() const { co_return read(); }
+
+    // Replaces any entry of the same key; the new entry goes to the end.
+    QCoro::Task<> enqueue(Record record)
+    {
+        QList<Record> records = withoutKey(read(), record.outboxKey());
+        records.append(std::move(record));
+        write(records);
+        co_return;
+    }
+
+    // Rewrites the list even when nothing matched.
+    QCoro::Task<> remove(Key key)
+    {
+        write(withoutKey(read(), key));
+        co_return;
+    }
+
+private:
+    QList<Record> read() const
+    {
+        QList<Record> records;
+        for (const Json &object : OutboxJson::readObjects(*m_store, m_key))
+            records.append(Record::fromJson(object));
+        return records;
+    }
+
+    void write(const QList<Record> &records)
+    {
+        QList<Json> objects;
+        objects.reserve(records.size());
+        for (const Record &record : records)
+            objects.append(record.toJson());
+        OutboxJson::writeObjects(*m_store, m_key, objects);
+    }
+
+    static QList<Record> withoutKey(const QList<Record> &records, const Key &key)
+    {
+        QList<Record> kept;
+        for (const Record &record : records) {
+            if (!(record.outboxKey() == key))
+                kept.append(record);
+        }
+        return kept;
+    }
+
+    QString m_key;
+    std::shared_ptr<platform::PreferencesStore> m_store;
+};

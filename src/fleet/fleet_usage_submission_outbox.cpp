@@ -1,0 +1,32 @@
+#include "fleet/fleet_usage_submission_outbox.h"
+
+using namespace OutboxJson;
+
+Json PendingFleetUsageSubmission::toJson() const
+{
+    Json json = Json::object();
+    json["clientOperationId"] = clientOperationId;
+    json["companyId"] = companyId;
+    json["driverId"] = driverId;
+    json["action"] = "upsertEvent";
+    json["payload"] = payload;
+    json["enqueuedAt"] = enqueuedAt.toUtcIsoString();
+    return json;
+}
+
+PendingFleetUsageSubmission PendingFleetUsageSubmission::fromJson(const Json &json)
+{
+    PendingFleetUsageSubmission submission;
+    submission.clientOperationId = requiredText(json, "clientOperationId");
+    submission.companyId = requiredText(json, "companyId");
+    submission.driverId = requiredText(json, "driverId");
+    submission.action = PendingFleetUsageAction::upsertEvent;
+    submission.payload = requiredObject(json, "payload");
+    submission.enqueuedAt = requiredInstant(json, "enqueuedAt");
+    return submission;
+}
+
+FleetUsageSubmissionOutbox::FleetUsageSubmissionOutbox(
+    std::shared_ptr<platform::PreferencesStore> store)
+    : RecordOutbox(preferenceKeyName, std::move(store))
+{ }

@@ -1,0 +1,46 @@
+#include "incidents/incident_submission_outbox.h"
+
+using namespace OutboxJson;
+
+QString PendingIncidentSubmission::operationIdFor(PendingIncidentAction action,
+                                                  const std::optional<QString> &incidentId,
+                                                  const platform::DateTime &now)
+{
+    const QString prefix = action == PendingIncidentAction::submit ? QStringLiteral("submit-")
+                                                                   : QStringLiteral("draft-");
+    if (incidentId && !incidentId->isEmpty())
+        return prefix + *incidentId;
+    return prefix + QString::number(now.millisecondsSinceEpoch());
+}
+
+Json PendingIncidentSubmission::toJson() const
+{
+    Json json = Json::object();
+    json["clientOperationId"] = clientOperationId;
+    json["companyId"] = companyId;
+    json["driverId"] = driverId;
+    json["action"] = action == PendingIncidentAction::submit ? "submit" : "saveDraft";
+    json["payload"] = payload;
+    json["enqueuedAt"] = enqueuedAt.toUtcIsoString();
+    json["incidentId"] = textOrNull(incidentId);
+    return json;
+}
+
+PendingIncidentSubmission PendingIncidentSubmission::fromJson(const Json &json)
+{
+    PendingIncidentSubmission submission;
+    submission.clientOperationId = requiredText(json, "clientOperationId");
+    submission.companyId = requiredText(json, "companyId");
+    submission.driverId = requiredText(json, "driverId");
+    submission.action
+        = static_cast<PendingIncidentAction>(enumIndex(json, "action", {"saveDraft", "submit"}));
+    submission.payload = requiredObject(json, "payload");
+    submission.enqueuedAt = requiredInstant(json, "enqueuedAt");
+    submission.incidentId = optionalText(json, "incidentId");
+    return submission;
+}
+
+IncidentSubmissionOutbox::IncidentSubmissionOutbox(
+    std::shared_ptr<platform::PreferencesStore> store)
+    : RecordOutbox(preferenceKeyName, std::move(store))
+{ }

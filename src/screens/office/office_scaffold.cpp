@@ -1,0 +1,186 @@
+#include "screens/office/office_scaffold.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "widgets/flow_layout.h"
+#include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
+
+namespace {
+constexpr int headerGap = 20;
+constexpr int narrowWidth = 600;
+
+QWidget *column(const QList<QWidget *> &widgets, QMargins margins, int spacing)
+{
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("scaffoldBody"));
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(spacing);
+    for (QWidget *widget : widgets)
+        layout->addWidget(widget);
+    return holder;
+}
+
+QScrollArea *scrolling(QWidget *content)
+{
+    auto *area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    area->setWidget(content);
+    return area;
+}
+} // namespace
+
+OfficeHeader::OfficeHeader(const QString &title, const QString &subtitle,
+                           const QList<QWidget *> &actions, bool desktop, bool narrow,
+                           QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("officeHeader"));
+    QWidget *texts = nullptr;
+    if (!title.isEmpty() || !subtitle.trimmed().isEmpty()) {
+        texts = new QWidget;
+        auto *textLayout = new QVBoxLayout(texts);
+        textLayout->setContentsMargins(0, 0, 0, 0);
+        textLayout->setSpacing(8);
+        if (!title.isEmpty()) {
+            auto *label = new QLabel(title);
+            label->setObjectName(QStringLiteral("pageTitleLabel"));
+            label->setWordWrap(true);
+            OfficeFonts::apply(label, desktop ? 22 : 28, desktop ? QFont::DemiBold : QFont::Normal,
+                               OfficePalette::ink);
+            textLayout->addWidget(label);
+        }
+        if (!subtitle.trimmed().isEmpty()) {
+            auto *label = new QLabel(subtitle);
+            label->setObjectName(QStringLiteral("pageSubtitleLabel"));
+            label->setWordWrap(true);
+            OfficeFonts::apply(label, 14, QFont::Normal, OfficePalette::slate);
+            textLayout->addWidget(label);
+        }
+    }
+    QWidget *actionRow = nullptr;
+    if (!actions.isEmpty()) {
+        actionRow = new QWidget;
+        actionRow->setObjectName(QStringLiteral("pageActionsRow"));
+        auto *flow = new FlowLayout(actionRow, 8, 8, narrow ? Qt::AlignLeft : Qt::AlignRight);
+        for (QWidget *action : actions)
+            flow->addWidget(action);
+    }
+    if (!actionRow) {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        if (texts)
+            layout->addWidget(texts);
+        return;
+    }
+    if (narrow) {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(12);
+        layout->addWidget(actionRow);
+        if (texts)
+            layout->addWidget(texts);
+        return;
+    }
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    if (texts)
+        layout->addWidget(texts, 1);
+    else
+        layout->addStretch(1);
+    layout->addWidget(actionRow, 0, Qt::AlignTop);
+}
+
+OfficeHeader::~OfficeHeader() = default;
+
+bool OfficeScaffold::showsHeader(const Options &options)
+{
+    return !options.title.isEmpty() || !options.subtitle.trimmed().isEmpty()
+        || !options.actions.isEmpty();
+}
+
+QMargins OfficeScaffold::defaultPadding(bool desktopChrome, bool fillHeight, int width)
+{
+    if (desktopChrome)
+        return QMargins(24, fillHeight ? 24 : 16, 24, 24);
+    const int side = width >= narrowWidth ? 24 : 16;
+    return QMargins(side, side, side, side);
+}
+
+OfficeScaffold::OfficeScaffold(Options options, QWidget *parent)
+    : QWidget(parent)
+    , m_floatingAction(options.floatingAction)
+{
+    setObjectName(QStringLiteral("officeScaffold"));
+    // Pages are made before they are placed: the shell's scope is read from the parent given,
+    // and a page made without one takes the desktop build's chrome.
+    const bool desktop = OfficeShellScope::useDesktopChrome(parent);
+    const int width = parent ? parent->width() : 1280;
+    const QMargins padding
+        = options.padding.value_or(defaultPadding(desktop, options.fillHeight, width));
+
+    QList<QWidget *> top;
+    if (showsHeader(options)) {
+        top.append(new OfficeHeader(options.title, options.subtitle, options.actions, desktop,
+                                    width < narrowWidth));
+    }
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (options.fillHeight) {
+        auto *holder = new QWidget;
+        auto *holderLayout = new QVBoxLayout(holder);
+        holderLayout->setContentsMargins(padding);
+        holderLayout->setSpacing(0);
+        for (QWidget *header : top) {
+            holderLayout->addWidget(header);
+            holderLayout->addSpacing(headerGap);
+        }
+        if (options.children.size() == 1) {
+            holderLayout->addWidget(options.children.first(), 1);
+        } else {
+            holderLayout->addWidget(scrolling(column(options.children, QMargins(), 16)), 1);
+        }
+        layout->addWidget(holder);
+    } else {
+        auto *content = column({}, padding, 0);
+        auto *contentLayout = static_cast<QVBoxLayout *>(content->layout());
+        for (QWidget *header : top) {
+            contentLayout->addWidget(header);
+            contentLayout->addSpacing(headerGap);
+        }
+        for (qsizetype i = 0; i < options.children.size(); ++i) {
+            if (i > 0)
+                contentLayout->addSpacing(16);
+            contentLayout->addWidget(options.children.at(i));
+        }
+        contentLayout->addStretch(1);
+        layout->addWidget(scrolling(content));
+    }
+    if (m_floatingAction) {
+        m_floatingAction->setParent(this);
+        m_floatingAction->raise();
+    }
+}
+
+OfficeScaffold::~OfficeScaffold() = default;
+
+void OfficeScaffold::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_floatingAction) {
+        const QSize hint = m_floatingAction->sizeHint();
+        m_floatingAction->setGeometry(width() - hint.width() - 24, height() - hint.height() - 24,
+                                      hint.width(), hint.height());
+    }
+}

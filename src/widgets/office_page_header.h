@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+// The headline of an office page: dark on the workspace, or white on the brand band.
+class OfficeHubPremiumHeadline final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeHubPremiumHeadline)
+
+public:
+    OfficeHubPremiumHeadline(const QString &title, const QString &subtitle, bool onBrand,
+                             QWidget *parent = nullptr);
+    ~OfficeHubPremiumHeadline() override;
+};
+
+// A page header: an optional leading control, the headline and a right-aligned row of actions.
+// The on-brand flag, when not given, follows the shell (white on the band in compact layouts).
+class OfficePremiumPageHeader final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficePremiumPageHeader)
+
+public:
+    struct Options
+    {
+        QString title;
+        QString subtitle;
+        QList<QWidget *> actions;
+        QWidget *leading = nullptr;
+        bool gapBeforeActions = false;
+        std::optional<bool> onBrand;
+    };
+
+    explicit OfficePremiumPageHeader(Options options, QWidget *parent = nullptr);
+    ~OfficePremiumPageHeader() override;
+
+    bool isOnBrand() const { return m_onBrand; }
+
+private:
+    bool m_onBrand = false;
+};

@@ -1,0 +1,59 @@
+#include "widgets/office_shell_scope.h"
+
+#include <QWidget>
+#include <utility>
+
+#include "app/office_dashboard_layout.h"
+
+OfficeShellScope::OfficeShellScope(bool desktopChrome, QWidget *host)
+    : QObject(host)
+    , m_desktopChrome(desktopChrome)
+{
+    setObjectName(QStringLiteral("officeShellScope"));
+}
+
+OfficeShellScope::~OfficeShellScope() = default;
+
+void OfficeShellScope::setDesktopChrome(bool desktopChrome)
+{
+    if (m_desktopChrome == desktopChrome)
+        return;
+    m_desktopChrome = desktopChrome;
+    Q_EMIT desktopChromeChanged(desktopChrome);
+}
+
+OfficeShellScope *OfficeShellScope::maybeOf(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *scope = w->findChild<OfficeShellScope *>(QString(), Qt::FindDirectChildrenOnly))
+            return scope;
+    }
+    return nullptr;
+}
+
+bool OfficeShellScope::useDesktopChrome(const QWidget *widget)
+{
+    if (const OfficeShellScope *scope = maybeOf(widget))
+        return scope->desktopChrome();
+    const double width = widget ? widget->window()->width() : 0;
+    return OfficeDashboardLayout::useDesktopChrome(width);
+}
+
+namespace {
+OfficeNavigation::GoHandler &goHandler()
+{
+    static OfficeNavigation::GoHandler handler;
+    return handler;
+}
+} // namespace
+
+void OfficeNavigation::go(const QString &location)
+{
+    if (const auto &handler = goHandler())
+        handler(location);
+}
+
+OfficeNavigation::GoHandler OfficeNavigation::setGoHandler(GoHandler handler)
+{
+    return std::exchange(goHandler(), std::move(handler));
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class QWidget;
+
+// Tells every page below the office shell whether desktop chrome is on, so pages pick their
+// wide or compact layouts the same way as the frame around them. Lives as a child object of the
+// widget the pages are placed in.
+class OfficeShellScope final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeShellScope)
+
+public:
+    OfficeShellScope(bool desktopChrome, QWidget *host);
+    ~OfficeShellScope() override;
+
+    bool desktopChrome() const { return m_desktopChrome; }
+    // Notifies only when the flag changes.
+    void setDesktopChrome(bool desktopChrome);
+
+    // The scope of the nearest enclosing host, or null.
+    static OfficeShellScope *maybeOf(const QWidget *widget);
+    // The scope's flag; without a scope, the width rule over the widget's window.
+    static bool useDesktopChrome(const QWidget *widget);
+    // White headers on the brand band (compact) rather than dark text on the workspace.
+    static bool useOnBrandChrome(const QWidget *widget) { return !useDesktopChrome(widget); }
+
+Q_SIGNALS:
+    void desktopChromeChanged(bool desktopChrome);
+
+private:
+    bool m_desktopChrome;
+};
+
+// Where office navigation (destinations, hub links, account controls) goes: replaces the
+// location. The router installs itself here; until then, and in tests without a router, the
+// handler set by the test receives the paths.
+namespace OfficeNavigation {
+using GoHandler = std::function<void(const QString &location)>;
+void go(const QString &location);
+// Returns the handler it replaces.
+GoHandler setGoHandler(GoHandler handler);
+} // namespace OfficeNavigation

@@ -1,0 +1,122 @@
+#include "widgets/office_style.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+
+QColor OfficePalette::withOpacity(const QColor &color, double opacity)
+{
+    QColor result = color;
+    result.setAlphaF(static_cast<float>(opacity));
+    return result;
+}
+
+QColor OfficePalette::statusBackground(const QColor &color, double opacity)
+{
+    return withOpacity(color, opacity);
+}
+
+QColor OfficePalette::statusBorder(const QColor &color, double opacity)
+{
+    return withOpacity(color, opacity);
+}
+
+QString OfficePalette::css(const QColor &color)
+{
+    if (color.alpha() == 255)
+        return color.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
+QColor statusToneColor(StatusTone tone)
+{
+    switch (tone) {
+    case StatusTone::success:
+        return OfficePalette::green;
+    case StatusTone::warning:
+        return OfficePalette::amber;
+    case StatusTone::danger:
+        return OfficePalette::red;
+    case StatusTone::info:
+        return OfficePalette::brandBlue;
+    case StatusTone::neutral:
+        return OfficePalette::slate;
+    case StatusTone::muted:
+        return OfficePalette::grey;
+    }
+    return OfficePalette::slate;
+}
+
+QFont MaterialIcons::font(int pixelSize)
+{
+    QFont font(QStringLiteral("Material Icons"));
+    font.setPixelSize(pixelSize);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
+}
+
+QLabel *MaterialIcons::label(const QString &name, int pixelSize, const QColor &color,
+                             QWidget *parent)
+{
+    auto *label = new QLabel(name, parent);
+    label->setFont(font(pixelSize));
+    label->setFixedSize(pixelSize, pixelSize);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(OfficePalette::css(color)));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+QIcon MaterialIcons::icon(const QString &name, int pixelSize, const QColor &color)
+{
+    QIcon icon;
+    for (const qreal scale : {1.0, 2.0}) {
+        QPixmap pixmap(QSize(pixelSize, pixelSize) * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setFont(font(pixelSize));
+        painter.setPen(color);
+        painter.drawText(QRect(0, 0, pixelSize, pixelSize), Qt::AlignCenter, name);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QFont OfficeFonts::font(int pixelSize, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+void OfficeFonts::apply(QLabel *label, int pixelSize, QFont::Weight weight, const QColor &color)
+{
+    label->setFont(font(pixelSize, weight));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+void OfficeDashboardVisual::applySectionTitle(QLabel *label, bool onBrand)
+{
+    QFont font = OfficeFonts::font(14, QFont::Bold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, onBrand ? OfficePalette::white : OfficePalette::ink);
+    label->setPalette(palette);
+}
+
+void OfficeDashboardVisual::applySubtitleOnBrand(QLabel *label)
+{
+    OfficeFonts::apply(label, 12, QFont::Normal,
+                       OfficePalette::withOpacity(OfficePalette::white, 0.82));
+}

@@ -1,0 +1,319 @@
+#include "screens/office/office_app_shell.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "app/app_routes.h"
+#include "app/app_session.h"
+#include "app/office_routes.h"
+#include "app/target_platform.h"
+#include "app/ui/office_route_pages.h"
+#include "support/backend/configured_backend_fixture.h"
+#include "support/gated_secure_store.h"
+#include "widgets/office_shell_scope.h"
+
+namespace {
+
+using testsupport::awaitTask;
+using testsupport::pumpUntil;
+
+const QString kUser = QStringLiteral("5a000000-0000-4000-8000-000000000001");
+const QString kCompanyA = QStringLiteral("0a000000-0000-4000-8000-00000000000a");
+const QString kCompanyB = QStringLiteral("0b000000-0000-4000-8000-00000000000b");
+
+CompanyMembership officeMembership(const QString &companyId, const QString &name)
+{
+    CompanyMembership result;
+    result.id = QStringLiteral("m-") + companyId.right(1);
+    result.companyId = companyId;
+    result.companyName = name;
+    result.role = UserRole::office;
+    result.officeAccess = true;
+    result.isActive = true;
+    result.joinedAt = platform::DateTime::utc(2025, 1, 2);
+    return result;
+}
+
+class OfficeAppShellTest : public testsupport::ConfiguredBackendFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConfiguredBackendFixture::SetUp();
+        if (buildTargetPlatform() != TargetPlatform::desktop)
+            GTEST_SKIP() << "the desktop build always shows desktop chrome";
+        AppSession::resetForTests();
+        configureClient();
+        gatedStore = std::make_shared<testsupport::GatedSecureStore>();
+        platform::PlatformServices::setSecureStore(gatedStore);
+        OfficeNavigation::setGoHandler([this](const QString &location) {
+            locations.append(location);
+            if (shell)
+                shell->setCurrentPath(location);
+        });
+    }
+
+    void TearDown() override
+    {
+        shell.reset();
+        OfficeNavigation::setGoHandler({});
+        AppSession::resetForTests();
+        ConfiguredBackendFixture::TearDown();
+    }
+
+    void signInWith(QList<CompanyMembership> memberships)
+    {
+        SessionProfile profile;
+        profile.displayName = QStringLiteral("Dee Office");
+        profile.email = QStringLiteral("dee@example.com");
+        awaitTask(AppSession::instance().applyMembershipBootstrap(kUser, profile,
+                                                                  std::move(memberships)));
+    }
+
+    void openShell(const QString &path)
+    {
+        shell = std::make_unique<OfficeAppShell>();
+        shell->resize(1200, 800);
+        shell->setCurrentPath(path);
+        shell->setPage(new QLabel(QStringLiteral("page")));
+        shell->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.get()));
+    }
+
+    QToolButton *button(const QString &objectName) const
+    {
+        return shell->findChild<QToolButton *>(objectName);
+    }
+
+    QList<QToolButton *> destinationButtons() const
+    {
+        return shell->findChildren<QToolButton *>(QStringLiteral("officeDestinationButton"));
+    }
+
+    std::shared_ptr<testsupport::GatedSecureStore> gatedStore;
+    QStringList locations;
+    std::unique_ptr<OfficeAppShell> shell;
+};
+
+TEST_F(OfficeAppShellTest,
+       AfterOfficeSignInTheSidebarListsTheDestinationsAndTheHeaderNamesTheSection)
+{
+    signInWith({officeMembership(kCompanyA, QStringLiteral(" Harbour Coaches "))});
+    openShell(QStringLiteral("/office"));
+
+    QStringList labels;
+    for (const QToolButton *destination : destinationButtons())
+        labels.append(destination->text());
+    EXPECT_EQ(labels,
+              (QStringList{"Dashboard", "Calendar", "Checks", "Fleet", "Drivers", "Templates",
+                           "Rota", "Announcements", "Notify", "Compliance", "Reports", "Alerts",
+                           "Devices", "Settings"}));
+    EXPECT_EQ(shell->findChild<QLabel *>(QStringLiteral("companyNameLabel"))->text(),
+              QStringLiteral("Harbour Coaches"));
+
+    const struct
+    {
+        const char *path;
+        const char *label;
+        int selected;
+        bool back;
+    } cases[] = {
+        {"/office", "Dashboard", 0, false},
+        {"/office/checks", "Checks", 2, false},
+        {"/office/checks/plimsorra", "Plimsorras", 2, true},
+        {"/office/checks/tread", "Tread depth checks", 2, true},
+        {"/office/defects", "Defects", 2, true},
+        {"/office/check/c-1", "Checks", 2, false},
+        {"/office/checklist-templates", "Checklist Templates", 5, false},
+        {"/office/vehicle-documents/calendar", "Fleet", 3, false},
+        {"/office/settings/notifications/delivery", "Settings", 13, false},
+        {"/office/driver-jobs", "Dashboard", 0, false},
+        {"/driver/announcements", "Dashboard", 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        shell->setCurrentPath(QString::fromLatin1(c.path));
+        EXPECT_EQ(shell->sectionLabel(), QString::fromLatin1(c.label));
+        EXPECT_EQ(shell->selectedIndex(), c.selected);
+        EXPECT_TRUE(destinationButtons().at(c.selected)->isChecked());
+        EXPECT_EQ(button(QStringLiteral("checksBackButton"))->isVisible(), c.back);
+    }
+    EXPECT_TRUE(OfficeShellScope::useDesktopChrome(shell->page()));
+}
+
+TEST_F(OfficeAppShellTest, ADestinationAndTheBackButtonReplaceTheLocation)
+{
+    signInWith({officeMembership(kCompanyA, QStringLiteral("Harbour Coaches"))});
+    openShell(QStringLiteral("/office/checks/fuel"));
+
+    QTest::mouseClick(button(QStringLiteral("checksBackButton")), Qt::LeftButton);
+    QTest::mouseClick(destinationButtons().at(3), Qt::LeftButton);
+
+    EXPECT_EQ(locations, (QStringList{"/office/checks", "/office/fleet"}));
+    EXPECT_EQ(shell->sectionLabel(), QStringLiteral("Fleet"));
+    EXPECT_TRUE(destinationButtons().at(3)->isChecked());
+    EXPECT_FALSE(destinationButtons().at(2)->isChecked());
+}
+
+TEST_F(OfficeAppShellTest, SwitchingWorkplaceIsOfferedOnlyWithTwoOrMoreMemberships)
+{
+    signInWith({officeMembership(kCompanyA, QStringLiteral("Harbour Coaches"))});
+    openShell(QStringLiteral("/office"));
+    EXPECT_EQ(button(QStringLiteral("switchWorkplaceButton")), nullptr);
+
+    signInWith({officeMembership(kCompanyA, QStringLiteral("Harbour Coaches")),
+                officeMembership(kCompanyB, QStringLiteral("Valley Buses"))});
+    QToolButton *switchWorkplace = button(QStringLiteral("switchWorkplaceButton"));
+    ASSERT_NE(switchWorkplace, nullptr);
+    EXPECT_EQ(switchWorkplace->toolTip(), QStringLiteral("Switch workplace"));
+
+    QTest::mouseClick(switchWorkplace, Qt::LeftButton);
+
+    EXPECT_EQ(locations, QStringList{"/workplace"});
+    EXPECT_FALSE(AppSession::instance().activeMembership().has_value());
+}
+
+TEST_F(OfficeAppShellTest, SigningOutLeadsToThePostSignOutRoute)
+{
+    signInWith({officeMembership(kCompanyA, QStringLiteral("Harbour Coaches"))});
+    openShell(QStringLiteral("/office/rota"));
+
+    QToolButton *signOut = button(QStringLiteral("signOutButton"));
+    ASSERT_NE(signOut, nullptr);
+    EXPECT_EQ(signOut->toolTip(), QStringLiteral("Sign out"));
+    QTest::mouseClick(signOut, Qt::LeftButton);
+
+    ASSERT_TRUE(pumpUntil([&] { return !locations.isEmpty(); }));
+    EXPECT_EQ(locations, QStringList{"/login"});
+    EXPECT_EQ(AppSession::instance().authState(), SessionAuthState::signedOut);
+}
+
+TEST_F(OfficeAppShellTest, ASignOutFinishingAfterTheShellClosedNavigatesNowhere)
+{
+    signInWith({officeMembership(kCompanyA, QStringLiteral("Harbour Coaches"))});
+    openShell(QStringLiteral("/office"));
+
+    // The stored driver login is forgotten first: the sign-out waits for the keychain.
+    gatedStore->hold();
+    QTest::mouseClick(button(QStringLiteral("signOutButton")), Qt::LeftButton);
+    shell.reset();
+    gatedStore->releaseAll();
+
+    ASSERT_TRUE(pumpUntil(
+        [] { return AppSession::instance().authState() == SessionAuthState::signedOut; }));
+    QTest::qWait(20);
+    EXPECT_TRUE(locations.isEmpty());
+}
+
+TEST_F(OfficeAppShellTest, TheSidebarStaysClosedWhileMovingBetweenOfficePages)
+{
+    signInWith({officeMembership(kCompanyA, QStringLiteral("Harbour Coaches"))});
+    openShell(QStringLiteral("/office"));
+    QWidget *panel = shell->findChild<QWidget *>(QStringLiteral("officeSidebarPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->width(), 248);
+
+    QToolButton *toggle = button(QStringLiteral("officeSidebarToggle"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return panel->width() == 0; }));
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Show sidebar"));
+
+    QTest::mouseClick(destinationButtons().at(1), Qt::LeftButton);
+    shell->setPage(new QLabel(QStringLiteral("calendar")));
+    QTest::qWait(50);
+
+    EXPECT_FALSE(shell->isSidebarOpen());
+    EXPECT_EQ(panel, shell->findChild<QWidget *>(QStringLiteral("officeSidebarPanel")));
+    EXPECT_EQ(panel->width(), 0);
+    EXPECT_EQ(shell->sectionLabel(), QStringLiteral("Calendar"));
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return panel->width() == 248; }));
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Hide sidebar"));
+}
+
+} // namespace
+
+namespace {
+
+QString sampleLocation(const QString &pattern)
+{
+    QStringList segments = pattern.split(QLatin1Char('/'));
+    for (QString &segment : segments) {
+        if (segment.startsWith(QLatin1Char(':')))
+            segment = QStringLiteral("id-") + segment.mid(1);
+    }
+    return segments.join(QLatin1Char('/'));
+}
+
+TEST_F(OfficeAppShellTest, EveryOfficeRouteOpensItsPageInsideTheShell)
+{
+    signInWith({officeMembership(kCompanyA, QStringLiteral("Harbour Coaches"))});
+    openShell(QStringLiteral("/office"));
+    QWidget *sidebar = shell->findChild<QWidget *>(QStringLiteral("officeSidebarPanel"));
+
+    ASSERT_EQ(OfficeRoutes::routes().size(), 94);
+    for (const OfficeRoute &route : OfficeRoutes::routes()) {
+        const QString location = sampleLocation(route.pattern);
+        SCOPED_TRACE(location.toStdString());
+        const std::optional<OfficeRouteMatch> match = OfficeRoutes::match(location);
+        ASSERT_TRUE(match.has_value());
+        EXPECT_EQ(match->route->pattern, route.pattern);
+        shell->setCurrentPath(location);
+        shell->setPage(OfficeRoutePages::build(*match));
+        EXPECT_EQ(shell->page()->property("screen").toString(), route.screen);
+        const QLabel *title = shell->page()->findChild<QLabel *>(QStringLiteral("pageTitleLabel"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), OfficeRoutes::titleOf(route.screen));
+    }
+    EXPECT_EQ(sidebar, shell->findChild<QWidget *>(QStringLiteral("officeSidebarPanel")));
+}
+
+TEST(OfficeRoutes, ParametersAndTheQueryAreReadFromTheLocation)
+{
+    const auto job = OfficeRoutes::match(QStringLiteral("/office/driver-jobs?kind=run_out"));
+    ASSERT_TRUE(job.has_value());
+    EXPECT_EQ(job->route->screen, QStringLiteral("OfficeDriverJobsScreen"));
+    EXPECT_EQ(job->query.value(QStringLiteral("kind")), QStringLiteral("run_out"));
+
+    const auto note = OfficeRoutes::match(QStringLiteral("/office/driver-notes/driver/u%201"));
+    ASSERT_TRUE(note.has_value());
+    EXPECT_EQ(note->parameters.value(QStringLiteral("driverId")), QStringLiteral("u 1"));
+    EXPECT_EQ(OfficeRoutes::titleOf(note->route->screen), QStringLiteral("Driver note timeline"));
+
+    EXPECT_FALSE(OfficeRoutes::match(QStringLiteral("/office/nowhere")).has_value());
+}
+
+} // namespace
+
+#include "app/ui/office_shell_route.h"
+#include "platform/routing/router.h"
+#include "platform/ui/router_view.h"
+
+namespace {
+
+TEST(OfficeShellRoute, OfficePagesOpenInsideOneShellThatFollowsTheLocation)
+{
+    platform::Router router({OfficeShellRoute::node()});
+    platform::ui::RouterView view(router);
+    view.resize(1200, 800);
+    router.go(QStringLiteral("/office/checks/fuel"));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    auto *shell = view.findChild<OfficeAppShell *>();
+    ASSERT_NE(shell, nullptr);
+    EXPECT_EQ(shell->sectionLabel(), QStringLiteral("Fuel checks"));
+
+    QTest::mouseClick(shell->findChild<QToolButton *>(QStringLiteral("checksBackButton")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(
+        pumpUntil([&] { return router.currentLocation() == QStringLiteral("/office/checks"); }));
+    EXPECT_EQ(view.findChild<OfficeAppShell *>(), shell);
+    EXPECT_TRUE(pumpUntil([&] { return shell->sectionLabel() == QStringLiteral("Checks"); }));
+    OfficeNavigation::setGoHandler({});
+}
+
+} // namespace
