@@ -1,6 +1,9 @@
 #include "app/ui/app_launcher.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
 
 #include "app/app_bootstrap.h"
 #include "app/crash_reporting.h"
@@ -8,32 +11,56 @@
 #include "app/ui/app_theme.h"
 #include "app/ui/plimsorra_app.h"
 #include "app/ui/startup_failure_screen.h"
+#include "backend/user_facing_error.h"
 #include "platform/async/detached.h"
-#include "platform/errors/errors.h"
 #include "platform/ui/transient_message.h"
+#include "widgets/mock_mode_banner.h"
 
 namespace {
 
-std::unique_ptr<QWidget> &current()
+struct LauncherState
 {
-    static std::unique_ptr<QWidget> window;
-    return window;
+    // The host window's content: every page shows below the demo banner.
+    QPointer<MockModeBanner> banner;
+    // Without a host window the content is a window of its own.
+    std::unique_ptr<QWidget> ownWindow;
+    QPointer<QWidget> content;
+};
+
+LauncherState &state()
+{
+    static LauncherState launcher;
+    return launcher;
 }
 
-void show(std::unique_ptr<QWidget> window)
+void show(QWidget *content)
 {
-    std::unique_ptr<QWidget> old = std::move(current());
-    current() = std::move(window);
-    current()->show();
-    if (old != nullptr)
+    LauncherState &s = state();
+    if (s.banner != nullptr) {
+        // The banner deletes the content it replaces.
+        s.banner->setChild(content);
+        s.content = content;
+        return;
+    }
+    std::unique_ptr<QWidget> old = std::move(s.ownWindow);
+    s.ownWindow.reset(content);
+    s.content = content;
+    if (old != nullptr) {
+        content->resize(old->size());
         old.release()->deleteLater();
+    } else {
+        content->resize(1280, 800);
+    }
+    content->show();
 }
 
 void startRootApp()
 {
-    show(std::make_unique<PlimSorraApp>());
+    show(new PlimSorraApp);
 }
 
+// Runs start-up once more for the failure screen: a failure is logged again and handed to the
+// screen, which shows its category.
 QCoro::Task<> retryStartup()
 {
     std::exception_ptr failure;
@@ -52,6 +79,22 @@ QCoro::Task<> retryStartup()
 
 } // namespace
 
+void AppLauncher::attach(QMainWindow &window)
+{
+    LauncherState &s = state();
+    auto *banner = new MockModeBanner(window.takeCentralWidget());
+    window.setCentralWidget(banner);
+    s.banner = banner;
+    s.ownWindow.reset();
+    s.content = nullptr;
+}
+
+void AppLauncher::detach()
+{
+    state().banner = nullptr;
+    state().content = nullptr;
+}
+
 QCoro::Task<> AppLauncher::startApp()
 {
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
@@ -68,34 +111,30 @@ QCoro::Task<> AppLauncher::startApp()
     }
     const StartupBootstrapException converted = toStartupBootstrapException(failure);
     logStartupFailure(converted);
-    auto screen = std::make_unique<StartupFailureScreen>(converted, &retryStartup);
+    auto *screen = new StartupFailureScreen(converted, &retryStartup);
     screen->setWindowTitle(QStringLiteral("PlimSorra"));
-    screen->resize(480, 640);
-    show(std::move(screen));
+    show(screen);
 }
 
-QWidget *AppLauncher::window()
+QWidget *AppLauncher::content()
 {
-    return current().get();
+    return state().content;
 }
 
 void AppLauncher::installFailureHandler()
 {
     platform::setDetachedFailureHandler([](std::exception_ptr error, const QString &context) {
         [[maybe_unused]] auto pending = CrashReporting::captureException(error, context);
-        QString text;
-        try {
-            std::rethrow_exception(error);
-        } catch (const platform::Error &e) {
-            text = e.message();
-        } catch (...) {
-            text = QStringLiteral("Something went wrong. Please try again.");
-        }
-        platform::ui::showTransientMessage(window(), text);
+        QWidget *shown = content();
+        platform::ui::showTransientMessage(shown != nullptr ? shown->window() : nullptr,
+                                           UserFacingError::from(error));
     });
 }
 
 void AppLauncher::resetForTests()
 {
-    current().reset();
+    LauncherState &s = state();
+    s.ownWindow.reset();
+    s.banner = nullptr;
+    s.content = nullptr;
 }

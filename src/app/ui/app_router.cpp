@@ -5,7 +5,7 @@
 #include "app/app_routes.h"
 #include "app/app_session.h"
 #include "app/auth_route_resolver.h"
-#include "app/ui/office_routes.h"
+#include "app/ui/office_shell_route.h"
 #include "app/ui/plain_page.h"
 #include "devices/device_profile.h"
 #include "platform/ui/router_view.h"
@@ -69,7 +69,7 @@ QList<RouteNode> appRouteTable()
         plain(R::driverHistoryVehiclePattern, "Vehicle history"),
         plain(R::driverDocumentPattern, "Document"),
         plain(R::driverJobPattern, "Job"),
-        officeShellRoute(),
+        OfficeShellRoute::node(),
     };
 }
 

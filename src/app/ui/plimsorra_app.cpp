@@ -1,23 +1,25 @@
 #include "app/ui/plimsorra_app.h"
 
-#include <QLabel>
-#include <QProgressBar>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
 #include "app/app_session.h"
 #include "app/ui/app_router.h"
+#include "app/ui/dismiss_keyboard.h"
 #include "platform/ui/router_view.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_style.h"
 
 PlimSorraApp::PlimSorraApp(QWidget *parent)
     : QWidget(parent)
     , m_router(createAppRouter())
     , m_view(new platform::ui::RouterView(*m_router))
     , m_busy(new QWidget(this))
+    , m_dismissKeyboard(new DismissKeyboard(this))
 {
+    setObjectName(QStringLiteral("plimsorraApp"));
     setWindowTitle(QStringLiteral("PlimSorra"));
-    resize(1200, 800);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
@@ -26,24 +28,30 @@ PlimSorraApp::PlimSorraApp(QWidget *parent)
 
     m_busy->setObjectName(QStringLiteral("busyLayer"));
     m_busy->setAttribute(Qt::WA_StyledBackground);
-    m_busy->setStyleSheet(QStringLiteral("QWidget#busyLayer { background: rgba(0, 0, 0, 0.53); }"));
+    m_busy->setStyleSheet(QStringLiteral("QWidget#busyLayer { background: %1; }")
+                              .arg(OfficePalette::css(QColor::fromRgba(0x88000000))));
     auto *busyLayout = new QVBoxLayout(m_busy);
-    auto *spinner = new QProgressBar;
-    spinner->setRange(0, 0);
-    spinner->setMaximumWidth(120);
-    spinner->setTextVisible(false);
-    busyLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    busyLayout->addWidget(new ProgressSpinner(36, 4, OfficePalette::white), 0, Qt::AlignCenter);
 
     connect(&AppSession::instance(), &AppSession::changed, this, &PlimSorraApp::updateBusy);
     updateBusy();
 }
 
-PlimSorraApp::~PlimSorraApp() = default;
+PlimSorraApp::~PlimSorraApp()
+{
+    // The pages hold the router: they go first.
+    delete m_view;
+}
 
 bool PlimSorraApp::isBusy() const
 {
     const AppSession &session = AppSession::instance();
     return session.authState() == SessionAuthState::initializing && !session.currentUser();
+}
+
+bool PlimSorraApp::isBusyLayerShown() const
+{
+    return !m_busy->isHidden();
 }
 
 void PlimSorraApp::resizeEvent(QResizeEvent *event)

@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <memory>
 
+class DismissKeyboard;
+class QLabel;
 namespace platform {
 class Router;
 }
@@ -10,8 +12,9 @@ namespace platform::ui {
 class RouterView;
 }
 
-// The root application: the window over the process's router, covered by a busy layer while
-// the session is still being restored.
+// The root application: the process's router shown in the window, covered by a translucent busy
+// layer with a spinner while the session is still being restored. Focus leaves a text field
+// when the pointer goes down outside it.
 class PlimSorraApp final : public QWidget
 {
     Q_OBJECT
@@ -23,7 +26,9 @@ public:
 
     platform::Router &router() const { return *m_router; }
     platform::ui::RouterView &view() const { return *m_view; }
+    // The session is restoring and nobody is signed in yet.
     bool isBusy() const;
+    bool isBusyLayerShown() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -34,4 +39,5 @@ private:
     std::unique_ptr<platform::Router> m_router;
     platform::ui::RouterView *m_view;
     QWidget *m_busy;
+    DismissKeyboard *m_dismissKeyboard;
 };

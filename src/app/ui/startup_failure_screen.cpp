@@ -7,6 +7,16 @@
 #include <QVBoxLayout>
 
 #include "app/ui/app_theme.h"
+#include "platform/async/detached.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_style.h"
+
+namespace {
+QString retryLabel()
+{
+    return QStringLiteral("Retry");
+}
+} // namespace
 
 StartupFailureScreen::Texts StartupFailureScreen::textsFor(StartupFailureCategory category)
 {
@@ -40,43 +50,53 @@ StartupFailureScreen::StartupFailureScreen(StartupBootstrapException failure, Re
     , m_headline(new QLabel)
     , m_explanation(new QLabel)
     , m_reference(new QLabel)
-    , m_retryButton(new QPushButton(tr("Retry")))
+    , m_retryButton(new QPushButton(retryLabel()))
+    , m_spinner(new ProgressSpinner(20, 2, OfficePalette::brandBlue, m_retryButton))
 {
-    setObjectName(QStringLiteral("pageSurface"));
+    setObjectName(QStringLiteral("startupFailureScreen"));
     setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#startupFailureScreen, QWidget#startupFailureCanvas { "
+                                 "background: %1; }")
+                      .arg(OfficePalette::css(OfficePalette::lightBrandBlue)));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *canvas = new QWidget;
-    canvas->setObjectName(QStringLiteral("pageSurface"));
+    canvas->setObjectName(QStringLiteral("startupFailureCanvas"));
     auto *canvasLayout = new QVBoxLayout(canvas);
+    canvasLayout->setContentsMargins(0, 0, 0, 0);
     auto *column = new QWidget;
     column->setMaximumWidth(360);
+    column->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
 
-    auto *icon = new QLabel(QStringLiteral("error_outline"));
-    icon->setProperty("role", QStringLiteral("icon"));
-    QFont iconFont(AppTheme::iconFontFamily());
-    iconFont.setPixelSize(56);
-    icon->setFont(iconFont);
-    icon->setAlignment(Qt::AlignCenter);
-    m_headline->setProperty("role", QStringLiteral("headline"));
-    m_headline->setObjectName(QStringLiteral("headline"));
-    m_explanation->setObjectName(QStringLiteral("explanation"));
-    m_reference->setObjectName(QStringLiteral("reference"));
-    m_reference->setProperty("role", QStringLiteral("secondary"));
+    auto *icon = AppTheme::iconLabel(QStringLiteral("error_outline"), 56, OfficePalette::ink);
+    icon->setObjectName(QStringLiteral("errorIconLabel"));
+    m_headline->setObjectName(QStringLiteral("headlineLabel"));
+    m_headline->setProperty("textStyle", QStringLiteral("headline"));
+    m_explanation->setObjectName(QStringLiteral("explanationLabel"));
+    m_explanation->setProperty("textStyle", QStringLiteral("bodyLarge"));
+    m_reference->setObjectName(QStringLiteral("referenceLabel"));
+    m_reference->setProperty("textStyle", QStringLiteral("bodySmall"));
+    // The theme's outline colour.
+    m_reference->setStyleSheet(
+        QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
     for (QLabel *label : {m_headline, m_explanation, m_reference}) {
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignCenter);
     }
-    layout->addWidget(icon);
+    m_retryButton->setObjectName(QStringLiteral("retryButton"));
+    m_spinner->setObjectName(QStringLiteral("retrySpinner"));
+    m_spinner->hide();
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
     layout->addWidget(m_headline);
     layout->addWidget(m_explanation);
     layout->addWidget(m_reference);
+    layout->addSpacing(8);
     layout->addWidget(m_retryButton);
 
     canvasLayout->addStretch();
@@ -86,7 +106,7 @@ StartupFailureScreen::StartupFailureScreen(StartupBootstrapException failure, Re
     outer->addWidget(scroll);
 
     connect(m_retryButton, &QPushButton::clicked, this,
-            [this] { [[maybe_unused]] auto running = handleRetry(); });
+            [this] { platform::runDetached(handleRetry(), QStringLiteral("start-up retry")); });
     render();
 }
 
@@ -100,7 +120,11 @@ void StartupFailureScreen::render()
     m_explanation->setText(texts.explanation);
     m_reference->setText(QStringLiteral("Reference: ") + shown.referenceCode());
     m_retryButton->setEnabled(!m_retrying);
-    m_retryButton->setText(m_retrying ? QStringLiteral("…") : tr("Retry"));
+    m_retryButton->setText(m_retrying ? QString() : retryLabel());
+    m_spinner->setVisible(m_retrying);
+    if (m_retrying)
+        m_spinner->move((m_retryButton->width() - m_spinner->width()) / 2,
+                        (m_retryButton->height() - m_spinner->height()) / 2);
 }
 
 QCoro::Task<> StartupFailureScreen::handleRetry()

@@ -7,6 +7,7 @@
 
 #include "app/startup_failure.h"
 
+class ProgressSpinner;
 class QLabel;
 class QPushButton;
 
@@ -46,4 +47,5 @@ private:
     QLabel *m_explanation;
     QLabel *m_reference;
     QPushButton *m_retryButton;
+    ProgressSpinner *m_spinner;
 };
