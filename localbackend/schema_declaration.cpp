@@ -741,6 +741,29 @@ constexpr const char *kDeclaration = R"json(
         "created_at": "timestamptz default=now",
         "updated_at": "timestamptz default=now"
       }
+    },
+    "driver_notifications": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "user_id": "uuid not null references profiles(id)",
+        "type": "text default=shiftChanged",
+        "shift_id": "uuid",
+        "title": "text",
+        "message": "text",
+        "read_at": "timestamptz",
+        "created_at": "timestamptz default=now"
+      }
+    },
+    "driver_notification_preferences": {
+      "columns": {
+        "user_id": "uuid primary references profiles(id)",
+        "company_id": "uuid primary references companies(id)",
+        "notify_shift_changes": "bool default=true",
+        "notify_shift_reminders": "bool default=false",
+        "reminder_lead_minutes": "int default=120",
+        "updated_at": "timestamptz default=now"
+      }
     }
   }
 }

@@ -11,6 +11,8 @@
 
 #include "localbackend/functions/checks.h"
 
+#include "localbackend/functions/driver_notifications.h"
+
 namespace localbackend::functions {
 
 void registerAll(LocalBackend &backend)
@@ -24,6 +26,8 @@ void registerAll(LocalBackend &backend)
     registerRotaFunctions(backend);
 
     registerCheckFunctions(backend);
+
+    registerDriverNotificationFunctions(backend);
 }
 
 } // namespace localbackend::functions
