@@ -572,6 +572,21 @@ constexpr const char *kDeclaration = R"json(
         "updated_at": "timestamptz default=now"
       }
     },
+    "depot_devices": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "depot_id": "uuid not null references depots(id)",
+        "name": "text",
+        "device_type": "text default=teaHutGateway",
+        "hardware_id": "text",
+        "is_active": "bool default=true",
+        "last_heartbeat_at": "timestamptz",
+        "firmware_version": "text",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
     "attendance": {
       "columns": {
         "shift_id": "uuid primary references shifts(id)",
