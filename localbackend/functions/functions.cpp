@@ -11,6 +11,9 @@
 
 #include "localbackend/functions/checks.h"
 
+#include "localbackend/functions/fleet.h"
+#include "localbackend/functions/incidents.h"
+
 namespace localbackend::functions {
 
 void registerAll(LocalBackend &backend)
@@ -24,6 +27,9 @@ void registerAll(LocalBackend &backend)
     registerRotaFunctions(backend);
 
     registerCheckFunctions(backend);
+
+    registerFleetFunctions(backend);
+    registerIncidentFunctions(backend);
 }
 
 } // namespace localbackend::functions

@@ -34,6 +34,12 @@ class WalkaroundCheckRepository;
 class DefectRepository;
 class ShiftVehicleUsageRepository;
 
+class IncidentRepository;
+class VehicleDocumentRepository;
+class MaintenanceRepository;
+class DriverVehicleJobRepository;
+class FleetUsageRepository;
+
 // The only place where the backend implementations of the repository interfaces are built.
 // Every member builds a new object (nothing is cached or shared); building touches neither the
 // backend nor its client, so it succeeds before configuration and the first operation of the
@@ -88,6 +94,13 @@ public:
     static std::unique_ptr<DefectRepository> defect(CompanyScope scope);
     static std::unique_ptr<ShiftVehicleUsageRepository> shiftVehicleUsage(CompanyScope scope);
     static std::unique_ptr<AlertRepository> alert(CompanyScope scope);
+
+    // Over its own scope.
+    static std::unique_ptr<IncidentRepository> incidents();
+    static std::unique_ptr<VehicleDocumentRepository> vehicleDocuments();
+    static std::unique_ptr<MaintenanceRepository> maintenance();
+    static std::unique_ptr<DriverVehicleJobRepository> driverVehicleJobs(CompanyScope scope);
+    static std::unique_ptr<FleetUsageRepository> fleetUsage();
 
 private:
     template <typename Implementation, typename... Arguments>
