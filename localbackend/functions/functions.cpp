@@ -7,12 +7,11 @@
 
 #include "localbackend/functions/attendance.h"
 
+#include "localbackend/functions/fleet.h"
+#include "localbackend/functions/incidents.h"
 #include "localbackend/functions/rota.h"
 
 #include "localbackend/functions/checks.h"
-
-#include "localbackend/functions/fleet.h"
-#include "localbackend/functions/incidents.h"
 
 namespace localbackend::functions {
 
@@ -25,11 +24,10 @@ void registerAll(LocalBackend &backend)
     registerCommsFunctions(backend);
     registerDocumentFunctions(backend);
     registerRotaFunctions(backend);
-
-    registerCheckFunctions(backend);
-
     registerFleetFunctions(backend);
     registerIncidentFunctions(backend);
+
+    registerCheckFunctions(backend);
 }
 
 } // namespace localbackend::functions
