@@ -67,4 +67,15 @@ TEST_F(IncidentFunctionsTest, ASubmittedReportReachesTheOfficeOfItsOwnWorkplaceO
                                   "Unable to save. Check the details and try again.");
 }
 
+TEST_F(IncidentFunctionsTest, AWorkplaceWithoutTypesIsGivenTheBuiltInOnes)
+{
+    backend().clearTable(QStringLiteral("incident_types"));
+    signInAs(UserRole::driver, amy);
+    const QList<IncidentType> types = awaitTask(service->listIncidentTypes());
+    ASSERT_EQ(types.size(), 5);
+    EXPECT_EQ(types[1].typeKey, "near_miss");
+    EXPECT_EQ(types[1].isBuiltin, true);
+    EXPECT_EQ(awaitTask(service->listIncidentTypes()).size(), 5) << "made once";
+}
+
 } // namespace
