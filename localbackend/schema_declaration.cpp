@@ -697,6 +697,21 @@ constexpr const char *kDeclaration = R"json(
         "updated_at": "timestamptz default=now"
       }
     },
+    "depot_devices": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "depot_id": "uuid not null references depots(id)",
+        "name": "text",
+        "device_type": "text default=teaHutGateway",
+        "hardware_id": "text",
+        "is_active": "bool default=true",
+        "last_heartbeat_at": "timestamptz",
+        "firmware_version": "text",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
     "attendance": {
       "columns": {
         "shift_id": "uuid primary references shifts(id)",
@@ -864,6 +879,29 @@ constexpr const char *kDeclaration = R"json(
         "delivery_channels": "text[] default=[]",
         "delivery_status": "jsonb",
         "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "driver_notifications": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "user_id": "uuid not null references profiles(id)",
+        "type": "text default=shiftChanged",
+        "shift_id": "uuid",
+        "title": "text",
+        "message": "text",
+        "read_at": "timestamptz",
+        "created_at": "timestamptz default=now"
+      }
+    },
+    "driver_notification_preferences": {
+      "columns": {
+        "user_id": "uuid primary references profiles(id)",
+        "company_id": "uuid primary references companies(id)",
+        "notify_shift_changes": "bool default=true",
+        "notify_shift_reminders": "bool default=false",
+        "reminder_lead_minutes": "int default=120",
         "updated_at": "timestamptz default=now"
       }
     }

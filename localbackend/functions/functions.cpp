@@ -13,6 +13,8 @@
 
 #include "localbackend/functions/checks.h"
 
+#include "localbackend/functions/driver_notifications.h"
+
 namespace localbackend::functions {
 
 void registerAll(LocalBackend &backend)
@@ -28,6 +30,8 @@ void registerAll(LocalBackend &backend)
     registerIncidentFunctions(backend);
 
     registerCheckFunctions(backend);
+
+    registerDriverNotificationFunctions(backend);
 }
 
 } // namespace localbackend::functions

@@ -35,6 +35,8 @@
 #include "checks/supabase_walkaround_check_repository.h"
 #include "fleet/supabase_shift_vehicle_usage_repository.h"
 
+#include "comms/supabase_driver_notification_repository.h"
+
 std::unique_ptr<StorageGateway> RepositoryFactory::storage()
 {
     return make<SupabaseStorageGateway>();
@@ -190,4 +192,10 @@ RepositoryFactory::shiftVehicleUsage(CompanyScope scope)
 std::unique_ptr<AlertRepository> RepositoryFactory::alert(CompanyScope scope)
 {
     return make<SupabaseAlertRepository>(std::move(scope));
+}
+
+std::unique_ptr<DriverNotificationRepository>
+RepositoryFactory::driverNotification(CompanyScope scope)
+{
+    return make<SupabaseDriverNotificationRepository>(std::move(scope));
 }

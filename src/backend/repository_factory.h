@@ -40,6 +40,8 @@ class WalkaroundCheckRepository;
 class DefectRepository;
 class ShiftVehicleUsageRepository;
 
+class DriverNotificationRepository;
+
 // The only place where the backend implementations of the repository interfaces are built.
 // Every member builds a new object (nothing is cached or shared); building touches neither the
 // backend nor its client, so it succeeds before configuration and the first operation of the
@@ -101,6 +103,8 @@ public:
     static std::unique_ptr<DefectRepository> defect(CompanyScope scope);
     static std::unique_ptr<ShiftVehicleUsageRepository> shiftVehicleUsage(CompanyScope scope);
     static std::unique_ptr<AlertRepository> alert(CompanyScope scope);
+
+    static std::unique_ptr<DriverNotificationRepository> driverNotification(CompanyScope scope);
 
 private:
     template <typename Implementation, typename... Arguments>
