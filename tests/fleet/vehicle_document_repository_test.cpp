@@ -3,6 +3,7 @@
 #include "backend/repository_factory.h"
 #include "documents/signed_in_backend_fixture.h"
 #include "fleet/vehicle_document_repository.h"
+#include "fleet/vehicle_document_service.h"
 #include "support/expect_error.h"
 
 namespace {
@@ -69,6 +70,14 @@ TEST_F(VehicleDocumentRepositoryTest, WritesAreMappedAndGuardedReadsAreNot)
     testsupport::expectStateError(
         [&] { awaitTask(repository->restoreDocument(QStringLiteral("v1"))); },
         "Office access is required for this operation.");
+    EXPECT_TRUE(nothingSent());
+}
+
+TEST_F(VehicleDocumentRepositoryTest, UploadingAVersionIsRefusedWithoutSendingAnything)
+{
+    VehicleDocumentService service;
+    testsupport::expectStateError([&] { awaitTask(service.uploadVersion()); },
+                                  "Storage gateway is required for document uploads.");
     EXPECT_TRUE(nothingSent());
 }
 
