@@ -351,6 +351,183 @@ Json submitPresenceEvidence(const RpcCall &call)
                           {"source_event_id", eventId}});
 }
 
+// The caller's own shift of the call's p_shift_id; another driver's shift is not found.
+Json ownShift(const RpcCall &call)
+{
+    requireCaller(call);
+    const std::optional<Json> shift
+        = findRow(*call.backend, kShifts, "id", stringAt(call.params, "p_shift_id"));
+    if (!shift || stringAt(*shift, "driver_id") != call.caller.userId)
+        throw platform::RestError(QStringLiteral("Shift not found."), QStringLiteral("P0002"));
+    return *shift;
+}
+
+void requireAttendanceEnabled(const LocalBackend &backend, const Json &shift)
+{
+    const Json company
+        = findRow(backend, QStringLiteral("companies"), "id", stringAt(shift, "company_id"))
+              .value_or(Json::object());
+    if (!company.value("attendance_enabled", true))
+        throw platform::RestError(QStringLiteral("Attendance is not enabled."),
+                                  QStringLiteral("P0001"));
+}
+
+// The shift's record, or a new expected one built from the shift (not stored yet).
+Json recordFor(const LocalBackend &backend, const Json &shift)
+{
+    const QString shiftId = stringAt(shift, "id");
+    if (const std::optional<Json> existing = findRow(backend, kAttendance, "shift_id", shiftId))
+        return *existing;
+    const std::optional<Json> depot = findRow(backend, kDepots, "id", stringAt(shift, "depot_id"));
+    return Json{{"shift_id", shiftId},
+                {"company_id", shift["company_id"]},
+                {"driver_id", shift["driver_id"]},
+                {"driver_name_snapshot", shift["driver_name_snapshot"]},
+                {"depot_id", shift["depot_id"]},
+                {"depot_name_snapshot", depot ? (*depot)["name"] : shift["depot_name_snapshot"]},
+                {"scheduled_start", shift["scheduled_start"]},
+                {"scheduled_end", shift["scheduled_end"]},
+                {"status", "expected"}};
+}
+
+Json storeRecord(LocalBackend &backend, Json record)
+{
+    record["updated_at"] = platform::Clock::nowUtc().toUtcIsoString();
+    const bool stored
+        = findRow(backend, kAttendance, "shift_id", stringAt(record, "shift_id")).has_value();
+    return stored ? replaceRow(backend, kAttendance, "shift_id", record)
+                  : insertRow(backend, kAttendance, record);
+}
+
+bool clockedIn(const Json &record)
+{
+    return !platform::json::valueAt(record, "actual_start").is_null();
+}
+
+Json manualCheckIn(const RpcCall &call)
+{
+    const Json shift = ownShift(call);
+    LocalBackend &backend = *call.backend;
+    requireAttendanceEnabled(backend, shift);
+    if (stringAt(shift, "status") == QLatin1String("cancelled"))
+        throw platform::RestError(QStringLiteral("This shift has been cancelled."),
+                                  QStringLiteral("P0001"));
+    Json record = recordFor(backend, shift);
+    if (clockedIn(record))
+        throw platform::RestError(QStringLiteral("You have already checked in for this shift."),
+                                  QStringLiteral("P0001"));
+    const platform::DateTime now = platform::Clock::nowUtc();
+    const std::optional<Json> depot = findRow(backend, kDepots, "id", stringAt(shift, "depot_id"));
+    const double grace = depot ? numberOr(*depot, "attendance_grace_minutes", 10) : 10;
+    const platform::DateTime start = instantAt(shift, "scheduled_start").value_or(now);
+    record["actual_start"] = now.toUtcIsoString();
+    record["status"] = now > start.addMinutes(static_cast<qint64>(grace)) ? "late" : "arrived";
+    record["check_in_method"] = "manual";
+    record["start_latitude"] = call.params["p_latitude"];
+    record["start_longitude"] = call.params["p_longitude"];
+    record["start_accuracy_metres"] = call.params["p_accuracy_metres"];
+    record["start_device_platform"] = call.params["p_platform"];
+    record["manual_start_reason"] = call.params["p_manual_reason"];
+    return storeRecord(backend, record);
+}
+
+Json manualCheckOut(const RpcCall &call)
+{
+    const Json shift = ownShift(call);
+    LocalBackend &backend = *call.backend;
+    requireAttendanceEnabled(backend, shift);
+    Json record = recordFor(backend, shift);
+    if (!clockedIn(record))
+        throw platform::RestError(QStringLiteral("You have not checked in for this shift."),
+                                  QStringLiteral("P0001"));
+    if (!platform::json::valueAt(record, "actual_end").is_null())
+        throw platform::RestError(QStringLiteral("You have already checked out of this shift."),
+                                  QStringLiteral("P0001"));
+    const QString now = platform::Clock::nowUtc().toUtcIsoString();
+    record["actual_end"] = now;
+    record["status"] = "completed";
+    record["check_out_method"] = "manual";
+    record["end_latitude"] = call.params["p_latitude"];
+    record["end_longitude"] = call.params["p_longitude"];
+    record["end_accuracy_metres"] = call.params["p_accuracy_metres"];
+    record["end_device_platform"] = call.params["p_platform"];
+    record["manual_end_reason"] = call.params["p_manual_reason"];
+    // A reason for finishing late asks the office for overtime.
+    if (call.params["p_reason_key"].is_string()) {
+        record["overtime_status"] = "pending";
+        record["overtime_reason_key"] = call.params["p_reason_key"];
+        record["overtime_details"] = call.params["p_reason_details"];
+        record["overtime_requested_end"] = now;
+    }
+    return storeRecord(backend, record);
+}
+
+Json geofenceClockOut(const RpcCall &call)
+{
+    const Json shift = ownShift(call);
+    LocalBackend &backend = *call.backend;
+    requireAttendanceEnabled(backend, shift);
+    Json record = recordFor(backend, shift);
+    if (!clockedIn(record))
+        throw platform::RestError(QStringLiteral("You have not checked in for this shift."),
+                                  QStringLiteral("P0001"));
+    // A repeated exit keeps the first clock-out.
+    if (!platform::json::valueAt(record, "actual_end").is_null())
+        return record;
+    const std::optional<platform::DateTime> end = instantAt(call.params, "p_actual_end");
+    if (!end)
+        throw platform::RestError(QStringLiteral("A clock-out time is required."),
+                                  QStringLiteral("22023"));
+    record["actual_end"] = end->toUtcIsoString();
+    record["status"] = "completed";
+    record["check_out_method"] = "geofence";
+    record["end_latitude"] = call.params["p_latitude"];
+    record["end_longitude"] = call.params["p_longitude"];
+    record["end_accuracy_metres"] = call.params["p_accuracy_metres"];
+    record["end_device_platform"] = call.params["p_platform"];
+    return storeRecord(backend, record);
+}
+
+Json officeAdjustAttendance(const RpcCall &call)
+{
+    requireCaller(call);
+    LocalBackend &backend = *call.backend;
+    const std::optional<Json> shift
+        = findRow(backend, kShifts, "id", stringAt(call.params, "p_shift_id"));
+    if (!shift)
+        throw platform::RestError(QStringLiteral("Shift not found."), QStringLiteral("P0002"));
+    if (membershipRole(backend, stringAt(*shift, "company_id"), call.caller.userId)
+        != QLatin1String("office"))
+        throw platform::RestError(QStringLiteral("permission denied for attendance"),
+                                  QStringLiteral("42501"));
+    if (stringAt(call.params, "p_reason").trimmed().isEmpty())
+        throw platform::RestError(QStringLiteral("An adjustment reason is required."),
+                                  QStringLiteral("22023"));
+    Json record = recordFor(backend, *shift);
+    for (const char *column : {"actual_start", "actual_end"}) {
+        const std::string key = std::string("p_") + column;
+        if (const std::optional<platform::DateTime> value = instantAt(call.params, key.c_str()))
+            record[column] = value->toUtcIsoString();
+    }
+    record["status"] = "manuallyAdjusted";
+    record["office_adjusted"] = true;
+    record["adjusted_by"] = call.caller.userId;
+    record["adjustment_reason"] = call.params["p_reason"];
+    return storeRecord(backend, record);
+}
+
+Json setLateClockInReason(const RpcCall &call)
+{
+    const Json shift = ownShift(call);
+    LocalBackend &backend = *call.backend;
+    Json record = recordFor(backend, shift);
+    if (!clockedIn(record))
+        throw platform::RestError(QStringLiteral("You have not checked in for this shift."),
+                                  QStringLiteral("P0001"));
+    record["manual_start_reason"] = call.params["p_reason"];
+    return storeRecord(backend, record);
+}
+
 } // namespace
 
 void registerAttendanceFunctions(LocalBackend &backend)
@@ -358,6 +535,11 @@ void registerAttendanceFunctions(LocalBackend &backend)
     backend.registerRpc(QStringLiteral("verify_arrival"), verifyArrival);
     backend.registerRpc(QStringLiteral("decide_attendance_overtime"), decideOvertime);
     backend.registerRpc(QStringLiteral("submit_presence_evidence"), submitPresenceEvidence);
+    backend.registerRpc(QStringLiteral("manual_check_in"), manualCheckIn);
+    backend.registerRpc(QStringLiteral("manual_check_out"), manualCheckOut);
+    backend.registerRpc(QStringLiteral("geofence_clock_out"), geofenceClockOut);
+    backend.registerRpc(QStringLiteral("office_adjust_attendance"), officeAdjustAttendance);
+    backend.registerRpc(QStringLiteral("set_late_clock_in_reason"), setLateClockInReason);
 }
 
 } // namespace localbackend::functions

@@ -7,9 +7,13 @@
 
 #include "localbackend/functions/attendance.h"
 
+#include "localbackend/functions/fleet.h"
+#include "localbackend/functions/incidents.h"
 #include "localbackend/functions/rota.h"
 
 #include "localbackend/functions/checks.h"
+
+#include "localbackend/functions/driver_notifications.h"
 
 namespace localbackend::functions {
 
@@ -22,8 +26,12 @@ void registerAll(LocalBackend &backend)
     registerCommsFunctions(backend);
     registerDocumentFunctions(backend);
     registerRotaFunctions(backend);
+    registerFleetFunctions(backend);
+    registerIncidentFunctions(backend);
 
     registerCheckFunctions(backend);
+
+    registerDriverNotificationFunctions(backend);
 }
 
 } // namespace localbackend::functions

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -50,4 +51,36 @@ public:
     decideOvertime(QString shiftId, bool approve, std::optional<platform::DateTime> approvedEnd,
                    std::optional<QString> note)
         = 0;
+
+    // The writes below answer the record as the server left it. Every parameter is sent, an
+    // absent value as null; none of them names the workplace (the server takes it from the
+    // shift).
+    virtual QCoro::Task<AttendanceRecord>
+    manualCheckIn(QString shiftId, std::optional<double> latitude, std::optional<double> longitude,
+                  std::optional<double> accuracyMetres, QString platform,
+                  std::optional<QString> manualReason)
+        = 0;
+    virtual QCoro::Task<AttendanceRecord>
+    manualCheckOut(QString shiftId, std::optional<double> latitude, std::optional<double> longitude,
+                   std::optional<double> accuracyMetres, QString platform,
+                   std::optional<QString> manualReason, std::optional<QString> reasonKey,
+                   std::optional<QString> reasonDetails)
+        = 0;
+    virtual QCoro::Task<AttendanceRecord>
+    geofenceClockOut(QString shiftId, platform::DateTime actualEnd, std::optional<double> latitude,
+                     std::optional<double> longitude, std::optional<double> accuracyMetres,
+                     QString platform)
+        = 0;
+    virtual QCoro::Task<AttendanceRecord>
+    officeAdjust(QString shiftId, std::optional<platform::DateTime> actualStart,
+                 std::optional<platform::DateTime> actualEnd, QString reason)
+        = 0;
+    virtual QCoro::Task<AttendanceRecord> setLateClockInReason(QString shiftId, QString reason) = 0;
+
+    // The workplace's records scheduled to start in [start, end), earliest first.
+    virtual QCoro::Task<QList<AttendanceRecord>>
+    getCompanyAttendanceInRange(platform::DateTime start, platform::DateTime end) = 0;
+    // The workplace's records of the given shifts, in the backend's order. No ids: nothing is
+    // asked, not even the workplace.
+    virtual QCoro::Task<QList<AttendanceRecord>> getAttendanceForShiftIds(QStringList shiftIds) = 0;
 };

@@ -212,3 +212,132 @@ SupabaseAttendanceRepository::decideOvertime(QString shiftId, bool approve,
     }
     _mapError(failure);
 }
+
+QCoro::Task<AttendanceRecord> SupabaseAttendanceRepository::_recordRpc(QString function,
+                                                                       Json params)
+{
+    std::exception_ptr failure;
+    try {
+        const Json result
+            = co_await SupabaseClientProvider::client().rpc(function, std::move(params));
+        co_return _fromRpc(result);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _mapError(failure);
+}
+
+QCoro::Task<AttendanceRecord> SupabaseAttendanceRepository::manualCheckIn(
+    QString shiftId, std::optional<double> latitude, std::optional<double> longitude,
+    std::optional<double> accuracyMetres, QString platform, std::optional<QString> manualReason)
+{
+    Json params = Json::object();
+    params["p_shift_id"] = shiftId;
+    params["p_latitude"] = orNull(latitude);
+    params["p_longitude"] = orNull(longitude);
+    params["p_accuracy_metres"] = orNull(accuracyMetres);
+    params["p_platform"] = platform;
+    params["p_manual_reason"] = orNull(manualReason);
+    AttendanceRecord record
+        = co_await _recordRpc(QStringLiteral("manual_check_in"), std::move(params));
+    co_return record;
+}
+
+QCoro::Task<AttendanceRecord> SupabaseAttendanceRepository::manualCheckOut(
+    QString shiftId, std::optional<double> latitude, std::optional<double> longitude,
+    std::optional<double> accuracyMetres, QString platform, std::optional<QString> manualReason,
+    std::optional<QString> reasonKey, std::optional<QString> reasonDetails)
+{
+    Json params = Json::object();
+    params["p_shift_id"] = shiftId;
+    params["p_latitude"] = orNull(latitude);
+    params["p_longitude"] = orNull(longitude);
+    params["p_accuracy_metres"] = orNull(accuracyMetres);
+    params["p_platform"] = platform;
+    params["p_manual_reason"] = orNull(manualReason);
+    params["p_reason_key"] = orNull(reasonKey);
+    params["p_reason_details"] = orNull(reasonDetails);
+    AttendanceRecord record
+        = co_await _recordRpc(QStringLiteral("manual_check_out"), std::move(params));
+    co_return record;
+}
+
+QCoro::Task<AttendanceRecord> SupabaseAttendanceRepository::geofenceClockOut(
+    QString shiftId, platform::DateTime actualEnd, std::optional<double> latitude,
+    std::optional<double> longitude, std::optional<double> accuracyMetres, QString platform)
+{
+    Json params = Json::object();
+    params["p_shift_id"] = shiftId;
+    params["p_actual_end"] = SupabaseRowMappers::instantText(actualEnd);
+    params["p_latitude"] = orNull(latitude);
+    params["p_longitude"] = orNull(longitude);
+    params["p_accuracy_metres"] = orNull(accuracyMetres);
+    params["p_platform"] = platform;
+    AttendanceRecord record
+        = co_await _recordRpc(QStringLiteral("geofence_clock_out"), std::move(params));
+    co_return record;
+}
+
+QCoro::Task<AttendanceRecord> SupabaseAttendanceRepository::officeAdjust(
+    QString shiftId, std::optional<platform::DateTime> actualStart,
+    std::optional<platform::DateTime> actualEnd, QString reason)
+{
+    Json params = Json::object();
+    params["p_shift_id"] = shiftId;
+    params["p_actual_start"] = instantOrNull(actualStart);
+    params["p_actual_end"] = instantOrNull(actualEnd);
+    params["p_reason"] = reason;
+    AttendanceRecord record
+        = co_await _recordRpc(QStringLiteral("office_adjust_attendance"), std::move(params));
+    co_return record;
+}
+
+QCoro::Task<AttendanceRecord> SupabaseAttendanceRepository::setLateClockInReason(QString shiftId,
+                                                                                 QString reason)
+{
+    Json params = Json::object();
+    params["p_shift_id"] = shiftId;
+    params["p_reason"] = reason;
+    AttendanceRecord record
+        = co_await _recordRpc(QStringLiteral("set_late_clock_in_reason"), std::move(params));
+    co_return record;
+}
+
+QCoro::Task<QList<AttendanceRecord>>
+SupabaseAttendanceRepository::getCompanyAttendanceInRange(platform::DateTime start,
+                                                          platform::DateTime end)
+{
+    const PostgrestQuery query
+        = SupabaseClientProvider::client()
+              .from(QStringLiteral("attendance"))
+              .select()
+              .eq(QStringLiteral("company_id"), m_scope.requiredCompanyId())
+              .gte(QStringLiteral("scheduled_start"), SupabaseRowMappers::instantText(start))
+              .lt(QStringLiteral("scheduled_start"), SupabaseRowMappers::instantText(end))
+              .order(QStringLiteral("scheduled_start"), Order::Ascending);
+    const Json rows = co_await query.execute();
+    QList<AttendanceRecord> records;
+    for (const Json &row : rows)
+        records.append(SupabaseRowMappers::attendanceFromRow(row));
+    co_return records;
+}
+
+QCoro::Task<QList<AttendanceRecord>>
+SupabaseAttendanceRepository::getAttendanceForShiftIds(QStringList shiftIds)
+{
+    if (shiftIds.isEmpty())
+        co_return QList<AttendanceRecord>();
+    Json ids = Json::array();
+    for (const QString &id : shiftIds)
+        ids.push_back(id);
+    const PostgrestQuery query = SupabaseClientProvider::client()
+                                     .from(QStringLiteral("attendance"))
+                                     .select()
+                                     .eq(QStringLiteral("company_id"), m_scope.requiredCompanyId())
+                                     .in(QStringLiteral("shift_id"), std::move(ids));
+    const Json rows = co_await query.execute();
+    QList<AttendanceRecord> records;
+    for (const Json &row : rows)
+        records.append(SupabaseRowMappers::attendanceFromRow(row));
+    co_return records;
+}

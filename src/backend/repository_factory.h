@@ -30,9 +30,17 @@ class ShiftTemplateRepository;
 class DriverAvailabilityRepository;
 class CompanyClock;
 
+class IncidentRepository;
+class VehicleDocumentRepository;
+class MaintenanceRepository;
+class DriverVehicleJobRepository;
+class FleetUsageRepository;
+
 class WalkaroundCheckRepository;
 class DefectRepository;
 class ShiftVehicleUsageRepository;
+
+class DriverNotificationRepository;
 
 // The only place where the backend implementations of the repository interfaces are built.
 // Every member builds a new object (nothing is cached or shared); building touches neither the
@@ -83,11 +91,20 @@ public:
     // Over its own scope: the server functions scope the data; the scope serves the office checks.
     static std::unique_ptr<DriverAvailabilityRepository> driverAvailability();
 
+    // Over their own scope.
+    static std::unique_ptr<IncidentRepository> incidents();
+    static std::unique_ptr<VehicleDocumentRepository> vehicleDocuments();
+    static std::unique_ptr<MaintenanceRepository> maintenance();
+    static std::unique_ptr<FleetUsageRepository> fleetUsage();
+    static std::unique_ptr<DriverVehicleJobRepository> driverVehicleJobs(CompanyScope scope);
+
     static std::unique_ptr<WalkaroundCheckRepository> walkaroundCheck(CompanyScope scope);
     // With a new storage gateway for the photos.
     static std::unique_ptr<DefectRepository> defect(CompanyScope scope);
     static std::unique_ptr<ShiftVehicleUsageRepository> shiftVehicleUsage(CompanyScope scope);
     static std::unique_ptr<AlertRepository> alert(CompanyScope scope);
+
+    static std::unique_ptr<DriverNotificationRepository> driverNotification(CompanyScope scope);
 
 private:
     template <typename Implementation, typename... Arguments>

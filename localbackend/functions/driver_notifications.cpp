@@ -1,0 +1,349 @@
+#include "localbackend/functions/driver_notifications.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+#include "platform/errors/errors.h"
+#include "platform/json/json.h"
+#include "platform/time/clock.h"
+#include "platform/time/date_time.h"
+
+namespace localbackend::functions {
+namespace {
+
+using platform::json::stringAt;
+
+const QString kNotifications = QStringLiteral("driver_notifications");
+const QString kPreferences = QStringLiteral("driver_notification_preferences");
+const QString kOutbox = QStringLiteral("notification_outbox");
+
+[[noreturn]] void refuse(const QString &message, const char *code)
+{
+    throw platform::RestError(message, QString::fromLatin1(code));
+}
+
+platform::DateTime now()
+{
+    return platform::Clock::nowUtc();
+}
+
+std::optional<platform::DateTime> instantAt(const Json &row, const char *column)
+{
+    const Json &value = platform::json::valueAt(row, column);
+    if (!value.is_string())
+        return std::nullopt;
+    return platform::DateTime::parseIso8601(value.get<QString>());
+}
+
+QString membershipWorkplace(const RpcCall &call, const std::function<bool(const QString &)> &role)
+{
+    for (const Json &membership : call.backend->rows(QStringLiteral("company_memberships"))) {
+        if (stringAt(membership, "user_id") == call.caller.userId
+            && role(stringAt(membership, "role")) && membership.value("is_active", true))
+            return stringAt(membership, "company_id");
+    }
+    return {};
+}
+
+// The workplace in which the caller drives; refused when there is none.
+QString driverWorkplace(const RpcCall &call)
+{
+    const QString companyId = membershipWorkplace(
+        call, [](const QString &role) { return role == QLatin1String("driver"); });
+    if (companyId.isEmpty())
+        refuse(QStringLiteral("permission denied: driver access required"), "42501");
+    return companyId;
+}
+
+QString officeWorkplace(const RpcCall &call)
+{
+    const QString companyId = membershipWorkplace(
+        call, [](const QString &role) { return role == QLatin1String("office"); });
+    if (companyId.isEmpty())
+        refuse(QStringLiteral("permission denied: office access required"), "42501");
+    return companyId;
+}
+
+bool isMember(const RpcCall &call, const QString &userId, const QString &companyId)
+{
+    for (const Json &membership : call.backend->rows(QStringLiteral("company_memberships"))) {
+        if (stringAt(membership, "user_id") == userId
+            && stringAt(membership, "company_id") == companyId
+            && membership.value("is_active", true))
+            return true;
+    }
+    return false;
+}
+
+// Rewrites the table with the changes applied to the matching rows; answers how many changed
+// and the last one.
+std::pair<int, Json> updateRows(LocalBackend &backend, const QString &table,
+                                const std::function<bool(const Json &)> &matches,
+                                const Json &changes)
+{
+    QList<Json> rows = backend.rows(table);
+    int count = 0;
+    Json last;
+    for (Json &row : rows) {
+        if (!matches(row))
+            continue;
+        row.update(changes);
+        last = row;
+        ++count;
+    }
+    if (count == 0)
+        return {0, Json()};
+    backend.clearTable(table);
+    Json all = Json::array();
+    for (const Json &row : rows)
+        all.push_back(row);
+    backend.insertRows(table, all);
+    return {count, last};
+}
+
+Json preferencesOf(LocalBackend &backend, const QString &userId, const QString &companyId)
+{
+    for (const Json &row : backend.rows(kPreferences)) {
+        if (stringAt(row, "user_id") == userId && stringAt(row, "company_id") == companyId)
+            return row;
+    }
+    return Json{{"user_id", userId},
+                {"company_id", companyId},
+                {"notify_shift_changes", true},
+                {"notify_shift_reminders", false},
+                {"reminder_lead_minutes", 120}};
+}
+
+bool hasNotification(LocalBackend &backend, const QString &userId, const QString &type,
+                     const QString &shiftId)
+{
+    for (const Json &row : backend.rows(kNotifications)) {
+        if (stringAt(row, "user_id") == userId && stringAt(row, "type") == type
+            && stringAt(row, "shift_id") == shiftId)
+            return true;
+    }
+    return false;
+}
+
+void notify(LocalBackend &backend, const QString &companyId, const QString &userId,
+            const QString &type, const QString &shiftId, const QString &title,
+            const QString &message)
+{
+    backend.insertRows(kNotifications,
+                       Json{{"company_id", companyId},
+                            {"user_id", userId},
+                            {"type", type},
+                            {"shift_id", shiftId},
+                            {"title", title},
+                            {"message", message}});
+}
+
+Json markRead(const RpcCall &call)
+{
+    const QString id = stringAt(call.params, "p_notification_id");
+    const auto own = [&](const Json &row) {
+        return stringAt(row, "id") == id && stringAt(row, "user_id") == call.caller.userId;
+    };
+    const QString readAt = now().toUtcIsoString();
+    for (const Json &row : call.backend->rows(kNotifications)) {
+        if (!own(row))
+            continue;
+        if (!row["read_at"].is_null())
+            return row;
+        return updateRows(*call.backend, kNotifications, own, Json{{"read_at", readAt}}).second;
+    }
+    refuse(QStringLiteral("Notification not found."), "P0002");
+}
+
+Json markAllRead(const RpcCall &call)
+{
+    const QString readAt = now().toUtcIsoString();
+    const auto unread = [&](const Json &row) {
+        return stringAt(row, "user_id") == call.caller.userId && row["read_at"].is_null();
+    };
+    return updateRows(*call.backend, kNotifications, unread, Json{{"read_at", readAt}}).first;
+}
+
+Json updatePreferences(const RpcCall &call)
+{
+    const QString companyId = driverWorkplace(call);
+    const Json &lead = platform::json::valueAt(call.params, "p_reminder_lead_minutes");
+    if (!lead.is_number_integer() || lead.get<qint64>() < 0 || lead.get<qint64>() > 24 * 60)
+        refuse(QStringLiteral("Reminder lead time must be between 0 and 1440 minutes."), "22023");
+    Json row = preferencesOf(*call.backend, call.caller.userId, companyId);
+    row["notify_shift_changes"] = call.params.value("p_notify_shift_changes", true);
+    row["notify_shift_reminders"] = call.params.value("p_notify_shift_reminders", false);
+    row["reminder_lead_minutes"] = lead;
+    row["updated_at"] = now().toUtcIsoString();
+    const auto mine = [&](const Json &stored) {
+        return stringAt(stored, "user_id") == call.caller.userId
+            && stringAt(stored, "company_id") == companyId;
+    };
+    if (updateRows(*call.backend, kPreferences, mine, row).first == 0)
+        call.backend->insertRows(kPreferences, row);
+    return row;
+}
+
+// One reminder per shift, for the caller's scheduled shifts starting within their lead time.
+int evaluateShiftReminders(LocalBackend &backend, const QString &companyId, const QString &userId)
+{
+    const Json preferences = preferencesOf(backend, userId, companyId);
+    if (!preferences.value("notify_shift_reminders", false))
+        return 0;
+    const platform::DateTime from = now();
+    const platform::DateTime until
+        = from.addMinutes(preferences.value("reminder_lead_minutes", qint64(120)));
+    int created = 0;
+    for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
+        const std::optional<platform::DateTime> start = instantAt(shift, "scheduled_start");
+        const QString shiftId = stringAt(shift, "id");
+        if (stringAt(shift, "company_id") != companyId || stringAt(shift, "driver_id") != userId
+            || stringAt(shift, "status") != QLatin1String("scheduled")
+            || stringAt(shift, "kind") == QLatin1String("standby") || !start
+            || start->isBefore(from) || start->isAfter(until)
+            || hasNotification(backend, userId, "shiftReminder", shiftId))
+            continue;
+        notify(backend, companyId, userId, QStringLiteral("shiftReminder"), shiftId,
+               QStringLiteral("Upcoming shift"),
+               QStringLiteral("Your shift starts at %1.").arg(start->toUtcIsoString()));
+        ++created;
+    }
+    return created;
+}
+
+Json evaluateMyShiftReminders(const RpcCall &call)
+{
+    evaluateShiftReminders(*call.backend, driverWorkplace(call), call.caller.userId);
+    return Json();
+}
+
+// One clock-out reminder per shift the caller is still clocked in to after its end.
+Json evaluateMyCheckOutReminders(const RpcCall &call)
+{
+    const QString companyId = driverWorkplace(call);
+    const QString userId = call.caller.userId;
+    const platform::DateTime current = now();
+    for (const Json &attendance : call.backend->rows(QStringLiteral("attendance"))) {
+        const std::optional<platform::DateTime> end = instantAt(attendance, "scheduled_end");
+        const QString shiftId = stringAt(attendance, "shift_id");
+        if (stringAt(attendance, "company_id") != companyId
+            || stringAt(attendance, "driver_id") != userId
+            || platform::json::valueAt(attendance, "actual_start").is_null()
+            || !platform::json::valueAt(attendance, "actual_end").is_null() || !end
+            || end->isAfter(current)
+            || hasNotification(*call.backend, userId, "attendanceCheckOutDue", shiftId))
+            continue;
+        notify(*call.backend, companyId, userId, QStringLiteral("attendanceCheckOutDue"), shiftId,
+               QStringLiteral("Clock out"),
+               QStringLiteral("Your shift has ended. Remember to clock out."));
+    }
+    return Json();
+}
+
+Json listDiagnostics(const RpcCall &call)
+{
+    const QString companyId = officeWorkplace(call);
+    const qint64 limit = call.params.value("p_limit", 50);
+    QList<Json> rows;
+    for (const Json &row : call.backend->rows(kOutbox)) {
+        if (stringAt(row, "company_id") == companyId)
+            rows.append(row);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) {
+        return stringAt(a, "created_at") > stringAt(b, "created_at");
+    });
+    Json answer = Json::array();
+    for (const Json &row : rows) {
+        if (static_cast<qint64>(answer.size()) >= limit)
+            break;
+        bool hasToken = false;
+        for (const Json &token : call.backend->rows(QStringLiteral("device_tokens")))
+            hasToken = hasToken
+                || (stringAt(token, "user_id") == stringAt(row, "recipient_user_id")
+                    && token.value("is_active", false));
+        Json entry = row;
+        entry["has_active_token"] = hasToken;
+        answer.push_back(entry);
+    }
+    return answer;
+}
+
+Json testResult(bool accepted, const QString &channel, const QString &message)
+{
+    return Json{{"accepted", accepted}, {"channel", channel}, {"message", message}};
+}
+
+Json requestTestPush(const RpcCall &call)
+{
+    const QString companyId = officeWorkplace(call);
+    const QString target = stringAt(call.params, "p_target_user_id");
+    if (!isMember(call, target, companyId))
+        refuse(QStringLiteral("That user is not in this workplace."), "42501");
+    const Json outbox = call.backend->insertRows(kOutbox,
+                                                 Json{{"company_id", companyId},
+                                                      {"recipient_user_id", target},
+                                                      {"channel", "push"},
+                                                      {"title", "Test notification"},
+                                                      {"status", "pending"},
+                                                      {"event_key", "test_push"}});
+    Json answer = testResult(true, QStringLiteral("push"), QStringLiteral("Test push queued."));
+    answer["outbox_id"] = outbox.is_array() ? outbox.front()["id"] : outbox["id"];
+    return answer;
+}
+
+Json requestTestInApp(const RpcCall &call)
+{
+    const QString companyId = membershipWorkplace(call, [](const QString &) { return true; });
+    if (companyId.isEmpty())
+        refuse(QStringLiteral("permission denied: no active workplace"), "42501");
+    notify(*call.backend, companyId, call.caller.userId, QStringLiteral("officeBroadcast"), {},
+           QStringLiteral("Test notification"),
+           QStringLiteral("In-app notifications are working."));
+    return testResult(true, QStringLiteral("push"),
+                      QStringLiteral("Test in-app notification created."));
+}
+
+Json requestTestEvaluateShiftReminders(const RpcCall &call)
+{
+    const QString companyId = officeWorkplace(call);
+    const Json &target = platform::json::valueAt(call.params, "p_target_user_id");
+    QStringList drivers;
+    if (target.is_string()) {
+        if (!isMember(call, target.get<QString>(), companyId))
+            refuse(QStringLiteral("That user is not in this workplace."), "42501");
+        drivers.append(target.get<QString>());
+    } else {
+        for (const Json &membership : call.backend->rows(QStringLiteral("company_memberships"))) {
+            if (stringAt(membership, "company_id") == companyId
+                && stringAt(membership, "role") == QLatin1String("driver")
+                && membership.value("is_active", true))
+                drivers.append(stringAt(membership, "user_id"));
+        }
+    }
+    int created = 0;
+    for (const QString &driver : drivers)
+        created += evaluateShiftReminders(*call.backend, companyId, driver);
+    return testResult(true, QStringLiteral("push"),
+                      QStringLiteral("Shift reminders evaluated: %1 created.").arg(created));
+}
+
+} // namespace
+
+void registerDriverNotificationFunctions(LocalBackend &backend)
+{
+    backend.registerRpc(QStringLiteral("mark_driver_notification_read"), markRead);
+    backend.registerRpc(QStringLiteral("mark_all_driver_notifications_read"), markAllRead);
+    backend.registerRpc(QStringLiteral("update_driver_notification_preferences"),
+                        updatePreferences);
+    backend.registerRpc(QStringLiteral("evaluate_my_shift_reminders"), evaluateMyShiftReminders);
+    backend.registerRpc(QStringLiteral("evaluate_my_check_out_reminders"),
+                        evaluateMyCheckOutReminders);
+    backend.registerRpc(QStringLiteral("list_notification_delivery_diagnostics"), listDiagnostics);
+    backend.registerRpc(QStringLiteral("request_test_push_for_user"), requestTestPush);
+    backend.registerRpc(QStringLiteral("request_test_in_app_notification"), requestTestInApp);
+    backend.registerRpc(QStringLiteral("request_test_evaluate_shift_reminders"),
+                        requestTestEvaluateShiftReminders);
+}
+
+} // namespace localbackend::functions

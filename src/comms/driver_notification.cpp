@@ -1,0 +1,31 @@
+#include "comms/driver_notification.h"
+
+#include "backend/wire_value_table.h"
+
+namespace {
+
+constexpr WireValue<DriverNotificationType> kTypes[] = {
+    {DriverNotificationType::shiftChanged, "shiftChanged"},
+    {DriverNotificationType::shiftCancelled, "shiftCancelled"},
+    {DriverNotificationType::shiftAssigned, "shiftAssigned"},
+    {DriverNotificationType::shiftReminder, "shiftReminder"},
+    {DriverNotificationType::officeBroadcast, "officeBroadcast"},
+    {DriverNotificationType::attendanceCheckedIn, "attendanceCheckedIn"},
+    {DriverNotificationType::attendanceManualRequired, "attendanceManualRequired"},
+    {DriverNotificationType::attendanceCheckOutDue, "attendanceCheckOutDue"},
+    {DriverNotificationType::rotaPublished, "rotaPublished"},
+    {DriverNotificationType::driverJobAssigned, "driverJobAssigned"},
+    {DriverNotificationType::standbyConfirmed, "standbyConfirmed"},
+};
+
+} // namespace
+
+DriverNotificationType driverNotificationTypeFromString(const std::optional<QString> &text)
+{
+    return wireTableMatch(kTypes, text).value_or(DriverNotificationType::shiftChanged);
+}
+
+QString driverNotificationTypeName(DriverNotificationType type)
+{
+    return wireTableText(kTypes, type);
+}

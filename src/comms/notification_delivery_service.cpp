@@ -1,0 +1,57 @@
+#include "comms/notification_delivery_service.h"
+
+#include "backend/supabase_client_provider.h"
+#include "platform/json/json.h"
+
+namespace {
+
+constexpr int kDiagnosticsLimit = 50;
+
+QCoro::Task<NotificationTestResult> requestTest(QString function, Json params)
+{
+    const Json result = co_await SupabaseClientProvider::client().rpc(function, std::move(params));
+    co_return NotificationTestResult::fromMap(result.is_object() ? result : Json::object(),
+                                              NotificationChannel::push);
+}
+
+} // namespace
+
+QCoro::Task<QList<NotificationDeliveryDiagnostic>>
+NotificationDeliveryService::listDiagnostics() const
+{
+    const Json params{{"p_limit", kDiagnosticsLimit}};
+    const Json result = co_await SupabaseClientProvider::client().rpc(
+        QStringLiteral("list_notification_delivery_diagnostics"), params);
+    QList<NotificationDeliveryDiagnostic> diagnostics;
+    if (!result.is_array())
+        co_return diagnostics;
+    for (const Json &element : result) {
+        if (element.is_object())
+            diagnostics.append(NotificationDeliveryDiagnostic::fromMap(element));
+    }
+    co_return diagnostics;
+}
+
+QCoro::Task<NotificationTestResult>
+NotificationDeliveryService::requestTestPushForUser(QString targetUserId) const
+{
+    Json params{{"p_target_user_id", targetUserId}};
+    co_return co_await requestTest(QStringLiteral("request_test_push_for_user"), std::move(params));
+}
+
+QCoro::Task<NotificationTestResult>
+NotificationDeliveryService::requestTestInAppNotification() const
+{
+    co_return co_await requestTest(QStringLiteral("request_test_in_app_notification"),
+                                   Json::object());
+}
+
+QCoro::Task<NotificationTestResult> NotificationDeliveryService::requestTestEvaluateShiftReminders(
+    std::optional<QString> targetUserId) const
+{
+    Json params = Json::object();
+    if (targetUserId)
+        params["p_target_user_id"] = *targetUserId;
+    co_return co_await requestTest(QStringLiteral("request_test_evaluate_shift_reminders"),
+                                   std::move(params));
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "backend/company_scope.h"
+#include "platform/time/date_time.h"
+#include "rota/depot_co_shift.h"
+#include "rota/rota_week_repository.h"
+#include "rota/shift.h"
+#include "rota/shift_note_preset.h"
+#include "rota/shift_repository.h"
+#include "time/company_clock.h"
+
+struct Company;
+
+// Whether a scheduled range can be saved, and why not.
+struct ShiftTimeValidation
+{
+    bool isValid = true;
+    std::optional<QString> message; // none when valid
+
+    bool operator==(const ShiftTimeValidation &) const = default;
+};
+
+// Told after a shift was created, updated or cancelled: the shift as saved and, when a standby
+// became a working shift, the standby as it was stored before.
+using ShiftMutationHook = std::function<QCoro::Task<>(Shift saved, std::optional<Shift> previous)>;
+
+// How a ShiftService is made; every member has a default.
+struct ShiftServiceOptions
+{
+    std::optional<CompanyScope> companyScope; // none: over the current session
+    std::optional<CompanyClock> clock; // none: the default zone's clock
+    // None: one is built from the clock and the scope whenever a week is read.
+    std::shared_ptr<RotaWeekRepository> rotaWeekRepository;
+    std::optional<int> driverRotaVisibilityDays;
+    bool enforceDriverVisibility = false;
+    // None: DriverNotificationService::handleShiftMutation.
+    ShiftMutationHook onShiftMutation;
+};
+
+// The rota's shifts for the office (validated saves, cancellation, standby confirmation,
+// overlap search, job type presets) and for drivers, who see only shifts of published weeks
+// within the workplace's visibility horizon (when the service enforces it; office screens make
+// one that does not). The shift repository is built on every call.
+class ShiftService
+{
+public:
+    ShiftService();
+    explicit ShiftService(ShiftServiceOptions options);
+
+    // What driver screens use: the company's clock and horizon, the visibility enforced.
+    static ShiftService forDriver(const Company &company);
+
+    // The stored horizon when it is 1..365; 14 when absent or below 1; 365 above.
+    int driverRotaVisibilityDays() const;
+    const CompanyClock &clock() const { return m_clock; }
+
+    // Driver-facing reads.
+    QCoro::Task<QList<Shift>> getTodayShiftsForCurrentDriver();
+    // Every shift overlapping today in company time; never filtered.
+    QCoro::Task<QList<Shift>> getTodayShiftsForDriver(QString driverId);
+    QCoro::Task<QList<Shift>> getUpcomingShiftsForCurrentDriver();
+    QCoro::Task<QList<Shift>> getUpcomingShiftsForDriver(QString driverId);
+    QCoro::Task<QList<Shift>> getDriverShiftsInRange(QString driverId, platform::DateTime start,
+                                                     platform::DateTime end);
+    QCoro::Task<std::optional<Shift>> getDriverShiftById(QString shiftId);
+    // Working shifts from an hour ago to 25.5 hours ahead, for the geofence engine.
+    QCoro::Task<QList<Shift>> getShiftsForGeofenceMonitoring(QString driverId);
+
+    // Office and general operations; never filtered.
+    QCoro::Task<QList<Shift>> getShiftsInRange(platform::DateTime start, platform::DateTime end,
+                                               std::optional<QString> driverId = std::nullopt);
+    QCoro::Task<QList<Shift>>
+    getShiftsForDriver(QString driverId, std::optional<platform::DateTime> start = std::nullopt,
+                       std::optional<platform::DateTime> end = std::nullopt);
+    QCoro::Task<std::optional<Shift>> getShiftById(QString shiftId);
+    QCoro::Task<QList<DepotCoShift>> listDepotCoShifts(QString shiftId);
+    QCoro::Task<Shift> createShift(Shift shift);
+    QCoro::Task<Shift> updateShift(Shift shift);
+    QCoro::Task<> cancelShift(QString shiftId, std::optional<QString> reason);
+    QCoro::Task<> deleteCancelledShift(QString shiftId);
+    // Answers the shift as it then stands; confirming twice changes nothing.
+    QCoro::Task<Shift> confirmStandby(Shift shift);
+
+    static ShiftTimeValidation validateTimes(const platform::DateTime &start,
+                                             const platform::DateTime &end);
+    QCoro::Task<QList<Shift>>
+    findOverlappingShiftsForDriver(QString driverId, platform::DateTime start,
+                                   platform::DateTime end,
+                                   std::optional<QString> excludeShiftId = std::nullopt);
+    // The driver's live working shifts in the list whose half-open range meets [start, end).
+    static QList<Shift> findOverlaps(const QList<Shift> &shifts, const QString &driverId,
+                                     const platform::DateTime &start, const platform::DateTime &end,
+                                     const std::optional<QString> &excludeShiftId);
+
+    QCoro::Task<QList<ShiftNotePreset>> listShiftNotePresets(bool includeInactive = false);
+    QCoro::Task<ShiftNotePreset> upsertShiftNotePreset(ShiftNotePresetUpsert preset);
+    // Keeps a typed note as a job type; a blank note does nothing.
+    QCoro::Task<> rememberShiftNotePreset(std::optional<QString> note);
+
+    // The signed-in user's id, or "mock-driver-user" when nobody is signed in.
+    QString currentDriverId() const;
+
+private:
+    QCoro::Task<QList<Shift>> _applyDriverVisibility(QList<Shift> shifts);
+    QCoro::Task<> _notify(Shift saved, std::optional<Shift> previous);
+    std::unique_ptr<ShiftRepository> _repository() const;
+
+    CompanyScope m_scope;
+    CompanyClock m_clock;
+    std::shared_ptr<RotaWeekRepository> m_rotaWeekRepository;
+    std::optional<int> m_driverRotaVisibilityDays;
+    bool m_enforceDriverVisibility = false;
+    ShiftMutationHook m_onShiftMutation;
+};
