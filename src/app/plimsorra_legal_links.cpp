@@ -91,11 +91,9 @@ QUrl PlimSorraLegalLinks::companyDeletionMailtoUri(const std::optional<QString> 
 
 QCoro::Task<bool> PlimSorraLegalLinks::open(QUrl url)
 {
-    const std::shared_ptr<platform::UrlLauncher> launcher
-        = platform::PlatformServices::urlLauncher();
-    if (!launcher)
-        co_return false;
     try {
+        const std::shared_ptr<platform::UrlLauncher> launcher
+            = platform::PlatformServices::urlLauncher();
         co_return co_await launcher->launch(url);
     } catch (...) {
         qCDebug(lcLegalLinks).noquote() << "PlimSorraLegalLinks open failed: "

@@ -30,7 +30,9 @@ QString cssAt(const QColor &color, double opacity)
 QPalette lightPalette()
 {
     QPalette palette;
-    palette.setColor(QPalette::Window, P::lightBrandBlue);
+    // The neutral workspace tint: every scroll area's viewport and every frame that fills its
+    // background draws it, so the brand's page blue is painted only by the pages that want it.
+    palette.setColor(QPalette::Window, P::workspace);
     palette.setColor(QPalette::WindowText, P::ink);
     palette.setColor(QPalette::Base, P::white);
     palette.setColor(QPalette::AlternateBase, P::paleBlue);

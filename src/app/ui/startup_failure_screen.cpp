@@ -1,5 +1,6 @@
 #include "app/ui/startup_failure_screen.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -69,7 +70,6 @@ StartupFailureScreen::StartupFailureScreen(StartupBootstrapException failure, Re
     canvasLayout->setContentsMargins(0, 0, 0, 0);
     auto *column = new QWidget;
     column->setMaximumWidth(360);
-    column->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
@@ -100,7 +100,12 @@ StartupFailureScreen::StartupFailureScreen(StartupBootstrapException failure, Re
     layout->addWidget(m_retryButton);
 
     canvasLayout->addStretch();
-    canvasLayout->addWidget(column, 0, Qt::AlignHCenter);
+    // Centred by stretches rather than alignment, so the wrapped texts get their full height.
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(column, 1);
+    row->addStretch();
+    canvasLayout->addLayout(row);
     canvasLayout->addStretch();
     scroll->setWidget(canvas);
     outer->addWidget(scroll);

@@ -49,6 +49,7 @@ DeviceModeOption::DeviceModeOption(DeviceUsageMode mode, const QString &icon, co
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(14);
+    setMinimumHeight(76);
     m_icon->setFixedSize(44, 44);
     m_icon->setAlignment(Qt::AlignCenter);
     m_icon->setFont(AppTheme::iconFont(24));
@@ -233,8 +234,12 @@ DeviceModeSetupScreen::DeviceModeSetupScreen(platform::Router &router, QWidget *
     m_cardLayout->addWidget(brand, 5);
     m_cardLayout->addWidget(selection, 6);
     canvasLayout->addStretch();
-    canvasLayout->addWidget(card);
-    canvasLayout->setAlignment(card, Qt::AlignHCenter);
+    // Centred by stretches rather than alignment, so the wrapped texts get their full height.
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(card, 1);
+    row->addStretch();
+    canvasLayout->addLayout(row);
     canvasLayout->addStretch();
     scroll->setWidget(canvas);
     outer->addWidget(scroll);
