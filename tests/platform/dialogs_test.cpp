@@ -173,6 +173,33 @@ TEST(WidgetDialogs, AMessageCompletesWhenItsButtonIsClicked)
     EXPECT_TRUE(closed);
 }
 
+TEST(WidgetDialogs, AChoiceListsItsOptionsAndAnswersTheOneClicked)
+{
+    struct Case
+    {
+        const char *press;
+        std::optional<int> answer;
+    };
+    const Case cases[] = {{"Photo library", 1}, {"Camera", 0}, {"Cancel", std::nullopt}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.press);
+        QWidget host;
+        host.show();
+        WidgetDialogs dialogs(&host);
+        auto answer = dialogs.choose(QStringLiteral("Add photo"),
+                                     {QStringLiteral("Camera"), QStringLiteral("Photo library")});
+        ActionDialog *dialog = openDialog(host);
+        ASSERT_NE(dialog, nullptr);
+        const QList<QPushButton *> buttons = dialog->actionButtons();
+        ASSERT_EQ(buttons.size(), 3);
+        EXPECT_EQ(buttons[0]->x(), buttons[1]->x()) << "options stand one below the other";
+        EXPECT_LT(buttons[0]->y(), buttons[1]->y());
+        EXPECT_LT(buttons[1]->y(), buttons[2]->y());
+        QTest::mouseClick(button(dialog, QString::fromLatin1(c.press)), Qt::LeftButton);
+        EXPECT_EQ(awaitTask(std::move(answer)), c.answer);
+    }
+}
+
 TEST(ScriptedDialogs, AnswersByLabelAndRecordsTheQuestions)
 {
     testsupport::ScriptedDialogs dialogs;
