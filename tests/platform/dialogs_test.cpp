@@ -89,6 +89,11 @@ TEST(WidgetDialogs, ShowsTheTextsAndTheActionsInOrderWithTheirStyles)
               QStringLiteral("Delete depot permanently?"));
     EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("dialogText"))->text(),
               QStringLiteral("\"North\" will be deleted and cannot be recovered."));
+    // Names come from users: a "<b>" in one is shown as typed, never as markup.
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"))->textFormat(),
+              Qt::PlainText);
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("dialogText"))->textFormat(),
+              Qt::PlainText);
     ASSERT_EQ(dialog->actionButtons().size(), 2);
     EXPECT_EQ(dialog->actionButtons().at(0)->text(), QStringLiteral("Cancel"));
     EXPECT_EQ(dialog->actionButtons().at(0)->property("dialogAction").toString(),
