@@ -81,14 +81,20 @@ ActionDialog::ActionDialog(const DialogRequest &request, QWidget *parent)
         layout->addWidget(text);
     }
 
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
-    row->addStretch(1);
+    const bool list = request.layout == DialogLayout::optionList;
+    QBoxLayout *row = list ? static_cast<QBoxLayout *>(new QVBoxLayout)
+                           : static_cast<QBoxLayout *>(new QHBoxLayout);
+    row->setSpacing(list ? 2 : 8);
+    if (!list)
+        row->addStretch(1);
     for (int index = 0; index < request.actions.size(); ++index) {
         const DialogAction &action = request.actions.at(index);
         auto *button = new QPushButton(action.label, this);
         button->setProperty("dialogAction", QString::fromLatin1(styleName(action.style)));
-        button->setStyleSheet(QString::fromLatin1(styleSheetFor(action.style)));
+        QString sheet = QString::fromLatin1(styleSheetFor(action.style));
+        if (list)
+            sheet += QStringLiteral("QPushButton { text-align: left; }");
+        button->setStyleSheet(sheet);
         button->setCursor(Qt::PointingHandCursor);
         // Return must never pick an answer that throws something away.
         button->setAutoDefault(false);

@@ -69,6 +69,20 @@ QCoro::Task<bool> Dialogs::confirm(ConfirmRequest request)
     co_return answer == 1;
 }
 
+QCoro::Task<std::optional<int>> Dialogs::choose(QString title, QStringList options,
+                                                QString cancelLabel)
+{
+    const qsizetype optionCount = options.size();
+    DialogRequest choice{.title = std::move(title), .layout = DialogLayout::optionList};
+    for (QString &option : options)
+        choice.actions.append(DialogAction{.label = std::move(option)});
+    choice.actions.append(DialogAction{.label = std::move(cancelLabel)});
+    const std::optional<int> answer = co_await ask(std::move(choice));
+    if (!answer || *answer >= optionCount)
+        co_return std::nullopt;
+    co_return answer;
+}
+
 QCoro::Task<void> Dialogs::message(QString title, QString text, QString okLabel)
 {
     DialogRequest notice{

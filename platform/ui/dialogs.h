@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -19,12 +20,18 @@ struct DialogAction
     DialogActionStyle style = DialogActionStyle::text;
 };
 
-// A question with its answers, shown in the order given (the main answer last, on the right).
+// How the actions are laid out: a row of buttons aligned right, or a list of options one
+// below the other (a choice among several).
+enum class DialogLayout { buttonRow, optionList };
+
+// A question with its answers, shown in the order given (in a row, the main answer last, on the
+// right).
 struct DialogRequest
 {
     QString title{};
     QString text{};
     QList<DialogAction> actions{};
+    DialogLayout layout = DialogLayout::buttonRow;
 };
 
 // A yes-or-no question: only the confirming action answers yes.
@@ -50,6 +57,10 @@ public:
 
     // True only through the confirming action; cancelling or dismissing is no.
     QCoro::Task<bool> confirm(ConfirmRequest request);
+    // The index of the option chosen; none when cancelled or dismissed. The options are listed
+    // one below the other, the cancel action after them.
+    QCoro::Task<std::optional<int>> choose(QString title, QStringList options,
+                                           QString cancelLabel = QStringLiteral("Cancel"));
     // A notice with a single action ("OK" unless told); completes when it is closed.
     QCoro::Task<void> message(QString title, QString text, QString okLabel = QStringLiteral("OK"));
 

@@ -89,6 +89,11 @@ TEST(WidgetDialogs, ShowsTheTextsAndTheActionsInOrderWithTheirStyles)
               QStringLiteral("Delete depot permanently?"));
     EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("dialogText"))->text(),
               QStringLiteral("\"North\" will be deleted and cannot be recovered."));
+    // Names come from users: a "<b>" in one is shown as typed, never as markup.
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"))->textFormat(),
+              Qt::PlainText);
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("dialogText"))->textFormat(),
+              Qt::PlainText);
     ASSERT_EQ(dialog->actionButtons().size(), 2);
     EXPECT_EQ(dialog->actionButtons().at(0)->text(), QStringLiteral("Cancel"));
     EXPECT_EQ(dialog->actionButtons().at(0)->property("dialogAction").toString(),
@@ -171,6 +176,33 @@ TEST(WidgetDialogs, AMessageCompletesWhenItsButtonIsClicked)
     QTest::mouseClick(dialog->actionButtons().at(0), Qt::LeftButton);
     awaitTask(std::move(shown));
     EXPECT_TRUE(closed);
+}
+
+TEST(WidgetDialogs, AChoiceListsItsOptionsAndAnswersTheOneClicked)
+{
+    struct Case
+    {
+        const char *press;
+        std::optional<int> answer;
+    };
+    const Case cases[] = {{"Photo library", 1}, {"Camera", 0}, {"Cancel", std::nullopt}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.press);
+        QWidget host;
+        host.show();
+        WidgetDialogs dialogs(&host);
+        auto answer = dialogs.choose(QStringLiteral("Add photo"),
+                                     {QStringLiteral("Camera"), QStringLiteral("Photo library")});
+        ActionDialog *dialog = openDialog(host);
+        ASSERT_NE(dialog, nullptr);
+        const QList<QPushButton *> buttons = dialog->actionButtons();
+        ASSERT_EQ(buttons.size(), 3);
+        EXPECT_EQ(buttons[0]->x(), buttons[1]->x()) << "options stand one below the other";
+        EXPECT_LT(buttons[0]->y(), buttons[1]->y());
+        EXPECT_LT(buttons[1]->y(), buttons[2]->y());
+        QTest::mouseClick(button(dialog, QString::fromLatin1(c.press)), Qt::LeftButton);
+        EXPECT_EQ(awaitTask(std::move(answer)), c.answer);
+    }
 }
 
 TEST(ScriptedDialogs, AnswersByLabelAndRecordsTheQuestions)
