@@ -6,8 +6,10 @@
 #include <QStandardPaths>
 #include <memory>
 
+#include "app/app_bootstrap.h"
 #include "backend/demo_mode.h"
 #include "backend/supabase_config_service.h"
+#include "comms/outbox_drains.h"
 #include "host/host_services.h"
 #include "host/host_window.h"
 #include "localbackend/demo_backend.h"
@@ -36,6 +38,7 @@ int runHost(const ApplicationEntry &entry, bool demoMode)
     QApplication::setQuitOnLastWindowClosed(true);
     HostWindow window;
     registerPlatformServices();
+    AppBootstrap::registerOptionalStep(OutboxDrains::startupStep());
     std::unique_ptr<localbackend::DemoBackend> demo;
     if (demoMode) {
         try {

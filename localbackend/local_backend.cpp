@@ -120,6 +120,12 @@ public:
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
     {
+        // Qt 6.4 offers a WebSocket upgrade here first and hands the socket to its WebSocket
+        // server only when this answers true; any response written now would precede the
+        // handshake and break it. Upgrades elsewhere are refused by answering false.
+        if (request.value(QByteArrayLiteral("upgrade")).compare("websocket", Qt::CaseInsensitive)
+            == 0)
+            return request.url().path() == QLatin1String("/realtime/v1/websocket");
         HttpRequest exchange;
         exchange.method = methodName(request.method());
         const QUrl url = request.url();

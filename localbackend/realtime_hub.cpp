@@ -170,6 +170,9 @@ void RealtimeHub::join(Connection &connection, const Json &message)
             Listener listener;
             listener.id = m_nextListenerId++;
             listener.table = platform::json::stringAt(entry, "table");
+            listener.event = platform::json::stringAt(entry, "event");
+            if (listener.event.isEmpty())
+                listener.event = QStringLiteral("*");
             const QString filter = platform::json::stringAt(entry, "filter");
             const qsizetype eq = filter.indexOf(QLatin1String("=eq."));
             if (eq > 0) {
@@ -229,7 +232,8 @@ void RealtimeHub::publish(const QString &table, const QString &type, const Json 
         for (const Channel &channel : connection->channels) {
             Json ids = Json::array();
             for (const Listener &listener : channel.listeners) {
-                if (listener.table != table)
+                if (listener.table != table
+                    || (listener.event != QLatin1String("*") && listener.event != type))
                     continue;
                 if (!listener.filterColumn.isEmpty()) {
                     const Json &row = type == QLatin1String("DELETE") ? oldRecord : record;

@@ -44,6 +44,7 @@ private:
     struct Listener
     {
         qint64 id = 0;
+        QString event; // "*", "INSERT", "UPDATE" or "DELETE"
         QString table;
         QString filterColumn; // empty: every row
         QString filterValue;

@@ -325,6 +325,131 @@ constexpr const char *kDeclaration = R"json(
       },
       "unique": [["company_id", "registration"]]
     },
+    "incident_types": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "type_key": "text not null",
+        "name": "text not null",
+        "description": "text",
+        "is_builtin": "bool default=false",
+        "active": "bool default=true",
+        "display_order": "int default=0",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "incidents": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "reported_by": "uuid not null",
+        "incident_type_id": "uuid not null references incident_types(id)",
+        "status": "text default=draft",
+        "occurred_at": "timestamptz not null",
+        "vehicle_id": "uuid",
+        "shift_id": "uuid",
+        "location_description": "text",
+        "description": "text",
+        "weather": "text",
+        "road_conditions": "text",
+        "emergency_services_attended": "bool",
+        "passengers_involved": "bool",
+        "injuries_description": "text",
+        "immediate_actions": "text",
+        "office_notes": "text",
+        "resolved_at": "timestamptz",
+        "closed_at": "timestamptz",
+        "archived_at": "timestamptz",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "incident_notes": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "incident_id": "uuid not null references incidents(id)",
+        "author_id": "uuid not null",
+        "body": "text not null",
+        "is_investigation_note": "bool default=true",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "fleet_usage_events": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "vehicle_id": "uuid not null references vehicles(id)",
+        "driver_id": "uuid not null",
+        "client_operation_id": "text",
+        "event_type": "text not null",
+        "odometer": "numeric",
+        "event_date": "timestamptz not null",
+        "notes": "text",
+        "fuel_litres": "numeric",
+        "fuel_total_cost": "numeric",
+        "fuel_cost_per_litre": "numeric",
+        "fuel_station": "text",
+        "adblue_litres": "numeric",
+        "adblue_cost": "numeric",
+        "ev_kwh": "numeric",
+        "ev_cost": "numeric",
+        "ev_location": "text",
+        "other_cost_subtype": "text",
+        "other_title": "text",
+        "other_cost": "numeric",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "vehicle_mileage_history": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "vehicle_id": "uuid not null references vehicles(id)",
+        "driver_id": "uuid",
+        "mileage": "numeric not null",
+        "source": "text",
+        "walkaround_check_id": "uuid",
+        "shift_vehicle_usage_id": "uuid",
+        "fleet_usage_event_id": "uuid",
+        "is_override": "bool default=false",
+        "override_reason": "text",
+        "flagged_for_review": "bool default=false",
+        "recorded_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "driver_vehicle_jobs": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "driver_id": "uuid not null",
+        "vehicle_id": "uuid not null references vehicles(id)",
+        "kind": "text not null",
+        "status": "text default=open",
+        "notes": "text",
+        "due_at": "timestamptz",
+        "job_type_id": "uuid",
+        "started_at": "timestamptz",
+        "start_mileage": "numeric",
+        "start_fuel_level": "text",
+        "start_adblue_level": "text",
+        "end_mileage": "numeric",
+        "end_fuel_level": "text",
+        "end_adblue_level": "text",
+        "completed_at": "timestamptz",
+        "completed_notes": "text",
+        "cancelled_at": "timestamptz",
+        "clock_out_extend_minutes": "int",
+        "clock_out_zone_id": "uuid",
+        "created_by": "uuid",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
     "rota_weeks": {
       "columns": {
         "id": "uuid primary default=uuid",

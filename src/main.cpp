@@ -3,24 +3,29 @@
 #include <QApplication>
 #include <QMainWindow>
 
-#include "app/ui/main_window.h"
-#include "widgets/mock_mode_banner.h"
+#include "app/crash_reporting.h"
+#include "app/ui/app_launcher.h"
+#include "platform/async/detached.h"
 
 namespace plimsorra {
 
 int runApplication()
 {
-    MainWindow window;
-    window.show();
-    return QApplication::exec();
+    QMainWindow window;
+    window.resize(1280, 800);
+    return runApplication(window);
 }
 
 int runApplication(QMainWindow &window)
 {
-    // Every page shows below the demo banner (which adds nothing off the demo).
-    window.setCentralWidget(new MockModeBanner(window.takeCentralWidget()));
+    AppLauncher::installFailureHandler();
+    AppLauncher::attach(window);
     window.show();
-    return QApplication::exec();
+    platform::runDetached(CrashReporting::initializeAndRun(&AppLauncher::startApp),
+                          QStringLiteral("start-up"));
+    const int code = QApplication::exec();
+    AppLauncher::detach();
+    return code;
 }
 
 } // namespace plimsorra

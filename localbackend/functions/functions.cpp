@@ -7,6 +7,8 @@
 
 #include "localbackend/functions/attendance.h"
 
+#include "localbackend/functions/fleet.h"
+#include "localbackend/functions/incidents.h"
 #include "localbackend/functions/rota.h"
 
 #include "localbackend/functions/checks.h"
@@ -24,6 +26,8 @@ void registerAll(LocalBackend &backend)
     registerCommsFunctions(backend);
     registerDocumentFunctions(backend);
     registerRotaFunctions(backend);
+    registerFleetFunctions(backend);
+    registerIncidentFunctions(backend);
 
     registerCheckFunctions(backend);
 

@@ -25,6 +25,12 @@
 #include "rota/supabase_shift_repository.h"
 #include "rota/supabase_shift_template_repository.h"
 
+#include "fleet/supabase_driver_vehicle_job_repository.h"
+#include "fleet/supabase_fleet_usage_repository.h"
+#include "fleet/supabase_vehicle_document_repository.h"
+#include "incidents/supabase_incident_repository.h"
+#include "maintenance/supabase_maintenance_repository.h"
+
 #include "checks/supabase_defect_repository.h"
 #include "checks/supabase_walkaround_check_repository.h"
 #include "fleet/supabase_shift_vehicle_usage_repository.h"
@@ -139,6 +145,31 @@ std::unique_ptr<ShiftTemplateRepository> RepositoryFactory::shiftTemplate(Compan
 std::unique_ptr<DriverAvailabilityRepository> RepositoryFactory::driverAvailability()
 {
     return make<SupabaseDriverAvailabilityRepository>(ownScope());
+}
+
+std::unique_ptr<IncidentRepository> RepositoryFactory::incidents()
+{
+    return make<SupabaseIncidentRepository>(ownScope());
+}
+
+std::unique_ptr<VehicleDocumentRepository> RepositoryFactory::vehicleDocuments()
+{
+    return make<SupabaseVehicleDocumentRepository>(ownScope());
+}
+
+std::unique_ptr<MaintenanceRepository> RepositoryFactory::maintenance()
+{
+    return make<SupabaseMaintenanceRepository>(ownScope());
+}
+
+std::unique_ptr<FleetUsageRepository> RepositoryFactory::fleetUsage()
+{
+    return make<SupabaseFleetUsageRepository>(ownScope());
+}
+
+std::unique_ptr<DriverVehicleJobRepository> RepositoryFactory::driverVehicleJobs(CompanyScope scope)
+{
+    return make<SupabaseDriverVehicleJobRepository>(std::move(scope));
 }
 
 std::unique_ptr<WalkaroundCheckRepository> RepositoryFactory::walkaroundCheck(CompanyScope scope)

@@ -30,6 +30,12 @@ class ShiftTemplateRepository;
 class DriverAvailabilityRepository;
 class CompanyClock;
 
+class IncidentRepository;
+class VehicleDocumentRepository;
+class MaintenanceRepository;
+class DriverVehicleJobRepository;
+class FleetUsageRepository;
+
 class WalkaroundCheckRepository;
 class DefectRepository;
 class ShiftVehicleUsageRepository;
@@ -84,6 +90,13 @@ public:
     static std::unique_ptr<ShiftTemplateRepository> shiftTemplate(CompanyScope scope);
     // Over its own scope: the server functions scope the data; the scope serves the office checks.
     static std::unique_ptr<DriverAvailabilityRepository> driverAvailability();
+
+    // Over their own scope.
+    static std::unique_ptr<IncidentRepository> incidents();
+    static std::unique_ptr<VehicleDocumentRepository> vehicleDocuments();
+    static std::unique_ptr<MaintenanceRepository> maintenance();
+    static std::unique_ptr<FleetUsageRepository> fleetUsage();
+    static std::unique_ptr<DriverVehicleJobRepository> driverVehicleJobs(CompanyScope scope);
 
     static std::unique_ptr<WalkaroundCheckRepository> walkaroundCheck(CompanyScope scope);
     // With a new storage gateway for the photos.

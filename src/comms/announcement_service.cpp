@@ -157,3 +157,22 @@ QCoro::Task<AnnouncementReceipt> AnnouncementService::acknowledge(QString announ
                               *companyId, *driverId, versionId);
     std::rethrow_exception(failure);
 }
+
+QCoro::Task<int> AnnouncementService::drainReceiptOutbox(QString driverId)
+{
+    const QList<PendingAnnouncementReceipt> pending = co_await m_outbox.pending();
+    int sent = 0;
+    for (const PendingAnnouncementReceipt &receipt : pending) {
+        if (driverId.isEmpty() || receipt.driverId != driverId)
+            continue;
+        if (receipt.action == PendingAnnouncementReceiptAction::acknowledge)
+            co_await m_repository->acknowledge(
+                receipt.announcementId, receipt.versionId,
+                receipt.wordingSnapshot.value_or(AnnouncementRepository::acknowledgementWording));
+        else
+            co_await m_repository->recordView(receipt.announcementId, receipt.versionId);
+        co_await m_outbox.remove(receipt.clientOperationId);
+        ++sent;
+    }
+    co_return sent;
+}

@@ -55,6 +55,11 @@ public:
                                                  std::optional<QString> driverId,
                                                  QString versionId);
 
+    // Sends the driver's queued receipts in the order queued, removing each once the backend
+    // has it, and stops at the first failure, which is raised. Receipts another driver left on
+    // the device stay queued for them. Answers how many were sent.
+    QCoro::Task<int> drainReceiptOutbox(QString driverId);
+
     AnnouncementReceiptOutbox &receiptOutbox() { return m_outbox; }
 
 private:

@@ -60,9 +60,12 @@ struct StatusBadgeColors
     static StatusBadgeColors fromTone(const QColor &foreground);
     // Follows a theme colour: fill and border at 0.1 and 0.28 of it.
     static StatusBadgeColors grey(const QColor &onSurfaceVariant);
+
+    bool operator==(const StatusBadgeColors &) const = default;
 };
 
-class StatusBadge final : public QFrame
+// Open for the badges that fix their label, icon and colours from a status.
+class StatusBadge : public QFrame
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StatusBadge)

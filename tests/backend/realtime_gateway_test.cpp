@@ -89,3 +89,49 @@ TEST_F(RealtimeFeed, NoTablesOrNoCompanyGiveAnInertSubscription)
     awaitTask(none->cancel());
     EXPECT_EQ(backend().realtime().connectionCount(), 0);
 }
+
+TEST_F(RealtimeFeed, ReportsChangesOfTheCompanysRowsOfTheSubscribedTables)
+{
+    const auto subscription = gateway.subscribeCompanyChanges(
+        companyA, [this](RealtimeTable table) { changes.append(table); }, {RealtimeTable::alerts});
+    EXPECT_EQ(gateway.status(), RealtimeConnectionStatus::reconnecting);
+    ASSERT_TRUE(pumpUntil([&] { return gateway.status() == RealtimeConnectionStatus::live; }));
+
+    addAlert(companyB); // another company's: sent first if it were sent at all
+    addAlert(companyA);
+    ASSERT_TRUE(pumpUntil([&] { return !changes.isEmpty(); }));
+    EXPECT_EQ(changes, QList<RealtimeTable>{RealtimeTable::alerts});
+
+    const QString alertId = backend().rows(QStringLiteral("alerts")).last()["id"].get<QString>();
+    backend().tables().clear(QStringLiteral("alerts"));
+    backend().insertRows(QStringLiteral("alerts"),
+                         Json{{"id", alertId}, {"company_id", companyA}, {"status", "resolved"}});
+    ASSERT_TRUE(pumpUntil([&] { return changes.size() == 2; }));
+
+    awaitTask(subscription->cancel());
+    awaitTask(subscription->cancel());
+    EXPECT_TRUE(gateway.subscriptions().isEmpty());
+    EXPECT_TRUE(pumpUntil([&] { return backend().realtime().connectionCount() == 0; }));
+}
+
+TEST_F(RealtimeFeed, ADroppedConnectionReconnectsAndAsksForOneRefetch)
+{
+    QSignalSpy refetches(&gateway, &RealtimeGateway::refetchNeeded);
+    const auto subscription = gateway.subscribeCompanyChanges(
+        companyA, [this](RealtimeTable table) { changes.append(table); }, {RealtimeTable::alerts});
+    ASSERT_TRUE(pumpUntil([&] { return gateway.status() == RealtimeConnectionStatus::live; }));
+    EXPECT_EQ(refetches.count(), 0);
+
+    backend().realtime().dropConnections();
+    ASSERT_TRUE(pumpUntil([&] { return refetches.count() == 1; }));
+    EXPECT_EQ(gateway.status(), RealtimeConnectionStatus::live);
+
+    // The rejoined channel delivers again.
+    addAlert(companyA);
+    ASSERT_TRUE(pumpUntil([&] { return changes.size() == 1; }));
+
+    awaitTask(gateway.dispose());
+    EXPECT_TRUE(gateway.subscriptions().isEmpty());
+    EXPECT_EQ(gateway.status(), RealtimeConnectionStatus::disconnected);
+    EXPECT_EQ(refetches.count(), 1);
+}

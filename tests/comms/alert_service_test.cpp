@@ -96,3 +96,33 @@ TEST_F(AlertFeed, AcknowledgeAndResolveCallTheirFunctionsWithTheAlertsId)
     EXPECT_EQ(lastParams(QStringLiteral("resolve_alert")),
               (Json{{"p_alert_id", "a9"}, {"p_note", "Driver called in"}}));
 }
+
+TEST_F(AlertFeed, TheStreamYieldsAtOnceAndAgainOnEveryChangeReturnAndRefresh)
+{
+    addAlert(companyA);
+    addAlert(companyA, "resolved");
+    addAlert(companyB);
+    const std::unique_ptr<AlertStream> stream = service.streamAlerts(AlertStatus::open);
+    QSignalSpy loaded(stream.get(), &AlertStream::alertsLoaded);
+    awaitTask(stream->listen());
+    ASSERT_EQ(loaded.count(), 1);
+    EXPECT_EQ(loaded.at(0).at(0).value<QList<Alert>>().size(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return backend().realtime().channelCount() == 1; }));
+
+    addAlert(companyA);
+    ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 2; }));
+    EXPECT_EQ(loaded.at(1).at(0).value<QList<Alert>>().size(), 2);
+
+    backend().realtime().dropConnections();
+    ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 3; }));
+
+    AlertService::inboxRefreshSignals().requestRefresh();
+    ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 4; }));
+
+    awaitTask(stream->cancel());
+    AlertService::inboxRefreshSignals().requestRefresh();
+    addAlert(companyA);
+    EXPECT_EQ(awaitTask(service.getOpenAlerts()).size(), 3); // a full round trip later
+    EXPECT_EQ(loaded.count(), 4);
+    EXPECT_TRUE(pumpUntil([&] { return backend().realtime().connectionCount() == 0; }));
+}

@@ -5,6 +5,7 @@
 #include "app/session_state.h"
 #include "backend/supabase_client_provider.h"
 #include "localbackend/functions/comms.h"
+#include "localbackend/functions/driver_notifications.h"
 #include "platform/supabase/supabase_auth_client.h"
 #include "support/backend/configured_backend_fixture.h"
 #include "support/fake_session_state.h"
@@ -13,8 +14,8 @@
 namespace testsupport {
 
 // Two workplaces with an office member and two drivers in the first and a driver in the second,
-// each with an auth account, and the comms server functions registered. signInAs() signs the
-// client in as one of them and makes them the session's current user.
+// each with an auth account, and the comms and driver notification server functions registered.
+// signInAs() signs the client in as one of them and makes them the session's current user.
 class CommsBackendFixture : public ConfiguredBackendFixture
 {
 protected:
@@ -36,6 +37,7 @@ protected:
         secondDriver = member("ben@drivers.example", "Ben Driver", companyA, UserRole::driver);
         otherDriver = member("cat@drivers.example", "Cat Driver", companyB, UserRole::driver);
         localbackend::functions::registerCommsFunctions(backend());
+        localbackend::functions::registerDriverNotificationFunctions(backend());
         configureClient();
     }
 

@@ -1,0 +1,67 @@
+#include "localbackend/functions/caller_workplace.h"
+
+#include "platform/errors/errors.h"
+#include "platform/json/json.h"
+#include "platform/time/date_time.h"
+
+namespace localbackend::functions::workplace {
+
+QString callerCompanyId(const RpcCall &call, const char *role)
+{
+    for (const Json &membership : call.backend->rows(QStringLiteral("company_memberships"))) {
+        if (platform::json::stringAt(membership, "user_id") != call.caller.userId)
+            continue;
+        if (role && platform::json::stringAt(membership, "role") != QLatin1String(role))
+            continue;
+        return platform::json::stringAt(membership, "company_id");
+    }
+    throw platform::RestError(QStringLiteral("permission denied"), QStringLiteral("42501"));
+}
+
+QString nowText(const LocalBackend &backend)
+{
+    return platform::DateTime::fromQDateTime(backend.now()).toUtcIsoString();
+}
+
+QList<Json> companyRows(const LocalBackend &backend, const QString &table, const QString &companyId)
+{
+    QList<Json> rows = backend.rows(table);
+    rows.removeIf(
+        [&](const Json &row) { return platform::json::stringAt(row, "company_id") != companyId; });
+    return rows;
+}
+
+std::optional<Json> updateCompanyRow(LocalBackend &backend, const QString &table,
+                                     const QString &companyId, const QString &id,
+                                     const std::function<void(Json &)> &change)
+{
+    QList<Json> rows = backend.rows(table);
+    std::optional<Json> changed;
+    for (Json &row : rows) {
+        if (platform::json::stringAt(row, "id") != id
+            || platform::json::stringAt(row, "company_id") != companyId)
+            continue;
+        change(row);
+        row["updated_at"] = nowText(backend);
+        changed = row;
+        break;
+    }
+    if (!changed)
+        return std::nullopt;
+    backend.clearTable(table);
+    Json all = Json::array();
+    for (const Json &row : rows)
+        all.push_back(row);
+    backend.insertRows(table, all);
+    return changed;
+}
+
+QString textParam(const RpcCall &call, const char *name)
+{
+    const auto found = call.params.find(name);
+    if (found == call.params.end() || !found->is_string())
+        return {};
+    return platform::json::string(*found);
+}
+
+} // namespace localbackend::functions::workplace

@@ -1,0 +1,335 @@
+#include "localbackend/functions/fleet.h"
+
+#include "localbackend/functions/caller_workplace.h"
+#include "platform/errors/errors.h"
+#include "platform/json/json.h"
+
+namespace localbackend::functions {
+namespace {
+
+using namespace workplace;
+
+const QString kEvents = QStringLiteral("fleet_usage_events");
+const QString kMileage = QStringLiteral("vehicle_mileage_history");
+const QString kJobs = QStringLiteral("driver_vehicle_jobs");
+const QString kVehicles = QStringLiteral("vehicles");
+
+void requireVehicle(const RpcCall &call, const QString &companyId, const QString &vehicleId)
+{
+    for (const Json &row : companyRows(*call.backend, kVehicles, companyId)) {
+        if (platform::json::stringAt(row, "id") == vehicleId)
+            return;
+    }
+    throw platform::RestError(QStringLiteral("Invalid vehicle for this company."),
+                              QStringLiteral("23503"));
+}
+
+std::optional<double> latestMileage(const RpcCall &call, const QString &companyId,
+                                    const QString &vehicleId)
+{
+    std::optional<double> latest;
+    for (const Json &row : companyRows(*call.backend, kMileage, companyId)) {
+        if (platform::json::stringAt(row, "vehicle_id") != vehicleId)
+            continue;
+        const Json &mileage = row.value("mileage", Json());
+        if (mileage.is_number() && (!latest || mileage.get<double>() > *latest))
+            latest = mileage.get<double>();
+    }
+    return latest;
+}
+
+Json jobOf(const RpcCall &call, const QString &companyId, bool office)
+{
+    const QString id = textParam(call, "p_id");
+    for (const Json &row : companyRows(*call.backend, kJobs, companyId)) {
+        if (platform::json::stringAt(row, "id") == id
+            && (office || platform::json::stringAt(row, "driver_id") == call.caller.userId))
+            return row;
+    }
+    throw platform::RestError(QStringLiteral("Job not found."), QStringLiteral("P0002"));
+}
+
+Json changeJob(const RpcCall &call, const QString &companyId, bool office,
+               const std::function<void(Json &)> &change)
+{
+    const QString id = platform::json::stringAt(jobOf(call, companyId, office), "id");
+    return *updateCompanyRow(*call.backend, kJobs, companyId, id, change);
+}
+
+void registerEmpty(LocalBackend &backend, std::initializer_list<const char *> names, Json answer)
+{
+    for (const char *name : names) {
+        backend.registerRpc(QString::fromLatin1(name), [answer](const RpcCall &call) {
+            callerCompanyId(call);
+            return answer;
+        });
+    }
+}
+
+void registerFleetUsage(LocalBackend &backend)
+{
+    // A repeated client operation id answers the event the first call stored.
+    backend.registerRpc(QStringLiteral("upsert_fleet_usage_event"), [](const RpcCall &call) {
+        const QString companyId = callerCompanyId(call, "driver");
+        const QString vehicleId = textParam(call, "p_vehicle_id");
+        requireVehicle(call, companyId, vehicleId);
+        const Json operationId = call.params.value("p_client_operation_id", Json());
+        for (const Json &row : companyRows(*call.backend, kEvents, companyId)) {
+            if (!operationId.is_null() && row.value("client_operation_id", Json()) == operationId)
+                return row;
+        }
+        Json row{{"company_id", companyId},
+                 {"driver_id", call.caller.userId},
+                 {"vehicle_id", vehicleId},
+                 {"client_operation_id", operationId}};
+        static const char *const columns[] = {"event_type",
+                                              "odometer",
+                                              "event_date",
+                                              "notes",
+                                              "fuel_litres",
+                                              "fuel_total_cost",
+                                              "fuel_cost_per_litre",
+                                              "fuel_station",
+                                              "adblue_litres",
+                                              "adblue_cost",
+                                              "ev_kwh",
+                                              "ev_cost",
+                                              "ev_location",
+                                              "other_cost_subtype",
+                                              "other_title",
+                                              "other_cost"};
+        for (const char *column : columns)
+            row[column] = call.params.value(std::string("p_") + column, Json());
+        return call.backend->insertRows(kEvents, row).front();
+    });
+    backend.registerRpc(QStringLiteral("list_fleet_usage_events"), [](const RpcCall &call) {
+        const QString companyId = callerCompanyId(call);
+        const Json vehicleId = call.params.value("p_vehicle_id", Json());
+        const bool own = call.params.value("p_own_events_only", false);
+        Json events = Json::array();
+        const QList<Json> rows = companyRows(*call.backend, kEvents, companyId);
+        for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+            if (!vehicleId.is_null() && row->value("vehicle_id", Json()) != vehicleId)
+                continue;
+            if (own && platform::json::stringAt(*row, "driver_id") != call.caller.userId)
+                continue;
+            events.push_back(*row);
+        }
+        return events;
+    });
+    backend.registerRpc(QStringLiteral("validate_vehicle_mileage"), [](const RpcCall &call) {
+        const QString companyId = callerCompanyId(call, "driver");
+        const QString vehicleId = textParam(call, "p_vehicle_id");
+        requireVehicle(call, companyId, vehicleId);
+        const std::optional<double> previous = latestMileage(call, companyId, vehicleId);
+        const double mileage = call.params.value("p_mileage", 0.0);
+        const bool valid = !previous || mileage >= *previous;
+        Json result{
+            {"is_valid", valid},
+            {"previous_mileage", previous ? Json(*previous) : Json()},
+            {"requires_override", !valid},
+            {"warning_message", valid ? Json() : Json("The reading is below the last one.")}};
+        return result;
+    });
+    // A reading below the last one needs the driver's confirmation.
+    backend.registerRpc(QStringLiteral("record_vehicle_mileage"), [](const RpcCall &call) {
+        const QString companyId = callerCompanyId(call);
+        const QString vehicleId = textParam(call, "p_vehicle_id");
+        requireVehicle(call, companyId, vehicleId);
+        const std::optional<double> previous = latestMileage(call, companyId, vehicleId);
+        const double mileage = call.params.value("p_mileage", 0.0);
+        const bool confirmed = call.params.value("p_override_confirmed", false);
+        if (previous && mileage < *previous && !confirmed)
+            throw platform::RestError(QStringLiteral("Mileage is lower than the last reading."),
+                                      QStringLiteral("P0001"));
+        Json row{{"company_id", companyId},
+                 {"vehicle_id", vehicleId},
+                 {"driver_id", call.caller.userId},
+                 {"mileage", mileage},
+                 {"source", call.params.value("p_source", Json())},
+                 {"walkaround_check_id", call.params.value("p_walkaround_check_id", Json())},
+                 {"shift_vehicle_usage_id", call.params.value("p_shift_vehicle_usage_id", Json())},
+                 {"fleet_usage_event_id", call.params.value("p_fleet_usage_event_id", Json())},
+                 {"is_override", confirmed && previous && mileage < *previous},
+                 {"override_reason", call.params.value("p_override_reason", Json())},
+                 {"recorded_at", nowText(*call.backend)}};
+        const Json stored = call.backend->insertRows(kMileage, row).front();
+        updateCompanyRow(*call.backend, kVehicles, companyId, vehicleId,
+                         [&](Json &vehicle) { vehicle["latest_mileage"] = mileage; });
+        return stored;
+    });
+    backend.registerRpc(QStringLiteral("list_fleet_usage_alerts"), [](const RpcCall &call) {
+        callerCompanyId(call, "office");
+        return Json::array();
+    });
+    backend.registerRpc(QStringLiteral("acknowledge_fleet_usage_alert"), [](const RpcCall &call) {
+        callerCompanyId(call, "office");
+        return Json::array();
+    });
+    backend.registerRpc(QStringLiteral("get_fleet_usage_dashboard"), [](const RpcCall &call) {
+        const QString companyId = callerCompanyId(call, "office");
+        double fuelLitres = 0, fuelCost = 0, adblueCost = 0, evCost = 0, otherCost = 0;
+        const auto add = [](double &sum, const Json &value) {
+            if (value.is_number())
+                sum += value.get<double>();
+        };
+        for (const Json &row : companyRows(*call.backend, kEvents, companyId)) {
+            add(fuelLitres, row.value("fuel_litres", Json()));
+            add(fuelCost, row.value("fuel_total_cost", Json()));
+            add(adblueCost, row.value("adblue_cost", Json()));
+            add(evCost, row.value("ev_cost", Json()));
+            add(otherCost, row.value("other_cost", Json()));
+        }
+        return Json{{"fuel_purchased_litres", fuelLitres},
+                    {"fuel_purchased_cost", fuelCost},
+                    {"adblue_purchased_cost", adblueCost},
+                    {"ev_charging_cost", evCost},
+                    {"running_costs", fuelCost + adblueCost + evCost + otherCost},
+                    {"open_alerts", 0}};
+    });
+}
+
+void registerJobs(LocalBackend &backend)
+{
+    backend.registerRpc(QStringLiteral("list_driver_vehicle_jobs"), [](const RpcCall &call) {
+        const QString companyId = callerCompanyId(call);
+        bool office = true;
+        try {
+            callerCompanyId(call, "office");
+        } catch (const platform::RestError &) {
+            office = false;
+        }
+        const bool mineOnly = call.params.value("p_mine_only", false) || !office;
+        const Json kind = call.params.value("p_kind", Json());
+        const Json status = call.params.value("p_status", Json());
+        Json jobs = Json::array();
+        for (const Json &row : companyRows(*call.backend, kJobs, companyId)) {
+            if (mineOnly && platform::json::stringAt(row, "driver_id") != call.caller.userId)
+                continue;
+            if ((!kind.is_null() && row.value("kind", Json()) != kind)
+                || (!status.is_null() && row.value("status", Json()) != status))
+                continue;
+            jobs.push_back(row);
+        }
+        return jobs;
+    });
+    backend.registerRpc(QStringLiteral("get_driver_vehicle_job"), [](const RpcCall &call) {
+        const QString companyId = callerCompanyId(call);
+        bool office = true;
+        try {
+            callerCompanyId(call, "office");
+        } catch (const platform::RestError &) {
+            office = false;
+        }
+        return jobOf(call, companyId, office);
+    });
+    backend.registerRpc(QStringLiteral("allocate_driver_vehicle_job"), [](const RpcCall &call) {
+        const QString companyId = callerCompanyId(call, "office");
+        const QString vehicleId = textParam(call, "p_vehicle_id");
+        requireVehicle(call, companyId, vehicleId);
+        Json row{{"company_id", companyId},
+                 {"driver_id", call.params.value("p_driver_id", Json())},
+                 {"vehicle_id", vehicleId},
+                 {"kind", call.params.value("p_kind", Json())},
+                 {"status", "open"},
+                 {"notes", call.params.value("p_notes", Json())},
+                 {"due_at", call.params.value("p_due_at", Json())},
+                 {"job_type_id", call.params.value("p_job_type_id", Json())},
+                 {"created_by", call.caller.userId}};
+        return call.backend->insertRows(kJobs, row).front();
+    });
+    backend.registerRpc(
+        QStringLiteral("set_driver_vehicle_job_clock_out"), [](const RpcCall &call) {
+            const QString companyId = callerCompanyId(call, "office");
+            return changeJob(call, companyId, true, [&](Json &row) {
+                row["clock_out_extend_minutes"] = call.params.value("p_extend_minutes", Json());
+                row["clock_out_zone_id"] = call.params.value("p_zone_id", Json());
+            });
+        });
+    backend.registerRpc(QStringLiteral("cancel_driver_vehicle_job"), [](const RpcCall &call) {
+        const QString companyId = callerCompanyId(call, "office");
+        const QString now = nowText(*call.backend);
+        return changeJob(call, companyId, true, [&](Json &row) {
+            row["status"] = "cancelled";
+            row["cancelled_at"] = now;
+        });
+    });
+    backend.registerRpc(QStringLiteral("start_driver_vehicle_job"), [](const RpcCall &call) {
+        const QString companyId = callerCompanyId(call, "driver");
+        const QString now = nowText(*call.backend);
+        return changeJob(call, companyId, false, [&](Json &row) {
+            row["started_at"] = now;
+            row["start_mileage"] = call.params.value("p_start_mileage", Json());
+            row["start_fuel_level"] = call.params.value("p_start_fuel_level", Json());
+            row["start_adblue_level"] = call.params.value("p_start_adblue_level", Json());
+        });
+    });
+    backend.registerRpc(QStringLiteral("complete_driver_vehicle_job"), [](const RpcCall &call) {
+        const QString companyId = callerCompanyId(call, "driver");
+        const QString now = nowText(*call.backend);
+        return changeJob(call, companyId, false, [&](Json &row) {
+            row["status"] = "completed";
+            row["completed_at"] = now;
+            row["completed_notes"] = call.params.value("p_completed_notes", Json());
+            row["end_mileage"] = call.params.value("p_end_mileage", Json());
+            row["end_fuel_level"] = call.params.value("p_end_fuel_level", Json());
+            row["end_adblue_level"] = call.params.value("p_end_adblue_level", Json());
+        });
+    });
+    // The local backend has no job types that ask for an end-of-use clean.
+    backend.registerRpc(QStringLiteral("allocate_end_of_use_sweeping_mopping"),
+                        [](const RpcCall &call) {
+                            callerCompanyId(call, "driver");
+                            return Json();
+                        });
+}
+
+} // namespace
+
+void registerFleetFunctions(LocalBackend &backend)
+{
+    registerFleetUsage(backend);
+    registerJobs(backend);
+    registerEmpty(backend,
+                  {"list_vehicle_documents", "list_driver_visible_vehicle_documents",
+                   "list_vehicle_document_versions", "list_vehicle_document_history",
+                   "list_vehicle_document_types", "list_vehicle_document_expiry_calendar",
+                   "list_vehicle_maintenance_items", "list_vehicle_maintenance_completions",
+                   "list_pmi_completions", "list_vehicle_repairs", "list_external_repair_providers",
+                   "list_driver_vehicle_availability"},
+                  Json::array());
+    registerEmpty(backend,
+                  {"get_vehicle_document_dashboard_summary", "get_pmi_dashboard_metrics",
+                   "get_maintenance_dashboard_summary"},
+                  Json::object());
+    registerEmpty(backend, {"recalculate_maintenance_for_vehicle"}, Json());
+    // The settings are not kept: every workplace reads the defaults, and a change is answered
+    // without being stored.
+    backend.registerRpc(QStringLiteral("get_maintenance_settings"), [](const RpcCall &call) {
+        return Json{{"company_id", callerCompanyId(call)},
+                    {"mode", "disabled"},
+                    {"updated_at", nowText(*call.backend)}};
+    });
+    backend.registerRpc(QStringLiteral("update_maintenance_settings"), [](const RpcCall &call) {
+        return Json{{"company_id", callerCompanyId(call, "office")},
+                    {"mode", call.params.value("p_mode", Json("disabled"))},
+                    {"updated_at", nowText(*call.backend)}};
+    });
+    backend.registerRpc(QStringLiteral("get_vehicle_effective_status"), [](const RpcCall &call) {
+        const QString companyId = callerCompanyId(call);
+        const QString vehicleId = textParam(call, "p_vehicle_id");
+        for (const Json &row : companyRows(*call.backend, kVehicles, companyId)) {
+            if (platform::json::stringAt(row, "id") != vehicleId)
+                continue;
+            const QString status = platform::json::stringAt(row, "operational_status");
+            return Json{{"vehicle_id", vehicleId},
+                        {"status", status},
+                        {"blocks_use", status == QLatin1String("out_of_service")},
+                        {"checked_at", nowText(*call.backend)}};
+        }
+        throw platform::RestError(QStringLiteral("Invalid vehicle for this company."),
+                                  QStringLiteral("23503"));
+    });
+}
+
+} // namespace localbackend::functions

@@ -1,0 +1,256 @@
+#include "localbackend/functions/incidents.h"
+
+#include "localbackend/functions/caller_workplace.h"
+#include "platform/errors/errors.h"
+#include "platform/json/json.h"
+#include "platform/time/date_time.h"
+
+namespace localbackend::functions {
+namespace {
+
+using namespace workplace;
+
+const QString kIncidents = QStringLiteral("incidents");
+const QString kTypes = QStringLiteral("incident_types");
+const QString kNotes = QStringLiteral("incident_notes");
+
+// The office sees every report of the workplace, a driver only their own.
+bool visibleTo(const RpcCall &call, const Json &incident, bool office)
+{
+    return office || platform::json::stringAt(incident, "reported_by") == call.caller.userId;
+}
+
+bool isOffice(const RpcCall &call)
+{
+    try {
+        callerCompanyId(call, "office");
+        return true;
+    } catch (const platform::RestError &) {
+        return false;
+    }
+}
+
+Json incidentOf(const RpcCall &call, const QString &companyId, const char *param)
+{
+    const QString id = textParam(call, param);
+    const bool office = isOffice(call);
+    for (const Json &row : companyRows(*call.backend, kIncidents, companyId)) {
+        if (platform::json::stringAt(row, "id") == id && visibleTo(call, row, office))
+            return row;
+    }
+    throw platform::RestError(QStringLiteral("Incident not found."), QStringLiteral("P0002"));
+}
+
+Json changeIncident(const RpcCall &call, const QString &companyId, const QString &id,
+                    const std::function<void(Json &)> &change)
+{
+    const std::optional<Json> row
+        = updateCompanyRow(*call.backend, kIncidents, companyId, id, change);
+    if (!row)
+        throw platform::RestError(QStringLiteral("Incident not found."), QStringLiteral("P0002"));
+    return *row;
+}
+
+bool inWindow(const Json &row, const Json &from, const Json &to)
+{
+    const auto occurred
+        = platform::DateTime::parseIso8601(platform::json::stringAt(row, "occurred_at"));
+    if (!occurred)
+        return true;
+    if (from.is_string()) {
+        const auto start = platform::DateTime::parseIso8601(platform::json::string(from));
+        if (start && *occurred < *start)
+            return false;
+    }
+    if (to.is_string()) {
+        const auto end = platform::DateTime::parseIso8601(platform::json::string(to));
+        if (end && !(*occurred < *end))
+            return false;
+    }
+    return true;
+}
+
+bool matches(const Json &row, const Json &params, const char *column, const char *param)
+{
+    const Json &wanted = params.value(param, Json());
+    return wanted.is_null() || row.value(column, Json()) == wanted;
+}
+
+} // namespace
+
+void registerIncidentFunctions(LocalBackend &backend)
+{
+    // A workplace starts with the built-in types, made on its first read.
+    backend.registerRpc(QStringLiteral("list_incident_types"), [](const RpcCall &call) {
+        const QString companyId = callerCompanyId(call);
+        if (companyRows(*call.backend, kTypes, companyId).isEmpty()) {
+            static const char *const builtIn[][2] = {{"collision", "Collision"},
+                                                     {"near_miss", "Near miss"},
+                                                     {"injury", "Injury"},
+                                                     {"vehicle_damage", "Vehicle damage"},
+                                                     {"other", "Other"}};
+            Json rows = Json::array();
+            int order = 0;
+            for (const auto &type : builtIn) {
+                rows.push_back(Json{{"company_id", companyId},
+                                    {"type_key", type[0]},
+                                    {"name", type[1]},
+                                    {"is_builtin", true},
+                                    {"display_order", order++}});
+            }
+            call.backend->insertRows(kTypes, rows);
+        }
+        const bool includeInactive = call.params.value("p_include_inactive", false);
+        Json types = Json::array();
+        for (const Json &row : companyRows(*call.backend, kTypes, companyId)) {
+            if (includeInactive || row.value("active", true))
+                types.push_back(row);
+        }
+        return types;
+    });
+    backend.registerRpc(QStringLiteral("list_incidents"), [](const RpcCall &call) {
+        const QString companyId = callerCompanyId(call);
+        const bool office = isOffice(call);
+        const bool includeArchived = call.params.value("p_include_archived", false);
+        Json incidents = Json::array();
+        for (const Json &row : companyRows(*call.backend, kIncidents, companyId)) {
+            if (!visibleTo(call, row, office))
+                continue;
+            if (!includeArchived && !row.value("archived_at", Json()).is_null())
+                continue;
+            if (!matches(row, call.params, "reported_by", "p_driver_id")
+                || !matches(row, call.params, "vehicle_id", "p_vehicle_id")
+                || !matches(row, call.params, "status", "p_status")
+                || !matches(row, call.params, "incident_type_id", "p_incident_type_id")
+                || !inWindow(row, call.params.value("p_from", Json()),
+                             call.params.value("p_to", Json())))
+                continue;
+            incidents.push_back(row);
+        }
+        return incidents;
+    });
+    // A draft without an id is a new report of the caller; with one, the caller's own draft.
+    backend.registerRpc(QStringLiteral("upsert_incident"), [](const RpcCall &call) {
+        const QString companyId = callerCompanyId(call);
+        if (!call.params.value("p_incident_type_id", Json()).is_string())
+            throw platform::RestError(QStringLiteral("An incident type is required."),
+                                      QStringLiteral("23502"));
+        static const char *const fields[][2] = {
+            {"incident_type_id", "p_incident_type_id"},
+            {"occurred_at", "p_occurred_at"},
+            {"location_description", "p_location_description"},
+            {"description", "p_description"},
+            {"weather", "p_weather"},
+            {"road_conditions", "p_road_conditions"},
+            {"emergency_services_attended", "p_emergency_services_attended"},
+            {"passengers_involved", "p_passengers_involved"},
+            {"injuries_description", "p_injuries_description"},
+            {"immediate_actions", "p_immediate_actions"},
+        };
+        const auto fill = [&](Json &row) {
+            for (const auto &field : fields)
+                row[field[0]] = call.params.value(field[1], Json());
+        };
+        const QString id = textParam(call, "p_id");
+        if (id.isEmpty()) {
+            Json row{{"company_id", companyId},
+                     {"reported_by", call.caller.userId},
+                     {"status", "draft"}};
+            fill(row);
+            return call.backend->insertRows(kIncidents, row).front();
+        }
+        const Json existing = incidentOf(call, companyId, "p_id");
+        if (platform::json::stringAt(existing, "reported_by") != call.caller.userId
+            || platform::json::stringAt(existing, "status") != QLatin1String("draft"))
+            throw platform::RestError(QStringLiteral("Only your own draft can be changed."),
+                                      QStringLiteral("42501"));
+        return changeIncident(call, companyId, id, fill);
+    });
+    backend.registerRpc(QStringLiteral("submit_incident"), [](const RpcCall &call) {
+        const QString companyId = callerCompanyId(call, "driver");
+        const Json existing = incidentOf(call, companyId, "p_incident_id");
+        if (platform::json::stringAt(existing, "reported_by") != call.caller.userId)
+            throw platform::RestError(QStringLiteral("Only your own report can be submitted."),
+                                      QStringLiteral("42501"));
+        return changeIncident(call, companyId, platform::json::stringAt(existing, "id"),
+                              [](Json &row) { row["status"] = "submitted"; });
+    });
+    backend.registerRpc(QStringLiteral("update_incident_status"), [](const RpcCall &call) {
+        const QString companyId = callerCompanyId(call, "office");
+        const Json status = call.params.value("p_status", Json());
+        const QString now = nowText(*call.backend);
+        return changeIncident(call, companyId, textParam(call, "p_incident_id"), [&](Json &row) {
+            row["status"] = status;
+            if (status == "resolved")
+                row["resolved_at"] = now;
+            if (status == "closed")
+                row["closed_at"] = now;
+            if (call.params.value("p_notes", Json()).is_string())
+                row["office_notes"] = call.params["p_notes"];
+        });
+    });
+    backend.registerRpc(QStringLiteral("archive_incident"), [](const RpcCall &call) {
+        const QString companyId = callerCompanyId(call, "office");
+        const QString now = nowText(*call.backend);
+        return changeIncident(call, companyId, textParam(call, "p_incident_id"), [&](Json &row) {
+            row["status"] = "archived";
+            row["archived_at"] = now;
+        });
+    });
+    backend.registerRpc(QStringLiteral("add_incident_note"), [](const RpcCall &call) {
+        const QString companyId = callerCompanyId(call, "office");
+        const Json incident = incidentOf(call, companyId, "p_incident_id");
+        Json note{{"company_id", companyId},
+                  {"incident_id", incident["id"]},
+                  {"author_id", call.caller.userId},
+                  {"body", call.params.value("p_body", Json())},
+                  {"is_investigation_note", call.params.value("p_is_investigation_note", true)}};
+        return call.backend->insertRows(kNotes, note).front();
+    });
+    backend.registerRpc(QStringLiteral("list_incident_notes"), [](const RpcCall &call) {
+        const QString companyId = callerCompanyId(call);
+        const QString incidentId
+            = platform::json::stringAt(incidentOf(call, companyId, "p_incident_id"), "id");
+        Json notes = Json::array();
+        for (const Json &row : companyRows(*call.backend, kNotes, companyId)) {
+            if (platform::json::stringAt(row, "incident_id") == incidentId)
+                notes.push_back(row);
+        }
+        return notes;
+    });
+    for (const char *name : {"list_incident_history", "list_incident_third_parties",
+                             "list_incident_witnesses", "list_incident_attachments"}) {
+        backend.registerRpc(QString::fromLatin1(name), [](const RpcCall &call) {
+            incidentOf(call, callerCompanyId(call), "p_incident_id");
+            return Json::array();
+        });
+    }
+    backend.registerRpc(QStringLiteral("get_incident_dashboard_summary"), [](const RpcCall &call) {
+        const QString companyId = callerCompanyId(call, "office");
+        const QString month = nowText(*call.backend).left(7);
+        Json counts{{"open", 0},
+                    {"under_investigation", 0},
+                    {"awaiting_information", 0},
+                    {"resolved", 0},
+                    {"closed", 0},
+                    {"this_month", 0},
+                    {"near_miss_count", 0},
+                    {"injury_count", 0}};
+        for (const Json &row : companyRows(*call.backend, kIncidents, companyId)) {
+            const QString status = platform::json::stringAt(row, "status");
+            if (status == QLatin1String("submitted") || status == QLatin1String("under_review"))
+                counts["open"] = counts["open"].get<int>() + 1;
+            else if (status == QLatin1String("investigation"))
+                counts["under_investigation"] = counts["under_investigation"].get<int>() + 1;
+            else if (counts.contains(status.toStdString()))
+                counts[status.toStdString()] = counts[status.toStdString()].get<int>() + 1;
+            if (platform::json::stringAt(row, "occurred_at").startsWith(month))
+                counts["this_month"] = counts["this_month"].get<int>() + 1;
+            if (!row.value("injuries_description", Json()).is_null())
+                counts["injury_count"] = counts["injury_count"].get<int>() + 1;
+        }
+        return counts;
+    });
+}
+
+} // namespace localbackend::functions

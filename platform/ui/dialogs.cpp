@@ -1,0 +1,113 @@
+#include "platform/ui/dialogs.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <coroutine>
+#include <memory>
+
+#include "platform/ui/action_dialog.h"
+
+namespace platform::ui {
+
+namespace {
+
+// Waits for a dialog to settle: its answer when it finishes, none when it is destroyed first
+// (its host went away). The coroutine resumes from the event loop, never inside the dialog's
+// signal or a destructor chain, so it may freely touch the widgets that are still there.
+class DialogSettled
+{
+public:
+    explicit DialogSettled(ActionDialog *dialog)
+        : m_dialog(dialog)
+    { }
+
+    bool await_ready() const noexcept { return m_dialog.isNull(); }
+
+    void await_suspend(std::coroutine_handle<> awaiting)
+    {
+        auto settled = std::make_shared<bool>(false);
+        auto settle = [this, awaiting, settled](std::optional<int> answer) {
+            if (*settled)
+                return;
+            *settled = true;
+            m_answer = answer;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [awaiting] { awaiting.resume(); },
+                Qt::QueuedConnection);
+        };
+        ActionDialog *dialog = m_dialog.data();
+        QObject::connect(dialog, &QDialog::finished, dialog, [dialog, settle] {
+            settle(dialog->chosen());
+            dialog->deleteLater();
+        });
+        QObject::connect(dialog, &QObject::destroyed, [settle] { settle(std::nullopt); });
+    }
+
+    std::optional<int> await_resume() const noexcept { return m_answer; }
+
+private:
+    QPointer<ActionDialog> m_dialog;
+    std::optional<int> m_answer;
+};
+
+} // namespace
+
+DialogRequest Dialogs::confirmQuestion(const ConfirmRequest &request)
+{
+    return DialogRequest{
+        .title = request.title,
+        .text = request.text,
+        .actions = {DialogAction{.label = request.cancelLabel, .style = DialogActionStyle::text},
+                    DialogAction{.label = request.confirmLabel, .style = request.confirmStyle}},
+    };
+}
+
+QCoro::Task<bool> Dialogs::confirm(ConfirmRequest request)
+{
+    DialogRequest question = confirmQuestion(request);
+    const std::optional<int> answer = co_await ask(std::move(question));
+    co_return answer == 1;
+}
+
+QCoro::Task<std::optional<int>> Dialogs::choose(QString title, QStringList options,
+                                                QString cancelLabel)
+{
+    const qsizetype optionCount = options.size();
+    DialogRequest choice{.title = std::move(title), .layout = DialogLayout::optionList};
+    for (QString &option : options)
+        choice.actions.append(DialogAction{.label = std::move(option)});
+    choice.actions.append(DialogAction{.label = std::move(cancelLabel)});
+    const std::optional<int> answer = co_await ask(std::move(choice));
+    if (!answer || *answer >= optionCount)
+        co_return std::nullopt;
+    co_return answer;
+}
+
+QCoro::Task<void> Dialogs::message(QString title, QString text, QString okLabel)
+{
+    DialogRequest notice{
+        .title = std::move(title),
+        .text = std::move(text),
+        .actions = {DialogAction{.label = std::move(okLabel), .style = DialogActionStyle::filled}},
+    };
+    co_await ask(std::move(notice));
+}
+
+WidgetDialogs::WidgetDialogs(QWidget *host)
+    : m_host(host)
+{ }
+
+QCoro::Task<std::optional<int>> WidgetDialogs::ask(DialogRequest request)
+{
+    // Parented to the host itself, not its window: a page that closes takes its question along.
+    QWidget *host = m_host.data();
+    if (host == nullptr)
+        co_return std::nullopt;
+    auto *dialog = new ActionDialog(request, host);
+    dialog->open();
+    DialogSettled settled(dialog);
+    const std::optional<int> answer = co_await settled;
+    co_return answer;
+}
+
+} // namespace platform::ui

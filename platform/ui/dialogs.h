@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace platform::ui {
+
+// How a dialog's action is drawn: a flat text button, a filled one (the main answer) or a filled
+// red one (an answer that throws something away).
+enum class DialogActionStyle { text, filled, destructive };
+
+struct DialogAction
+{
+    QString label{};
+    DialogActionStyle style = DialogActionStyle::text;
+};
+
+// How the actions are laid out: a row of buttons aligned right, or a list of options one
+// below the other (a choice among several).
+enum class DialogLayout { buttonRow, optionList };
+
+// A question with its answers, shown in the order given (in a row, the main answer last, on the
+// right).
+struct DialogRequest
+{
+    QString title{};
+    QString text{};
+    QList<DialogAction> actions{};
+    DialogLayout layout = DialogLayout::buttonRow;
+};
+
+// A yes-or-no question: only the confirming action answers yes.
+struct ConfirmRequest
+{
+    QString title{};
+    QString text{};
+    QString confirmLabel{};
+    QString cancelLabel = QStringLiteral("Cancel");
+    DialogActionStyle confirmStyle = DialogActionStyle::filled;
+};
+
+// Questions a coroutine awaits. Screens hold one of these rather than building dialogs
+// themselves, so tests can answer them from a script.
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+
+    // The index of the action chosen; none when the dialog was dismissed (Escape, closed, or its
+    // window went away before an answer).
+    virtual QCoro::Task<std::optional<int>> ask(DialogRequest request) = 0;
+
+    // True only through the confirming action; cancelling or dismissing is no.
+    QCoro::Task<bool> confirm(ConfirmRequest request);
+    // The index of the option chosen; none when cancelled or dismissed. The options are listed
+    // one below the other, the cancel action after them.
+    QCoro::Task<std::optional<int>> choose(QString title, QStringList options,
+                                           QString cancelLabel = QStringLiteral("Cancel"));
+    // A notice with a single action ("OK" unless told); completes when it is closed.
+    QCoro::Task<void> message(QString title, QString text, QString okLabel = QStringLiteral("OK"));
+
+    static DialogRequest confirmQuestion(const ConfirmRequest &request);
+};
+
+// The real dialogs: window-modal over the host's window, opened without a nested event loop.
+// They answer "dismissed" if the host is gone, or goes while they are open.
+class WidgetDialogs final : public Dialogs
+{
+public:
+    explicit WidgetDialogs(QWidget *host);
+
+    QCoro::Task<std::optional<int>> ask(DialogRequest request) override;
+
+private:
+    QPointer<QWidget> m_host;
+};
+
+} // namespace platform::ui

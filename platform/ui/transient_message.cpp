@@ -1,0 +1,41 @@
+#include "platform/ui/transient_message.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace platform::ui {
+
+namespace {
+Q_LOGGING_CATEGORY(lcTransient, "plimsorra.ui.message")
+}
+
+void showTransientMessage(QWidget *window, const QString &text, std::chrono::milliseconds duration)
+{
+    qCInfo(lcTransient).noquote() << text;
+    if (window == nullptr)
+        return;
+    for (QFrame *old :
+         window->findChildren<QFrame *>(QStringLiteral("snackBar"), Qt::FindDirectChildrenOnly))
+        old->deleteLater();
+    auto *bar = new QFrame(window);
+    bar->setObjectName(QStringLiteral("snackBar"));
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(16, 12, 16, 12);
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    const int width = qMin(window->width() - 32, 560);
+    bar->setFixedWidth(qMax(width, 120));
+    bar->adjustSize();
+    bar->move((window->width() - bar->width()) / 2, window->height() - bar->height() - 16);
+    bar->show();
+    bar->raise();
+    QTimer::singleShot(duration, bar, &QObject::deleteLater);
+}
+
+} // namespace platform::ui

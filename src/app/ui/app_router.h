@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QList>
+#include <memory>
+
+#include "platform/routing/router.h"
+
+// The application's route table, in matching order: "/", the sign-in and device pages, the
+// driver shell with its five tabs, the driver pages over it, and the office shell.
+QList<platform::RouteNode> appRouteTable();
+
+// A new router over the table whose redirect reads the process-wide device profile and
+// session, and runs again whenever either notifies.
+std::unique_ptr<platform::Router> createAppRouter();

@@ -1,0 +1,205 @@
+#include "app/ui/app_theme.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QStyle>
+#include <array>
+
+#include "widgets/office_style.h"
+
+namespace AppTheme {
+
+namespace P = OfficePalette;
+
+namespace {
+
+QString css(const QColor &color)
+{
+    return P::css(color);
+}
+
+QString cssAt(const QColor &color, double opacity)
+{
+    return css(P::withOpacity(color, opacity));
+}
+
+} // namespace
+
+QPalette lightPalette()
+{
+    QPalette palette;
+    // The neutral workspace tint: every scroll area's viewport and every frame that fills its
+    // background draws it, so the brand's page blue is painted only by the pages that want it.
+    palette.setColor(QPalette::Window, P::workspace);
+    palette.setColor(QPalette::WindowText, P::ink);
+    palette.setColor(QPalette::Base, P::white);
+    palette.setColor(QPalette::AlternateBase, P::paleBlue);
+    palette.setColor(QPalette::Text, P::ink);
+    palette.setColor(QPalette::PlaceholderText, P::grey);
+    palette.setColor(QPalette::Button, P::white);
+    palette.setColor(QPalette::ButtonText, P::ink);
+    palette.setColor(QPalette::BrightText, P::white);
+    palette.setColor(QPalette::Highlight, P::brandBlue);
+    palette.setColor(QPalette::HighlightedText, P::white);
+    palette.setColor(QPalette::ToolTipBase, P::ink);
+    palette.setColor(QPalette::ToolTipText, P::white);
+    palette.setColor(QPalette::Link, P::brandBlue);
+    palette.setColor(QPalette::LinkVisited, P::brandBlue);
+    palette.setColor(QPalette::Mid, P::borderBlue);
+    palette.setColor(QPalette::Midlight, P::paleBlue);
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, P::grey);
+    return palette;
+}
+
+QString lightStyleSheet()
+{
+    const QString rules[] = {
+        // Filled buttons by default; text and outlined buttons by variant.
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: "
+                       "8px; min-height: 48px; min-width: 48px; padding: 0 20px; "
+                       "font-weight: 600; }")
+            .arg(css(P::brandBlue), css(P::white)),
+        QStringLiteral("QPushButton:hover { background: %1; }").arg(css(P::actionBlue)),
+        QStringLiteral("QPushButton:disabled { background: %1; color: %2; }")
+            .arg(cssAt(P::grey, 0.2), css(P::grey)),
+        QStringLiteral("QPushButton[variant=\"text\"], QPushButton[flat=\"true\"] { background: "
+                       "transparent; color: %1; padding: 0 12px; }")
+            .arg(css(P::brandBlue)),
+        QStringLiteral("QPushButton[variant=\"text\"]:hover, QPushButton[flat=\"true\"]:hover { "
+                       "background: %1; }")
+            .arg(cssAt(P::brandBlue, 0.08)),
+        QStringLiteral("QPushButton[variant=\"text\"]:disabled, "
+                       "QPushButton[flat=\"true\"]:disabled { background: transparent; color: "
+                       "%1; }")
+            .arg(css(P::grey)),
+        QStringLiteral("QPushButton[variant=\"outlined\"] { background: transparent; color: %1; "
+                       "border: 1px solid %2; }")
+            .arg(css(P::brandBlue), css(P::borderBlue)),
+        QStringLiteral("QPushButton[variant=\"outlined\"]:hover { background: %1; }")
+            .arg(cssAt(P::brandBlue, 0.08)),
+        // Filled inputs.
+        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
+                       "border-radius: 16px; min-height: 46px; padding: 0 14px; "
+                       "selection-background-color: %4; }")
+            .arg(css(P::paleBlue), css(P::ink), css(P::borderBlue), css(P::brandBlue)),
+        QStringLiteral("QLineEdit:focus { border: 2px solid %1; padding: 0 13px; }")
+            .arg(css(P::brandBlue)),
+        QStringLiteral("QLineEdit[error=\"true\"] { border: 1px solid %1; }").arg(css(P::red)),
+        QStringLiteral("QLineEdit:disabled { color: %1; }").arg(css(P::grey)),
+        // Text styles.
+        QStringLiteral("QLabel[textStyle=\"display\"] { font-size: 36px; font-weight: 700; }"),
+        QStringLiteral("QLabel[textStyle=\"headline\"] { color: %1; font-size: 24px; }")
+            .arg(css(P::ink)),
+        QStringLiteral("QLabel[textStyle=\"title\"] { color: %1; font-size: 20px; "
+                       "font-weight: 600; }")
+            .arg(css(P::ink)),
+        QStringLiteral("QLabel[textStyle=\"bodyLarge\"] { color: %1; font-size: 16px; }")
+            .arg(css(P::ink)),
+        QStringLiteral("QLabel[textStyle=\"body\"] { color: %1; font-size: 14px; }")
+            .arg(css(P::ink)),
+        QStringLiteral("QLabel[textStyle=\"bodySmall\"] { font-size: 12px; }"),
+        QStringLiteral("QLabel[textStyle=\"secondary\"] { color: %1; font-size: 14px; }")
+            .arg(css(P::slate)),
+        QStringLiteral("QLabel[textStyle=\"error\"] { color: %1; font-size: 14px; }")
+            .arg(css(P::red)),
+        QStringLiteral("QLabel[textStyle=\"info\"] { color: %1; font-size: 14px; }")
+            .arg(css(P::brandBlue)),
+        // Surfaces.
+        QStringLiteral("QFrame[surface=\"card\"] { background: %1; border-radius: 20px; }")
+            .arg(css(P::white)),
+        QStringLiteral("QDialog { background: %1; }").arg(css(P::white)),
+        QStringLiteral("QFrame#snackBar { background: %1; border-radius: 8px; }").arg(css(P::ink)),
+        QStringLiteral("QFrame#snackBar QLabel { color: %1; background: transparent; }")
+            .arg(css(P::white)),
+        QStringLiteral("QToolTip { background: %1; color: %2; border: none; padding: 4px; }")
+            .arg(css(P::ink), css(P::white)),
+        QStringLiteral("QProgressBar { border: none; background: %1; border-radius: 2px; }")
+            .arg(css(P::paleBlue)),
+        QStringLiteral("QProgressBar::chunk { background: %1; border-radius: 2px; }")
+            .arg(css(P::brandBlue)),
+    };
+    QString sheet;
+    for (const QString &rule : rules)
+        sheet += rule + QLatin1Char('\n');
+    return sheet;
+}
+
+QString iconFontFamily()
+{
+    static const QString family = [] {
+        // The package installs the font system-wide; loading the file as well keeps the icons
+        // when the font configuration does not list it (a bare container, for example).
+        static const std::array paths = {
+            QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/"
+                           "MaterialIcons-Regular.ttf"),
+            QStringLiteral("/usr/share/fonts/opentype/material-design-icons-iconfont/"
+                           "MaterialIcons-Regular.otf"),
+        };
+        for (const QString &path : paths) {
+            if (!QFile::exists(path))
+                continue;
+            const int id = QFontDatabase::addApplicationFont(path);
+            const QStringList families = QFontDatabase::applicationFontFamilies(id);
+            if (!families.isEmpty())
+                return families.first();
+        }
+        return QStringLiteral("Material Icons");
+    }();
+    return family;
+}
+
+QFont iconFont(int pixelSize)
+{
+    QFont font(iconFontFamily());
+    font.setPixelSize(pixelSize);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
+}
+
+QLabel *iconLabel(const QString &ligature, int pixelSize, const QColor &color)
+{
+    auto *label = new QLabel(ligature);
+    label->setFont(iconFont(pixelSize));
+    label->setFixedSize(pixelSize, pixelSize);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(color)));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+void setStyleProperty(QWidget *widget, const char *name, const QVariant &value)
+{
+    if (widget->property(name) == value)
+        return;
+    widget->setProperty(name, value);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+void applyLight(QApplication &app)
+{
+    iconFontFamily();
+    app.setPalette(lightPalette());
+    app.setStyleSheet(lightStyleSheet());
+}
+
+} // namespace AppTheme
+
+namespace AppColors {
+
+QColor statusBorder(const QColor &color, double opacity)
+{
+    return OfficePalette::statusBorder(color, opacity);
+}
+
+QColor statusBackground(const QColor &color, double opacity)
+{
+    return OfficePalette::statusBackground(color, opacity);
+}
+
+} // namespace AppColors

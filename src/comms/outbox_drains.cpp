@@ -1,0 +1,88 @@
+#include "comms/outbox_drains.h"
+
+#include "app/app_session.h"
+#include "app/session_state.h"
+#include "backend/connectivity_status_service.h"
+#include "backend/repository_factory.h"
+#include "comms/announcement_service.h"
+
+namespace {
+
+void addAnnouncementReceiptDrain(OutboxDrainTrigger &trigger, const SessionState &session)
+{
+    const SessionState *over = &session;
+    trigger.addDrain(QStringLiteral("announcement receipts"), [over]() -> QCoro::Task<int> {
+        const std::optional<QString> driverId = OutboxDrains::senderOf(*over);
+        if (!driverId)
+            co_return 0;
+        AnnouncementService service;
+        co_return co_await service.drainReceiptOutbox(*driverId);
+    });
+}
+
+} // namespace
+
+ConnectivityOnlineStatus::ConnectivityOnlineStatus(ConnectivityStatusService &connectivity,
+                                                   QObject *parent)
+    : OnlineStatusSource()
+    , m_connectivity(&connectivity)
+{
+    setParent(parent);
+    connect(&connectivity, &ConnectivityStatusService::onlineChanged, this,
+            &OnlineStatusSource::onlineChanged);
+}
+
+bool ConnectivityOnlineStatus::isOnline() const
+{
+    return m_connectivity->isOnline();
+}
+
+std::optional<QString> OutboxDrains::senderOf(const SessionState &session)
+{
+    const std::optional<AppUser> user = session.currentUser();
+    if (!user || user->id.isEmpty())
+        return std::nullopt;
+    const bool hasWorkplace = session.activeMembership().has_value() || !user->companyId.isEmpty();
+    return hasWorkplace ? std::optional<QString>(user->id) : std::nullopt;
+}
+
+std::unique_ptr<OutboxDrainTrigger> OutboxDrains::makeTrigger(OnlineStatusSource *online,
+                                                              const SessionState &session)
+{
+    auto trigger = std::make_unique<OutboxDrainTrigger>(online);
+    addAnnouncementReceiptDrain(*trigger, session);
+    return trigger;
+}
+
+OutboxDrainTrigger &OutboxDrains::trigger()
+{
+    // Made once and kept for the life of the process, like the connectivity service it follows.
+    static ConnectivityOnlineStatus *const online
+        = new ConnectivityOnlineStatus(ConnectivityStatusService::instance());
+    static OutboxDrainTrigger *const processTrigger = new OutboxDrainTrigger(online, online);
+    return *processTrigger;
+}
+
+void OutboxDrains::install(AppSession &session)
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    OutboxDrainTrigger &process = trigger();
+    addAnnouncementReceiptDrain(process, session);
+    QObject::connect(&session, &AppSession::changed, &process,
+                     [&process, &session] { process.setSignedInUser(senderOf(session)); });
+    process.setSignedInUser(senderOf(session));
+}
+
+AppBootstrap::OptionalStep OutboxDrains::startupStep()
+{
+    AppBootstrap::OptionalStep step;
+    step.service = QStringLiteral("Offline outboxes");
+    step.run = []() -> QCoro::Task<> {
+        install(AppSession::instance());
+        co_return;
+    };
+    return step;
+}

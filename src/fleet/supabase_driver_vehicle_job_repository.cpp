@@ -1,0 +1,172 @@
+#include "fleet/supabase_driver_vehicle_job_repository.h"
+
+#include <exception>
+
+#include "backend/supabase_row_mappers.h"
+#include "documents/server_function_call.h"
+#include "fleet/driver_vehicle_job_rows.h"
+#include "platform/errors/errors.h"
+
+namespace {
+
+using ServerFunctionCall::call;
+using ServerFunctionCall::textOrNull;
+using ServerFunctionCall::throwMapped;
+
+// The object rule of every single-job answer.
+DriverVehicleJob jobFrom(const Json &answer)
+{
+    if (!answer.is_object())
+        throw platform::StateError(QStringLiteral("Driver job response was empty."));
+    return SupabaseRowMappers::driverVehicleJobFromRow(answer);
+}
+
+// Every failure after the guard becomes the sentence to show; a StateError keeps its own.
+QCoro::Task<Json> mappedCall(QString function, Json params)
+{
+    std::exception_ptr failure;
+    try {
+        const Json answer = co_await call(std::move(function), std::move(params));
+        co_return answer;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    throwMapped(failure);
+}
+
+QCoro::Task<DriverVehicleJob> jobCall(QString function, Json params)
+{
+    const Json answer = co_await mappedCall(std::move(function), std::move(params));
+    co_return jobFrom(answer);
+}
+
+Json adBlueOrNull(const std::optional<AdBlueLevelReading> &reading)
+{
+    return reading ? Json(AdBlueLevelReadingX::name(*reading)) : Json();
+}
+
+} // namespace
+
+// Parameters are built before the await: an initializer list must not live across a suspension.
+
+SupabaseDriverVehicleJobRepository::SupabaseDriverVehicleJobRepository(CompanyScope scope)
+    : m_scope(std::move(scope))
+{ }
+
+QList<DriverVehicleJob> SupabaseDriverVehicleJobRepository::_jobsFromRpc(const Json &answer)
+{
+    QList<DriverVehicleJob> jobs;
+    if (answer.is_array() || answer.is_object()) {
+        for (const Json &element : answer)
+            jobs.append(jobFrom(element));
+    }
+    return jobs;
+}
+
+QCoro::Task<QList<DriverVehicleJob>>
+SupabaseDriverVehicleJobRepository::listJobs(bool mineOnly,
+                                             std::optional<DriverVehicleJobStatus> status,
+                                             std::optional<DriverVehicleJobKind> kind)
+{
+    Json params{{"p_kind", kind ? Json(driverVehicleJobKindWireValue(*kind)) : Json()},
+                {"p_status", status ? Json(driverVehicleJobStatusWireValue(*status)) : Json()},
+                {"p_mine_only", mineOnly}};
+    const Json answer
+        = co_await mappedCall(QStringLiteral("list_driver_vehicle_jobs"), std::move(params));
+    co_return _jobsFromRpc(answer);
+}
+
+QCoro::Task<DriverVehicleJob> SupabaseDriverVehicleJobRepository::getJob(QString jobId)
+{
+    Json params{{"p_id", jobId}};
+    const DriverVehicleJob job
+        = co_await jobCall(QStringLiteral("get_driver_vehicle_job"), std::move(params));
+    co_return job;
+}
+
+QCoro::Task<DriverVehicleJob>
+SupabaseDriverVehicleJobRepository::allocateJob(DriverVehicleJobAllocation allocation)
+{
+    m_scope.requireOfficeProfile();
+    Json params{
+        {"p_driver_id", allocation.driverId},
+        {"p_vehicle_id", allocation.vehicleId},
+        {"p_kind", driverVehicleJobKindWireValue(allocation.kind)},
+        {"p_notes", textOrNull(allocation.notes)},
+        {"p_due_at",
+         allocation.dueAt ? Json(SupabaseRowMappers::instantText(*allocation.dueAt)) : Json()},
+        {"p_job_type_id", textOrNull(allocation.jobTypeId)}};
+    const DriverVehicleJob job
+        = co_await jobCall(QStringLiteral("allocate_driver_vehicle_job"), std::move(params));
+    if (!allocation.clockOutExtendMinutes && !allocation.clockOutZoneId)
+        co_return job;
+    const DriverVehicleJob covered = co_await setJobClockOutCover(
+        allocation.clockOutExtendMinutes, allocation.clockOutZoneId, job.id);
+    co_return covered;
+}
+
+QCoro::Task<DriverVehicleJob> SupabaseDriverVehicleJobRepository::setJobClockOutCover(
+    std::optional<int> extendMinutes, std::optional<QString> zoneId, QString jobId)
+{
+    m_scope.requireOfficeProfile();
+    Json params{{"p_id", jobId},
+                {"p_extend_minutes", extendMinutes ? Json(*extendMinutes) : Json()},
+                {"p_latitude", nullptr},
+                {"p_longitude", nullptr},
+                {"p_radius_metres", nullptr},
+                {"p_zone_id", textOrNull(zoneId)}};
+    const DriverVehicleJob job
+        = co_await jobCall(QStringLiteral("set_driver_vehicle_job_clock_out"), std::move(params));
+    co_return job;
+}
+
+QCoro::Task<DriverVehicleJob> SupabaseDriverVehicleJobRepository::cancelJob(QString jobId)
+{
+    m_scope.requireOfficeProfile();
+    Json params{{"p_id", jobId}};
+    const DriverVehicleJob job
+        = co_await jobCall(QStringLiteral("cancel_driver_vehicle_job"), std::move(params));
+    co_return job;
+}
+
+QCoro::Task<DriverVehicleJob>
+SupabaseDriverVehicleJobRepository::startRunOut(QString jobId, double startMileage,
+                                                FuelLevelReading startFuel,
+                                                std::optional<AdBlueLevelReading> startAdBlue)
+{
+    m_scope.requireDriverProfile();
+    Json params{{"p_id", jobId},
+                {"p_start_mileage", startMileage},
+                {"p_start_fuel_level", FuelLevelReadingX::name(startFuel)},
+                {"p_start_adblue_level", adBlueOrNull(startAdBlue)}};
+    const DriverVehicleJob job
+        = co_await jobCall(QStringLiteral("start_driver_vehicle_job"), std::move(params));
+    co_return job;
+}
+
+QCoro::Task<DriverVehicleJob> SupabaseDriverVehicleJobRepository::completeJob(
+    QString jobId, std::optional<QString> notes, std::optional<double> endMileage,
+    std::optional<FuelLevelReading> endFuel, std::optional<AdBlueLevelReading> endAdBlue)
+{
+    m_scope.requireDriverProfile();
+    Json params{{"p_id", jobId},
+                {"p_completed_notes", textOrNull(notes)},
+                {"p_end_mileage", endMileage ? Json(*endMileage) : Json()},
+                {"p_end_fuel_level", endFuel ? Json(FuelLevelReadingX::name(*endFuel)) : Json()},
+                {"p_end_adblue_level", adBlueOrNull(endAdBlue)}};
+    const DriverVehicleJob job
+        = co_await jobCall(QStringLiteral("complete_driver_vehicle_job"), std::move(params));
+    co_return job;
+}
+
+QCoro::Task<std::optional<DriverVehicleJob>>
+SupabaseDriverVehicleJobRepository::allocateEndOfUseSweepingMopping(ShiftVehicleUsage usage)
+{
+    m_scope.requireDriverProfile();
+    Json params{{"p_usage_id", usage.id}};
+    const Json answer = co_await mappedCall(QStringLiteral("allocate_end_of_use_sweeping_mopping"),
+                                            std::move(params));
+    if (answer.is_null())
+        co_return std::nullopt;
+    co_return jobFrom(answer);
+}

@@ -1,0 +1,206 @@
+#include "incidents/supabase_incident_repository.h"
+
+#include "backend/supabase_row_mappers.h"
+#include "documents/server_function_call.h"
+#include "incidents/incident_rows.h"
+
+namespace {
+
+using ServerFunctionCall::call;
+using ServerFunctionCall::listCall;
+using ServerFunctionCall::objectOf;
+using ServerFunctionCall::textOrNull;
+using ServerFunctionCall::writeCall;
+
+Json instantOrNull(const std::optional<platform::DateTime> &value)
+{
+    return value ? Json(SupabaseRowMappers::instantText(*value)) : Json();
+}
+
+Json flagOrNull(const std::optional<bool> &flag)
+{
+    return flag ? Json(*flag) : Json();
+}
+
+Json listParams(const IncidentFilter &filter)
+{
+    return Json{
+        {"p_driver_id", textOrNull(filter.driverId)},
+        {"p_vehicle_id", textOrNull(filter.vehicleId)},
+        {"p_status", filter.status ? Json(IncidentStatusX::wireValue(*filter.status)) : Json()},
+        {"p_incident_type_id", textOrNull(filter.incidentTypeId)},
+        {"p_from", instantOrNull(filter.from)},
+        {"p_to", instantOrNull(filter.to)},
+        {"p_depot_id", textOrNull(filter.depotId)},
+        {"p_include_archived", filter.includeArchived}};
+}
+
+QCoro::Task<Incident> incidentWrite(QString function, Json params)
+{
+    const Incident incident = co_await writeCall(std::move(function), std::move(params),
+                                                 &SupabaseRowMappers::incidentFromRow);
+    co_return incident;
+}
+
+} // namespace
+
+// Parameters are built before the await: an initializer list must not live across a suspension.
+
+SupabaseIncidentRepository::SupabaseIncidentRepository(CompanyScope scope)
+    : m_scope(std::move(scope))
+{ }
+
+QCoro::Task<QList<Incident>> SupabaseIncidentRepository::listIncidents(IncidentFilter filter)
+{
+    Json params = listParams(filter);
+    const QList<Incident> incidents = co_await listCall(
+        QStringLiteral("list_incidents"), std::move(params), &SupabaseRowMappers::incidentFromRow);
+    co_return incidents;
+}
+
+QCoro::Task<QList<Incident>> SupabaseIncidentRepository::listMyIncidents()
+{
+    m_scope.requireDriverProfile();
+    IncidentFilter filter;
+    filter.driverId = m_scope.requireProfile().id;
+    const QList<Incident> incidents = co_await listIncidents(std::move(filter));
+    co_return incidents;
+}
+
+QCoro::Task<QList<IncidentType>> SupabaseIncidentRepository::listIncidentTypes(bool includeInactive)
+{
+    Json params{{"p_include_inactive", includeInactive}};
+    const QList<IncidentType> types
+        = co_await listCall(QStringLiteral("list_incident_types"), std::move(params),
+                            &SupabaseRowMappers::incidentTypeFromRow);
+    co_return types;
+}
+
+QCoro::Task<Incident> SupabaseIncidentRepository::upsertIncident(IncidentDraft draft)
+{
+    Json params{{"p_id", textOrNull(draft.id)},
+                {"p_incident_type_id", textOrNull(draft.incidentTypeId)},
+                {"p_occurred_at", SupabaseRowMappers::instantText(draft.occurredAt)},
+                {"p_vehicle_id", nullptr},
+                {"p_shift_id", nullptr},
+                {"p_location_description", textOrNull(draft.locationDescription)},
+                {"p_latitude", nullptr},
+                {"p_longitude", nullptr},
+                {"p_location_accuracy", nullptr},
+                {"p_location_captured_at", nullptr},
+                {"p_description", textOrNull(draft.description)},
+                {"p_weather", textOrNull(draft.weather)},
+                {"p_road_conditions", textOrNull(draft.roadConditions)},
+                {"p_speed_kmh", nullptr},
+                {"p_emergency_services_attended", flagOrNull(draft.emergencyServicesAttended)},
+                {"p_passengers_involved", flagOrNull(draft.passengersInvolved)},
+                {"p_injuries_description", textOrNull(draft.injuriesDescription)},
+                {"p_immediate_actions", textOrNull(draft.immediateActions)},
+                {"p_office_notes", nullptr},
+                {"p_status", IncidentStatusX::wireValue(IncidentStatus::draft)}};
+    const Incident incident
+        = co_await incidentWrite(QStringLiteral("upsert_incident"), std::move(params));
+    co_return incident;
+}
+
+QCoro::Task<Incident> SupabaseIncidentRepository::submitIncident(QString incidentId)
+{
+    m_scope.requireDriverProfile();
+    Json params{{"p_incident_id", incidentId}};
+    const Incident incident
+        = co_await incidentWrite(QStringLiteral("submit_incident"), std::move(params));
+    co_return incident;
+}
+
+QCoro::Task<Incident> SupabaseIncidentRepository::updateIncidentStatus(QString incidentId,
+                                                                       std::optional<QString> notes,
+                                                                       IncidentStatus status)
+{
+    m_scope.requireOfficeProfile();
+    Json params{{"p_incident_id", incidentId},
+                {"p_status", IncidentStatusX::wireValue(status)},
+                {"p_notes", textOrNull(notes)}};
+    const Incident incident
+        = co_await incidentWrite(QStringLiteral("update_incident_status"), std::move(params));
+    co_return incident;
+}
+
+QCoro::Task<Incident> SupabaseIncidentRepository::archiveIncident(QString incidentId)
+{
+    m_scope.requireOfficeProfile();
+    Json params{{"p_incident_id", incidentId}};
+    const Incident incident
+        = co_await incidentWrite(QStringLiteral("archive_incident"), std::move(params));
+    co_return incident;
+}
+
+QCoro::Task<IncidentNote> SupabaseIncidentRepository::addNote(QString incidentId, QString body,
+                                                              bool investigationNote)
+{
+    m_scope.requireOfficeProfile();
+    Json params{{"p_incident_id", incidentId},
+                {"p_body", body},
+                {"p_is_investigation_note", investigationNote}};
+    const IncidentNote note
+        = co_await writeCall(QStringLiteral("add_incident_note"), std::move(params),
+                             &SupabaseRowMappers::incidentNoteFromRow);
+    co_return note;
+}
+
+QCoro::Task<QList<IncidentNote>> SupabaseIncidentRepository::listNotes(QString incidentId)
+{
+    Json params{{"p_incident_id", incidentId}};
+    const QList<IncidentNote> notes
+        = co_await listCall(QStringLiteral("list_incident_notes"), std::move(params),
+                            &SupabaseRowMappers::incidentNoteFromRow);
+    co_return notes;
+}
+
+QCoro::Task<QList<IncidentHistoryEntry>> SupabaseIncidentRepository::listHistory(QString incidentId)
+{
+    Json params{{"p_incident_id", incidentId}};
+    const QList<IncidentHistoryEntry> history
+        = co_await listCall(QStringLiteral("list_incident_history"), std::move(params),
+                            &SupabaseRowMappers::incidentHistoryFromRow);
+    co_return history;
+}
+
+QCoro::Task<QList<IncidentThirdParty>>
+SupabaseIncidentRepository::listThirdParties(QString incidentId)
+{
+    Json params{{"p_incident_id", incidentId}};
+    const QList<IncidentThirdParty> parties
+        = co_await listCall(QStringLiteral("list_incident_third_parties"), std::move(params),
+                            &SupabaseRowMappers::incidentThirdPartyFromRow);
+    co_return parties;
+}
+
+QCoro::Task<QList<IncidentWitness>> SupabaseIncidentRepository::listWitnesses(QString incidentId)
+{
+    Json params{{"p_incident_id", incidentId}};
+    const QList<IncidentWitness> witnesses
+        = co_await listCall(QStringLiteral("list_incident_witnesses"), std::move(params),
+                            &SupabaseRowMappers::incidentWitnessFromRow);
+    co_return witnesses;
+}
+
+QCoro::Task<QList<IncidentAttachment>>
+SupabaseIncidentRepository::listAttachments(QString incidentId)
+{
+    Json params{{"p_incident_id", incidentId}};
+    const QList<IncidentAttachment> attachments
+        = co_await listCall(QStringLiteral("list_incident_attachments"), std::move(params),
+                            &SupabaseRowMappers::incidentAttachmentFromRow);
+    co_return attachments;
+}
+
+QCoro::Task<IncidentDashboardSummary>
+SupabaseIncidentRepository::getDashboardSummary(std::optional<platform::DateTime> from,
+                                                std::optional<platform::DateTime> to)
+{
+    m_scope.requireOfficeProfile();
+    Json params{{"p_from", instantOrNull(from)}, {"p_to", instantOrNull(to)}};
+    const Json answer
+        = co_await call(QStringLiteral("get_incident_dashboard_summary"), std::move(params));
+    co_return SupabaseRowMappers::incidentDashboardFromRow(objectOf(answer));
+}

@@ -1,0 +1,209 @@
+#include "screens/auth/auth_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "app/office_dashboard_layout.h"
+#include "widgets/office_style.h"
+
+namespace P = OfficePalette;
+
+namespace {
+
+QLabel *text(const QString &value, int pixelSize, QFont::Weight weight, const QColor &color)
+{
+    auto *label = new QLabel(value);
+    label->setWordWrap(true);
+    OfficeFonts::apply(label, pixelSize, weight, color);
+    return label;
+}
+
+// The product's name and lines: a light-blue card with a brand stripe (wide), or the name and
+// first line centred (compact).
+QWidget *brandPanel(bool compact)
+{
+    auto *panel = new QFrame;
+    panel->setObjectName(compact ? QStringLiteral("authBrandPanelCompact")
+                                 : QStringLiteral("authBrandPanel"));
+    auto *layout = new QVBoxLayout(panel);
+    auto *name = text(QStringLiteral("PlimSorra"), compact ? 32 : 44, QFont::Bold, P::brandBlue);
+    auto *line = text(QStringLiteral("Vehicle operations made simpler."), compact ? 15 : 20,
+                      QFont::DemiBold, P::ink);
+    if (compact) {
+        layout->setContentsMargins(0, 8, 0, 8);
+        layout->setSpacing(4);
+        name->setAlignment(Qt::AlignHCenter);
+        line->setAlignment(Qt::AlignHCenter);
+        layout->addWidget(name);
+        layout->addWidget(line);
+        return panel;
+    }
+    panel->setStyleSheet(QStringLiteral("QFrame#authBrandPanel { background: %1; border: none; "
+                                        "border-left: 6px solid %2; border-radius: 20px; }")
+                             .arg(P::css(P::paleBlue), P::css(P::brandBlue)));
+    layout->setContentsMargins(40, 40, 40, 40);
+    layout->setSpacing(12);
+    layout->addStretch();
+    layout->addWidget(name);
+    layout->addWidget(line);
+    layout->addWidget(text(QStringLiteral("Checks, rotas, fleet and compliance in one place for "
+                                          "your operation."),
+                           16, QFont::Normal, P::slate));
+    layout->addStretch();
+    return panel;
+}
+
+QScrollArea *scrollArea(Qt::ScrollBarPolicy horizontal)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(horizontal);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
+} // namespace
+
+AuthFormSurface::AuthFormSurface(QWidget *parent)
+    : QFrame(parent)
+    , m_body(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("authFormSurface"));
+    setStyleSheet(QStringLiteral("QFrame#authFormSurface { background: %1; border: 1px solid %2; "
+                                 "border-radius: 20px; }")
+                      .arg(P::css(P::white), P::css(P::borderBlue)));
+    m_body->setContentsMargins(28, 28, 28, 28);
+    m_body->setSpacing(12);
+}
+
+AuthFormSurface::~AuthFormSurface() = default;
+
+AuthBackButton::AuthBackButton(const QString &label, QWidget *parent)
+    : QPushButton(MaterialIcons::icon(QStringLiteral("arrow_back"), 18, P::slate), label, parent)
+{
+    setProperty("variant", QStringLiteral("text"));
+    setStyleSheet(QStringLiteral("QPushButton { color: %1; padding: 0 8px; }"
+                                 "QPushButton:disabled { color: %2; }")
+                      .arg(P::css(P::slate), P::css(P::grey)));
+    setCursor(Qt::PointingHandCursor);
+}
+
+AuthBackButton::~AuthBackButton() = default;
+
+QColor AuthPage::workspace()
+{
+    return P::workspace;
+}
+
+int AuthPage::contentWidthLimit(bool desktopChrome)
+{
+    // The compact phone measure (480) applies to narrow phone layouts only.
+    return desktopChrome ? 540 : 520;
+}
+
+AuthPage::AuthPage(QWidget *back, QWidget *content, QWidget *trailing, QWidget *parent,
+                   TargetPlatform platform)
+    : QWidget(parent)
+    , m_platform(platform)
+    , m_stack(new QStackedLayout(this))
+    , m_column(new QWidget)
+    , m_desktopScroll(scrollArea(Qt::ScrollBarAsNeeded))
+    , m_desktopFrame(new QWidget)
+    , m_desktopColumnSlot(new QVBoxLayout)
+    , m_compactScroll(scrollArea(Qt::ScrollBarAlwaysOff))
+    , m_compactColumnSlot(new QVBoxLayout)
+{
+    setObjectName(QStringLiteral("authPage"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#authPage, QWidget#authCanvas { background: %1; }"
+                                 "QPushButton { min-height: 42px; }"
+                                 "QPushButton[variant=\"outlined\"] { border: 1px solid %2; }")
+                      .arg(P::css(workspace()), P::css(P::borderBlue)));
+
+    // The form column: back control, content, trailing element.
+    m_column->setObjectName(QStringLiteral("authContentColumn"));
+    auto *column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    if (back != nullptr)
+        column->addWidget(back, 0, Qt::AlignLeft);
+    column->addWidget(content);
+    if (trailing != nullptr) {
+        column->addSpacing(8);
+        column->addWidget(trailing);
+    }
+
+    // Desktop chrome: brand panel and form column side by side in a frame of 900 to 1280.
+    auto *desktopCanvas = new QWidget;
+    desktopCanvas->setObjectName(QStringLiteral("authCanvas"));
+    desktopCanvas->setMinimumWidth(desktopFrameMinWidth);
+    auto *centring = new QHBoxLayout(desktopCanvas);
+    centring->setContentsMargins(0, 0, 0, 0);
+    m_desktopFrame->setObjectName(QStringLiteral("authDesktopFrame"));
+    m_desktopFrame->setMaximumWidth(desktopFrameMaxWidth);
+    auto *frame = new QHBoxLayout(m_desktopFrame);
+    frame->setContentsMargins(32, 32, 32, 32);
+    frame->setSpacing(32);
+    frame->addWidget(brandPanel(false), 5);
+    auto *formScroll = scrollArea(Qt::ScrollBarAlwaysOff);
+    auto *formArea = new QWidget;
+    formArea->setObjectName(QStringLiteral("authCanvas"));
+    auto *formAreaLayout = new QHBoxLayout(formArea);
+    formAreaLayout->setContentsMargins(0, 0, 0, 0);
+    m_desktopColumnSlot->addStretch();
+    m_desktopColumnSlot->addStretch();
+    auto *formColumn = new QWidget;
+    formColumn->setMaximumWidth(contentWidthLimit(true));
+    formColumn->setLayout(m_desktopColumnSlot);
+    formAreaLayout->addWidget(formColumn);
+    formScroll->setWidget(formArea);
+    frame->addWidget(formScroll, 6);
+    centring->addWidget(m_desktopFrame);
+    m_desktopScroll->setWidget(desktopCanvas);
+    m_stack->addWidget(m_desktopScroll);
+
+    // Otherwise: one column, top aligned, the compact brand panel above the form.
+    auto *compactCanvas = new QWidget;
+    compactCanvas->setObjectName(QStringLiteral("authCanvas"));
+    auto *compactCentring = new QHBoxLayout(compactCanvas);
+    auto *compactColumn = new QWidget;
+    compactColumn->setMaximumWidth(contentWidthLimit(false));
+    auto *compactLayout = new QVBoxLayout(compactColumn);
+    compactLayout->setContentsMargins(16, 16, 16, 16);
+    compactLayout->addWidget(brandPanel(true));
+    compactLayout->addLayout(m_compactColumnSlot);
+    compactLayout->addStretch();
+    compactCentring->addWidget(compactColumn);
+    m_compactScroll->setWidget(compactCanvas);
+    m_stack->addWidget(m_compactScroll);
+
+    applyChrome(OfficeDashboardLayout::useDesktopChrome(width(), m_platform));
+}
+
+AuthPage::~AuthPage() = default;
+
+void AuthPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyChrome(OfficeDashboardLayout::useDesktopChrome(event->size().width(), m_platform));
+}
+
+void AuthPage::applyChrome(bool desktop)
+{
+    if (m_chromeSet && desktop == m_desktopChrome)
+        return;
+    m_chromeSet = true;
+    m_desktopChrome = desktop;
+    if (desktop) {
+        m_desktopColumnSlot->insertWidget(1, m_column);
+        m_stack->setCurrentWidget(m_desktopScroll);
+    } else {
+        m_compactColumnSlot->addWidget(m_column);
+        m_stack->setCurrentWidget(m_compactScroll);
+    }
+}

@@ -1,0 +1,297 @@
+#include "widgets/driver_home_views.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <utility>
+
+namespace {
+
+constexpr int kIconSize = 22;
+constexpr int kChevronSize = 24;
+constexpr int kBarPadding = 18;
+constexpr int kBarSpacing = 12;
+
+QFont spaced(QFont font, double letterSpacing)
+{
+    font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return font;
+}
+
+void applyShadow(QWidget *widget, const std::optional<BoxShadow> &shadow)
+{
+    if (!shadow) {
+        widget->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto *effect = new QGraphicsDropShadowEffect(widget);
+    effect->setColor(shadow->color);
+    effect->setOffset(shadow->offset);
+    effect->setBlurRadius(shadow->blur);
+    widget->setGraphicsEffect(effect);
+}
+
+} // namespace
+
+void DriverHomeVisual::applyGreeting(QLabel *label)
+{
+    OfficeFonts::apply(label, 16, QFont::Medium,
+                       OfficePalette::withOpacity(OfficePalette::white, 0.92));
+}
+
+void DriverHomeVisual::applyDriverName(QLabel *label)
+{
+    OfficeFonts::apply(label, 28, QFont::Bold, OfficePalette::white);
+    label->setFont(spaced(label->font(), -0.5));
+}
+
+void DriverHomeVisual::applySectionTitle(QLabel *label)
+{
+    OfficeFonts::apply(label, 16, QFont::Bold, OfficePalette::ink);
+    label->setFont(spaced(label->font(), -0.2));
+}
+
+DriverDecoration DriverHomeVisual::cardDecoration(const QColor &color)
+{
+    return DriverDecoration{
+        .fill = {color},
+        .cornerRadius = 20,
+        .shadow = BoxShadow{OfficePalette::cardShadow, QPointF(0, 6), 18},
+    };
+}
+
+DriverDecoration DriverHomeVisual::actionButtonDecoration(bool enabled, bool filled)
+{
+    if (!filled) {
+        return DriverDecoration{
+            .fill = {OfficePalette::white},
+            .border = enabled ? gradientEnd : OfficePalette::grey,
+            .borderWidth = 1.5,
+            .cornerRadius = 16,
+        };
+    }
+    if (!enabled) {
+        return DriverDecoration{
+            .fill = {OfficePalette::withOpacity(OfficePalette::grey, 0.25)},
+            .cornerRadius = 16,
+        };
+    }
+    return DriverDecoration{
+        .fill = {gradientStart, gradientEnd},
+        .cornerRadius = 16,
+        .shadow = BoxShadow{QColor::fromRgba(0x330F6FA8), QPointF(0, 4), 12},
+    };
+}
+
+DriverSegmentedControlStyle driverSegmentedControlStyle(const QColor &onSurfaceVariant)
+{
+    return {onSurfaceVariant, OfficePalette::brandBlue,
+            OfficePalette::withOpacity(OfficePalette::brandBlue, 0.12)};
+}
+
+DriverHomeSurfaceCard::DriverHomeSurfaceCard(QWidget *child, QMargins padding, bool highlighted,
+                                             double cornerRadius, QWidget *parent)
+    : SurfaceCard(child, padding, cornerRadius, parent)
+{
+    setObjectName(QStringLiteral("driverHomeSurfaceCard"));
+    setHighlighted(highlighted);
+}
+
+DriverHomeSurfaceCard::~DriverHomeSurfaceCard() = default;
+
+DriverHubLeadingAction::DriverHubLeadingAction(std::function<void()> action, QWidget *parent)
+    : QToolButton(parent)
+{
+    setObjectName(QStringLiteral("driverHubLeadingAction"));
+    setFixedSize(44, 44);
+    setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), 22, OfficePalette::brandBlue));
+    setIconSize(QSize(22, 22));
+    setToolTip(QStringLiteral("Back"));
+    setAccessibleName(QStringLiteral("Back"));
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(
+        QStringLiteral("QToolButton { border: none; border-radius: 12px; background: %1; }")
+            .arg(OfficePalette::css(OfficePalette::statusBackground(OfficePalette::brandBlue))));
+    connect(this, &QToolButton::clicked, this, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+}
+
+DriverHubLeadingAction::~DriverHubLeadingAction() = default;
+
+DriverActionBar::DriverActionBar(QString icon, QString label, DriverDecoration decoration,
+                                 QColor content, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_icon(std::move(icon))
+    , m_decoration(std::move(decoration))
+    , m_content(std::move(content))
+{
+    setText(label);
+    setAccessibleName(label);
+    setFixedHeight(barHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    applyShadow(this, m_decoration.shadow);
+}
+
+DriverActionBar::~DriverActionBar() = default;
+
+QSize DriverActionBar::sizeHint() const
+{
+    const QFont font = OfficeFonts::font(16, QFont::Bold);
+    const int textWidth = QFontMetrics(font).horizontalAdvance(text());
+    return {2 * kBarPadding + kIconSize + kChevronSize + 2 * kBarSpacing + textWidth, barHeight};
+}
+
+QSize DriverActionBar::minimumSizeHint() const
+{
+    return {2 * kBarPadding + kIconSize + kChevronSize + 2 * kBarSpacing, barHeight};
+}
+
+void DriverActionBar::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double inset = m_decoration.border ? m_decoration.borderWidth / 2 : 0;
+    const QRectF bounds = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, m_decoration.cornerRadius, m_decoration.cornerRadius);
+    if (m_decoration.fill.size() > 1) {
+        QLinearGradient gradient(bounds.topLeft(), bounds.topRight());
+        for (qsizetype index = 0; index < m_decoration.fill.size(); ++index)
+            gradient.setColorAt(double(index) / double(m_decoration.fill.size() - 1),
+                                m_decoration.fill.at(index));
+        painter.fillPath(shape, gradient);
+    } else if (!m_decoration.fill.isEmpty()) {
+        painter.fillPath(shape, m_decoration.fill.front());
+    }
+    if (m_decoration.border) {
+        painter.setPen(QPen(*m_decoration.border, m_decoration.borderWidth));
+        painter.drawPath(shape);
+    }
+
+    painter.setPen(m_content);
+    const int middle = height() / 2;
+    const QRect iconRect(kBarPadding, middle - kIconSize / 2, kIconSize, kIconSize);
+    painter.setFont(MaterialIcons::font(kIconSize));
+    painter.drawText(iconRect, Qt::AlignCenter, m_icon);
+    const QRect chevronRect(width() - kBarPadding - kChevronSize, middle - kChevronSize / 2,
+                            kChevronSize, kChevronSize);
+    painter.setFont(MaterialIcons::font(kChevronSize));
+    painter.drawText(chevronRect, Qt::AlignCenter, QStringLiteral("chevron_right"));
+    const QFont labelFont = OfficeFonts::font(16, QFont::Bold);
+    painter.setFont(labelFont);
+    const QRect textRect(iconRect.right() + 1 + kBarSpacing, 0,
+                         chevronRect.left() - kBarSpacing - (iconRect.right() + 1 + kBarSpacing),
+                         height());
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                     QFontMetrics(labelFont).elidedText(text(), Qt::ElideRight, textRect.width()));
+}
+
+namespace {
+
+bool premiumActive(bool enabled, bool busy, const std::function<void()> &action)
+{
+    return enabled && !busy && action != nullptr;
+}
+
+} // namespace
+
+DriverPremiumCtaButton::DriverPremiumCtaButton(const QString &label, std::function<void()> action,
+                                               bool enabled, bool busy, const QString &busyLabel,
+                                               std::optional<QString> icon, QWidget *parent)
+    : DriverActionBar(
+        icon.value_or(QStringLiteral("check_circle_outline")), busy ? busyLabel : label,
+        DriverHomeVisual::actionButtonDecoration(premiumActive(enabled, busy, action)),
+        premiumActive(enabled, busy, action)
+            ? OfficePalette::white
+            : OfficePalette::withOpacity(OfficePalette::white, 0.7),
+        parent)
+{
+    setObjectName(QStringLiteral("driverPremiumCtaButton"));
+    setEnabled(premiumActive(enabled, busy, action));
+    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+}
+
+DriverPremiumCtaButton::~DriverPremiumCtaButton() = default;
+
+bool DriverHomePrimaryActionButton::showsNothing(const DriverHomePrimaryAction &primary)
+{
+    return primary.kind == DriverHomePrimaryActionKind::none || !primary.label;
+}
+
+QString DriverHomePrimaryActionButton::iconFor(const DriverHomePrimaryAction &primary)
+{
+    switch (primary.kind) {
+    case DriverHomePrimaryActionKind::none:
+        return {};
+    case DriverHomePrimaryActionKind::startShift:
+        return QStringLiteral("play_arrow");
+    case DriverHomePrimaryActionKind::endShift:
+        return QStringLiteral("stop");
+    case DriverHomePrimaryActionKind::endVehicleUse:
+        return QStringLiteral("speed");
+    case DriverHomePrimaryActionKind::startPlimSorra:
+        return QStringLiteral("assignment");
+    case DriverHomePrimaryActionKind::openRunOut:
+        return primary.icon.value_or(QStringLiteral("alt_route"));
+    case DriverHomePrimaryActionKind::viewShift:
+        return QStringLiteral("event");
+    }
+    return {};
+}
+
+QString DriverHomePrimaryActionButton::testKey(DriverHomePrimaryActionKind kind, bool filled)
+{
+    if (kind == DriverHomePrimaryActionKind::endShift)
+        return QStringLiteral("driver_home_clock_out_action");
+    if (kind == DriverHomePrimaryActionKind::endVehicleUse)
+        return QStringLiteral("driver_home_end_of_use_action");
+    return filled ? QStringLiteral("driver_home_primary_action")
+                  : QStringLiteral("driver_home_clock_out_action");
+}
+
+DriverHomePrimaryActionButton::DriverHomePrimaryActionButton(const DriverHomePrimaryAction &primary,
+                                                             std::function<void()> action,
+                                                             bool enabled, bool filled,
+                                                             QWidget *parent)
+    : DriverActionBar(iconFor(primary), primary.label.value_or(QString()),
+                      DriverHomeVisual::actionButtonDecoration(enabled, filled),
+                      filled ? OfficePalette::white : DriverHomeVisual::gradientEnd, parent)
+    , m_identityKey(primary.label.value_or(QString()) + QLatin1Char('-')
+                    + (filled ? QStringLiteral("true") : QStringLiteral("false")))
+{
+    setObjectName(testKey(primary.kind, filled));
+    setEnabled(enabled);
+    if (showsNothing(primary))
+        setVisible(false);
+    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+}
+
+DriverHomePrimaryActionButton::~DriverHomePrimaryActionButton() = default;
+
+DriverHomeSection::DriverHomeSection(QWidget *card, QWidget *parent)
+    : QWidget(parent)
+    , m_card(card)
+{
+    setObjectName(QStringLiteral("driverHomeSection"));
+    auto *layout = new QVBoxLayout(this);
+    // Room below for the card's shadow, and the gap to the next section.
+    layout->setContentsMargins(16, 0, 16, 16);
+    layout->setSpacing(0);
+    if (m_card)
+        layout->addWidget(m_card);
+}
+
+DriverHomeSection::~DriverHomeSection() = default;

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "backend/repository_factory.h"
+#include "documents/signed_in_backend_fixture.h"
+#include "fleet/driver_vehicle_job_service.h"
+#include "fleet/fleet_usage_service.h"
+#include "support/expect_error.h"
+
+namespace {
+
+using documentstest::kCompany;
+using testsupport::awaitTask;
+
+// The local backend's own fleet functions, as the demo runs them.
+class FleetFunctionsTest : public documentstest::SignedInBackendFixture
+{
+protected:
+    void SetUp() override
+    {
+        SignedInBackendFixture::SetUp();
+        const Json vehicle = seed(QStringLiteral("vehicles"),
+                                  Json{{"company_id", kCompany}, {"registration", "AB12 CDE"}});
+        vehicleId = platform::json::stringAt(vehicle.front(), "id");
+        usage = std::make_unique<FleetUsageService>(RepositoryFactory::fleetUsage(), preferences);
+    }
+
+    QString vehicleId;
+    std::unique_ptr<FleetUsageService> usage;
+};
+
+TEST_F(FleetFunctionsTest, AJobAllocatedByTheOfficeIsCarriedOutByItsDriver)
+{
+    DriverVehicleJobService jobs;
+    DriverVehicleJobAllocation allocation;
+    allocation.driverId = amy;
+    allocation.vehicleId = vehicleId;
+    allocation.kind = DriverVehicleJobKind::runOut;
+    allocation.clockOutExtendMinutes = 30;
+    const DriverVehicleJob allocated = awaitTask(jobs.allocateJob(allocation));
+    EXPECT_EQ(allocated.clockOutExtendMinutes, 30);
+
+    signInAs(UserRole::driver, ben);
+    EXPECT_TRUE(awaitTask(jobs.listMyOpenJobs()).isEmpty());
+    signInAs(UserRole::driver, amy);
+    ASSERT_EQ(awaitTask(jobs.listMyOpenJobs()).size(), 1);
+    awaitTask(jobs.startRunOut(allocated.id, 1200, FuelLevelReading::half));
+    const DriverVehicleJob done = awaitTask(jobs.completeJob(allocated.id, std::nullopt, 1260.5));
+    EXPECT_EQ(done.status, DriverVehicleJobStatus::completed);
+    EXPECT_EQ(done.startFuelLevel, FuelLevelReading::half);
+    EXPECT_TRUE(awaitTask(jobs.listMyOpenJobs()).isEmpty());
+}
+
+TEST_F(FleetFunctionsTest, AReadingBelowTheLastNeedsTheDriversConfirmation)
+{
+    signInAs(UserRole::driver, amy);
+    awaitTask(usage->recordMileage(vehicleId, 1200, MileageHistorySource::usageStart, false));
+    const MileageValidationResult lower = awaitTask(usage->validateMileage(vehicleId, 1100));
+    EXPECT_FALSE(lower.isValid);
+    EXPECT_EQ(lower.previousMileage, 1200);
+    EXPECT_THROW(
+        awaitTask(usage->recordMileage(vehicleId, 1100, MileageHistorySource::usageEnd, false)),
+        platform::StateError);
+    const VehicleMileageHistoryEntry overridden = awaitTask(usage->recordMileage(
+        vehicleId, 1100, MileageHistorySource::override, true, QStringLiteral("Clock replaced")));
+    EXPECT_TRUE(overridden.isOverride);
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+#include "platform/ui/dialogs.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "platform/ui/action_dialog.h"
+#include "support/await_task.h"
+#include "support/scripted_dialogs.h"
+
+using platform::ui::ActionDialog;
+using platform::ui::ConfirmRequest;
+using platform::ui::DialogActionStyle;
+using platform::ui::WidgetDialogs;
+using testsupport::awaitTask;
+
+namespace {
+
+ConfirmRequest deleteQuestion()
+{
+    return ConfirmRequest{
+        .title = QStringLiteral("Delete depot permanently?"),
+        .text = QStringLiteral("\"North\" will be deleted and cannot be recovered."),
+        .confirmLabel = QStringLiteral("Delete permanently"),
+        .confirmStyle = DialogActionStyle::destructive,
+    };
+}
+
+ActionDialog *openDialog(QWidget &host)
+{
+    auto *dialog = host.findChild<ActionDialog *>();
+    EXPECT_NE(dialog, nullptr);
+    if (dialog != nullptr) {
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    return dialog;
+}
+
+QPushButton *button(ActionDialog *dialog, const QString &label)
+{
+    for (QPushButton *candidate : dialog->actionButtons()) {
+        if (candidate->text() == label)
+            return candidate;
+    }
+    ADD_FAILURE() << "no button " << label.toStdString();
+    return nullptr;
+}
+
+} // namespace
+
+TEST(WidgetDialogs, ConfirmAnswersYesOnlyThroughTheConfirmingButton)
+{
+    struct Case
+    {
+        const char *press;
+        bool confirmed;
+    };
+    const Case cases[] = {{"Delete permanently", true}, {"Cancel", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.press);
+        QWidget host;
+        host.show();
+        WidgetDialogs dialogs(&host);
+        auto answer = dialogs.confirm(deleteQuestion());
+        ActionDialog *dialog = openDialog(host);
+        ASSERT_NE(dialog, nullptr);
+        QPushButton *pressed = button(dialog, QString::fromLatin1(c.press));
+        ASSERT_NE(pressed, nullptr);
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        EXPECT_EQ(awaitTask(std::move(answer)), c.confirmed);
+        EXPECT_TRUE(testsupport::pumpUntil([&] {
+            return host.findChild<ActionDialog *>() == nullptr;
+        })) << "an answered dialog goes away";
+    }
+}
+
+TEST(WidgetDialogs, ShowsTheTextsAndTheActionsInOrderWithTheirStyles)
+{
+    QWidget host;
+    host.show();
+    WidgetDialogs dialogs(&host);
+    auto answer = dialogs.confirm(deleteQuestion());
+    ActionDialog *dialog = openDialog(host);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text(),
+              QStringLiteral("Delete depot permanently?"));
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("dialogText"))->text(),
+              QStringLiteral("\"North\" will be deleted and cannot be recovered."));
+    // Names come from users: a "<b>" in one is shown as typed, never as markup.
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"))->textFormat(),
+              Qt::PlainText);
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("dialogText"))->textFormat(),
+              Qt::PlainText);
+    ASSERT_EQ(dialog->actionButtons().size(), 2);
+    EXPECT_EQ(dialog->actionButtons().at(0)->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(dialog->actionButtons().at(0)->property("dialogAction").toString(),
+              QStringLiteral("text"));
+    EXPECT_EQ(dialog->actionButtons().at(1)->text(), QStringLiteral("Delete permanently"));
+    EXPECT_EQ(dialog->actionButtons().at(1)->property("dialogAction").toString(),
+              QStringLiteral("destructive"));
+    QTest::mouseClick(dialog->actionButtons().at(0), Qt::LeftButton);
+    EXPECT_FALSE(awaitTask(std::move(answer)));
+}
+
+TEST(WidgetDialogs, EscapeOrClosingDismissesWithoutAnAnswer)
+{
+    struct Case
+    {
+        const char *name;
+        void (*dismiss)(ActionDialog *);
+    };
+    const Case cases[] = {
+        {"escape", [](ActionDialog *dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }},
+        {"close", [](ActionDialog *dialog) { dialog->close(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget host;
+        host.show();
+        WidgetDialogs dialogs(&host);
+        auto answer = dialogs.ask(
+            {.title = QStringLiteral("Pick"),
+             .actions = {{.label = QStringLiteral("One")}, {.label = QStringLiteral("Two")}}});
+        ActionDialog *dialog = openDialog(host);
+        ASSERT_NE(dialog, nullptr);
+        c.dismiss(dialog);
+        EXPECT_EQ(awaitTask(std::move(answer)), std::nullopt);
+    }
+}
+
+TEST(WidgetDialogs, ReturnDoesNotPickADestructiveAnswer)
+{
+    QWidget host;
+    host.show();
+    WidgetDialogs dialogs(&host);
+    auto answer = dialogs.confirm(deleteQuestion());
+    ActionDialog *dialog = openDialog(host);
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClick(dialog, Qt::Key_Return);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_FALSE(awaitTask(std::move(answer)));
+}
+
+TEST(WidgetDialogs, AQuestionWhoseHostIsDestroyedAnswersDismissed)
+{
+    auto host = std::make_unique<QWidget>();
+    host->show();
+    WidgetDialogs dialogs(host.get());
+    auto answer = dialogs.confirm(deleteQuestion());
+    ASSERT_NE(openDialog(*host), nullptr);
+    host.reset();
+    EXPECT_FALSE(awaitTask(std::move(answer)));
+    // Asking again with the host gone answers at once, with no dialog.
+    EXPECT_EQ(awaitTask(dialogs.ask({.title = QStringLiteral("Again")})), std::nullopt);
+}
+
+TEST(WidgetDialogs, AMessageCompletesWhenItsButtonIsClicked)
+{
+    QWidget host;
+    host.show();
+    WidgetDialogs dialogs(&host);
+    bool closed = false;
+    auto shown = [](WidgetDialogs &dialogs, bool &closed) -> QCoro::Task<void> {
+        co_await dialogs.message(QStringLiteral("Saved"), QStringLiteral("The rota is saved."));
+        closed = true;
+    }(dialogs, closed);
+    ActionDialog *dialog = openDialog(host);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->actionButtons().size(), 1);
+    EXPECT_EQ(dialog->actionButtons().at(0)->text(), QStringLiteral("OK"));
+    QTest::qWait(20);
+    EXPECT_FALSE(closed) << "a message waits for its button";
+    QTest::mouseClick(dialog->actionButtons().at(0), Qt::LeftButton);
+    awaitTask(std::move(shown));
+    EXPECT_TRUE(closed);
+}
+
+TEST(WidgetDialogs, AChoiceListsItsOptionsAndAnswersTheOneClicked)
+{
+    struct Case
+    {
+        const char *press;
+        std::optional<int> answer;
+    };
+    const Case cases[] = {{"Photo library", 1}, {"Camera", 0}, {"Cancel", std::nullopt}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.press);
+        QWidget host;
+        host.show();
+        WidgetDialogs dialogs(&host);
+        auto answer = dialogs.choose(QStringLiteral("Add photo"),
+                                     {QStringLiteral("Camera"), QStringLiteral("Photo library")});
+        ActionDialog *dialog = openDialog(host);
+        ASSERT_NE(dialog, nullptr);
+        const QList<QPushButton *> buttons = dialog->actionButtons();
+        ASSERT_EQ(buttons.size(), 3);
+        EXPECT_EQ(buttons[0]->x(), buttons[1]->x()) << "options stand one below the other";
+        EXPECT_LT(buttons[0]->y(), buttons[1]->y());
+        EXPECT_LT(buttons[1]->y(), buttons[2]->y());
+        QTest::mouseClick(button(dialog, QString::fromLatin1(c.press)), Qt::LeftButton);
+        EXPECT_EQ(awaitTask(std::move(answer)), c.answer);
+    }
+}
+
+TEST(ScriptedDialogs, AnswersByLabelAndRecordsTheQuestions)
+{
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.answer(QStringLiteral("Delete permanently"));
+    dialogs.dismiss();
+    EXPECT_TRUE(awaitTask(dialogs.confirm(deleteQuestion())));
+    EXPECT_FALSE(awaitTask(dialogs.confirm(deleteQuestion())));
+    ASSERT_EQ(dialogs.questions().size(), 2);
+    EXPECT_EQ(dialogs.questions().at(0).title, QStringLiteral("Delete depot permanently?"));
+}

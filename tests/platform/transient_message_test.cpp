@@ -1,0 +1,44 @@
+#include "platform/ui/transient_message.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "support/await_task.h"
+
+namespace {
+
+QList<QFrame *> bars(QWidget &window)
+{
+    QList<QFrame *> shown;
+    for (QFrame *bar : window.findChildren<QFrame *>(QStringLiteral("snackBar"))) {
+        if (bar->isVisible())
+            shown.append(bar);
+    }
+    return shown;
+}
+
+TEST(TransientMessage, ANewerMessageReplacesTheOneShowingAndLeavesAfterItsTime)
+{
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    platform::ui::showTransientMessage(&window, QStringLiteral("Saved."));
+    platform::ui::showTransientMessage(&window, QStringLiteral("Could not save the vehicle."),
+                                       std::chrono::milliseconds(200));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return bars(window).size() == 1; }));
+    QFrame *bar = bars(window).first();
+    EXPECT_EQ(bar->findChild<QLabel *>()->text(), QStringLiteral("Could not save the vehicle."));
+    // Along the bottom, inside the window.
+    EXPECT_GT(bar->geometry().top(), window.height() / 2);
+    EXPECT_TRUE(window.rect().contains(bar->geometry()));
+
+    QPointer<QFrame> shown(bar);
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return shown.isNull(); }));
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+#include "screens/auth/login_screen.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "account/driver_session_keep_alive.h"
+#include "account/login_preferences_store.h"
+#include "account/office_saved_login_store.h"
+#include "app/target_platform.h"
+#include "app_flow_fixture.h"
+#include "screens/office/office_app_shell.h"
+
+namespace {
+
+using testsupport::awaitTask;
+using testsupport::pumpUntil;
+
+class LoginScreenTest : public testsupport::AppFlowFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFlowFixture::SetUp();
+        if (buildTargetPlatform() != TargetPlatform::desktop)
+            GTEST_SKIP() << "driver accounts sign in on the phone build";
+        setStoredDeviceMode(QStringLiteral("personal"));
+    }
+
+    void openSignIn()
+    {
+        startApp();
+        ASSERT_EQ(location(), QStringLiteral("/login"));
+        ASSERT_NE(screen(), nullptr);
+        // The page's own loads (last e-mail, saved logins) have settled.
+        QTest::qWait(50);
+    }
+
+    LoginScreen *screen() const { return page<LoginScreen>(); }
+    QString identifier() const { return find<QLineEdit>("login_identifier_field")->text(); }
+    QString passwordText() const { return find<QLineEdit>("loginPasswordField")->text(); }
+
+    void signIn(const QString &who, const QString &secret)
+    {
+        type(QStringLiteral("login_identifier_field"), who);
+        type(QStringLiteral("loginPasswordField"), secret);
+        click(find<QPushButton>(QStringLiteral("login_primary_button")));
+    }
+
+    void saveOfficeLogin(const QString &email, const QString &secret)
+    {
+        OfficeSavedLoginStore store;
+        awaitTask(store.saveLogin(email, secret));
+    }
+
+    template <typename T> T *find(const char *name) const
+    {
+        return AppFlowFixture::find<T>(QString::fromLatin1(name));
+    }
+    using AppFlowFixture::find;
+};
+
+TEST_F(LoginScreenTest, OfficeSignInLandsOnTheOfficeShellAndKeepsTheLogin)
+{
+    createMember(officeEmail, QStringLiteral("office"));
+    openSignIn();
+
+    // The identifier is trimmed; the password is used as typed.
+    signIn(QStringLiteral("  ") + officeEmail + QStringLiteral(" "), password);
+
+    ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/office"); }));
+    ASSERT_TRUE(pumpUntil([&] {
+        auto *shell = app->findChild<OfficeAppShell *>();
+        return shell != nullptr && shell->isVisible();
+    }));
+    EXPECT_EQ(AppSession::instance().authState(), SessionAuthState::signedIn);
+    ASSERT_TRUE(pumpUntil([] {
+        OfficeSavedLoginStore store;
+        return awaitTask(store.listSavedEmails()) == QStringList{officeEmail};
+    }));
+    OfficeSavedLoginStore saved;
+    EXPECT_EQ(awaitTask(saved.getPassword(officeEmail)), password);
+    LoginPreferencesStore last;
+    EXPECT_EQ(awaitTask(last.getLastEmail()), officeEmail);
+    // An office sign-in leaves the driver keep-alive alone.
+    DriverSessionKeepAlive keepAlive;
+    EXPECT_FALSE(awaitTask(keepAlive.readDriverLogin()).has_value());
+}
+
+TEST_F(LoginScreenTest, FailuresShowTheirSentenceAndThePageStays)
+{
+    createMember(officeEmail, QStringLiteral("office"));
+    createMember(driverEmail, QStringLiteral("driver"));
+    openSignIn();
+
+    const struct
+    {
+        QString who;
+        QString secret;
+        QString sentence;
+    } cases[] = {
+        {officeEmail, QStringLiteral("wrong-password"),
+         QStringLiteral("Incorrect username, email or password.")},
+        {QStringLiteral("nobody@harbour.example"), password,
+         QStringLiteral("Incorrect username, email or password.")},
+        {driverEmail, password,
+         QStringLiteral("Driver accounts are only supported on iPhone and Android devices.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.who.toStdString());
+        signIn(c.who, c.secret);
+        ASSERT_TRUE(pumpUntil([&] { return screen() && screen()->errorText() == c.sentence; }));
+        ASSERT_TRUE(pumpUntil([&] { return !screen()->isBusy(); }));
+        EXPECT_TRUE(location().startsWith(QStringLiteral("/login")));
+        EXPECT_NE(AppSession::instance().authState(), SessionAuthState::signedIn);
+    }
+    OfficeSavedLoginStore saved;
+    EXPECT_TRUE(awaitTask(saved.listSavedEmails()).isEmpty());
+}
+
+TEST_F(LoginScreenTest, SavedOfficeLoginsAreListedAndFillTheForm)
+{
+    createMember(officeEmail, QStringLiteral("office"));
+    saveOfficeLogin(officeEmail, password);
+    saveOfficeLogin(QStringLiteral("second@harbour.example"), QStringLiteral("other-secret"));
+    openSignIn();
+
+    EXPECT_EQ(screen()->savedOfficeEmails(),
+              (QStringList{QStringLiteral("second@harbour.example"), officeEmail}));
+    ASSERT_NE(find<QPushButton>(QStringLiteral("saved_office_login_") + officeEmail), nullptr);
+    // Without a last-used e-mail the newest saved login fills the form.
+    EXPECT_EQ(identifier(), QStringLiteral("second@harbour.example"));
+    EXPECT_EQ(passwordText(), QStringLiteral("other-secret"));
+
+    auto *another = find<QPushButton>("useAnotherAccountButton");
+    click(another);
+    EXPECT_TRUE(identifier().isEmpty());
+    EXPECT_TRUE(passwordText().isEmpty());
+    EXPECT_TRUE(another->isHidden());
+    EXPECT_FALSE(find<QWidget>("savedAccountsPanel")->isHidden());
+
+    // A row whose password is stored signs in at once.
+    click(find<QPushButton>(QStringLiteral("saved_office_login_") + officeEmail));
+    ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/office"); }));
+}
+
+TEST_F(LoginScreenTest, ASavedLoginWithoutPasswordOnlyFillsTheAddress)
+{
+    saveOfficeLogin(officeEmail, password);
+    awaitTask(secureStore->remove(OfficeSavedLoginStore::_passwordKey(officeEmail)));
+    LoginPreferencesStore last;
+    awaitTask(last.saveLastEmail(QStringLiteral("last@harbour.example")));
+    openSignIn();
+
+    // The last-used e-mail wins over the saved login, with an empty password.
+    EXPECT_EQ(identifier(), QStringLiteral("last@harbour.example"));
+    EXPECT_TRUE(passwordText().isEmpty());
+
+    click(find<QPushButton>(QStringLiteral("saved_office_login_") + officeEmail));
+    ASSERT_TRUE(pumpUntil([&] { return identifier() == officeEmail; }));
+    EXPECT_TRUE(passwordText().isEmpty());
+    EXPECT_FALSE(screen()->isBusy());
+    EXPECT_EQ(location(), QStringLiteral("/login"));
+}
+
+TEST_F(LoginScreenTest, WithRememberOffAnOfficeSignInForgetsThatLogin)
+{
+    createMember(officeEmail, QStringLiteral("office"));
+    saveOfficeLogin(officeEmail, password);
+    openSignIn();
+    auto *remember = find<QCheckBox>("rememberOfficeLoginCheck");
+    ASSERT_TRUE(remember->isChecked());
+    // On the box itself: the row is wider than the box and its label.
+    QTest::mouseClick(remember, Qt::LeftButton, {}, QPoint(8, remember->height() / 2));
+    ASSERT_FALSE(remember->isChecked());
+
+    click(find<QPushButton>(QStringLiteral("login_primary_button")));
+
+    ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/office"); }));
+    ASSERT_TRUE(pumpUntil([] {
+        OfficeSavedLoginStore store;
+        return awaitTask(store.listSavedEmails()).isEmpty();
+    }));
+    OfficeSavedLoginStore saved;
+    EXPECT_FALSE(awaitTask(saved.getPassword(officeEmail)).has_value());
+    EXPECT_FALSE(awaitTask(saved.isRememberOfficeLoginEnabled()));
+}
+
+TEST_F(LoginScreenTest, ASharedDeviceKeepsNoOfficeLogins)
+{
+    saveOfficeLogin(officeEmail, password);
+    LoginPreferencesStore last;
+    awaitTask(last.saveLastEmail(officeEmail));
+    setStoredDeviceMode(QStringLiteral("shared"));
+    configureClient();
+    awaitTask(DeviceProfile::instance().initialize());
+    platform::Router router({});
+    LoginScreen login(router, QStringLiteral("Signed out on this device."));
+    login.show();
+    QTest::qWait(50);
+
+    EXPECT_TRUE(
+        login.findChild<QLineEdit *>(QStringLiteral("login_identifier_field"))->text().isEmpty());
+    for (const char *hidden : {"savedAccountsPanel", "rememberPanel", "useAnotherAccountButton"}) {
+        SCOPED_TRACE(hidden);
+        EXPECT_TRUE(login.findChild<QWidget *>(QString::fromLatin1(hidden))->isHidden());
+    }
+    // The location's message shows while no failure has replaced it.
+    EXPECT_EQ(login.errorText(), QStringLiteral("Signed out on this device."));
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+#include "app/ui/plimsorra_app.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "app/ui/app_theme.h"
+#include "app/ui/dismiss_keyboard.h"
+#include "app_flow_fixture.h"
+#include "platform/async/detached.h"
+#include "screens/device/device_mode_setup_screen.h"
+#include "widgets/office_style.h"
+
+namespace {
+
+using testsupport::pumpUntil;
+
+// Keeps what it was asked to report.
+class RecordingCrashReporter final : public CrashReporter
+{
+public:
+    QCoro::Task<> captureException(std::exception_ptr error, QString, QString context,
+                                   CrashExtras) override
+    {
+        contexts.append(context);
+        messages.append(platform::logSummaryOf(error));
+        co_return;
+    }
+    QCoro::Task<> setUser(std::optional<QString>, QString, std::optional<QString>) override
+    {
+        co_return;
+    }
+    QCoro::Task<> clearUser() override { co_return; }
+
+    QStringList contexts;
+    QStringList messages;
+};
+
+class RootAppTest : public testsupport::AppFlowFixture
+{
+protected:
+    void TearDown() override
+    {
+        platform::setDetachedFailureHandler({});
+        AppFlowFixture::TearDown();
+    }
+};
+
+TEST_F(RootAppTest, AFailureNobodyAwaitedIsReportedAndShownForFourSeconds)
+{
+    startApp();
+    auto reporter = std::make_shared<RecordingCrashReporter>();
+    CrashReporting::install(reporter);
+    AppLauncher::installFailureHandler();
+
+    platform::runDetached(
+        []() -> QCoro::Task<> {
+            throw platform::StateError(QStringLiteral("That vehicle is no longer available."));
+            co_return;
+        }(),
+        QStringLiteral("vehicle refresh"));
+
+    ASSERT_TRUE(pumpUntil([&] { return !reporter->contexts.isEmpty(); }));
+    EXPECT_EQ(reporter->contexts, QStringList{QStringLiteral("vehicle refresh")});
+    QFrame *bar = app->window()->findChild<QFrame *>(QStringLiteral("snackBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->findChild<QLabel *>()->text(),
+              QStringLiteral("That vehicle is no longer available."));
+    QPointer<QFrame> shown(bar);
+    EXPECT_FALSE(pumpUntil([&] { return shown.isNull(); }, std::chrono::milliseconds(3500)));
+    EXPECT_TRUE(pumpUntil([&] { return shown.isNull(); }, std::chrono::milliseconds(1500)));
+}
+
+TEST_F(RootAppTest, TheRootAppFollowsTheDeviceProfileWithoutANavigation)
+{
+    setStoredDeviceMode(QStringLiteral("personal"));
+    startApp();
+    ASSERT_EQ(location(), QStringLiteral("/login"));
+
+    // Clearing the mode elsewhere moves the router on by itself.
+    testsupport::awaitTask(DeviceProfile::instance().clearMode());
+    ASSERT_TRUE(pumpUntil([&] { return page<DeviceModeSetupScreen>() != nullptr; }));
+    EXPECT_EQ(location(), QStringLiteral("/device-setup"));
+    EXPECT_FALSE(app->isBusyLayerShown());
+}
+
+TEST_F(RootAppTest, AnUnknownPathShowsNotFoundWhoseHomeLeadsThroughSignIn)
+{
+    setStoredDeviceMode(QStringLiteral("personal"));
+    startApp();
+    app->router().go(QStringLiteral("/no-such-page"));
+    ASSERT_TRUE(pumpUntil([&] { return app->router().current().notFound(); }));
+    auto *home = app->view().currentPage()->findChild<QPushButton *>();
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->text(), QStringLiteral("Home"));
+    click(home);
+    ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/login"); }));
+}
+
+TEST(DismissKeyboard, APressOutsideTheFieldTakesItsFocusAndStillReachesTheButton)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *field = new QLineEdit;
+    auto *button = new QPushButton(QStringLiteral("Go"));
+    button->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(field);
+    layout->addWidget(button);
+    DismissKeyboard dismiss;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return field->hasFocus(); }));
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, &window, [&] { ++clicks; });
+
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+    EXPECT_TRUE(field->hasFocus());
+
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(AppColors, StatusFillAndBorderAreTheColourAtTheirDefaultStrengths)
+{
+    const QColor brand = OfficePalette::brandBlue;
+    // Alpha is held in 16 bits.
+    const double step = 1.0 / 65535;
+    EXPECT_NEAR(AppColors::statusBackground(brand).alphaF(), 0.12, step);
+    EXPECT_NEAR(AppColors::statusBorder(brand).alphaF(), 0.4, step);
+    EXPECT_EQ(AppColors::statusBackground(brand).rgb(), brand.rgb());
+    EXPECT_NEAR(AppColors::statusBorder(brand, 0.25).alphaF(), 0.25, step);
+}
+
+} // namespace

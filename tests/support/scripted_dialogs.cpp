@@ -1,0 +1,33 @@
+#include "support/scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/errors/errors.h"
+
+namespace testsupport {
+
+ScriptedDialogs::~ScriptedDialogs()
+{
+    EXPECT_TRUE(m_answers.isEmpty()) << "dialog answers left over";
+}
+
+QCoro::Task<std::optional<int>> ScriptedDialogs::ask(platform::ui::DialogRequest request)
+{
+    m_questions.append(request);
+    if (m_answers.isEmpty()) {
+        ADD_FAILURE() << "unanswered dialog " << request.title.toStdString();
+        throw platform::StateError(QStringLiteral("unanswered dialog"));
+    }
+    const std::optional<QString> label = m_answers.takeFirst();
+    if (!label.has_value())
+        co_return std::nullopt;
+    for (int index = 0; index < request.actions.size(); ++index) {
+        if (request.actions.at(index).label == *label)
+            co_return index;
+    }
+    ADD_FAILURE() << "dialog " << request.title.toStdString() << " has no action "
+                  << label->toStdString();
+    throw platform::StateError(QStringLiteral("no such dialog action"));
+}
+
+} // namespace testsupport
