@@ -5,6 +5,8 @@
 #include "backend/connectivity_status_service.h"
 #include "backend/repository_factory.h"
 #include "comms/announcement_service.h"
+#include "documents/company_document_service.h"
+#include "incidents/incident_service.h"
 
 namespace {
 
@@ -17,6 +19,25 @@ void addAnnouncementReceiptDrain(OutboxDrainTrigger &trigger, const SessionState
             co_return 0;
         AnnouncementService service;
         co_return co_await service.drainReceiptOutbox(*driverId);
+    });
+}
+
+// The incident reports and document receipts a driver queued offline; both services read the
+// signed-in workplace themselves, so they only run while someone is signed in to one.
+void addDriverRecordDrains(OutboxDrainTrigger &trigger, const SessionState &session)
+{
+    const SessionState *over = &session;
+    trigger.addDrain(QStringLiteral("incident reports"), [over]() -> QCoro::Task<int> {
+        if (!OutboxDrains::senderOf(*over))
+            co_return 0;
+        IncidentService service;
+        co_return co_await service.drainSubmissionOutbox();
+    });
+    trigger.addDrain(QStringLiteral("document receipts"), [over]() -> QCoro::Task<int> {
+        if (!OutboxDrains::senderOf(*over))
+            co_return 0;
+        CompanyDocumentService service;
+        co_return co_await service.drainReceiptOutbox();
     });
 }
 
@@ -71,6 +92,7 @@ void OutboxDrains::install(AppSession &session)
     installed = true;
     OutboxDrainTrigger &process = trigger();
     addAnnouncementReceiptDrain(process, session);
+    addDriverRecordDrains(process, session);
     QObject::connect(&session, &AppSession::changed, &process,
                      [&process, &session] { process.setSignedInUser(senderOf(session)); });
     process.setSignedInUser(senderOf(session));

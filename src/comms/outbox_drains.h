@@ -39,7 +39,8 @@ public:
     // The process's trigger, over the connectivity service; made on first use.
     static OutboxDrainTrigger &trigger();
     // Tells the trigger who is signed in now and on every session change, and adds the
-    // announcement receipt drain. A second call does nothing.
+    // announcement receipt, incident report and document receipt drains. A second call does
+    // nothing.
     static void install(AppSession &session);
     // The start-up step that installs the drains over the process's session once it is
     // restored.
