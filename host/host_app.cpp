@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/app_bootstrap.h"
+#include "app/push_notification_coordinator.h"
 #include "backend/demo_mode.h"
 #include "backend/supabase_config_service.h"
 #include "comms/outbox_drains.h"
@@ -31,6 +32,16 @@ std::unique_ptr<localbackend::DemoBackend> startDemo()
     return demo;
 }
 
+// Push comes up first among the optional services; a failure leaves the app running without it.
+AppBootstrap::OptionalStep pushNotificationsStep()
+{
+    AppBootstrap::OptionalStep step;
+    step.service = QStringLiteral("push_notifications");
+    step.run
+        = []() -> QCoro::Task<> { co_await PushNotificationCoordinator::instance().initialize(); };
+    return step;
+}
+
 } // namespace
 
 int runHost(const ApplicationEntry &entry, bool demoMode)
@@ -38,6 +49,7 @@ int runHost(const ApplicationEntry &entry, bool demoMode)
     QApplication::setQuitOnLastWindowClosed(true);
     HostWindow window;
     registerPlatformServices();
+    AppBootstrap::registerOptionalStep(pushNotificationsStep());
     AppBootstrap::registerOptionalStep(OutboxDrains::startupStep());
     std::unique_ptr<localbackend::DemoBackend> demo;
     if (demoMode) {
