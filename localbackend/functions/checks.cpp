@@ -3,14 +3,15 @@
 #include <functional>
 #include <optional>
 
+#include "localbackend/functions/caller_workplace.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
-#include "platform/time/date_time.h"
 
 namespace localbackend::functions {
 namespace {
 
 using platform::json::stringAt;
+using workplace::nowText;
 
 const QString kChecks = QStringLiteral("walkaround_checks");
 const QString kDefects = QStringLiteral("defects");
@@ -30,11 +31,6 @@ struct Caller
 [[noreturn]] void refuse(const QString &message, const char *code = "P0001")
 {
     throw platform::RestError(message, QString::fromLatin1(code));
-}
-
-QString nowText(const LocalBackend &backend)
-{
-    return platform::DateTime::fromQDateTime(backend.now()).toUtcIsoString();
 }
 
 std::optional<Json> findRow(const LocalBackend &backend, const QString &table,

@@ -4,21 +4,18 @@
 #include <algorithm>
 #include <functional>
 
+#include "localbackend/functions/caller_workplace.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
-#include "platform/time/date_time.h"
 
 namespace localbackend::functions {
 namespace {
 
+using workplace::nowText;
+
 const QString kDocuments = QStringLiteral("company_documents");
 const QString kAssignments = QStringLiteral("document_assignments");
 const QString kReceipts = QStringLiteral("document_receipts");
-
-QString nowText(const LocalBackend &backend)
-{
-    return platform::DateTime::fromQDateTime(backend.now()).toUtcIsoString();
-}
 
 // The workplace of the caller's membership (of the given role, when one is named).
 QString companyOf(const RpcCall &call, const char *role = nullptr)
