@@ -15,6 +15,9 @@
 
 #include "localbackend/functions/driver_notifications.h"
 
+#include "localbackend/functions/compliance_dashboard.h"
+#include "localbackend/functions/work_availability.h"
+
 namespace localbackend::functions {
 
 void registerAll(LocalBackend &backend)
@@ -32,6 +35,9 @@ void registerAll(LocalBackend &backend)
     registerCheckFunctions(backend);
 
     registerDriverNotificationFunctions(backend);
+
+    registerWorkAvailabilityFunctions(backend);
+    registerComplianceDashboardFunctions(backend);
 }
 
 } // namespace localbackend::functions
