@@ -113,7 +113,7 @@ void registerWorkAvailabilityFunctions(LocalBackend &backend)
             if (!start || !end)
                 refuse(QStringLiteral("Start and end are required."), "22023");
             if (!(*start < *end))
-                refuse(QStringLiteral("An offer must end after it starts."), "22023");
+                refuse(QStringLiteral("An availability offer must end after it starts."), "22023");
             const QString kind = textParam(call, "p_kind");
             if (kind != QLatin1String("available") && kind != QLatin1String("unavailable"))
                 refuse(QStringLiteral("Unknown availability kind."), "22023");

@@ -2,6 +2,7 @@
 
 DriverTaskBadgeStore &DriverTaskBadgeStore::instance()
 {
+    // Never destroyed: it outlives the application object and every screen that listens to it.
     static DriverTaskBadgeStore *store = new DriverTaskBadgeStore(DriverTaskCollector());
     return *store;
 }
