@@ -970,6 +970,26 @@ constexpr const char *kDeclaration = R"json(
         "calculation_version": "text default=stage45_v1",
         "updated_at": "timestamptz default=now"
       }
+    },
+    "driver_compliance_records": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "driver_id": "uuid not null references profiles(id)",
+        "compliance_type_id": "uuid not null",
+        "reference_number": "text",
+        "issue_date": "date",
+        "expiry_date": "date",
+        "status": "text default=valid",
+        "office_notes": "text",
+        "reminder_days": "int",
+        "verified_by": "uuid",
+        "verified_at": "timestamptz",
+        "archived_at": "timestamptz",
+        "created_by": "uuid not null",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
     }
   }
 }

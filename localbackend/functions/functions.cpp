@@ -16,6 +16,7 @@
 #include "localbackend/functions/driver_notifications.h"
 
 #include "localbackend/functions/compliance_dashboard.h"
+#include "localbackend/functions/driver_compliance.h"
 #include "localbackend/functions/work_availability.h"
 
 namespace localbackend::functions {
@@ -38,6 +39,7 @@ void registerAll(LocalBackend &backend)
 
     registerWorkAvailabilityFunctions(backend);
     registerComplianceDashboardFunctions(backend);
+    registerDriverComplianceFunctions(backend);
 }
 
 } // namespace localbackend::functions

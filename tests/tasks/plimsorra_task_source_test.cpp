@@ -136,12 +136,24 @@ TEST_F(PlimsorraTaskSourceTest, NoCheckIsAskedOnceDoneOrOutsideTheClockedInTime)
     }
 }
 
-TEST_F(PlimsorraTaskSourceTest, TheWholeInboxOverTheSessionCarriesOnPastSourcesThatFail)
+TEST_F(PlimsorraTaskSourceTest, TheWholeInboxOverTheSessionCarriesOnPastASourceThatFails)
 {
     requireWalkaround(true);
     clockIn();
-    // The compliance functions are not served here, so that source fails on every call.
+    for (const QString &driver : {amy, ben}) {
+        seed(QStringLiteral("driver_compliance_records"),
+             Json{{"company_id", documentstest::kCompany},
+                  {"driver_id", driver},
+                  {"compliance_type_id", "5d000000-0000-4000-8000-000000000001"},
+                  {"status", "missing"},
+                  {"created_by", office}});
+    }
+    refuse(QStringLiteral("list_driver_announcements"), QStringLiteral("timeout"),
+           QStringLiteral("57014"));
     const QList<DriverTask> tasks = awaitTask(DriverTaskCollector().collect());
-    ASSERT_EQ(tasks.size(), 1);
-    EXPECT_EQ(tasks.front().id, QStringLiteral("plimsorra:today"));
+    QStringList ids;
+    for (const DriverTask &task : tasks)
+        ids.append(task.id.section(QLatin1Char(':'), 0, 0));
+    // Amy's own compliance item only, after today's check: both high, so by title.
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("plimsorra"), QStringLiteral("compliance")}));
 }
