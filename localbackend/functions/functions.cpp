@@ -15,6 +15,8 @@
 
 #include "localbackend/functions/driver_notifications.h"
 
+#include "localbackend/functions/reports.h"
+
 namespace localbackend::functions {
 
 void registerAll(LocalBackend &backend)
@@ -32,6 +34,8 @@ void registerAll(LocalBackend &backend)
     registerCheckFunctions(backend);
 
     registerDriverNotificationFunctions(backend);
+
+    registerReportFunctions(backend);
 }
 
 } // namespace localbackend::functions
