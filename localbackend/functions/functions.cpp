@@ -17,6 +17,7 @@
 
 #include "localbackend/functions/compliance_dashboard.h"
 #include "localbackend/functions/work_availability.h"
+#include "localbackend/functions/reports.h"
 
 namespace localbackend::functions {
 
@@ -38,6 +39,7 @@ void registerAll(LocalBackend &backend)
 
     registerWorkAvailabilityFunctions(backend);
     registerComplianceDashboardFunctions(backend);
+    registerReportFunctions(backend);
 }
 
 } // namespace localbackend::functions
