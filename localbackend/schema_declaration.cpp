@@ -971,6 +971,27 @@ constexpr const char *kDeclaration = R"json(
         "updated_at": "timestamptz default=now"
       }
     },
+    "report_entry_hides": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "entity_type": "text not null",
+        "entity_id": "text not null",
+        "reason": "text",
+        "hidden_by": "uuid",
+        "created_at": "timestamptz default=now"
+      }
+    },
+    "attendance_office_deletes": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "shift_id": "uuid not null references shifts(id)",
+        "reason": "text",
+        "deleted_by": "uuid",
+        "created_at": "timestamptz default=now"
+      }
+    },
     "driver_compliance_records": {
       "columns": {
         "id": "uuid primary default=uuid",

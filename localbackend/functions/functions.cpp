@@ -18,6 +18,7 @@
 #include "localbackend/functions/compliance_dashboard.h"
 #include "localbackend/functions/driver_compliance.h"
 #include "localbackend/functions/work_availability.h"
+#include "localbackend/functions/reports.h"
 
 namespace localbackend::functions {
 
@@ -40,6 +41,7 @@ void registerAll(LocalBackend &backend)
     registerWorkAvailabilityFunctions(backend);
     registerComplianceDashboardFunctions(backend);
     registerDriverComplianceFunctions(backend);
+    registerReportFunctions(backend);
 }
 
 } // namespace localbackend::functions
