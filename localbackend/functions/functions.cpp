@@ -17,8 +17,8 @@
 
 #include "localbackend/functions/compliance_dashboard.h"
 #include "localbackend/functions/driver_compliance.h"
-#include "localbackend/functions/work_availability.h"
 #include "localbackend/functions/reports.h"
+#include "localbackend/functions/work_availability.h"
 
 namespace localbackend::functions {
 
