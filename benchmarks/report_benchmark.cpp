@@ -57,8 +57,10 @@ std::unique_ptr<Month> makeMonth()
         const int depot = d % kDepots;
         const int startHour = 5 + (d % 4) * 3;
         for (int day = 1; day <= 31; ++day) {
-            if ((day + d) % 7 >= 5 && between(0, 9) > 1)
-                continue;
+            const bool weekend = (day + d) % 7 >= 5;
+            if (weekend ? between(0, 9) > 0 : between(0, 99) < 5)
+                continue; // days off: most weekends, the odd weekday
+
             Shift shift;
             shift.id = QStringLiteral("shift-%1-%2").arg(d).arg(day);
             shift.companyId = company;
