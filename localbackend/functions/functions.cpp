@@ -15,6 +15,8 @@
 
 #include "localbackend/functions/driver_notifications.h"
 
+#include "localbackend/functions/compliance_dashboard.h"
+#include "localbackend/functions/work_availability.h"
 #include "localbackend/functions/reports.h"
 
 namespace localbackend::functions {
@@ -35,6 +37,8 @@ void registerAll(LocalBackend &backend)
 
     registerDriverNotificationFunctions(backend);
 
+    registerWorkAvailabilityFunctions(backend);
+    registerComplianceDashboardFunctions(backend);
     registerReportFunctions(backend);
 }
 
