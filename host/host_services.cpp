@@ -58,8 +58,7 @@ QList<Registration> registrations()
                              QCoreApplication::applicationVersion(),
                              QStringLiteral(PLIMSORRA_BUILD_NUMBER)}));
          }},
-        {"printing",
-         [] { PlatformServices::setPdfPrinter(std::make_shared<SystemViewerPdfPrinter>()); }},
+        {"printing", [] { PlatformServices::setPdfPrinter(std::make_shared<DialogPdfPrinter>()); }},
         // Crash reporting registers here, between printing and sharing.
         {"share sheet",
          [] { PlatformServices::setShareSheet(std::make_shared<ClipboardShareSheet>()); }},

@@ -108,6 +108,28 @@ void paintPage(PaintContext &context, const SectionPlan &plan, const Page &page,
         if (piece.node)
             piece.node->paint(context, QPointF(marginLeft + piece.x, placed.y));
     }
+    // A table's column rules over its rows on this page (its pieces share one offset).
+    struct Shared
+    {
+        const Laid *owner;
+        double x;
+        double top;
+        double bottom;
+    };
+    std::vector<Shared> shared;
+    for (const Placed &placed : page.placed) {
+        const Piece &piece = pieces[placed.piece];
+        if (!piece.span)
+            continue;
+        const double bottom = placed.y + piece.height;
+        if (!shared.empty() && shared.back().owner == piece.span) {
+            shared.back().bottom = bottom;
+            continue;
+        }
+        shared.push_back(Shared{piece.span, marginLeft + piece.x, placed.y, bottom});
+    }
+    for (const Shared &each : shared)
+        each.owner->paintSpan(context, each.x, each.top, each.bottom);
     for (auto it = spans.rbegin(); it != spans.rend(); ++it)
         context.strokeBox(rectOf(it->first, it->second),
                           *decorations[std::size_t(it->first)].style);

@@ -631,6 +631,29 @@ public:
             row.paint(context, QPointF(at.x(), y));
             y += row.height;
         }
+        paintSpan(context, at.x(), at.y(), y);
+    }
+
+    // The column rules run unbroken from the first row on the page to the last, and close the
+    // table's foot there: one line each, not one per row, keeps a long table's file small.
+    void paintSpan(PaintContext &context, double x, double top, double bottom) const override
+    {
+        if (m_spec->borderWidth <= 0)
+            return;
+        context.usePen(m_spec->borderColor, m_spec->borderWidth);
+        const double half = m_spec->borderWidth / 2;
+        const qsizetype columns = m_columnX.size() - 1;
+        QVarLengthArray<QLineF, 16> lines;
+        for (qsizetype c = 0; c <= columns; ++c) {
+            double lineX = x + m_columnX[c];
+            if (c == 0)
+                lineX += half;
+            else if (c == columns)
+                lineX -= half;
+            lines.append(QLineF(lineX, top, lineX, bottom));
+        }
+        lines.append(QLineF(x + half, bottom - half, x + width - half, bottom - half));
+        context.painter().drawLines(lines.constData(), int(lines.size()));
     }
 
     void split(PieceSink &sink) const override
@@ -639,12 +662,14 @@ public:
         header.node = &m_header;
         header.height = m_header.height;
         header.keepWithNext = !m_rows.empty();
+        header.span = this;
         const int headerIndex = sink.add(header);
         for (const TableRowLaid &row : m_rows) {
             Piece piece;
             piece.node = &row;
             piece.height = row.height;
             piece.repeatHeader = headerIndex;
+            piece.span = this;
             sink.add(piece);
         }
     }
@@ -692,24 +717,13 @@ void TableRowLaid::paint(PaintContext &context, QPointF at) const
         }
     }
 
+    // Only the rule above the row: the column rules and the foot are the table's, per page.
     if (spec.borderWidth <= 0)
         return;
     context.usePen(spec.borderColor, spec.borderWidth);
-    QVarLengthArray<QLineF, 16> lines;
-    const double top = at.y();
-    const double bottom = at.y() + height;
     const double half = spec.borderWidth / 2;
-    for (qsizetype c = 0; c <= columns; ++c) {
-        double x = at.x() + columnX[c];
-        if (c == 0)
-            x += half;
-        else if (c == columns)
-            x -= half;
-        lines.append(QLineF(x, top, x, bottom));
-    }
-    lines.append(QLineF(at.x() + half, top, at.x() + width - half, top));
-    lines.append(QLineF(at.x() + half, bottom, at.x() + width - half, bottom));
-    context.painter().drawLines(lines.constData(), int(lines.size()));
+    context.painter().drawLine(
+        QLineF(at.x() + half, at.y() + half, at.x() + width - half, at.y() + half));
 }
 
 class TableElement final : public Element

@@ -97,6 +97,8 @@ struct Piece
     double height = 0;
     int decoration = -1; // innermost split box the piece lies in
     int repeatHeader = -1; // the piece to repeat above this one at the top of a page
+    // Drawn once over the pieces it owns on each page (a table's column rules), after them.
+    const class Laid *span = nullptr;
     bool discardAtTop = false; // a gap, dropped where a page begins
     bool keepWithNext = false;
 };
@@ -141,6 +143,9 @@ public:
     virtual void paint(PaintContext &context, QPointF at) const = 0;
     // Splits into pieces the pages may divide; by default the whole is one piece.
     virtual void split(PieceSink &sink) const;
+    // What the pieces naming this one as their span share on a page: x is the content edge the
+    // pieces are offset from, top and bottom the span's extent on the page.
+    virtual void paintSpan(PaintContext &, double, double, double) const { }
 
     double width = 0;
     double height = 0;
