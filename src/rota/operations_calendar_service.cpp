@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "availability/driver_availability_service.h"
-#include "backend/repository_factory.h"
 #include "backend/storage_gateway.h"
 #include "comms/announcement_service.h"
 #include "documents/company_document_service.h"
-#include "documents/driver_compliance_repository.h"
+#include "documents/driver_compliance_service.h"
 #include "fleet/driver_vehicle_job_service.h"
 #include "fleet/vehicle_document_service.h"
 #include "maintenance/maintenance_schedule_type.h"
@@ -526,7 +525,7 @@ OperationsCalendarSources OperationsCalendarSources::fromServices(CompanyScope s
     shiftOptions.companyScope = scope;
     auto shiftService = std::make_shared<ShiftService>(std::move(shiftOptions));
     auto availability = std::make_shared<DriverAvailabilityService>();
-    std::shared_ptr<DriverComplianceRepository> compliance = RepositoryFactory::driverCompliance();
+    auto compliance = std::make_shared<DriverComplianceService>();
     auto maintenance = std::make_shared<MaintenanceService>();
     auto vehicleDocuments = std::make_shared<VehicleDocumentService>();
     auto companyDocuments = std::make_shared<CompanyDocumentService>();

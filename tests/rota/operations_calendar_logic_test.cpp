@@ -165,7 +165,9 @@ TEST(OperationsCalendarFilter, KeepsEventsMatchingEveryGivenPartEarliestFirst)
     overnight.kind = OperationsCalendarEventKind::shift;
     overnight.status = QStringLiteral("cancelled");
     OperationsCalendarEvent before = event("before", at(20, 0, 0), at(23, 59, 0));
+    before.category = OperationsCalendarCategory::fleet;
     OperationsCalendarEvent atEnd = event("atEnd", at(0, 0, 2));
+    atEnd.category = OperationsCalendarCategory::fleet;
     const QList<OperationsCalendarEvent> all{shift, mot, overnight, before, atEnd};
 
     const OperationsCalendarFilter day = OperationsCalendarFilter{}.withRange(at(0), at(0, 0, 2));

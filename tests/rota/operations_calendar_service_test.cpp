@@ -329,7 +329,7 @@ TEST(OperationsCalendarService, EachSourceBecomesEventsWithTheirTextsAndRoutes)
          Kind::holiday,
          Category::drivers,
          "Amy Driver — Annual Leave",
-         false,
+         true,
          "North depot",
          "Amy Driver",
          std::nullopt,
