@@ -32,6 +32,8 @@ public:
     virtual void setBool(const QString &key, bool value) = 0;
     virtual void remove(const QString &key) = 0;
     virtual bool contains(const QString &key) const = 0;
+    // Every key that holds a value, in no particular order.
+    virtual QStringList keys() const = 0;
     // Puts every write made so far on the disk before it returns; nothing to do for a store that
     // keeps no file.
     virtual void flush() { }
@@ -50,7 +52,7 @@ public:
     void remove(const QString &key) override;
     bool contains(const QString &key) const override;
 
-    QStringList keys() const { return m_values.keys(); }
+    QStringList keys() const override { return m_values.keys(); }
 
 private:
     QHash<QString, QVariant> m_values;
@@ -74,6 +76,7 @@ public:
     void setBool(const QString &key, bool value) override;
     void remove(const QString &key) override;
     bool contains(const QString &key) const override;
+    QStringList keys() const override;
     void flush() override;
 
 private:
