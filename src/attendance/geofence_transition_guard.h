@@ -5,6 +5,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "attendance/geofence_event.h"
 #include "platform/time/date_time.h"
 
 // Keeps repeated, late and doubly delivered region transitions from being acted on twice. The
@@ -41,4 +42,13 @@ public:
     QCoro::Task<> clearShiftProcessed(QString shiftId);
     // Every key of the guard, the unreplayed pending events included; other keys stay.
     QCoro::Task<> clearAll();
+
+    static constexpr int maxPendingEvents = 50;
+    // The depot, the transition and the minute of detection: the same event reported twice
+    // within one UTC minute is queued once.
+    static QString pendingEventKey(const GeofenceEvent &event);
+    // Queues a raw event the background context received, for the UI side to replay.
+    QCoro::Task<> enqueuePendingEvent(GeofenceEvent event);
+    // Takes every queued event, oldest first; unreadable entries are dropped.
+    QCoro::Task<QList<GeofenceEvent>> drainPendingEvents();
 };

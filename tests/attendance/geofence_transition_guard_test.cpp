@@ -130,4 +130,85 @@ TEST_F(GeofenceTransitionGuardTest, ClearAllRemovesTheGuardKeysAndNothingElse)
                            QStringLiteral("plimsorra_geofence_monitor_snapshot")}));
 }
 
+GeofenceEvent regionEvent(const QString &region, GeofenceTransition transition, DateTime when)
+{
+    GeofenceEvent event;
+    event.depotId = region;
+    event.transition = transition;
+    event.detectedAt = when;
+    return event;
+}
+
+TEST_F(GeofenceTransitionGuardTest, APendingEventIsQueuedOncePerDepotTransitionAndMinute)
+{
+    const GeofenceEvent first = regionEvent(kDepot, GeofenceTransition::enter, at(7, 58, 1));
+    EXPECT_EQ(GeofenceTransitionGuard::pendingEventKey(first), "depot-7_enter_2025-03-04T07:58");
+    awaitTask(guard.enqueuePendingEvent(first));
+    awaitTask(
+        guard.enqueuePendingEvent(regionEvent(kDepot, GeofenceTransition::enter, at(7, 58, 59))));
+    awaitTask(
+        guard.enqueuePendingEvent(regionEvent(kDepot, GeofenceTransition::exit, at(7, 58, 30))));
+    awaitTask(
+        guard.enqueuePendingEvent(regionEvent(kDepot, GeofenceTransition::enter, at(7, 59, 0))));
+
+    const QList<GeofenceEvent> drained = awaitTask(guard.drainPendingEvents());
+    ASSERT_EQ(drained.size(), 3);
+    EXPECT_EQ(drained.at(0), first);
+    EXPECT_EQ(drained.at(1).transition, GeofenceTransition::exit);
+    EXPECT_EQ(drained.at(2).detectedAt, at(7, 59, 0));
+    EXPECT_FALSE(preferences->contains(GeofenceTransitionGuard::pendingEventsKey));
+    EXPECT_TRUE(awaitTask(guard.drainPendingEvents()).isEmpty());
+}
+
+TEST_F(GeofenceTransitionGuardTest, TheQueueKeepsTheNewestFiftyEvents)
+{
+    for (int i = 0; i < 51; ++i)
+        awaitTask(guard.enqueuePendingEvent(
+            regionEvent(kDepot, GeofenceTransition::enter, at(6, 0).addMinutes(i))));
+    EXPECT_EQ(preferences->getStringList(GeofenceTransitionGuard::pendingEventsKey)->size(), 50);
+    const QList<GeofenceEvent> drained = awaitTask(guard.drainPendingEvents());
+    ASSERT_EQ(drained.size(), 50);
+    EXPECT_EQ(drained.front().detectedAt, at(6, 1));
+    EXPECT_EQ(drained.back().detectedAt, at(6, 50));
+}
+
+TEST_F(GeofenceTransitionGuardTest, PendingEventsKeepEveryFieldAndUnreadableEntriesAreDropped)
+{
+    GeofenceEvent full
+        = regionEvent(QStringLiteral("z:zone-1"), GeofenceTransition::exit, at(8, 15, 30));
+    full.verificationZoneId = QStringLiteral("zone-1");
+    full.latitude = 53.8;
+    full.longitude = -1.55;
+    full.accuracyMetres = 12;
+    awaitTask(guard.enqueuePendingEvent(full));
+    const QString stored
+        = preferences->getStringList(GeofenceTransitionGuard::pendingEventsKey)->front();
+    EXPECT_EQ(stored,
+              "{\"depotId\":\"z:zone-1\",\"verificationZoneId\":\"zone-1\","
+              "\"transition\":\"exit\",\"detectedAt\":\"2025-03-04T08:15:30.000Z\","
+              "\"latitude\":53.8,\"longitude\":-1.55,\"accuracyMetres\":12.0}");
+
+    const GeofenceEvent bare = regionEvent(kDepot, GeofenceTransition::enter, at(9, 0));
+    preferences->setStringList(
+        GeofenceTransitionGuard::pendingEventsKey,
+        {stored,
+         QStringLiteral("{\"depotId\":\"d\",\"verificationZoneId\":null,"
+                        "\"transition\":\"dwell\",\"detectedAt\":\"2025-03-04T09:00:00Z\"}"),
+         QStringLiteral("{\"depotId\":\"d\",\"transition\":\"enter\","
+                        "\"detectedAt\":\"2025-03-04T09:00:00Z\",\"latitude\":\"53\"}"),
+         QStringLiteral("not json"),
+         QStringLiteral("{\"depotId\":\"depot-7\",\"verificationZoneId\":null,\"transition\":"
+                        "\"enter\",\"detectedAt\":\"2025-03-04T09:00:00Z\",\"latitude\":null,"
+                        "\"longitude\":null,\"accuracyMetres\":null}")});
+    // A spoilt entry never stands in the way of a new event.
+    awaitTask(guard.enqueuePendingEvent(
+        regionEvent(QStringLiteral("d"), GeofenceTransition::enter, at(9, 0))));
+
+    const QList<GeofenceEvent> drained = awaitTask(guard.drainPendingEvents());
+    ASSERT_EQ(drained.size(), 3);
+    EXPECT_EQ(drained.at(0), full);
+    EXPECT_EQ(drained.at(1), bare);
+    EXPECT_EQ(drained.at(2).depotId, "d");
+}
+
 } // namespace
