@@ -76,9 +76,6 @@ public:
 
 private:
     std::unique_ptr<MockGeofenceService> m_mock;
-    int permissionRequests = 0;
-    int registrations = 0;
-    int stops = 0;
 };
 
 class DriverGeofenceControllerTest : public documentstest::SignedInBackendFixture
@@ -199,7 +196,8 @@ TEST_F(DriverGeofenceControllerTest, TwoDepotsAreRegisteredWhenTheAppMayUseLocat
     seedShift("7a000000-0000-4000-8000-0000000000b1", kDepotB, kNow.addSeconds(3 * 3600));
     make(GeofencePermissionState::foregroundOnly);
 
-    awaitTask(controller->reconcile(QStringLiteral("refresh")));
+    // A push trigger takes the readiness as it is, without prompting.
+    awaitTask(controller->reconcile(QStringLiteral("push_shift_reminder")));
 
     EXPECT_EQ(controller->currentPlans().size(), 2);
     EXPECT_EQ(service->mock().registeredDepots().size(), 2);
@@ -271,12 +269,12 @@ TEST_F(DriverGeofenceControllerTest, TheShiftBoundaryTimerWakesForTheNextWindowO
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         backend().clearTable(QStringLiteral("shifts"));
-        backend().clearTable(QStringLiteral("attendance_records"));
+        backend().clearTable(QStringLiteral("attendance"));
         const QString id = QStringLiteral("7a000000-0000-4000-8000-0000000000c%1").arg(index++);
         const DateTime start = kNow.addSeconds(c.startsInSeconds);
         seedShift(id.toLatin1().constData(), kDepotA, start);
         if (c.clockedIn)
-            seed(QStringLiteral("attendance_records"),
+            seed(QStringLiteral("attendance"),
                  Json{{"shift_id", id},
                       {"company_id", kCompany},
                       {"driver_id", amy},
@@ -318,7 +316,9 @@ TEST_F(DriverGeofenceControllerTest, ALiveArrivalIsVerifiedAndASignOutMeanwhileV
     // Signed in again, the same arrival goes through under the shift's stable id.
     view.signedIn = true;
     controller->onSessionChanged();
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return service->mock().isMonitoring(); }));
+    // The on-site poll restarts at the end of the reconcile: nothing else is running then.
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return controller->isOnSitePollRunning(); }));
+    EXPECT_TRUE(service->mock().isMonitoring());
     service->mock().events().publish(arrival);
     ASSERT_TRUE(testsupport::pumpUntil(
         [&] { return awaitTask(GeofenceTransitionGuard().hasProcessedShift(shiftId)); }));

@@ -173,7 +173,6 @@ TEST_F(GeofenceBackgroundProcessorTest, TheOutboxIsDrainedOnlyWhileOnline)
     queued.detectedAt = kNow;
     queued.sourceEventId = "geofence_auto_" + kShift;
     awaitTask(GeofenceAttendanceOutbox().enqueue(queued));
-    const QString otherRegion = QStringLiteral("unplanned-region");
 
     monitor->answerChecks({platform::ConnectionKind::none});
     ConnectivityStatusService::instance();
@@ -189,7 +188,6 @@ TEST_F(GeofenceBackgroundProcessorTest, TheOutboxIsDrainedOnlyWhileOnline)
     awaitTask(plimsorraGeofenceTriggered(callback({kDepot}, GeofenceCallbackTransition::exit)));
     EXPECT_EQ(sentTo(QStringLiteral("verify_arrival")).size(), 1);
     EXPECT_TRUE(awaitTask(GeofenceAttendanceOutbox().peekAll()).isEmpty());
-    Q_UNUSED(otherRegion);
 }
 
 } // namespace
