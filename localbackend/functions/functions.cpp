@@ -15,6 +15,10 @@
 
 #include "localbackend/functions/driver_notifications.h"
 
+#include "localbackend/functions/compliance_dashboard.h"
+#include "localbackend/functions/work_availability.h"
+#include "localbackend/functions/reports.h"
+
 namespace localbackend::functions {
 
 void registerAll(LocalBackend &backend)
@@ -32,6 +36,10 @@ void registerAll(LocalBackend &backend)
     registerCheckFunctions(backend);
 
     registerDriverNotificationFunctions(backend);
+
+    registerWorkAvailabilityFunctions(backend);
+    registerComplianceDashboardFunctions(backend);
+    registerReportFunctions(backend);
 }
 
 } // namespace localbackend::functions

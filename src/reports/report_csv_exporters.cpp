@@ -1,0 +1,199 @@
+#include "reports/report_csv_exporters.h"
+
+#include "attendance/hours_calculator.h"
+#include "checks/check_formatters.h"
+#include "checks/tyre_tread_depth.h"
+#include "reports/csv_builder.h"
+
+namespace {
+
+const QStringList kTreadColumns = {
+    QStringLiteral("nsfMm"),   QStringLiteral("nsrInnerMm"), QStringLiteral("nsrOuterMm"),
+    QStringLiteral("osfMm"),   QStringLiteral("osrInnerMm"), QStringLiteral("osrOuterMm"),
+    QStringLiteral("spareMm"),
+};
+
+QString begin(const QStringList &header, qsizetype rows, qsizetype bytesPerRow)
+{
+    QString out;
+    out.reserve(rows * bytesPerRow + 256);
+    CsvBuilder::appendHeader(out, header);
+    return out;
+}
+
+CsvCell text(const std::optional<QString> &value)
+{
+    return value ? CsvCell(*value) : CsvCell();
+}
+
+QString minutes(int value)
+{
+    return HoursCalculator::formatMinutes(value);
+}
+
+CsvCell fuelLabel(const std::optional<FuelLevelReading> &reading)
+{
+    return reading ? CsvCell(CheckFormatters::fuelLevelDisplay(reading)) : CsvCell();
+}
+
+CsvCell adblueLabel(const std::optional<AdBlueLevelReading> &reading)
+{
+    return reading ? CsvCell(CheckFormatters::adblueLevelDisplay(reading)) : CsvCell();
+}
+
+} // namespace
+
+QString ReportCsvExporters::attendance(const AttendanceReport &report)
+{
+    QString out = begin(
+        {QStringLiteral("driver"), QStringLiteral("driverId"), QStringLiteral("shiftId"),
+         QStringLiteral("depot"), QStringLiteral("scheduledStart"), QStringLiteral("scheduledEnd"),
+         QStringLiteral("actualStart"), QStringLiteral("actualEnd"), QStringLiteral("status"),
+         QStringLiteral("lateReason"), QStringLiteral("minutesLate"),
+         QStringLiteral("checkInMethod"), QStringLiteral("officeAdjusted")},
+        report.rows.size(), 260);
+    for (const AttendanceReportRow &row : report.rows) {
+        CsvBuilder::appendLine(
+            out,
+            {row.driverName, row.driverId, row.shiftId, text(row.depotName), row.scheduledStart,
+             row.scheduledEnd, row.actualStart, row.actualEnd, attendanceStatusName(row.status),
+             row.lateReasonLabel(), row.lateMinutes > 0 ? CsvCell(row.lateMinutes) : CsvCell(),
+             row.checkInMethod ? CsvCell(attendanceMethodName(*row.checkInMethod)) : CsvCell(),
+             row.officeAdjusted});
+    }
+    return out;
+}
+
+QString ReportCsvExporters::driverHours(const DriverHoursReport &report)
+{
+    qsizetype lines = 0;
+    for (const DriverHoursReportRow &row : report.rows)
+        lines += row.shifts.size();
+    QString out = begin(
+        {QStringLiteral("driver"), QStringLiteral("driverId"), QStringLiteral("shiftId"),
+         QStringLiteral("depot"), QStringLiteral("scheduledStart"), QStringLiteral("scheduledEnd"),
+         QStringLiteral("actualStart"), QStringLiteral("actualEnd"), QStringLiteral("scheduled"),
+         QStringLiteral("worked"), QStringLiteral("late"), QStringLiteral("scheduledMinutes"),
+         QStringLiteral("netMinutes"), QStringLiteral("lateMinutes")},
+        lines, 260);
+    for (const DriverHoursReportRow &row : report.rows) {
+        for (const DriverHoursShiftRecord &shift : row.shifts) {
+            const DriverHoursSummary &s = shift.summary;
+            CsvBuilder::appendLine(out,
+                                   {row.driverName, row.driverId, shift.shiftId,
+                                    text(shift.depotName), shift.scheduledStart, shift.scheduledEnd,
+                                    shift.actualStart, shift.actualEnd, minutes(s.scheduledMinutes),
+                                    minutes(s.netMinutes), minutes(s.lateMinutes),
+                                    s.scheduledMinutes, s.netMinutes, s.lateMinutes});
+        }
+    }
+    return out;
+}
+
+QString ReportCsvExporters::driverHoursWeekSummary(const DriverHoursReport &report)
+{
+    QString out = begin({QStringLiteral("driver"), QStringLiteral("scheduled"),
+                         QStringLiteral("worked"), QStringLiteral("nonWorking"),
+                         QStringLiteral("variance"), QStringLiteral("completedShifts"),
+                         QStringLiteral("missedShifts"), QStringLiteral("incompleteAttendance"),
+                         QStringLiteral("scheduledMinutes"), QStringLiteral("workedMinutes")},
+                        report.rows.size() + 1, 120);
+    auto line
+        = [&out](const QString &name, const DriverHoursSummary &s, const CsvCell &incomplete) {
+              CsvBuilder::appendLine(out,
+                                     {name, minutes(s.scheduledMinutes), minutes(s.netMinutes),
+                                      minutes(s.nonWorkingMinutes), minutes(s.varianceMinutes),
+                                      s.completedCount, s.missedCount, incomplete,
+                                      s.scheduledMinutes, s.netMinutes});
+          };
+    for (const DriverHoursReportRow &row : report.rows)
+        line(row.driverName, row.summary, row.incompleteAttendance);
+    line(QStringLiteral("TOTAL"), report.total, CsvCell());
+    return out;
+}
+
+QString ReportCsvExporters::walkaroundCompliance(const WalkaroundComplianceReport &report)
+{
+    QStringList header
+        = {QStringLiteral("state"),   QStringLiteral("label"),   QStringLiteral("driver"),
+           QStringLiteral("vehicle"), QStringLiteral("depot"),   QStringLiteral("shiftId"),
+           QStringLiteral("checkId"), QStringLiteral("usageId"), QStringLiteral("occurredAt")};
+    header += kTreadColumns;
+    QString out = begin(header, report.rows.size(), 220);
+    for (const WalkaroundComplianceRow &row : report.rows) {
+        QList<CsvCell> cells = {WalkaroundComplianceStateX::name(row.state),
+                                row.label,
+                                row.driverName,
+                                row.registration,
+                                text(row.depotName),
+                                text(row.shiftId),
+                                text(row.checkId),
+                                text(row.usageId),
+                                row.occurredAt};
+        for (const QString &tread : TyreTreadDepth::csvCells(row.tyreTreadDepths))
+            cells.append(tread);
+        while (cells.size() < header.size())
+            cells.append(CsvCell());
+        CsvBuilder::appendLine(out, cells);
+    }
+    return out;
+}
+
+QString ReportCsvExporters::defects(const DefectReport &report)
+{
+    QString out = begin({QStringLiteral("defectId"), QStringLiteral("vehicle"),
+                         QStringLiteral("severity"), QStringLiteral("status"),
+                         QStringLiteral("category"), QStringLiteral("description"),
+                         QStringLiteral("reportedBy"), QStringLiteral("reportedAt"),
+                         QStringLiteral("ageDays"), QStringLiteral("resolvedAt")},
+                        report.rows.size(), 240);
+    for (const DefectReportRow &row : report.rows) {
+        const Defect &d = row.defect;
+        CsvBuilder::appendLine(
+            out,
+            {d.id, d.vehicleRegistrationSnapshot, DefectSeverityX::name(d.severity),
+             DefectStatusX::name(d.status), d.category, d.description, d.reportedByNameSnapshot,
+             d.reportedAt, row.ageDays, d.closedAt ? CsvCell(*d.closedAt) : CsvCell(d.resolvedAt)});
+    }
+    return out;
+}
+
+QString ReportCsvExporters::vehicleUsage(const VehicleUsageReport &report)
+{
+    QString out
+        = begin({QStringLiteral("usageId"), QStringLiteral("vehicle"), QStringLiteral("driver"),
+                 QStringLiteral("shiftId"), QStringLiteral("startedAt"), QStringLiteral("endedAt"),
+                 QStringLiteral("durationMinutes"), QStringLiteral("status"),
+                 QStringLiteral("depot"), QStringLiteral("plannedVehicleIds"),
+                 QStringLiteral("startMileage"), QStringLiteral("endMileage")},
+                report.rows.size(), 240);
+    for (const VehicleUsageReportRow &row : report.rows) {
+        const ShiftVehicleUsage &u = row.usage;
+        const auto duration = u.duration();
+        CsvBuilder::appendLine(
+            out,
+            {u.id, u.vehicleRegistrationSnapshot, u.driverNameSnapshot, u.shiftId, u.startedAt,
+             u.endedAt, duration ? CsvCell(qint64(duration->count() / 60'000'000)) : CsvCell(),
+             shiftVehicleUsageStatusWireValue(u.status), text(row.depotName),
+             row.plannedVehicleIds.join(QLatin1Char('|')), u.startMileage, u.endMileage});
+    }
+    return out;
+}
+
+QString ReportCsvExporters::mileage(const MileageReport &report)
+{
+    QString out = begin(
+        {QStringLiteral("vehicle"), QStringLiteral("mileage"), QStringLiteral("capturedAt"),
+         QStringLiteral("source"), QStringLiteral("driver"), QStringLiteral("deltaFromPrevious"),
+         QStringLiteral("flag"), QStringLiteral("checkId"), QStringLiteral("usageId"),
+         QStringLiteral("fuel"), QStringLiteral("adblue")},
+        report.rows.size(), 200);
+    for (const MileageReportRow &row : report.rows) {
+        CsvBuilder::appendLine(out,
+                               {row.registration, row.mileage, row.capturedAt, row.source,
+                                row.driverName, row.deltaFromPrevious, MileageFlagX::name(row.flag),
+                                text(row.checkId), text(row.usageId), fuelLabel(row.fuelLevel),
+                                adblueLabel(row.adblueLevel)});
+    }
+    return out;
+}

@@ -1,0 +1,342 @@
+#include "reports/report_service.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QPromise>
+#include <QThreadPool>
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <qcoro/qcorofuture.h>
+
+#include "attendance/attendance_service.h"
+#include "checks/check_service.h"
+#include "checks/defect_service.h"
+#include "fleet/shift_vehicle_usage_service.h"
+#include "fleet/vehicle_service.h"
+#include "platform/errors/errors.h"
+#include "platform/time/clock.h"
+#include "reports/report_calculators.h"
+#include "rota/shift_service.h"
+#include "sites/depot_service.h"
+#include "workplace/company_service.h"
+
+using platform::DateTime;
+
+namespace {
+
+constexpr qint64 kOvertimeLookBackSeconds = 7'776'000; // 90 days
+constexpr qint64 kOvertimeLookAheadSeconds = 172'800; // 2 days
+
+// Runs a pure calculation on the thread pool and resumes the awaiting coroutine on its own
+// thread when it is done, so a large period never freezes a screen. The work must own or share
+// everything it reads.
+template <typename R> QCoro::Task<R> offThread(std::function<R()> work)
+{
+    struct Outcome
+    {
+        std::optional<R> value;
+        std::exception_ptr failure;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> done = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([outcome, promise, work = std::move(work)]() {
+        try {
+            outcome->value.emplace(work());
+        } catch (...) {
+            outcome->failure = std::current_exception();
+        }
+        promise->finish();
+    });
+    co_await done;
+    if (outcome->failure)
+        std::rethrow_exception(outcome->failure);
+    co_return std::move(*outcome->value);
+}
+
+// Each read owns its facade, so a read still running after another failed never outlives it.
+QCoro::Task<Company> readCompany(CompanyScope scope)
+{
+    CompanyService service(std::move(scope));
+    co_return co_await service.getCurrentCompany();
+}
+
+QCoro::Task<QList<Depot>> readDepots(CompanyScope scope)
+{
+    DepotService service(std::move(scope));
+    co_return co_await service.getDepots();
+}
+
+QCoro::Task<QList<Shift>> readShifts(CompanyScope scope, DateTime start, DateTime end)
+{
+    ShiftServiceOptions options;
+    options.companyScope = std::move(scope);
+    ShiftService service(std::move(options));
+    co_return co_await service.getShiftsInRange(start, end);
+}
+
+QCoro::Task<QList<AttendanceRecord>> readAttendance(CompanyScope scope, DateTime start,
+                                                    DateTime end)
+{
+    AttendanceService service(std::move(scope));
+    co_return co_await service.getCompanyAttendanceInRange(start, end);
+}
+
+QCoro::Task<QList<WalkaroundCheck>> readChecks(CompanyScope scope, DateTime start, DateTime end)
+{
+    CheckService service(std::move(scope));
+    co_return co_await service.getChecksInRange(start, end);
+}
+
+QCoro::Task<QList<ShiftVehicleUsage>> readUsages(CompanyScope scope, DateTime start, DateTime end)
+{
+    ShiftVehicleUsageService service(std::move(scope));
+    co_return co_await service.getUsagesInRange(start, end);
+}
+
+QCoro::Task<QList<Defect>> readDefects(CompanyScope scope, DateTime start, DateTime end)
+{
+    DefectService service(std::move(scope));
+    co_return co_await service.getDefectsForReportPeriod(start, end);
+}
+
+QCoro::Task<QList<Vehicle>> readVehicles(CompanyScope scope)
+{
+    VehicleService service(std::move(scope));
+    co_return co_await service.getVehicles();
+}
+
+template <typename T> QList<T> ofCompany(QList<T> rows, const QString &companyId)
+{
+    rows.removeIf([&companyId](const T &row) { return row.companyId != companyId; });
+    return rows;
+}
+
+} // namespace
+
+ReportService::ReportService(CompanyScope scope)
+    : m_scope(scope)
+    , m_hides(scope)
+{ }
+
+DateTime ReportService::now()
+{
+    return platform::Clock::nowUtc().toUtc();
+}
+
+QCoro::Task<Company> ReportService::company() const
+{
+    co_return co_await readCompany(m_scope);
+}
+
+QCoro::Task<CompanyClock> ReportService::clock() const
+{
+    const Company current = co_await readCompany(m_scope);
+    co_return CompanyClock::forTimezone(current.timezone);
+}
+
+QCoro::Task<ReportDateRange>
+ReportService::resolvePeriod(ReportPeriodPreset preset, std::optional<DateTime> customStartLocal,
+                             std::optional<DateTime> customEndLocalInclusive) const
+{
+    const CompanyClock companyClock = co_await clock();
+    const ReportDateRangeResolver resolver(companyClock);
+    co_return resolver.resolve(preset, now(), customStartLocal, customEndLocalInclusive);
+}
+
+QCoro::Task<ReportDataBundle> ReportService::loadBundle(ReportDateRange range) const
+{
+    const DateTime start = range.start().instant();
+    const DateTime end = range.end().instant();
+    // Every read starts here, before the first await.
+    auto companyRead = readCompany(m_scope);
+    auto depotsRead = readDepots(m_scope);
+    auto shiftsRead = readShifts(m_scope, start, end);
+    auto attendanceRead = readAttendance(m_scope, start, end);
+    auto checksRead = readChecks(m_scope, start, end);
+    auto usagesRead = readUsages(m_scope, start, end);
+    auto defectsRead = readDefects(m_scope, start, end);
+    auto vehiclesRead = readVehicles(m_scope);
+
+    Company current = co_await companyRead;
+    const QList<Depot> depots = co_await depotsRead;
+    QList<Shift> shifts = co_await shiftsRead;
+    QList<AttendanceRecord> attendance = co_await attendanceRead;
+    QList<WalkaroundCheck> checks = co_await checksRead;
+    QList<ShiftVehicleUsage> usages = co_await usagesRead;
+    QList<Defect> defects = co_await defectsRead;
+    QList<Vehicle> vehicles = co_await vehiclesRead;
+
+    const QString ownCompany = companyId();
+    QHash<QString, int> depotGrace;
+    for (const Depot &depot : depots)
+        depotGrace.insert(depot.id, depot.attendanceGraceMinutes);
+
+    ReportDataBundle bundle;
+    bundle.shifts = ofCompany(std::move(shifts), ownCompany);
+    for (const AttendanceRecord &record : ofCompany(std::move(attendance), ownCompany))
+        bundle.attendanceByShift.insert(record.shiftId, record);
+    bundle.checks = ofCompany(std::move(checks), ownCompany);
+    bundle.usages = ofCompany(std::move(usages), ownCompany);
+    bundle.defects = ofCompany(std::move(defects), ownCompany);
+    bundle.vehicles = ofCompany(std::move(vehicles), ownCompany);
+    const int companyGrace = current.defaultAttendanceGraceMinutes;
+    bundle.company = std::move(current);
+    bundle.graceMinutesFor = [depotGrace, companyGrace](const Shift &shift) {
+        if (shift.depotId) {
+            const auto found = depotGrace.constFind(*shift.depotId);
+            if (found != depotGrace.constEnd())
+                return found.value();
+        }
+        return companyGrace;
+    };
+    co_return bundle;
+}
+
+QCoro::Task<AttendanceReport> ReportService::attendanceReport(ReportDateRange range,
+                                                              ReportFilters filters) const
+{
+    ReportDataBundle bundle = co_await loadBundle(range);
+    const QSet<QString> deleted = co_await m_hides.deletedAttendanceShiftIds();
+    const DateTime at = now();
+    std::function<AttendanceReport()> work = [bundle, deleted, at, range, filters]() {
+        return ReportCalculators::buildAttendance(bundle.attendanceByShift, bundle.graceMinutesFor,
+                                                  deleted, at, range, bundle.shifts, filters);
+    };
+    co_return co_await offThread(std::move(work));
+}
+
+QCoro::Task<WalkaroundComplianceReport> ReportService::walkaroundReport(ReportDateRange range,
+                                                                        ReportFilters filters) const
+{
+    ReportDataBundle bundle = co_await loadBundle(range);
+    const QSet<QString> hiddenChecks
+        = co_await m_hides.hiddenIds(ReportHideEntityType::walkaroundCheck);
+    const QSet<QString> hiddenUsages
+        = co_await m_hides.hiddenIds(ReportHideEntityType::shiftVehicleUsage);
+    std::function<WalkaroundComplianceReport()> work = [bundle, hiddenChecks, hiddenUsages, range,
+                                                        filters]() {
+        return ReportCalculators::buildWalkaroundCompliance(bundle.checks, hiddenChecks,
+                                                            hiddenUsages, range, bundle.shifts,
+                                                            bundle.usages, filters);
+    };
+    co_return co_await offThread(std::move(work));
+}
+
+QCoro::Task<DefectReport> ReportService::defectReport(ReportDateRange range,
+                                                      ReportFilters filters) const
+{
+    ReportDataBundle bundle = co_await loadBundle(range);
+    co_return ReportCalculators::buildDefects(bundle.defects, now(), range, filters);
+}
+
+QCoro::Task<DriverHoursReport> ReportService::hoursReport(ReportDateRange range) const
+{
+    ReportDataBundle bundle = co_await loadBundle(range);
+    const DateTime at = now();
+    std::function<DriverHoursReport()> work = [bundle, at, range]() {
+        return ReportCalculators::buildHours(bundle.attendanceByShift,
+                                             bundle.company.defaultAttendanceGraceMinutes, at,
+                                             range, bundle.shifts);
+    };
+    co_return co_await offThread(std::move(work));
+}
+
+QCoro::Task<MileageReport> ReportService::mileageReport(ReportDateRange range) const
+{
+    ReportDataBundle bundle = co_await loadBundle(range);
+    co_return ReportCalculators::buildMileage(bundle.checks, range, bundle.usages, bundle.vehicles);
+}
+
+QCoro::Task<VehicleUsageReport> ReportService::vehicleUsageReport(ReportDateRange range) const
+{
+    ReportDataBundle bundle = co_await loadBundle(range);
+    co_return ReportCalculators::buildVehicleUsage(range, bundle.shifts, bundle.usages);
+}
+
+QCoro::Task<ReportsHubSnapshot> ReportService::hubSnapshot(ReportDateRange range) const
+{
+    ReportDataBundle bundle = co_await loadBundle(range);
+    const QSet<QString> deleted = co_await m_hides.deletedAttendanceShiftIds();
+    const QSet<QString> hiddenChecks
+        = co_await m_hides.hiddenIds(ReportHideEntityType::walkaroundCheck);
+    const QSet<QString> hiddenUsages
+        = co_await m_hides.hiddenIds(ReportHideEntityType::shiftVehicleUsage);
+
+    const DateTime at = now();
+    std::function<ReportsHubSnapshot()> work = [bundle, deleted, hiddenChecks, hiddenUsages, range,
+                                                at]() {
+        const AttendanceReport attendance = ReportCalculators::buildAttendance(
+            bundle.attendanceByShift, bundle.graceMinutesFor, deleted, at, range, bundle.shifts);
+        const DriverHoursReport hours = ReportCalculators::buildHours(
+            bundle.attendanceByShift, bundle.company.defaultAttendanceGraceMinutes, at, range,
+            bundle.shifts);
+        const WalkaroundComplianceReport walkaround = ReportCalculators::buildWalkaroundCompliance(
+            bundle.checks, hiddenChecks, hiddenUsages, range, bundle.shifts, bundle.usages);
+        const DefectReport defects = ReportCalculators::buildDefects(bundle.defects, at, range);
+        const VehicleUsageReport usage
+            = ReportCalculators::buildVehicleUsage(range, bundle.shifts, bundle.usages);
+        const MileageReport mileage
+            = ReportCalculators::buildMileage(bundle.checks, range, bundle.usages, bundle.vehicles);
+        ReportsHubSnapshot figures;
+        figures.attendance = attendance.summary;
+        figures.hours = hours.total;
+        figures.walkaround = walkaround.summary;
+        figures.defects = defects.summary;
+        figures.vehicleUsage = usage.summary;
+        figures.mileageReadingCount = int(mileage.rows.size());
+        figures.insights = ReportCalculators::buildInsights(attendance, defects, at,
+                                                            bundle.vehicles, walkaround);
+        return figures;
+    };
+    ReportsHubSnapshot snapshot = co_await offThread(std::move(work));
+
+    // The overtime figure is a courtesy: the hub shows 0 rather than fail on it.
+    try {
+        snapshot.pendingOvertimeCount = int((co_await pendingOvertimeRows()).size());
+    } catch (...) {
+        snapshot.pendingOvertimeCount = 0;
+    }
+    co_return snapshot;
+}
+
+QCoro::Task<QList<AttendanceReportRow>> ReportService::pendingOvertimeRows() const
+{
+    const DateTime at = now();
+    const QList<AttendanceRecord> records
+        = co_await readAttendance(m_scope, at.addSeconds(-kOvertimeLookBackSeconds),
+                                  at.addSeconds(kOvertimeLookAheadSeconds));
+    const QString ownCompany = companyId();
+    QList<AttendanceReportRow> rows;
+    for (const AttendanceRecord &record : records) {
+        if (record.companyId == ownCompany && record.overtimeStatus == OvertimeStatus::pending)
+            rows.append(AttendanceReportRow::fromAttendance(record));
+    }
+    auto sortTime = [](const AttendanceReportRow &row) {
+        return row.overtimeRequestedEnd ? *row.overtimeRequestedEnd : row.scheduledEnd;
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&sortTime](const auto &a, const auto &b) {
+        return sortTime(a).isAfter(sortTime(b));
+    });
+    co_return rows;
+}
+
+QCoro::Task<> ReportService::hideWalkaroundRow(WalkaroundComplianceRow row) const
+{
+    if (row.checkId && !row.checkId->isEmpty()) {
+        co_await m_hides.hide(*row.checkId, ReportHideEntityType::walkaroundCheck);
+        co_return;
+    }
+    if (row.usageId && !row.usageId->isEmpty()) {
+        co_await m_hides.hide(*row.usageId, ReportHideEntityType::shiftVehicleUsage);
+        co_return;
+    }
+    throw platform::StateError(QStringLiteral("This report row cannot be removed."));
+}
+
+QCoro::Task<> ReportService::deleteAttendanceRow(QString shiftId) const
+{
+    co_await m_hides.deleteAttendance(std::move(shiftId));
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "backend/company_scope.h"
+#include "platform/time/date_time.h"
+#include "reports/report_data_bundle.h"
+#include "reports/report_date_range.h"
+#include "reports/report_hide_service.h"
+#include "reports/report_models.h"
+#include "time/company_clock.h"
+#include "workplace/company.h"
+
+// The headline figures of every report of one period at once.
+struct ReportsHubSnapshot
+{
+    AttendanceReportSummary attendance;
+    DriverHoursSummary hours;
+    WalkaroundComplianceSummary walkaround;
+    DefectReportSummary defects;
+    VehicleUsageReportSummary vehicleUsage;
+    int mileageReadingCount = 0; // missing readings included
+    QList<ManagementInsight> insights;
+    int pendingOvertimeCount = 0;
+};
+
+// The one entry point of the report engine. A screen makes its own; nothing is kept between
+// calls, so every report loads its period afresh through the facades of the active workplace,
+// applies hides and office deletes, and runs the pure calculators away from the GUI thread.
+class ReportService
+{
+public:
+    explicit ReportService(CompanyScope scope = CompanyScope());
+
+    QCoro::Task<Company> company() const;
+    // The company's zone; a failing company lookup reaches the caller unchanged.
+    QCoro::Task<CompanyClock> clock() const;
+    QString companyId() const { return m_scope.requiredCompanyId(); }
+    QCoro::Task<ReportDateRange>
+    resolvePeriod(ReportPeriodPreset preset,
+                  std::optional<platform::DateTime> customStartLocal = std::nullopt,
+                  std::optional<platform::DateTime> customEndLocalInclusive = std::nullopt) const;
+
+    // Eight reads at once; the first failure fails the bundle. Rows of another company, should
+    // the backend return any, are dropped.
+    QCoro::Task<ReportDataBundle> loadBundle(ReportDateRange range) const;
+
+    QCoro::Task<AttendanceReport> attendanceReport(ReportDateRange range,
+                                                   ReportFilters filters = {}) const;
+    QCoro::Task<WalkaroundComplianceReport> walkaroundReport(ReportDateRange range,
+                                                             ReportFilters filters = {}) const;
+    QCoro::Task<DefectReport> defectReport(ReportDateRange range, ReportFilters filters = {}) const;
+    // Office-deleted attendance stays in the hours; one grace, the company's, for every shift.
+    QCoro::Task<DriverHoursReport> hoursReport(ReportDateRange range) const;
+    QCoro::Task<MileageReport> mileageReport(ReportDateRange range) const;
+    QCoro::Task<VehicleUsageReport> vehicleUsageReport(ReportDateRange range) const;
+    QCoro::Task<ReportsHubSnapshot> hubSnapshot(ReportDateRange range) const;
+    // Every pending overtime request scheduled from 90 days ago to 2 days ahead, whatever the
+    // period and office deletes; latest requested (else scheduled) end first.
+    QCoro::Task<QList<AttendanceReportRow>> pendingOvertimeRows() const;
+
+    // Hides the row's check, or its vehicle use when it has none (how a missing row goes).
+    QCoro::Task<> hideWalkaroundRow(WalkaroundComplianceRow row) const;
+    QCoro::Task<> deleteAttendanceRow(QString shiftId) const;
+
+    // The instant every rule of one call reads: the current time in UTC.
+    static platform::DateTime now();
+
+private:
+    CompanyScope m_scope;
+    ReportHideService m_hides;
+};
