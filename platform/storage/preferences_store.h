@@ -32,11 +32,11 @@ public:
     virtual void setBool(const QString &key, bool value) = 0;
     virtual void remove(const QString &key) = 0;
     virtual bool contains(const QString &key) const = 0;
-    // Every key that holds a value, in no particular order.
-    virtual QStringList keys() const = 0;
     // Puts every write made so far on the disk before it returns; nothing to do for a store that
     // keeps no file.
     virtual void flush() { }
+    // Every key that holds a value, in no particular order.
+    virtual QStringList keys() const = 0;
 };
 
 // Tests and the background context of a test use this one.
