@@ -8,6 +8,7 @@
 
 #include "app/app_bootstrap.h"
 #include "app/push_notification_coordinator.h"
+#include "attendance/driver_geofence_controller.h"
 #include "backend/demo_mode.h"
 #include "backend/supabase_config_service.h"
 #include "comms/outbox_drains.h"
@@ -42,6 +43,29 @@ AppBootstrap::OptionalStep pushNotificationsStep()
     return step;
 }
 
+// The geofence controller re-checks attendance when the application comes back to the front.
+void forwardLifecycleToGeofence()
+{
+    DriverGeofenceController &controller = DriverGeofenceController::instance();
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &controller,
+                     [&controller](Qt::ApplicationState state) {
+                         switch (state) {
+                         case Qt::ApplicationActive:
+                             controller.onLifecycleStateChanged(AppLifecycleState::resumed);
+                             break;
+                         case Qt::ApplicationInactive:
+                             controller.onLifecycleStateChanged(AppLifecycleState::inactive);
+                             break;
+                         case Qt::ApplicationHidden:
+                             controller.onLifecycleStateChanged(AppLifecycleState::hidden);
+                             break;
+                         case Qt::ApplicationSuspended:
+                             controller.onLifecycleStateChanged(AppLifecycleState::paused);
+                             break;
+                         }
+                     });
+}
+
 } // namespace
 
 int runHost(const ApplicationEntry &entry, bool demoMode)
@@ -50,6 +74,8 @@ int runHost(const ApplicationEntry &entry, bool demoMode)
     HostWindow window;
     registerPlatformServices();
     AppBootstrap::registerOptionalStep(pushNotificationsStep());
+    AppBootstrap::registerOptionalStep(DriverGeofenceController::startupStep());
+    forwardLifecycleToGeofence();
     AppBootstrap::registerOptionalStep(OutboxDrains::startupStep());
     std::unique_ptr<localbackend::DemoBackend> demo;
     if (demoMode) {

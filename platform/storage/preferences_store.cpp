@@ -22,6 +22,14 @@ QString entry(const QString &kind, const QString &key)
     return kind + escaped;
 }
 
+QString unescaped(QString escaped)
+{
+    escaped.replace(QLatin1String("%2F"), QLatin1String("/"))
+        .replace(QLatin1String("%5C"), QLatin1String("\\"))
+        .replace(QLatin1String("%25"), QLatin1String("%"));
+    return escaped;
+}
+
 // A key holds one value of one kind: writing it drops whatever it held before.
 void removeEntries(QSettings &settings, const QString &key)
 {
@@ -141,6 +149,17 @@ void SettingsPreferencesStore::setBool(const QString &key, bool value)
 void SettingsPreferencesStore::remove(const QString &key)
 {
     removeEntries(*m_settings, key);
+}
+
+QStringList SettingsPreferencesStore::keys() const
+{
+    // A list's items sit in a group under its entry, so the top level names each key once.
+    QStringList out;
+    for (const QString &stored : m_settings->childKeys()) {
+        if (stored.startsWith(kString) || stored.startsWith(kBool) || stored.startsWith(kList))
+            out.append(unescaped(stored.mid(kString.size())));
+    }
+    return out;
 }
 
 void SettingsPreferencesStore::flush()

@@ -35,6 +35,8 @@ public:
     // Puts every write made so far on the disk before it returns; nothing to do for a store that
     // keeps no file.
     virtual void flush() { }
+    // Every key that holds a value, in no particular order.
+    virtual QStringList keys() const = 0;
 };
 
 // Tests and the background context of a test use this one.
@@ -50,7 +52,7 @@ public:
     void remove(const QString &key) override;
     bool contains(const QString &key) const override;
 
-    QStringList keys() const { return m_values.keys(); }
+    QStringList keys() const override { return m_values.keys(); }
 
 private:
     QHash<QString, QVariant> m_values;
@@ -74,6 +76,7 @@ public:
     void setBool(const QString &key, bool value) override;
     void remove(const QString &key) override;
     bool contains(const QString &key) const override;
+    QStringList keys() const override;
     void flush() override;
 
 private:

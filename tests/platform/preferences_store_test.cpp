@@ -123,6 +123,25 @@ TEST_P(PreferencesStoreTest, KeysThatLookLikePathsOrIniSyntaxStayApart)
     EXPECT_EQ(r.getString(QStringLiteral("a/b")), QStringLiteral("slash"));
 }
 
+TEST_P(PreferencesStoreTest, KeysNameEveryStoredValueOnceWhateverItsKindOrSpelling)
+{
+    PreferencesStore &s = *m_store;
+    s.setString(QStringLiteral("text"), QStringLiteral("x"));
+    s.setStringList(QStringLiteral("list"), {QStringLiteral("a"), QStringLiteral("b")});
+    s.setStringList(QStringLiteral("emptyList"), {});
+    s.setBool(QStringLiteral("flag"), false);
+    s.setString(QStringLiteral("a/b\\c%2F"), QStringLiteral("escaped"));
+    s.setBool(QStringLiteral("gone"), true);
+    s.remove(QStringLiteral("gone"));
+
+    QStringList keys = reopened().keys();
+    keys.sort();
+    EXPECT_EQ(
+        keys,
+        (QStringList{QStringLiteral("a/b\\c%2F"), QStringLiteral("emptyList"),
+                     QStringLiteral("flag"), QStringLiteral("list"), QStringLiteral("text")}));
+}
+
 TEST(SettingsPreferencesStore, WritesReachTheFileOnFlushNotOnEveryWrite)
 {
     QTemporaryDir dir;
