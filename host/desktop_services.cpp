@@ -1,5 +1,7 @@
 #include "host/desktop_services.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -7,11 +9,17 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QMimeDatabase>
+#include <QPainter>
+#include <QPdfDocument>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <qcoro/qcorosignal.h>
 
 #include "platform/errors/errors.h"
@@ -108,6 +116,53 @@ QCoro::Task<bool> SystemViewerPdfPrinter::printPdf(QByteArray pdf, QString jobNa
     if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
         co_return false;
     co_return QDesktopServices::openUrl(QUrl::fromLocalFile(file.fileName()));
+}
+
+QCoro::Task<bool> DialogPdfPrinter::printPdf(QByteArray pdf, QString jobName)
+{
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/plimsorra_print_XXXXXX.pdf"));
+    if (!file.open() || file.write(pdf) != pdf.size() || !file.flush())
+        throw platform::StateError(
+            QStringLiteral("The document could not be prepared for printing."));
+    QPdfDocument document;
+    if (document.load(file.fileName()) != QPdfDocument::Error::None || document.pageCount() < 1)
+        throw platform::StateError(QStringLiteral("The document could not be read for printing."));
+
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(jobName);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setFullPage(true);
+    auto *dialog = new QPrintDialog(printer.get(), dialogParent());
+    QPointer<QPrintDialog> guard(dialog);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QAbstractPrintDialog::PrintToFile, true);
+    dialog->open();
+    const int result = co_await qCoro(dialog, &QDialog::finished);
+    if (result != QDialog::Accepted)
+        co_return false;
+
+    int first = 0;
+    int last = document.pageCount() - 1;
+    if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
+        first = std::clamp(printer->fromPage() - 1, 0, last);
+        last = std::clamp(printer->toPage() - 1, first, last);
+    }
+    QPainter painter;
+    if (!painter.begin(printer.get()))
+        throw platform::StateError(QStringLiteral("The printer could not be started."));
+    // Pages go to the printer as images; 300 dots per inch is a printer's full detail without
+    // a page of a high-resolution printer taking hundreds of megabytes.
+    const double dpi = std::min(300, printer->resolution());
+    for (int page = first; page <= last; ++page) {
+        if (page > first)
+            printer->newPage();
+        const QSizeF points = document.pagePointSize(page);
+        const QImage image = document.render(page, (points * dpi / 72.0).toSize());
+        const QRectF target = printer->pageLayout().fullRectPixels(printer->resolution());
+        painter.drawImage(target, image);
+    }
+    painter.end();
+    co_return true;
 }
 
 QCoro::Task<> ClipboardShareSheet::shareText(QString text, QString subject)

@@ -28,6 +28,15 @@ public:
     QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override;
 };
 
+// Shows the system print dialog (A4 offered, the job named as asked) and prints the document's
+// pages as they are: the document is already laid out, whatever page format is chosen. False
+// when the dialog is cancelled.
+class DialogPdfPrinter final : public platform::PdfPrinter
+{
+public:
+    QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override;
+};
+
 // A desktop has no share sheet: the text goes to the clipboard.
 class ClipboardShareSheet final : public platform::ShareSheet
 {

@@ -4,8 +4,10 @@
 #include <functional>
 #include <memory>
 
+#include "app/target_platform.h"
 #include "host/desktop_services.h"
 #include "platform/connectivity/system_connectivity_monitor.h"
+#include "platform/location/qt_positioning_geolocation.h"
 #include "platform/registry/platform_services.h"
 #include "platform/registry/shared_qobject.h"
 
@@ -38,7 +40,16 @@ QList<Registration> registrations()
         {"secure store",
          [] { PlatformServices::setSecureStore(std::make_shared<KeychainSecureStore>()); }},
         {"geolocation",
-         [] { PlatformServices::setGeolocation(std::make_shared<UnavailableGeolocation>()); }},
+         [] {
+             // The phone build has a positioning source and our simulated region monitoring;
+             // the desktop office application has neither.
+             if (buildTargetPlatform() == TargetPlatform::phone) {
+                 PlatformServices::setGeolocation(std::make_shared<QtPositioningGeolocation>());
+                 PlatformServices::setRegionMonitor(makeSharedQObject<SimulatedRegionMonitor>());
+             } else {
+                 PlatformServices::setGeolocation(std::make_shared<UnavailableGeolocation>());
+             }
+         }},
         {"package info",
          [] {
              PlatformServices::setPackageInfo(std::make_shared<FixedPackageInfoProvider>(
@@ -47,8 +58,7 @@ QList<Registration> registrations()
                              QCoreApplication::applicationVersion(),
                              QStringLiteral(PLIMSORRA_BUILD_NUMBER)}));
          }},
-        {"printing",
-         [] { PlatformServices::setPdfPrinter(std::make_shared<SystemViewerPdfPrinter>()); }},
+        {"printing", [] { PlatformServices::setPdfPrinter(std::make_shared<DialogPdfPrinter>()); }},
         // Crash reporting registers here, between printing and sharing.
         {"share sheet",
          [] { PlatformServices::setShareSheet(std::make_shared<ClipboardShareSheet>()); }},

@@ -905,6 +905,72 @@ constexpr const char *kDeclaration = R"json(
         "updated_at": "timestamptz default=now"
       }
     },
+    "work_availability_offers": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "driver_id": "uuid not null references profiles(id)",
+        "start_at": "timestamptz not null",
+        "end_at": "timestamptz not null",
+        "all_day": "bool default=true",
+        "notes": "text",
+        "status": "text default=submitted",
+        "kind": "text default=available",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "compliance_risks": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "category": "text not null",
+        "severity": "text default=low",
+        "title": "text not null",
+        "summary": "text",
+        "entity_type": "text",
+        "entity_id": "text",
+        "driver_id": "uuid",
+        "vehicle_id": "uuid",
+        "depot_id": "uuid",
+        "detected_at": "timestamptz default=now",
+        "due_date": "date",
+        "status": "text default=open",
+        "source_module": "text",
+        "route_path": "text",
+        "notes": "text",
+        "acknowledged_at": "timestamptz",
+        "acknowledged_by": "uuid",
+        "dismissed_at": "timestamptz",
+        "dismissed_by": "uuid",
+        "dismissed_reason": "text",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "compliance_score_snapshots": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "period": "date not null",
+        "overall_score": "numeric not null",
+        "created_at": "timestamptz default=now"
+      }
+    },
+    "compliance_dashboard_settings": {
+      "columns": {
+        "company_id": "uuid primary references companies(id)",
+        "category_weights": "jsonb",
+        "score_thresholds": "jsonb",
+        "idle_vehicle_days": "int default=7",
+        "incident_investigation_target_days": "int default=14",
+        "pmi_warning_affects_score": "bool default=false",
+        "show_low_severity_risks": "bool default=true",
+        "driver_notes_aggregate_enabled": "bool default=false",
+        "snapshot_frequency": "text default=weekly",
+        "calculation_version": "text default=stage45_v1",
+        "updated_at": "timestamptz default=now"
+      }
+    },
     "report_entry_hides": {
       "columns": {
         "id": "uuid primary default=uuid",
@@ -924,6 +990,26 @@ constexpr const char *kDeclaration = R"json(
         "reason": "text",
         "deleted_by": "uuid",
         "created_at": "timestamptz default=now"
+      }
+    },
+    "driver_compliance_records": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "driver_id": "uuid not null references profiles(id)",
+        "compliance_type_id": "uuid not null",
+        "reference_number": "text",
+        "issue_date": "date",
+        "expiry_date": "date",
+        "status": "text default=valid",
+        "office_notes": "text",
+        "reminder_days": "int",
+        "verified_by": "uuid",
+        "verified_at": "timestamptz",
+        "archived_at": "timestamptz",
+        "created_by": "uuid not null",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
       }
     }
   }

@@ -15,7 +15,10 @@
 
 #include "localbackend/functions/driver_notifications.h"
 
+#include "localbackend/functions/compliance_dashboard.h"
+#include "localbackend/functions/driver_compliance.h"
 #include "localbackend/functions/reports.h"
+#include "localbackend/functions/work_availability.h"
 
 namespace localbackend::functions {
 
@@ -35,6 +38,9 @@ void registerAll(LocalBackend &backend)
 
     registerDriverNotificationFunctions(backend);
 
+    registerWorkAvailabilityFunctions(backend);
+    registerComplianceDashboardFunctions(backend);
+    registerDriverComplianceFunctions(backend);
     registerReportFunctions(backend);
 }
 

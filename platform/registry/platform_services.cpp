@@ -22,6 +22,7 @@ struct Registry
     std::shared_ptr<ShareSheet> shareSheet;
     std::shared_ptr<UrlLauncher> urlLauncher;
     std::function<void(const QString &)> observer;
+    std::shared_ptr<RegionMonitor> regionMonitor;
 };
 
 Registry &registry()
@@ -180,6 +181,16 @@ std::shared_ptr<crash::ErrorTracking> PlatformServices::errorTracking()
 void PlatformServices::setErrorTracking(std::shared_ptr<crash::ErrorTracking> tracking)
 {
     registry().errorTracking = std::move(tracking);
+}
+
+std::shared_ptr<RegionMonitor> PlatformServices::regionMonitor()
+{
+    return require(registry().regionMonitor, "region monitor");
+}
+
+void PlatformServices::setRegionMonitor(std::shared_ptr<RegionMonitor> monitor)
+{
+    registry().regionMonitor = std::move(monitor);
 }
 
 void PlatformServices::reset()

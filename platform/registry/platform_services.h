@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/connectivity/connectivity_monitor.h"
+#include "platform/location/region_monitor.h"
 #include "platform/services/app_links.h"
 #include "platform/services/device_services.h"
 #include "platform/services/file_dialogs.h"
@@ -58,6 +59,10 @@ public:
     static void setUrlLauncher(std::shared_ptr<UrlLauncher> launcher);
     // Told the name of each service as it is registered (the host's order test); empty: none.
     static void setRegistrationObserver(std::function<void(const QString &name)> observer);
+
+    // Region monitoring exists on phones only; it is not one of the desktop host's services.
+    static std::shared_ptr<RegionMonitor> regionMonitor();
+    static void setRegionMonitor(std::shared_ptr<RegionMonitor> monitor);
 
     // Drops every registration (tests call this between cases).
     static void reset();

@@ -19,10 +19,26 @@ QCoro::Task<LocationPermission> UnavailableGeolocation::requestPermission()
     co_return LocationPermission::unableToDetermine;
 }
 
-QCoro::Task<GeoPosition> UnavailableGeolocation::currentPosition()
+QCoro::Task<GeoPosition> UnavailableGeolocation::currentPosition(std::chrono::milliseconds)
 {
-    throw StateError(QStringLiteral("Location services are not available on this device."));
+    throw LocationServiceDisabledError(
+        QStringLiteral("Location services are not available on this device."));
     co_return GeoPosition{};
+}
+
+QCoro::Task<bool> Geolocation::isPreciseAccuracy()
+{
+    co_return true;
+}
+
+QCoro::Task<> Geolocation::openLocationSettings()
+{
+    co_return;
+}
+
+QCoro::Task<> Geolocation::openAppSettings()
+{
+    co_return;
 }
 
 } // namespace platform

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
+#include <optional>
 #include <qcoro/qcorotask.h>
+
+#include "platform/errors/errors.h"
+#include "platform/time/date_time.h"
 
 namespace platform {
 
@@ -40,6 +45,24 @@ struct GeoPosition
     double latitude = 0;
     double longitude = 0;
     double accuracyMetres = 0;
+    std::optional<DateTime> timestamp; // when the fix was taken, if the platform says
+};
+
+// The platform's distinct failures of a position request.
+class LocationTimeoutError : public Error
+{
+public:
+    using Error::Error;
+};
+class LocationPermissionDeniedError : public Error
+{
+public:
+    using Error::Error;
+};
+class LocationServiceDisabledError : public Error
+{
+public:
+    using Error::Error;
 };
 
 // The device's position. A device without location (a desktop without a positioning source)
@@ -51,7 +74,15 @@ public:
     virtual QCoro::Task<bool> isLocationServiceEnabled() = 0;
     virtual QCoro::Task<LocationPermission> checkPermission() = 0;
     virtual QCoro::Task<LocationPermission> requestPermission() = 0;
-    virtual QCoro::Task<GeoPosition> currentPosition() = 0;
+    // One fix at the best accuracy the device has, within the time limit. Throws
+    // LocationTimeoutError, LocationPermissionDeniedError or LocationServiceDisabledError for
+    // those causes, another Error for anything else.
+    virtual QCoro::Task<GeoPosition> currentPosition(std::chrono::milliseconds timeLimit) = 0;
+    // Whether fixes are precise rather than reduced to an approximate area.
+    virtual QCoro::Task<bool> isPreciseAccuracy();
+    // The system's location settings and this app's settings page, where the platform has them.
+    virtual QCoro::Task<> openLocationSettings();
+    virtual QCoro::Task<> openAppSettings();
 };
 
 // The desktop's: it has no positioning source.
@@ -61,7 +92,7 @@ public:
     QCoro::Task<bool> isLocationServiceEnabled() override;
     QCoro::Task<LocationPermission> checkPermission() override;
     QCoro::Task<LocationPermission> requestPermission() override;
-    QCoro::Task<GeoPosition> currentPosition() override;
+    QCoro::Task<GeoPosition> currentPosition(std::chrono::milliseconds timeLimit) override;
 };
 
 } // namespace platform

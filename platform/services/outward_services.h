@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <qcoro/qcorotask.h>
 
+#include "platform/errors/errors.h"
+
 namespace platform {
 
 // Printing and sharing of PDF documents (report PDFs).
@@ -16,6 +18,35 @@ public:
     virtual ~PdfPrinter() = default;
     // Hands the document to the system for printing; false when the user or system declined.
     virtual QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) = 0;
+};
+
+// Remembers each document it is handed and prints nothing (tests). Answers with the given
+// outcome, or throws the given failure.
+class RecordingPdfPrinter final : public PdfPrinter
+{
+public:
+    struct Job
+    {
+        QByteArray pdf;
+        QString jobName;
+    };
+
+    QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override
+    {
+        m_jobs.append(Job{pdf, jobName});
+        if (!m_failure.isEmpty())
+            throw StateError(m_failure);
+        co_return m_printed;
+    }
+    // False: as if the user closed the print dialog.
+    void answer(bool printed) { m_printed = printed; }
+    void failWith(const QString &message) { m_failure = message; }
+    const QList<Job> &jobs() const { return m_jobs; }
+
+private:
+    QList<Job> m_jobs;
+    bool m_printed = true;
+    QString m_failure;
 };
 
 // Sharing text with another application or person.

@@ -37,6 +37,9 @@
 
 #include "comms/supabase_driver_notification_repository.h"
 
+#include "availability/supabase_work_availability_repository.h"
+#include "documents/supabase_compliance_dashboard_repository.h"
+
 std::unique_ptr<StorageGateway> RepositoryFactory::storage()
 {
     return make<SupabaseStorageGateway>();
@@ -198,4 +201,14 @@ std::unique_ptr<DriverNotificationRepository>
 RepositoryFactory::driverNotification(CompanyScope scope)
 {
     return make<SupabaseDriverNotificationRepository>(std::move(scope));
+}
+
+std::unique_ptr<WorkAvailabilityRepository> RepositoryFactory::workAvailability()
+{
+    return make<SupabaseWorkAvailabilityRepository>(ownScope());
+}
+
+std::unique_ptr<ComplianceDashboardRepository> RepositoryFactory::complianceDashboard()
+{
+    return make<SupabaseComplianceDashboardRepository>(ownScope());
 }

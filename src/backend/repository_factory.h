@@ -42,6 +42,9 @@ class ShiftVehicleUsageRepository;
 
 class DriverNotificationRepository;
 
+class WorkAvailabilityRepository;
+class ComplianceDashboardRepository;
+
 // The only place where the backend implementations of the repository interfaces are built.
 // Every member builds a new object (nothing is cached or shared); building touches neither the
 // backend nor its client, so it succeeds before configuration and the first operation of the
@@ -105,6 +108,10 @@ public:
     static std::unique_ptr<AlertRepository> alert(CompanyScope scope);
 
     static std::unique_ptr<DriverNotificationRepository> driverNotification(CompanyScope scope);
+
+    // Over their own scope: the server functions scope the data; the scope serves the guards.
+    static std::unique_ptr<WorkAvailabilityRepository> workAvailability();
+    static std::unique_ptr<ComplianceDashboardRepository> complianceDashboard();
 
 private:
     template <typename Implementation, typename... Arguments>

@@ -136,3 +136,18 @@ struct ComplianceDashboardSettings
     QString calculationVersion = QStringLiteral("stage45_v1");
     platform::DateTime updatedAt;
 };
+
+// The company score at one step of the trend.
+struct ComplianceTrendPoint
+{
+    platform::DateTime period; // a bare date reads as its local midnight
+    double score = 0;
+
+    bool operator==(const ComplianceTrendPoint &) const = default;
+};
+
+// The first page of the risk list, in the server's order.
+struct ComplianceRiskListPage
+{
+    QList<ComplianceRiskItem> items;
+};

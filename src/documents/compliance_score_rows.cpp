@@ -137,4 +137,34 @@ ComplianceDashboardSettings complianceDashboardSettingsFromRow(const Json &resul
     return settings;
 }
 
+ComplianceTrendPoint complianceTrendPointFromRow(const Json &row)
+{
+    ComplianceTrendPoint point;
+    point.period = dateTime(row, "period");
+    const Json &score = at(row, "overall_score");
+    if (!score.is_number())
+        throw platform::TypeError(QStringLiteral("Expected a number."));
+    point.score = score.get<double>();
+    return point;
+}
+
+QList<ComplianceTrendPoint> complianceTrendFromJson(const Json &result)
+{
+    if (!result.is_object())
+        throw platform::TypeError(QStringLiteral("Expected an object."));
+    const Json &points = at(result, "points");
+    QList<ComplianceTrendPoint> trend;
+    if (points.is_null())
+        return trend;
+    if (!points.is_array())
+        throw platform::TypeError(QStringLiteral("Expected a list or null."));
+    trend.reserve(static_cast<qsizetype>(points.size()));
+    for (const Json &point : points) {
+        if (!point.is_object())
+            throw platform::TypeError(QStringLiteral("Expected an object."));
+        trend.append(complianceTrendPointFromRow(point));
+    }
+    return trend;
+}
+
 } // namespace SupabaseRowMappers

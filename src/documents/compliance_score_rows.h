@@ -16,5 +16,10 @@ ComplianceDashboardOverview complianceDashboardOverviewFromJson(const Json &resu
 // Threshold keys go through the band rule, so any unknown key lands on excellent; a later
 // entry for a band replaces an earlier one.
 ComplianceDashboardSettings complianceDashboardSettingsFromRow(const Json &result);
+// One element of the trend's "points": "period" ISO-8601 text (a date or a date-time) and
+// "overall_score" a number, both required.
+ComplianceTrendPoint complianceTrendPointFromRow(const Json &row);
+// The trend answer: its "points" list in order; absent or null "points" is an empty trend.
+QList<ComplianceTrendPoint> complianceTrendFromJson(const Json &result);
 
 } // namespace SupabaseRowMappers

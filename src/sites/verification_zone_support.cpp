@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QSet>
+
 #include "sites/geofence_math.h"
 #include "sites/polygon_geometry.h"
 
@@ -81,4 +83,43 @@ bool VerificationZoneSupport::hasMonitoring(const Depot &depot,
     return std::any_of(active.begin(), active.end(), [](const DepotVerificationZone &zone) {
         return PolygonGeometry::zoneHasValidGeofence(zone);
     });
+}
+
+QList<MonitoredGeofenceRegion>
+VerificationZoneSupport::regionsForDepot(const Depot &depot,
+                                         const QList<DepotVerificationZone> &zones)
+{
+    QList<MonitoredGeofenceRegion> regions;
+    for (const DepotVerificationZone &zone : activeZones(zones)) {
+        if (!PolygonGeometry::zoneHasValidGeofence(zone))
+            continue;
+        const GeofenceMonitoringEnvelope envelope
+            = PolygonGeometry::monitoringEnvelopeForDepot(zone);
+        regions.append({MonitoredGeofenceRegion::nativeIdForZone(zone.id), depot.id, zone.id,
+                        envelope.latitude, envelope.longitude, envelope.radiusMetres, zone.name});
+    }
+    if (!regions.isEmpty())
+        return regions;
+    const GeofenceMonitoringEnvelope envelope = PolygonGeometry::monitoringEnvelopeForDepot(depot);
+    regions.append({depot.id, depot.id, std::nullopt, envelope.latitude, envelope.longitude,
+                    envelope.radiusMetres, depot.name});
+    return regions;
+}
+
+QList<MonitoredGeofenceRegion> VerificationZoneSupport::collectRegions(
+    const QList<std::pair<Depot, QList<DepotVerificationZone>>> &depots)
+{
+    QList<MonitoredGeofenceRegion> regions;
+    QSet<QString> ids;
+    for (const auto &[depot, zones] : depots) {
+        for (const MonitoredGeofenceRegion &region : regionsForDepot(depot, zones)) {
+            if (ids.contains(region.id))
+                continue;
+            ids.insert(region.id);
+            regions.append(region);
+        }
+        if (regions.size() >= maxMonitoredRegions)
+            break;
+    }
+    return regions.mid(0, maxMonitoredRegions);
 }

@@ -6,6 +6,7 @@
 
 #include "sites/depot.h"
 #include "sites/depot_verification_zone.h"
+#include "sites/monitored_geofence_region.h"
 
 // Where a position fell among a depot's zones.
 struct VerificationZoneMatch
@@ -41,4 +42,16 @@ public:
                   AttendanceBoundaryUse forUse = AttendanceBoundaryUse::both);
     // Some active zone has a valid fence; without active zones, the depot's own fence is valid.
     static bool hasMonitoring(const Depot &depot, const QList<DepotVerificationZone> &zones);
+
+    // The platform allows only so many monitored regions at once.
+    static constexpr int maxMonitoredRegions = 20;
+
+    // One "z:" region per active zone with a valid fence (in the zones' sorted order); without
+    // such a zone, the depot's own region under the depot id.
+    static QList<MonitoredGeofenceRegion>
+    regionsForDepot(const Depot &depot, const QList<DepotVerificationZone> &zones);
+    // The regions of each depot in turn, skipping ids already taken; depots are taken whole
+    // until the list is full, and the list is cut to 20.
+    static QList<MonitoredGeofenceRegion>
+    collectRegions(const QList<std::pair<Depot, QList<DepotVerificationZone>>> &depots);
 };

@@ -2,6 +2,7 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include "platform/diagnostics/test_run.h"
 #include "platform/registry/platform_services.h"
 #include "platform/time/clock.h"
 
@@ -21,6 +22,7 @@ class CleanSlate final : public testing::EmptyTestEventListener
 
 int main(int argc, char **argv)
 {
+    qputenv(platform::kTestRunEnvironmentVariable, "1");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "localbackend/local_backend.h"
+
+namespace localbackend::functions {
+
+// The driver-compliance record list over the local backend's records table, scoped to the
+// caller's workplace: a driver only ever gets their own records, office members every driver's,
+// narrowed by the filters sent.
+void registerDriverComplianceFunctions(LocalBackend &backend);
+
+} // namespace localbackend::functions

@@ -1,0 +1,12 @@
+#include "platform/diagnostics/test_run.h"
+
+#include <QtGlobal>
+
+namespace platform {
+
+bool isTestRun()
+{
+    return !qEnvironmentVariableIsEmpty(kTestRunEnvironmentVariable);
+}
+
+} // namespace platform

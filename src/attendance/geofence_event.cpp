@@ -1,0 +1,89 @@
+#include "attendance/geofence_event.h"
+
+#include "platform/json/json.h"
+
+QString geofenceTransitionName(GeofenceTransition transition)
+{
+    return transition == GeofenceTransition::enter ? QStringLiteral("enter")
+                                                   : QStringLiteral("exit");
+}
+
+std::optional<GeofenceTransition> geofenceTransitionFromString(const QString &text)
+{
+    if (text == QLatin1String("enter"))
+        return GeofenceTransition::enter;
+    if (text == QLatin1String("exit"))
+        return GeofenceTransition::exit;
+    return std::nullopt;
+}
+
+GeofenceEvent GeofenceEvent::copyWith(const Changes &changes) const
+{
+    GeofenceEvent copy = *this;
+    if (changes.depotId)
+        copy.depotId = *changes.depotId;
+    if (changes.verificationZoneId)
+        copy.verificationZoneId = changes.verificationZoneId;
+    if (changes.latitude)
+        copy.latitude = changes.latitude;
+    if (changes.longitude)
+        copy.longitude = changes.longitude;
+    if (changes.accuracyMetres)
+        copy.accuracyMetres = changes.accuracyMetres;
+    return copy;
+}
+
+Json GeofenceEvent::toJson() const
+{
+    Json object = Json::object();
+    object["depotId"] = depotId;
+    if (verificationZoneId)
+        object["verificationZoneId"] = *verificationZoneId;
+    object["transition"] = geofenceTransitionName(transition);
+    object["detectedAt"] = detectedAt.toUtcIsoString();
+    if (latitude)
+        object["latitude"] = *latitude;
+    if (longitude)
+        object["longitude"] = *longitude;
+    if (accuracyMetres)
+        object["accuracyMetres"] = *accuracyMetres;
+    return object;
+}
+
+namespace {
+std::optional<double> numberAt(const Json &object, const char *key)
+{
+    const Json &value = platform::json::valueAt(object, key);
+    if (!value.is_number())
+        return std::nullopt;
+    return value.get<double>();
+}
+} // namespace
+
+std::optional<GeofenceEvent> GeofenceEvent::fromJson(const Json &value)
+{
+    if (!value.is_object())
+        return std::nullopt;
+    const Json &depot = platform::json::valueAt(value, "depotId");
+    const Json &transitionText = platform::json::valueAt(value, "transition");
+    const Json &detected = platform::json::valueAt(value, "detectedAt");
+    if (!depot.is_string() || !transitionText.is_string() || !detected.is_string())
+        return std::nullopt;
+    const std::optional<GeofenceTransition> transition
+        = geofenceTransitionFromString(transitionText.get<QString>());
+    const std::optional<platform::DateTime> at
+        = platform::DateTime::parseIso8601(detected.get<QString>());
+    if (!transition || !at)
+        return std::nullopt;
+    GeofenceEvent event;
+    event.depotId = depot.get<QString>();
+    const Json &zone = platform::json::valueAt(value, "verificationZoneId");
+    if (zone.is_string())
+        event.verificationZoneId = zone.get<QString>();
+    event.transition = *transition;
+    event.detectedAt = at->toUtc();
+    event.latitude = numberAt(value, "latitude");
+    event.longitude = numberAt(value, "longitude");
+    event.accuracyMetres = numberAt(value, "accuracyMetres");
+    return event;
+}

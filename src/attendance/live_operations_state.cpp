@@ -1,0 +1,86 @@
+#include "attendance/live_operations_state.h"
+
+#include <algorithm>
+
+#include "attendance/attendance_calculator.h"
+
+namespace {
+
+bool hasAlert(const QList<Alert> &alerts, AlertType type)
+{
+    return std::any_of(alerts.cbegin(), alerts.cend(),
+                       [type](const Alert &alert) { return alert.type == type; });
+}
+
+} // namespace
+
+LiveOperationalState LiveOperationsState::derive(const std::optional<AttendanceRecord> &record,
+                                                 int graceMinutes,
+                                                 const std::optional<WalkaroundCheck> &latestCheck,
+                                                 const CompanyDateTime &now,
+                                                 const QList<Alert> &alerts, const Shift &shift)
+{
+    if (shift.status == ShiftStatus::cancelled)
+        return LiveOperationalState::missed;
+    if (shift.kind == ShiftKind::standby)
+        return LiveOperationalState::expected;
+    if (shift.status == ShiftStatus::missed)
+        return LiveOperationalState::missed;
+    if (record && record->status == AttendanceStatus::missed)
+        return LiveOperationalState::missed;
+    if (hasAlert(alerts, AlertType::shiftMissed))
+        return LiveOperationalState::missed;
+    if ((record && record->actualEnd) || shift.status == ShiftStatus::completed)
+        return LiveOperationalState::completed;
+
+    if (record && record->actualStart) {
+        if (latestCheck && latestCheck->status == WalkaroundCheckStatus::draft)
+            return LiveOperationalState::walkaroundInProgress;
+        if (AttendanceCalculator::lateMinutes(*record->actualStart, graceMinutes,
+                                              shift.scheduledStart)
+            > 0)
+            return LiveOperationalState::working;
+        return LiveOperationalState::onShift;
+    }
+
+    if (hasAlert(alerts, AlertType::driverNotArrived))
+        return LiveOperationalState::notArrived;
+    if (hasAlert(alerts, AlertType::driverLate))
+        return LiveOperationalState::late;
+    const platform::DateTime at = now.instant();
+    if (at.isAfter(shift.scheduledStart.addMinutes(graceMinutes)))
+        return LiveOperationalState::late;
+    if (at.isAfter(shift.scheduledStart.addMinutes(-kDueSoonMinutes))
+        && at.isBefore(shift.scheduledStart))
+        return LiveOperationalState::dueSoon;
+    return LiveOperationalState::expected;
+}
+
+QString LiveOperationsState::label(LiveOperationalState state, const Shift &shift)
+{
+    if (shift.kind == ShiftKind::standby)
+        return QStringLiteral("Standby");
+    switch (state) {
+    case LiveOperationalState::expected:
+        return QStringLiteral("Expected");
+    case LiveOperationalState::dueSoon:
+        return QStringLiteral("Due soon");
+    case LiveOperationalState::arrived:
+        return QStringLiteral("Arrived");
+    case LiveOperationalState::late:
+        return QStringLiteral("Late");
+    case LiveOperationalState::notArrived:
+        return QStringLiteral("Not arrived");
+    case LiveOperationalState::onShift:
+        return QStringLiteral("On shift");
+    case LiveOperationalState::walkaroundInProgress:
+        return QStringLiteral("Walkaround in progress");
+    case LiveOperationalState::working:
+        return QStringLiteral("Working");
+    case LiveOperationalState::completed:
+        return QStringLiteral("Completed");
+    case LiveOperationalState::missed:
+        return QStringLiteral("Missed");
+    }
+    return QStringLiteral("Expected");
+}

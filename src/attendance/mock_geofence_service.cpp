@@ -1,0 +1,54 @@
+#include "attendance/mock_geofence_service.h"
+
+GeofenceReadiness MockGeofenceService::defaultReadiness()
+{
+    return {GeofencePermissionState::backgroundAllowed, false,
+            QStringLiteral("Mock geofence ready."), true, true};
+}
+
+GeofenceReadiness MockGeofenceService::desktopReadiness()
+{
+    return {GeofencePermissionState::unsupportedPlatform, false,
+            QLatin1String(kDesktopGeofenceMessage), true, true};
+}
+
+MockGeofenceService::MockGeofenceService(GeofenceReadiness readiness)
+    : m_readiness(std::move(readiness))
+{ }
+
+QCoro::Task<GeofenceReadiness> MockGeofenceService::getReadiness()
+{
+    co_return GeofenceReadiness{m_readiness.permissionState, m_monitoring, m_readiness.message,
+                                true, true};
+}
+
+QCoro::Task<GeofenceReadiness> MockGeofenceService::requestPermissions()
+{
+    m_readiness = {GeofencePermissionState::backgroundAllowed, m_monitoring,
+                   QStringLiteral("Mock permissions granted."), true, true};
+    co_return m_readiness;
+}
+
+QCoro::Task<> MockGeofenceService::registerMonitoringPlans(QList<MonitoredDepotPlan> plans)
+{
+    m_registeredDepots.clear();
+    for (const MonitoredDepotPlan &plan : plans) {
+        if (plan.depot.active && plan.depot.automaticAttendanceEnabled)
+            m_registeredDepots.append(plan.depot);
+    }
+    co_return;
+}
+
+QCoro::Task<GeofenceEventSource *> MockGeofenceService::startMonitoring()
+{
+    m_monitoring = true;
+    m_readiness = m_readiness.withMonitoringActive(true);
+    co_return &m_events;
+}
+
+QCoro::Task<> MockGeofenceService::stopMonitoring()
+{
+    m_monitoring = false;
+    m_readiness = m_readiness.withMonitoringActive(false);
+    co_return;
+}

@@ -1,0 +1,122 @@
+#include "availability/supabase_work_availability_repository.h"
+
+#include <exception>
+
+#include "documents/server_function_call.h"
+#include "fleet/vehicle_usage_rows.h"
+#include "platform/errors/errors.h"
+
+namespace {
+
+using ServerFunctionCall::call;
+using ServerFunctionCall::objectOf;
+using ServerFunctionCall::textOrNull;
+using ServerFunctionCall::throwMapped;
+
+Json instant(const platform::DateTime &value)
+{
+    return value.toUtcIsoString();
+}
+
+Json instantOrNull(const std::optional<platform::DateTime> &value)
+{
+    return value ? instant(*value) : Json();
+}
+
+// Every failure, a wrong-shaped answer included, becomes the mapped sentence.
+QCoro::Task<QList<WorkAvailabilityOffer>> rpcList(QString function, Json params)
+{
+    std::exception_ptr failure;
+    try {
+        const Json answer = co_await call(std::move(function), std::move(params));
+        co_return ServerFunctionCall::listOf(answer,
+                                             &SupabaseRowMappers::workAvailabilityOfferFromRow);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    throwMapped(failure);
+}
+
+// An object, or the first of a non-empty list; an empty list has a sentence of its own.
+QCoro::Task<WorkAvailabilityOffer> rpcOne(QString function, Json params)
+{
+    std::exception_ptr failure;
+    try {
+        const Json answer = co_await call(function, std::move(params));
+        if (answer.is_array()) {
+            if (answer.empty())
+                throw platform::StateError(QStringLiteral("No data returned from ") + function
+                                           + QLatin1Char('.'));
+            co_return SupabaseRowMappers::workAvailabilityOfferFromRow(objectOf(answer.front()));
+        }
+        co_return SupabaseRowMappers::workAvailabilityOfferFromRow(objectOf(answer));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    throwMapped(failure);
+}
+
+} // namespace
+
+// The role guards run before the first suspension; parameters are built before each await.
+
+SupabaseWorkAvailabilityRepository::SupabaseWorkAvailabilityRepository(CompanyScope scope)
+    : m_scope(std::move(scope))
+{ }
+
+QCoro::Task<QList<WorkAvailabilityOffer>> SupabaseWorkAvailabilityRepository::listMyOffers(
+    platform::DateTime from, std::optional<platform::DateTime> to, bool includeWithdrawn)
+{
+    m_scope.requireDriverProfile();
+    Json params = Json::object();
+    params["p_from"] = instant(from);
+    params["p_to"] = instantOrNull(to);
+    params["p_include_withdrawn"] = includeWithdrawn;
+    QList<WorkAvailabilityOffer> offers
+        = co_await rpcList(QStringLiteral("list_my_work_availability_offers"), std::move(params));
+    co_return offers;
+}
+
+QCoro::Task<WorkAvailabilityOffer> SupabaseWorkAvailabilityRepository::upsertMyOffer(
+    std::optional<QString> id, platform::DateTime start, platform::DateTime end, bool allDay,
+    std::optional<QString> notes, WorkAvailabilityKind kind)
+{
+    m_scope.requireDriverProfile();
+    Json params = Json::object();
+    params["p_id"] = textOrNull(id);
+    params["p_start_at"] = instant(start);
+    params["p_end_at"] = instant(end);
+    params["p_all_day"] = allDay;
+    params["p_notes"] = textOrNull(notes);
+    params["p_kind"] = workAvailabilityKindWireValue(kind);
+    WorkAvailabilityOffer offer
+        = co_await rpcOne(QStringLiteral("upsert_my_work_availability_offer"), std::move(params));
+    co_return offer;
+}
+
+QCoro::Task<WorkAvailabilityOffer>
+SupabaseWorkAvailabilityRepository::withdrawMyOffer(QString offerId)
+{
+    m_scope.requireDriverProfile();
+    Json params = Json::object();
+    params["p_id"] = offerId;
+    WorkAvailabilityOffer offer
+        = co_await rpcOne(QStringLiteral("withdraw_my_work_availability_offer"), std::move(params));
+    co_return offer;
+}
+
+QCoro::Task<QList<WorkAvailabilityOffer>>
+SupabaseWorkAvailabilityRepository::listOffers(std::optional<QString> driverId,
+                                               platform::DateTime from, bool includeWithdrawn,
+                                               std::optional<platform::DateTime> to)
+{
+    m_scope.requireOfficeProfile();
+    Json params = Json::object();
+    params["p_from"] = instant(from);
+    params["p_to"] = instantOrNull(to);
+    params["p_driver_id"] = textOrNull(driverId);
+    params["p_include_withdrawn"] = includeWithdrawn;
+    QList<WorkAvailabilityOffer> offers
+        = co_await rpcList(QStringLiteral("list_work_availability_offers"), std::move(params));
+    co_return offers;
+}

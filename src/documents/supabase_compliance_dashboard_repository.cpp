@@ -1,0 +1,132 @@
+#include "documents/supabase_compliance_dashboard_repository.h"
+
+#include <exception>
+
+#include "documents/compliance_score_rows.h"
+#include "documents/server_function_call.h"
+
+namespace {
+
+using ServerFunctionCall::call;
+using ServerFunctionCall::objectOf;
+using ServerFunctionCall::textOrNull;
+using ServerFunctionCall::throwMapped;
+
+Json instant(const platform::DateTime &value)
+{
+    return value.toUtcIsoString();
+}
+
+Json periodParams(const platform::DateTime &start, const platform::DateTime &end)
+{
+    Json params = Json::object();
+    params["p_from"] = instant(start);
+    params["p_to"] = instant(end);
+    return params;
+}
+
+// A risk decision: the answer is not looked at; every failure becomes the mapped sentence.
+QCoro::Task<> decide(QString function, Json params)
+{
+    std::exception_ptr failure;
+    try {
+        [[maybe_unused]] const Json answer = co_await call(std::move(function), std::move(params));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    throwMapped(failure);
+}
+
+} // namespace
+
+// The office guard runs before the first suspension; parameters are built before each await.
+
+SupabaseComplianceDashboardRepository::SupabaseComplianceDashboardRepository(CompanyScope scope)
+    : m_scope(std::move(scope))
+{ }
+
+QCoro::Task<ComplianceDashboardOverview> SupabaseComplianceDashboardRepository::getOverview(
+    std::optional<QString> depotId, platform::DateTime periodStart, platform::DateTime periodEnd)
+{
+    m_scope.requireOfficeProfile();
+    Json params = periodParams(periodStart, periodEnd);
+    params["p_depot_id"] = textOrNull(depotId);
+    const Json answer
+        = co_await call(QStringLiteral("get_compliance_dashboard_overview"), std::move(params));
+    co_return SupabaseRowMappers::complianceDashboardOverviewFromJson(objectOf(answer));
+}
+
+QCoro::Task<ComplianceRiskListPage>
+SupabaseComplianceDashboardRepository::listRiskItems(std::optional<QString> depotId, int limit,
+                                                     int offset, platform::DateTime periodStart,
+                                                     platform::DateTime periodEnd)
+{
+    m_scope.requireOfficeProfile();
+    Json params = periodParams(periodStart, periodEnd);
+    params["p_depot_id"] = textOrNull(depotId);
+    params["p_severity"] = nullptr;
+    params["p_category"] = nullptr;
+    params["p_status"] = nullptr;
+    params["p_limit"] = limit;
+    params["p_offset"] = offset;
+    const Json answer
+        = co_await call(QStringLiteral("list_compliance_risk_items"), std::move(params));
+    ComplianceRiskListPage page;
+    page.items = ServerFunctionCall::listOf(answer, &SupabaseRowMappers::complianceRiskItemFromRow);
+    co_return page;
+}
+
+QCoro::Task<QList<ComplianceTrendPoint>> SupabaseComplianceDashboardRepository::getTrends(
+    QString granularity, platform::DateTime periodStart, platform::DateTime periodEnd)
+{
+    m_scope.requireOfficeProfile();
+    Json params = periodParams(periodStart, periodEnd);
+    params["p_granularity"] = granularity;
+    const Json answer = co_await call(QStringLiteral("get_compliance_trends"), std::move(params));
+    co_return SupabaseRowMappers::complianceTrendFromJson(answer);
+}
+
+QCoro::Task<> SupabaseComplianceDashboardRepository::acknowledgeRisk(QString riskId,
+                                                                     std::optional<QString> notes)
+{
+    m_scope.requireOfficeProfile();
+    Json params = Json::object();
+    params["p_risk_id"] = riskId;
+    params["p_notes"] = textOrNull(notes);
+    co_await decide(QStringLiteral("acknowledge_compliance_risk"), std::move(params));
+}
+
+QCoro::Task<> SupabaseComplianceDashboardRepository::dismissRisk(QString riskId, QString reason)
+{
+    m_scope.requireOfficeProfile();
+    Json params = Json::object();
+    params["p_risk_id"] = riskId;
+    params["p_reason"] = reason;
+    co_await decide(QStringLiteral("dismiss_compliance_risk"), std::move(params));
+}
+
+QCoro::Task<ComplianceDashboardSettings> SupabaseComplianceDashboardRepository::getSettings()
+{
+    m_scope.requireOfficeProfile();
+    const Json answer
+        = co_await call(QStringLiteral("get_compliance_dashboard_settings"), Json::object());
+    co_return SupabaseRowMappers::complianceDashboardSettingsFromRow(objectOf(answer));
+}
+
+QCoro::Task<ComplianceDashboardSettings> SupabaseComplianceDashboardRepository::updateSettings(
+    int idleVehicleDays, int incidentInvestigationTargetDays, bool pmiWarningAffectsScore,
+    bool showLowSeverityRisks, bool driverNotesAggregateEnabled)
+{
+    m_scope.requireOfficeProfile();
+    Json params = Json::object();
+    params["p_idle_vehicle_days"] = idleVehicleDays;
+    params["p_incident_investigation_target_days"] = incidentInvestigationTargetDays;
+    params["p_pmi_warning_affects_score"] = pmiWarningAffectsScore;
+    params["p_show_low_severity_risks"] = showLowSeverityRisks;
+    params["p_driver_notes_aggregate_enabled"] = driverNotesAggregateEnabled;
+    const ComplianceDashboardSettings settings = co_await ServerFunctionCall::writeCall(
+        QStringLiteral("update_compliance_dashboard_settings"), std::move(params),
+        &SupabaseRowMappers::complianceDashboardSettingsFromRow);
+    co_return settings;
+}

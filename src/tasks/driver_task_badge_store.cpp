@@ -1,0 +1,44 @@
+#include "tasks/driver_task_badge_store.h"
+
+DriverTaskBadgeStore &DriverTaskBadgeStore::instance()
+{
+    // Never destroyed: it outlives the application object and every screen that listens to it.
+    static DriverTaskBadgeStore *store = new DriverTaskBadgeStore(DriverTaskCollector());
+    return *store;
+}
+
+DriverTaskBadgeStore::DriverTaskBadgeStore(DriverTaskCollector collector, QObject *parent)
+    : QObject(parent)
+    , m_collector(std::move(collector))
+    , m_alive(std::make_shared<bool>(true))
+{ }
+
+DriverTaskBadgeStore::~DriverTaskBadgeStore()
+{
+    *m_alive = false;
+}
+
+QCoro::Task<> DriverTaskBadgeStore::refresh()
+{
+    const quint64 generation = ++m_generation;
+    const std::shared_ptr<bool> alive = m_alive;
+    // A copy, so the collection does not depend on the store staying.
+    const DriverTaskCollector collector = m_collector;
+    QList<DriverTask> tasks;
+    try {
+        tasks = co_await collector.collect();
+    } catch (...) {
+        co_return;
+    }
+    if (!*alive || generation != m_generation)
+        co_return;
+    setCount(static_cast<int>(tasks.size()));
+}
+
+void DriverTaskBadgeStore::setCount(int count)
+{
+    if (count == m_count)
+        return;
+    m_count = count;
+    Q_EMIT countChanged(m_count);
+}
