@@ -287,6 +287,7 @@ QCoro::Task<ReportsHubSnapshot> ReportService::hubSnapshot(ReportDateRange range
         figures.defects = defects.summary;
         figures.vehicleUsage = usage.summary;
         figures.mileageReadingCount = int(mileage.rows.size());
+        figures.tyreTreadEnabled = bundle.company.enableTyreTreadDepthChecks;
         figures.insights = ReportCalculators::buildInsights(attendance, defects, at,
                                                             bundle.vehicles, walkaround);
         return figures;

@@ -27,6 +27,7 @@ struct ReportsHubSnapshot
     int mileageReadingCount = 0; // missing readings included
     QList<ManagementInsight> insights;
     int pendingOvertimeCount = 0;
+    bool tyreTreadEnabled = false; // the company's tread-depth checks switch
 };
 
 // The one entry point of the report engine. A screen makes its own; nothing is kept between

@@ -1,0 +1,223 @@
+#include "reports/csv_builder.h"
+
+#include <gtest/gtest.h>
+
+#include "reports/report_calculators.h"
+#include "reports/report_csv_exporters.h"
+#include "reports/report_test_data.h"
+
+using namespace reporttest;
+
+namespace {
+
+QStringList linesOf(const QString &csv)
+{
+    EXPECT_TRUE(csv.endsWith(QLatin1Char('\n')));
+    EXPECT_FALSE(csv.contains(QLatin1Char('\r')));
+    QStringList lines = csv.split(QLatin1Char('\n'));
+    lines.removeLast();
+    return lines;
+}
+
+// Everything after the header line; a quoted cell may span lines.
+QString bodyOf(const QString &csv)
+{
+    return csv.mid(csv.indexOf(QLatin1Char('\n')) + 1);
+}
+
+} // namespace
+
+TEST(CsvBuilder, EscapesCellsOfEveryKind)
+{
+    const CompanyClock london = CompanyClock::forTimezone(QStringLiteral("Europe/London"));
+    struct Case
+    {
+        const char *name;
+        CsvCell cell;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"null", CsvCell(), ""},
+        {"absent optional", CsvCell(std::optional<QString>()), ""},
+        {"plain text", QStringLiteral("Amy Driver"), "Amy Driver"},
+        {"spaces stay bare", QStringLiteral("  padded "), "  padded "},
+        {"comma", QStringLiteral("Leeds, North"), "\"Leeds, North\""},
+        {"quote", QStringLiteral("the \"big\" van"), "\"the \"\"big\"\" van\""},
+        {"line feed", QStringLiteral("line one\nline two"), "\"line one\nline two\""},
+        {"carriage return", QStringLiteral("a\rb"), "\"a\rb\""},
+        {"formula", QStringLiteral("=HYPERLINK(\"x\")"), "\"'=HYPERLINK(\"\"x\"\")\""},
+        {"plus", QStringLiteral("+44 7700"), "'+44 7700"},
+        {"at", QStringLiteral("@SUM(A1)"), "'@SUM(A1)"},
+        {"dash formula", QStringLiteral("-2+3"), "'-2+3"},
+        {"negative duration", QStringLiteral("-1h 15m"), "-1h 15m"},
+        {"negative number text", QStringLiteral("-12.5"), "-12.5"},
+        {"integer", 42, "42"},
+        {"negative real", -500.0, "-500.0"},
+        {"whole real", 45210.0, "45210.0"},
+        {"fraction", 2.75, "2.75"},
+        {"large real", 1.0e7, "10000000.0"},
+        {"flag", true, "true"},
+        {"UTC instant", DateTime::utc(2024, 3, 4, 7, 30), "2024-03-04T07:30:00.000Z"},
+        {"microseconds", DateTime::utc(2024, 3, 4, 7, 30, 0, 0, 5), "2024-03-04T07:30:00.000005Z"},
+        {"company time in summer", london.toLocal(DateTime::utc(2024, 7, 1, 7, 30)),
+         "2024-07-01T07:30:00.000Z"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CsvBuilder::escape(c.cell), QString::fromUtf8(c.text));
+    }
+}
+
+TEST(CsvBuilder, BuildsHeaderAndLinesEachEndingInALineFeed)
+{
+    EXPECT_EQ(CsvBuilder::build({QStringLiteral("a"), QStringLiteral("b,c")}, {}),
+              QStringLiteral("a,\"b,c\"\n"));
+    EXPECT_EQ(CsvBuilder::build({QStringLiteral("a"), QStringLiteral("b")},
+                                {{1, CsvCell()}, {QStringLiteral("x"), false}}),
+              QStringLiteral("a,b\n1,\nx,false\n"));
+}
+
+TEST(CsvBuilder, MakesExportFileNames)
+{
+    const std::tuple<const char *, const char *, const char *, const char *> cases[] = {
+        {"2024-03-04_to_2024-03-10", "attendance", "csv",
+         "attendance_2024-03-04_to_2024-03-10.csv"},
+        {"2024-03-04", "driver-hours", "pdf", "driver_hours_2024-03-04.pdf"},
+        {"2024-03-04", "Vehicle Usage!", "csv", "vehicle_usage_2024-03-04.csv"},
+        {"2024-03-04", "!!!", "csv", "_2024-03-04.csv"},
+        {"Week 1/..  X", "__tyre__tread__", "csv", "tyre_tread_Week_1_X.csv"},
+    };
+    for (const auto &[segment, prefix, extension, name] : cases) {
+        EXPECT_EQ(CsvBuilder::filename(QString::fromLatin1(segment), QString::fromLatin1(prefix),
+                                       QString::fromLatin1(extension)),
+                  QString::fromLatin1(name));
+    }
+    EXPECT_EQ(CsvBuilder::filename(week().filenameSegment(), QStringLiteral("walkaround")),
+              QStringLiteral("walkaround_2025-03-10_to_2025-03-16.csv"));
+}
+
+TEST(ReportCsvFiles, AnEmptyReportGivesTheHeaderOfEachFile)
+{
+    const ReportDateRange range = week();
+    struct File
+    {
+        const char *name;
+        QString csv;
+        const char *header;
+    };
+    const File files[] = {
+        {"attendance", ReportCsvExporters::attendance({range, {}, {}}),
+         "driver,driverId,shiftId,depot,scheduledStart,scheduledEnd,actualStart,actualEnd,status,"
+         "lateReason,minutesLate,checkInMethod,officeAdjusted"},
+        {"driver hours", ReportCsvExporters::driverHours({range, {}, {}}),
+         "driver,driverId,shiftId,depot,scheduledStart,scheduledEnd,actualStart,actualEnd,"
+         "scheduled,worked,late,scheduledMinutes,netMinutes,lateMinutes"},
+        {"walkaround", ReportCsvExporters::walkaroundCompliance({range, {}, {}}),
+         "state,label,driver,vehicle,depot,shiftId,checkId,usageId,occurredAt,nsfMm,nsrInnerMm,"
+         "nsrOuterMm,osfMm,osrInnerMm,osrOuterMm,spareMm"},
+        {"defects", ReportCsvExporters::defects({range, {}, {}}),
+         "defectId,vehicle,severity,status,category,description,reportedBy,reportedAt,ageDays,"
+         "resolvedAt"},
+        {"vehicle usage", ReportCsvExporters::vehicleUsage({range, {}, {}}),
+         "usageId,vehicle,driver,shiftId,startedAt,endedAt,durationMinutes,status,depot,"
+         "plannedVehicleIds,startMileage,endMileage"},
+        {"mileage", ReportCsvExporters::mileage({range, {}, {}}),
+         "vehicle,mileage,capturedAt,source,driver,deltaFromPrevious,flag,checkId,usageId,fuel,"
+         "adblue"},
+    };
+    for (const File &file : files) {
+        SCOPED_TRACE(file.name);
+        EXPECT_EQ(file.csv, QString::fromLatin1(file.header) + QLatin1Char('\n'));
+    }
+    EXPECT_EQ(linesOf(ReportCsvExporters::driverHoursWeekSummary({range, {}, {}})),
+              (QStringList{"driver,scheduled,worked,nonWorking,variance,completedShifts,"
+                           "missedShifts,incompleteAttendance,scheduledMinutes,workedMinutes",
+                           "TOTAL,0m,0m,0m,0m,0,0,,0,0"}));
+}
+
+TEST(ReportCsvFiles, AttendanceAndHoursLinesCarryEveryColumn)
+{
+    Shift s = shift(QStringLiteral("s1"), QStringLiteral("d1"), at(11, 8));
+    s.driverNameSnapshot = QStringLiteral("=cmd|' /C calc'!A0");
+    s.depotNameSnapshot = QStringLiteral("Leeds, North");
+    AttendanceRecord r = record(s, at(11, 8, 20), at(11, 17));
+    r.manualStartReason = QStringLiteral(" Road closed\nby police ");
+    r.checkInMethod = AttendanceMethod::depotDevice;
+    r.breakMinutes = 30;
+    ReportCalculators::AttendanceByShift byShift;
+    byShift.insert(s.id, r);
+    const AttendanceReport attendance = ReportCalculators::buildAttendance(
+        byShift, [](const Shift &) { return 5; }, {}, at(14, 12), week(), {s});
+    EXPECT_EQ(bodyOf(ReportCsvExporters::attendance(attendance)).toStdString(),
+              QStringLiteral("'=cmd|' /C calc'!A0,d1,s1,\"Leeds, North\","
+                             "2025-03-11T08:00:00.000Z,2025-03-11T16:00:00.000Z,"
+                             "2025-03-11T08:20:00.000Z,2025-03-11T17:00:00.000Z,completed,"
+                             "\"Road closed\nby police\",15,depotDevice,false\n")
+                  .toStdString());
+
+    const DriverHoursReport hours
+        = ReportCalculators::buildHours(byShift, 5, at(14, 12), week(), {s});
+    EXPECT_EQ(linesOf(ReportCsvExporters::driverHours(hours)).at(1),
+              QStringLiteral("'=cmd|' /C calc'!A0,d1,s1,\"Leeds, North\","
+                             "2025-03-11T08:00:00.000Z,2025-03-11T16:00:00.000Z,"
+                             "2025-03-11T08:20:00.000Z,2025-03-11T17:00:00.000Z,"
+                             "8h 0m,8h 10m,15m,480,490,15"));
+    EXPECT_EQ(linesOf(ReportCsvExporters::driverHoursWeekSummary(hours)),
+              (QStringList{"driver,scheduled,worked,nonWorking,variance,completedShifts,"
+                           "missedShifts,incompleteAttendance,scheduledMinutes,workedMinutes",
+                           "'=cmd|' /C calc'!A0,8h 0m,8h 10m,0m,10m,1,0,0,480,490",
+                           "TOTAL,8h 0m,8h 10m,0m,10m,1,0,,480,490"}));
+}
+
+TEST(ReportCsvFiles, FleetFilesWriteTheirOwnColumns)
+{
+    WalkaroundComplianceRow row;
+    row.state = WalkaroundComplianceState::passed;
+    row.label = QStringLiteral("Passed walkaround · VAN1");
+    row.driverName = QStringLiteral("Amy");
+    row.registration = QStringLiteral("VAN1");
+    row.checkId = QStringLiteral("c1");
+    row.occurredAt = at(11, 8);
+    row.tyreTreadDepths = {{QStringLiteral("Nearside front"), 4.0, false},
+                           {QStringLiteral("Spare wheel"), std::nullopt, true},
+                           {QStringLiteral("Offside front"), 2.5, false}};
+    EXPECT_EQ(linesOf(ReportCsvExporters::walkaroundCompliance({week(), {row}, {}})).at(1),
+              QStringLiteral("passed,Passed walkaround · VAN1,Amy,VAN1,,,c1,,"
+                             "2025-03-11T08:00:00.000Z,4,,,2.5,,,NA"));
+
+    Defect d = defect(QStringLiteral("d1"), QStringLiteral("van1"), at(10, 9));
+    d.severity = DefectSeverity::critical;
+    d.status = DefectStatus::awaitingParts;
+    d.category = QStringLiteral("Lights");
+    d.description = QStringLiteral("Cracked \"lens\"");
+    d.reportedByNameSnapshot = QStringLiteral("Amy");
+    d.resolvedAt = at(12, 9);
+    EXPECT_EQ(linesOf(ReportCsvExporters::defects({week(), {{d, 4}}, {}})).at(1),
+              QStringLiteral("d1,VAN1,critical,awaitingParts,Lights,\"Cracked \"\"lens\"\"\",Amy,"
+                             "2025-03-10T09:00:00.000Z,4,2025-03-12T09:00:00.000Z"));
+
+    ShiftVehicleUsage use = usage(QStringLiteral("u1"), QStringLiteral("s1"),
+                                  QStringLiteral("van1"), at(11, 8, 0, 59));
+    use.endedAt = at(11, 8, 2);
+    use.startMileage = 45210;
+    const VehicleUsageReportRow usageRow{
+        use, {QStringLiteral("van1"), QStringLiteral("van2")}, QStringLiteral("North")};
+    EXPECT_EQ(linesOf(ReportCsvExporters::vehicleUsage({week(), {usageRow}, {}})).at(1),
+              QStringLiteral("u1,VAN1,Amy Driver,s1,2025-03-11T08:00:59.000Z,"
+                             "2025-03-11T08:02:00.000Z,1,completed,North,van1|van2,45210.0,"));
+
+    MileageReportRow reading;
+    reading.registration = QStringLiteral("VAN1");
+    reading.mileage = 12001;
+    reading.capturedAt = at(11, 9);
+    reading.source = QStringLiteral("usage_end");
+    reading.driverName = QStringLiteral("Amy");
+    reading.usageId = QStringLiteral("u1");
+    reading.deltaFromPrevious = 2001;
+    reading.flag = MileageFlag::suspicious;
+    reading.fuelLevel = FuelLevelReading::threeQuarter;
+    reading.adblueLevel = AdBlueLevelReading::na;
+    EXPECT_EQ(linesOf(ReportCsvExporters::mileage({week(), {reading}, {}})).at(1),
+              QStringLiteral("VAN1,12001.0,2025-03-11T09:00:00.000Z,usage_end,Amy,2001.0,"
+                             "suspicious,,u1,3/4,N/A"));
+}
