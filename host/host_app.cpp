@@ -29,7 +29,8 @@ std::unique_ptr<localbackend::DemoBackend> startDemo()
         = localbackend::DemoBackend::start(folder, QDate::currentDate());
     SupabaseConfigService::useInProcessBackend(demo->backend().baseUrl().toString(),
                                                demo->backend().anonKey());
-    DemoMode::activate({demo->signIn().email, demo->signIn().password});
+    DemoMode::activate({demo->signIn().email, demo->signIn().password, demo->driverSignIn().email,
+                        demo->driverSignIn().password});
     return demo;
 }
 

@@ -7,18 +7,24 @@
 
 namespace host {
 
-HostWindow::HostWindow(QWidget *parent)
+HostWindow::HostWindow(TargetPlatform platform, QWidget *parent)
     : QMainWindow(parent)
     , m_ui(std::make_unique<Ui::HostWindow>())
+    , m_geometryKey(platform == TargetPlatform::phone ? phoneGeometryKey : geometryKey)
+    , m_stateKey(platform == TargetPlatform::phone ? phoneStateKey : stateKey)
 {
     m_ui->setupUi(this);
+    if (platform == TargetPlatform::phone) {
+        setMinimumSize(phoneMinimumSize);
+        resize(phoneSize);
+    }
     m_designedGeometry = geometry();
     connect(m_ui->actionQuit, &QAction::triggered, this, &QWidget::close);
     QSettings settings;
-    const QByteArray savedGeometry = settings.value(geometryKey).toByteArray();
+    const QByteArray savedGeometry = settings.value(m_geometryKey).toByteArray();
     if (!savedGeometry.isEmpty())
         restoreGeometry(savedGeometry);
-    const QByteArray savedState = settings.value(stateKey).toByteArray();
+    const QByteArray savedState = settings.value(m_stateKey).toByteArray();
     if (!savedState.isEmpty())
         restoreState(savedState);
 }
@@ -28,8 +34,8 @@ HostWindow::~HostWindow() = default;
 void HostWindow::closeEvent(QCloseEvent *event)
 {
     QSettings settings;
-    settings.setValue(geometryKey, saveGeometry());
-    settings.setValue(stateKey, saveState());
+    settings.setValue(m_geometryKey, saveGeometry());
+    settings.setValue(m_stateKey, saveState());
     QMainWindow::closeEvent(event);
 }
 

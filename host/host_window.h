@@ -2,7 +2,10 @@
 
 #include <QMainWindow>
 #include <QRect>
+#include <QSize>
 #include <memory>
+
+#include "app/target_platform.h"
 
 namespace Ui {
 class HostWindow;
@@ -10,9 +13,10 @@ class HostWindow;
 
 namespace host {
 
-// The program's main window. Its frame, menu and title come from the interface file; the
-// application library fills its content. The frame and state of the last run are restored
-// when there are any, and kept when the window closes.
+// The program's main window. Its frame, menu and title come from the interface file (on a
+// phone build the frame is a phone's screen instead); the application library fills its
+// content. The frame and state of the last run of the same kind of build are restored when
+// there are any, and kept when the window closes.
 class HostWindow final : public QMainWindow
 {
     Q_OBJECT
@@ -21,8 +25,13 @@ class HostWindow final : public QMainWindow
 public:
     static inline const QString geometryKey = QStringLiteral("host/windowGeometry");
     static inline const QString stateKey = QStringLiteral("host/windowState");
+    // A phone build keeps its own frame: a desktop window's would not be phone-sized.
+    static inline const QString phoneGeometryKey = QStringLiteral("host/phoneWindowGeometry");
+    static inline const QString phoneStateKey = QStringLiteral("host/phoneWindowState");
+    static constexpr QSize phoneSize{412, 880};
+    static constexpr QSize phoneMinimumSize{360, 600};
 
-    explicit HostWindow(QWidget *parent = nullptr);
+    explicit HostWindow(TargetPlatform platform = buildTargetPlatform(), QWidget *parent = nullptr);
     ~HostWindow() override;
 
     // The frame the interface file defines.
@@ -33,6 +42,8 @@ protected:
 
 private:
     std::unique_ptr<Ui::HostWindow> m_ui;
+    QString m_geometryKey;
+    QString m_stateKey;
     QRect m_designedGeometry;
 };
 

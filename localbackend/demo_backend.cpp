@@ -26,29 +26,42 @@ QString newPassword()
     return password;
 }
 
-std::optional<DemoSignIn> readSignIn(const QString &path)
+DemoSignIn signInAt(const Json &json, const char *emailKey, const char *passwordKey)
+{
+    return DemoSignIn{platform::json::stringAt(json, emailKey),
+                      platform::json::stringAt(json, passwordKey)};
+}
+
+// None unless both sign-ins are there: data seeded before the driver had an account is no use
+// to the driver app.
+std::optional<DemoSignIns> readSignIns(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     try {
         const Json json = Json::parse(file.readAll().toStdString());
-        DemoSignIn signIn{platform::json::stringAt(json, "email"),
-                          platform::json::stringAt(json, "password")};
-        if (signIn.email.isEmpty() || signIn.password.isEmpty())
-            return std::nullopt;
-        return signIn;
+        DemoSignIns signIns{signInAt(json, "email", "password"),
+                            signInAt(json, "driver_email", "driver_password")};
+        for (const DemoSignIn *signIn : {&signIns.office, &signIns.driver}) {
+            if (signIn->email.isEmpty() || signIn->password.isEmpty())
+                return std::nullopt;
+        }
+        return signIns;
     } catch (const std::exception &) {
         return std::nullopt;
     }
 }
 
-// Only the user may read the file: it holds the demo office password.
-void writeSignIn(const QString &path, const DemoSignIn &signIn)
+// Only the user may read the file: it holds the demo passwords.
+void writeSignIns(const QString &path, const DemoSignIns &signIns)
 {
     QSaveFile file(path);
     const QByteArray bytes
-        = platform::json::dump(Json{{"email", signIn.email}, {"password", signIn.password}});
+        = platform::json::dump(Json{{"email", signIns.office.email},
+                                    {"password", signIns.office.password},
+                                    {"driver_email", signIns.driver.email},
+                                    {"driver_password", signIns.driver.password}});
     if (!file.open(QIODevice::WriteOnly)
         || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || file.write(bytes) != bytes.size() || !file.commit())
@@ -67,8 +80,8 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     const QString snapshotPath = folder.filePath(snapshotFileName);
     const QString signInPath = folder.filePath(signInFileName);
 
-    // Data without the sign-in it was seeded with cannot be signed in to: it is kept aside.
-    const std::optional<DemoSignIn> saved = readSignIn(signInPath);
+    // Data without the sign-ins it was seeded with cannot be signed in to: it is kept aside.
+    const std::optional<DemoSignIns> saved = readSignIns(signInPath);
     if (!saved && QFile::exists(snapshotPath)) {
         QFile::rename(snapshotPath,
                       snapshotPath + QStringLiteral(".unreadable-")
@@ -83,13 +96,13 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     functions::registerAll(*demo->m_backend);
 
     if (saved && QFile::exists(snapshotPath)) {
-        demo->m_signIn = *saved;
+        demo->m_signIns = *saved;
     } else {
-        demo->m_signIn = seedDemoWorkplace(*demo->m_backend, today, newPassword());
+        demo->m_signIns = seedDemoWorkplace(*demo->m_backend, today, newPassword(), newPassword());
         if (!demo->m_backend->saveSnapshot())
             throw platform::StateError(
                 QStringLiteral("Could not save the demo data in %1.").arg(dataFolder));
-        writeSignIn(signInPath, demo->m_signIn);
+        writeSignIns(signInPath, demo->m_signIns);
         demo->m_seeded = true;
     }
     if (!demo->m_backend->listen(0))

@@ -15,7 +15,7 @@ namespace localbackend {
 class DemoBackend
 {
 public:
-    // The data file and the office sign-in file inside the folder.
+    // The data file and the sign-in file (office and driver) inside the folder.
     static inline const QString snapshotFileName = QStringLiteral("demo-backend.json");
     static inline const QString signInFileName = QStringLiteral("demo-sign-in.json");
 
@@ -23,7 +23,10 @@ public:
     static std::unique_ptr<DemoBackend> start(const QString &dataFolder, const QDate &today);
 
     LocalBackend &backend() { return *m_backend; }
-    const DemoSignIn &signIn() const { return m_signIn; }
+    // The office user's sign-in.
+    const DemoSignIn &signIn() const { return m_signIns.office; }
+    // The sign-in of the one demo driver with an account.
+    const DemoSignIn &driverSignIn() const { return m_signIns.driver; }
     // True when this start seeded the workplace afresh.
     bool seeded() const { return m_seeded; }
 
@@ -31,7 +34,7 @@ private:
     DemoBackend() = default;
 
     std::unique_ptr<LocalBackend> m_backend;
-    DemoSignIn m_signIn;
+    DemoSignIns m_signIns;
     bool m_seeded = false;
 };
 

@@ -78,11 +78,12 @@ const Driver kDrivers[] = {
 
 } // namespace
 
-DemoSignIn seedDemoWorkplace(LocalBackend &backend, const QDate &today, const QString &password)
+DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
+                              const QString &officePassword, const QString &driverPassword)
 {
     const QDate monday = today.addDays(1 - today.dayOfWeek());
-    const QString officeId
-        = backend.createUser(kOfficeEmail, password, Json{{"display_name", "Helen Barker"}}, true);
+    const QString officeId = backend.createUser(kOfficeEmail, officePassword,
+                                                Json{{"display_name", "Helen Barker"}}, true);
 
     const QString companyId = newId();
     backend.insertRows(QStringLiteral("companies"),
@@ -138,14 +139,22 @@ DemoSignIn seedDemoWorkplace(LocalBackend &backend, const QDate &today, const QS
     addPerson(officeId, QStringLiteral("Helen Barker"), kOfficeEmail, QStringLiteral("office"), {},
               {}, depotIds.first());
 
+    // Only the first driver has an account: enough to try the driver app, one password to show.
     QList<QString> driverIds;
+    DemoSignIn driverSignIn;
     for (const Driver &driver : kDrivers) {
-        driverIds.append(newId());
         const QString username = QString::fromUtf8(driver.username);
-        addPerson(driverIds.last(), QString::fromUtf8(driver.name),
-                  username + QStringLiteral("@drivers.solent-freight.demo"),
-                  QStringLiteral("driver"), username, QString::fromUtf8(driver.employeeId),
-                  depotIds.at(driver.depot));
+        const QString name = QString::fromUtf8(driver.name);
+        const QString email = username + QStringLiteral("@drivers.solent-freight.demo");
+        if (driverIds.isEmpty()) {
+            driverIds.append(
+                backend.createUser(email, driverPassword, Json{{"display_name", name}}, true));
+            driverSignIn = DemoSignIn{email, driverPassword};
+        } else {
+            driverIds.append(newId());
+        }
+        addPerson(driverIds.last(), name, email, QStringLiteral("driver"), username,
+                  QString::fromUtf8(driver.employeeId), depotIds.at(driver.depot));
     }
 
     QList<QString> vehicleIds;
@@ -258,7 +267,7 @@ DemoSignIn seedDemoWorkplace(LocalBackend &backend, const QDate &today, const QS
         for (const Json &row : defectRows)
             backend.insertRows(QStringLiteral("defects"), row);
     }
-    return DemoSignIn{kOfficeEmail, password};
+    return DemoSignIns{DemoSignIn{kOfficeEmail, officePassword}, driverSignIn};
 }
 
 } // namespace localbackend

@@ -7,17 +7,25 @@ namespace localbackend {
 
 class LocalBackend;
 
-// The sign-in of the demo workplace's office user.
+// The sign-in of one demo account.
 struct DemoSignIn
 {
     QString email;
     QString password;
 };
 
+// The demo workplace's two sign-ins: its office user and the one driver who can sign in.
+struct DemoSignIns
+{
+    DemoSignIn office;
+    DemoSignIn driver;
+};
+
 // Fills an empty local backend with a believable British haulage workplace: depots with
-// geofences, a mixed fleet, drivers, an office user who can sign in with the password given,
-// this week's published rota (the week holding `today`), and recent walkaround checks with the
-// defects they raised. Returns the office user's sign-in.
-DemoSignIn seedDemoWorkplace(LocalBackend &backend, const QDate &today, const QString &password);
+// geofences, a mixed fleet, drivers, an office user and the first driver who can sign in with
+// the passwords given, this week's published rota (the week holding `today`), and recent
+// walkaround checks with the defects they raised. Returns the two sign-ins.
+DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
+                              const QString &officePassword, const QString &driverPassword);
 
 } // namespace localbackend

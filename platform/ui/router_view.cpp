@@ -63,18 +63,28 @@ public:
         layout->addWidget(frame != nullptr ? frame : m_body);
     }
 
-    // Shows the entry's page and returns it; the page is built by the view's function.
+    // Shows the entry's page and returns it; the page is built by the view's function. A branch
+    // keeps its page while its location stays; moved elsewhere in the branch, or reset, it gets
+    // a new one.
     QWidget *show(const Router::Entry &entry, const std::function<QWidget *()> &buildPage)
     {
         const RouteMatch &match = *entry.match;
         QWidget *page = nullptr;
         if (m_shell.kind == RouteNode::Kind::statefulShell && match.branchIndex >= 0) {
-            page = m_branches.value(match.branchIndex);
-            if (page == nullptr) {
-                page = buildPage();
-                m_branches.insert(match.branchIndex, page);
-                m_body->addWidget(page);
+            Branch &branch = m_branches[match.branchIndex];
+            if (branch.page != nullptr
+                && (branch.location != entry.location
+                    || m_navigator->isResetting(match.branchIndex))) {
+                m_body->removeWidget(branch.page);
+                branch.page->deleteLater();
+                branch.page = nullptr;
             }
+            if (branch.page == nullptr) {
+                branch.page = buildPage();
+                branch.location = entry.location;
+                m_body->addWidget(branch.page);
+            }
+            page = branch.page;
         } else {
             page = buildPage();
             m_body->addWidget(page);
@@ -92,8 +102,14 @@ public:
 private:
     const RouteNode &m_shell;
     ShellNavigator *m_navigator;
+    struct Branch
+    {
+        QPointer<QWidget> page;
+        QString location;
+    };
+
     QStackedWidget *m_body;
-    QHash<int, QWidget *> m_branches;
+    QHash<int, Branch> m_branches;
     QPointer<QWidget> m_single;
 };
 
@@ -110,15 +126,32 @@ int ShellNavigator::branchCount() const
         : 0;
 }
 
-void ShellNavigator::goBranch(int index)
+QString ShellNavigator::branchLocation(int index) const
+{
+    if (index < 0 || index >= branchCount())
+        return {};
+    return m_branchLocations.value(index, m_shell.children[index].pattern);
+}
+
+void ShellNavigator::goBranch(int index, bool initialLocation)
 {
     if (index < 0 || index >= branchCount())
         return;
+    if (!initialLocation) {
+        m_router.go(branchLocation(index));
+        return;
+    }
+    m_branchLocations.remove(index);
+    // The view builds the page while the navigation runs, so the request ends with it.
+    m_resetting = index;
     m_router.go(m_shell.children[index].pattern);
+    m_resetting = -1;
 }
 
 void ShellNavigator::setCurrent(int index, const QString &location)
 {
+    if (index >= 0)
+        m_branchLocations.insert(index, location);
     if (index == m_index && location == m_location)
         return;
     m_index = index;

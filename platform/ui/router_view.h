@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -23,7 +24,8 @@ public:
     virtual QWidget *build(const RouteMatch &match, Router &router) const = 0;
 };
 
-// What a shell's frame sees of its shell: which branch shows and the means to switch.
+// What a shell's frame sees of its shell: which branch shows and the means to switch. Each
+// branch of a stateful shell remembers the location it last showed.
 class ShellNavigator final : public QObject
 {
     Q_OBJECT
@@ -36,11 +38,16 @@ public:
     int currentIndex() const { return m_index; }
     int branchCount() const;
     QString currentLocation() const { return m_location; }
-    // Shows the branch, keeping the state of the others.
-    void goBranch(int index);
+    // The location the branch showed last, or its route's path before it was first shown.
+    QString branchLocation(int index) const;
+    // Shows the branch where it was left, keeping the state of the others. With initialLocation
+    // the branch goes back to its route's path and its page is built afresh.
+    void goBranch(int index, bool initialLocation = false);
     Router &router() const { return m_router; }
 
     void setCurrent(int index, const QString &location);
+    // Whether the navigation under way asked for the branch to be built afresh.
+    bool isResetting(int index) const { return index >= 0 && index == m_resetting; }
 
 signals:
     void currentChanged();
@@ -50,6 +57,8 @@ private:
     const RouteNode &m_shell;
     int m_index = -1;
     QString m_location;
+    QHash<int, QString> m_branchLocations;
+    int m_resetting = -1;
 };
 
 // The frame of a shell route; it must place the body (where the pages go) inside itself.

@@ -4,12 +4,16 @@
 #include <optional>
 
 // Whether the application runs on the demo workplace in this computer's local backend, and the
-// office sign-in the demo was seeded with (shown by the demo banner). Set once at start-up by
-// the host, before the first window shows.
+// sign-ins the demo was seeded with (shown by the demo banner). Set once at start-up by the
+// host, before the first window shows.
 struct DemoSignInDetails
 {
+    // The office user's.
     QString email;
     QString password;
+    // The demo driver's; empty when the demo has none.
+    QString driverEmail{};
+    QString driverPassword{};
 };
 
 namespace DemoMode {

@@ -13,7 +13,7 @@ MockModeBanner::MockModeBanner(QWidget *child, QWidget *parent)
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     if (const std::optional<DemoSignInDetails> signIn = DemoMode::signIn()) {
-        m_band = new QLabel(textFor(signIn->email, signIn->password), this);
+        m_band = new QLabel(textFor(*signIn), this);
         m_band->setObjectName(QStringLiteral("mockModeBand"));
         m_band->setTextInteractionFlags(Qt::TextSelectableByMouse);
         m_band->setWordWrap(true);
@@ -41,9 +41,13 @@ QString MockModeBanner::bannerText() const
     return m_band ? m_band->text() : QString();
 }
 
-QString MockModeBanner::textFor(const QString &email, const QString &password)
+QString MockModeBanner::textFor(const DemoSignInDetails &signIn, TargetPlatform platform)
 {
+    if (platform == TargetPlatform::phone && !signIn.driverEmail.isEmpty())
+        return QStringLiteral("Demo mode: sample data kept on this computer. Driver sign-in: %1, "
+                              "password %2")
+            .arg(signIn.driverEmail, signIn.driverPassword);
     return QStringLiteral("Demo mode: sample data kept on this computer. Office sign-in: %1, "
                           "password %2")
-        .arg(email, password);
+        .arg(signIn.email, signIn.password);
 }

@@ -3,11 +3,15 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/target_platform.h"
+
 class QLabel;
 class QVBoxLayout;
+struct DemoSignInDetails;
 
-// Wraps a page. On the demo workplace a band above it says so and gives the office sign-in the
-// demo was seeded with; otherwise it shows the page alone.
+// Wraps a page. On the demo workplace a band above it says so and gives the sign-in the demo
+// was seeded with for the app the build runs (the office one, or on phones the driver one);
+// otherwise it shows the page alone.
 class MockModeBanner final : public QWidget
 {
     Q_OBJECT
@@ -22,7 +26,9 @@ public:
     // The band's text, empty when not on the demo workplace.
     QString bannerText() const;
 
-    static QString textFor(const QString &email, const QString &password);
+    // Phones show the demo driver's sign-in when there is one, other builds the office one.
+    static QString textFor(const DemoSignInDetails &signIn,
+                           TargetPlatform platform = buildTargetPlatform());
 
 private:
     QVBoxLayout *m_layout = nullptr;

@@ -83,3 +83,23 @@ TEST_F(HostTest, WindowOpensAtItsDesignedFrameThenAtTheFrameItClosedWith)
     EXPECT_EQ(again.size(), QSize(800, 580));
     EXPECT_EQ(again.designedGeometry().size(), QSize(1280, 800));
 }
+
+TEST_F(HostTest, APhoneBuildOpensAPhoneSizedWindowAndKeepsItsFrameApartFromTheDesktops)
+{
+    {
+        host::HostWindow phone(TargetPlatform::phone);
+        phone.show();
+        EXPECT_EQ(phone.size(), host::HostWindow::phoneSize);
+        EXPECT_EQ(phone.minimumSize(), host::HostWindow::phoneMinimumSize);
+        phone.resize(390, 600);
+        phone.close();
+    }
+    host::HostWindow desktop(TargetPlatform::desktop);
+    desktop.show();
+    EXPECT_EQ(desktop.size(), QSize(1280, 800));
+    desktop.close();
+
+    host::HostWindow phoneAgain(TargetPlatform::phone);
+    phoneAgain.show();
+    EXPECT_EQ(phoneAgain.size(), QSize(390, 600));
+}

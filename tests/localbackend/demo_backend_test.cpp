@@ -107,3 +107,59 @@ TEST(DemoBackend, AnUnreadableDataFileIsKeptAsideAndTheWorkplaceSeededAgain)
     EXPECT_EQ(entries.filter(QStringLiteral(".unreadable")).size(), 1)
         << entries.join(QLatin1Char(' ')).toStdString();
 }
+
+TEST(DemoBackend, OneDriverSignsInWithAPasswordOfItsOwnThatLaterStartsKeep)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    localbackend::DemoSignIn driver;
+    {
+        const auto demo = DemoBackend::start(dir.path(), QDate(2026, 12, 16));
+        driver = demo->driverSignIn();
+        EXPECT_TRUE(driver.email.endsWith(QStringLiteral("@drivers.solent-freight.demo")));
+        EXPECT_GE(driver.password.size(), 12);
+        EXPECT_NE(driver.password, demo->signIn().password);
+        EXPECT_EQ(passwordSignInStatus(demo->backend(), driver.email, driver.password), 200);
+        EXPECT_EQ(passwordSignInStatus(demo->backend(), driver.email, demo->signIn().password),
+                  400);
+
+        // The account is the seeded driver's: a driver of the workplace, on its rota.
+        localbackend::LocalBackend &backend = demo->backend();
+        QString driverId;
+        for (const Json &row : backend.rows(QStringLiteral("profiles"))) {
+            if (platform::json::stringAt(row, "email") == driver.email)
+                driverId = platform::json::stringAt(row, "id");
+        }
+        ASSERT_FALSE(driverId.isEmpty());
+        EXPECT_TRUE(backend.user(driverId).has_value());
+        EXPECT_EQ(rowsNamed(backend, QStringLiteral("company_memberships"), "user_id", driverId),
+                  1);
+        EXPECT_GE(rowsNamed(backend, QStringLiteral("shifts"), "driver_id", driverId), 5);
+    }
+    const auto again = DemoBackend::start(dir.path(), QDate(2026, 12, 23));
+    EXPECT_FALSE(again->seeded());
+    EXPECT_EQ(again->driverSignIn().email, driver.email);
+    EXPECT_EQ(again->driverSignIn().password, driver.password);
+    EXPECT_EQ(passwordSignInStatus(again->backend(), driver.email, driver.password), 200);
+}
+
+TEST(DemoBackend, DataSeededBeforeTheDriverHadAnAccountIsKeptAsideAndSeededAgain)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    DemoBackend::start(dir.path(), QDate(2026, 12, 16));
+    // The sign-in file as it was written when only the office could sign in.
+    QFile signIn(dir.filePath(DemoBackend::signInFileName));
+    ASSERT_TRUE(signIn.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    signIn.write(R"({"email":"office@solent-freight.demo","password":"old-password-1"})");
+    signIn.close();
+
+    const auto demo = DemoBackend::start(dir.path(), QDate(2026, 12, 16));
+    EXPECT_TRUE(demo->seeded());
+    EXPECT_FALSE(demo->driverSignIn().password.isEmpty());
+    EXPECT_EQ(passwordSignInStatus(demo->backend(), demo->driverSignIn().email,
+                                   demo->driverSignIn().password),
+              200);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral(".unreadable")).size(),
+              1);
+}

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -95,4 +96,40 @@ TEST(RouterView, ClosingAPushedPageReturnsToThePageUnderIt)
     EXPECT_EQ(view.currentPage()->objectName(), QStringLiteral("/detail/7"));
     router.pop();
     EXPECT_EQ(view.currentPage(), under);
+}
+
+TEST(RouterView, ABranchResumesWhereItWasLeftUntilItIsSentBackToItsRoot)
+{
+    platform::ui::ShellNavigator *navigator = nullptr;
+    auto frame = platform::ui::shellFrame(
+        [&navigator](platform::ui::ShellNavigator &shell, QWidget *body) -> QWidget * {
+            navigator = &shell;
+            return body;
+        });
+    Router router(
+        {RouteNode::statefulShell(frame,
+                                  {RouteNode::page(QStringLiteral("/tabs/a"), labelled()),
+                                   RouteNode::page(QStringLiteral("/tabs/b"), labelled())})});
+    RouterView view(router);
+    router.go(QStringLiteral("/tabs/a?step=2"));
+    ASSERT_NE(navigator, nullptr);
+    QPointer<QWidget> deep = view.currentPage();
+    navigator->goBranch(1);
+    QPointer<QWidget> second = view.currentPage();
+    EXPECT_EQ(navigator->branchLocation(0), QStringLiteral("/tabs/a?step=2"));
+
+    navigator->goBranch(0);
+    EXPECT_EQ(router.currentLocation(), QStringLiteral("/tabs/a?step=2"));
+    EXPECT_EQ(view.currentPage(), deep.data());
+
+    // Sent back to its root, the branch is built afresh there.
+    navigator->goBranch(0, true);
+    EXPECT_EQ(router.currentLocation(), QStringLiteral("/tabs/a"));
+    EXPECT_EQ(view.currentPage()->objectName(), QStringLiteral("/tabs/a"));
+    EXPECT_NE(view.currentPage(), deep.data());
+    EXPECT_EQ(navigator->currentIndex(), 0);
+
+    // The other branch was left alone.
+    navigator->goBranch(1);
+    EXPECT_EQ(view.currentPage(), second.data());
 }

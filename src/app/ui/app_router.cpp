@@ -5,6 +5,8 @@
 #include "app/app_routes.h"
 #include "app/app_session.h"
 #include "app/auth_route_resolver.h"
+#include "app/ui/driver_shell_route.h"
+#include "app/ui/driver_task_badge.h"
 #include "app/ui/office_shell_route.h"
 #include "app/ui/plain_page.h"
 #include "devices/device_profile.h"
@@ -21,9 +23,20 @@ RouteNode plain(const QString &path, const char *title)
     return RouteNode::page(path, plainPage(QString::fromUtf8(title)));
 }
 
+// A driver page over the tabs whose screen is not built yet.
+RouteNode driverPlain(const QString &path, const char *title)
+{
+    return RouteNode::page(path, plainDriverPage(QString::fromUtf8(title)));
+}
+
 } // namespace
 
 QList<RouteNode> appRouteTable()
+{
+    return appRouteTable(DriverTaskBadge::instance());
+}
+
+QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
 {
     namespace R = AppRoutes;
     auto empty = platform::ui::widgetPage(
@@ -44,31 +57,28 @@ QList<RouteNode> appRouteTable()
         plain(R::authSharedDriverPattern, "Driver sign in"),
         RouteNode::page(R::login, login),
         plain(R::workplace, "Choose workplace"),
-        RouteNode::statefulShell(nullptr,
-                                 {plain(R::driver, "Home"), plain(R::driverVehicle, "Vehicle"),
-                                  plain(R::driverRota, "Rota"), plain(R::driverTasks, "Tasks"),
-                                  plain(R::driverProfile, "Profile")}),
-        plain(R::driverProfileSettings, "Settings"),
-        plain(R::driverHours, "Hours"),
-        plain(R::driverWorkAvailability, "Work availability"),
-        plain(R::driverHistory, "History"),
-        plain(R::driverDocuments, "Documents"),
-        plain(R::driverVehicleStatus, "Vehicle status"),
-        plain(R::driverMileage, "Mileage"),
-        plain(R::driverWalkaroundTread, "Tyre tread"),
-        plain(R::driverChecklist, "Checklist"),
-        plain(R::driverCheckComplete, "Check complete"),
-        plain(R::driverShiftPattern, "Shift"),
-        plain(R::driverSelectVehicle, "Select vehicle"),
-        plain(R::driverReportDefect, "Report defect"),
-        plain(R::driverPortReadings, "Readings"),
-        plain(R::driverRecordReadings, "Record readings"),
-        plain(R::driverPortTread, "Tread"),
-        plain(R::driverRecordTread, "Record tread"),
-        plain(R::driverCheckPattern, "Check"),
-        plain(R::driverHistoryVehiclePattern, "Vehicle history"),
-        plain(R::driverDocumentPattern, "Document"),
-        plain(R::driverJobPattern, "Job"),
+        DriverShellRoute::node(badge),
+        driverPlain(R::driverProfileSettings, "Settings"),
+        driverPlain(R::driverHours, "Hours"),
+        driverPlain(R::driverWorkAvailability, "Work availability"),
+        driverPlain(R::driverHistory, "History"),
+        driverPlain(R::driverDocuments, "Documents"),
+        driverPlain(R::driverVehicleStatus, "Vehicle status"),
+        driverPlain(R::driverMileage, "Mileage"),
+        driverPlain(R::driverWalkaroundTread, "Tyre tread"),
+        driverPlain(R::driverChecklist, "Checklist"),
+        driverPlain(R::driverCheckComplete, "Check complete"),
+        driverPlain(R::driverShiftPattern, "Shift"),
+        driverPlain(R::driverSelectVehicle, "Select vehicle"),
+        driverPlain(R::driverReportDefect, "Report defect"),
+        driverPlain(R::driverPortReadings, "Readings"),
+        driverPlain(R::driverRecordReadings, "Record readings"),
+        driverPlain(R::driverPortTread, "Tread"),
+        driverPlain(R::driverRecordTread, "Record tread"),
+        driverPlain(R::driverCheckPattern, "Check"),
+        driverPlain(R::driverHistoryVehiclePattern, "Vehicle history"),
+        driverPlain(R::driverDocumentPattern, "Document"),
+        driverPlain(R::driverJobPattern, "Job"),
         OfficeShellRoute::node(),
     };
 }

@@ -41,3 +41,34 @@ TEST(MockModeBanner, OffTheDemoShowsThePageAloneAndReplacesItWhole)
     EXPECT_EQ(banner.child(), second);
     EXPECT_TRUE(testsupport::pumpUntil([&] { return old.isNull(); }));
 }
+
+TEST(MockModeBanner, APhoneBuildGivesTheDemoDriverSignInAndOtherBuildsTheOfficeOne)
+{
+    const DemoSignInDetails both{
+        QStringLiteral("office@depot.demo"), QStringLiteral("k7Pq2mXw9TzR4n"),
+        QStringLiteral("ghughes@drivers.depot.demo"), QStringLiteral("Zt4bQ8mRw2Lx6p")};
+    const DemoSignInDetails officeOnly{QStringLiteral("office@depot.demo"),
+                                       QStringLiteral("k7Pq2mXw9TzR4n")};
+    const struct
+    {
+        const char *name;
+        DemoSignInDetails signIn;
+        TargetPlatform platform;
+        QString shown;
+        QString hidden;
+    } cases[] = {
+        {"phone", both, TargetPlatform::phone, both.driverPassword, both.password},
+        {"desktop", both, TargetPlatform::desktop, both.password, both.driverPassword},
+        {"phone without a driver", officeOnly, TargetPlatform::phone, officeOnly.password,
+         QStringLiteral("Driver")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = MockModeBanner::textFor(c.signIn, c.platform);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Demo mode: "))) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.shown)) << text.toStdString();
+        EXPECT_FALSE(text.contains(c.hidden)) << text.toStdString();
+    }
+    EXPECT_TRUE(MockModeBanner::textFor(both, TargetPlatform::phone)
+                    .contains(QStringLiteral("Driver sign-in: ghughes@drivers.depot.demo")));
+}

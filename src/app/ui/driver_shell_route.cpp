@@ -1,0 +1,29 @@
+#include "app/ui/driver_shell_route.h"
+
+#include "app/driver_primary_navigation.h"
+#include "app/ui/plain_page.h"
+#include "platform/ui/router_view.h"
+#include "screens/driver/driver_scaffold.h"
+
+namespace {
+
+// The screen of a tab; tabs whose screen is not built yet show their label.
+std::shared_ptr<const platform::PageBuilder> tabPage(const DriverPrimaryNavDestination &tab)
+{
+    return plainPage(tab.label);
+}
+
+} // namespace
+
+platform::RouteNode DriverShellRoute::node(DriverTaskBadgeSource &badge)
+{
+    auto frame = platform::ui::shellFrame(
+        [&badge](platform::ui::ShellNavigator &navigator, QWidget *body) -> QWidget * {
+            return new DriverScaffold(navigator, body, badge);
+        });
+    // The branches are the tabs, in the tabs' order, so a tab's index is its branch's.
+    QList<platform::RouteNode> branches;
+    for (const DriverPrimaryNavDestination &tab : DriverPrimaryNavigation::destinations())
+        branches.append(platform::RouteNode::page(tab.path, tabPage(tab)));
+    return platform::RouteNode::statefulShell(std::move(frame), std::move(branches));
+}

@@ -1,0 +1,56 @@
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/target_platform.h"
+#include "screens/app_flow_fixture.h"
+#include "screens/driver/driver_scaffold.h"
+
+namespace {
+
+using testsupport::pumpUntil;
+
+// The whole application on the phone build, where driver accounts are admitted.
+class DriverSignInTest : public testsupport::AppFlowFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFlowFixture::SetUp();
+        if (buildTargetPlatform() != TargetPlatform::phone)
+            GTEST_SKIP() << "driver accounts sign in on the phone build only";
+        setStoredDeviceMode(QStringLiteral("personal"));
+    }
+
+    DriverScaffold *scaffold() const { return app->findChild<DriverScaffold *>(); }
+};
+
+TEST_F(DriverSignInTest, ADriverSignsInToTheDriverTabsAndMovesBetweenThem)
+{
+    createMember(driverEmail, QStringLiteral("driver"));
+    startApp();
+    ASSERT_EQ(location(), QStringLiteral("/login"));
+
+    type(QStringLiteral("login_identifier_field"), driverEmail);
+    type(QStringLiteral("loginPasswordField"), password);
+    click(find<QPushButton>(QStringLiteral("login_primary_button")));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            return location() == QStringLiteral("/driver") && scaffold() != nullptr
+                && scaffold()->isVisible();
+        },
+        std::chrono::seconds(20)));
+    EXPECT_EQ(AppSession::instance().authState(), SessionAuthState::signedIn);
+
+    const QList<QAbstractButton *> tabs
+        = scaffold()->findChildren<QAbstractButton *>(QStringLiteral("driverDestinationButton"));
+    ASSERT_GE(tabs.size(), 5);
+    click(tabs.at(2));
+    EXPECT_EQ(location(), QStringLiteral("/driver/rota"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("pageTitle"))->text(), QStringLiteral("Rota"));
+    EXPECT_EQ(scaffold()->selectedIndex(), 2);
+}
+
+} // namespace
