@@ -18,15 +18,22 @@ MockGeofenceService::MockGeofenceService(GeofenceReadiness readiness)
 
 QCoro::Task<GeofenceReadiness> MockGeofenceService::getReadiness()
 {
-    co_return GeofenceReadiness{m_readiness.permissionState, m_monitoring, m_readiness.message,
-                                true, true};
+    GeofenceReadiness readiness = m_readiness;
+    readiness.monitoringActive = m_monitoring;
+    readiness.preciseLocationEnabled = true;
+    readiness.locationServicesEnabled = true;
+    co_return readiness;
 }
 
 QCoro::Task<GeofenceReadiness> MockGeofenceService::requestPermissions()
 {
-    m_readiness = {GeofencePermissionState::backgroundAllowed, m_monitoring,
-                   QStringLiteral("Mock permissions granted."), true, true};
-    co_return m_readiness;
+    GeofenceReadiness granted;
+    granted.permissionState = GeofencePermissionState::backgroundAllowed;
+    granted.monitoringActive = m_monitoring;
+    granted.message = QStringLiteral("Mock permissions granted.");
+    m_readiness = granted;
+    // A local, not the member: the task's promise moves from what it is given.
+    co_return granted;
 }
 
 QCoro::Task<> MockGeofenceService::registerMonitoringPlans(QList<MonitoredDepotPlan> plans)

@@ -71,8 +71,14 @@ QCoro::Task<GeofenceReadiness> RegionMonitorGeofenceService::getReadiness()
         = co_await BackgroundArrivalPermissionService::check();
     const GeofencePermissionState state
         = servicesOn ? permission.permissionState : GeofencePermissionState::servicesOff;
-    co_return GeofenceReadiness{state, m_monitoring, messageFor(state),
-                                permission.preciseLocationEnabled, servicesOn};
+    // Named first: g++ 12 mishandles a braced temporary in co_return.
+    GeofenceReadiness readiness;
+    readiness.permissionState = state;
+    readiness.monitoringActive = m_monitoring;
+    readiness.message = messageFor(state);
+    readiness.preciseLocationEnabled = permission.preciseLocationEnabled;
+    readiness.locationServicesEnabled = servicesOn;
+    co_return readiness;
 }
 
 QCoro::Task<GeofenceReadiness> RegionMonitorGeofenceService::requestPermissions()

@@ -267,7 +267,8 @@ TEST(ClockOutBoundaryResolver, LocationIsCheckedAgainstTheJobTypeAreaInsteadOfTh
     type.clockOutZoneId = QStringLiteral("cz1");
     EXPECT_TRUE(ClockOutBoundaryResolver::locationAllows(
         {clockOutZone(QStringLiteral("cz1"))}, depot(), {}, {type}, delivery, 5, 51.2, -1.1));
-    EXPECT_FALSE(
+    // A zone that is not loaded leaves the job type's own circle to decide.
+    EXPECT_TRUE(
         ClockOutBoundaryResolver::locationAllows({}, depot(), {}, {type}, delivery, 5, 51.0, -1.2));
 }
 
