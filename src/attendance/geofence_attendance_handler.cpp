@@ -73,15 +73,6 @@ void logZoneMatch(const VerificationZoneMatch &match)
         match.nearestZone ? std::optional<QString>(match.nearestZone->name) : std::nullopt);
 }
 
-QString zoneMatchSummary(const VerificationZoneMatch &match)
-{
-    if (match.matched)
-        return QStringLiteral("matched ")
-            + (match.zone ? match.zone->name : QStringLiteral("depot fallback"));
-    return QStringLiteral("outside nearest ")
-        + (match.nearestZone ? match.nearestZone->name : QStringLiteral("zone"));
-}
-
 } // namespace
 
 GeofenceAttendanceHandler::GeofenceAttendanceHandler()
