@@ -76,6 +76,125 @@ const Driver kDrivers[] = {
     {"Dan Whitfield", "dwhitfield", "SF-1081", 2}, {"Amir Khan", "akhan", "SF-1094", 2},
 };
 
+const char *const kFuelLevels[] = {"full", "threeQuarter", "half", "quarter"};
+
+// Front and nearside rear depths of one check; the third check finds a worn front tyre.
+Json treadDepths(qsizetype check)
+{
+    const double front = check == 2 ? 1.6 : 5.5 - 0.5 * double(check);
+    return Json::array({Json{{"position", "Nearside front"}, {"mm", front}},
+                        Json{{"position", "Offside front"}, {"mm", front + 0.5}},
+                        Json{{"position", "Nearside rear outer"}, {"mm", 6.0}},
+                        Json{{"position", "Spare wheel"}, {"na", true}}});
+}
+
+// This week's records of the office modules: compliance expiries, an incident, vehicle jobs and
+// driver leave, so that every module report has something to show.
+void seedModuleRecords(LocalBackend &backend, const QString &companyId, const QString &officeId,
+                       const QList<QString> &driverIds, const QList<QString> &vehicleIds,
+                       const QDate &monday)
+{
+    const QString licenceType = newId();
+    backend.insertRows(QStringLiteral("compliance_types"),
+                       Json::array({Json{{"id", licenceType},
+                                         {"company_id", companyId},
+                                         {"name", "Driver CPC card"},
+                                         {"display_order", 0}}}));
+    const char *const expiryStatuses[] = {"expired", "expiring_soon", "expiring_soon"};
+    for (int i = 0; i < 3; ++i) {
+        backend.insertRows(QStringLiteral("driver_compliance_records"),
+                           Json{{"company_id", companyId},
+                                {"driver_id", driverIds.at(i + 1)},
+                                {"compliance_type_id", licenceType},
+                                {"reference_number", QStringLiteral("CPC-%1").arg(4410 + i)},
+                                {"expiry_date", monday.addDays(1 + 2 * i).toString(Qt::ISODate)},
+                                {"status", expiryStatuses[i]},
+                                {"created_by", officeId}});
+    }
+
+    // The workplace's incident types as its first read would make them, with a near miss on
+    // Tuesday.
+    const char *const incidentTypes[][2] = {{"collision", "Collision"},
+                                            {"near_miss", "Near miss"},
+                                            {"injury", "Injury"},
+                                            {"vehicle_damage", "Vehicle damage"},
+                                            {"other", "Other"}};
+    QString nearMiss;
+    int order = 0;
+    for (const auto &type : incidentTypes) {
+        const QString id = newId();
+        if (order == 1)
+            nearMiss = id;
+        backend.insertRows(QStringLiteral("incident_types"),
+                           Json{{"id", id},
+                                {"company_id", companyId},
+                                {"type_key", type[0]},
+                                {"name", type[1]},
+                                {"is_builtin", true},
+                                {"display_order", order++}});
+    }
+    backend.insertRows(
+        QStringLiteral("incidents"),
+        Json{{"company_id", companyId},
+             {"reported_by", driverIds.at(2)},
+             {"incident_type_id", nearMiss},
+             {"status", "submitted"},
+             {"occurred_at", ukTime(monday.addDays(1), 14, 35)},
+             {"vehicle_id", vehicleIds.at(2)},
+             {"location_description", "Southampton Docks Yard, gate 4"},
+             {"description", "Reversing trailer came close to a pedestrian walkway barrier."}});
+
+    backend.insertRows(QStringLiteral("driver_vehicle_jobs"),
+                       Json::array({Json{{"company_id", companyId},
+                                         {"driver_id", driverIds.at(0)},
+                                         {"vehicle_id", vehicleIds.at(4)},
+                                         {"kind", "cleaning"},
+                                         {"due_at", ukTime(monday.addDays(3), 15)},
+                                         {"notes", "Interior valet before the customer visit."},
+                                         {"created_by", officeId}},
+                                    Json{{"company_id", companyId},
+                                         {"driver_id", driverIds.at(1)},
+                                         {"vehicle_id", vehicleIds.at(0)},
+                                         {"kind", "run_out"},
+                                         {"status", "completed"},
+                                         {"due_at", ukTime(monday, 10)},
+                                         {"started_at", ukTime(monday, 10, 5)},
+                                         {"start_mileage", 412806},
+                                         {"start_fuel_level", "threeQuarter"},
+                                         {"start_adblue_level", "half"},
+                                         {"end_mileage", 412871},
+                                         {"end_fuel_level", "half"},
+                                         {"end_adblue_level", "half"},
+                                         {"completed_at", ukTime(monday, 12, 40)},
+                                         {"created_by", officeId}}}));
+
+    const QString leaveType = newId();
+    backend.insertRows(QStringLiteral("availability_types"),
+                       Json{{"id", leaveType},
+                            {"company_id", companyId},
+                            {"type_key", "annual_leave"},
+                            {"name", "Annual leave"},
+                            {"counts_against_holiday_allowance", true},
+                            {"is_builtin", true}});
+    backend.insertRows(QStringLiteral("driver_availability_requests"),
+                       Json::array({Json{{"company_id", companyId},
+                                         {"driver_id", driverIds.at(3)},
+                                         {"availability_type_id", leaveType},
+                                         {"start_at", ukTime(monday.addDays(3), 0)},
+                                         {"end_at", ukTime(monday.addDays(4), 23, 59)},
+                                         {"status", "submitted"},
+                                         {"driver_reason", "Family wedding."},
+                                         {"requested_by", driverIds.at(3)}},
+                                    Json{{"company_id", companyId},
+                                         {"driver_id", driverIds.at(4)},
+                                         {"availability_type_id", leaveType},
+                                         {"start_at", ukTime(monday.addDays(-3), 0)},
+                                         {"end_at", ukTime(monday, 23, 59)},
+                                         {"status", "approved"},
+                                         {"requested_by", driverIds.at(4)},
+                                         {"reviewed_by", officeId}}}));
+}
+
 } // namespace
 
 DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
@@ -260,6 +379,8 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
                                 {"started_at", ukTime(monday, start, 0)},
                                 {"submitted_at", ukTime(monday, start, 16)},
                                 {"status", withDefect ? "defectReported" : "pass"},
+                                {"fuel_level", kFuelLevels[i % 4]},
+                                {"tyre_tread_depths", treadDepths(i)},
                                 {"duration_seconds", 960},
                                 {"defect_ids", defectIds},
                                 {"shift_id", mondayShiftIds.at(i)},
@@ -267,6 +388,7 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
         for (const Json &row : defectRows)
             backend.insertRows(QStringLiteral("defects"), row);
     }
+    seedModuleRecords(backend, companyId, officeId, driverIds, vehicleIds, monday);
     return DemoSignIns{DemoSignIn{kOfficeEmail, officePassword}, driverSignIn};
 }
 

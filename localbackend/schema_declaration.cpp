@@ -1011,6 +1011,68 @@ constexpr const char *kDeclaration = R"json(
         "created_at": "timestamptz default=now",
         "updated_at": "timestamptz default=now"
       }
+    },
+    "compliance_types": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "name": "text not null",
+        "description": "text",
+        "requires_expiry": "bool default=true",
+        "requires_evidence": "bool default=false",
+        "active": "bool default=true",
+        "display_order": "int default=0",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "availability_types": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "type_key": "text not null",
+        "name": "text not null",
+        "pay_category": "text",
+        "requires_approval": "bool default=true",
+        "requires_attachment": "bool default=false",
+        "counts_as_sickness": "bool default=false",
+        "counts_against_holiday_allowance": "bool default=false",
+        "is_builtin": "bool default=false",
+        "active": "bool default=true",
+        "display_order": "int default=0",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "driver_availability_requests": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "driver_id": "uuid not null references profiles(id)",
+        "availability_type_id": "uuid not null references availability_types(id)",
+        "start_at": "timestamptz not null",
+        "end_at": "timestamptz not null",
+        "all_day": "bool default=true",
+        "driver_reason": "text",
+        "office_notes": "text",
+        "office_response": "text",
+        "status": "text default=draft",
+        "requested_by": "uuid not null",
+        "reviewed_by": "uuid",
+        "requested_at": "timestamptz default=now",
+        "reviewed_at": "timestamptz",
+        "approved_at": "timestamptz",
+        "rejected_at": "timestamptz",
+        "cancelled_at": "timestamptz",
+        "archived_at": "timestamptz",
+        "return_to_work_required": "bool default=false",
+        "return_to_work_completed": "bool default=false",
+        "return_to_work_driver_note_id": "uuid",
+        "conflict_override_reason": "text",
+        "has_conflict": "bool default=false",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
     }
   }
 }

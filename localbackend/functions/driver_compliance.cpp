@@ -1,5 +1,9 @@
 #include "localbackend/functions/driver_compliance.h"
 
+#include <QDate>
+#include <QHash>
+#include <algorithm>
+
 #include "localbackend/functions/caller_workplace.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
@@ -29,10 +33,80 @@ QString homeDepotOf(const LocalBackend &backend, const QString &companyId, const
     return QString();
 }
 
+// The day of a date parameter (YYYY-MM-DD); none when it is null.
+std::optional<QDate> dayParam(const RpcCall &call, const char *name)
+{
+    const Json &value = call.params.value(name, Json());
+    if (value.is_null())
+        return std::nullopt;
+    const QDate day = value.is_string()
+        ? QDate::fromString(platform::json::string(value), Qt::ISODate)
+        : QDate();
+    if (!day.isValid())
+        throw platform::RestError(QStringLiteral("invalid input syntax for type date"),
+                                  QStringLiteral("22007"));
+    return day;
+}
+
+QString driverName(const LocalBackend &backend, const QString &userId)
+{
+    for (const Json &profile : backend.rows(QStringLiteral("profiles"))) {
+        if (platform::json::stringAt(profile, "id") == userId)
+            return platform::json::stringAt(profile, "display_name");
+    }
+    return QString();
+}
+
 } // namespace
 
 void registerDriverComplianceFunctions(LocalBackend &backend)
 {
+    // Expiry dates from p_from to p_to, both days included, of the workplace's records that are
+    // not archived and whose type is known, earliest first.
+    backend.registerRpc(QStringLiteral("list_compliance_expiry_calendar"), [](const RpcCall &call) {
+        const QString companyId = callerCompanyId(call, "office");
+        const std::optional<QDate> from = dayParam(call, "p_from");
+        const std::optional<QDate> to = dayParam(call, "p_to");
+        const QString depotId = textParam(call, "p_depot_id");
+        QHash<QString, QString> typeNames;
+        for (const Json &type :
+             companyRows(*call.backend, QStringLiteral("compliance_types"), companyId))
+            typeNames.insert(platform::json::stringAt(type, "id"),
+                             platform::json::stringAt(type, "name"));
+        QList<Json> entries;
+        for (const Json &row :
+             companyRows(*call.backend, QStringLiteral("driver_compliance_records"), companyId)) {
+            const QDate expiry = QDate::fromString(
+                platform::json::stringAt(row, "expiry_date").left(10), Qt::ISODate);
+            const QString typeId = platform::json::stringAt(row, "compliance_type_id");
+            const QString owner = platform::json::stringAt(row, "driver_id");
+            if (!expiry.isValid() || !typeNames.contains(typeId))
+                continue;
+            if (!row.value("archived_at", Json()).is_null()
+                || platform::json::stringAt(row, "status") == QLatin1String("archived"))
+                continue;
+            if ((from && expiry < *from) || (to && expiry > *to))
+                continue;
+            if (!depotId.isEmpty() && homeDepotOf(*call.backend, companyId, owner) != depotId)
+                continue;
+            entries.append(Json{{"record_id", platform::json::stringAt(row, "id")},
+                                {"driver_id", owner},
+                                {"driver_name", driverName(*call.backend, owner)},
+                                {"compliance_type_id", typeId},
+                                {"compliance_type_name", typeNames.value(typeId)},
+                                {"expiry_date", expiry.toString(Qt::ISODate)},
+                                {"status", row.value("status", Json("valid"))}});
+        }
+        std::stable_sort(entries.begin(), entries.end(), [](const Json &a, const Json &b) {
+            return platform::json::stringAt(a, "expiry_date")
+                < platform::json::stringAt(b, "expiry_date");
+        });
+        Json list = Json::array();
+        for (const Json &entry : entries)
+            list.push_back(entry);
+        return list;
+    });
+
     backend.registerRpc(QStringLiteral("list_driver_compliance_records"), [](const RpcCall &call) {
         const QString companyId = callerCompanyId(call);
         // A driver's own records whatever driver they name.

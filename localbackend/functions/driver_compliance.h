@@ -4,9 +4,9 @@
 
 namespace localbackend::functions {
 
-// The driver-compliance record list over the local backend's records table, scoped to the
-// caller's workplace: a driver only ever gets their own records, office members every driver's,
-// narrowed by the filters sent.
+// The driver-compliance record list and the office's expiry calendar over the local backend's
+// records table, scoped to the caller's workplace: a driver only ever gets their own records,
+// office members every driver's, narrowed by the filters sent.
 void registerDriverComplianceFunctions(LocalBackend &backend);
 
 } // namespace localbackend::functions

@@ -56,6 +56,22 @@ Json changeJob(const RpcCall &call, const QString &companyId, bool office,
     return *updateCompanyRow(*call.backend, kJobs, companyId, id, change);
 }
 
+// The list answers as the hosted one does: with the vehicle's registration and the driver's
+// display name beside each job.
+void withDisplayNames(const RpcCall &call, const QString &companyId, Json &job)
+{
+    const QString vehicleId = platform::json::stringAt(job, "vehicle_id");
+    for (const Json &vehicle : companyRows(*call.backend, kVehicles, companyId)) {
+        if (platform::json::stringAt(vehicle, "id") == vehicleId)
+            job["vehicle_registration"] = vehicle.value("registration", Json());
+    }
+    const QString driverId = platform::json::stringAt(job, "driver_id");
+    for (const Json &profile : call.backend->rows(QStringLiteral("profiles"))) {
+        if (platform::json::stringAt(profile, "id") == driverId)
+            job["driver_display_name"] = profile.value("display_name", Json());
+    }
+}
+
 void registerEmpty(LocalBackend &backend, std::initializer_list<const char *> names, Json answer)
 {
     for (const char *name : names) {
@@ -203,12 +219,13 @@ void registerJobs(LocalBackend &backend)
         const Json kind = call.params.value("p_kind", Json());
         const Json status = call.params.value("p_status", Json());
         Json jobs = Json::array();
-        for (const Json &row : companyRows(*call.backend, kJobs, companyId)) {
+        for (Json row : companyRows(*call.backend, kJobs, companyId)) {
             if (mineOnly && platform::json::stringAt(row, "driver_id") != call.caller.userId)
                 continue;
             if ((!kind.is_null() && row.value("kind", Json()) != kind)
                 || (!status.is_null() && row.value("status", Json()) != status))
                 continue;
+            withDisplayNames(call, companyId, row);
             jobs.push_back(row);
         }
         return jobs;

@@ -20,6 +20,8 @@
 #include "localbackend/functions/reports.h"
 #include "localbackend/functions/work_availability.h"
 
+#include "localbackend/functions/driver_availability.h"
+
 namespace localbackend::functions {
 
 void registerAll(LocalBackend &backend)
@@ -42,6 +44,8 @@ void registerAll(LocalBackend &backend)
     registerComplianceDashboardFunctions(backend);
     registerDriverComplianceFunctions(backend);
     registerReportFunctions(backend);
+
+    registerDriverAvailabilityFunctions(backend);
 }
 
 } // namespace localbackend::functions

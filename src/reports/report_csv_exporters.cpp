@@ -197,3 +197,115 @@ QString ReportCsvExporters::mileage(const MileageReport &report)
     }
     return out;
 }
+
+// The module files.
+
+QString ReportCsvExporters::compliance(const ComplianceExpiryReport &report)
+{
+    QString out;
+    CsvBuilder::appendHeader(out,
+                             {QStringLiteral("driver"), QStringLiteral("type"),
+                              QStringLiteral("expiryDate"), QStringLiteral("status"),
+                              QStringLiteral("recordId")});
+    for (const ComplianceExpiryReportRow &row : report.rows) {
+        CsvBuilder::appendLine(out,
+                               {row.driverName, row.typeName, row.expiryDate,
+                                complianceRecordStatusWireValue(row.status), row.recordId});
+    }
+    return out;
+}
+
+QString ReportCsvExporters::incidents(const IncidentReport &report)
+{
+    QString out;
+    CsvBuilder::appendHeader(out,
+                             {QStringLiteral("type"), QStringLiteral("status"),
+                              QStringLiteral("occurredAt"), QStringLiteral("reporter"),
+                              QStringLiteral("vehicle"), QStringLiteral("location"),
+                              QStringLiteral("description"), QStringLiteral("incidentId")});
+    for (const IncidentReportRow &row : report.rows) {
+        CsvBuilder::appendLine(out,
+                               {row.typeLabel, IncidentStatusX::wireValue(row.status),
+                                row.occurredAt, row.reporterName, CsvCell(), row.location,
+                                row.description, row.incidentId});
+    }
+    return out;
+}
+
+QString ReportCsvExporters::tyreTreadDepths(const TyreTreadReport &report)
+{
+    QStringList header = {QStringLiteral("vehicle"), QStringLiteral("driver"),
+                          QStringLiteral("capturedAt"), QStringLiteral("mileage")};
+    header += kTreadColumns;
+    header += {QStringLiteral("lowestMm"), QStringLiteral("belowLegalCount"),
+               QStringLiteral("checkId")};
+    QString out;
+    CsvBuilder::appendHeader(out, header);
+    for (const TyreTreadReportRow &row : report.rows) {
+        QList<CsvCell> cells
+            = {row.vehicleRegistration, row.driverName, row.capturedAt, row.mileage};
+        const QStringList treads = TyreTreadDepth::csvCells(row.readings);
+        for (qsizetype i = 0; i < kTreadColumns.size(); ++i)
+            cells.append(i < treads.size() ? CsvCell(treads.at(i)) : CsvCell());
+        cells.append(TyreTreadDepth::lowestMm(row.readings));
+        cells.append(TyreTreadDepth::belowLegalCount(row.readings));
+        cells.append(row.checkId);
+        CsvBuilder::appendLine(out, cells);
+    }
+    return out;
+}
+
+QString ReportCsvExporters::fuelLogs(const FuelLogReport &report)
+{
+    QString out;
+    CsvBuilder::appendHeader(out,
+                             {QStringLiteral("vehicle"), QStringLiteral("driver"),
+                              QStringLiteral("capturedAt"), QStringLiteral("fuel"),
+                              QStringLiteral("adblue"), QStringLiteral("mileage"),
+                              QStringLiteral("source"), QStringLiteral("checkId")});
+    for (const FuelLogReportRow &row : report.rows) {
+        CsvBuilder::appendLine(out,
+                               {row.vehicleRegistration, row.driverName, row.capturedAt,
+                                row.fuelLabel, row.adblueLabel, row.mileage, row.source,
+                                row.checkId});
+    }
+    return out;
+}
+
+QString ReportCsvExporters::jobs(const JobsReport &report)
+{
+    QString out;
+    CsvBuilder::appendHeader(
+        out,
+        {QStringLiteral("kind"), QStringLiteral("status"), QStringLiteral("driver"),
+         QStringLiteral("vehicle"), QStringLiteral("dueAt"), QStringLiteral("createdAt"),
+         QStringLiteral("completedAt"), QStringLiteral("notes"), QStringLiteral("jobId"),
+         QStringLiteral("startMileage"), QStringLiteral("startFuel"), QStringLiteral("startAdblue"),
+         QStringLiteral("endMileage"), QStringLiteral("endFuel"), QStringLiteral("endAdblue")});
+    for (const JobsReportRow &row : report.rows) {
+        CsvBuilder::appendLine(out,
+                               {driverVehicleJobKindWireValue(row.kind),
+                                driverVehicleJobStatusWireValue(row.status), row.driverName,
+                                row.vehicleRegistration, row.dueAt, row.createdAt, row.completedAt,
+                                row.notes, row.jobId, row.startMileage, row.startFuel,
+                                row.startAdblue, row.endMileage, row.endFuel, row.endAdblue});
+    }
+    return out;
+}
+
+QString ReportCsvExporters::holidays(const HolidayReport &report)
+{
+    QString out;
+    CsvBuilder::appendHeader(
+        out,
+        {QStringLiteral("driver"), QStringLiteral("type"), QStringLiteral("status"),
+         QStringLiteral("startAt"), QStringLiteral("endAt"), QStringLiteral("allDay"),
+         QStringLiteral("days"), QStringLiteral("reason"), QStringLiteral("requestId")});
+    for (const HolidayReportRow &row : report.rows) {
+        CsvBuilder::appendLine(out,
+                               {row.driverName, row.typeName,
+                                availabilityRequestStatusWireValue(row.status), row.startAt,
+                                row.endAt, row.allDay, row.days, row.reason, row.requestId});
+    }
+    return out;
+}

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "reports/module_report_models.h"
 #include "reports/report_models.h"
 
 // The full text of each report file, one line per report row in the report's own order, after
@@ -20,4 +21,14 @@ public:
     static QString defects(const DefectReport &report);
     static QString vehicleUsage(const VehicleUsageReport &report);
     static QString mileage(const MileageReport &report);
+
+    // The module files. Statuses and kinds are written as their wire labels.
+    static QString compliance(const ComplianceExpiryReport &report);
+    // The "vehicle" column stays empty: incident rows carry no vehicle.
+    static QString incidents(const IncidentReport &report);
+    static QString tyreTreadDepths(const TyreTreadReport &report);
+    static QString fuelLogs(const FuelLogReport &report);
+    static QString jobs(const JobsReport &report);
+    // An open-ended request has an empty "days" cell.
+    static QString holidays(const HolidayReport &report);
 };

@@ -10,12 +10,18 @@
 #include <qcoro/qcorofuture.h>
 
 #include "attendance/attendance_service.h"
+#include "availability/driver_availability_service.h"
+#include "backend/storage_gateway.h"
 #include "checks/check_service.h"
 #include "checks/defect_service.h"
+#include "documents/driver_compliance_service.h"
+#include "fleet/driver_vehicle_job_service.h"
 #include "fleet/shift_vehicle_usage_service.h"
 #include "fleet/vehicle_service.h"
+#include "incidents/incident_service.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
+#include "reports/module_report_builders.h"
 #include "reports/report_calculators.h"
 #include "rota/shift_service.h"
 #include "sites/depot_service.h"
@@ -108,10 +114,43 @@ QCoro::Task<QList<Vehicle>> readVehicles(CompanyScope scope)
     co_return co_await service.getVehicles();
 }
 
+QCoro::Task<QList<ComplianceCalendarEntry>> readExpiryCalendar(DateTime from, DateTime to)
+{
+    DriverComplianceService service;
+    co_return co_await service.listExpiryCalendar(from, to);
+}
+
+QCoro::Task<QList<Incident>> readIncidents(DateTime from, DateTime to)
+{
+    IncidentService service;
+    co_return co_await service.listIncidents(std::nullopt, std::nullopt, std::nullopt, from, to);
+}
+
+QCoro::Task<QList<DriverVehicleJob>> readJobs(CompanyScope scope)
+{
+    DriverVehicleJobService service(std::move(scope));
+    co_return co_await service.listJobs();
+}
+
+QCoro::Task<QList<DriverAvailabilityRequest>> readRequests(DateTime from, DateTime to)
+{
+    DriverAvailabilityService service;
+    co_return co_await service.listRequests(std::nullopt, from, to);
+}
+
 template <typename T> QList<T> ofCompany(QList<T> rows, const QString &companyId)
 {
     rows.removeIf([&companyId](const T &row) { return row.companyId != companyId; });
     return rows;
+}
+
+// A job answer may leave out its company; only one that names another company is dropped.
+QList<DriverVehicleJob> jobsOfCompany(QList<DriverVehicleJob> jobs, const QString &companyId)
+{
+    jobs.removeIf([&companyId](const DriverVehicleJob &job) {
+        return !job.companyId.isEmpty() && job.companyId != companyId;
+    });
+    return jobs;
 }
 
 } // namespace
@@ -256,18 +295,54 @@ QCoro::Task<VehicleUsageReport> ReportService::vehicleUsageReport(ReportDateRang
     co_return ReportCalculators::buildVehicleUsage(range, bundle.shifts, bundle.usages);
 }
 
+template <typename T>
+QCoro::Task<T> ReportService::ignoreErrors(std::function<QCoro::Task<T>()> load, T fallback)
+{
+    try {
+        T value = co_await load();
+        co_return value;
+    } catch (...) { }
+    co_return fallback;
+}
+
 QCoro::Task<ReportsHubSnapshot> ReportService::hubSnapshot(ReportDateRange range) const
 {
-    ReportDataBundle bundle = co_await loadBundle(range);
+    const DateTime start = range.start().instant();
+    const DateTime end = range.end().instant();
+    const CompanyScope scope = m_scope;
+    // The optional module reads start with the bundle and run while it loads.
+    auto bundleRead = loadBundle(range);
+    auto requestsRead = ignoreErrors<QList<DriverAvailabilityRequest>>(
+        [start, end]() { return readRequests(start, end); }, QList<DriverAvailabilityRequest>());
+    auto jobsRead = ignoreErrors<QList<DriverVehicleJob>>([scope]() { return readJobs(scope); },
+                                                          QList<DriverVehicleJob>());
+    auto incidentsRead = ignoreErrors<QList<Incident>>(
+        [start, end]() { return readIncidents(start, end); }, QList<Incident>());
+    auto calendarRead = ignoreErrors<QList<ComplianceCalendarEntry>>(
+        [start, end]() { return readExpiryCalendar(start, end); },
+        QList<ComplianceCalendarEntry>());
+
+    ReportDataBundle bundle = co_await bundleRead;
     const QSet<QString> deleted = co_await m_hides.deletedAttendanceShiftIds();
     const QSet<QString> hiddenChecks
         = co_await m_hides.hiddenIds(ReportHideEntityType::walkaroundCheck);
     const QSet<QString> hiddenUsages
         = co_await m_hides.hiddenIds(ReportHideEntityType::shiftVehicleUsage);
+    QList<DriverAvailabilityRequest> requests = co_await requestsRead;
+    QList<DriverVehicleJob> jobs = co_await jobsRead;
+    QList<Incident> incidents = co_await incidentsRead;
+    const QList<ComplianceCalendarEntry> calendar = co_await calendarRead;
+
+    // Like the bundle's rows, module records of another workplace than the active one are left
+    // out, so a workplace switch during the reads cannot count them.
+    const QString ownCompany = companyId();
+    requests = ofCompany(std::move(requests), ownCompany);
+    jobs = jobsOfCompany(std::move(jobs), ownCompany);
+    incidents = ofCompany(std::move(incidents), ownCompany);
 
     const DateTime at = now();
     std::function<ReportsHubSnapshot()> work = [bundle, deleted, hiddenChecks, hiddenUsages, range,
-                                                at]() {
+                                                at, requests, jobs, incidents, calendar]() {
         const AttendanceReport attendance = ReportCalculators::buildAttendance(
             bundle.attendanceByShift, bundle.graceMinutesFor, deleted, at, range, bundle.shifts);
         const DriverHoursReport hours = ReportCalculators::buildHours(
@@ -290,16 +365,24 @@ QCoro::Task<ReportsHubSnapshot> ReportService::hubSnapshot(ReportDateRange range
         figures.tyreTreadEnabled = bundle.company.enableTyreTreadDepthChecks;
         figures.insights = ReportCalculators::buildInsights(attendance, defects, at,
                                                             bundle.vehicles, walkaround);
+        figures.holidayRequestCount
+            = int(ModuleReportBuilders::holidays(range, requests).rows.size());
+        figures.openJobCount = ModuleReportBuilders::jobs(jobs, range).openCount();
+        figures.fuelLogCount = int(ModuleReportBuilders::fuelLogs(bundle.checks).rows.size());
+        figures.tyreTreadReadingCount
+            = int(ModuleReportBuilders::tyreTreadDepths(bundle.checks).rows.size());
+        figures.incidentCount = int(ModuleReportBuilders::incidents(incidents, range).rows.size());
+        figures.complianceExpiryCount
+            = int(ModuleReportBuilders::compliance(calendar, range).rows.size());
         return figures;
     };
     ReportsHubSnapshot snapshot = co_await offThread(std::move(work));
 
     // The overtime figure is a courtesy: the hub shows 0 rather than fail on it.
-    try {
-        snapshot.pendingOvertimeCount = int((co_await pendingOvertimeRows()).size());
-    } catch (...) {
-        snapshot.pendingOvertimeCount = 0;
-    }
+    auto overtimeRead = ignoreErrors<QList<AttendanceReportRow>>(
+        [this]() { return pendingOvertimeRows(); }, QList<AttendanceReportRow>());
+    const QList<AttendanceReportRow> overtime = co_await overtimeRead;
+    snapshot.pendingOvertimeCount = int(overtime.size());
     co_return snapshot;
 }
 
@@ -340,4 +423,49 @@ QCoro::Task<> ReportService::hideWalkaroundRow(WalkaroundComplianceRow row) cons
 QCoro::Task<> ReportService::deleteAttendanceRow(QString shiftId) const
 {
     co_await m_hides.deleteAttendance(std::move(shiftId));
+}
+
+QCoro::Task<ComplianceExpiryReport> ReportService::complianceReport(ReportDateRange range) const
+{
+    const DateTime start = range.start().instant();
+    const DateTime end = range.end().instant();
+    const QList<ComplianceCalendarEntry> entries = co_await readExpiryCalendar(start, end);
+    co_return ModuleReportBuilders::compliance(entries, range);
+}
+
+QCoro::Task<IncidentReport> ReportService::incidentReport(ReportDateRange range) const
+{
+    const DateTime start = range.start().instant();
+    const DateTime end = range.end().instant();
+    QList<Incident> incidents = co_await readIncidents(start, end);
+    incidents = ofCompany(std::move(incidents), companyId());
+    co_return ModuleReportBuilders::incidents(incidents, range);
+}
+
+QCoro::Task<TyreTreadReport> ReportService::tyreTreadReport(ReportDateRange range) const
+{
+    const ReportDataBundle bundle = co_await loadBundle(range);
+    co_return ModuleReportBuilders::tyreTreadDepths(bundle.checks);
+}
+
+QCoro::Task<FuelLogReport> ReportService::fuelLogReport(ReportDateRange range) const
+{
+    const ReportDataBundle bundle = co_await loadBundle(range);
+    co_return ModuleReportBuilders::fuelLogs(bundle.checks);
+}
+
+QCoro::Task<JobsReport> ReportService::jobsReport(ReportDateRange range) const
+{
+    QList<DriverVehicleJob> jobs = co_await readJobs(m_scope);
+    jobs = jobsOfCompany(std::move(jobs), companyId());
+    co_return ModuleReportBuilders::jobs(jobs, range);
+}
+
+QCoro::Task<HolidayReport> ReportService::holidayReport(ReportDateRange range) const
+{
+    const DateTime start = range.start().instant();
+    const DateTime end = range.end().instant();
+    QList<DriverAvailabilityRequest> requests = co_await readRequests(start, end);
+    requests = ofCompany(std::move(requests), companyId());
+    co_return ModuleReportBuilders::holidays(range, requests);
 }

@@ -9,6 +9,7 @@
 
 #include "backend/company_scope.h"
 #include "platform/time/date_time.h"
+#include "reports/module_report_models.h"
 #include "reports/report_data_bundle.h"
 #include "reports/report_date_range.h"
 #include "reports/report_hide_service.h"
@@ -26,8 +27,15 @@ struct ReportsHubSnapshot
     VehicleUsageReportSummary vehicleUsage;
     int mileageReadingCount = 0; // missing readings included
     QList<ManagementInsight> insights;
-    int pendingOvertimeCount = 0;
+    // The module figures read 0 when their module could not be read.
+    int holidayRequestCount = 0;
+    int openJobCount = 0;
+    int fuelLogCount = 0;
+    int tyreTreadReadingCount = 0;
     bool tyreTreadEnabled = false; // the company's tread-depth checks switch
+    int incidentCount = 0;
+    int complianceExpiryCount = 0;
+    int pendingOvertimeCount = 0;
 };
 
 // The one entry point of the report engine. A screen makes its own; nothing is kept between
@@ -60,7 +68,19 @@ public:
     QCoro::Task<DriverHoursReport> hoursReport(ReportDateRange range) const;
     QCoro::Task<MileageReport> mileageReport(ReportDateRange range) const;
     QCoro::Task<VehicleUsageReport> vehicleUsageReport(ReportDateRange range) const;
+    // A failing optional read (availability, jobs, incidents, compliance, pending overtime)
+    // leaves its figure at 0; a failing bundle or hide list fails the snapshot.
     QCoro::Task<ReportsHubSnapshot> hubSnapshot(ReportDateRange range) const;
+
+    // The module reports of the period. A failing fetch reaches the caller unchanged; records of
+    // another workplace than the one asked for are dropped.
+    QCoro::Task<ComplianceExpiryReport> complianceReport(ReportDateRange range) const;
+    QCoro::Task<IncidentReport> incidentReport(ReportDateRange range) const;
+    QCoro::Task<TyreTreadReport> tyreTreadReport(ReportDateRange range) const;
+    QCoro::Task<FuelLogReport> fuelLogReport(ReportDateRange range) const;
+    // Every job of the workplace, of any kind, status and driver, placed by its due time.
+    QCoro::Task<JobsReport> jobsReport(ReportDateRange range) const;
+    QCoro::Task<HolidayReport> holidayReport(ReportDateRange range) const;
     // Every pending overtime request scheduled from 90 days ago to 2 days ahead, whatever the
     // period and office deletes; latest requested (else scheduled) end first.
     QCoro::Task<QList<AttendanceReportRow>> pendingOvertimeRows() const;
@@ -73,6 +93,10 @@ public:
     static platform::DateTime now();
 
 private:
+    // The load's result, or the fallback when it fails in any way.
+    template <typename T>
+    static QCoro::Task<T> ignoreErrors(std::function<QCoro::Task<T>()> load, T fallback);
+
     CompanyScope m_scope;
     ReportHideService m_hides;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "checks/operational_readings_constants.h"
+#include "reports/module_report_builders.h"
 #include "reports/report_calculators.h"
 #include "reports/report_csv_exporters.h"
 #include "reports/report_test_data.h"
@@ -220,4 +222,149 @@ TEST(ReportCsvFiles, FleetFilesWriteTheirOwnColumns)
     EXPECT_EQ(linesOf(ReportCsvExporters::mileage({week(), {reading}, {}})).at(1),
               QStringLiteral("VAN1,12001.0,2025-03-11T09:00:00.000Z,usage_end,Amy,2001.0,"
                              "suspicious,,u1,3/4,N/A"));
+}
+
+TEST(ReportCsvFiles, AnEmptyModuleReportGivesTheHeaderOfEachFile)
+{
+    struct File
+    {
+        const char *name;
+        QString csv;
+        const char *header;
+    };
+    const File files[] = {
+        {"compliance", ReportCsvExporters::compliance({}),
+         "driver,type,expiryDate,status,recordId"},
+        {"incidents", ReportCsvExporters::incidents({}),
+         "type,status,occurredAt,reporter,vehicle,location,description,incidentId"},
+        {"tyre tread", ReportCsvExporters::tyreTreadDepths({}),
+         "vehicle,driver,capturedAt,mileage,nsfMm,nsrInnerMm,nsrOuterMm,osfMm,osrInnerMm,"
+         "osrOuterMm,spareMm,lowestMm,belowLegalCount,checkId"},
+        {"fuel logs", ReportCsvExporters::fuelLogs({}),
+         "vehicle,driver,capturedAt,fuel,adblue,mileage,source,checkId"},
+        {"jobs", ReportCsvExporters::jobs({}),
+         "kind,status,driver,vehicle,dueAt,createdAt,completedAt,notes,jobId,startMileage,"
+         "startFuel,startAdblue,endMileage,endFuel,endAdblue"},
+        {"holidays", ReportCsvExporters::holidays({}),
+         "driver,type,status,startAt,endAt,allDay,days,reason,requestId"},
+    };
+    for (const File &file : files) {
+        SCOPED_TRACE(file.name);
+        EXPECT_EQ(file.csv, QString::fromLatin1(file.header) + QLatin1Char('\n'));
+    }
+}
+
+TEST(ReportCsvFiles, ComplianceAndIncidentLinesUseWireLabelsAndLeaveTheVehicleEmpty)
+{
+    const ComplianceExpiryReportRow expiry{
+        QStringLiteral("r1"), QStringLiteral("Amy"), QStringLiteral("HGV licence"),
+        DateTime::utc(2025, 3, 12), ComplianceRecordStatus::awaitingVerification};
+    EXPECT_EQ(linesOf(ReportCsvExporters::compliance({{expiry}})).at(1),
+              QStringLiteral("Amy,HGV licence,2025-03-12T00:00:00.000Z,awaiting_verification,r1"));
+
+    const IncidentReportRow reported{QStringLiteral("i1"),
+                                     QStringLiteral("Near miss"),
+                                     IncidentStatus::awaitingInformation,
+                                     at(11, 9),
+                                     std::nullopt,
+                                     QStringLiteral("Yard, gate 2"),
+                                     QStringLiteral("Reversed \"slowly\"\ninto a post")};
+    IncidentReportRow bare = reported;
+    bare.incidentId = QStringLiteral("i2");
+    bare.status = IncidentStatus::underReview;
+    bare.reporterName = QStringLiteral("Ben");
+    bare.location.reset();
+    bare.description.reset();
+    EXPECT_EQ(bodyOf(ReportCsvExporters::incidents({{reported, bare}})),
+              QStringLiteral("Near miss,awaiting_information,2025-03-11T09:00:00.000Z,,,"
+                             "\"Yard, gate 2\",\"Reversed \"\"slowly\"\"\ninto a post\",i1\n"
+                             "Near miss,under_review,2025-03-11T09:00:00.000Z,Ben,,,,i2\n"));
+}
+
+TEST(ReportCsvFiles, CheckFilesWriteTreadCellsAndReadingLabels)
+{
+    WalkaroundCheck treads = check(QStringLiteral("c1"), QStringLiteral("van1"), at(11, 8));
+    treads.mileage = 45210;
+    treads.tyreTreadDepths = {{QStringLiteral("Nearside front"), 4.0, false},
+                              {QStringLiteral("Spare wheel"), std::nullopt, true},
+                              {QStringLiteral("Offside front"), 0.8, false}};
+    treads.fuelLevel = FuelLevelReading::threeQuarter;
+    treads.adblueLevel = AdBlueLevelReading::na;
+    WalkaroundCheck endOfUse = check(QStringLiteral("c2"), QStringLiteral("van1"), at(12, 17));
+    endOfUse.templateKey = OperationalReadingsConstants::operationalReadingsKey;
+    endOfUse.shiftVehicleUsageId = QStringLiteral("u1");
+    endOfUse.mileage = 45290.5;
+    const QList<WalkaroundCheck> checks = {treads, endOfUse};
+
+    EXPECT_EQ(
+        linesOf(ReportCsvExporters::tyreTreadDepths(ModuleReportBuilders::tyreTreadDepths(checks))),
+        (QStringList{"vehicle,driver,capturedAt,mileage,nsfMm,nsrInnerMm,nsrOuterMm,osfMm,"
+                     "osrInnerMm,osrOuterMm,spareMm,lowestMm,belowLegalCount,checkId",
+                     "VAN1,Amy Driver,2025-03-11T08:00:00.000Z,45210.0,4,,,0.8,,,NA,0.8,1,c1"}));
+    EXPECT_EQ(
+        linesOf(ReportCsvExporters::fuelLogs(ModuleReportBuilders::fuelLogs(checks))),
+        (QStringList{"vehicle,driver,capturedAt,fuel,adblue,mileage,source,checkId",
+                     "VAN1,Amy Driver,2025-03-12T17:00:00.000Z,,,45290.5,usage_end,c2",
+                     "VAN1,Amy Driver,2025-03-11T08:00:00.000Z,3/4,N/A,45210.0,walkaround,c1"}));
+}
+
+TEST(ReportCsvFiles, JobLinesCarryKindStatusTimesAndBothReadings)
+{
+    DriverVehicleJob runOut;
+    runOut.id = QStringLiteral("j1");
+    runOut.kind = DriverVehicleJobKind::runOut;
+    runOut.status = DriverVehicleJobStatus::completed;
+    runOut.driverDisplayName = QStringLiteral(" Ben ");
+    runOut.createdAt = at(10, 8);
+    runOut.dueAt = at(12, 9);
+    runOut.completedAt = at(12, 15);
+    runOut.notes = QStringLiteral("Back, fuelled");
+    runOut.startMileage = 1200;
+    runOut.startFuelLevel = FuelLevelReading::half;
+    runOut.startAdBlueLevel = AdBlueLevelReading::na;
+    runOut.endMileage = 1300.5;
+    runOut.endFuelLevel = FuelLevelReading::quarter;
+    DriverVehicleJob cleaning;
+    cleaning.id = QStringLiteral("j2");
+    cleaning.vehicleRegistration = QStringLiteral("VAN1");
+    cleaning.createdAt = at(11, 7);
+
+    EXPECT_EQ(
+        linesOf(ReportCsvExporters::jobs(ModuleReportBuilders::jobs({runOut, cleaning}, week())))
+            .mid(1),
+        (QStringList{"run_out,completed,Ben,Vehicle,2025-03-12T09:00:00.000Z,"
+                     "2025-03-10T08:00:00.000Z,2025-03-12T15:00:00.000Z,\"Back, fuelled\","
+                     "j1,1200.0,1/2,N/A,1300.5,1/4,",
+                     "cleaning,open,Driver,VAN1,,2025-03-11T07:00:00.000Z,,,j2,,,,,,"}));
+}
+
+TEST(ReportCsvFiles, HolidayLinesGiveRealDaysAndNoneForAnOpenEndedRequest)
+{
+    auto request = [](const char *id, const DateTime &start, const DateTime &end, bool allDay) {
+        DriverAvailabilityRequest r;
+        r.id = QString::fromLatin1(id);
+        r.driverName = QStringLiteral("Amy");
+        r.availabilityTypeName = QStringLiteral("Annual leave");
+        r.status = AvailabilityRequestStatus::recordedByOffice;
+        r.startAt = start;
+        r.endAt = end;
+        r.allDay = allDay;
+        return r;
+    };
+    DriverAvailabilityRequest holiday = request("h1", at(10, 0), at(12, 0), true);
+    holiday.status = AvailabilityRequestStatus::approved;
+    holiday.driverReason = QStringLiteral("Family, away");
+    const DriverAvailabilityRequest appointment = request("h2", at(13, 9), at(13, 16, 20), false);
+    const DriverAvailabilityRequest sickness
+        = request("h3", at(14, 0), DateTime::utc(2099, 1, 1), true);
+
+    EXPECT_EQ(linesOf(ReportCsvExporters::holidays(
+                          ModuleReportBuilders::holidays(week(), {holiday, appointment, sickness})))
+                  .mid(1),
+              (QStringList{"Amy,Annual leave,recorded_by_office,2025-03-14T00:00:00.000Z,"
+                           "2099-01-01T00:00:00.000Z,true,,,h3",
+                           "Amy,Annual leave,recorded_by_office,2025-03-13T09:00:00.000Z,"
+                           "2025-03-13T16:20:00.000Z,false,0.92,,h2",
+                           "Amy,Annual leave,approved,2025-03-10T00:00:00.000Z,"
+                           "2025-03-12T00:00:00.000Z,true,3.0,\"Family, away\",h1"}));
 }
