@@ -73,7 +73,7 @@ public:
     QCoro::Task<ReportsHubSnapshot> hubSnapshot(ReportDateRange range) const;
 
     // The module reports of the period. A failing fetch reaches the caller unchanged; records of
-    // another workplace than the one asked for are dropped.
+    // another workplace than the active one are dropped.
     QCoro::Task<ComplianceExpiryReport> complianceReport(ReportDateRange range) const;
     QCoro::Task<IncidentReport> incidentReport(ReportDateRange range) const;
     QCoro::Task<TyreTreadReport> tyreTreadReport(ReportDateRange range) const;
