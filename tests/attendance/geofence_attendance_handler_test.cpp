@@ -201,6 +201,39 @@ TEST_F(GeofenceAttendanceHandlerTest, OnlyInconclusiveAnswersQueueOneRetryForThe
     }
 }
 
+TEST_F(GeofenceAttendanceHandlerTest, AnArrivalInAZoneIsSummarisedByTheZoneAndQueuedWithIt)
+{
+    DepotVerificationZone gate;
+    // Built at run time, as zones read from the backend are, so its text is shared by count.
+    gate.id = QString::fromLatin1("2c000000-0000-4000-8000-000000000001");
+    gate.depotId = kDepot;
+    gate.name = QStringLiteral("Gate");
+    gate.latitude = kLatitude;
+    gate.longitude = kLongitude;
+    zones = {gate};
+    answer(QStringLiteral("verify_arrival"),
+           Json{{"status", "error_of_some_kind"}, {"message", "Try later."}});
+
+    // Twice, so that a zone id released too early by the first arrival would show in the
+    // second.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        preferences->remove(GeofenceAttendanceOutbox::preferenceKey);
+        awaitTask(guard.clearAll());
+        EXPECT_FALSE(awaitTask(handle(enterAt(10))).has_value());
+
+        const QList<PendingGeofenceAttendance> queued = outbox();
+        ASSERT_EQ(queued.size(), 1);
+        EXPECT_EQ(queued.front().verificationZoneId, gate.id);
+        const std::optional<GeofenceAttendanceDiagnostic> diagnostic
+            = awaitTask(GeofenceAttendanceDiagnosticsStore().latest());
+        ASSERT_TRUE(diagnostic.has_value());
+        EXPECT_EQ(diagnostic->zoneMatchSummary, "matched Gate");
+        EXPECT_EQ(diagnostic->lastRpcStatus, "error");
+    }
+    EXPECT_EQ(zones.front().id, "2c000000-0000-4000-8000-000000000001");
+}
+
 TEST_F(GeofenceAttendanceHandlerTest, AFailedCallIsQueuedOnceAndTheLaterDrainChecksTheDriverIn)
 {
     refuse(QStringLiteral("verify_arrival"), QStringLiteral("upstream timeout"),
