@@ -126,9 +126,7 @@ protected:
     QMetaObject::Connection bridged;
 };
 
-// Disabled: handling several regions of one callback corrupts the heap; to be found and fixed.
-TEST_F(GeofenceBackgroundProcessorTest,
-       DISABLED_EachRegionOfACallbackIsQueuedHandledAndPublishedInOrder)
+TEST_F(GeofenceBackgroundProcessorTest, EachRegionOfACallbackIsQueuedHandledAndPublishedInOrder)
 {
     saveSnapshot();
     int tick = 0;
@@ -146,11 +144,19 @@ TEST_F(GeofenceBackgroundProcessorTest,
 
     const QList<GeofenceEvent> pending = awaitTask(GeofenceTransitionGuard().drainPendingEvents());
     EXPECT_EQ(pending, published);
-    // The first event checked the driver in under the shift's stable id; the second was a
-    // repeat the guard refused.
+    // The first event checked the driver in. The second was a repeat the guard refused, but the
+    // stored snapshot does not know of the arrival yet, so the already-inside check after it asks
+    // the server once more, under the same stable id, and is told the driver is checked in.
     const QList<Json> verified = sentTo(QStringLiteral("verify_arrival"));
-    ASSERT_EQ(verified.size(), 1);
-    EXPECT_EQ(verified.front()["p_source_event_id"], ("geofence_auto_" + kShift).toStdString());
+    ASSERT_EQ(verified.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(verified.at(i)["p_source_event_id"], ("geofence_auto_" + kShift).toStdString());
+        EXPECT_EQ(verified.at(i)["p_detected_at"],
+                  published.at(i).detectedAt.toUtcIsoString().toStdString());
+    }
+    EXPECT_TRUE(awaitTask(GeofenceTransitionGuard().hasProcessedShift(kShift)));
+    EXPECT_TRUE(awaitTask(GeofenceAttendanceOutbox().peekAll()).isEmpty());
 }
 
 TEST_F(GeofenceBackgroundProcessorTest, WithoutASnapshotTheEventIsOnlyQueuedAndPublished)
