@@ -6,6 +6,7 @@
 #include <numbers>
 #include <optional>
 
+#include "localbackend/functions/caller_workplace.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
 #include "platform/time/clock.h"
@@ -62,11 +63,11 @@ Json insertRow(LocalBackend &backend, const QString &table, const Json &row)
 std::optional<QString> membershipRole(const LocalBackend &backend, const QString &companyId,
                                       const QString &userId)
 {
-    for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
-        if (stringAt(membership, "company_id") == companyId
-            && stringAt(membership, "user_id") == userId && membership.value("is_active", true))
-            return stringAt(membership, "role");
-    }
+    if (companyId.isEmpty())
+        return std::nullopt;
+    if (const std::optional<Json> membership
+        = workplace::activeMembership(backend, userId, companyId))
+        return stringAt(*membership, "role");
     return std::nullopt;
 }
 

@@ -6,16 +6,50 @@
 
 namespace localbackend::functions::workplace {
 
+namespace {
+
+bool grants(const Json &membership, const QString &companyId, const char *role)
+{
+    return membership.value("is_active", true)
+        && (companyId.isEmpty() || platform::json::stringAt(membership, "company_id") == companyId)
+        && (!role || platform::json::stringAt(membership, "role") == QLatin1String(role));
+}
+
+} // namespace
+
+std::optional<Json> activeMembership(const LocalBackend &backend, const QString &userId,
+                                     const QString &companyId, const char *role)
+{
+    if (userId.isEmpty())
+        return std::nullopt;
+    for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
+        if (platform::json::stringAt(membership, "user_id") == userId
+            && grants(membership, companyId, role))
+            return membership;
+    }
+    return std::nullopt;
+}
+
+QList<Json> activeMemberships(const LocalBackend &backend, const QString &companyId,
+                              const char *role)
+{
+    QList<Json> memberships;
+    for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
+        if (grants(membership, companyId, role))
+            memberships.append(membership);
+    }
+    return memberships;
+}
+
 QString callerCompanyId(const RpcCall &call, const char *role)
 {
-    for (const Json &membership : call.backend->rows(QStringLiteral("company_memberships"))) {
-        if (platform::json::stringAt(membership, "user_id") != call.caller.userId)
-            continue;
-        if (role && platform::json::stringAt(membership, "role") != QLatin1String(role))
-            continue;
-        return platform::json::stringAt(membership, "company_id");
-    }
-    throw platform::RestError(QStringLiteral("permission denied"), QStringLiteral("42501"));
+    if (const std::optional<Json> membership
+        = activeMembership(*call.backend, call.caller.userId, {}, role))
+        return platform::json::stringAt(*membership, "company_id");
+    throw platform::RestError(
+        role ? QStringLiteral("permission denied: %1 access required").arg(QLatin1String(role))
+             : QStringLiteral("permission denied"),
+        QStringLiteral("42501"));
 }
 
 QString nowText(const LocalBackend &backend)

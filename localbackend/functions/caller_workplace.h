@@ -11,8 +11,15 @@
 // row edits the table store lacks.
 namespace localbackend::functions::workplace {
 
-// The company of the caller's membership, of the role when one is named; a permission error
-// (42501) otherwise.
+// The user's first active membership (a deactivated one grants nothing), narrowed to the company
+// and the role when they are given.
+std::optional<Json> activeMembership(const LocalBackend &backend, const QString &userId,
+                                     const QString &companyId = {}, const char *role = nullptr);
+// The company's active memberships of the role (every role when none is named), in stored order.
+QList<Json> activeMemberships(const LocalBackend &backend, const QString &companyId,
+                              const char *role = nullptr);
+// The company of the caller's active membership, of the role when one is named; a permission
+// error (42501, naming the role) otherwise.
 QString callerCompanyId(const RpcCall &call, const char *role = nullptr);
 QString nowText(const LocalBackend &backend);
 // The rows of the table that belong to the company, in stored order.

@@ -68,8 +68,7 @@ Caller callerOf(const RpcCall &call)
     if (!call.caller.isAuthenticated())
         refuse(QStringLiteral("Not signed in."), "42501");
     const std::optional<Json> membership
-        = findRow(*call.backend, QStringLiteral("company_memberships"),
-                  [&](const Json &row) { return stringAt(row, "user_id") == call.caller.userId; });
+        = workplace::activeMembership(*call.backend, call.caller.userId);
     if (!membership)
         refuse(QStringLiteral("Not a member of this workplace."), "42501");
     Caller caller{

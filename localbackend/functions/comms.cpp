@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "localbackend/functions/caller_workplace.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
 #include "platform/time/clock.h"
@@ -29,46 +30,17 @@ QString nowText()
     throw platform::RestError(message, QString::fromLatin1(code));
 }
 
-bool isActiveMembership(const Json &membership)
-{
-    return membership.value("is_active", true);
-}
-
-// The workplace in which the caller holds the role; refused when there is none.
-QString workplaceOf(const RpcCall &call, const char *role)
-{
-    for (const Json &membership : call.backend->rows(QStringLiteral("company_memberships"))) {
-        if (stringAt(membership, "user_id") == call.caller.userId
-            && stringAt(membership, "role") == QLatin1String(role)
-            && isActiveMembership(membership))
-            return stringAt(membership, "company_id");
-    }
-    refuse(QStringLiteral("permission denied: %1 access required").arg(QLatin1String(role)),
-           "42501");
-}
-
 void requireOfficeIn(const RpcCall &call, const QString &companyId)
 {
-    for (const Json &membership : call.backend->rows(QStringLiteral("company_memberships"))) {
-        if (stringAt(membership, "user_id") == call.caller.userId
-            && stringAt(membership, "company_id") == companyId
-            && stringAt(membership, "role") == QLatin1String("office")
-            && isActiveMembership(membership))
-            return;
-    }
+    if (!companyId.isEmpty()
+        && workplace::activeMembership(*call.backend, call.caller.userId, companyId, "office"))
+        return;
     refuse(QStringLiteral("permission denied for this company"), "42501");
 }
 
 QList<Json> activeDriverMemberships(LocalBackend &backend, const QString &companyId)
 {
-    QList<Json> drivers;
-    for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
-        if (stringAt(membership, "company_id") == companyId
-            && stringAt(membership, "role") == QLatin1String("driver")
-            && isActiveMembership(membership))
-            drivers.append(membership);
-    }
-    return drivers;
+    return workplace::activeMemberships(backend, companyId, "driver");
 }
 
 std::optional<Json> findRow(LocalBackend &backend, const QString &table,
@@ -125,7 +97,7 @@ QString maskedMobile(const QString &mobile)
 
 Json requestTestNotification(const RpcCall &call)
 {
-    const QString companyId = workplaceOf(call, "office");
+    const QString companyId = workplace::callerCompanyId(call, "office");
     const QString channel = stringAt(call.params, "p_channel");
     const auto answer = [&](bool accepted, const QString &message, const Json &destination,
                             const Json &outboxId) {
@@ -182,7 +154,7 @@ Json requestTestNotification(const RpcCall &call)
 
 Json testNotificationStatus(const RpcCall &call)
 {
-    const QString companyId = workplaceOf(call, "office");
+    const QString companyId = workplace::callerCompanyId(call, "office");
     const QString outboxId = stringAt(call.params, "p_outbox_id");
     const std::optional<Json> entry
         = findRow(*call.backend, QStringLiteral("notification_outbox"), [&](const Json &row) {
@@ -421,7 +393,7 @@ Json visibleToDriver(const RpcCall &call, const QString &companyId, const QStrin
 
 Json listDriverAnnouncements(const RpcCall &call)
 {
-    const QString companyId = workplaceOf(call, "driver");
+    const QString companyId = workplace::callerCompanyId(call, "driver");
     const Json &filter = call.params["p_filter"];
     Json rows = Json::array();
     QList<Json> all = call.backend->rows(kAnnouncements);
@@ -450,7 +422,7 @@ Json listDriverAnnouncements(const RpcCall &call)
 
 Json recordReceipt(const RpcCall &call, bool acknowledging)
 {
-    const QString companyId = workplaceOf(call, "driver");
+    const QString companyId = workplace::callerCompanyId(call, "driver");
     const Json announcement
         = visibleToDriver(call, companyId, stringAt(call.params, "p_announcement_id"));
     const QString versionId = stringAt(call.params, "p_version_id");
@@ -490,7 +462,7 @@ Json recordReceipt(const RpcCall &call, bool acknowledging)
 
 Json recipientStatus(const RpcCall &call)
 {
-    const QString companyId = workplaceOf(call, "office");
+    const QString companyId = workplace::callerCompanyId(call, "office");
     const Json announcement
         = announcementOf(*call.backend, companyId, stringAt(call.params, "p_announcement_id"));
     const QString versionId = stringAt(announcement, "current_version_id");
@@ -520,7 +492,7 @@ Json recipientStatus(const RpcCall &call)
 
 Json dashboardSummary(const RpcCall &call)
 {
-    const QString companyId = workplaceOf(call, "office");
+    const QString companyId = workplace::callerCompanyId(call, "office");
     int published = 0, scheduled = 0, drafts = 0, outstanding = 0, urgent = 0, critical = 0;
     int expiringSoon = 0;
     Json byCategory = Json::object();
@@ -586,7 +558,7 @@ bool withinBound(const Json &value, const Json &from, const Json &to)
 
 Json listOfficeAnnouncements(const RpcCall &call)
 {
-    const QString companyId = workplaceOf(call, "office");
+    const QString companyId = workplace::callerCompanyId(call, "office");
     const Json &p = call.params;
     const QString search = stringAt(p, "p_search").trimmed().toLower();
     QList<Json> all = call.backend->rows(kAnnouncements);
@@ -616,7 +588,7 @@ Json listOfficeAnnouncements(const RpcCall &call)
 
 Json upsertDraft(const RpcCall &call)
 {
-    const QString companyId = workplaceOf(call, "office");
+    const QString companyId = workplace::callerCompanyId(call, "office");
     const Json &p = call.params;
     const QString title = stringAt(p, "p_title").trimmed();
     const QString body = stringAt(p, "p_body").trimmed();
@@ -673,7 +645,7 @@ Json upsertDraft(const RpcCall &call)
 
 Json setRecipientScope(const RpcCall &call)
 {
-    const QString companyId = workplaceOf(call, "office");
+    const QString companyId = workplace::callerCompanyId(call, "office");
     const Json &p = call.params;
     const Json announcement
         = announcementOf(*call.backend, companyId, stringAt(p, "p_announcement_id"));
@@ -698,7 +670,7 @@ Json setRecipientScope(const RpcCall &call)
 
 Json changeStatus(const RpcCall &call, bool publishing)
 {
-    const QString companyId = workplaceOf(call, "office");
+    const QString companyId = workplace::callerCompanyId(call, "office");
     const Json announcement
         = announcementOf(*call.backend, companyId, stringAt(call.params, "p_announcement_id"));
     const QString status = stringAt(announcement, "status");
@@ -734,7 +706,7 @@ void registerCommsFunctions(LocalBackend &backend)
 
     backend.registerRpc(QStringLiteral("list_driver_announcements"), listDriverAnnouncements);
     backend.registerRpc(QStringLiteral("get_driver_announcement"), [](const RpcCall &call) {
-        const QString companyId = workplaceOf(call, "driver");
+        const QString companyId = workplace::callerCompanyId(call, "driver");
         return detailOf(
             *call.backend,
             visibleToDriver(call, companyId, stringAt(call.params, "p_announcement_id")));
@@ -747,13 +719,13 @@ void registerCommsFunctions(LocalBackend &backend)
     backend.registerRpc(QStringLiteral("get_announcement_dashboard_summary"), dashboardSummary);
     backend.registerRpc(QStringLiteral("list_office_announcements"), listOfficeAnnouncements);
     backend.registerRpc(QStringLiteral("get_office_announcement"), [](const RpcCall &call) {
-        const QString companyId = workplaceOf(call, "office");
+        const QString companyId = workplace::callerCompanyId(call, "office");
         return detailOf(
             *call.backend,
             announcementOf(*call.backend, companyId, stringAt(call.params, "p_announcement_id")));
     });
     backend.registerRpc(QStringLiteral("list_announcement_categories"), [](const RpcCall &call) {
-        const QString companyId = workplaceOf(call, "office");
+        const QString companyId = workplace::callerCompanyId(call, "office");
         ensureBuiltinCategories(*call.backend, companyId);
         QList<Json> all = call.backend->rows(kCategories);
         std::sort(all.begin(), all.end(), [](const Json &a, const Json &b) {

@@ -1,5 +1,6 @@
 #include "localbackend/functions/devices.h"
 
+#include "localbackend/functions/caller_workplace.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
 #include "platform/time/clock.h"
@@ -56,11 +57,9 @@ Json profileOf(LocalBackend &backend, const Json &userId)
 // The workplace in which the user is an office member; the hosted function refuses others.
 QString officeCompanyOf(LocalBackend &backend, const QString &userId)
 {
-    for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
-        if (platform::json::stringAt(membership, "user_id") == userId
-            && platform::json::stringAt(membership, "role") == QLatin1String("office"))
-            return platform::json::stringAt(membership, "company_id");
-    }
+    if (const std::optional<Json> membership
+        = workplace::activeMembership(backend, userId, {}, "office"))
+        return platform::json::stringAt(*membership, "company_id");
     throw platform::RestError(QStringLiteral("Only office members can create setup codes."),
                               QStringLiteral("42501"));
 }
@@ -115,9 +114,8 @@ DeviceFunctions::DeviceFunctions(LocalBackend &backend, QString companyId)
     backend.registerRpc(QStringLiteral("list_shared_device_drivers"), [](const RpcCall &call) {
         const Json device = byIdentifier(*call.backend, call.params);
         Json drivers = Json::array();
-        for (const Json &membership : call.backend->rows(QStringLiteral("company_memberships"))) {
-            if (membership["company_id"] != device["company_id"] || membership["role"] != "driver")
-                continue;
+        for (const Json &membership : workplace::activeMemberships(
+                 *call.backend, platform::json::stringAt(device, "company_id"), "driver")) {
             const Json profile = profileOf(*call.backend, membership["user_id"]);
             drivers.push_back(Json{{"driver_id", membership["user_id"]},
                                    {"display_name", profile["display_name"]}});

@@ -20,13 +20,9 @@ const QString kReceipts = QStringLiteral("document_receipts");
 // The workplace of the caller's membership (of the given role, when one is named).
 QString companyOf(const RpcCall &call, const char *role = nullptr)
 {
-    for (const Json &membership : call.backend->rows(QStringLiteral("company_memberships"))) {
-        if (platform::json::stringAt(membership, "user_id") != call.caller.userId)
-            continue;
-        if (role && platform::json::stringAt(membership, "role") != QLatin1String(role))
-            continue;
-        return platform::json::stringAt(membership, "company_id");
-    }
+    if (const std::optional<Json> membership
+        = workplace::activeMembership(*call.backend, call.caller.userId, {}, role))
+        return platform::json::stringAt(*membership, "company_id");
     throw platform::RestError(role ? QStringLiteral("Only office members can publish documents.")
                                    : QStringLiteral("Not a member of this workplace."),
                               QStringLiteral("42501"));

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "localbackend/functions/caller_workplace.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
 #include "platform/time/clock.h"
@@ -36,44 +37,20 @@ std::optional<platform::DateTime> instantAt(const Json &row, const char *column)
     return platform::DateTime::parseIso8601(value.get<QString>());
 }
 
-QString membershipWorkplace(const RpcCall &call, const std::function<bool(const QString &)> &role)
-{
-    for (const Json &membership : call.backend->rows(QStringLiteral("company_memberships"))) {
-        if (stringAt(membership, "user_id") == call.caller.userId
-            && role(stringAt(membership, "role")) && membership.value("is_active", true))
-            return stringAt(membership, "company_id");
-    }
-    return {};
-}
-
-// The workplace in which the caller drives; refused when there is none.
 QString driverWorkplace(const RpcCall &call)
 {
-    const QString companyId = membershipWorkplace(
-        call, [](const QString &role) { return role == QLatin1String("driver"); });
-    if (companyId.isEmpty())
-        refuse(QStringLiteral("permission denied: driver access required"), "42501");
-    return companyId;
+    return workplace::callerCompanyId(call, "driver");
 }
 
 QString officeWorkplace(const RpcCall &call)
 {
-    const QString companyId = membershipWorkplace(
-        call, [](const QString &role) { return role == QLatin1String("office"); });
-    if (companyId.isEmpty())
-        refuse(QStringLiteral("permission denied: office access required"), "42501");
-    return companyId;
+    return workplace::callerCompanyId(call, "office");
 }
 
 bool isMember(const RpcCall &call, const QString &userId, const QString &companyId)
 {
-    for (const Json &membership : call.backend->rows(QStringLiteral("company_memberships"))) {
-        if (stringAt(membership, "user_id") == userId
-            && stringAt(membership, "company_id") == companyId
-            && membership.value("is_active", true))
-            return true;
-    }
-    return false;
+    return !companyId.isEmpty()
+        && workplace::activeMembership(*call.backend, userId, companyId).has_value();
 }
 
 // Rewrites the table with the changes applied to the matching rows; answers how many changed
@@ -294,9 +271,11 @@ Json requestTestPush(const RpcCall &call)
 
 Json requestTestInApp(const RpcCall &call)
 {
-    const QString companyId = membershipWorkplace(call, [](const QString &) { return true; });
-    if (companyId.isEmpty())
+    const std::optional<Json> membership
+        = workplace::activeMembership(*call.backend, call.caller.userId);
+    if (!membership)
         refuse(QStringLiteral("permission denied: no active workplace"), "42501");
+    const QString companyId = stringAt(*membership, "company_id");
     notify(*call.backend, companyId, call.caller.userId, QStringLiteral("officeBroadcast"), {},
            QStringLiteral("Test notification"),
            QStringLiteral("In-app notifications are working."));
@@ -314,12 +293,9 @@ Json requestTestEvaluateShiftReminders(const RpcCall &call)
             refuse(QStringLiteral("That user is not in this workplace."), "42501");
         drivers.append(target.get<QString>());
     } else {
-        for (const Json &membership : call.backend->rows(QStringLiteral("company_memberships"))) {
-            if (stringAt(membership, "company_id") == companyId
-                && stringAt(membership, "role") == QLatin1String("driver")
-                && membership.value("is_active", true))
-                drivers.append(stringAt(membership, "user_id"));
-        }
+        for (const Json &membership :
+             workplace::activeMemberships(*call.backend, companyId, "driver"))
+            drivers.append(stringAt(membership, "user_id"));
     }
     int created = 0;
     for (const QString &driver : drivers)

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <optional>
 
+#include "localbackend/functions/caller_workplace.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
 #include "platform/time/date_time.h"
@@ -27,13 +28,8 @@ std::optional<Json> findRow(const LocalBackend &backend, const QString &table, c
 bool hasRole(const LocalBackend &backend, const QString &userId, const QString &companyId,
              const char *role)
 {
-    for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
-        if (stringAt(membership, "user_id") == userId
-            && stringAt(membership, "company_id") == companyId
-            && (role == nullptr || stringAt(membership, "role") == QLatin1String(role)))
-            return true;
-    }
-    return false;
+    return !companyId.isEmpty()
+        && workplace::activeMembership(backend, userId, companyId, role).has_value();
 }
 
 [[noreturn]] void refuse(const char *message, const char *code)

@@ -1,13 +1,7 @@
 #include "comms/driver_notification_service.h"
 
-#include <QPointer>
-#include <exception>
-
-#include "backend/realtime_gateway.h"
-#include "backend/realtime_subscription.h"
 #include "backend/repository_factory.h"
 #include "comms/driver_notification_repository.h"
-#include "platform/async/detached.h"
 #include "platform/errors/errors.h"
 
 namespace {
@@ -18,89 +12,21 @@ constexpr int kInboxLimit = 50;
 
 DriverNotificationStream::DriverNotificationStream(CompanyScope scope, QString companyId,
                                                    QString userId, QObject *parent)
-    : QObject(parent)
+    : RealtimeListStream({RealtimeTable::driverNotifications},
+                         DriverNotificationService::inboxRefreshSignals(),
+                         QStringLiteral("Driver inbox reload"), parent)
     , m_scope(std::move(scope))
     , m_companyId(std::move(companyId))
     , m_userId(std::move(userId))
 { }
 
-DriverNotificationStream::~DriverNotificationStream()
-{
-    m_cancelled = true;
-}
+DriverNotificationStream::~DriverNotificationStream() = default;
 
-void DriverNotificationStream::startReload()
+QCoro::Task<RealtimeListStream::Delivery> DriverNotificationStream::fetch()
 {
-    platform::runDetached(reload(), QStringLiteral("Driver inbox reload"));
-}
-
-QCoro::Task<> DriverNotificationStream::reload()
-{
-    QPointer<DriverNotificationStream> self(this);
-    const quint64 ticket = ++m_nextTicket;
-    QList<DriverNotification> notifications;
-    std::optional<QString> failure;
-    try {
-        notifications = co_await DriverNotificationService(m_scope).getNotifications(m_userId);
-    } catch (const platform::Error &error) {
-        failure = error.message();
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (!self || m_cancelled || ticket < m_deliveredTicket)
-        co_return;
-    m_deliveredTicket = ticket;
-    if (failure)
-        Q_EMIT loadFailed(*failure);
-    else
-        Q_EMIT notificationsLoaded(notifications);
-}
-
-QCoro::Task<> DriverNotificationStream::listen()
-{
-    if (m_listening || m_cancelled)
-        co_return;
-    m_listening = true;
-    QPointer<DriverNotificationStream> self(this);
-    co_await reload();
-    if (!self || m_cancelled)
-        co_return;
-    connect(&DriverNotificationService::inboxRefreshSignals(),
-            &DriverInboxRefreshSignals::refreshRequested, this,
-            &DriverNotificationStream::startReload);
-    try {
-        m_gateway = RepositoryFactory::realtime();
-        connect(m_gateway.get(), &RealtimeGateway::refetchNeeded, this,
-                &DriverNotificationStream::startReload);
-        QPointer<DriverNotificationStream> weak(this);
-        m_subscription = m_gateway->subscribeCompanyChanges(m_companyId,
-                                                            [weak](RealtimeTable) {
-                                                                if (weak)
-                                                                    weak->startReload();
-                                                            },
-                                                            {RealtimeTable::driverNotifications});
-    } catch (const platform::Error &error) {
-        // Without the feed the inbox still reloads on refresh requests.
-        Q_EMIT loadFailed(error.message());
-    }
-}
-
-QCoro::Task<> DriverNotificationStream::cancel()
-{
-    if (m_cancelled)
-        co_return;
-    m_cancelled = true;
-    QPointer<DriverNotificationStream> self(this);
-    disconnect(&DriverNotificationService::inboxRefreshSignals(), nullptr, this, nullptr);
-    if (m_gateway)
-        disconnect(m_gateway.get(), nullptr, this, nullptr);
-    std::shared_ptr<RealtimeSubscription> subscription = std::move(m_subscription);
-    if (subscription)
-        co_await subscription->cancel();
-    if (!self)
-        co_return;
-    if (m_gateway)
-        co_await m_gateway->dispose();
+    const QList<DriverNotification> notifications
+        = co_await DriverNotificationService(m_scope).getNotifications(m_userId);
+    co_return [this, notifications]() { Q_EMIT notificationsLoaded(notifications); };
 }
 
 DriverNotificationService::DriverNotificationService(CompanyScope companyScope)
@@ -185,8 +111,8 @@ QCoro::Task<> DriverNotificationService::handleShiftMutation(Shift savedShift, S
     co_return;
 }
 
-DriverInboxRefreshSignals &DriverNotificationService::inboxRefreshSignals()
+ListRefreshSignals &DriverNotificationService::inboxRefreshSignals()
 {
-    static DriverInboxRefreshSignals refresh;
+    static ListRefreshSignals refresh;
     return refresh;
 }

@@ -10,36 +10,15 @@
 
 #include "attendance/attendance_record.h"
 #include "backend/company_scope.h"
+#include "backend/realtime_list_stream.h"
 #include "comms/driver_notification.h"
 #include "comms/driver_notification_preferences.h"
 #include "rota/shift.h"
 
 class DriverNotificationRepository;
-class RealtimeGateway;
-class RealtimeSubscription;
 
-// Asks every live driver inbox to reload.
-class DriverInboxRefreshSignals final : public QObject
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(DriverInboxRefreshSignals)
-
-public:
-    DriverInboxRefreshSignals() = default;
-    void requestRefresh() { Q_EMIT refreshRequested(); }
-
-Q_SIGNALS:
-    void refreshRequested();
-};
-
-// A driver's unread notifications, reloaded on every change of the workplace's notification
-// rows the realtime feed reports, on every return of the feed and on every inbox refresh.
-// Nothing happens until listen(). Failures arrive as loadFailed and leave the stream open; only
-// cancel() ends it.
-//
-// Reloads may overlap; a list is delivered only when no later-started reload has delivered yet,
-// so an older answer never replaces a newer one.
-class DriverNotificationStream final : public QObject
+// A driver's unread notifications, following the workplace's notification rows.
+class DriverNotificationStream final : public RealtimeListStream
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DriverNotificationStream)
@@ -49,28 +28,16 @@ public:
                              QObject *parent = nullptr);
     ~DriverNotificationStream() override;
 
-    // Loads once, then follows the feed. A second call does nothing.
-    QCoro::Task<> listen();
-    // Stops every source; a reload still running delivers nothing.
-    QCoro::Task<> cancel();
-
 Q_SIGNALS:
     void notificationsLoaded(const QList<DriverNotification> &notifications);
-    void loadFailed(const QString &message);
 
 private:
-    QCoro::Task<> reload();
-    void startReload();
+    QCoro::Task<Delivery> fetch() override;
+    QString feedCompanyId() const override { return m_companyId; }
 
     CompanyScope m_scope;
     QString m_companyId;
     QString m_userId;
-    std::unique_ptr<RealtimeGateway> m_gateway;
-    std::shared_ptr<RealtimeSubscription> m_subscription;
-    quint64 m_nextTicket = 0;
-    quint64 m_deliveredTicket = 0;
-    bool m_listening = false;
-    bool m_cancelled = false;
 };
 
 // The driver's in-app inbox, notice preferences and the reminder evaluations the driver home
@@ -105,7 +72,7 @@ public:
     // After a standby shift became a working one; the stored version is the standby.
     static QCoro::Task<> handleShiftMutation(Shift savedShift, Shift previousShift);
 
-    static DriverInboxRefreshSignals &inboxRefreshSignals();
+    static ListRefreshSignals &inboxRefreshSignals();
 
 private:
     std::unique_ptr<DriverNotificationRepository> repository() const;

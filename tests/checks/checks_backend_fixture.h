@@ -110,30 +110,6 @@ protected:
         session.membership = membership;
     }
 
-    // The server function answers this, whatever it is sent.
-    void answer(const QString &function, Json result)
-    {
-        backend().registerRpc(function, [result](const localbackend::RpcCall &) { return result; });
-    }
-
-    // The parameters of every call of the function since the log was last cleared, in order.
-    QList<Json> sentTo(const QString &function)
-    {
-        QList<Json> params;
-        for (const localbackend::LoggedRequest &request : backend().requestLog()) {
-            if (request.path == QStringLiteral("/rest/v1/rpc/") + function)
-                params.append(platform::json::parse(QString::fromUtf8(request.body)));
-        }
-        return params;
-    }
-
-    Json sentOnceTo(const QString &function)
-    {
-        const QList<Json> params = sentTo(function);
-        EXPECT_EQ(params.size(), 1) << function.toStdString();
-        return params.isEmpty() ? Json() : params.front();
-    }
-
     qsizetype requestsTo(const QString &pathPart)
     {
         qsizetype count = 0;

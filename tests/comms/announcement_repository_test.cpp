@@ -38,11 +38,6 @@ protected:
         return published;
     }
 
-    void answer(const QString &function, Json result)
-    {
-        backend().registerRpc(function, [result](const localbackend::RpcCall &) { return result; });
-    }
-
     std::unique_ptr<AnnouncementRepository> repository = RepositoryFactory::announcements();
 };
 

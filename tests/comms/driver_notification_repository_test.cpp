@@ -28,11 +28,6 @@ protected:
         CommsBackendFixture::TearDown();
     }
 
-    void answer(const QString &function, Json result)
-    {
-        backend().registerRpc(function, [result](const localbackend::RpcCall &) { return result; });
-    }
-
     // A notification created at 09:<minute> on one day.
     Json notification(const Member &to, int minute, bool read = false)
     {

@@ -19,11 +19,6 @@ protected:
         signInAs(office);
     }
 
-    void answer(const QString &function, Json result)
-    {
-        backend().registerRpc(function, [result](const localbackend::RpcCall &) { return result; });
-    }
-
     std::unique_ptr<OfficeBroadcastRepository> repository = RepositoryFactory::officeBroadcast();
 };
 

@@ -71,39 +71,6 @@ protected:
         session.membership = membership;
     }
 
-    // The server function answers this, whatever it is sent.
-    void answer(const QString &function, Json result)
-    {
-        backend().registerRpc(function, [result](const localbackend::RpcCall &) { return result; });
-    }
-
-    void refuse(const QString &function, const QString &message, const QString &code)
-    {
-        backend().registerRpc(function, [message, code](const localbackend::RpcCall &) -> Json {
-            throw platform::RestError(message, code);
-        });
-    }
-
-    // The parameters of every call of the function since the log was last cleared, in order.
-    QList<Json> sentTo(const QString &function) const
-    {
-        QList<Json> params;
-        for (const localbackend::LoggedRequest &request :
-             const_cast<SignedInBackendFixture *>(this)->backend().requestLog()) {
-            if (request.path == QStringLiteral("/rest/v1/rpc/") + function)
-                params.append(platform::json::parse(QString::fromUtf8(request.body)));
-        }
-        return params;
-    }
-
-    // The parameters of the only call of the function; a test failure otherwise.
-    Json sentOnceTo(const QString &function) const
-    {
-        const QList<Json> params = sentTo(function);
-        EXPECT_EQ(params.size(), 1) << function.toStdString();
-        return params.isEmpty() ? Json() : params.front();
-    }
-
     bool nothingSent() { return backend().requestLog().isEmpty(); }
 
     testsupport::FakeSessionState session;

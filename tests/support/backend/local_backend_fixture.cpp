@@ -1,5 +1,7 @@
 #include "support/backend/local_backend_fixture.h"
 
+#include "platform/errors/errors.h"
+
 namespace testsupport {
 
 void LocalBackendFixture::SetUp()
@@ -38,6 +40,36 @@ QString LocalBackendFixture::createUser(const QString &email, const QString &pas
                                         const Json &metadata)
 {
     return m_backend->createUser(email, password, metadata, true);
+}
+
+void LocalBackendFixture::answer(const QString &function, Json result)
+{
+    m_backend->registerRpc(function, [result](const localbackend::RpcCall &) { return result; });
+}
+
+void LocalBackendFixture::refuse(const QString &function, const QString &message,
+                                 const QString &code)
+{
+    m_backend->registerRpc(function, [message, code](const localbackend::RpcCall &) -> Json {
+        throw platform::RestError(message, code);
+    });
+}
+
+QList<Json> LocalBackendFixture::sentTo(const QString &function) const
+{
+    QList<Json> params;
+    for (const localbackend::LoggedRequest &request : m_backend->requestLog()) {
+        if (request.path == QStringLiteral("/rest/v1/rpc/") + function)
+            params.append(platform::json::parse(QString::fromUtf8(request.body)));
+    }
+    return params;
+}
+
+Json LocalBackendFixture::sentOnceTo(const QString &function) const
+{
+    const QList<Json> params = sentTo(function);
+    EXPECT_EQ(params.size(), 1) << function.toStdString();
+    return params.isEmpty() ? Json() : params.front();
 }
 
 } // namespace testsupport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -32,6 +33,15 @@ protected:
     // Creates a confirmed user and returns its id.
     QString createUser(const QString &email, const QString &password,
                        const Json &metadata = Json::object());
+
+    // The server function answers this, whatever it is sent.
+    void answer(const QString &function, Json result);
+    // The server function refuses every call with the message and code.
+    void refuse(const QString &function, const QString &message, const QString &code);
+    // The parameters of every call of the function since the log was last cleared, in order.
+    QList<Json> sentTo(const QString &function) const;
+    // The parameters of the only call of the function; a test failure otherwise.
+    Json sentOnceTo(const QString &function) const;
 
 private:
     std::unique_ptr<localbackend::LocalBackend> m_backend;
