@@ -3,10 +3,19 @@
 // calculators, both of their CSV files, and the driver-hours PDF of the whole month (a table
 // with a row for every shift, which has no row cap). Run it on one core for figures that
 // compare: taskset -c 0 build-bench/benchmarks/report_benchmark
+//
+// After the table it prints the two figures the engine is held to, plainly: one export of both
+// reports from the loaded month (calculators and CSV files together) and the whole-month PDF,
+// each the median when repetitions are asked for, with the machine's load average beside them.
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <random>
+#include <string>
+#include <unistd.h>
 
 #include "reports/pdf_report_builder.h"
 #include "reports/report_calculators.h"
@@ -226,6 +235,59 @@ void BM_DriverHoursPdf(benchmark::State &state)
 }
 BENCHMARK(BM_DriverHoursPdf)->Unit(benchmark::kMillisecond);
 
+// The console table as usual, keeping the time of each benchmark: the median of its
+// repetitions, or its one run.
+class BudgetReporter final : public benchmark::ConsoleReporter
+{
+public:
+    BudgetReporter()
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None)
+    { }
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.error_occurred)
+                continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median)
+                continue;
+            Figure &figure = m_figures[run.run_name.function_name];
+            if (median || !figure.median) {
+                figure.milliseconds = run.GetAdjustedRealTime();
+                figure.median = median;
+            }
+        }
+    }
+
+    void printBudgets() const
+    {
+        double load[3] = {0, 0, 0};
+        const bool haveLoad = getloadavg(load, 3) == 3;
+        auto line = [&](const char *benchmarkName, const char *what, double budget) {
+            const auto found = m_figures.find(benchmarkName);
+            if (found == m_figures.end())
+                return;
+            std::printf("%-40s %9.1f ms  (aim: under %.0f ms)\n", what, found->second.milliseconds,
+                        budget);
+        };
+        std::printf("\n");
+        line("BM_CalculatorsAndCsvTogether", "Attendance + hours calculators and CSV:", 200);
+        line("BM_DriverHoursPdf", "Driver-hours PDF of the whole month:", 1000);
+        if (haveLoad)
+            std::printf("Load average now: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    }
+
+private:
+    struct Figure
+    {
+        double milliseconds = 0;
+        bool median = false;
+    };
+    std::map<std::string, Figure> m_figures;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -238,7 +300,9 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     month(); // built once, outside every timing
-    benchmark::RunSpecifiedBenchmarks();
+    BudgetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printBudgets();
     benchmark::Shutdown();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "app/app_bootstrap.h"
 #include "app/push_notification_coordinator.h"
 #include "attendance/driver_geofence_controller.h"
+#include "attendance/geofence_background_hook.h"
 #include "backend/demo_mode.h"
 #include "backend/supabase_config_service.h"
 #include "comms/outbox_drains.h"
@@ -16,6 +17,7 @@
 #include "host/host_window.h"
 #include "localbackend/demo_backend.h"
 #include "platform/errors/errors.h"
+#include "platform/registry/platform_services.h"
 
 namespace host {
 
@@ -74,6 +76,7 @@ int runHost(const ApplicationEntry &entry, bool demoMode)
     QApplication::setQuitOnLastWindowClosed(true);
     HostWindow window;
     registerPlatformServices();
+    installGeofenceBackgroundHook(buildTargetPlatform());
     AppBootstrap::registerOptionalStep(pushNotificationsStep());
     AppBootstrap::registerOptionalStep(DriverGeofenceController::startupStep());
     forwardLifecycleToGeofence();
@@ -88,6 +91,16 @@ int runHost(const ApplicationEntry &entry, bool demoMode)
         }
     }
     return entry(window);
+}
+
+void installGeofenceBackgroundHook(TargetPlatform target)
+{
+    if (target != TargetPlatform::phone)
+        return;
+    GeofenceBackgroundHook::install(*platform::PlatformServices::regionMonitor(), [] {
+        const Qt::ApplicationState state = QGuiApplication::applicationState();
+        return state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended;
+    });
 }
 
 } // namespace host

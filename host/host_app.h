@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "app/target_platform.h"
+
 class QMainWindow;
 
 namespace host {
@@ -13,5 +15,10 @@ using ApplicationEntry = std::function<int(QMainWindow &window)>;
 // is made from its interface file, the platform services are registered in their order, demo
 // mode (when asked: the build's setting) starts its local backend, and then the library runs.
 int runHost(const ApplicationEntry &entry, bool demoMode);
+
+// On the phone target a region crossing reported while the application is in the background
+// (hidden or suspended) goes to the background entry point, as the platform's wake-up would;
+// the desktop has no region monitoring. Needs the platform services registered.
+void installGeofenceBackgroundHook(TargetPlatform target);
 
 } // namespace host

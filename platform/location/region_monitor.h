@@ -62,6 +62,7 @@ public:
     {
         m_backgroundHandler = std::move(handler);
     }
+    bool hasBackgroundHandler() const { return static_cast<bool>(m_backgroundHandler); }
 
 signals:
     void crossed(const RegionCrossingReport &report);

@@ -1,6 +1,8 @@
 #include "platform/pdf/pdf_elements.h"
 
+#include <QGlyphRun>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
@@ -11,7 +13,7 @@ namespace platform::pdf {
 
 // ---- fonts, measuring, painting ----
 
-const FontCache::Face &FontCache::face(const TextStyle &style)
+FontCache::Face &FontCache::faceOf(const TextStyle &style)
 {
     const int key = int(std::lround(style.size * 100)) * 2 + (style.bold ? 1 : 0);
     for (const auto &face : m_faces) {
@@ -27,17 +29,62 @@ const FontCache::Face &FontCache::face(const TextStyle &style)
     font.setKerning(false);
     font.setStyleStrategy(QFont::PreferNoShaping);
     QFontMetricsF metrics(font, m_device);
-    auto face
-        = std::make_unique<Face>(Face{key, font, metrics, metrics.ascent(), metrics.descent()});
+    auto face = std::make_unique<Face>(
+        Face{key, font, metrics, metrics.ascent(), metrics.descent(), {}, {}});
     m_faces.push_back(std::move(face));
     return *m_faces.back();
 }
 
-double LayoutContext::textWidth(const TextStyle &style, const QString &text)
+double FontCache::width(const TextStyle &style, const QString &text)
 {
     if (text.isEmpty())
         return 0;
-    return m_fonts.face(style).metrics.horizontalAdvance(text);
+    Face &face = faceOf(style);
+    const auto found = face.widths.constFind(text);
+    if (found != face.widths.constEnd())
+        return found.value();
+    const double width = face.metrics.horizontalAdvance(text);
+    face.widths.insert(text, width);
+    return width;
+}
+
+// The same shaping QPainter::drawText does (one unwrapped line in the device's font), kept:
+// the glyphs and advances it gives are the ones the text would have been drawn with.
+const ShapedText &FontCache::shaped(const TextStyle &style, const QString &text)
+{
+    Face &face = faceOf(style);
+    const auto found = face.shaped.constFind(text);
+    if (found != face.shaped.constEnd())
+        return found.value();
+    ShapedText shaped;
+    QTextLayout layout(text, face.font, m_device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (line.isValid()) {
+        const double baseline = line.y() + line.ascent();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        for (const QGlyphRun &run : runs) {
+            ShapedText::Run each;
+            each.font = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            each.glyphs.assign(glyphs.cbegin(), glyphs.cend());
+            each.positions.reserve(std::size_t(positions.size()));
+            for (const QPointF &position : positions)
+                each.positions.emplace_back(position.x() - line.x(), position.y() - baseline);
+            shaped.runs.push_back(std::move(each));
+        }
+    }
+    return face.shaped.insert(text, std::move(shaped)).value();
+}
+
+double LayoutContext::textWidth(const TextStyle &style, const QString &text)
+{
+    return m_fonts.width(style, text);
 }
 
 double LayoutContext::lineHeight(const TextStyle &style)
@@ -101,9 +148,50 @@ void PaintContext::drawText(const TextStyle &style, QPointF baseline, const QStr
     m_painter.drawText(baseline, text);
 }
 
+void PaintContext::drawTexts(const TextStyle &style, const PlacedText *texts, qsizetype count)
+{
+    for (Batch &batch : m_batches) {
+        batch.glyphs.clear();
+        batch.positions.clear();
+    }
+    std::size_t used = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (texts[i].text->isEmpty())
+            continue;
+        const QPointF origin = texts[i].baseline;
+        for (const ShapedText::Run &run : m_fonts.shaped(style, *texts[i].text).runs) {
+            std::size_t b = 0;
+            while (b < used && !(m_batches[b].font == run.font))
+                ++b;
+            if (b == used) {
+                if (used == m_batches.size())
+                    m_batches.emplace_back();
+                m_batches[b].font = run.font;
+                ++used;
+            }
+            Batch &batch = m_batches[b];
+            batch.glyphs.insert(batch.glyphs.end(), run.glyphs.cbegin(), run.glyphs.cend());
+            for (const QPointF &position : run.positions)
+                batch.positions.push_back(origin + position);
+        }
+    }
+    if (used == 0)
+        return;
+    usePen(style.color, m_penWidth < 0 ? 1 : m_penWidth);
+    for (std::size_t b = 0; b < used; ++b) {
+        const Batch &batch = m_batches[b];
+        if (batch.glyphs.empty())
+            continue;
+        QGlyphRun run;
+        run.setRawFont(batch.font);
+        run.setRawData(batch.glyphs.data(), batch.positions.data(), int(batch.glyphs.size()));
+        m_painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+}
+
 double PaintContext::textWidth(const TextStyle &style, const QString &text)
 {
-    return text.isEmpty() ? 0 : m_fonts.face(style).metrics.horizontalAdvance(text);
+    return m_fonts.width(style, text);
 }
 
 void PaintContext::usePen(const QColor &colour, double width)
@@ -698,24 +786,31 @@ void TableRowLaid::paint(PaintContext &context, QPointF at) const
     if (header && spec.headerFill)
         context.fillRect(QRectF(at.x(), at.y(), width, height), *spec.headerFill);
 
-    for (qsizetype c = 0; c < columns; ++c) {
-        const QString cell = c < cells.size() ? cells[c] : QString();
-        const QStringList single{cell};
-        const QStringList &lines = m_wrapped.isEmpty() ? single : m_wrapped[c];
+    QVarLengthArray<PaintContext::PlacedText, 16> texts;
+    auto place = [&](qsizetype c, const QString *lines, qsizetype count) {
         const double left = at.x() + columnX[c] + spec.cellPadding;
         const double inner = columnX[c + 1] - columnX[c] - 2 * spec.cellPadding;
-        double y = at.y() + (height - lineHeight * double(lines.size())) / 2 + baseline;
+        double y = at.y() + (height - lineHeight * double(count)) / 2 + baseline;
         const Align align = c < spec.columnAlign.size() ? spec.columnAlign[c] : Align::start;
-        for (const QString &line : lines) {
+        for (qsizetype i = 0; i < count; ++i, y += lineHeight) {
+            const QString &line = lines[i];
+            if (line.isEmpty())
+                continue;
             double x = left;
-            if (align != Align::start && !line.isEmpty()) {
+            if (align != Align::start) {
                 const double free = inner - context.textWidth(style, line);
                 x += align == Align::center ? free / 2 : free;
             }
-            context.drawText(style, QPointF(x, y), line);
-            y += lineHeight;
+            texts.append({QPointF(x, y), &line});
         }
+    };
+    for (qsizetype c = 0; c < columns; ++c) {
+        if (!m_wrapped.isEmpty())
+            place(c, m_wrapped[c].constData(), m_wrapped[c].size());
+        else if (c < cells.size())
+            place(c, &cells[c], 1);
     }
+    context.drawTexts(style, texts.constData(), texts.size());
 
     // Only the rule above the row: the column rules and the foot are the table's, per page.
     if (spec.borderWidth <= 0)

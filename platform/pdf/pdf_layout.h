@@ -6,9 +6,11 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QList>
 #include <QPainter>
 #include <QPointF>
+#include <QRawFont>
 #include <memory>
 #include <vector>
 
@@ -18,8 +20,22 @@ class QPaintDevice;
 
 namespace platform::pdf {
 
-// One font and its metrics per distinct size and weight: measuring is the hot path of a large
-// table, and a QFontMetricsF costs far more to make than to ask.
+// A text shaped once: its glyphs, by the font that holds them, placed from the start of its
+// baseline.
+struct ShapedText
+{
+    struct Run
+    {
+        QRawFont font;
+        std::vector<quint32> glyphs;
+        std::vector<QPointF> positions;
+    };
+    std::vector<Run> runs;
+};
+
+// One font and its metrics per distinct size and weight, and per distinct text its width and
+// its glyphs: a large table repeats the same names, days and times on row after row, and
+// measuring and shaping are its hot path.
 class FontCache
 {
 public:
@@ -30,14 +46,21 @@ public:
         QFontMetricsF metrics;
         double ascent = 0;
         double descent = 0;
+        QHash<QString, double> widths;
+        QHash<QString, ShapedText> shaped;
     };
 
     explicit FontCache(QPaintDevice *device)
         : m_device(device)
     { }
-    const Face &face(const TextStyle &style);
+    const Face &face(const TextStyle &style) { return faceOf(style); }
+    double width(const TextStyle &style, const QString &text);
+    // Valid until the next text of the style is shaped.
+    const ShapedText &shaped(const TextStyle &style, const QString &text);
 
 private:
+    Face &faceOf(const TextStyle &style);
+
     QPaintDevice *m_device;
     std::vector<std::unique_ptr<Face>> m_faces;
 };
@@ -72,6 +95,15 @@ public:
 
     QPainter &painter() { return m_painter; }
     void drawText(const TextStyle &style, QPointF baseline, const QString &text);
+
+    struct PlacedText
+    {
+        QPointF baseline;
+        const QString *text = nullptr;
+    };
+    // Texts of one style drawn together, as one glyph run per font: the cells of a table row
+    // become one text object of the file instead of one each, and stay real, selectable text.
+    void drawTexts(const TextStyle &style, const PlacedText *texts, qsizetype count);
     double textWidth(const TextStyle &style, const QString &text);
     void usePen(const QColor &colour, double width);
     void fillRect(const QRectF &rect, const QColor &colour);
@@ -80,11 +112,19 @@ public:
     void strokeBox(const QRectF &rect, const BoxStyle &style);
 
 private:
+    struct Batch
+    {
+        QRawFont font;
+        std::vector<quint32> glyphs;
+        std::vector<QPointF> positions;
+    };
+
     QPainter &m_painter;
     FontCache &m_fonts;
     int m_fontKey = -1;
     QColor m_penColour;
     double m_penWidth = -1;
+    std::vector<Batch> m_batches; // kept between calls for their capacity
 };
 
 class Laid;

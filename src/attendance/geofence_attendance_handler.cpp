@@ -248,9 +248,12 @@ GeofenceAttendanceHandler::_verifyMatchedArrival(Shift shift, Depot depot,
             shift.id, location.latitude, location.longitude, sentAccuracy, arrival, sourceEventId);
         const QString summary = QStringLiteral("matched ")
             + (matchedZone ? matchedZone->name : QStringLiteral("depot fallback"));
-        co_await _recordVerifyArrivalOutcome(
-            first, shift.id, depot.id, sentAccuracy, event, summary,
-            matchedZone ? std::optional<QString>(matchedZone->id) : std::nullopt);
+        // Named first: g++ 12 destroys both arms of a conditional inside a co_await operand,
+        // the one never built included.
+        const std::optional<QString> matchedZoneId
+            = matchedZone ? std::optional<QString>(matchedZone->id) : std::nullopt;
+        co_await _recordVerifyArrivalOutcome(first, shift.id, depot.id, sentAccuracy, event,
+                                             summary, matchedZoneId);
         if (!isCurrent(stillCurrent))
             co_return std::nullopt;
 

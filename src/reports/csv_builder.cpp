@@ -6,6 +6,70 @@
 
 namespace {
 
+constexpr qint64 kMicrosPerSecond = 1'000'000;
+constexpr qint64 kMicrosPerDay = 86'400 * kMicrosPerSecond;
+
+constexpr qint64 floorDiv(qint64 a, qint64 b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+char16_t *putDigits(char16_t *at, qint64 value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = char16_t(u'0' + value % 10);
+        value /= 10;
+    }
+    return at + width;
+}
+
+// Instants are most of the cells of a large file, so they are written straight into the line:
+// the text of DateTime::toUtcIsoString (a six-digit signed year outside 0..9999, three more
+// digits when there are microseconds) without building it from a dozen temporary strings.
+void appendUtcInstant(QString &out, const platform::DateTime &instant)
+{
+    const qint64 micros = instant.microsecondsSinceEpoch();
+    const qint64 days = floorDiv(micros, kMicrosPerDay);
+    const qint64 ofDay = micros - days * kMicrosPerDay;
+
+    // Howard Hinnant's civil-from-days.
+    const qint64 z = days + 719468;
+    const qint64 era = floorDiv(z, 146097);
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    const qint64 day = doy - (153 * mp + 2) / 5 + 1;
+    const qint64 month = mp < 10 ? mp + 3 : mp - 9;
+    const qint64 year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+
+    char16_t text[40];
+    char16_t *at = text;
+    if (year >= 0 && year <= 9999) {
+        at = putDigits(at, year, 4);
+    } else {
+        *at++ = year < 0 ? u'-' : u'+';
+        at = putDigits(at, year < 0 ? -year : year, 6);
+    }
+    *at++ = u'-';
+    at = putDigits(at, month, 2);
+    *at++ = u'-';
+    at = putDigits(at, day, 2);
+    *at++ = u'T';
+    at = putDigits(at, ofDay / (3600 * kMicrosPerSecond), 2);
+    *at++ = u':';
+    at = putDigits(at, ofDay / (60 * kMicrosPerSecond) % 60, 2);
+    *at++ = u':';
+    at = putDigits(at, ofDay / kMicrosPerSecond % 60, 2);
+    *at++ = u'.';
+    const qint64 fraction = ofDay % kMicrosPerSecond;
+    at = putDigits(at, fraction / 1000, 3);
+    if (fraction % 1000 != 0)
+        at = putDigits(at, fraction % 1000, 3);
+    *at++ = u'Z';
+    out.append(QStringView(text, at - text));
+}
+
 void appendReal(QString &out, double value)
 {
     if (std::isnan(value)) {
@@ -120,7 +184,7 @@ void CsvBuilder::appendEscaped(QString &out, const CsvCell &cell)
             } else if constexpr (std::is_same_v<T, bool>) {
                 out += value ? QStringLiteral("true") : QStringLiteral("false");
             } else {
-                out += value.toUtcIsoString();
+                appendUtcInstant(out, value);
             }
         },
         cell.value());

@@ -1,5 +1,6 @@
 #include "reports/pdf_report_builder.h"
 
+#include <QHash>
 #include <algorithm>
 
 #include "attendance/hours_calculator.h"
@@ -131,6 +132,48 @@ QString clockTime(const CompanyDateTime &local)
     return twoDigits(local.hour()) + QLatin1Char(':') + twoDigits(local.minute());
 }
 
+// Texts that recur on row after row of a month, made once per document: the few hundred start
+// and end instants many drivers share, converted to company time, and the usual durations.
+class RecurringTexts
+{
+public:
+    explicit RecurringTexts(const CompanyClock &clock)
+        : m_clock(clock)
+    { }
+
+    QString time(const platform::DateTime &instant)
+    {
+        const qint64 key = instant.microsecondsSinceEpoch();
+        const auto found = m_times.constFind(key);
+        if (found != m_times.constEnd())
+            return found.value();
+        return m_times.insert(key, clockTime(m_clock.toLocal(instant))).value();
+    }
+
+    QString day(const platform::DateTime &instant)
+    {
+        const qint64 key = instant.microsecondsSinceEpoch();
+        const auto found = m_days.constFind(key);
+        if (found != m_days.constEnd())
+            return found.value();
+        return m_days.insert(key, m_clock.formatDayLabel(instant)).value();
+    }
+
+    QString minutes(int value)
+    {
+        const auto found = m_minutes.constFind(value);
+        if (found != m_minutes.constEnd())
+            return found.value();
+        return m_minutes.insert(value, HoursCalculator::formatMinutes(value)).value();
+    }
+
+private:
+    const CompanyClock &m_clock;
+    QHash<qint64, QString> m_times;
+    QHash<qint64, QString> m_days;
+    QHash<int, QString> m_minutes;
+};
+
 template <typename Report, typename Work>
 QCoro::Task<QByteArray> offThread(CompanyClock clock, QString companyName, Report report,
                                   Work render)
@@ -210,23 +253,28 @@ QByteArray PdfReportBuilder::renderDriverHoursSummary(const CompanyClock &clock,
         = {QStringLiteral("Driver"), QStringLiteral("Shift"), QStringLiteral("Scheduled"),
            QStringLiteral("Actual"), QStringLiteral("Net"),   QStringLiteral("Late")};
     const QString dash = QStringLiteral("–");
+    const QString noCheckIn = QStringLiteral("No check-in");
+    const QString stillOut = QStringLiteral("…");
+    RecurringTexts recurring(clock);
+    qsizetype shifts = 0;
+    for (const DriverHoursReportRow &driver : report.rows)
+        shifts += driver.shifts.size();
+    layout.rows.reserve(shifts);
     // The whole period, every shift: this table has no cap.
     for (const DriverHoursReportRow &driver : report.rows) {
         for (const DriverHoursShiftRecord &record : driver.shifts) {
-            const CompanyDateTime start = clock.toLocal(record.scheduledStart);
-            QString actual = QStringLiteral("No check-in");
+            QString actual = noCheckIn;
             if (record.actualStart) {
-                actual = clockTime(clock.toLocal(*record.actualStart)) + dash
-                    + (record.actualEnd ? clockTime(clock.toLocal(*record.actualEnd))
-                                        : QStringLiteral("…"));
+                actual = recurring.time(*record.actualStart) + dash
+                    + (record.actualEnd ? recurring.time(*record.actualEnd) : stillOut);
             }
             layout.rows.append(QStringList{
                 driver.driverName,
-                clock.formatDayLabel(start),
-                clockTime(start) + dash + clockTime(clock.toLocal(record.scheduledEnd)),
+                recurring.day(record.scheduledStart),
+                recurring.time(record.scheduledStart) + dash + recurring.time(record.scheduledEnd),
                 actual,
-                HoursCalculator::formatMinutes(record.summary.netMinutes),
-                HoursCalculator::formatMinutes(record.summary.lateMinutes),
+                recurring.minutes(record.summary.netMinutes),
+                recurring.minutes(record.summary.lateMinutes),
             });
         }
     }

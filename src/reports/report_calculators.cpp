@@ -79,15 +79,26 @@ AttendanceReport ReportCalculators::buildAttendance(
     const QSet<QString> &deletedShiftIds, const DateTime &now, const ReportDateRange &range,
     const QList<Shift> &shifts, const ReportFilters &filters)
 {
-    QList<AttendanceReportRow> rows;
-    rows.reserve(shifts.size());
+    // Ordered before the rows are made: sorting pointers is far cheaper than sorting rows, and
+    // the stable order is the same.
+    std::vector<const Shift *> expected;
+    expected.reserve(std::size_t(shifts.size()));
     for (const Shift &shift : shifts) {
         if (shift.status == ShiftStatus::cancelled || shift.kind == ShiftKind::standby)
             continue;
         if (deletedShiftIds.contains(shift.id) || differs(filters.driverId, shift.driverId)
             || differs(filters.depotId, shift.depotId))
             continue;
+        expected.push_back(&shift);
+    }
+    std::stable_sort(expected.begin(), expected.end(), [](const Shift *a, const Shift *b) {
+        return a->scheduledStart.isBefore(b->scheduledStart);
+    });
 
+    QList<AttendanceReportRow> rows;
+    rows.reserve(qsizetype(expected.size()));
+    for (const Shift *each : expected) {
+        const Shift &shift = *each;
         const auto found = attendanceByShift.constFind(shift.id);
         const AttendanceRecord *record
             = found == attendanceByShift.constEnd() ? nullptr : &found.value();
@@ -129,9 +140,6 @@ AttendanceReport ReportCalculators::buildAttendance(
         }
         rows.append(std::move(row));
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
-        return a.scheduledStart.isBefore(b.scheduledStart);
-    });
 
     AttendanceReportSummary summary;
     summary.total = int(rows.size());

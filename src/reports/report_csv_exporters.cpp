@@ -26,9 +26,21 @@ CsvCell text(const std::optional<QString> &value)
     return value ? CsvCell(*value) : CsvCell();
 }
 
+// Durations repeat on nearly every line of the hours files: those within a day, either sign,
+// are formatted once per process.
 QString minutes(int value)
 {
-    return HoursCalculator::formatMinutes(value);
+    constexpr int kDay = 24 * 60;
+    static const QList<QString> formatted = [] {
+        QList<QString> all;
+        all.reserve(2 * kDay + 1);
+        for (int m = -kDay; m <= kDay; ++m)
+            all.append(HoursCalculator::formatMinutes(m));
+        return all;
+    }();
+    if (value < -kDay || value > kDay)
+        return HoursCalculator::formatMinutes(value);
+    return formatted[value + kDay];
 }
 
 CsvCell fuelLabel(const std::optional<FuelLevelReading> &reading)

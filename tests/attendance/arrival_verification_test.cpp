@@ -6,7 +6,7 @@
 #include "attendance/driver_shift_attendance_resolver.h"
 #include "attendance/geofence_attendance_policy.h"
 #include "attendance/scripted_location_service.h"
-#include "documents/signed_in_backend_fixture.h"
+#include "attendance/seeded_shift_fixture.h"
 #include "platform/time/clock.h"
 
 namespace {
@@ -32,58 +32,32 @@ Company workplace()
     return company;
 }
 
+const attendancetest::SeededYard kYard{kDepot, kShift, kLatitude, kLongitude};
+
 Depot yard()
 {
-    Depot depot;
-    depot.id = kDepot;
-    depot.companyId = kCompany;
-    depot.name = QStringLiteral("North yard");
-    depot.latitude = kLatitude;
-    depot.longitude = kLongitude;
-    depot.automaticAttendanceEnabled = true;
-    return depot;
+    return kYard.depot();
 }
 
 Shift shiftFor(const QString &driver)
 {
-    Shift shift;
-    shift.id = kShift;
-    shift.companyId = kCompany;
-    shift.driverId = driver;
-    shift.depotId = kDepot;
-    shift.scheduledStart = DateTime::utc(2026, 12, 15, 8);
-    shift.scheduledEnd = DateTime::utc(2026, 12, 15, 16);
-    return shift;
+    return kYard.shiftFor(driver);
 }
 
-class ArrivalVerificationServiceTest : public documentstest::SignedInBackendFixture
+class ArrivalVerificationServiceTest : public attendancetest::SeededShiftFixture
 {
 protected:
     void SetUp() override
     {
-        SignedInBackendFixture::SetUp();
+        SeededShiftFixture::SetUp();
         platform::Clock::setFixedNow(kNow);
-        seed(QStringLiteral("depots"),
-             Json{{"id", kDepot},
-                  {"company_id", kCompany},
-                  {"name", "North yard"},
-                  {"latitude", kLatitude},
-                  {"longitude", kLongitude},
-                  {"automatic_attendance_enabled", true}});
-        seed(QStringLiteral("shifts"),
-             Json{{"id", kShift},
-                  {"company_id", kCompany},
-                  {"driver_id", amy},
-                  {"depot_id", kDepot},
-                  {"scheduled_start", "2026-12-15T08:00:00Z"},
-                  {"scheduled_end", "2026-12-15T16:00:00Z"}});
-        signInAs(UserRole::driver, amy);
+        seedYard(kYard);
         service.setRetryPause(std::chrono::milliseconds(1));
     }
     void TearDown() override
     {
         platform::Clock::reset();
-        SignedInBackendFixture::TearDown();
+        SeededShiftFixture::TearDown();
     }
 
     ArrivalVerificationOutcome confirm(Shift shift)

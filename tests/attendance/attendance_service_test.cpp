@@ -4,7 +4,7 @@
 
 #include "attendance/attendance_exception.h"
 #include "attendance/depot_clock_windows.h"
-#include "documents/signed_in_backend_fixture.h"
+#include "attendance/seeded_shift_fixture.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 
@@ -47,42 +47,15 @@ GeoLocation northOfDepot(double metres, double accuracy)
     return location;
 }
 
-class AttendanceServiceTest : public documentstest::SignedInBackendFixture
+class AttendanceServiceTest : public attendancetest::SeededShiftFixture
 {
 protected:
     void SetUp() override
     {
-        SignedInBackendFixture::SetUp();
+        SeededShiftFixture::SetUp();
         platform::Clock::setFixedNow(kNow);
-        seed(QStringLiteral("depots"),
-             Json{{"id", kDepot},
-                  {"company_id", kCompany},
-                  {"name", "North yard"},
-                  {"latitude", kDepotLatitude},
-                  {"longitude", kDepotLongitude},
-                  {"geofence_radius_metres", 150}});
-        seed(QStringLiteral("shifts"),
-             Json{{"id", kShift},
-                  {"company_id", kCompany},
-                  {"driver_id", amy},
-                  {"driver_name_snapshot", "Amy Driver"},
-                  {"depot_id", kDepot},
-                  {"scheduled_start", "2026-12-15T08:00:00Z"},
-                  {"scheduled_end", "2026-12-15T16:00:00Z"}});
-        signInAs(UserRole::driver, amy);
-
-        company.id = kCompany;
-        depot.id = kDepot;
-        depot.companyId = kCompany;
-        depot.name = QStringLiteral("North yard");
-        depot.latitude = kDepotLatitude;
-        depot.longitude = kDepotLongitude;
-        shift.id = kShift;
-        shift.companyId = kCompany;
-        shift.driverId = amy;
-        shift.depotId = kDepot;
-        shift.scheduledStart = DateTime::utc(2026, 12, 15, 8);
-        shift.scheduledEnd = DateTime::utc(2026, 12, 15, 16);
+        // Automatic attendance stays off at this depot.
+        seedYard({kDepot, kShift, kDepotLatitude, kDepotLongitude, false});
     }
 
     QCoro::Task<AttendanceRecord> checkIn(std::optional<GeoLocation> location,
@@ -92,9 +65,6 @@ protected:
                                      std::nullopt);
     }
 
-    Company company;
-    Depot depot;
-    Shift shift;
     AttendanceService service;
 };
 

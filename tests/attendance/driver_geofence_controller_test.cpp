@@ -96,6 +96,10 @@ protected:
                       {"latitude", kLatitude},
                       {"longitude", kLongitude},
                       {"automatic_attendance_enabled", true}});
+        // Drivers see only the shifts of a published week; kNow is the Tuesday of this one.
+        seed(
+            QStringLiteral("rota_weeks"),
+            Json{{"company_id", kCompany}, {"week_start_date", "2026-12-14"}, {"published", true}});
         signInAs(UserRole::driver, amy);
         view.signedIn = true;
         view.user = session.user;
@@ -154,8 +158,6 @@ protected:
     GeofenceSessionView view;
 };
 
-// Disabled until the controller plans the seeded shifts: against the local backend it finds no
-// eligible shift or depot yet, so these cases cannot show what they check.
 TEST_F(DriverGeofenceControllerTest, AnOfficeSessionLeavesTheControllerIdle)
 {
     view.user->role = UserRole::office;
@@ -192,7 +194,7 @@ TEST_F(DriverGeofenceControllerTest, WithNothingToPlanMonitoringStopsAndTheReaso
     EXPECT_EQ(summary(), DriverGeofenceController::noPlansSummary);
 }
 
-TEST_F(DriverGeofenceControllerTest, DISABLED_TwoDepotsAreRegisteredWhenTheAppMayUseLocation)
+TEST_F(DriverGeofenceControllerTest, TwoDepotsAreRegisteredWhenTheAppMayUseLocation)
 {
     seedShift("7a000000-0000-4000-8000-0000000000a1", kDepotA, kNow.addSeconds(2 * 3600));
     seedShift("7a000000-0000-4000-8000-0000000000b1", kDepotB, kNow.addSeconds(3 * 3600));
@@ -214,8 +216,7 @@ TEST_F(DriverGeofenceControllerTest, DISABLED_TwoDepotsAreRegisteredWhenTheAppMa
     EXPECT_EQ(latest.registeredMonitorIds, (QStringList{kDepotA, kDepotB}));
 }
 
-TEST_F(DriverGeofenceControllerTest,
-       DISABLED_WithoutPermissionTheSnapshotIsKeptButNothingNewIsRegistered)
+TEST_F(DriverGeofenceControllerTest, WithoutPermissionTheSnapshotIsKeptButNothingNewIsRegistered)
 {
     seedShift("7a000000-0000-4000-8000-0000000000a1", kDepotA, kNow.addSeconds(2 * 3600));
     make(GeofencePermissionState::denied);
@@ -230,7 +231,7 @@ TEST_F(DriverGeofenceControllerTest,
 }
 
 TEST_F(DriverGeofenceControllerTest,
-       DISABLED_ThePermissionPromptComesAtMostOnceAndNeverAfterAnExplicitRequest)
+       ThePermissionPromptComesAtMostOnceAndNeverAfterAnExplicitRequest)
 {
     seedShift("7a000000-0000-4000-8000-0000000000a1", kDepotA, kNow.addSeconds(2 * 3600));
     make(GeofencePermissionState::denied);
@@ -251,8 +252,7 @@ TEST_F(DriverGeofenceControllerTest,
     EXPECT_EQ(service->permissionRequests, 1);
 }
 
-TEST_F(DriverGeofenceControllerTest,
-       DISABLED_TheShiftBoundaryTimerWakesForTheNextWindowOrSoonInsideOne)
+TEST_F(DriverGeofenceControllerTest, TheShiftBoundaryTimerWakesForTheNextWindowOrSoonInsideOne)
 {
     using std::chrono::milliseconds;
     using std::chrono::seconds;
@@ -291,8 +291,7 @@ TEST_F(DriverGeofenceControllerTest,
     }
 }
 
-TEST_F(DriverGeofenceControllerTest,
-       DISABLED_ALiveArrivalIsVerifiedAndASignOutMeanwhileVerifiesNothing)
+TEST_F(DriverGeofenceControllerTest, ALiveArrivalIsVerifiedAndASignOutMeanwhileVerifiesNothing)
 {
     const QString shiftId = QStringLiteral("7a000000-0000-4000-8000-0000000000a1");
     seedShift(shiftId.toLatin1().constData(), kDepotA, kNow.addSeconds(10 * 60));

@@ -6,7 +6,7 @@
 #include "attendance/geofence_attendance_outbox.h"
 #include "attendance/geofence_transition_guard.h"
 #include "attendance/scripted_location_service.h"
-#include "documents/signed_in_backend_fixture.h"
+#include "attendance/seeded_shift_fixture.h"
 #include "localbackend/functions/attendance.h"
 #include "platform/json/json.h"
 #include "platform/time/clock.h"
@@ -31,54 +31,24 @@ class GeofenceAttendanceHandlerTest;
 Json attendanceRow(const GeofenceAttendanceHandlerTest *test, const char *actualStart,
                    std::optional<const char *> actualEnd);
 
-class GeofenceAttendanceHandlerTest : public documentstest::SignedInBackendFixture
+class GeofenceAttendanceHandlerTest : public attendancetest::SeededShiftFixture
 {
 public:
     QString driver() const { return amy; }
 
     void SetUp() override
     {
-        SignedInBackendFixture::SetUp();
+        SeededShiftFixture::SetUp();
         platform::Clock::setFixedNow(kArrival.addSeconds(30));
-        seed(QStringLiteral("depots"),
-             Json{{"id", kDepot},
-                  {"company_id", kCompany},
-                  {"name", "North yard"},
-                  {"latitude", kLatitude},
-                  {"longitude", kLongitude},
-                  {"geofence_radius_metres", 150},
-                  {"automatic_attendance_enabled", true}});
-        seed(QStringLiteral("shifts"),
-             Json{{"id", kShift},
-                  {"company_id", kCompany},
-                  {"driver_id", amy},
-                  {"driver_name_snapshot", "Amy Driver"},
-                  {"depot_id", kDepot},
-                  {"scheduled_start", "2026-12-15T08:00:00Z"},
-                  {"scheduled_end", "2026-12-15T16:00:00Z"}});
-        signInAs(UserRole::driver, amy);
-
-        company.id = kCompany;
+        seedYard({kDepot, kShift, kLatitude, kLongitude});
         company.checkOutBehaviour = CheckOutBehaviour::automaticAfterShiftEnd;
-        depot.id = kDepot;
-        depot.companyId = kCompany;
-        depot.name = QStringLiteral("North yard");
-        depot.latitude = kLatitude;
-        depot.longitude = kLongitude;
-        depot.automaticAttendanceEnabled = true;
-        shift.id = kShift;
-        shift.companyId = kCompany;
-        shift.driverId = amy;
-        shift.depotId = kDepot;
-        shift.scheduledStart = DateTime::utc(2026, 12, 15, 8);
-        shift.scheduledEnd = DateTime::utc(2026, 12, 15, 16);
         handler = std::make_unique<GeofenceAttendanceHandler>(options());
     }
     void TearDown() override
     {
         handler.reset();
         platform::Clock::reset();
-        SignedInBackendFixture::TearDown();
+        SeededShiftFixture::TearDown();
     }
 
     GeofenceAttendanceHandler::Options options()
@@ -117,9 +87,6 @@ public:
     }
 
     std::shared_ptr<ScriptedLocations> locations = std::make_shared<ScriptedLocations>();
-    Company company;
-    Depot depot;
-    Shift shift;
     QList<DepotVerificationZone> zones;
     std::unique_ptr<GeofenceAttendanceHandler> handler;
     GeofenceTransitionGuard guard;
@@ -199,6 +166,39 @@ TEST_F(GeofenceAttendanceHandlerTest, OnlyInconclusiveAnswersQueueOneRetryForThe
             EXPECT_FALSE(queued.front().verificationZoneId.has_value());
         }
     }
+}
+
+TEST_F(GeofenceAttendanceHandlerTest, AnArrivalInAZoneIsSummarisedByTheZoneAndQueuedWithIt)
+{
+    DepotVerificationZone gate;
+    // Built at run time, as zones read from the backend are, so its text is shared by count.
+    gate.id = QString::fromLatin1("2c000000-0000-4000-8000-000000000001");
+    gate.depotId = kDepot;
+    gate.name = QStringLiteral("Gate");
+    gate.latitude = kLatitude;
+    gate.longitude = kLongitude;
+    zones = {gate};
+    answer(QStringLiteral("verify_arrival"),
+           Json{{"status", "error_of_some_kind"}, {"message", "Try later."}});
+
+    // Twice, so that a zone id released too early by the first arrival would show in the
+    // second.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        preferences->remove(GeofenceAttendanceOutbox::preferenceKey);
+        awaitTask(guard.clearAll());
+        EXPECT_FALSE(awaitTask(handle(enterAt(10))).has_value());
+
+        const QList<PendingGeofenceAttendance> queued = outbox();
+        ASSERT_EQ(queued.size(), 1);
+        EXPECT_EQ(queued.front().verificationZoneId, gate.id);
+        const std::optional<GeofenceAttendanceDiagnostic> diagnostic
+            = awaitTask(GeofenceAttendanceDiagnosticsStore().latest());
+        ASSERT_TRUE(diagnostic.has_value());
+        EXPECT_EQ(diagnostic->zoneMatchSummary, "matched Gate");
+        EXPECT_EQ(diagnostic->lastRpcStatus, "error");
+    }
+    EXPECT_EQ(zones.front().id, "2c000000-0000-4000-8000-000000000001");
 }
 
 TEST_F(GeofenceAttendanceHandlerTest, AFailedCallIsQueuedOnceAndTheLaterDrainChecksTheDriverIn)

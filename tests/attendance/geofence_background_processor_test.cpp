@@ -6,8 +6,8 @@
 #include "attendance/geofence_monitor_snapshot_store.h"
 #include "attendance/geofence_transition_guard.h"
 #include "attendance/scripted_location_service.h"
+#include "attendance/seeded_shift_fixture.h"
 #include "backend/connectivity_status_service.h"
-#include "documents/signed_in_backend_fixture.h"
 #include "platform/connectivity/connectivity_monitor.h"
 #include "platform/time/clock.h"
 
@@ -24,32 +24,18 @@ constexpr double kLatitude = 53.8;
 constexpr double kLongitude = -1.55;
 const DateTime kNow = DateTime::utc(2026, 12, 15, 7, 50);
 
-class GeofenceBackgroundProcessorTest : public documentstest::SignedInBackendFixture
+class GeofenceBackgroundProcessorTest : public attendancetest::SeededShiftFixture
 {
 protected:
     void SetUp() override
     {
-        SignedInBackendFixture::SetUp();
+        SeededShiftFixture::SetUp();
         platform::Clock::setFixedNow(kNow);
         monitor = std::make_shared<platform::ScriptedConnectivityMonitor>();
         platform::PlatformServices::setConnectivity(monitor);
         ConnectivityStatusService::resetInstance();
-        seed(QStringLiteral("depots"),
-             Json{{"id", kDepot},
-                  {"company_id", kCompany},
-                  {"name", "South yard"},
-                  {"latitude", kLatitude},
-                  {"longitude", kLongitude},
-                  {"automatic_attendance_enabled", true}});
-        seed(QStringLiteral("shifts"),
-             Json{{"id", kShift},
-                  {"company_id", kCompany},
-                  {"driver_id", amy},
-                  {"depot_id", kDepot},
-                  {"scheduled_start", "2026-12-15T08:00:00Z"},
-                  {"scheduled_end", "2026-12-15T16:00:00Z"}});
+        seedYard({kDepot, kShift, kLatitude, kLongitude, true, QStringLiteral("South yard")});
         // The background context has the backend client's sign-in but no session user.
-        signInAs(UserRole::driver, amy);
         session.user.reset();
         session.membership.reset();
         connect();
@@ -59,7 +45,7 @@ protected:
         QObject::disconnect(bridged);
         ConnectivityStatusService::resetInstance();
         platform::Clock::reset();
-        SignedInBackendFixture::TearDown();
+        SeededShiftFixture::TearDown();
     }
 
     void connect()
@@ -72,15 +58,6 @@ protected:
 
     void saveSnapshot()
     {
-        Company company;
-        company.id = kCompany;
-        Depot depot;
-        depot.id = kDepot;
-        depot.companyId = kCompany;
-        depot.name = QStringLiteral("South yard");
-        depot.latitude = kLatitude;
-        depot.longitude = kLongitude;
-        depot.automaticAttendanceEnabled = true;
         DepotVerificationZone zone;
         zone.id = kZone;
         zone.companyId = kCompany;
@@ -88,13 +65,6 @@ protected:
         zone.name = QStringLiteral("Gate");
         zone.latitude = kLatitude;
         zone.longitude = kLongitude;
-        Shift shift;
-        shift.id = kShift;
-        shift.companyId = kCompany;
-        shift.driverId = amy;
-        shift.depotId = kDepot;
-        shift.scheduledStart = DateTime::utc(2026, 12, 15, 8);
-        shift.scheduledEnd = DateTime::utc(2026, 12, 15, 16);
         MonitoredDepotPlan plan;
         plan.depot = depot;
         plan.shifts = {shift};
@@ -126,9 +96,7 @@ protected:
     QMetaObject::Connection bridged;
 };
 
-// Disabled: handling several regions of one callback corrupts the heap; to be found and fixed.
-TEST_F(GeofenceBackgroundProcessorTest,
-       DISABLED_EachRegionOfACallbackIsQueuedHandledAndPublishedInOrder)
+TEST_F(GeofenceBackgroundProcessorTest, EachRegionOfACallbackIsQueuedHandledAndPublishedInOrder)
 {
     saveSnapshot();
     int tick = 0;
@@ -146,11 +114,19 @@ TEST_F(GeofenceBackgroundProcessorTest,
 
     const QList<GeofenceEvent> pending = awaitTask(GeofenceTransitionGuard().drainPendingEvents());
     EXPECT_EQ(pending, published);
-    // The first event checked the driver in under the shift's stable id; the second was a
-    // repeat the guard refused.
+    // The first event checked the driver in. The second was a repeat the guard refused, but the
+    // stored snapshot does not know of the arrival yet, so the already-inside check after it asks
+    // the server once more, under the same stable id, and is told the driver is checked in.
     const QList<Json> verified = sentTo(QStringLiteral("verify_arrival"));
-    ASSERT_EQ(verified.size(), 1);
-    EXPECT_EQ(verified.front()["p_source_event_id"], ("geofence_auto_" + kShift).toStdString());
+    ASSERT_EQ(verified.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(verified.at(i)["p_source_event_id"], ("geofence_auto_" + kShift).toStdString());
+        EXPECT_EQ(verified.at(i)["p_detected_at"],
+                  published.at(i).detectedAt.toUtcIsoString().toStdString());
+    }
+    EXPECT_TRUE(awaitTask(GeofenceTransitionGuard().hasProcessedShift(kShift)));
+    EXPECT_TRUE(awaitTask(GeofenceAttendanceOutbox().peekAll()).isEmpty());
 }
 
 TEST_F(GeofenceBackgroundProcessorTest, WithoutASnapshotTheEventIsOnlyQueuedAndPublished)

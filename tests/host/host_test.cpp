@@ -9,7 +9,9 @@
 
 #include "host/host_services.h"
 #include "host/host_window.h"
+#include "platform/location/region_monitor.h"
 #include "platform/registry/platform_services.h"
+#include "platform/registry/shared_qobject.h"
 
 using platform::PlatformServices;
 
@@ -65,6 +67,19 @@ TEST_F(HostTest, RegistersEveryServiceOnceInOrderBeforeTheLibraryRunsAndQuitsWhe
     };
     EXPECT_EQ(host::platformServiceOrder(), order);
     EXPECT_EQ(log, order + QStringList{QStringLiteral("library")});
+    PlatformServices::setRegistrationObserver({}); // it refers to this test's log
+}
+
+TEST_F(HostTest, OnlyThePhoneTargetHandsBackgroundCrossingsToTheGeofenceEntryPoint)
+{
+    PlatformServices::setRegistrationObserver({});
+    const auto monitor = platform::makeSharedQObject<platform::SimulatedRegionMonitor>();
+    PlatformServices::setRegionMonitor(monitor);
+
+    host::installGeofenceBackgroundHook(TargetPlatform::desktop);
+    EXPECT_FALSE(monitor->hasBackgroundHandler());
+    host::installGeofenceBackgroundHook(TargetPlatform::phone);
+    EXPECT_TRUE(monitor->hasBackgroundHandler());
 }
 
 TEST_F(HostTest, WindowOpensAtItsDesignedFrameThenAtTheFrameItClosedWith)

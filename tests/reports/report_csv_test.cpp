@@ -70,6 +70,52 @@ TEST(CsvBuilder, EscapesCellsOfEveryKind)
     }
 }
 
+TEST(CsvBuilder, WritesEveryInstantAsItsUtcIsoText)
+{
+    const CompanyClock london = CompanyClock::forTimezone(QStringLiteral("Europe/London"));
+    const CompanyClock newYork = CompanyClock::forTimezone(QStringLiteral("America/New_York"));
+    struct Case
+    {
+        const char *name;
+        DateTime instant;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"epoch", DateTime(), "1970-01-01T00:00:00.000Z"},
+        {"milliseconds", DateTime::utc(2024, 3, 4, 7, 30, 5, 42), "2024-03-04T07:30:05.042Z"},
+        {"microseconds", DateTime::utc(2024, 3, 4, 7, 30, 5, 42, 7), "2024-03-04T07:30:05.042007Z"},
+        {"last microsecond of a day", DateTime::utc(2024, 12, 31, 23, 59, 59, 999, 999),
+         "2024-12-31T23:59:59.999999Z"},
+        {"leap day", DateTime::utc(2024, 2, 29, 12), "2024-02-29T12:00:00.000Z"},
+        {"just before the epoch", DateTime::fromMicrosecondsSinceEpoch(-1),
+         "1969-12-31T23:59:59.999999Z"},
+        {"a millisecond before the epoch", DateTime::fromMillisecondsSinceEpoch(-1),
+         "1969-12-31T23:59:59.999Z"},
+        {"before 1970", DateTime::utc(1901, 12, 13, 20, 45, 52, 1), "1901-12-13T20:45:52.001Z"},
+        {"century not a leap year", DateTime::utc(1900, 3, 1), "1900-03-01T00:00:00.000Z"},
+        {"after 2038", DateTime::utc(2038, 1, 19, 3, 14, 8), "2038-01-19T03:14:08.000Z"},
+        {"far future", DateTime::utc(2400, 2, 29, 1, 2, 3), "2400-02-29T01:02:03.000Z"},
+        {"year 1", DateTime::utc(1, 1, 1), "0001-01-01T00:00:00.000Z"},
+        {"year 10000", DateTime::utc(10000, 1, 1), "+010000-01-01T00:00:00.000Z"},
+        {"year before 0", DateTime::utc(-1, 12, 31, 23, 59), "-000001-12-31T23:59:00.000Z"},
+        {"London clocks go forward", london.combineLocal(QDate(2024, 3, 31), 1, 30).instant(),
+         "2024-03-31T01:30:00.000Z"},
+        {"London summer time", london.combineLocal(QDate(2024, 3, 31), 2, 30).instant(),
+         "2024-03-31T01:30:00.000Z"},
+        {"London clocks go back", london.combineLocal(QDate(2024, 10, 27), 1, 30).instant(),
+         "2024-10-27T01:30:00.000Z"},
+        {"west of UTC in summer", newYork.combineLocal(QDate(2024, 7, 1), 20, 0).instant(),
+         "2024-07-02T00:00:00.000Z"},
+        {"device-local value", DateTime::fromMicrosecondsSinceEpoch(1'700'000'000'123'456, false),
+         "2023-11-14T22:13:20.123456Z"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CsvBuilder::escape(c.instant), QString::fromLatin1(c.text));
+        EXPECT_EQ(CsvBuilder::escape(c.instant), c.instant.toUtcIsoString());
+    }
+}
+
 TEST(CsvBuilder, BuildsHeaderAndLinesEachEndingInALineFeed)
 {
     EXPECT_EQ(CsvBuilder::build({QStringLiteral("a"), QStringLiteral("b,c")}, {}),
