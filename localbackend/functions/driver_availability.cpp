@@ -75,68 +75,99 @@ QHash<QString, QString> homeDepots(const LocalBackend &backend, const QString &c
     return depots;
 }
 
+struct RequestFilter
+{
+    QString driverId;
+    QString depotId;
+    QString typeId;
+    QString status;
+    std::optional<platform::DateTime> from;
+    std::optional<platform::DateTime> to;
+    std::optional<bool> hasConflict;
+    std::optional<bool> returnToWorkOutstanding;
+    std::optional<bool> hasAttachment;
+    bool includeArchived = false;
+};
+
+// The company's requests that pass the filter, with the driver's and the type's names, latest
+// start first.
+Json matchingRequests(const LocalBackend &backend, const QString &companyId,
+                      const RequestFilter &filter)
+{
+    const QHash<QString, QString> drivers
+        = namesById(backend, QStringLiteral("profiles"), "display_name");
+    const QHash<QString, QString> types
+        = namesById(backend, QStringLiteral("availability_types"), "name");
+    const QHash<QString, QString> depots = homeDepots(backend, companyId);
+    QList<Json> requests;
+    for (Json row : companyRows(backend, kRequests, companyId)) {
+        const QString owner = platform::json::stringAt(row, "driver_id");
+        const bool archived = !row.value("archived_at", Json()).is_null()
+            || platform::json::stringAt(row, "status") == QLatin1String("archived");
+        if (archived && !filter.includeArchived)
+            continue;
+        if ((!filter.driverId.isEmpty() && owner != filter.driverId)
+            || (!filter.depotId.isEmpty() && depots.value(owner) != filter.depotId)
+            || (!filter.typeId.isEmpty()
+                && platform::json::stringAt(row, "availability_type_id") != filter.typeId)
+            || (!filter.status.isEmpty()
+                && platform::json::stringAt(row, "status") != filter.status))
+            continue;
+        // Overlapping the window: starting before its end, ending at or after its start.
+        if ((filter.to && !(rowInstant(row, "start_at") < *filter.to))
+            || (filter.from && rowInstant(row, "end_at") < *filter.from))
+            continue;
+        if (filter.hasConflict && flagOf(row, "has_conflict") != *filter.hasConflict)
+            continue;
+        const bool outstanding
+            = flagOf(row, "return_to_work_required") && !flagOf(row, "return_to_work_completed");
+        if (filter.returnToWorkOutstanding && outstanding != *filter.returnToWorkOutstanding)
+            continue;
+        // No attachments are kept here: every request is one without.
+        if (filter.hasAttachment && *filter.hasAttachment)
+            continue;
+        row["driver_name"] = drivers.value(owner);
+        row["availability_type_name"]
+            = types.value(platform::json::stringAt(row, "availability_type_id"));
+        requests.append(row);
+    }
+    std::stable_sort(requests.begin(), requests.end(), [](const Json &a, const Json &b) {
+        return rowInstant(b, "start_at") < rowInstant(a, "start_at");
+    });
+    Json list = Json::array();
+    for (const Json &row : requests)
+        list.push_back(row);
+    return list;
+}
+
 } // namespace
 
 void registerDriverAvailabilityFunctions(LocalBackend &backend)
 {
     backend.registerRpc(
         QStringLiteral("list_driver_availability_requests"), [](const RpcCall &call) {
-            const QString companyId = callerCompanyId(call, "office");
-            const QString driverId = textParam(call, "p_driver_id");
-            const QString depotId = textParam(call, "p_depot_id");
-            const QString typeId = textParam(call, "p_availability_type_id");
-            const QString status = textParam(call, "p_status");
-            const auto from = instantParam(call, "p_from");
-            const auto to = instantParam(call, "p_to");
-            const auto hasConflict = flagParam(call, "p_has_conflict");
-            const auto returnToWorkOutstanding = flagParam(call, "p_return_to_work_outstanding");
-            // No attachments are kept here: every request is one without.
-            const auto hasAttachment = flagParam(call, "p_has_attachment");
-            const bool includeArchived = flagParam(call, "p_include_archived").value_or(false);
-
-            const QHash<QString, QString> drivers
-                = namesById(*call.backend, QStringLiteral("profiles"), "display_name");
-            const QHash<QString, QString> types
-                = namesById(*call.backend, QStringLiteral("availability_types"), "name");
-            const QHash<QString, QString> depots = homeDepots(*call.backend, companyId);
-            QList<Json> requests;
-            for (Json row : companyRows(*call.backend, kRequests, companyId)) {
-                const QString owner = platform::json::stringAt(row, "driver_id");
-                const bool archived = !row.value("archived_at", Json()).is_null()
-                    || platform::json::stringAt(row, "status") == QLatin1String("archived");
-                if (archived && !includeArchived)
-                    continue;
-                if ((!driverId.isEmpty() && owner != driverId)
-                    || (!depotId.isEmpty() && depots.value(owner) != depotId)
-                    || (!typeId.isEmpty()
-                        && platform::json::stringAt(row, "availability_type_id") != typeId)
-                    || (!status.isEmpty() && platform::json::stringAt(row, "status") != status))
-                    continue;
-                // Overlapping the window: starting before its end, ending at or after its start.
-                if ((to && !(rowInstant(row, "start_at") < *to))
-                    || (from && rowInstant(row, "end_at") < *from))
-                    continue;
-                if (hasConflict && flagOf(row, "has_conflict") != *hasConflict)
-                    continue;
-                const bool outstanding = flagOf(row, "return_to_work_required")
-                    && !flagOf(row, "return_to_work_completed");
-                if (returnToWorkOutstanding && outstanding != *returnToWorkOutstanding)
-                    continue;
-                if (hasAttachment && *hasAttachment)
-                    continue;
-                row["driver_name"] = drivers.value(owner);
-                row["availability_type_name"]
-                    = types.value(platform::json::stringAt(row, "availability_type_id"));
-                requests.append(row);
-            }
-            std::stable_sort(requests.begin(), requests.end(), [](const Json &a, const Json &b) {
-                return rowInstant(b, "start_at") < rowInstant(a, "start_at");
-            });
-            Json list = Json::array();
-            for (const Json &row : requests)
-                list.push_back(row);
-            return list;
+            RequestFilter filter;
+            filter.driverId = textParam(call, "p_driver_id");
+            filter.depotId = textParam(call, "p_depot_id");
+            filter.typeId = textParam(call, "p_availability_type_id");
+            filter.status = textParam(call, "p_status");
+            filter.from = instantParam(call, "p_from");
+            filter.to = instantParam(call, "p_to");
+            filter.hasConflict = flagParam(call, "p_has_conflict");
+            filter.returnToWorkOutstanding = flagParam(call, "p_return_to_work_outstanding");
+            filter.hasAttachment = flagParam(call, "p_has_attachment");
+            filter.includeArchived = flagParam(call, "p_include_archived").value_or(false);
+            return matchingRequests(*call.backend, callerCompanyId(call, "office"), filter);
         });
+    // A driver's own requests, whatever the office filters would be.
+    backend.registerRpc(QStringLiteral("list_my_availability_requests"), [](const RpcCall &call) {
+        RequestFilter filter;
+        filter.driverId = call.caller.userId;
+        filter.status = textParam(call, "p_status");
+        filter.from = instantParam(call, "p_from");
+        filter.to = instantParam(call, "p_to");
+        return matchingRequests(*call.backend, callerCompanyId(call, "driver"), filter);
+    });
 }
 
 } // namespace localbackend::functions

@@ -1,6 +1,7 @@
 #include "availability/supabase_driver_availability_repository.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include "backend/repository_factory.h"
 #include "documents/signed_in_backend_fixture.h"
@@ -146,6 +147,45 @@ TEST_F(DriverAvailabilityRepositoryTest, RawReadsPassTheBackendFailureOn)
     refuse(QStringLiteral("list_availability_types"), QStringLiteral("permission denied"),
            QStringLiteral("42501"));
     EXPECT_THROW(awaitTask(repository->listAvailabilityTypes(false)), platform::StateError);
+}
+
+TEST_F(DriverAvailabilityRepositoryTest, ADriverListsOnlyTheirOwnRequestsAndTheOfficeIsRefused)
+{
+    seed(QStringLiteral("availability_types"),
+         Json{{"id", "5a000000-0000-4000-8000-000000000001"},
+              {"company_id", kCompany},
+              {"type_key", "annual_leave"},
+              {"name", "Annual leave"}});
+    const std::tuple<const char *, QString, const char *, const char *> requests[] = {
+        {"5b000000-0000-4000-8000-000000000001", amy, "2026-12-07T00:00:00Z", "submitted"},
+        {"5b000000-0000-4000-8000-000000000002", amy, "2026-12-14T00:00:00Z", "approved"},
+        {"5b000000-0000-4000-8000-000000000003", ben, "2026-12-08T00:00:00Z", "submitted"},
+    };
+    for (const auto &[id, driver, start, status] : requests)
+        seed(QStringLiteral("driver_availability_requests"),
+             Json{{"id", id},
+                  {"company_id", kCompany},
+                  {"driver_id", driver},
+                  {"availability_type_id", "5a000000-0000-4000-8000-000000000001"},
+                  {"start_at", start},
+                  {"end_at", start},
+                  {"status", status},
+                  {"requested_by", driver}});
+
+    signInAs(UserRole::driver, amy);
+    const QList<DriverAvailabilityRequest> mine
+        = awaitTask(repository->listMyRequests(std::nullopt, std::nullopt, std::nullopt));
+    ASSERT_EQ(mine.size(), 2);
+    EXPECT_EQ(mine[0].id, QStringLiteral("5b000000-0000-4000-8000-000000000002"));
+    EXPECT_EQ(mine[1].id, QStringLiteral("5b000000-0000-4000-8000-000000000001"));
+    const QList<DriverAvailabilityRequest> submitted = awaitTask(repository->listMyRequests(
+        AvailabilityRequestStatus::submitted, std::nullopt, std::nullopt));
+    ASSERT_EQ(submitted.size(), 1);
+    EXPECT_EQ(submitted[0].driverId, amy);
+
+    signInAs(UserRole::office, office);
+    EXPECT_THROW(awaitTask(repository->listMyRequests(std::nullopt, std::nullopt, std::nullopt)),
+                 platform::Error);
 }
 
 } // namespace
