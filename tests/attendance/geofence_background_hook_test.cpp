@@ -6,14 +6,13 @@
 #include "attendance/geofence_monitor_snapshot_store.h"
 #include "attendance/geofence_transition_guard.h"
 #include "backend/connectivity_status_service.h"
-#include "documents/signed_in_backend_fixture.h"
 #include "platform/connectivity/connectivity_monitor.h"
 #include "platform/location/region_monitor.h"
 #include "platform/time/clock.h"
+#include "seeded_shift_fixture.h"
 
 namespace {
 
-using documentstest::kCompany;
 using platform::DateTime;
 using platform::RegionCrossing;
 using testsupport::awaitTask;
@@ -25,18 +24,18 @@ constexpr double kLatitude = 52.2;
 constexpr double kLongitude = 0.12;
 const DateTime kNow = DateTime::utc(2026, 12, 15, 7, 45);
 
-class GeofenceBackgroundHookTest : public documentstest::SignedInBackendFixture
+class GeofenceBackgroundHookTest : public attendancetest::SeededShiftFixture
 {
 protected:
     void SetUp() override
     {
-        SignedInBackendFixture::SetUp();
+        SeededShiftFixture::SetUp();
         platform::Clock::setFixedNow(kNow);
         platform::PlatformServices::setConnectivity(
             std::make_shared<platform::ScriptedConnectivityMonitor>());
         ConnectivityStatusService::resetInstance();
+        seedYard({kDepot, kShift, kLatitude, kLongitude, true, QStringLiteral("East yard")});
         // A wake-up in the background has the backend client's sign-in but no session user.
-        signInAs(UserRole::driver, amy);
         session.user.reset();
         session.membership.reset();
         bridged
@@ -54,7 +53,7 @@ protected:
         QObject::disconnect(bridged);
         ConnectivityStatusService::resetInstance();
         platform::Clock::reset();
-        SignedInBackendFixture::TearDown();
+        SeededShiftFixture::TearDown();
     }
 
     platform::SimulatedRegionMonitor monitor;
@@ -101,36 +100,6 @@ TEST_F(GeofenceBackgroundHookTest, ACrossingInTheBackgroundReachesTheEntryPointA
 
 TEST_F(GeofenceBackgroundHookTest, ABackgroundArrivalIsVerifiedFromTheStoredSnapshot)
 {
-    Company company;
-    company.id = kCompany;
-    Depot depot;
-    depot.id = kDepot;
-    depot.companyId = kCompany;
-    depot.name = QStringLiteral("East yard");
-    depot.latitude = kLatitude;
-    depot.longitude = kLongitude;
-    depot.automaticAttendanceEnabled = true;
-    seed(QStringLiteral("depots"),
-         Json{{"id", kDepot},
-              {"company_id", kCompany},
-              {"name", "East yard"},
-              {"latitude", kLatitude},
-              {"longitude", kLongitude},
-              {"automatic_attendance_enabled", true}});
-    seed(QStringLiteral("shifts"),
-         Json{{"id", kShift},
-              {"company_id", kCompany},
-              {"driver_id", amy},
-              {"depot_id", kDepot},
-              {"scheduled_start", "2026-12-15T08:00:00Z"},
-              {"scheduled_end", "2026-12-15T16:00:00Z"}});
-    Shift shift;
-    shift.id = kShift;
-    shift.companyId = kCompany;
-    shift.driverId = amy;
-    shift.depotId = kDepot;
-    shift.scheduledStart = DateTime::utc(2026, 12, 15, 8);
-    shift.scheduledEnd = DateTime::utc(2026, 12, 15, 16);
     MonitoredDepotPlan plan;
     plan.depot = depot;
     plan.shifts = {shift};
