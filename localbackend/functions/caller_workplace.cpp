@@ -98,4 +98,32 @@ QString textParam(const RpcCall &call, const char *name)
     return platform::json::string(*found);
 }
 
+std::optional<platform::DateTime> instantParam(const RpcCall &call, const char *name)
+{
+    const Json &value = call.params.value(name, Json());
+    if (value.is_null())
+        return std::nullopt;
+    const std::optional<platform::DateTime> parsed = value.is_string()
+        ? platform::DateTime::parseIso8601(platform::json::string(value))
+        : std::nullopt;
+    if (!parsed)
+        refuse(QStringLiteral("invalid input syntax for type timestamp with time zone"), "22007");
+    return parsed;
+}
+
+std::optional<bool> flagParam(const RpcCall &call, const char *name)
+{
+    const Json &value = call.params.value(name, Json());
+    if (value.is_null())
+        return std::nullopt;
+    if (!value.is_boolean())
+        refuse(QStringLiteral("invalid input syntax for type boolean"), "22P02");
+    return value.get<bool>();
+}
+
+void refuse(const QString &message, const char *code)
+{
+    throw platform::RestError(message, QString::fromLatin1(code));
+}
+
 } // namespace localbackend::functions::workplace

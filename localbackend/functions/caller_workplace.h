@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "localbackend/local_backend.h"
+#include "platform/time/date_time.h"
 
 // What the fleet, incident and maintenance functions share: the caller's workplace and the
 // row edits the table store lacks.
@@ -31,5 +32,12 @@ std::optional<Json> updateCompanyRow(LocalBackend &backend, const QString &table
                                      const std::function<void(Json &)> &change);
 // The text parameter, or empty when it is null or missing.
 QString textParam(const RpcCall &call, const char *name);
+// The instant parameter, none when it is null or missing; anything but ISO text is refused as
+// PostgreSQL refuses it (22007).
+std::optional<platform::DateTime> instantParam(const RpcCall &call, const char *name);
+// The flag parameter, none when it is null or missing; anything but a boolean is refused (22P02).
+std::optional<bool> flagParam(const RpcCall &call, const char *name);
+// Refuses the call as the hosted function would, with the message and SQLSTATE code.
+[[noreturn]] void refuse(const QString &message, const char *code);
 
 } // namespace localbackend::functions::workplace

@@ -12,6 +12,7 @@ namespace localbackend::functions {
 namespace {
 
 using platform::json::stringAt;
+using workplace::refuse;
 
 const QString kCategories = QStringLiteral("announcement_categories");
 const QString kAnnouncements = QStringLiteral("announcements");
@@ -23,11 +24,6 @@ const QString kReceipts = QStringLiteral("announcement_receipts");
 QString nowText()
 {
     return platform::Clock::nowUtc().toUtcIsoString();
-}
-
-[[noreturn]] void refuse(const QString &message, const char *code)
-{
-    throw platform::RestError(message, QString::fromLatin1(code));
 }
 
 void requireOfficeIn(const RpcCall &call, const QString &companyId)

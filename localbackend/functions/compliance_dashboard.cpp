@@ -17,24 +17,6 @@ const QString kRisks = QStringLiteral("compliance_risks");
 const QString kSnapshots = QStringLiteral("compliance_score_snapshots");
 const QString kSettings = QStringLiteral("compliance_dashboard_settings");
 
-[[noreturn]] void refuse(const QString &message, const char *code)
-{
-    throw platform::RestError(message, QString::fromLatin1(code));
-}
-
-std::optional<platform::DateTime> instantParam(const RpcCall &call, const char *name)
-{
-    const Json &value = call.params.value(name, Json());
-    if (value.is_null())
-        return std::nullopt;
-    const std::optional<platform::DateTime> parsed = value.is_string()
-        ? platform::DateTime::parseIso8601(platform::json::string(value))
-        : std::nullopt;
-    if (!parsed)
-        refuse(QStringLiteral("invalid input syntax for type timestamp with time zone"), "22007");
-    return parsed;
-}
-
 std::optional<platform::DateTime> rowInstant(const Json &row, const char *column)
 {
     return platform::DateTime::parseIso8601(platform::json::stringAt(row, column));

@@ -14,15 +14,11 @@ namespace localbackend::functions {
 namespace {
 
 using platform::json::stringAt;
+using workplace::refuse;
 
 const QString kNotifications = QStringLiteral("driver_notifications");
 const QString kPreferences = QStringLiteral("driver_notification_preferences");
 const QString kOutbox = QStringLiteral("notification_outbox");
-
-[[noreturn]] void refuse(const QString &message, const char *code)
-{
-    throw platform::RestError(message, QString::fromLatin1(code));
-}
 
 platform::DateTime now()
 {

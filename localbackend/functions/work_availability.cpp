@@ -14,25 +14,6 @@ using namespace workplace;
 
 const QString kOffers = QStringLiteral("work_availability_offers");
 
-[[noreturn]] void refuse(const QString &message, const char *code)
-{
-    throw platform::RestError(message, QString::fromLatin1(code));
-}
-
-std::optional<platform::DateTime> instantParam(const RpcCall &call, const char *name)
-{
-    const Json &value = call.params.value(name, Json());
-    if (value.is_null())
-        return std::nullopt;
-    if (!value.is_string())
-        refuse(QStringLiteral("invalid input syntax for type timestamp with time zone"), "22007");
-    const std::optional<platform::DateTime> parsed
-        = platform::DateTime::parseIso8601(platform::json::string(value));
-    if (!parsed)
-        refuse(QStringLiteral("invalid input syntax for type timestamp with time zone"), "22007");
-    return parsed;
-}
-
 platform::DateTime rowInstant(const Json &row, const char *column)
 {
     return platform::DateTime::parseIso8601(platform::json::stringAt(row, column))
