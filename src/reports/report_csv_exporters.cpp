@@ -21,6 +21,14 @@ QString begin(const QStringList &header, qsizetype rows, qsizetype bytesPerRow)
     return out;
 }
 
+// The seven tread cells under kTreadColumns; a position without a reading is an empty cell.
+void appendTreadCells(QList<CsvCell> &cells, const QList<TyreTreadReading> &readings)
+{
+    const QStringList treads = TyreTreadDepth::csvCells(readings);
+    for (qsizetype i = 0; i < kTreadColumns.size(); ++i)
+        cells.append(i < treads.size() ? CsvCell(treads.at(i)) : CsvCell());
+}
+
 CsvCell text(const std::optional<QString> &value)
 {
     return value ? CsvCell(*value) : CsvCell();
@@ -142,10 +150,7 @@ QString ReportCsvExporters::walkaroundCompliance(const WalkaroundComplianceRepor
                                 text(row.checkId),
                                 text(row.usageId),
                                 row.occurredAt};
-        for (const QString &tread : TyreTreadDepth::csvCells(row.tyreTreadDepths))
-            cells.append(tread);
-        while (cells.size() < header.size())
-            cells.append(CsvCell());
+        appendTreadCells(cells, row.tyreTreadDepths);
         CsvBuilder::appendLine(out, cells);
     }
     return out;
@@ -256,9 +261,7 @@ QString ReportCsvExporters::tyreTreadDepths(const TyreTreadReport &report)
     for (const TyreTreadReportRow &row : report.rows) {
         QList<CsvCell> cells
             = {row.vehicleRegistration, row.driverName, row.capturedAt, row.mileage};
-        const QStringList treads = TyreTreadDepth::csvCells(row.readings);
-        for (qsizetype i = 0; i < kTreadColumns.size(); ++i)
-            cells.append(i < treads.size() ? CsvCell(treads.at(i)) : CsvCell());
+        appendTreadCells(cells, row.readings);
         cells.append(TyreTreadDepth::lowestMm(row.readings));
         cells.append(TyreTreadDepth::belowLegalCount(row.readings));
         cells.append(row.checkId);
