@@ -3,6 +3,11 @@ add_library(plimsorra_options INTERFACE)
 target_compile_options(plimsorra_options INTERFACE
   -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual
   $<$<BOOL:$ENV{CI}>:-Werror>)
+# In a unity batch every source is an included file, so g++ takes a file's anonymous-namespace
+# types for a header's and warns about each coroutine frame that holds one.
+if(PLIMSORRA_UNITY_BUILD)
+  target_compile_options(plimsorra_options INTERFACE -Wno-subobject-linkage)
+endif()
 # lld links the test executables, which take every object of the core library, several times
 # faster than the default linker.
 find_program(PLIMSORRA_LLD ld.lld)

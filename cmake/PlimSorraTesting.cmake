@@ -6,6 +6,7 @@ include(GoogleTest)
 function(plimsorra_add_test)
   cmake_parse_arguments(T "WIDGETS;BACKEND" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD_BATCH_SIZE ${PLIMSORRA_UNITY_TEST_BATCH_SIZE})
   target_link_libraries(${T_NAME} PRIVATE plimsorra_test_support ${T_LIBS} GTest::gtest
                                           GTest::gmock)
   if(T_WIDGETS)

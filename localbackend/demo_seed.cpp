@@ -12,7 +12,7 @@ namespace {
 
 const QString kOfficeEmail = QStringLiteral("office@solent-freight.demo");
 
-QString newId()
+QString seedId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
@@ -94,7 +94,7 @@ void seedModuleRecords(LocalBackend &backend, const QString &companyId, const QS
                        const QList<QString> &driverIds, const QList<QString> &vehicleIds,
                        const QDate &monday)
 {
-    const QString licenceType = newId();
+    const QString licenceType = seedId();
     backend.insertRows(QStringLiteral("compliance_types"),
                        Json::array({Json{{"id", licenceType},
                                          {"company_id", companyId},
@@ -122,7 +122,7 @@ void seedModuleRecords(LocalBackend &backend, const QString &companyId, const QS
     QString nearMiss;
     int order = 0;
     for (const auto &type : incidentTypes) {
-        const QString id = newId();
+        const QString id = seedId();
         if (order == 1)
             nearMiss = id;
         backend.insertRows(QStringLiteral("incident_types"),
@@ -168,7 +168,7 @@ void seedModuleRecords(LocalBackend &backend, const QString &companyId, const QS
                                          {"completed_at", ukTime(monday, 12, 40)},
                                          {"created_by", officeId}}}));
 
-    const QString leaveType = newId();
+    const QString leaveType = seedId();
     backend.insertRows(QStringLiteral("availability_types"),
                        Json{{"id", leaveType},
                             {"company_id", companyId},
@@ -204,7 +204,7 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
     const QString officeId = backend.createUser(kOfficeEmail, officePassword,
                                                 Json{{"display_name", "Helen Barker"}}, true);
 
-    const QString companyId = newId();
+    const QString companyId = seedId();
     backend.insertRows(QStringLiteral("companies"),
                        Json{{"id", companyId},
                             {"name", "Solent Freight Haulage Ltd"},
@@ -214,7 +214,7 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
 
     QList<QString> depotIds;
     for (const Depot &depot : kDepots) {
-        depotIds.append(newId());
+        depotIds.append(seedId());
         backend.insertRows(QStringLiteral("depots"),
                            Json{{"id", depotIds.last()},
                                 {"company_id", companyId},
@@ -270,7 +270,7 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
                 backend.createUser(email, driverPassword, Json{{"display_name", name}}, true));
             driverSignIn = DemoSignIn{email, driverPassword};
         } else {
-            driverIds.append(newId());
+            driverIds.append(seedId());
         }
         addPerson(driverIds.last(), name, email, QStringLiteral("driver"), username,
                   QString::fromUtf8(driver.employeeId), depotIds.at(driver.depot));
@@ -278,7 +278,7 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
 
     QList<QString> vehicleIds;
     for (const Vehicle &vehicle : kVehicles) {
-        vehicleIds.append(newId());
+        vehicleIds.append(seedId());
         Json row{{"id", vehicleIds.last()},
                  {"company_id", companyId},
                  {"registration", vehicle.registration},
@@ -296,7 +296,7 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
     }
 
     // This week's rota, published: early and late shifts Monday to Friday, a Saturday cover.
-    const QString weekId = newId();
+    const QString weekId = seedId();
     backend.insertRows(QStringLiteral("rota_weeks"),
                        Json{{"id", weekId},
                             {"company_id", companyId},
@@ -311,7 +311,7 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
                 continue;
             const bool early = i % 2 == 0;
             const int depot = kDrivers[i].depot;
-            const QString shiftId = newId();
+            const QString shiftId = seedId();
             if (d == 0)
                 mondayShiftIds.append(shiftId);
             backend.insertRows(QStringLiteral("shifts"),
@@ -346,13 +346,13 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
     };
     for (qsizetype i = 0; i < mondayShiftIds.size() && i < 5; ++i) {
         const bool withDefect = i == 1 || i == 2;
-        const QString checkId = newId();
+        const QString checkId = seedId();
         const int start = i % 2 == 0 ? 6 : 13;
         Json defectIds = Json::array();
         QList<Json> defectRows;
         if (withDefect) {
             const DefectSeed &seed = defects[i - 1];
-            const QString defectId = newId();
+            const QString defectId = seedId();
             defectIds.push_back(defectId);
             defectRows.append(Json{{"id", defectId},
                                    {"company_id", companyId},
@@ -384,7 +384,7 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
                                 {"duration_seconds", 960},
                                 {"defect_ids", defectIds},
                                 {"shift_id", mondayShiftIds.at(i)},
-                                {"client_operation_id", newId()}});
+                                {"client_operation_id", seedId()}});
         for (const Json &row : defectRows)
             backend.insertRows(QStringLiteral("defects"), row);
     }

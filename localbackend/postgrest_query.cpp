@@ -23,7 +23,7 @@ const QStringList &knownOperators()
     return ops;
 }
 
-bool isIdentifier(const QString &text)
+bool isQueryIdentifier(const QString &text)
 {
     if (text.isEmpty())
         return false;
@@ -177,7 +177,7 @@ FilterNode parseLogicOperand(const QString &text, const QString &whole)
     if (dot <= 0)
         syntaxError(QStringLiteral("logic tree"), whole, QStringLiteral("expecting a column"));
     const QString column = rest.left(dot);
-    if (!isIdentifier(column))
+    if (!isQueryIdentifier(column))
         syntaxError(QStringLiteral("logic tree"), whole,
                     QStringLiteral("unexpected \"%1\"").arg(column));
     return parseOperation(column, rest.mid(dot + 1), true, whole);
@@ -222,7 +222,7 @@ SelectItem parseSelectItem(const QString &rawItem, const QString &whole)
     if (colon > 0 && (paren < 0 || colon < paren) && rest.mid(colon, 2) != QLatin1String("::")) {
         result.alias = rest.left(colon).trimmed();
         rest = rest.mid(colon + 1).trimmed();
-        if (!isIdentifier(result.alias))
+        if (!isQueryIdentifier(result.alias))
             syntaxError(QStringLiteral("select"), whole,
                         QStringLiteral("unexpected \"%1\"").arg(result.alias));
     }
@@ -238,7 +238,7 @@ SelectItem parseSelectItem(const QString &rawItem, const QString &whole)
                 result.inner = true;
             else if (modifier == QLatin1String("left"))
                 result.inner = false;
-            else if (isIdentifier(modifier) && result.hint.isEmpty())
+            else if (isQueryIdentifier(modifier) && result.hint.isEmpty())
                 result.hint = modifier;
             else
                 syntaxError(QStringLiteral("select"), whole,
@@ -256,12 +256,12 @@ SelectItem parseSelectItem(const QString &rawItem, const QString &whole)
         result.name = (cast >= 0 ? rest.left(cast) : rest).trimmed();
         if (cast >= 0) {
             result.cast = rest.mid(cast + 2).trimmed().toLower();
-            if (!isIdentifier(result.cast))
+            if (!isQueryIdentifier(result.cast))
                 syntaxError(QStringLiteral("select"), whole,
                             QStringLiteral("unexpected \"%1\"").arg(result.cast));
         }
     }
-    if (!isIdentifier(result.name))
+    if (!isQueryIdentifier(result.name))
         syntaxError(QStringLiteral("select"), whole,
                     QStringLiteral("unexpected \"%1\"").arg(result.name));
     return result;
@@ -293,7 +293,7 @@ FilterNode parseFilter(const QString &key, const QString &value)
         return parseLogicTree(FilterNode::Kind::Or, negated, value, whole);
     if (logicKey == QLatin1String("and"))
         return parseLogicTree(FilterNode::Kind::And, negated, value, whole);
-    if (!isIdentifier(key))
+    if (!isQueryIdentifier(key))
         syntaxError(QStringLiteral("filter"), whole, QStringLiteral("unexpected \"%1\"").arg(key));
     return parseOperation(key, value, false, whole);
 }
@@ -305,7 +305,7 @@ QList<OrderTerm> parseOrder(const QString &text)
         const QStringList words = part.trimmed().split(QLatin1Char('.'));
         OrderTerm term;
         term.column = words.first();
-        if (!isIdentifier(term.column))
+        if (!isQueryIdentifier(term.column))
             syntaxError(QStringLiteral("order"), text,
                         QStringLiteral("unexpected \"%1\"").arg(term.column));
         for (const QString &word : words.mid(1)) {

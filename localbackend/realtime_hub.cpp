@@ -8,7 +8,7 @@ namespace localbackend {
 
 namespace {
 
-QString textOf(const Json &value)
+QString hubTextOf(const Json &value)
 {
     if (value.is_string())
         return value.get<QString>();
@@ -239,7 +239,7 @@ void RealtimeHub::publish(const QString &table, const QString &type, const Json 
                     const Json &row = type == QLatin1String("DELETE") ? oldRecord : record;
                     const Json &value
                         = platform::json::valueAt(row, listener.filterColumn.toUtf8().constData());
-                    if (textOf(value) != listener.filterValue)
+                    if (hubTextOf(value) != listener.filterValue)
                         continue;
                 }
                 ids.push_back(listener.id);

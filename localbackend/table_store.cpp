@@ -826,7 +826,7 @@ HttpResponse rowsResponse(const HttpRequest &request, int status, const Json &ro
     return HttpResponse::json(status, rows);
 }
 
-Json parseBody(const HttpRequest &request)
+Json parseRowsBody(const HttpRequest &request)
 {
     if (request.body.trimmed().isEmpty())
         invalidBody();
@@ -1163,7 +1163,7 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
     }
 
     if (method == "POST") {
-        const Json objects = asObjectList(parseBody(request));
+        const Json objects = asObjectList(parseRowsBody(request));
         StoredTable &stored = storedTable(table);
         WriteJournal journal{stored.rows.size(), {}};
         try {
@@ -1180,7 +1180,7 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
     }
 
     if (method == "PATCH") {
-        const Json body = parseBody(request);
+        const Json body = parseRowsBody(request);
         if (!body.is_object())
             invalidBody(QStringLiteral("An update takes one JSON object"));
         QStringList columns;

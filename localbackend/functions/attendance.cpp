@@ -23,12 +23,12 @@ constexpr double kToRadians = std::numbers::pi / 180.0;
 constexpr double kWorstAcceptedAccuracyMetres = 100.0;
 constexpr double kMaxAccuracyAllowanceMetres = 50.0;
 
-const QString kShifts = QStringLiteral("shifts");
+const QString kAttendanceShifts = QStringLiteral("shifts");
 const QString kAttendance = QStringLiteral("attendance");
 const QString kDepots = QStringLiteral("depots");
 
-std::optional<Json> findRow(const LocalBackend &backend, const QString &table, const char *column,
-                            const QString &value)
+std::optional<Json> attendanceFindRow(const LocalBackend &backend, const QString &table,
+                                      const char *column, const QString &value)
 {
     for (const Json &row : backend.rows(table)) {
         if (stringAt(row, column) == value)
@@ -209,17 +209,18 @@ Json verifyArrival(const RpcCall &call)
     LocalBackend &backend = *call.backend;
     const Json &params = call.params;
     const QString shiftId = stringAt(params, "p_shift_id");
-    const std::optional<Json> shift = findRow(backend, kShifts, "id", shiftId);
+    const std::optional<Json> shift = attendanceFindRow(backend, kAttendanceShifts, "id", shiftId);
     if (!shift || stringAt(*shift, "driver_id") != call.caller.userId)
         throw platform::RestError(QStringLiteral("Shift not found."), QStringLiteral("P0002"));
     const QString companyId = stringAt(*shift, "company_id");
-    const Json company
-        = findRow(backend, QStringLiteral("companies"), "id", companyId).value_or(Json::object());
+    const Json company = attendanceFindRow(backend, QStringLiteral("companies"), "id", companyId)
+                             .value_or(Json::object());
     if (!company.value("attendance_enabled", true))
         throw platform::RestError(QStringLiteral("Attendance is not enabled."),
                                   QStringLiteral("P0001"));
 
-    const std::optional<Json> existing = findRow(backend, kAttendance, "shift_id", shiftId);
+    const std::optional<Json> existing
+        = attendanceFindRow(backend, kAttendance, "shift_id", shiftId);
     if (existing && !platform::json::valueAt(*existing, "actual_start").is_null()) {
         Json answer = outcome("already_checked_in",
                               QStringLiteral("You have already checked in for this shift."));
@@ -236,7 +237,8 @@ Json verifyArrival(const RpcCall &call)
         return outcome("poor_accuracy",
                        QStringLiteral("Location accuracy is not good enough. "
                                       "Move to an open area and try again."));
-    const std::optional<Json> depot = findRow(backend, kDepots, "id", stringAt(*shift, "depot_id"));
+    const std::optional<Json> depot
+        = attendanceFindRow(backend, kDepots, "id", stringAt(*shift, "depot_id"));
     if (!depot)
         return outcome("not_eligible", QStringLiteral("This shift has no depot to arrive at."));
 
@@ -296,7 +298,7 @@ Json decideOvertime(const RpcCall &call)
     requireCaller(call);
     LocalBackend &backend = *call.backend;
     const std::optional<Json> existing
-        = findRow(backend, kAttendance, "shift_id", stringAt(call.params, "p_shift_id"));
+        = attendanceFindRow(backend, kAttendance, "shift_id", stringAt(call.params, "p_shift_id"));
     if (!existing)
         throw platform::RestError(QStringLiteral("Attendance record not found."),
                                   QStringLiteral("P0002"));
@@ -322,7 +324,7 @@ Json submitPresenceEvidence(const RpcCall &call)
     requireCaller(call);
     LocalBackend &backend = *call.backend;
     const std::optional<Json> depot
-        = findRow(backend, kDepots, "id", stringAt(call.params, "p_depot_id"));
+        = attendanceFindRow(backend, kDepots, "id", stringAt(call.params, "p_depot_id"));
     if (!depot)
         throw platform::RestError(QStringLiteral("Depot not found."), QStringLiteral("P0002"));
     const QString companyId = stringAt(*depot, "company_id");
@@ -356,8 +358,8 @@ Json submitPresenceEvidence(const RpcCall &call)
 Json ownShift(const RpcCall &call)
 {
     requireCaller(call);
-    const std::optional<Json> shift
-        = findRow(*call.backend, kShifts, "id", stringAt(call.params, "p_shift_id"));
+    const std::optional<Json> shift = attendanceFindRow(*call.backend, kAttendanceShifts, "id",
+                                                        stringAt(call.params, "p_shift_id"));
     if (!shift || stringAt(*shift, "driver_id") != call.caller.userId)
         throw platform::RestError(QStringLiteral("Shift not found."), QStringLiteral("P0002"));
     return *shift;
@@ -365,9 +367,9 @@ Json ownShift(const RpcCall &call)
 
 void requireAttendanceEnabled(const LocalBackend &backend, const Json &shift)
 {
-    const Json company
-        = findRow(backend, QStringLiteral("companies"), "id", stringAt(shift, "company_id"))
-              .value_or(Json::object());
+    const Json company = attendanceFindRow(backend, QStringLiteral("companies"), "id",
+                                           stringAt(shift, "company_id"))
+                             .value_or(Json::object());
     if (!company.value("attendance_enabled", true))
         throw platform::RestError(QStringLiteral("Attendance is not enabled."),
                                   QStringLiteral("P0001"));
@@ -377,9 +379,11 @@ void requireAttendanceEnabled(const LocalBackend &backend, const Json &shift)
 Json recordFor(const LocalBackend &backend, const Json &shift)
 {
     const QString shiftId = stringAt(shift, "id");
-    if (const std::optional<Json> existing = findRow(backend, kAttendance, "shift_id", shiftId))
+    if (const std::optional<Json> existing
+        = attendanceFindRow(backend, kAttendance, "shift_id", shiftId))
         return *existing;
-    const std::optional<Json> depot = findRow(backend, kDepots, "id", stringAt(shift, "depot_id"));
+    const std::optional<Json> depot
+        = attendanceFindRow(backend, kDepots, "id", stringAt(shift, "depot_id"));
     return Json{{"shift_id", shiftId},
                 {"company_id", shift["company_id"]},
                 {"driver_id", shift["driver_id"]},
@@ -395,7 +399,8 @@ Json storeRecord(LocalBackend &backend, Json record)
 {
     record["updated_at"] = platform::Clock::nowUtc().toUtcIsoString();
     const bool stored
-        = findRow(backend, kAttendance, "shift_id", stringAt(record, "shift_id")).has_value();
+        = attendanceFindRow(backend, kAttendance, "shift_id", stringAt(record, "shift_id"))
+              .has_value();
     return stored ? replaceRow(backend, kAttendance, "shift_id", record)
                   : insertRow(backend, kAttendance, record);
 }
@@ -418,7 +423,8 @@ Json manualCheckIn(const RpcCall &call)
         throw platform::RestError(QStringLiteral("You have already checked in for this shift."),
                                   QStringLiteral("P0001"));
     const platform::DateTime now = platform::Clock::nowUtc();
-    const std::optional<Json> depot = findRow(backend, kDepots, "id", stringAt(shift, "depot_id"));
+    const std::optional<Json> depot
+        = attendanceFindRow(backend, kDepots, "id", stringAt(shift, "depot_id"));
     const double grace = depot ? numberOr(*depot, "attendance_grace_minutes", 10) : 10;
     const platform::DateTime start = instantAt(shift, "scheduled_start").value_or(now);
     record["actual_start"] = now.toUtcIsoString();
@@ -494,7 +500,7 @@ Json officeAdjustAttendance(const RpcCall &call)
     requireCaller(call);
     LocalBackend &backend = *call.backend;
     const std::optional<Json> shift
-        = findRow(backend, kShifts, "id", stringAt(call.params, "p_shift_id"));
+        = attendanceFindRow(backend, kAttendanceShifts, "id", stringAt(call.params, "p_shift_id"));
     if (!shift)
         throw platform::RestError(QStringLiteral("Shift not found."), QStringLiteral("P0002"));
     if (membershipRole(backend, stringAt(*shift, "company_id"), call.caller.userId)

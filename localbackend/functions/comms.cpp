@@ -18,7 +18,7 @@ const QString kCategories = QStringLiteral("announcement_categories");
 const QString kAnnouncements = QStringLiteral("announcements");
 const QString kVersions = QStringLiteral("announcement_versions");
 const QString kScopes = QStringLiteral("announcement_recipient_scopes");
-const QString kAttachments = QStringLiteral("announcement_attachments");
+const QString kCommsAttachments = QStringLiteral("announcement_attachments");
 const QString kReceipts = QStringLiteral("announcement_receipts");
 
 QString nowText()
@@ -39,8 +39,8 @@ QList<Json> activeDriverMemberships(LocalBackend &backend, const QString &compan
     return workplace::activeMemberships(backend, companyId, "driver");
 }
 
-std::optional<Json> findRow(LocalBackend &backend, const QString &table,
-                            const std::function<bool(const Json &)> &matches)
+std::optional<Json> commsFindRow(LocalBackend &backend, const QString &table,
+                                 const std::function<bool(const Json &)> &matches)
 {
     for (const Json &row : backend.rows(table)) {
         if (matches(row))
@@ -106,7 +106,7 @@ Json requestTestNotification(const RpcCall &call)
     QString destination;
     if (channel == QLatin1String("push")) {
         const bool hasPhone
-            = findRow(*call.backend, QStringLiteral("device_tokens"), [&](const Json &token) {
+            = commsFindRow(*call.backend, QStringLiteral("device_tokens"), [&](const Json &token) {
                   const QString platformName = stringAt(token, "platform");
                   return stringAt(token, "user_id") == call.caller.userId
                       && stringAt(token, "company_id") == companyId
@@ -119,9 +119,9 @@ Json requestTestNotification(const RpcCall &call)
                           Json(), Json());
         destination = QStringLiteral("your phone");
     } else if (channel == QLatin1String("email") || channel == QLatin1String("sms")) {
-        const std::optional<Json> settings
-            = findRow(*call.backend, QStringLiteral("office_notification_settings"),
-                      [&](const Json &row) { return stringAt(row, "company_id") == companyId; });
+        const std::optional<Json> settings = commsFindRow(
+            *call.backend, QStringLiteral("office_notification_settings"),
+            [&](const Json &row) { return stringAt(row, "company_id") == companyId; });
         const bool email = channel == QLatin1String("email");
         const QString address
             = settings ? stringAt(*settings, email ? "office_email" : "office_mobile") : QString();
@@ -153,7 +153,7 @@ Json testNotificationStatus(const RpcCall &call)
     const QString companyId = workplace::callerCompanyId(call, "office");
     const QString outboxId = stringAt(call.params, "p_outbox_id");
     const std::optional<Json> entry
-        = findRow(*call.backend, QStringLiteral("notification_outbox"), [&](const Json &row) {
+        = commsFindRow(*call.backend, QStringLiteral("notification_outbox"), [&](const Json &row) {
               return stringAt(row, "id") == outboxId && stringAt(row, "company_id") == companyId;
           });
     if (!entry)
@@ -195,11 +195,11 @@ Json sendBroadcast(const RpcCall &call)
                     {"idempotentReplay", replay},
                     {"sentAt", row["sent_at"]}};
     };
-    const std::optional<Json> earlier
-        = findRow(*call.backend, QStringLiteral("office_driver_broadcasts"), [&](const Json &row) {
-              return stringAt(row, "company_id") == companyId
-                  && stringAt(row, "idempotency_key") == key;
-          });
+    const std::optional<Json> earlier = commsFindRow(
+        *call.backend, QStringLiteral("office_driver_broadcasts"), [&](const Json &row) {
+            return stringAt(row, "company_id") == companyId
+                && stringAt(row, "idempotency_key") == key;
+        });
     if (earlier)
         return answer(*earlier, true);
     const Json stored = firstRow(call.backend->insertRows(
@@ -216,8 +216,8 @@ Json sendBroadcast(const RpcCall &call)
 
 void ensureBuiltinCategories(LocalBackend &backend, const QString &companyId)
 {
-    if (findRow(backend, kCategories,
-                [&](const Json &row) { return stringAt(row, "company_id") == companyId; }))
+    if (commsFindRow(backend, kCategories,
+                     [&](const Json &row) { return stringAt(row, "company_id") == companyId; }))
         return;
     Json rows = Json::array();
     const struct
@@ -248,7 +248,7 @@ std::function<bool(const Json &)> byId(const QString &id)
 
 Json announcementOf(LocalBackend &backend, const QString &companyId, const QString &id)
 {
-    const std::optional<Json> row = findRow(backend, kAnnouncements, [&](const Json &r) {
+    const std::optional<Json> row = commsFindRow(backend, kAnnouncements, [&](const Json &r) {
         return stringAt(r, "id") == id && stringAt(r, "company_id") == companyId;
     });
     if (!row)
@@ -258,21 +258,21 @@ Json announcementOf(LocalBackend &backend, const QString &companyId, const QStri
 
 Json currentVersionOf(LocalBackend &backend, const Json &announcement)
 {
-    return findRow(backend, kVersions, byId(stringAt(announcement, "current_version_id")))
+    return commsFindRow(backend, kVersions, byId(stringAt(announcement, "current_version_id")))
         .value_or(Json::object());
 }
 
 std::optional<Json> scopeOf(LocalBackend &backend, const QString &announcementId)
 {
-    return findRow(backend, kScopes, [&](const Json &row) {
+    return commsFindRow(backend, kScopes, [&](const Json &row) {
         return stringAt(row, "announcement_id") == announcementId;
     });
 }
 
 std::optional<Json> attachmentOf(LocalBackend &backend, const QString &versionId)
 {
-    return findRow(backend, kAttachments,
-                   [&](const Json &row) { return stringAt(row, "version_id") == versionId; });
+    return commsFindRow(backend, kCommsAttachments,
+                        [&](const Json &row) { return stringAt(row, "version_id") == versionId; });
 }
 
 bool hasExpired(const Json &announcement)
@@ -296,7 +296,7 @@ bool inAudience(LocalBackend &backend, const Json &announcement, const QString &
         return listed("driver_ids", driverId);
     if (type == QLatin1String("selected_depots")) {
         const std::optional<Json> profile
-            = findRow(backend, QStringLiteral("profiles"), byId(driverId));
+            = commsFindRow(backend, QStringLiteral("profiles"), byId(driverId));
         return profile && listed("depot_ids", stringAt(*profile, "home_depot_id"));
     }
     if (type == QLatin1String("selected_shifts")) {
@@ -313,7 +313,7 @@ bool inAudience(LocalBackend &backend, const Json &announcement, const QString &
 std::optional<Json> receiptOf(LocalBackend &backend, const QString &versionId,
                               const QString &driverId)
 {
-    return findRow(backend, kReceipts, [&](const Json &row) {
+    return commsFindRow(backend, kReceipts, [&](const Json &row) {
         return stringAt(row, "announcement_version_id") == versionId
             && stringAt(row, "driver_id") == driverId;
     });
@@ -343,7 +343,7 @@ Json listRow(LocalBackend &backend, const Json &announcement)
     row["severity"] = version.value("severity", Json());
     row["current_version_number"] = version.value("version_number", Json());
     const std::optional<Json> category
-        = findRow(backend, kCategories, byId(stringAt(announcement, "category_id")));
+        = commsFindRow(backend, kCategories, byId(stringAt(announcement, "category_id")));
     row["category_name"] = category ? (*category)["name"] : Json();
     row["has_attachment"] = attachmentOf(backend, stringAt(version, "id")).has_value();
     const std::optional<Json> scope = scopeOf(backend, stringAt(announcement, "id"));
@@ -373,7 +373,7 @@ Json detailOf(LocalBackend &backend, const Json &announcement)
                 {"versions", versions}};
 }
 
-bool isLive(const Json &announcement)
+bool commsIsLive(const Json &announcement)
 {
     return stringAt(announcement, "status") == QLatin1String("published")
         && announcement["archived_at"].is_null();
@@ -382,7 +382,7 @@ bool isLive(const Json &announcement)
 Json visibleToDriver(const RpcCall &call, const QString &companyId, const QString &id)
 {
     const Json announcement = announcementOf(*call.backend, companyId, id);
-    if (!isLive(announcement) || !inAudience(*call.backend, announcement, call.caller.userId))
+    if (!commsIsLive(announcement) || !inAudience(*call.backend, announcement, call.caller.userId))
         refuse(QStringLiteral("Announcement not found."), "P0002");
     return announcement;
 }
@@ -397,7 +397,7 @@ Json listDriverAnnouncements(const RpcCall &call)
         return stringAt(a, "publish_at") > stringAt(b, "publish_at");
     });
     for (const Json &announcement : all) {
-        if (stringAt(announcement, "company_id") != companyId || !isLive(announcement)
+        if (stringAt(announcement, "company_id") != companyId || !commsIsLive(announcement)
             || !inAudience(*call.backend, announcement, call.caller.userId))
             continue;
         Json row = listRow(*call.backend, announcement);
@@ -451,7 +451,7 @@ Json recordReceipt(const RpcCall &call, bool acknowledging)
         receipt = firstRow(call.backend->insertRows(kReceipts, changes));
     }
     const std::optional<Json> profile
-        = findRow(*call.backend, QStringLiteral("profiles"), byId(driverId));
+        = commsFindRow(*call.backend, QStringLiteral("profiles"), byId(driverId));
     receipt["driver_name"] = profile ? (*profile)["display_name"] : Json();
     return receipt;
 }
@@ -468,7 +468,7 @@ Json recipientStatus(const RpcCall &call)
     for (const Json &membership : activeDriverMemberships(*call.backend, companyId)) {
         const QString driverId = stringAt(membership, "user_id");
         const std::optional<Json> profile
-            = findRow(*call.backend, QStringLiteral("profiles"), byId(driverId));
+            = commsFindRow(*call.backend, QStringLiteral("profiles"), byId(driverId));
         const std::optional<Json> receipt = receiptOf(*call.backend, versionId, driverId);
         const bool assigned = inAudience(*call.backend, announcement, driverId);
         const bool acknowledged = receipt && !(*receipt)["acknowledged_at"].is_null();
@@ -591,7 +591,7 @@ Json upsertDraft(const RpcCall &call)
     if (title.isEmpty() || body.isEmpty())
         refuse(QStringLiteral("An announcement needs a title and a message."), "22023");
     const QString categoryId = stringAt(p, "p_category_id");
-    if (!findRow(*call.backend, kCategories, [&](const Json &row) {
+    if (!commsFindRow(*call.backend, kCategories, [&](const Json &row) {
             return stringAt(row, "id") == categoryId && stringAt(row, "company_id") == companyId;
         }))
         refuse(QStringLiteral("Invalid announcement category for this company."), "23503");

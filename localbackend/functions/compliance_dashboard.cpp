@@ -11,7 +11,13 @@
 namespace localbackend::functions {
 namespace {
 
-using namespace workplace;
+using workplace::callerCompanyId;
+using workplace::companyRows;
+using workplace::instantParam;
+using workplace::nowText;
+using workplace::refuse;
+using workplace::textParam;
+using workplace::updateCompanyRow;
 
 const QString kRisks = QStringLiteral("compliance_risks");
 const QString kSnapshots = QStringLiteral("compliance_score_snapshots");
@@ -52,7 +58,7 @@ QString bandFor(double score)
     return QStringLiteral("critical");
 }
 
-const char *const kCategories[]
+const char *const kDashboardCategories[]
     = {"plimsorra", "attendance",    "vehicle_safety", "maintenance",  "driver_compliance",
        "documents", "announcements", "incidents",      "availability", "fleet_usage"};
 
@@ -88,7 +94,7 @@ Json riskAnswer(const Json &row)
 Json defaultSettings(const QString &companyId)
 {
     Json weights = Json::object();
-    for (const char *category : kCategories)
+    for (const char *category : kDashboardCategories)
         weights[category] = 10;
     return Json{{"company_id", companyId},
                 {"category_weights", weights},
@@ -140,7 +146,7 @@ void registerComplianceDashboardFunctions(LocalBackend &backend)
                 overallPenalty += penalty;
             }
             Json categoryScores = Json::object();
-            for (const char *category : kCategories) {
+            for (const char *category : kDashboardCategories) {
                 const int score = std::max(0, 100 - penalties.value(QString::fromLatin1(category)));
                 categoryScores[category] = Json{{"score", score}};
             }

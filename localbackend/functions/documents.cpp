@@ -15,7 +15,7 @@ using workplace::nowText;
 
 const QString kDocuments = QStringLiteral("company_documents");
 const QString kAssignments = QStringLiteral("document_assignments");
-const QString kReceipts = QStringLiteral("document_receipts");
+const QString kDocumentReceipts = QStringLiteral("document_receipts");
 
 // The workplace of the caller's membership (of the given role, when one is named).
 QString companyOf(const RpcCall &call, const char *role = nullptr)
@@ -28,7 +28,7 @@ QString companyOf(const RpcCall &call, const char *role = nullptr)
                               QStringLiteral("42501"));
 }
 
-void replaceAll(LocalBackend &backend, const QString &table, const QList<Json> &rows)
+void documentsReplaceAll(LocalBackend &backend, const QString &table, const QList<Json> &rows)
 {
     backend.clearTable(table);
     Json all = Json::array();
@@ -55,21 +55,21 @@ Json updateReceipt(const RpcCall &call, const Json &document,
 {
     const QString documentId = platform::json::stringAt(document, "id");
     const QString now = nowText(*call.backend);
-    QList<Json> receipts = call.backend->rows(kReceipts);
+    QList<Json> receipts = call.backend->rows(kDocumentReceipts);
     for (Json &receipt : receipts) {
         if (platform::json::stringAt(receipt, "document_id") != documentId
             || platform::json::stringAt(receipt, "driver_id") != call.caller.userId)
             continue;
         change(receipt);
         receipt["updated_at"] = now;
-        replaceAll(*call.backend, kReceipts, receipts);
+        documentsReplaceAll(*call.backend, kDocumentReceipts, receipts);
         return receipt;
     }
     Json receipt{{"company_id", document["company_id"]},
                  {"document_id", documentId},
                  {"driver_id", call.caller.userId}};
     change(receipt);
-    return call.backend->insertRows(kReceipts, receipt).front();
+    return call.backend->insertRows(kDocumentReceipts, receipt).front();
 }
 
 } // namespace
@@ -120,7 +120,7 @@ void registerDocumentFunctions(LocalBackend &backend)
             return platform::json::stringAt(row, "family_id") == familyId
                 && platform::json::stringAt(row, "company_id") == companyId;
         });
-        replaceAll(*call.backend, kAssignments, kept);
+        documentsReplaceAll(*call.backend, kAssignments, kept);
         const Json base{{"company_id", companyId},
                         {"family_id", familyId},
                         {"assigned_by", call.caller.userId}};
@@ -154,7 +154,7 @@ void registerDocumentFunctions(LocalBackend &backend)
                 row["updated_at"] = now;
             }
         }
-        replaceAll(*call.backend, kDocuments, rows);
+        documentsReplaceAll(*call.backend, kDocuments, rows);
         return Json();
     });
     backend.registerRpc(QStringLiteral("mark_document_viewed"), [](const RpcCall &call) {

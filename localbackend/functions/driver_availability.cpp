@@ -11,11 +11,15 @@
 namespace localbackend::functions {
 namespace {
 
-using namespace workplace;
+using workplace::callerCompanyId;
+using workplace::companyRows;
+using workplace::flagParam;
+using workplace::instantParam;
+using workplace::textParam;
 
 const QString kRequests = QStringLiteral("driver_availability_requests");
 
-platform::DateTime rowInstant(const Json &row, const char *column)
+platform::DateTime availabilityRowInstant(const Json &row, const char *column)
 {
     return platform::DateTime::parseIso8601(platform::json::stringAt(row, column))
         .value_or(platform::DateTime());
@@ -86,8 +90,8 @@ Json matchingRequests(const LocalBackend &backend, const QString &companyId,
                 && platform::json::stringAt(row, "status") != filter.status))
             continue;
         // Overlapping the window: starting before its end, ending at or after its start.
-        if ((filter.to && !(rowInstant(row, "start_at") < *filter.to))
-            || (filter.from && rowInstant(row, "end_at") < *filter.from))
+        if ((filter.to && !(availabilityRowInstant(row, "start_at") < *filter.to))
+            || (filter.from && availabilityRowInstant(row, "end_at") < *filter.from))
             continue;
         if (filter.hasConflict && flagOf(row, "has_conflict") != *filter.hasConflict)
             continue;
@@ -104,7 +108,7 @@ Json matchingRequests(const LocalBackend &backend, const QString &companyId,
         requests.append(row);
     }
     std::stable_sort(requests.begin(), requests.end(), [](const Json &a, const Json &b) {
-        return rowInstant(b, "start_at") < rowInstant(a, "start_at");
+        return availabilityRowInstant(b, "start_at") < availabilityRowInstant(a, "start_at");
     });
     Json list = Json::array();
     for (const Json &row : requests)

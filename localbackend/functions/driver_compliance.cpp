@@ -11,7 +11,9 @@
 namespace localbackend::functions {
 namespace {
 
-using namespace workplace;
+using workplace::callerCompanyId;
+using workplace::companyRows;
+using workplace::textParam;
 
 bool isOffice(const RpcCall &call)
 {

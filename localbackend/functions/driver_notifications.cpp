@@ -25,7 +25,7 @@ platform::DateTime now()
     return platform::Clock::nowUtc();
 }
 
-std::optional<platform::DateTime> instantAt(const Json &row, const char *column)
+std::optional<platform::DateTime> notificationInstantAt(const Json &row, const char *column)
 {
     const Json &value = platform::json::valueAt(row, column);
     if (!value.is_string())
@@ -51,9 +51,9 @@ bool isMember(const RpcCall &call, const QString &userId, const QString &company
 
 // Rewrites the table with the changes applied to the matching rows; answers how many changed
 // and the last one.
-std::pair<int, Json> updateRows(LocalBackend &backend, const QString &table,
-                                const std::function<bool(const Json &)> &matches,
-                                const Json &changes)
+std::pair<int, Json> notificationUpdateRows(LocalBackend &backend, const QString &table,
+                                            const std::function<bool(const Json &)> &matches,
+                                            const Json &changes)
 {
     QList<Json> rows = backend.rows(table);
     int count = 0;
@@ -124,7 +124,8 @@ Json markRead(const RpcCall &call)
             continue;
         if (!row["read_at"].is_null())
             return row;
-        return updateRows(*call.backend, kNotifications, own, Json{{"read_at", readAt}}).second;
+        return notificationUpdateRows(*call.backend, kNotifications, own, Json{{"read_at", readAt}})
+            .second;
     }
     refuse(QStringLiteral("Notification not found."), "P0002");
 }
@@ -135,7 +136,8 @@ Json markAllRead(const RpcCall &call)
     const auto unread = [&](const Json &row) {
         return stringAt(row, "user_id") == call.caller.userId && row["read_at"].is_null();
     };
-    return updateRows(*call.backend, kNotifications, unread, Json{{"read_at", readAt}}).first;
+    return notificationUpdateRows(*call.backend, kNotifications, unread, Json{{"read_at", readAt}})
+        .first;
 }
 
 Json updatePreferences(const RpcCall &call)
@@ -153,7 +155,7 @@ Json updatePreferences(const RpcCall &call)
         return stringAt(stored, "user_id") == call.caller.userId
             && stringAt(stored, "company_id") == companyId;
     };
-    if (updateRows(*call.backend, kPreferences, mine, row).first == 0)
+    if (notificationUpdateRows(*call.backend, kPreferences, mine, row).first == 0)
         call.backend->insertRows(kPreferences, row);
     return row;
 }
@@ -169,7 +171,8 @@ int evaluateShiftReminders(LocalBackend &backend, const QString &companyId, cons
         = from.addMinutes(preferences.value("reminder_lead_minutes", qint64(120)));
     int created = 0;
     for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
-        const std::optional<platform::DateTime> start = instantAt(shift, "scheduled_start");
+        const std::optional<platform::DateTime> start
+            = notificationInstantAt(shift, "scheduled_start");
         const QString shiftId = stringAt(shift, "id");
         if (stringAt(shift, "company_id") != companyId || stringAt(shift, "driver_id") != userId
             || stringAt(shift, "status") != QLatin1String("scheduled")
@@ -198,7 +201,8 @@ Json evaluateMyCheckOutReminders(const RpcCall &call)
     const QString userId = call.caller.userId;
     const platform::DateTime current = now();
     for (const Json &attendance : call.backend->rows(QStringLiteral("attendance"))) {
-        const std::optional<platform::DateTime> end = instantAt(attendance, "scheduled_end");
+        const std::optional<platform::DateTime> end
+            = notificationInstantAt(attendance, "scheduled_end");
         const QString shiftId = stringAt(attendance, "shift_id");
         if (stringAt(attendance, "company_id") != companyId
             || stringAt(attendance, "driver_id") != userId

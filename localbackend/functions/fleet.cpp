@@ -7,16 +7,20 @@
 namespace localbackend::functions {
 namespace {
 
-using namespace workplace;
+using workplace::callerCompanyId;
+using workplace::companyRows;
+using workplace::nowText;
+using workplace::textParam;
+using workplace::updateCompanyRow;
 
-const QString kEvents = QStringLiteral("fleet_usage_events");
+const QString kFleetEvents = QStringLiteral("fleet_usage_events");
 const QString kMileage = QStringLiteral("vehicle_mileage_history");
 const QString kJobs = QStringLiteral("driver_vehicle_jobs");
-const QString kVehicles = QStringLiteral("vehicles");
+const QString kFleetVehicles = QStringLiteral("vehicles");
 
 void requireVehicle(const RpcCall &call, const QString &companyId, const QString &vehicleId)
 {
-    for (const Json &row : companyRows(*call.backend, kVehicles, companyId)) {
+    for (const Json &row : companyRows(*call.backend, kFleetVehicles, companyId)) {
         if (platform::json::stringAt(row, "id") == vehicleId)
             return;
     }
@@ -61,7 +65,7 @@ Json changeJob(const RpcCall &call, const QString &companyId, bool office,
 void withDisplayNames(const RpcCall &call, const QString &companyId, Json &job)
 {
     const QString vehicleId = platform::json::stringAt(job, "vehicle_id");
-    for (const Json &vehicle : companyRows(*call.backend, kVehicles, companyId)) {
+    for (const Json &vehicle : companyRows(*call.backend, kFleetVehicles, companyId)) {
         if (platform::json::stringAt(vehicle, "id") == vehicleId)
             job["vehicle_registration"] = vehicle.value("registration", Json());
     }
@@ -90,7 +94,7 @@ void registerFleetUsage(LocalBackend &backend)
         const QString vehicleId = textParam(call, "p_vehicle_id");
         requireVehicle(call, companyId, vehicleId);
         const Json operationId = call.params.value("p_client_operation_id", Json());
-        for (const Json &row : companyRows(*call.backend, kEvents, companyId)) {
+        for (const Json &row : companyRows(*call.backend, kFleetEvents, companyId)) {
             if (!operationId.is_null() && row.value("client_operation_id", Json()) == operationId)
                 return row;
         }
@@ -116,14 +120,14 @@ void registerFleetUsage(LocalBackend &backend)
                                               "other_cost"};
         for (const char *column : columns)
             row[column] = call.params.value(std::string("p_") + column, Json());
-        return call.backend->insertRows(kEvents, row).front();
+        return call.backend->insertRows(kFleetEvents, row).front();
     });
     backend.registerRpc(QStringLiteral("list_fleet_usage_events"), [](const RpcCall &call) {
         const QString companyId = callerCompanyId(call);
         const Json vehicleId = call.params.value("p_vehicle_id", Json());
         const bool own = call.params.value("p_own_events_only", false);
         Json events = Json::array();
-        const QList<Json> rows = companyRows(*call.backend, kEvents, companyId);
+        const QList<Json> rows = companyRows(*call.backend, kFleetEvents, companyId);
         for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
             if (!vehicleId.is_null() && row->value("vehicle_id", Json()) != vehicleId)
                 continue;
@@ -170,7 +174,7 @@ void registerFleetUsage(LocalBackend &backend)
                  {"override_reason", call.params.value("p_override_reason", Json())},
                  {"recorded_at", nowText(*call.backend)}};
         const Json stored = call.backend->insertRows(kMileage, row).front();
-        updateCompanyRow(*call.backend, kVehicles, companyId, vehicleId,
+        updateCompanyRow(*call.backend, kFleetVehicles, companyId, vehicleId,
                          [&](Json &vehicle) { vehicle["latest_mileage"] = mileage; });
         return stored;
     });
@@ -189,7 +193,7 @@ void registerFleetUsage(LocalBackend &backend)
             if (value.is_number())
                 sum += value.get<double>();
         };
-        for (const Json &row : companyRows(*call.backend, kEvents, companyId)) {
+        for (const Json &row : companyRows(*call.backend, kFleetEvents, companyId)) {
             add(fuelLitres, row.value("fuel_litres", Json()));
             add(fuelCost, row.value("fuel_total_cost", Json()));
             add(adblueCost, row.value("adblue_cost", Json()));
@@ -335,7 +339,7 @@ void registerFleetFunctions(LocalBackend &backend)
     backend.registerRpc(QStringLiteral("get_vehicle_effective_status"), [](const RpcCall &call) {
         const QString companyId = callerCompanyId(call);
         const QString vehicleId = textParam(call, "p_vehicle_id");
-        for (const Json &row : companyRows(*call.backend, kVehicles, companyId)) {
+        for (const Json &row : companyRows(*call.backend, kFleetVehicles, companyId)) {
             if (platform::json::stringAt(row, "id") != vehicleId)
                 continue;
             const QString status = platform::json::stringAt(row, "operational_status");

@@ -8,7 +8,11 @@
 namespace localbackend::functions {
 namespace {
 
-using namespace workplace;
+using workplace::callerCompanyId;
+using workplace::companyRows;
+using workplace::nowText;
+using workplace::textParam;
+using workplace::updateCompanyRow;
 
 const QString kIncidents = QStringLiteral("incidents");
 const QString kTypes = QStringLiteral("incident_types");
@@ -20,7 +24,7 @@ bool visibleTo(const RpcCall &call, const Json &incident, bool office)
     return office || platform::json::stringAt(incident, "reported_by") == call.caller.userId;
 }
 
-bool isOffice(const RpcCall &call)
+bool incidentIsOffice(const RpcCall &call)
 {
     try {
         callerCompanyId(call, "office");
@@ -33,7 +37,7 @@ bool isOffice(const RpcCall &call)
 Json incidentOf(const RpcCall &call, const QString &companyId, const char *param)
 {
     const QString id = textParam(call, param);
-    const bool office = isOffice(call);
+    const bool office = incidentIsOffice(call);
     for (const Json &row : companyRows(*call.backend, kIncidents, companyId)) {
         if (platform::json::stringAt(row, "id") == id && visibleTo(call, row, office))
             return row;
@@ -70,7 +74,7 @@ bool inWindow(const Json &row, const Json &from, const Json &to)
     return true;
 }
 
-bool matches(const Json &row, const Json &params, const char *column, const char *param)
+bool incidentMatches(const Json &row, const Json &params, const char *column, const char *param)
 {
     const Json &wanted = params.value(param, Json());
     return wanted.is_null() || row.value(column, Json()) == wanted;
@@ -110,7 +114,7 @@ void registerIncidentFunctions(LocalBackend &backend)
     });
     backend.registerRpc(QStringLiteral("list_incidents"), [](const RpcCall &call) {
         const QString companyId = callerCompanyId(call);
-        const bool office = isOffice(call);
+        const bool office = incidentIsOffice(call);
         const bool includeArchived = call.params.value("p_include_archived", false);
         Json incidents = Json::array();
         for (const Json &row : companyRows(*call.backend, kIncidents, companyId)) {
@@ -118,10 +122,10 @@ void registerIncidentFunctions(LocalBackend &backend)
                 continue;
             if (!includeArchived && !row.value("archived_at", Json()).is_null())
                 continue;
-            if (!matches(row, call.params, "reported_by", "p_driver_id")
-                || !matches(row, call.params, "vehicle_id", "p_vehicle_id")
-                || !matches(row, call.params, "status", "p_status")
-                || !matches(row, call.params, "incident_type_id", "p_incident_type_id")
+            if (!incidentMatches(row, call.params, "reported_by", "p_driver_id")
+                || !incidentMatches(row, call.params, "vehicle_id", "p_vehicle_id")
+                || !incidentMatches(row, call.params, "status", "p_status")
+                || !incidentMatches(row, call.params, "incident_type_id", "p_incident_type_id")
                 || !inWindow(row, call.params.value("p_from", Json()),
                              call.params.value("p_to", Json())))
                 continue;

@@ -7,7 +7,9 @@
 namespace localbackend::functions {
 namespace {
 
-using namespace workplace;
+using workplace::callerCompanyId;
+using workplace::companyRows;
+using workplace::textParam;
 
 const QString kHides = QStringLiteral("report_entry_hides");
 const QString kDeletes = QStringLiteral("attendance_office_deletes");

@@ -10,11 +10,16 @@
 namespace localbackend::functions {
 namespace {
 
-using namespace workplace;
+using workplace::callerCompanyId;
+using workplace::companyRows;
+using workplace::instantParam;
+using workplace::refuse;
+using workplace::textParam;
+using workplace::updateCompanyRow;
 
 const QString kOffers = QStringLiteral("work_availability_offers");
 
-platform::DateTime rowInstant(const Json &row, const char *column)
+platform::DateTime workRowInstant(const Json &row, const char *column)
 {
     return platform::DateTime::parseIso8601(platform::json::stringAt(row, column))
         .value_or(platform::DateTime());
@@ -24,9 +29,9 @@ platform::DateTime rowInstant(const Json &row, const char *column)
 bool overlaps(const Json &row, const std::optional<platform::DateTime> &from,
               const std::optional<platform::DateTime> &to)
 {
-    if (from && rowInstant(row, "end_at") < *from)
+    if (from && workRowInstant(row, "end_at") < *from)
         return false;
-    if (to && !(rowInstant(row, "start_at") < *to))
+    if (to && !(workRowInstant(row, "start_at") < *to))
         return false;
     return true;
 }
@@ -39,7 +44,7 @@ bool withdrawn(const Json &row)
 Json sortedByStart(QList<Json> rows)
 {
     std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) {
-        return rowInstant(a, "start_at") < rowInstant(b, "start_at");
+        return workRowInstant(a, "start_at") < workRowInstant(b, "start_at");
     });
     Json list = Json::array();
     for (const Json &row : rows)

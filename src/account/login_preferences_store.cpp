@@ -5,7 +5,7 @@
 namespace {
 // The registered store, for calls that complete at once. Coroutines here must not hold the
 // registry's shared pointer as a temporary: g++ 12 destroys such temporaries twice.
-platform::PreferencesStore &registeredPreferences()
+platform::PreferencesStore &loginPreferences()
 {
     return *platform::PlatformServices::preferences();
 }
@@ -13,7 +13,7 @@ platform::PreferencesStore &registeredPreferences()
 
 QCoro::Task<std::optional<QString>> LoginPreferencesStore::getLastEmail()
 {
-    const QString stored = registeredPreferences().getString(lastEmailKey).value_or(QString());
+    const QString stored = loginPreferences().getString(lastEmailKey).value_or(QString());
     const QString trimmed = stored.trimmed();
     if (trimmed.isEmpty())
         co_return std::nullopt;
@@ -24,6 +24,6 @@ QCoro::Task<> LoginPreferencesStore::saveLastEmail(QString value)
 {
     const QString trimmed = value.trimmed();
     if (!trimmed.isEmpty())
-        registeredPreferences().setString(lastEmailKey, trimmed);
+        loginPreferences().setString(lastEmailKey, trimmed);
     co_return;
 }

@@ -7,7 +7,7 @@
 namespace {
 // The registered store, for calls that complete at once. Coroutines here must not hold the
 // registry's shared pointer as a temporary: g++ 12 destroys such temporaries twice.
-platform::PreferencesStore &registeredPreferences()
+platform::PreferencesStore &savedLoginPreferences()
 {
     return *platform::PlatformServices::preferences();
 }
@@ -24,7 +24,7 @@ QStringList OfficeSavedLoginStore::readSavedEmails()
 {
     QStringList emails;
     try {
-        const std::optional<QString> stored = registeredPreferences().getString(emailsKey);
+        const std::optional<QString> stored = savedLoginPreferences().getString(emailsKey);
         if (!stored || stored->isEmpty())
             return emails;
         const Json decoded = platform::json::parse(*stored);
@@ -60,7 +60,7 @@ QCoro::Task<> OfficeSavedLoginStore::saveLogin(QString email, QString password)
     // the entry that could ever offer it.
     const QStringList dropped = emails.mid(maxSavedLogins);
     emails = emails.mid(0, maxSavedLogins);
-    registeredPreferences().setString(
+    savedLoginPreferences().setString(
         emailsKey, platform::json::dumpString(platform::json::fromStringList(emails)));
     const auto secure = platform::PlatformServices::secureStore();
     co_await secure->write(_passwordKey(e), password);
@@ -98,12 +98,12 @@ QCoro::Task<std::optional<QString>> OfficeSavedLoginStore::getPassword(QString e
 
 QCoro::Task<bool> OfficeSavedLoginStore::isRememberOfficeLoginEnabled()
 {
-    co_return registeredPreferences().getBool(rememberKey).value_or(true);
+    co_return savedLoginPreferences().getBool(rememberKey).value_or(true);
 }
 
 QCoro::Task<> OfficeSavedLoginStore::setRememberOfficeLoginEnabled(bool enabled)
 {
-    registeredPreferences().setBool(rememberKey, enabled);
+    savedLoginPreferences().setBool(rememberKey, enabled);
     co_return;
 }
 

@@ -5,7 +5,7 @@
 namespace {
 // The registered store, for calls that complete at once. Coroutines here must not hold the
 // registry's shared pointer as a temporary: g++ 12 destroys such temporaries twice.
-platform::PreferencesStore &registeredPreferences()
+platform::PreferencesStore &onboardingPreferences()
 {
     return *platform::PlatformServices::preferences();
 }
@@ -30,7 +30,7 @@ bool readText(const Json &json, const char *key, QString &out)
 std::optional<Json> readStoredObject(const QString &key)
 {
     try {
-        const std::optional<QString> stored = registeredPreferences().getString(key);
+        const std::optional<QString> stored = onboardingPreferences().getString(key);
         if (!stored || stored->isEmpty())
             return std::nullopt;
         Json decoded = platform::json::parse(*stored);
@@ -42,7 +42,7 @@ std::optional<Json> readStoredObject(const QString &key)
     }
 }
 
-QString normalizedEmail(const QString &email)
+QString onboardingNormalizedEmail(const QString &email)
 {
     return email.trimmed().toLower();
 }
@@ -95,7 +95,7 @@ std::optional<PendingDriverOnboarding> PendingDriverOnboarding::fromJson(const J
 
 QCoro::Task<> PendingAuthOnboardingStore::saveOffice(PendingOfficeOnboarding record)
 {
-    registeredPreferences().setString(officeKey, platform::json::dumpString(record.toJson()));
+    onboardingPreferences().setString(officeKey, platform::json::dumpString(record.toJson()));
     co_return;
 }
 
@@ -109,13 +109,13 @@ QCoro::Task<std::optional<PendingOfficeOnboarding>> PendingAuthOnboardingStore::
 
 QCoro::Task<> PendingAuthOnboardingStore::clearOffice()
 {
-    registeredPreferences().remove(officeKey);
+    onboardingPreferences().remove(officeKey);
     co_return;
 }
 
 QCoro::Task<> PendingAuthOnboardingStore::saveDriver(PendingDriverOnboarding record)
 {
-    registeredPreferences().setString(driverKey, platform::json::dumpString(record.toJson()));
+    onboardingPreferences().setString(driverKey, platform::json::dumpString(record.toJson()));
     co_return;
 }
 
@@ -129,19 +129,19 @@ QCoro::Task<std::optional<PendingDriverOnboarding>> PendingAuthOnboardingStore::
 
 QCoro::Task<> PendingAuthOnboardingStore::clearDriver()
 {
-    registeredPreferences().remove(driverKey);
+    onboardingPreferences().remove(driverKey);
     co_return;
 }
 
 QCoro::Task<> PendingAuthOnboardingStore::clearMatchingEmail(QString email)
 {
-    const QString e = normalizedEmail(email);
+    const QString e = onboardingNormalizedEmail(email);
     if (e.isEmpty())
         co_return;
     const std::optional<PendingOfficeOnboarding> office = co_await loadOffice();
-    if (office && normalizedEmail(office->email) == e)
+    if (office && onboardingNormalizedEmail(office->email) == e)
         co_await clearOffice();
     const std::optional<PendingDriverOnboarding> driver = co_await loadDriver();
-    if (driver && normalizedEmail(driver->email) == e)
+    if (driver && onboardingNormalizedEmail(driver->email) == e)
         co_await clearDriver();
 }

@@ -18,7 +18,7 @@ using platform::supabase::AuthResponse;
 using platform::supabase::AuthState;
 using platform::supabase::SupabaseClient;
 
-QString normalizedEmail(const QString &email)
+QString authNormalizedEmail(const QString &email)
 {
     return email.trimmed().toLower();
 }
@@ -233,13 +233,13 @@ QCoro::Task<> SupabaseAuthService::_completePendingOnboardingIfNeeded()
     const std::optional<platform::supabase::User> user = client.auth().currentUser();
     if (!user)
         co_return;
-    const QString email = normalizedEmail(user->email);
+    const QString email = authNormalizedEmail(user->email);
     if (email.isEmpty())
         co_return;
 
     PendingAuthOnboardingStore &store = _pendingOnboarding();
     const std::optional<PendingDriverOnboarding> driver = co_await store.loadDriver();
-    if (driver && normalizedEmail(driver->email) == email) {
+    if (driver && authNormalizedEmail(driver->email) == email) {
         co_await _runDriverInviteRedeem(*driver, user->id);
         co_await store.clearDriver();
         co_return;
@@ -249,7 +249,7 @@ QCoro::Task<> SupabaseAuthService::_completePendingOnboardingIfNeeded()
         = co_await m_membership.loadSessionBootstrap(user->id);
     if (!bootstrap || bootstrap->memberships.isEmpty()) {
         const std::optional<PendingOfficeOnboarding> office = co_await store.loadOffice();
-        if (office && normalizedEmail(office->email) == email) {
+        if (office && authNormalizedEmail(office->email) == email) {
             co_await _runOfficeBootstrap(*office);
             co_await store.clearOffice();
         }

@@ -19,7 +19,7 @@ struct BootstrapState
     std::optional<QString> backendKind;
 };
 
-BootstrapState &state()
+BootstrapState &bootstrapState()
 {
     static BootstrapState bootstrap;
     return bootstrap;
@@ -27,7 +27,7 @@ BootstrapState &state()
 
 QString backendKind()
 {
-    return state().backendKind.value_or(QString::fromUtf8(BuildConfig::backendKind));
+    return bootstrapState().backendKind.value_or(QString::fromUtf8(BuildConfig::backendKind));
 }
 
 } // namespace
@@ -39,22 +39,22 @@ bool AppBootstrap::requestsRetiredBackend(const QString &kind)
 
 void AppBootstrap::registerOptionalStep(OptionalStep step)
 {
-    state().optional.append(std::move(step));
+    bootstrapState().optional.append(std::move(step));
 }
 
 QList<AppBootstrap::OptionalStep> AppBootstrap::optionalSteps()
 {
-    return state().optional;
+    return bootstrapState().optional;
 }
 
 void AppBootstrap::setBackendKindForTests(QString kind)
 {
-    state().backendKind = std::move(kind);
+    bootstrapState().backendKind = std::move(kind);
 }
 
 void AppBootstrap::resetForTests()
 {
-    state() = {};
+    bootstrapState() = {};
 }
 
 QCoro::Task<> AppBootstrap::initialize()

@@ -25,7 +25,7 @@ struct FacadeState
     QMetaObject::Connection listener;
 };
 
-FacadeState &state()
+FacadeState &crashFacadeState()
 {
     static FacadeState facade;
     return facade;
@@ -195,7 +195,7 @@ QCoro::Task<> CrashReporting::captureException(std::exception_ptr error, QString
 void CrashReporting::bindSession(AppSession &session)
 {
     unbindSession();
-    FacadeState &facade = state();
+    FacadeState &facade = crashFacadeState();
     facade.session = &session;
     facade.listener = QObject::connect(&session, &AppSession::changed, &session,
                                        [&session] { syncUser(session); });
@@ -204,7 +204,7 @@ void CrashReporting::bindSession(AppSession &session)
 
 void CrashReporting::unbindSession()
 {
-    FacadeState &facade = state();
+    FacadeState &facade = crashFacadeState();
     if (facade.session != nullptr && facade.listener)
         QObject::disconnect(facade.listener);
     facade.listener = {};
@@ -258,12 +258,13 @@ std::optional<Json> CrashReporting::scrubPii(Json event)
 
 std::shared_ptr<CrashReporter> CrashReporting::reporter()
 {
-    return state().reporter;
+    return crashFacadeState().reporter;
 }
 
 void CrashReporting::install(std::shared_ptr<CrashReporter> reporter)
 {
-    state().reporter = reporter ? std::move(reporter) : std::make_shared<NoOpCrashReporter>();
+    crashFacadeState().reporter
+        = reporter ? std::move(reporter) : std::make_shared<NoOpCrashReporter>();
 }
 
 void CrashReporting::resetForTests()

@@ -38,7 +38,7 @@ std::optional<QString> optionalText(const Json &json, const char *key)
     return value.get<QString>().trimmed();
 }
 
-std::optional<QString> nonEmpty(std::optional<QString> text)
+std::optional<QString> updateNonEmpty(std::optional<QString> text)
 {
     if (text && text->isEmpty())
         return std::nullopt;
@@ -129,8 +129,8 @@ DesktopReleaseManifest DesktopReleaseManifest::fromJson(const Json &json)
     DesktopReleaseManifest manifest;
     manifest.version = optionalText(json, "version").value_or(QString());
     manifest.build = readBuild(platform::json::valueAt(json, "build"));
-    manifest.macosUrl = nonEmpty(optionalText(json, "macosUrl"));
-    manifest.windowsUrl = nonEmpty(optionalText(json, "windowsUrl"));
+    manifest.macosUrl = updateNonEmpty(optionalText(json, "macosUrl"));
+    manifest.windowsUrl = updateNonEmpty(optionalText(json, "windowsUrl"));
     manifest.notes = optionalText(json, "notes");
     return manifest;
 }

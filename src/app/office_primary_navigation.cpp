@@ -3,9 +3,9 @@
 #include <initializer_list>
 
 namespace {
-using D = OfficePrimaryDestination;
+using O = OfficePrimaryDestination;
 
-bool startsWithAny(const QString &path, std::initializer_list<const char *> prefixes)
+bool officePathStartsWithAny(const QString &path, std::initializer_list<const char *> prefixes)
 {
     for (const char *prefix : prefixes) {
         if (path.startsWith(QLatin1String(prefix)))
@@ -17,13 +17,13 @@ bool startsWithAny(const QString &path, std::initializer_list<const char *> pref
 OfficePrimaryDestination mobileHighlightDestination(OfficePrimaryDestination destination)
 {
     switch (destination) {
-    case D::dashboard:
-    case D::calendar:
-    case D::checks:
-    case D::fleet:
+    case O::dashboard:
+    case O::calendar:
+    case O::checks:
+    case O::fleet:
         return destination;
     default:
-        return D::more;
+        return O::more;
     }
 }
 } // namespace
@@ -31,33 +31,33 @@ OfficePrimaryDestination mobileHighlightDestination(OfficePrimaryDestination des
 const QList<OfficePrimaryNavDestination> &OfficePrimaryNavigation::desktopDestinations()
 {
     static const QList<OfficePrimaryNavDestination> list{
-        {D::dashboard, QStringLiteral("Dashboard"), QStringLiteral("dashboard"),
+        {O::dashboard, QStringLiteral("Dashboard"), QStringLiteral("dashboard"),
          QStringLiteral("/office")},
-        {D::calendar, QStringLiteral("Calendar"), QStringLiteral("calendar_month"),
+        {O::calendar, QStringLiteral("Calendar"), QStringLiteral("calendar_month"),
          QStringLiteral("/office/calendar")},
-        {D::checks, QStringLiteral("Checks"), QStringLiteral("assignment_turned_in"),
+        {O::checks, QStringLiteral("Checks"), QStringLiteral("assignment_turned_in"),
          QStringLiteral("/office/checks")},
-        {D::fleet, QStringLiteral("Fleet"), QStringLiteral("local_shipping"),
+        {O::fleet, QStringLiteral("Fleet"), QStringLiteral("local_shipping"),
          QStringLiteral("/office/fleet")},
-        {D::drivers, QStringLiteral("Drivers"), QStringLiteral("badge"),
+        {O::drivers, QStringLiteral("Drivers"), QStringLiteral("badge"),
          QStringLiteral("/office/drivers")},
-        {D::checklistTemplates, QStringLiteral("Templates"), QStringLiteral("checklist"),
+        {O::checklistTemplates, QStringLiteral("Templates"), QStringLiteral("checklist"),
          QStringLiteral("/office/checklist-templates")},
-        {D::rota, QStringLiteral("Rota"), QStringLiteral("edit_calendar"),
+        {O::rota, QStringLiteral("Rota"), QStringLiteral("edit_calendar"),
          QStringLiteral("/office/rota")},
-        {D::announcements, QStringLiteral("Announcements"), QStringLiteral("campaign"),
+        {O::announcements, QStringLiteral("Announcements"), QStringLiteral("campaign"),
          QStringLiteral("/office/announcements")},
-        {D::sendNotification, QStringLiteral("Notify"), QStringLiteral("send"),
+        {O::sendNotification, QStringLiteral("Notify"), QStringLiteral("send"),
          QStringLiteral("/office/send-notification")},
-        {D::fleetCompliance, QStringLiteral("Compliance"), QStringLiteral("dashboard_customize"),
+        {O::fleetCompliance, QStringLiteral("Compliance"), QStringLiteral("dashboard_customize"),
          QStringLiteral("/office/compliance")},
-        {D::reports, QStringLiteral("Reports"), QStringLiteral("insert_chart_outlined"),
+        {O::reports, QStringLiteral("Reports"), QStringLiteral("insert_chart_outlined"),
          QStringLiteral("/office/reports")},
-        {D::alerts, QStringLiteral("Alerts"), QStringLiteral("notifications_active"),
+        {O::alerts, QStringLiteral("Alerts"), QStringLiteral("notifications_active"),
          QStringLiteral("/office/alerts")},
-        {D::devices, QStringLiteral("Devices"), QStringLiteral("devices"),
+        {O::devices, QStringLiteral("Devices"), QStringLiteral("devices"),
          QStringLiteral("/office/devices")},
-        {D::settings, QStringLiteral("Settings"), QStringLiteral("settings"),
+        {O::settings, QStringLiteral("Settings"), QStringLiteral("settings"),
          QStringLiteral("/office/settings")},
     };
     return list;
@@ -67,7 +67,7 @@ const QList<OfficePrimaryNavDestination> &OfficePrimaryNavigation::compactDestin
 {
     static const QList<OfficePrimaryNavDestination> list = [] {
         QList<OfficePrimaryNavDestination> compact = desktopDestinations().mid(0, 4);
-        compact.append({D::more, QStringLiteral("More"), QStringLiteral("more_horiz"),
+        compact.append({O::more, QStringLiteral("More"), QStringLiteral("more_horiz"),
                         QStringLiteral("/office/more")});
         return compact;
     }();
@@ -77,42 +77,42 @@ const QList<OfficePrimaryNavDestination> &OfficePrimaryNavigation::compactDestin
 OfficePrimaryDestination OfficePrimaryNavigation::destinationForPath(const QString &path)
 {
     if (path == QLatin1String("/office") || path.startsWith(QLatin1String("/office/live")))
-        return D::dashboard;
+        return O::dashboard;
     if (path.startsWith(QLatin1String("/office/calendar")))
-        return D::calendar;
-    if (startsWithAny(path,
-                      {"/office/checks", "/office/check/", "/office/defects", "/office/defect/"}))
-        return D::checks;
-    if (startsWithAny(path,
-                      {"/office/fleet", "/office/vehicles", "/office/vehicle/",
-                       "/office/vehicle-document", "/office/maintenance", "/office/fleet-usage",
-                       "/office/depots"}))
-        return D::fleet;
-    if (startsWithAny(path,
-                      {"/office/drivers", "/office/driver/", "/office/documents",
-                       "/office/driver-compliance", "/office/driver-notes", "/office/driver-note/",
-                       "/office/driver-availability", "/office/work-availability",
-                       "/office/incidents", "/office/incident/"}))
-        return D::drivers;
+        return O::calendar;
+    if (officePathStartsWithAny(
+            path, {"/office/checks", "/office/check/", "/office/defects", "/office/defect/"}))
+        return O::checks;
+    if (officePathStartsWithAny(path,
+                                {"/office/fleet", "/office/vehicles", "/office/vehicle/",
+                                 "/office/vehicle-document", "/office/maintenance",
+                                 "/office/fleet-usage", "/office/depots"}))
+        return O::fleet;
+    if (officePathStartsWithAny(
+            path,
+            {"/office/drivers", "/office/driver/", "/office/documents", "/office/driver-compliance",
+             "/office/driver-notes", "/office/driver-note/", "/office/driver-availability",
+             "/office/work-availability", "/office/incidents", "/office/incident/"}))
+        return O::drivers;
     if (path.startsWith(QLatin1String("/office/checklist-templates")))
-        return D::checklistTemplates;
+        return O::checklistTemplates;
     if (path.startsWith(QLatin1String("/office/rota")))
-        return D::rota;
-    if (startsWithAny(path, {"/office/announcements", "/office/announcement/"}))
-        return D::announcements;
+        return O::rota;
+    if (officePathStartsWithAny(path, {"/office/announcements", "/office/announcement/"}))
+        return O::announcements;
     if (path.startsWith(QLatin1String("/office/send-notification")))
-        return D::sendNotification;
+        return O::sendNotification;
     if (path.startsWith(QLatin1String("/office/compliance")))
-        return D::fleetCompliance;
+        return O::fleetCompliance;
     if (path.startsWith(QLatin1String("/office/reports")))
-        return D::reports;
+        return O::reports;
     if (path.startsWith(QLatin1String("/office/alerts")))
-        return D::alerts;
+        return O::alerts;
     if (path.startsWith(QLatin1String("/office/devices")))
-        return D::devices;
+        return O::devices;
     if (path.startsWith(QLatin1String("/office/settings")))
-        return D::settings;
-    return D::more;
+        return O::settings;
+    return O::more;
 }
 
 int OfficePrimaryNavigation::selectedIndexForPath(const QString &path, bool desktop)

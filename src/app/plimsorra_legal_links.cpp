@@ -10,7 +10,7 @@
 namespace {
 Q_LOGGING_CATEGORY(lcLegalLinks, "plimsorra.legal")
 
-std::optional<QString> present(const std::optional<QString> &value)
+std::optional<QString> legalLinkPresent(const std::optional<QString> &value)
 {
     if (!value)
         return std::nullopt;
@@ -65,9 +65,9 @@ QString PlimSorraLegalLinks::companyDeletionBody(const std::optional<QString> &a
         "\n"
         "I understand that walkaround, attendance and defect records may be retained where "
         "required for legal or regulatory compliance.\n");
-    if (const auto company = present(companyName))
+    if (const auto company = legalLinkPresent(companyName))
         body += QStringLiteral("\nPrefill company: ") + *company + QLatin1Char('\n');
-    if (const auto email = present(accountEmail))
+    if (const auto email = legalLinkPresent(accountEmail))
         body += QStringLiteral("Prefill email: ") + *email + QLatin1Char('\n');
     return body;
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-QString describe(const std::exception_ptr &failure)
+QString describePushFailure(const std::exception_ptr &failure)
 {
     try {
         std::rethrow_exception(failure);
@@ -96,7 +96,7 @@ QCoro::Task<> PushNotificationCoordinator::initialize()
         failure = std::current_exception();
     }
     if (failure) {
-        m_reportFailure(QStringLiteral("push_notifications"), describe(failure));
+        m_reportFailure(QStringLiteral("push_notifications"), describePushFailure(failure));
         tearDownListeners();
         m_initialized = false;
     }
@@ -119,7 +119,7 @@ QCoro::Task<> PushNotificationCoordinator::syncWithSession()
         failure = std::current_exception();
     }
     if (failure)
-        m_reportFailure(QStringLiteral("push_session_sync"), describe(failure));
+        m_reportFailure(QStringLiteral("push_session_sync"), describePushFailure(failure));
 }
 
 QCoro::Task<> PushNotificationCoordinator::onWorkplaceActivated()
@@ -142,7 +142,7 @@ QCoro::Task<> PushNotificationCoordinator::onWorkplaceActivated()
         failure = std::current_exception();
     }
     if (failure)
-        m_reportFailure(QStringLiteral("push_workplace_activation"), describe(failure));
+        m_reportFailure(QStringLiteral("push_workplace_activation"), describePushFailure(failure));
 }
 
 QCoro::Task<> PushNotificationCoordinator::onSignOut()

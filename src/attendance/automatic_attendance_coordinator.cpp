@@ -9,7 +9,7 @@
 
 namespace {
 
-bool isCurrent(const StillCurrent &stillCurrent)
+bool coordinatorStillCurrent(const StillCurrent &stillCurrent)
 {
     return !stillCurrent || stillCurrent();
 }
@@ -126,7 +126,8 @@ QCoro::Task<std::optional<AutomaticAttendanceOutcome>> AutomaticAttendanceCoordi
         co_return std::nullopt;
 
     const QList<DriverVehicleJob> openRunOuts = co_await _loadOpenRunOuts(driverId);
-    if (!isCurrent(stillCurrent) || ClockOutBoundaryResolver::openRunOutBlocksClockOut(openRunOuts))
+    if (!coordinatorStillCurrent(stillCurrent)
+        || ClockOutBoundaryResolver::openRunOutBlocksClockOut(openRunOuts))
         co_return std::nullopt;
 
     std::optional<QString> regionId = event.verificationZoneId;
@@ -151,7 +152,7 @@ QCoro::Task<std::optional<AutomaticAttendanceOutcome>> AutomaticAttendanceCoordi
         && !eligible.isEmpty()) {
         std::optional<AttendanceRecord> last;
         for (const Shift &shift : eligible) {
-            if (!isCurrent(stillCurrent))
+            if (!coordinatorStillCurrent(stillCurrent))
                 co_return std::nullopt;
             std::optional<GeoLocation> location;
             if (event.latitude && event.longitude) {
@@ -209,7 +210,7 @@ AutomaticAttendanceCoordinator::handleRunOutCompleted(
         if (ClockOutBoundaryResolver::locationAllows(clockOutZones, depot, zones, jobTypes, shift,
                                                      buffer, latitude, longitude))
             continue; // still inside the shift's clock-out boundary
-        if (!isCurrent(stillCurrent))
+        if (!coordinatorStillCurrent(stillCurrent))
             co_return std::nullopt;
         GeoLocation fix;
         fix.latitude = latitude;

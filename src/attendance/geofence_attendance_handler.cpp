@@ -14,7 +14,7 @@
 
 namespace {
 
-bool isCurrent(const StillCurrent &stillCurrent)
+bool handlerStillCurrent(const StillCurrent &stillCurrent)
 {
     return !stillCurrent || stillCurrent();
 }
@@ -174,7 +174,7 @@ QCoro::Task<std::optional<AutomaticAttendanceOutcome>> GeofenceAttendanceHandler
 
     const std::optional<ResolvedLocation> location
         = co_await _resolveEventLocation(event, depot, zones);
-    if (!location || !isCurrent(stillCurrent))
+    if (!location || !handlerStillCurrent(stillCurrent))
         co_return std::nullopt;
 
     const std::optional<double> accuracy
@@ -198,7 +198,7 @@ QCoro::Task<std::optional<AutomaticAttendanceOutcome>> GeofenceAttendanceHandler
         = matched ? std::optional<QString>(matched->id) : std::nullopt;
     const bool allowed
         = co_await m_guard.shouldProcessEnter(alreadyCheckedIn, depot.id, arrival, matchedId);
-    if (!allowed || !isCurrent(stillCurrent))
+    if (!allowed || !handlerStillCurrent(stillCurrent))
         co_return std::nullopt;
 
     if (!matched) {
@@ -207,7 +207,7 @@ QCoro::Task<std::optional<AutomaticAttendanceOutcome>> GeofenceAttendanceHandler
                                                  .accuracyMetres = accuracy});
         std::optional<AutomaticAttendanceOutcome> outcome = co_await m_coordinator.handleEnter(
             attendanceByShiftId, shifts, company, depot, driverId, std::move(presence));
-        if (outcome && outcome->record && isCurrent(stillCurrent))
+        if (outcome && outcome->record && handlerStillCurrent(stillCurrent))
             co_await m_guard.markEnterProcessed(depot.id, arrival, outcome->record->shiftId);
         co_return outcome;
     }
@@ -254,7 +254,7 @@ GeofenceAttendanceHandler::_verifyMatchedArrival(Shift shift, Depot depot,
             = matchedZone ? std::optional<QString>(matchedZone->id) : std::nullopt;
         co_await _recordVerifyArrivalOutcome(first, shift.id, depot.id, sentAccuracy, event,
                                              summary, matchedZoneId);
-        if (!isCurrent(stillCurrent))
+        if (!handlerStillCurrent(stillCurrent))
             co_return std::nullopt;
 
         if (confirmed(first.status)) {
@@ -266,7 +266,7 @@ GeofenceAttendanceHandler::_verifyMatchedArrival(Shift shift, Depot depot,
         if (first.status == ArrivalVerificationStatus::outsideGeofence) {
             // The platform's position may be stale: one fresh fix decides again.
             const std::optional<GeoLocation> fresh = co_await _probeCurrentLocation();
-            if (fresh && isCurrent(stillCurrent)
+            if (fresh && handlerStillCurrent(stillCurrent)
                 && VerificationZoneSupport::matchLocation(depot, zones,
                                                           accuracyBuffer(fresh->accuracyMetres),
                                                           fresh->latitude, fresh->longitude)
@@ -274,7 +274,7 @@ GeofenceAttendanceHandler::_verifyMatchedArrival(Shift shift, Depot depot,
                 const ArrivalVerificationOutcome second = co_await m_attendance.verifyArrival(
                     shift.id, fresh->latitude, fresh->longitude, fresh->accuracyMetres, arrival,
                     sourceEventId);
-                if (!isCurrent(stillCurrent))
+                if (!handlerStillCurrent(stillCurrent))
                     co_return std::nullopt;
                 if (confirmed(second.status)) {
                     co_await m_guard.markEnterProcessed(depot.id, arrival, shift.id);
@@ -286,7 +286,7 @@ GeofenceAttendanceHandler::_verifyMatchedArrival(Shift shift, Depot depot,
     } catch (...) {
         queue = true;
     }
-    if (queue && isCurrent(stillCurrent))
+    if (queue && handlerStillCurrent(stillCurrent))
         co_await m_outbox.enqueue(std::move(pending));
     co_return std::nullopt;
 }
@@ -330,7 +330,7 @@ GeofenceAttendanceHandler::reconcileAlreadyInsideAttendance(
                                         depot.geofenceType == DepotGeofenceType::polygon
                                             ? std::optional<double>(depot.geofenceToleranceMetres)
                                             : std::nullopt};
-        if (!location || !isCurrent(stillCurrent))
+        if (!location || !handlerStillCurrent(stillCurrent))
             continue;
         if (!VerificationZoneSupport::matchLocation(depot, plan.verificationZones,
                                                     accuracyBuffer(location->accuracyMetres),
@@ -377,7 +377,7 @@ GeofenceAttendanceHandler::_handleExit(QList<Shift> openShifts, Company company,
     const QList<DepotVerificationZone> noZones;
     const std::optional<ResolvedLocation> location
         = co_await _resolveEventLocation(event, depot, noZones);
-    if (!isCurrent(stillCurrent))
+    if (!handlerStillCurrent(stillCurrent))
         co_return std::nullopt;
     if (!isClockOutRegion(event.verificationZoneId)) {
         const std::optional<double> accuracy
@@ -387,7 +387,7 @@ GeofenceAttendanceHandler::_handleExit(QList<Shift> openShifts, Company company,
                                         location->longitude))
             co_return std::nullopt;
     }
-    if (!co_await m_guard.shouldProcessExit(depot.id, exitAt) || !isCurrent(stillCurrent))
+    if (!co_await m_guard.shouldProcessExit(depot.id, exitAt) || !handlerStillCurrent(stillCurrent))
         co_return std::nullopt;
 
     PresenceEvidence departure;

@@ -28,7 +28,7 @@ struct ConfigState
     platform::supabase::SupabaseClient *client = nullptr;
 };
 
-ConfigState &state()
+ConfigState &configState()
 {
     static ConfigState instance;
     return instance;
@@ -36,7 +36,7 @@ ConfigState &state()
 
 Settings settingsInUse()
 {
-    const ConfigState &config = state();
+    const ConfigState &config = configState();
     if (config.inProcess)
         return {config.inProcess->url.trimmed(), config.inProcess->key.trimmed()};
     return {QString::fromUtf8(BuildConfig::supabaseUrl).trimmed(),
@@ -113,7 +113,7 @@ QCoro::Task<> SupabaseConfigService::initialize()
         throw platform::StateError(QStringLiteral("SUPABASE_URL must use https."));
 
     auto *client = new platform::supabase::SupabaseClient(url, settings.key, clientOptions());
-    state().client = client;
+    configState().client = client;
     qCDebug(lcSupabaseConfig) << "Backend client configured for" << url.host();
     // Done once the stored session has been read (not refreshed), so the saved user is known to
     // whoever asks right after start-up. Reading never fails: an unreadable keychain starts
@@ -123,17 +123,17 @@ QCoro::Task<> SupabaseConfigService::initialize()
 
 bool SupabaseConfigService::isInitialized()
 {
-    return state().client != nullptr;
+    return configState().client != nullptr;
 }
 
 void SupabaseConfigService::useInProcessBackend(QString url, QString publishableKey)
 {
-    state().inProcess = Settings{std::move(url), std::move(publishableKey)};
+    configState().inProcess = Settings{std::move(url), std::move(publishableKey)};
 }
 
 void SupabaseConfigService::resetForTests()
 {
-    ConfigState &config = state();
+    ConfigState &config = configState();
     delete config.client;
     config.client = nullptr;
     config.inProcess.reset();
@@ -141,7 +141,7 @@ void SupabaseConfigService::resetForTests()
 
 platform::supabase::SupabaseClient SupabaseClientProvider::client()
 {
-    platform::supabase::SupabaseClient *client = state().client;
+    platform::supabase::SupabaseClient *client = configState().client;
     if (!client)
         throw platform::StateError(QStringLiteral(
             "Supabase client requested before SupabaseConfigService initialization."));

@@ -8,7 +8,7 @@ namespace {
 
 // Coroutines here must not hold the registry's shared pointer as a temporary: g++ 12 destroys
 // such temporaries twice.
-platform::PreferencesStore &registeredPreferences()
+platform::PreferencesStore &pendingOperationsPreferences()
 {
     return *platform::PlatformServices::preferences();
 }
@@ -17,13 +17,13 @@ void saveStamped(const QString &key, Json value, const char *status)
 {
     value["status"] = status;
     value["updatedAt"] = platform::Clock::nowUtc().toUtcIsoString();
-    registeredPreferences().setString(key, platform::json::dumpString(value));
+    pendingOperationsPreferences().setString(key, platform::json::dumpString(value));
 }
 
 // A stored value that cannot be read is left as it is; the next save replaces it.
 std::optional<Json> loadObject(const QString &key)
 {
-    const std::optional<QString> text = registeredPreferences().getString(key);
+    const std::optional<QString> text = pendingOperationsPreferences().getString(key);
     if (!text || text->isEmpty())
         return std::nullopt;
     try {
@@ -49,7 +49,7 @@ QCoro::Task<std::optional<Json>> PendingOperationsStore::loadWalkaroundDraft()
 
 QCoro::Task<> PendingOperationsStore::clearWalkaroundDraft()
 {
-    registeredPreferences().remove(walkaroundDraftKey);
+    pendingOperationsPreferences().remove(walkaroundDraftKey);
     co_return;
 }
 
@@ -71,30 +71,30 @@ QCoro::Task<> PendingOperationsStore::markPendingDefectFailed(QString reason)
         co_return;
     (*report)["status"] = "failed";
     (*report)["failureReason"] = reason;
-    registeredPreferences().setString(pendingDefectKey, platform::json::dumpString(*report));
+    pendingOperationsPreferences().setString(pendingDefectKey, platform::json::dumpString(*report));
 }
 
 QCoro::Task<> PendingOperationsStore::clearPendingDefect()
 {
-    registeredPreferences().remove(pendingDefectKey);
+    pendingOperationsPreferences().remove(pendingDefectKey);
     co_return;
 }
 
 QCoro::Task<> PendingOperationsStore::recordClientOperation(QString clientOperationId)
 {
     QStringList ids
-        = registeredPreferences().getStringList(clientOperationsKey).value_or(QStringList());
+        = pendingOperationsPreferences().getStringList(clientOperationsKey).value_or(QStringList());
     if (ids.contains(clientOperationId))
         co_return;
     ids.append(clientOperationId);
     while (ids.size() > maxClientOperations)
         ids.removeFirst();
-    registeredPreferences().setStringList(clientOperationsKey, ids);
+    pendingOperationsPreferences().setStringList(clientOperationsKey, ids);
 }
 
 QCoro::Task<bool> PendingOperationsStore::hasClientOperation(QString clientOperationId)
 {
-    co_return registeredPreferences()
+    co_return pendingOperationsPreferences()
         .getStringList(clientOperationsKey)
         .value_or(QStringList())
         .contains(clientOperationId);

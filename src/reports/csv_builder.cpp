@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr qint64 kMicrosPerSecond = 1'000'000;
-constexpr qint64 kMicrosPerDay = 86'400 * kMicrosPerSecond;
+constexpr qint64 kCsvMicrosPerSecond = 1'000'000;
+constexpr qint64 kCsvMicrosPerDay = 86'400 * kCsvMicrosPerSecond;
 
 constexpr qint64 floorDiv(qint64 a, qint64 b)
 {
@@ -29,8 +29,8 @@ char16_t *putDigits(char16_t *at, qint64 value, int width)
 void appendUtcInstant(QString &out, const platform::DateTime &instant)
 {
     const qint64 micros = instant.microsecondsSinceEpoch();
-    const qint64 days = floorDiv(micros, kMicrosPerDay);
-    const qint64 ofDay = micros - days * kMicrosPerDay;
+    const qint64 days = floorDiv(micros, kCsvMicrosPerDay);
+    const qint64 ofDay = micros - days * kCsvMicrosPerDay;
 
     // Howard Hinnant's civil-from-days.
     const qint64 z = days + 719468;
@@ -56,13 +56,13 @@ void appendUtcInstant(QString &out, const platform::DateTime &instant)
     *at++ = u'-';
     at = putDigits(at, day, 2);
     *at++ = u'T';
-    at = putDigits(at, ofDay / (3600 * kMicrosPerSecond), 2);
+    at = putDigits(at, ofDay / (3600 * kCsvMicrosPerSecond), 2);
     *at++ = u':';
-    at = putDigits(at, ofDay / (60 * kMicrosPerSecond) % 60, 2);
+    at = putDigits(at, ofDay / (60 * kCsvMicrosPerSecond) % 60, 2);
     *at++ = u':';
-    at = putDigits(at, ofDay / kMicrosPerSecond % 60, 2);
+    at = putDigits(at, ofDay / kCsvMicrosPerSecond % 60, 2);
     *at++ = u'.';
-    const qint64 fraction = ofDay % kMicrosPerSecond;
+    const qint64 fraction = ofDay % kCsvMicrosPerSecond;
     at = putDigits(at, fraction / 1000, 3);
     if (fraction % 1000 != 0)
         at = putDigits(at, fraction % 1000, 3);

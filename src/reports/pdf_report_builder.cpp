@@ -14,7 +14,7 @@ namespace pdf = platform::pdf;
 namespace {
 
 const QColor kTileBorder(0xD6, 0xEA, 0xF2);
-const QColor kSecondary(0x6B, 0x72, 0x80);
+const QColor kReportSecondary(0x6B, 0x72, 0x80);
 const QColor kHeaderFill(0xEA, 0xF6, 0xFC);
 const QString kDash = QStringLiteral("—");
 
@@ -67,7 +67,7 @@ QByteArray document(const CompanyClock &clock, const QString &title,
     tile.borderColor = kTileBorder;
     tile.radius = 4;
     for (const Metric &each : std::as_const(layout.metrics))
-        tiles.append(pdf::box(pdf::column({pdf::text(each.label, {9, false, kSecondary}),
+        tiles.append(pdf::box(pdf::column({pdf::text(each.label, {9, false, kReportSecondary}),
                                            pdf::text(each.value, {12, true})}),
                               tile));
 
@@ -99,7 +99,7 @@ QByteArray document(const CompanyClock &clock, const QString &title,
     }
     if (layout.footerNote) {
         parts.append(pdf::spacer(12));
-        parts.append(pdf::text(*layout.footerNote, {8, false, kSecondary}));
+        parts.append(pdf::text(*layout.footerNote, {8, false, kReportSecondary}));
     }
 
     pdf::PdfSection section;

@@ -29,7 +29,7 @@ void appendTreadCells(QList<CsvCell> &cells, const QList<TyreTreadReading> &read
         cells.append(i < treads.size() ? CsvCell(treads.at(i)) : CsvCell());
 }
 
-CsvCell text(const std::optional<QString> &value)
+CsvCell textCell(const std::optional<QString> &value)
 {
     return value ? CsvCell(*value) : CsvCell();
 }
@@ -51,12 +51,12 @@ QString minutes(int value)
     return formatted[value + kDay];
 }
 
-CsvCell fuelLabel(const std::optional<FuelLevelReading> &reading)
+CsvCell fuelCell(const std::optional<FuelLevelReading> &reading)
 {
     return reading ? CsvCell(CheckFormatters::fuelLevelDisplay(reading)) : CsvCell();
 }
 
-CsvCell adblueLabel(const std::optional<AdBlueLevelReading> &reading)
+CsvCell adblueCell(const std::optional<AdBlueLevelReading> &reading)
 {
     return reading ? CsvCell(CheckFormatters::adblueLevelDisplay(reading)) : CsvCell();
 }
@@ -75,7 +75,7 @@ QString ReportCsvExporters::attendance(const AttendanceReport &report)
     for (const AttendanceReportRow &row : report.rows) {
         CsvBuilder::appendLine(
             out,
-            {row.driverName, row.driverId, row.shiftId, text(row.depotName), row.scheduledStart,
+            {row.driverName, row.driverId, row.shiftId, textCell(row.depotName), row.scheduledStart,
              row.scheduledEnd, row.actualStart, row.actualEnd, attendanceStatusName(row.status),
              row.lateReasonLabel(), row.lateMinutes > 0 ? CsvCell(row.lateMinutes) : CsvCell(),
              row.checkInMethod ? CsvCell(attendanceMethodName(*row.checkInMethod)) : CsvCell(),
@@ -99,12 +99,12 @@ QString ReportCsvExporters::driverHours(const DriverHoursReport &report)
     for (const DriverHoursReportRow &row : report.rows) {
         for (const DriverHoursShiftRecord &shift : row.shifts) {
             const DriverHoursSummary &s = shift.summary;
-            CsvBuilder::appendLine(out,
-                                   {row.driverName, row.driverId, shift.shiftId,
-                                    text(shift.depotName), shift.scheduledStart, shift.scheduledEnd,
-                                    shift.actualStart, shift.actualEnd, minutes(s.scheduledMinutes),
-                                    minutes(s.netMinutes), minutes(s.lateMinutes),
-                                    s.scheduledMinutes, s.netMinutes, s.lateMinutes});
+            CsvBuilder::appendLine(
+                out,
+                {row.driverName, row.driverId, shift.shiftId, textCell(shift.depotName),
+                 shift.scheduledStart, shift.scheduledEnd, shift.actualStart, shift.actualEnd,
+                 minutes(s.scheduledMinutes), minutes(s.netMinutes), minutes(s.lateMinutes),
+                 s.scheduledMinutes, s.netMinutes, s.lateMinutes});
         }
     }
     return out;
@@ -145,10 +145,10 @@ QString ReportCsvExporters::walkaroundCompliance(const WalkaroundComplianceRepor
                                 row.label,
                                 row.driverName,
                                 row.registration,
-                                text(row.depotName),
-                                text(row.shiftId),
-                                text(row.checkId),
-                                text(row.usageId),
+                                textCell(row.depotName),
+                                textCell(row.shiftId),
+                                textCell(row.checkId),
+                                textCell(row.usageId),
                                 row.occurredAt};
         appendTreadCells(cells, row.tyreTreadDepths);
         CsvBuilder::appendLine(out, cells);
@@ -191,7 +191,7 @@ QString ReportCsvExporters::vehicleUsage(const VehicleUsageReport &report)
             out,
             {u.id, u.vehicleRegistrationSnapshot, u.driverNameSnapshot, u.shiftId, u.startedAt,
              u.endedAt, duration ? CsvCell(qint64(duration->count() / 60'000'000)) : CsvCell(),
-             shiftVehicleUsageStatusWireValue(u.status), text(row.depotName),
+             shiftVehicleUsageStatusWireValue(u.status), textCell(row.depotName),
              row.plannedVehicleIds.join(QLatin1Char('|')), u.startMileage, u.endMileage});
     }
     return out;
@@ -209,8 +209,8 @@ QString ReportCsvExporters::mileage(const MileageReport &report)
         CsvBuilder::appendLine(out,
                                {row.registration, row.mileage, row.capturedAt, row.source,
                                 row.driverName, row.deltaFromPrevious, MileageFlagX::name(row.flag),
-                                text(row.checkId), text(row.usageId), fuelLabel(row.fuelLevel),
-                                adblueLabel(row.adblueLevel)});
+                                textCell(row.checkId), textCell(row.usageId),
+                                fuelCell(row.fuelLevel), adblueCell(row.adblueLevel)});
     }
     return out;
 }

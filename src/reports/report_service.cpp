@@ -138,7 +138,7 @@ QCoro::Task<QList<DriverAvailabilityRequest>> readRequests(DateTime from, DateTi
     co_return co_await service.listRequests(std::nullopt, from, to);
 }
 
-template <typename T> QList<T> ofCompany(QList<T> rows, const QString &companyId)
+template <typename T> QList<T> reportOfCompany(QList<T> rows, const QString &companyId)
 {
     rows.removeIf([&companyId](const T &row) { return row.companyId != companyId; });
     return rows;
@@ -214,13 +214,13 @@ QCoro::Task<ReportDataBundle> ReportService::loadBundle(ReportDateRange range) c
         depotGrace.insert(depot.id, depot.attendanceGraceMinutes);
 
     ReportDataBundle bundle;
-    bundle.shifts = ofCompany(std::move(shifts), ownCompany);
-    for (const AttendanceRecord &record : ofCompany(std::move(attendance), ownCompany))
+    bundle.shifts = reportOfCompany(std::move(shifts), ownCompany);
+    for (const AttendanceRecord &record : reportOfCompany(std::move(attendance), ownCompany))
         bundle.attendanceByShift.insert(record.shiftId, record);
-    bundle.checks = ofCompany(std::move(checks), ownCompany);
-    bundle.usages = ofCompany(std::move(usages), ownCompany);
-    bundle.defects = ofCompany(std::move(defects), ownCompany);
-    bundle.vehicles = ofCompany(std::move(vehicles), ownCompany);
+    bundle.checks = reportOfCompany(std::move(checks), ownCompany);
+    bundle.usages = reportOfCompany(std::move(usages), ownCompany);
+    bundle.defects = reportOfCompany(std::move(defects), ownCompany);
+    bundle.vehicles = reportOfCompany(std::move(vehicles), ownCompany);
     const int companyGrace = current.defaultAttendanceGraceMinutes;
     bundle.company = std::move(current);
     bundle.graceMinutesFor = [depotGrace, companyGrace](const Shift &shift) {
@@ -336,9 +336,9 @@ QCoro::Task<ReportsHubSnapshot> ReportService::hubSnapshot(ReportDateRange range
     // Like the bundle's rows, module records of another workplace than the active one are left
     // out, so a workplace switch during the reads cannot count them.
     const QString ownCompany = companyId();
-    requests = ofCompany(std::move(requests), ownCompany);
+    requests = reportOfCompany(std::move(requests), ownCompany);
     jobs = jobsOfCompany(std::move(jobs), ownCompany);
-    incidents = ofCompany(std::move(incidents), ownCompany);
+    incidents = reportOfCompany(std::move(incidents), ownCompany);
 
     const DateTime at = now();
     std::function<ReportsHubSnapshot()> work = [bundle, deleted, hiddenChecks, hiddenUsages, range,
@@ -438,7 +438,7 @@ QCoro::Task<IncidentReport> ReportService::incidentReport(ReportDateRange range)
     const DateTime start = range.start().instant();
     const DateTime end = range.end().instant();
     QList<Incident> incidents = co_await readIncidents(start, end);
-    incidents = ofCompany(std::move(incidents), companyId());
+    incidents = reportOfCompany(std::move(incidents), companyId());
     co_return ModuleReportBuilders::incidents(incidents, range);
 }
 
@@ -466,6 +466,6 @@ QCoro::Task<HolidayReport> ReportService::holidayReport(ReportDateRange range) c
     const DateTime start = range.start().instant();
     const DateTime end = range.end().instant();
     QList<DriverAvailabilityRequest> requests = co_await readRequests(start, end);
-    requests = ofCompany(std::move(requests), companyId());
+    requests = reportOfCompany(std::move(requests), companyId());
     co_return ModuleReportBuilders::holidays(range, requests);
 }

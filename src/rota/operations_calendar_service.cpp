@@ -33,7 +33,7 @@ struct SourceOutcome
     std::optional<Events> events;
 };
 
-QString describe(const std::exception_ptr &failure)
+QString describeCalendarFailure(const std::exception_ptr &failure)
 {
     try {
         std::rethrow_exception(failure);
@@ -48,7 +48,7 @@ SourceOutcome failed(OperationsCalendarSource source, const std::exception_ptr &
 {
     qCWarning(lcOperationsCalendar).noquote()
         << "calendar source" << OperationsCalendarSourceX::name(source)
-        << "could not be read:" << describe(failure);
+        << "could not be read:" << describeCalendarFailure(failure);
     return SourceOutcome{source, std::nullopt};
 }
 
@@ -63,7 +63,7 @@ bool withinRange(const DateTime &value, const DateTime &start, const DateTime &e
     return !value.isBefore(start) && value.isBefore(end);
 }
 
-std::optional<QString> nonBlank(const std::optional<QString> &text)
+std::optional<QString> calendarNonBlank(const std::optional<QString> &text)
 {
     if (!text || text->trimmed().isEmpty())
         return std::nullopt;
@@ -238,7 +238,7 @@ Events shiftEvents(const QList<Shift> &shifts, const QList<ShiftNotePreset> &pre
                         OperationsCalendarCategory::drivers);
         const QString driver = shift.driverNameSnapshot.trimmed();
         event.title = driver.isEmpty() ? QStringLiteral("Driver") : driver;
-        if (const auto notes = nonBlank(shift.notes))
+        if (const auto notes = calendarNonBlank(shift.notes))
             event.title += QStringLiteral(" · ") + notes->trimmed();
         else
             event.title += QStringLiteral(" shift");
@@ -396,7 +396,7 @@ Events announcementEvents(const QList<Announcement> &announcements, const DateTi
         OperationsCalendarEvent event = baseEvent(QStringLiteral("announcement:"), announcement.id,
                                                   OperationsCalendarEventKind::announcement,
                                                   OperationsCalendarCategory::notifications);
-        const auto title = nonBlank(announcement.title);
+        const auto title = calendarNonBlank(announcement.title);
         event.title = title ? title->trimmed() : QStringLiteral("Announcement");
         event.start = at;
         event.end = announcement.expiresAt;

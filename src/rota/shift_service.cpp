@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr qint64 kDaySeconds = 86'400;
+constexpr qint64 kShiftDaySeconds = 86'400;
 
 const QString kMockDriverId = QStringLiteral("mock-driver-user");
 const QString kInvalidRange = QStringLiteral("Shift end must be after the start time.");
@@ -131,10 +131,10 @@ QCoro::Task<QList<Shift>> ShiftService::getTodayShiftsForCurrentDriver()
 QCoro::Task<QList<Shift>> ShiftService::getTodayShiftsForDriver(QString driverId)
 {
     const platform::DateTime startOfToday = m_clock.startOfDay(platform::Clock::nowUtc()).instant();
-    const platform::DateTime endOfToday = startOfToday.addSeconds(kDaySeconds);
+    const platform::DateTime endOfToday = startOfToday.addSeconds(kShiftDaySeconds);
     const std::unique_ptr<ShiftRepository> repository = _repository();
     const QList<Shift> candidates = co_await repository->getShiftsInRange(
-        startOfToday.addSeconds(-2 * kDaySeconds), endOfToday, driverId);
+        startOfToday.addSeconds(-2 * kShiftDaySeconds), endOfToday, driverId);
     QList<Shift> today;
     for (const Shift &shift : candidates) {
         if (shift.scheduledStart.isBefore(endOfToday) && shift.scheduledEnd.isAfter(startOfToday))
@@ -154,7 +154,7 @@ QCoro::Task<QList<Shift>> ShiftService::getUpcomingShiftsForDriver(QString drive
     const platform::DateTime now = platform::Clock::nowUtc();
     const platform::DateTime startOfToday = m_clock.startOfDay(now).instant();
     const platform::DateTime horizon
-        = startOfToday.addSeconds((driverRotaVisibilityDays() + 1) * kDaySeconds);
+        = startOfToday.addSeconds((driverRotaVisibilityDays() + 1) * kShiftDaySeconds);
     const std::unique_ptr<ShiftRepository> repository = _repository();
     const QList<Shift> candidates = co_await repository->getShiftsInRange(now, horizon, driverId);
     QList<Shift> live;
@@ -354,7 +354,7 @@ ShiftService::findOverlappingShiftsForDriver(QString driverId, platform::DateTim
                                              std::optional<QString> excludeShiftId)
 {
     const QList<Shift> nearby = co_await getShiftsForDriver(
-        driverId, start.addSeconds(-kDaySeconds), end.addSeconds(kDaySeconds));
+        driverId, start.addSeconds(-kShiftDaySeconds), end.addSeconds(kShiftDaySeconds));
     co_return findOverlaps(nearby, driverId, start, end, excludeShiftId);
 }
 

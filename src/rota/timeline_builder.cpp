@@ -42,7 +42,7 @@ QString mileageWithUnit(const WalkaroundCheck &check)
     return readingText(check.mileage) + QLatin1Char(' ') + unit;
 }
 
-platform::DateTime checkTime(const WalkaroundCheck &check)
+platform::DateTime timelineCheckTime(const WalkaroundCheck &check)
 {
     return check.submittedAt.value_or(check.startedAt);
 }
@@ -277,7 +277,7 @@ TimelineBuilder::forDriver(const QList<AttendanceRecord> &records,
 
     for (const WalkaroundCheck &check : checks) {
         TimelineItem entry
-            = item(TimelineEventKind::walkaroundCompleted, checkTime(check),
+            = item(TimelineEventKind::walkaroundCompleted, timelineCheckTime(check),
                    QStringLiteral("Walkaround ") + WalkaroundCheckStatusX::name(check.status));
         entry.detail = check.vehicle.registration + QStringLiteral(" · ") + mileageWithUnit(check);
         entry.driverId = nonEmpty(check.driverId);
@@ -359,7 +359,7 @@ QList<TimelineItem> TimelineBuilder::forVehicle(const QList<WalkaroundCheck> &ch
     for (const WalkaroundCheck &check : checks) {
         if (check.vehicle.id != vehicleId)
             continue;
-        TimelineItem entry = item(TimelineEventKind::walkaroundCompleted, checkTime(check),
+        TimelineItem entry = item(TimelineEventKind::walkaroundCompleted, timelineCheckTime(check),
                                   QStringLiteral("Walkaround by ") + check.driverNameSnapshot);
         entry.detail = WalkaroundCheckStatusX::name(check.status) + QStringLiteral(" · ")
             + mileageWithUnit(check);
@@ -425,7 +425,7 @@ QList<MileageHistoryEntry> TimelineBuilder::mileageHistory(const QList<Walkaroun
         entry.id = QStringLiteral("m_chk_") + check.id;
         entry.vehicleId = vehicleId;
         entry.mileage = check.mileage;
-        entry.recordedAt = checkTime(check);
+        entry.recordedAt = timelineCheckTime(check);
         entry.source = MileageSource::walkaround;
         entry.driverId = nonEmpty(check.driverId);
         entry.driverName = nonEmpty(check.driverNameSnapshot);

@@ -25,7 +25,7 @@ namespace DriverTaskRules {
 
 namespace {
 
-std::optional<QString> nonBlank(const std::optional<QString> &text)
+std::optional<QString> taskNonBlank(const std::optional<QString> &text)
 {
     if (!text || text->trimmed().isEmpty())
         return std::nullopt;
@@ -60,8 +60,8 @@ std::optional<DriverTask> fromAnnouncement(const Announcement &announcement)
         return std::nullopt;
     return DriverTask{
         .id = QStringLiteral("announcement:") + announcement.id,
-        .title = nonBlank(announcement.title).value_or(QStringLiteral("Announcement")),
-        .detail = nonBlank(announcement.summary)
+        .title = taskNonBlank(announcement.title).value_or(QStringLiteral("Announcement")),
+        .detail = taskNonBlank(announcement.summary)
                       .value_or(QStringLiteral(
                           "Acknowledgement required before this announcement expires.")),
         .priority = announcementPriority(announcement.severity),
@@ -151,8 +151,8 @@ std::optional<DriverTask> fromAvailabilityRequest(const DriverAvailabilityReques
 {
     if (request.archivedAt || request.status == AvailabilityRequestStatus::archived)
         return std::nullopt;
-    const QString typeTitle
-        = nonBlank(request.availabilityTypeName).value_or(QStringLiteral("Availability request"));
+    const QString typeTitle = taskNonBlank(request.availabilityTypeName)
+                                  .value_or(QStringLiteral("Availability request"));
     DriverTask task{
         .id = {},
         .title = typeTitle,
@@ -179,7 +179,7 @@ std::optional<DriverTask> fromAvailabilityRequest(const DriverAvailabilityReques
         return task;
     }
     if (request.status == AvailabilityRequestStatus::submitted
-        && nonBlank(request.officeResponse)) {
+        && taskNonBlank(request.officeResponse)) {
         task.id = QStringLiteral("availability:info:") + request.id;
         task.detail = QStringLiteral("Office has requested more information.");
         return task;

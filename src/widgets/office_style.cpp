@@ -105,6 +105,15 @@ void OfficeFonts::apply(QLabel *label, int pixelSize, QFont::Weight weight, cons
     label->setPalette(palette);
 }
 
+QLabel *OfficeFonts::wrappedLabel(const QString &text, int pixelSize, QFont::Weight weight,
+                                  const QColor &color)
+{
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    apply(label, pixelSize, weight, color);
+    return label;
+}
+
 void OfficeDashboardVisual::applySectionTitle(QLabel *label, bool onBrand)
 {
     QFont font = OfficeFonts::font(14, QFont::Bold);

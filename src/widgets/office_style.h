@@ -50,6 +50,8 @@ QIcon icon(const QString &name, int pixelSize, const QColor &color);
 namespace OfficeFonts {
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
 void apply(QLabel *label, int pixelSize, QFont::Weight weight, const QColor &color);
+// A new word-wrapping label of the text in that font and colour.
+QLabel *wrappedLabel(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color);
 } // namespace OfficeFonts
 
 // The office section-title style and the subtitle on the brand band.

@@ -14,14 +14,6 @@ namespace P = OfficePalette;
 
 namespace {
 
-QLabel *text(const QString &value, int pixelSize, QFont::Weight weight, const QColor &color)
-{
-    auto *label = new QLabel(value);
-    label->setWordWrap(true);
-    OfficeFonts::apply(label, pixelSize, weight, color);
-    return label;
-}
-
 // The product's name and lines: a light-blue card with a brand stripe (wide), or the name and
 // first line centred (compact).
 QWidget *brandPanel(bool compact)
@@ -30,9 +22,10 @@ QWidget *brandPanel(bool compact)
     panel->setObjectName(compact ? QStringLiteral("authBrandPanelCompact")
                                  : QStringLiteral("authBrandPanel"));
     auto *layout = new QVBoxLayout(panel);
-    auto *name = text(QStringLiteral("PlimSorra"), compact ? 32 : 44, QFont::Bold, P::brandBlue);
-    auto *line = text(QStringLiteral("Vehicle operations made simpler."), compact ? 15 : 20,
-                      QFont::DemiBold, P::ink);
+    auto *name = OfficeFonts::wrappedLabel(QStringLiteral("PlimSorra"), compact ? 32 : 44,
+                                           QFont::Bold, P::brandBlue);
+    auto *line = OfficeFonts::wrappedLabel(QStringLiteral("Vehicle operations made simpler."),
+                                           compact ? 15 : 20, QFont::DemiBold, P::ink);
     if (compact) {
         layout->setContentsMargins(0, 8, 0, 8);
         layout->setSpacing(4);
@@ -50,9 +43,10 @@ QWidget *brandPanel(bool compact)
     layout->addStretch();
     layout->addWidget(name);
     layout->addWidget(line);
-    layout->addWidget(text(QStringLiteral("Checks, rotas, fleet and compliance in one place for "
-                                          "your operation."),
-                           16, QFont::Normal, P::slate));
+    layout->addWidget(OfficeFonts::wrappedLabel(
+        QStringLiteral("Checks, rotas, fleet and compliance in one place for "
+                       "your operation."),
+        16, QFont::Normal, P::slate));
     layout->addStretch();
     return panel;
 }

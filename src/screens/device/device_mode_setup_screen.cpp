@@ -23,14 +23,6 @@ namespace {
 const QColor pageGrey{0xF4, 0xF6, 0xF8};
 const QColor optionGrey{0xE5, 0xE7, 0xEB};
 
-QLabel *text(const QString &value, int pixelSize, QFont::Weight weight, const QColor &color)
-{
-    auto *label = new QLabel(value);
-    label->setWordWrap(true);
-    OfficeFonts::apply(label, pixelSize, weight, color);
-    return label;
-}
-
 } // namespace
 
 DeviceModeOption::DeviceModeOption(DeviceUsageMode mode, const QString &icon, const QString &title,
@@ -56,10 +48,10 @@ DeviceModeOption::DeviceModeOption(DeviceUsageMode mode, const QString &icon, co
     m_icon->setText(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *titleLabel = text(title, 16, QFont::DemiBold, P::ink);
+    auto *titleLabel = OfficeFonts::wrappedLabel(title, 16, QFont::DemiBold, P::ink);
     titleLabel->setObjectName(QStringLiteral("optionTitleLabel"));
     texts->addWidget(titleLabel);
-    texts->addWidget(text(description, 13, QFont::Normal, P::slate));
+    texts->addWidget(OfficeFonts::wrappedLabel(description, 13, QFont::Normal, P::slate));
     m_radio->setFont(AppTheme::iconFont(24));
     m_radio->setFixedSize(24, 24);
     for (QLabel *label : findChildren<QLabel *>())
@@ -180,8 +172,10 @@ DeviceModeSetupScreen::DeviceModeSetupScreen(platform::Router &router, QWidget *
     busTile->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 16px;")
                                .arg(P::css(P::white), P::css(P::withOpacity(P::white, 0.18))));
     m_brandLayout->addWidget(busTile, 0, Qt::AlignLeft);
-    m_brandLayout->addWidget(text(QStringLiteral("PlimSorra"), 36, QFont::Bold, P::white));
-    m_brandLayout->addWidget(text(QStringLiteral("Vehicle checks, rotas and operations in one "
+    m_brandLayout->addWidget(
+        OfficeFonts::wrappedLabel(QStringLiteral("PlimSorra"), 36, QFont::Bold, P::white));
+    m_brandLayout->addWidget(
+        OfficeFonts::wrappedLabel(QStringLiteral("Vehicle checks, rotas and operations in one "
                                                  "place."),
                                   16, QFont::Normal, P::white));
     m_brandFooter = new QWidget;
@@ -192,8 +186,9 @@ DeviceModeSetupScreen::DeviceModeSetupScreen(platform::Router &router, QWidget *
     dot->setFixedSize(8, 8);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(P::css(P::white)));
     footer->addWidget(dot, 0, Qt::AlignVCenter);
-    footer->addWidget(
-        text(QStringLiteral("Built for modern fleet operations"), 13, QFont::Medium, P::white), 1);
+    footer->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Built for modern fleet operations"),
+                                                13, QFont::Medium, P::white),
+                      1);
     m_brandLayout->addWidget(m_brandFooter);
     m_brandLayout->addStretch();
 
@@ -202,15 +197,17 @@ DeviceModeSetupScreen::DeviceModeSetupScreen(platform::Router &router, QWidget *
     auto *panel = new QVBoxLayout(selection);
     panel->setContentsMargins(36, 36, 36, 28);
     panel->setSpacing(12);
-    panel->addWidget(text(QStringLiteral("Welcome to PlimSorra"), 14, QFont::Bold, P::brandBlue));
-    auto *question
-        = text(QStringLiteral("How will this device be used?"), 26, QFont::DemiBold, P::ink);
+    panel->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Welcome to PlimSorra"), 14,
+                                               QFont::Bold, P::brandBlue));
+    auto *question = OfficeFonts::wrappedLabel(QStringLiteral("How will this device be used?"), 26,
+                                               QFont::DemiBold, P::ink);
     question->setObjectName(QStringLiteral("deviceSetupQuestionLabel"));
     panel->addWidget(question);
-    panel->addWidget(text(QStringLiteral("Choose how this device will be used. This setting "
-                                         "stays on the device until your office changes it for "
-                                         "registered company devices."),
-                          14, QFont::Normal, P::slate));
+    panel->addWidget(OfficeFonts::wrappedLabel(
+        QStringLiteral("Choose how this device will be used. This setting "
+                       "stays on the device until your office changes it for "
+                       "registered company devices."),
+        14, QFont::Normal, P::slate));
     panel->addSpacing(4);
     m_personal = new DeviceModeOption(DeviceUsageMode::personal, QStringLiteral("person_outline"),
                                       QStringLiteral("Personal Driver Phone"),
@@ -227,7 +224,8 @@ DeviceModeSetupScreen::DeviceModeSetupScreen(platform::Router &router, QWidget *
     m_continue->setEnabled(false);
     panel->addWidget(m_continue);
     panel->addStretch();
-    auto *byline = text(QStringLiteral("PlimSorra by Tovrelle Apps"), 12, QFont::Normal, P::slate);
+    auto *byline = OfficeFonts::wrappedLabel(QStringLiteral("PlimSorra by Tovrelle Apps"), 12,
+                                             QFont::Normal, P::slate);
     byline->setAlignment(Qt::AlignCenter);
     panel->addWidget(byline);
 

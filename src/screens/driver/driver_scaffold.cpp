@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int railWidth = 88;
-constexpr int barHeight = 72;
+constexpr int driverBarHeight = 72;
 constexpr int drawerWidth = 300;
 constexpr int drawerTopSpace = 12;
 constexpr int glyphSize = 24;
@@ -312,7 +312,7 @@ QWidget *DriverScaffold::buildRail()
 QWidget *DriverScaffold::buildBottomBar()
 {
     QWidget *bar = barSurface("driverBottomBar", QStringLiteral("border-top"));
-    bar->setFixedHeight(barHeight + 1);
+    bar->setFixedHeight(driverBarHeight + 1);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 5, 4, 4);
     row->setSpacing(0);

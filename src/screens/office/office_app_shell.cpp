@@ -27,7 +27,7 @@
 
 namespace {
 constexpr int sidebarWidth = 248;
-constexpr int barHeight = 52;
+constexpr int officeBarHeight = 52;
 constexpr int sidebarSlideMs = 220;
 
 QToolButton *iconButton(const QString &icon, const QString &tooltip, const QString &objectName,
@@ -315,7 +315,7 @@ QWidget *OfficeAppShell::buildSidebar()
 
     auto *brand = new QWidget;
     brand->setObjectName(QStringLiteral("officeRailBrand"));
-    brand->setFixedHeight(barHeight);
+    brand->setFixedHeight(officeBarHeight);
     brand->setAttribute(Qt::WA_StyledBackground);
     brand->setStyleSheet(QStringLiteral("#officeRailBrand { border-bottom: 1px solid %1; }")
                              .arg(OfficePalette::css(OfficePalette::borderBlue)));
@@ -394,7 +394,7 @@ QWidget *OfficeAppShell::buildDesktopHeader()
 {
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("officeDesktopHeader"));
-    header->setFixedHeight(barHeight);
+    header->setFixedHeight(officeBarHeight);
     header->setAttribute(Qt::WA_StyledBackground);
     header->setStyleSheet(
         QStringLiteral("#officeDesktopHeader { background: white; border-bottom: 1px solid %1; }")
