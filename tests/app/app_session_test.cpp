@@ -11,6 +11,8 @@
 #include "support/backend/configured_backend_fixture.h"
 #include "support/expect_error.h"
 
+namespace app_session_test {
+
 namespace {
 
 using testsupport::awaitTask;
@@ -601,3 +603,5 @@ TEST_F(AppSessionTest, TheDesktopCannotSwitchADriverWithOfficeAccessToTheDriverA
 }
 
 } // namespace
+
+} // namespace app_session_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace platform_access_service_test {
+
 namespace {
 
 constexpr auto desktop = TargetPlatform::desktop;
@@ -117,3 +119,5 @@ TEST(PlatformAccessService, MembershipCanUseRoleNeedsThePlatformAndTheMembership
 }
 
 } // namespace
+
+} // namespace platform_access_service_test

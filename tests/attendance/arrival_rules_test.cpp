@@ -4,6 +4,8 @@
 #include "attendance/overlap_attendance.h"
 #include "attendance/shift_matcher.h"
 
+namespace arrival_rules_test {
+
 namespace {
 
 using platform::DateTime;
@@ -311,3 +313,5 @@ TEST(AttendanceVerificationEngine, ADepotWithoutAutomaticAttendanceRejectsAnyEvi
 }
 
 } // namespace
+
+} // namespace arrival_rules_test

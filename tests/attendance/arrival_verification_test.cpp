@@ -9,6 +9,8 @@
 #include "attendance/seeded_shift_fixture.h"
 #include "platform/time/clock.h"
 
+namespace arrival_verification_test {
+
 namespace {
 
 using attendancetest::ScriptedLocations;
@@ -332,3 +334,5 @@ TEST(GeofenceAttendancePolicy, AutomaticAttendanceNeedsEverySwitchAndAUsableFenc
 }
 
 } // namespace
+
+} // namespace arrival_verification_test

@@ -11,6 +11,8 @@
 #include "support/backend/configured_backend_fixture.h"
 #include "support/fake_session_state.h"
 
+namespace attendance_repository_test {
+
 namespace {
 
 using testsupport::awaitTask;
@@ -491,3 +493,5 @@ TEST_F(AttendanceRepositoryTest, TheFactoryBuildsTheRepositoryOverTheGivenScope)
 }
 
 } // namespace
+
+} // namespace attendance_repository_test

@@ -8,6 +8,8 @@
 #include "support/expect_error.h"
 #include "support/json_rows.h"
 
+namespace attendance_rows_test {
+
 namespace {
 
 using SupabaseRowMappers::attendanceFromRow;
@@ -195,3 +197,5 @@ TEST(PresenceRows, ReadsEvidenceWithItsDefaults)
 }
 
 } // namespace
+
+} // namespace attendance_rows_test

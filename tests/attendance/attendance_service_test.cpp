@@ -8,6 +8,8 @@
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 
+namespace attendance_service_test {
+
 namespace {
 
 using documentstest::kCompany;
@@ -357,3 +359,5 @@ TEST(DepotClockWindows, ClockInIsOpenFromTheEarlyMinutesToTheLateMinutesOrTheShi
 }
 
 } // namespace
+
+} // namespace attendance_service_test

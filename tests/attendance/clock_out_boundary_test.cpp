@@ -3,6 +3,8 @@
 #include "attendance/clock_out_boundary_resolver.h"
 #include "attendance/depot_clock_windows.h"
 
+namespace clock_out_boundary_test {
+
 namespace {
 
 using platform::DateTime;
@@ -290,3 +292,5 @@ TEST(ClockOutBoundaryResolver, OpenRunOutsAreTheDriversOpenRunOutJobsOnly)
 }
 
 } // namespace
+
+} // namespace clock_out_boundary_test

@@ -13,6 +13,8 @@
 #include "platform/connectivity/connectivity_monitor.h"
 #include "platform/time/clock.h"
 
+namespace driver_geofence_controller_test {
+
 namespace {
 
 using attendancetest::ScriptedLocations;
@@ -360,3 +362,5 @@ TEST_F(DriverGeofenceControllerTest, ComingBackOnlineDrainsTheOutbox)
 }
 
 } // namespace
+
+} // namespace driver_geofence_controller_test

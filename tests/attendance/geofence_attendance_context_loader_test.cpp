@@ -6,6 +6,8 @@
 #include "platform/time/clock.h"
 #include "support/await_task.h"
 
+namespace geofence_attendance_context_loader_test {
+
 namespace {
 
 using documentstest::kCompany;
@@ -98,3 +100,5 @@ TEST_F(GeofenceAttendanceContextLoaderTest, GathersTheDriversMonitoringContext)
 }
 
 } // namespace
+
+} // namespace geofence_attendance_context_loader_test

@@ -12,6 +12,8 @@
 #include "platform/time/clock.h"
 #include "support/await_task.h"
 
+namespace geofence_attendance_diagnostics_test {
+
 namespace {
 
 using platform::DateTime;
@@ -190,3 +192,5 @@ TEST(LocationDiagnostics, LogLinesNameEachValueAndNoneForAbsentOnes)
 }
 
 } // namespace
+
+} // namespace geofence_attendance_diagnostics_test

@@ -11,6 +11,8 @@
 #include "platform/json/json.h"
 #include "platform/time/clock.h"
 
+namespace geofence_attendance_handler_test {
+
 namespace {
 
 using attendancetest::ScriptedLocations;
@@ -432,3 +434,5 @@ TEST_F(GeofenceAttendanceHandlerTest, TheAlreadyInsideCheckRetriesAnArrivalTheSe
 }
 
 } // namespace
+
+} // namespace geofence_attendance_handler_test

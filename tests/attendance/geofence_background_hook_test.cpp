@@ -11,6 +11,8 @@
 #include "platform/time/clock.h"
 #include "seeded_shift_fixture.h"
 
+namespace geofence_background_hook_test {
+
 namespace {
 
 using platform::DateTime;
@@ -133,3 +135,5 @@ TEST_F(GeofenceBackgroundHookTest, InTheForegroundOnlyTheRunningAppHearsTheCross
 }
 
 } // namespace
+
+} // namespace geofence_background_hook_test

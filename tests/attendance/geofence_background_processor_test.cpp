@@ -11,6 +11,8 @@
 #include "platform/connectivity/connectivity_monitor.h"
 #include "platform/time/clock.h"
 
+namespace geofence_background_processor_test {
+
 namespace {
 
 using documentstest::kCompany;
@@ -169,3 +171,5 @@ TEST_F(GeofenceBackgroundProcessorTest, TheOutboxIsDrainedOnlyWhileOnline)
 }
 
 } // namespace
+
+} // namespace geofence_background_processor_test

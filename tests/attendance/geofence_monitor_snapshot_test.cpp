@@ -6,6 +6,8 @@
 #include "platform/registry/platform_services.h"
 #include "support/await_task.h"
 
+namespace geofence_monitor_snapshot_test {
+
 namespace {
 
 using platform::DateTime;
@@ -335,3 +337,5 @@ TEST(GeofenceMonitorSnapshotStore, LoadingWithoutAStoreGivesNone)
 }
 
 } // namespace
+
+} // namespace geofence_monitor_snapshot_test

@@ -3,6 +3,8 @@
 #include "attendance/geofence_monitoring_planner.h"
 #include "sites/verification_zone_support.h"
 
+namespace geofence_monitoring_planner_test {
+
 namespace {
 
 using platform::DateTime;
@@ -280,3 +282,5 @@ TEST(GeofenceMonitoringPlanner, RegisteredCirclesComeFromTheFenceEnvelopes)
 }
 
 } // namespace
+
+} // namespace geofence_monitoring_planner_test

@@ -7,6 +7,8 @@
 #include "platform/storage/preferences_store.h"
 #include "support/await_task.h"
 
+namespace geofence_transition_guard_test {
+
 namespace {
 
 using platform::DateTime;
@@ -212,3 +214,5 @@ TEST_F(GeofenceTransitionGuardTest, PendingEventsKeepEveryFieldAndUnreadableEntr
 }
 
 } // namespace
+
+} // namespace geofence_transition_guard_test

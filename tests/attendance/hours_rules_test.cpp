@@ -8,6 +8,8 @@
 #include "platform/time/clock.h"
 #include "rota/shift.h"
 
+namespace hours_rules_test {
+
 using platform::DateTime;
 
 namespace {
@@ -310,3 +312,5 @@ TEST(OvertimeDecision, ReasonLabelTitlesTheKeyAndAppendsTheDetails)
     for (const Case &c : cases)
         EXPECT_EQ(OvertimeDecision::reasonLabel(c.details, c.key), c.label);
 }
+
+} // namespace hours_rules_test

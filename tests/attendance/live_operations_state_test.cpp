@@ -4,6 +4,8 @@
 
 #include "time/company_clock.h"
 
+namespace live_operations_state_test {
+
 using platform::DateTime;
 
 namespace {
@@ -247,3 +249,5 @@ TEST(LiveOperationsState, LabelsNameEachStateAndAStandbyShiftIsAlwaysStandby)
         EXPECT_EQ(LiveOperationsState::label(state, standby), "Standby");
     }
 }
+
+} // namespace live_operations_state_test

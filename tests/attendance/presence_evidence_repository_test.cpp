@@ -8,6 +8,8 @@
 #include "support/backend/configured_backend_fixture.h"
 #include "support/fake_session_state.h"
 
+namespace presence_evidence_repository_test {
+
 namespace {
 
 using testsupport::awaitTask;
@@ -168,3 +170,5 @@ TEST_F(PresenceEvidenceRepositoryTest, TheFactoryBuildsTheRepository)
 }
 
 } // namespace
+
+} // namespace presence_evidence_repository_test

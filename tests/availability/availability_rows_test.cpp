@@ -8,6 +8,8 @@
 #include "support/expect_error.h"
 #include "support/json_rows.h"
 
+namespace availability_rows_test {
+
 using testsupport::stateErrorMessage;
 
 using platform::Clock;
@@ -382,3 +384,5 @@ TEST(DriverAvailabilitySummaryRows, KeepOnlyTheReadablePendingList)
     result["recorded_sickness"] = Json::array({with(requestRow(), "requested_by", "")});
     EXPECT_THROW(rm::driverAvailabilitySummaryFromJson(result), platform::StateError);
 }
+
+} // namespace availability_rows_test

@@ -7,6 +7,8 @@
 #include "documents/signed_in_backend_fixture.h"
 #include "platform/errors/errors.h"
 
+namespace driver_availability_repository_test {
+
 namespace {
 
 using documentstest::kCompany;
@@ -189,3 +191,5 @@ TEST_F(DriverAvailabilityRepositoryTest, ADriverListsOnlyTheirOwnRequestsAndTheO
 }
 
 } // namespace
+
+} // namespace driver_availability_repository_test

@@ -6,6 +6,8 @@
 #include "documents/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
 
+namespace driver_availability_service_test {
+
 namespace {
 
 using documentstest::kCompany;
@@ -175,3 +177,5 @@ TEST_F(DriverAvailabilityServiceTest, ANewTypeIsActiveAndNeedsApproval)
 }
 
 } // namespace
+
+} // namespace driver_availability_service_test

@@ -7,6 +7,8 @@
 #include "account/existing_account_invite_exception.h"
 #include "platform/errors/errors.h"
 
+namespace supabase_auth_error_mapper_test {
+
 namespace {
 
 const QString kGeneric = QStringLiteral("Unable to continue. Check the details and try again.");
@@ -187,3 +189,5 @@ TEST(ExistingAccountInviteException, MessageAsksToSignInToTheCompany)
 }
 
 } // namespace
+
+} // namespace supabase_auth_error_mapper_test

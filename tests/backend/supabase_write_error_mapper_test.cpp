@@ -5,6 +5,8 @@
 
 #include "platform/errors/errors.h"
 
+namespace supabase_write_error_mapper_test {
+
 namespace {
 
 const QString kGeneric = QStringLiteral("Unable to save. Check the details and try again.");
@@ -368,3 +370,5 @@ TEST(SupabaseWriteErrorMapper, CaughtFailuresMapLikeTheFailureItself)
 }
 
 } // namespace
+
+} // namespace supabase_write_error_mapper_test

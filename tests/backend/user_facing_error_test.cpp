@@ -5,6 +5,8 @@
 
 #include "platform/errors/errors.h"
 
+namespace user_facing_error_test {
+
 namespace {
 
 const QString kFallback = QStringLiteral("Unable to load the rota.");
@@ -186,3 +188,5 @@ TEST(UserFacingError, RestErrorWithTheUniqueCodeIgnoresTheFallback)
 }
 
 } // namespace
+
+} // namespace user_facing_error_test

@@ -2,6 +2,8 @@
 
 #include "checks/check_readings_derived.h"
 
+namespace check_readings_derived_test {
+
 namespace {
 
 using platform::DateTime;
@@ -207,3 +209,5 @@ TEST(CheckReadingsDerived, TheLatestCompletedCheckIgnoresReadingsOnlyDraftsAndUn
 }
 
 } // namespace
+
+} // namespace check_readings_derived_test

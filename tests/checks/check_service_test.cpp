@@ -6,6 +6,8 @@
 #include "checks/supabase_defect_repository.h"
 #include "support/expect_error.h"
 
+namespace check_service_test {
+
 namespace {
 
 using namespace checkstest;
@@ -208,3 +210,5 @@ TEST_F(DefectServiceTest, OpenDefectsOfAVehicleLeaveOutFinishedOnesAndNeedAnId)
 }
 
 } // namespace
+
+} // namespace check_service_test

@@ -3,6 +3,8 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+namespace checklist_item_catalog_test {
+
 namespace {
 
 // The key order of each built-in list, written out so that a change to the catalog's order
@@ -414,3 +416,5 @@ TEST(ChecklistItemCatalog, NamesTheDefaultTemplateAndItsSourceKey)
     tmpl.sourceKey = ChecklistItemCatalog::builtinSourceKey(VehicleType::car);
     EXPECT_TRUE(tmpl.isPermanentChecklist());
 }
+
+} // namespace checklist_item_catalog_test

@@ -4,6 +4,8 @@
 
 #include "platform/errors/errors.h"
 
+namespace checklist_template_document_test {
+
 using platform::DateTime;
 
 namespace {
@@ -212,3 +214,5 @@ TEST(ChecklistTemplateDocument, FlatteningKeepsOnlyFaultChecksInListOrder)
     EXPECT_EQ(items[2].sectionKey, QStringLiteral("cab"));
     EXPECT_FALSE(items[2].coreLocked);
 }
+
+} // namespace checklist_template_document_test

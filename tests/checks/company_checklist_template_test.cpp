@@ -5,6 +5,8 @@
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 
+namespace company_checklist_template_test {
+
 using platform::Clock;
 using platform::DateTime;
 
@@ -360,3 +362,5 @@ TEST(CompanyChecklistTemplate, CopyWithKeepsWhatIsNotGiven)
     EXPECT_EQ(edited.title, item.title);
     EXPECT_EQ(edited.category, ChecklistItemCategory::compliance);
 }
+
+} // namespace company_checklist_template_test

@@ -5,6 +5,8 @@
 #include "checks/checks_backend_fixture.h"
 #include "checks/supabase_defect_repository.h"
 
+namespace defect_repository_test {
+
 namespace {
 
 using namespace checkstest;
@@ -256,3 +258,5 @@ TEST_F(DefectRepositoryTest, TheReportPeriodHoldsEachDefectOnceNewestReportedFir
 }
 
 } // namespace
+
+} // namespace defect_repository_test

@@ -5,6 +5,8 @@
 #include "platform/time/clock.h"
 #include "support/expect_error.h"
 
+namespace defect_test {
+
 namespace {
 
 using namespace SupabaseRowMappers;
@@ -120,3 +122,5 @@ TEST(DefectRows, MissingIdsFailWithTheirSentence)
 }
 
 } // namespace
+
+} // namespace defect_test

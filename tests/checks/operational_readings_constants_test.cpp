@@ -2,6 +2,8 @@
 
 #include "checks/operational_readings_constants.h"
 
+namespace operational_readings_constants_test {
+
 namespace {
 
 WalkaroundCheck record(const char *id, const char *key, WalkaroundCheckStatus status,
@@ -68,3 +70,5 @@ TEST(OperationalReadingsConstants, HidesEndOfUseReadingsOnlyOnceTheirUsageHasAFu
 }
 
 } // namespace
+
+} // namespace operational_readings_constants_test

@@ -2,6 +2,8 @@
 
 #include "checks/tyre_tread_depth.h"
 
+namespace tyre_tread_depth_test {
+
 namespace {
 
 using T = TyreTreadDepth;
@@ -93,3 +95,5 @@ TEST(TyreTreadDepth, ReportFiguresCountOnlyRecordedDepths)
 }
 
 } // namespace
+
+} // namespace tyre_tread_depth_test

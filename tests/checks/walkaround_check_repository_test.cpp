@@ -6,6 +6,8 @@
 #include "platform/time/clock.h"
 #include "support/expect_error.h"
 
+namespace walkaround_check_repository_test {
+
 namespace {
 
 using namespace checkstest;
@@ -325,3 +327,5 @@ TEST_F(WalkaroundCheckRepositoryTest, EndOfUseReadingsLandOnTheUsagesCheckOrNowh
 }
 
 } // namespace
+
+} // namespace walkaround_check_repository_test

@@ -5,6 +5,8 @@
 #include "platform/time/clock.h"
 #include "support/expect_error.h"
 
+namespace walkaround_check_rows_test {
+
 namespace {
 
 using namespace SupabaseRowMappers;
@@ -155,3 +157,5 @@ TEST(WalkaroundCheckRows, MissingIdsAndWrongKindsFailTheRead)
 }
 
 } // namespace
+
+} // namespace walkaround_check_rows_test

@@ -4,6 +4,8 @@
 #include "checks/tyre_checklist_helper.h"
 #include "checks/walkaround_check_validator.h"
 
+namespace walkaround_check_validator_test {
+
 namespace {
 
 ChecklistItem item(const char *id, const char *title, ChecklistItemStatus status)
@@ -86,3 +88,5 @@ TEST(TyreChecklistHelper, WheelNutsWinAndEntriesNeverShareAPosition)
 }
 
 } // namespace
+
+} // namespace walkaround_check_validator_test

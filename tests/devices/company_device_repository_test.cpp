@@ -9,6 +9,8 @@
 #include "support/expect_error.h"
 #include "support/fake_session_state.h"
 
+namespace company_device_repository_test {
+
 namespace {
 
 using testsupport::awaitTask;
@@ -265,3 +267,5 @@ TEST_F(CompanyDeviceRepositoryTest, TheFactoryBuildsAFreshRepositoryEachTime)
 }
 
 } // namespace
+
+} // namespace company_device_repository_test

@@ -6,6 +6,8 @@
 #include "support/backend/configured_backend_fixture.h"
 #include "support/expect_error.h"
 
+namespace device_token_repository_test {
+
 namespace {
 
 using testsupport::awaitTask;
@@ -105,3 +107,5 @@ TEST_F(DeviceTokenRepositoryTest, FailuresArriveAsTheWriteMappersSentence)
 }
 
 } // namespace
+
+} // namespace device_token_repository_test

@@ -6,6 +6,8 @@
 #include "documents/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
 
+namespace driver_note_repository_test {
+
 namespace {
 
 using testsupport::awaitTask;
@@ -172,3 +174,5 @@ TEST_F(DriverNoteRepositoryTest, FollowUpBoundsGoAsTheDaysTheyCarry)
 }
 
 } // namespace
+
+} // namespace driver_note_repository_test

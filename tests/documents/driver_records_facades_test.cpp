@@ -5,6 +5,8 @@
 #include "documents/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
 
+namespace driver_records_facades_test {
+
 namespace {
 
 using testsupport::awaitTask;
@@ -109,3 +111,5 @@ TEST_F(DriverRecordsFacadesTest, EvidenceCannotBeUploadedOrLinkedWithoutStorage)
     EXPECT_EQ(awaitTask(compliance.signedUrlForEvidence(ComplianceEvidence())), std::nullopt);
     EXPECT_TRUE(nothingSent());
 }
+
+} // namespace driver_records_facades_test

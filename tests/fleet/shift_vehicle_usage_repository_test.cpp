@@ -4,6 +4,8 @@
 #include "fleet/shift_vehicle_usage_exception.h"
 #include "fleet/supabase_shift_vehicle_usage_repository.h"
 
+namespace shift_vehicle_usage_repository_test {
+
 namespace {
 
 using namespace checkstest;
@@ -181,3 +183,5 @@ TEST_F(ShiftVehicleUsageRepositoryTest, HistoryWindowsIncludeTheirStartAndExclud
 }
 
 } // namespace
+
+} // namespace shift_vehicle_usage_repository_test

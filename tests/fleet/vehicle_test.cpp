@@ -6,6 +6,8 @@
 #include "fleet/vehicle_features.h"
 #include "fleet/vehicle_status.h"
 
+namespace vehicle_test {
+
 namespace {
 
 std::optional<QString> text(const char *value)
@@ -192,3 +194,5 @@ TEST(Vehicle, CopyWithChangesOnlyItsFieldsAndClearingTheTemplateWins)
     EXPECT_EQ(retired.checklistTemplateId, QStringLiteral("t1"));
     EXPECT_EQ(retired.id, QStringLiteral("v1"));
 }
+
+} // namespace vehicle_test

@@ -4,6 +4,8 @@
 
 #include "fleet/level_readings.h"
 
+namespace vehicle_type_test {
+
 namespace {
 
 std::optional<QString> text(const char *value)
@@ -103,3 +105,5 @@ TEST(LevelReadings, AdBlueHasNaFirstAndOneMoreValueThanFuel)
     for (FuelLevelReading reading : FuelLevelReadingX::values())
         EXPECT_EQ(FuelLevelReadingX::tryParse(FuelLevelReadingX::name(reading)), reading);
 }
+
+} // namespace vehicle_type_test

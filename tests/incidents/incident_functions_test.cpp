@@ -5,6 +5,8 @@
 #include "incidents/incident_service.h"
 #include "support/expect_error.h"
 
+namespace incident_functions_test {
+
 namespace {
 
 using documentstest::kCompany;
@@ -79,3 +81,5 @@ TEST_F(IncidentFunctionsTest, AWorkplaceWithoutTypesIsGivenTheBuiltInOnes)
 }
 
 } // namespace
+
+} // namespace incident_functions_test

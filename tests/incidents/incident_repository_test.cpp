@@ -6,6 +6,8 @@
 #include "incidents/incident_repository.h"
 #include "support/expect_error.h"
 
+namespace incident_repository_test {
+
 namespace {
 
 using testsupport::awaitTask;
@@ -151,3 +153,5 @@ TEST_F(IncidentRepositoryTest, OfficeOperationsRefuseADriverBeforeAnyCall)
 }
 
 } // namespace
+
+} // namespace incident_repository_test

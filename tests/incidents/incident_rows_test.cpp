@@ -6,6 +6,8 @@
 #include "platform/errors/errors.h"
 #include "support/json_rows.h"
 
+namespace incident_rows_test {
+
 namespace rm = SupabaseRowMappers;
 using testsupport::with;
 using testsupport::without;
@@ -291,3 +293,5 @@ TEST(IncidentRows, DashboardReadsTheEightCountsAndNothingElse)
     EXPECT_THROW(rm::incidentDashboardFromRow(Json::parse(R"({"open": "4"})")),
                  platform::TypeError);
 }
+
+} // namespace incident_rows_test

@@ -5,6 +5,8 @@
 #include "incidents/incident_service.h"
 #include "support/expect_error.h"
 
+namespace incident_service_test {
+
 namespace {
 
 using documentstest::kCompany;
@@ -164,3 +166,5 @@ TEST_F(IncidentServiceTest, TheFacadeFixesTheArgumentsItForwards)
 }
 
 } // namespace
+
+} // namespace incident_service_test

@@ -6,6 +6,8 @@
 #include "localbackend/local_backend.h"
 #include "platform/errors/errors.h"
 
+namespace caller_workplace_test {
+
 namespace {
 
 using localbackend::AuthIdentity;
@@ -96,3 +98,5 @@ TEST_F(CallerWorkplace, TheWorkplacesActiveDriversLeaveOutTheDeactivated)
 }
 
 } // namespace
+
+} // namespace caller_workplace_test

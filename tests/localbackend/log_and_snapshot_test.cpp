@@ -4,6 +4,8 @@
 
 #include "backend_http_test.h"
 
+namespace log_and_snapshot_test {
+
 namespace {
 const QString kCompany = QStringLiteral("11111111-1111-4111-8111-111111111111");
 
@@ -138,3 +140,5 @@ TEST(LocalBackendSchema, DeclarationsWithMistakesAreRefused)
 }
 
 } // namespace
+
+} // namespace log_and_snapshot_test

@@ -3,6 +3,8 @@
 
 #include "backend_http_test.h"
 
+namespace rest_read_test {
+
 namespace {
 const QString kCompany = QStringLiteral("11111111-1111-4111-8111-111111111111");
 const QString kOtherCompany = QStringLiteral("22222222-2222-4222-8222-222222222222");
@@ -580,3 +582,5 @@ TEST_F(RestReads, EveryRequestNeedsTheAnonKey)
 }
 
 } // namespace
+
+} // namespace rest_read_test

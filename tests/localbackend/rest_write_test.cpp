@@ -3,6 +3,8 @@
 #include "backend_http_test.h"
 #include "platform/errors/errors.h"
 
+namespace rest_write_test {
+
 namespace {
 const QString kCompany = QStringLiteral("11111111-1111-4111-8111-111111111111");
 const QString kVan = QStringLiteral("aaaaaaaa-0000-4000-8000-000000000001");
@@ -292,3 +294,5 @@ TEST_F(RestWrites, ServerFunctionResultsAndRefusalsTakePostgrestShapes)
 }
 
 } // namespace
+
+} // namespace rest_write_test

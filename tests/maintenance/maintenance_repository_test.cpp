@@ -6,6 +6,8 @@
 #include "maintenance/supabase_maintenance_repository.h"
 #include "support/expect_error.h"
 
+namespace maintenance_repository_test {
+
 namespace {
 
 using documentstest::kCompany;
@@ -235,3 +237,5 @@ TEST_F(MaintenanceRepositoryTest, SettingsAreReadByAnyoneAndChangedByTheOfficeOn
 }
 
 } // namespace
+
+} // namespace maintenance_repository_test

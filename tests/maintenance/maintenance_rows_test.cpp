@@ -8,6 +8,8 @@
 #include "platform/time/clock.h"
 #include "support/json_rows.h"
 
+namespace maintenance_rows_test {
+
 namespace rm = SupabaseRowMappers;
 using testsupport::with;
 using testsupport::without;
@@ -333,3 +335,5 @@ TEST(MaintenanceRows, AWrongKindFailsTheReadAlsoInColumnsThatAreNotKept)
             EXPECT_THROW(c.read(c.row), platform::TypeError);
     }
 }
+
+} // namespace maintenance_rows_test

@@ -4,6 +4,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace errors_test {
+
 using namespace platform;
 
 TEST(Errors, TextFormsCarryTheKindPrefixTheMappersLookFor)
@@ -120,3 +122,5 @@ TEST(Errors, ArgumentErrorTakesAMessageOfAnyKind)
     EXPECT_EQ(ArgumentError(Json(nullptr)).textForm(), QStringLiteral("Invalid argument(s): null"));
     EXPECT_EQ(ArgumentError("x", ArgumentError::Kind::Index).kind(), ArgumentError::Kind::Index);
 }
+
+} // namespace errors_test

@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+namespace router_test {
+
 using platform::RouteNode;
 using platform::Router;
 
@@ -155,3 +157,5 @@ TEST(Router, RefreshReRunsTheRedirectForTheCurrentLocationOnly)
     EXPECT_EQ(router.currentLocation(), QStringLiteral("/login"));
     EXPECT_EQ(router.stack().size(), 1);
 }
+
+} // namespace router_test

@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+namespace router_view_test {
+
 using platform::RouteNode;
 using platform::Router;
 using platform::ui::RouterView;
@@ -133,3 +135,5 @@ TEST(RouterView, ABranchResumesWhereItWasLeftUntilItIsSentBackToItsRoot)
     navigator->goBranch(1);
     EXPECT_EQ(view.currentPage(), second.data());
 }
+
+} // namespace router_view_test

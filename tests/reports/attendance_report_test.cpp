@@ -3,6 +3,8 @@
 #include "reports/report_calculators.h"
 #include "reports/report_test_data.h"
 
+namespace attendance_report_test {
+
 using namespace reporttest;
 
 namespace {
@@ -210,3 +212,5 @@ TEST(DriverHoursReport, APeriodWithoutShiftsHasNoRowsAZeroTotalAndTheDisclaimer)
               QStringLiteral("Operational hours derived from attendance — review before payroll "
                              "use. Not an authoritative payroll calculation."));
 }
+
+} // namespace attendance_report_test

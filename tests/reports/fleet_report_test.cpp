@@ -3,6 +3,8 @@
 #include "reports/report_calculators.h"
 #include "reports/report_test_data.h"
 
+namespace fleet_report_test {
+
 using namespace reporttest;
 
 namespace {
@@ -280,3 +282,5 @@ TEST(MileageReport, TakesUseEndsWithTheirReadingsCheckAndSummarisesVehicles)
                                             {QStringLiteral("ab12 cde"), 1}}));
     EXPECT_TRUE(ReportCalculators::buildMileage({}, week(), {}, {}).rows.isEmpty());
 }
+
+} // namespace fleet_report_test

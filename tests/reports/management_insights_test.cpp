@@ -3,6 +3,8 @@
 #include "reports/report_calculators.h"
 #include "reports/report_test_data.h"
 
+namespace management_insights_test {
+
 using namespace reporttest;
 
 namespace {
@@ -141,3 +143,5 @@ TEST(ManagementInsights, CountsDefectsPerVehicleAndNamesTheTopThree)
               QStringLiteral("Vehicle is out of service with 1 open defect(s)."));
     EXPECT_EQ(insights[8].entityId, QStringLiteral("off"));
 }
+
+} // namespace management_insights_test

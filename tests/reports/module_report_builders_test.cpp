@@ -4,6 +4,8 @@
 
 #include "checks/operational_readings_constants.h"
 
+namespace module_report_builders_test {
+
 using platform::DateTime;
 
 namespace {
@@ -303,3 +305,5 @@ TEST(ModuleReportBuilders, HolidaysListNewestStartFirstAndCountOnlySubmittedAsPe
     EXPECT_EQ(report.rows[0].typeName, QStringLiteral("Holiday"));
     EXPECT_EQ(report.rows[0].reason, QStringLiteral("Family"));
 }
+
+} // namespace module_report_builders_test

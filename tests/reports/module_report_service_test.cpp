@@ -14,6 +14,8 @@
 #include "platform/time/clock.h"
 #include "support/await_task.h"
 
+namespace module_report_service_test {
+
 namespace {
 
 using documentstest::kCompany;
@@ -462,3 +464,5 @@ TEST_F(DemoModuleReportsTest, EveryModuleReportOfTheDemoWeekHasRecords)
         EXPECT_GT(figure, 0);
     }
 }
+
+} // namespace module_report_service_test

@@ -7,6 +7,8 @@
 #include "support/await_task.h"
 #include "support/pdf_text.h"
 
+namespace pdf_report_builder_test {
+
 using platform::DateTime;
 using testsupport::pdfPages;
 using testsupport::pdfText;
@@ -284,3 +286,5 @@ TEST(PdfReportBuilder, AsynchronousBuildStampsTheCurrentTimeInCompanyTime)
                QStringLiteral("Generated: 12/06/2024 09:05 (company TZ)"),
                QStringLiteral("REG 01")});
 }
+
+} // namespace pdf_report_builder_test

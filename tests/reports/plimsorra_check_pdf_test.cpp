@@ -10,6 +10,8 @@
 #include "support/await_task.h"
 #include "support/pdf_text.h"
 
+namespace plimsorra_check_pdf_test {
+
 using platform::DateTime;
 using testsupport::pdfPages;
 using testsupport::pdfText;
@@ -263,3 +265,5 @@ TEST_F(PlimsorraCheckPdfTest, WindowKeepsSubmittedChecksFinishedSinceTheCutoffNe
     }
     EXPECT_TRUE(PlimsorraCheckPdf::inWindow({}, PlimsorraDownloadWindow::past30Days).isEmpty());
 }
+
+} // namespace plimsorra_check_pdf_test

@@ -8,6 +8,8 @@
 #include "reports/report_csv_exporters.h"
 #include "reports/report_test_data.h"
 
+namespace report_csv_test {
+
 using namespace reporttest;
 
 namespace {
@@ -414,3 +416,5 @@ TEST(ReportCsvFiles, HolidayLinesGiveRealDaysAndNoneForAnOpenEndedRequest)
                            "Amy,Annual leave,approved,2025-03-10T00:00:00.000Z,"
                            "2025-03-12T00:00:00.000Z,true,3.0,\"Family, away\",h1"}));
 }
+
+} // namespace report_csv_test

@@ -8,6 +8,8 @@
 #include "reports/report_hide_service.h"
 #include "support/await_task.h"
 
+namespace report_service_test {
+
 namespace {
 
 using documentstest::kCompany;
@@ -262,3 +264,5 @@ TEST_F(ReportServiceTest, ListsPendingOvertimeOfTheWindowLatestEndFirst)
     EXPECT_EQ(rows[0].shiftId, asked);
     EXPECT_EQ(rows[1].shiftId, tomorrow);
 }
+
+} // namespace report_service_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace driver_task_test {
+
 namespace {
 
 using platform::DateTime;
@@ -60,3 +62,5 @@ TEST(DriverTaskOrder, PriorityThenDueTimeThenTitleByCharacterCode)
         EXPECT_EQ(sign(compareDriverTasks(c.b, c.a)), -c.want);
     }
 }
+
+} // namespace driver_task_test

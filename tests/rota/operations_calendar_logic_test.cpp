@@ -4,6 +4,8 @@
 
 #include "time/company_clock.h"
 
+namespace operations_calendar_logic_test {
+
 using platform::DateTime;
 
 namespace {
@@ -210,3 +212,5 @@ TEST(OperationsCalendarFilter, ARangeCopyKeepsTheOtherParts)
     EXPECT_EQ(moved.rangeStart, at(3));
     EXPECT_EQ(moved.rangeEnd, at(4));
 }
+
+} // namespace operations_calendar_logic_test

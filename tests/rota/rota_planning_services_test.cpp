@@ -7,6 +7,8 @@
 #include "rota/shift_template_service.h"
 #include "support/expect_error.h"
 
+namespace rota_planning_services_test {
+
 namespace {
 
 using documentstest::kCompany;
@@ -253,3 +255,5 @@ TEST_F(RotaPlanningTest, AWeeksShiftsRunFromMondayToMondayInCompanyTimeAcrossThe
 }
 
 } // namespace
+
+} // namespace rota_planning_services_test

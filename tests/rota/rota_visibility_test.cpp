@@ -7,6 +7,8 @@
 #include "rota/rota_shift_relocate.h"
 #include "workplace/app_user.h"
 
+namespace rota_visibility_test {
+
 using platform::DateTime;
 using Policy = DriverRotaVisibilityPolicy;
 
@@ -177,3 +179,5 @@ TEST_F(RotaRules, CancelledShiftsCannotBeMoved)
         EXPECT_EQ(e.message(), "Cancelled shifts cannot be moved.");
     }
 }
+
+} // namespace rota_visibility_test

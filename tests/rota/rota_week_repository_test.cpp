@@ -7,6 +7,8 @@
 #include "documents/signed_in_backend_fixture.h"
 #include "platform/errors/errors.h"
 
+namespace rota_week_repository_test {
+
 namespace {
 
 using documentstest::kCompany;
@@ -220,3 +222,5 @@ TEST_F(ShiftTemplateRepositoryTest, SavingATemplateOfNoRowFailsWithTheSaveSenten
 }
 
 } // namespace
+
+} // namespace rota_week_repository_test

@@ -7,6 +7,8 @@
 #include "platform/time/clock.h"
 #include "rota/shift_note_calendar_color.h"
 
+namespace shift_repository_test {
+
 namespace {
 
 using documentstest::kCompany;
@@ -259,3 +261,5 @@ TEST_F(ShiftRepositoryTest, TheColourIsWrittenOnlyWhenItsFlagIsSet)
 }
 
 } // namespace
+
+} // namespace shift_repository_test

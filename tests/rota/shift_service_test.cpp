@@ -9,6 +9,8 @@
 #include "support/expect_error.h"
 #include "workplace/company.h"
 
+namespace shift_service_test {
+
 namespace {
 
 using documentstest::kCompany;
@@ -375,3 +377,5 @@ TEST_F(ShiftServiceTest, WithNobodySignedInTheDriverIsTheMockDriver)
 }
 
 } // namespace
+
+} // namespace shift_service_test

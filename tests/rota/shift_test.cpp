@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace shift_test {
+
 using platform::DateTime;
 
 namespace {
@@ -212,3 +214,5 @@ TEST(Shift, CopyingSetsGivenFieldsAndKeepsTheRest)
     EXPECT_EQ(restored.status, ShiftStatus::scheduled);
     EXPECT_EQ(restored.cancelledAt, at(5, 0)); // copying never clears
 }
+
+} // namespace shift_test

@@ -4,6 +4,8 @@
 
 #include "checks/operational_readings_constants.h"
 
+namespace timeline_builder_test {
+
 using platform::DateTime;
 
 namespace {
@@ -320,3 +322,5 @@ TEST(MileageHistory, FlagsReadingsBelowTheOneBeforeAndEndsBelowTheirStart)
     // A usage start reading carries no levels.
     EXPECT_FALSE(history[6].fuelLevel.has_value());
 }
+
+} // namespace timeline_builder_test

@@ -7,6 +7,8 @@
 #include "sites/polygon_geometry.h"
 #include "sites/verification_zone_support.h"
 
+namespace polygon_geometry_test {
+
 namespace {
 
 constexpr double kOriginLatitude = 51.5;
@@ -296,3 +298,5 @@ TEST(VerificationZoneSupport, MonitoringNeedsOneValidFence)
 }
 
 } // namespace
+
+} // namespace polygon_geometry_test

@@ -4,6 +4,8 @@
 #include "sites/depot_verification_zone.h"
 #include "sites/job_clock_out_zone.h"
 
+namespace site_records_test {
+
 namespace {
 
 TEST(SiteRecords, EnumerationsParseExactNamesOnly)
@@ -124,3 +126,5 @@ TEST(SiteRecords, CopiesChangeOnlyTheirOwnFields)
 }
 
 } // namespace
+
+} // namespace site_records_test

@@ -8,6 +8,8 @@
 #include "sites/job_clock_out_zone_service.h"
 #include "support/expect_error.h"
 
+namespace site_services_test {
+
 namespace {
 
 using documentstest::kCompany;
@@ -322,3 +324,5 @@ TEST_F(SiteServicesTest, DepotDevicesAreThoseOfTheActiveWorkplace)
 }
 
 } // namespace
+
+} // namespace site_services_test

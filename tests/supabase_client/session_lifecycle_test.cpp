@@ -9,6 +9,8 @@
 #include "support/await_task.h"
 #include "support/gated_secure_store.h"
 
+namespace session_lifecycle_test {
+
 using platform::supabase::AuthChangeEvent;
 using platform::supabase::AuthState;
 using platform::supabase::ClientOptions;
@@ -334,3 +336,5 @@ TEST(SupabaseAuthSession, StartUpWaitsForTheSlowKeychainButNotForTheRefresh)
     // The expired token is being refreshed meanwhile, in the background.
     EXPECT_TRUE(pumpUntil([&] { return countOf(server, kRefreshTarget) == 1; }));
 }
+
+} // namespace session_lifecycle_test

@@ -9,6 +9,8 @@
 #include "scripted_http_server.h"
 #include "support/await_task.h"
 
+namespace transport_and_auth_test {
+
 using platform::supabase::AuthChangeEvent;
 using platform::supabase::AuthState;
 using platform::supabase::ClientOptions;
@@ -423,3 +425,5 @@ TEST(SupabaseAuth, ARefreshWithoutAUsableAnswerKeepsTheSessionAndTriesAgain)
         std::chrono::seconds(5)));
     EXPECT_EQ(client.auth().currentSession()->accessToken, "access-2");
 }
+
+} // namespace transport_and_auth_test

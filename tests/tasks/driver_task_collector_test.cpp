@@ -9,6 +9,8 @@
 #include "platform/errors/errors.h"
 #include "support/await_task.h"
 
+namespace driver_task_collector_test {
+
 namespace {
 
 using platform::DateTime;
@@ -274,3 +276,5 @@ TEST(DriverTaskBadgeStore, ARefreshWithEverySourceFailingCountsNoTasks)
     awaitTask(store.refresh());
     EXPECT_EQ(store.count(), 0);
 }
+
+} // namespace driver_task_collector_test

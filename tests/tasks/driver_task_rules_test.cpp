@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace driver_task_rules_test {
+
 namespace {
 
 using platform::DateTime;
@@ -315,3 +317,5 @@ TEST(DriverTaskRules, RunOutsAreAlwaysHighAndCleaningJobsOnlyOnceDue)
         EXPECT_EQ(task->dueAt, c.input.dueAt);
     }
 }
+
+} // namespace driver_task_rules_test

@@ -5,6 +5,8 @@
 #include "documents/signed_in_backend_fixture.h"
 #include "platform/time/clock.h"
 
+namespace plimsorra_task_source_test {
+
 namespace {
 
 using platform::DateTime;
@@ -157,3 +159,5 @@ TEST_F(PlimsorraTaskSourceTest, TheWholeInboxOverTheSessionCarriesOnPastASourceT
     // Amy's own compliance item only, after today's check: both high, so by title.
     EXPECT_EQ(ids, (QStringList{QStringLiteral("plimsorra"), QStringLiteral("compliance")}));
 }
+
+} // namespace plimsorra_task_source_test
