@@ -13,7 +13,7 @@ const Json &valueOf(const Json &map, const char *key)
     return platform::json::valueAt(map, key);
 }
 
-Json textOrNull(const std::optional<QString> &value)
+Json diagnosticTextOrNull(const std::optional<QString> &value)
 {
     return value ? Json(*value) : Json(nullptr);
 }
@@ -55,12 +55,12 @@ Json GeofenceAttendanceDiagnostic::toMap() const
 {
     Json map = Json::object();
     map["recorded_at"] = recordedAt.toUtcIsoString();
-    map["user_id"] = textOrNull(userId);
-    map["company_id"] = textOrNull(companyId);
-    map["shift_id"] = textOrNull(shiftId);
-    map["depot_id"] = textOrNull(depotId);
-    map["depot_name"] = textOrNull(depotName);
-    map["permission_state"] = textOrNull(permissionState);
+    map["user_id"] = diagnosticTextOrNull(userId);
+    map["company_id"] = diagnosticTextOrNull(companyId);
+    map["shift_id"] = diagnosticTextOrNull(shiftId);
+    map["depot_id"] = diagnosticTextOrNull(depotId);
+    map["depot_name"] = diagnosticTextOrNull(depotName);
+    map["permission_state"] = diagnosticTextOrNull(permissionState);
     map["location_services_enabled"]
         = locationServicesEnabled ? Json(*locationServicesEnabled) : Json(nullptr);
     map["precise_location_enabled"] = preciseLocationEnabled;
@@ -70,12 +70,12 @@ Json GeofenceAttendanceDiagnostic::toMap() const
     map["registered_monitor_ids"] = platform::json::fromStringList(registeredMonitorIds);
     map["accuracy_metres_rounded"]
         = accuracyMetresRounded ? Json(*accuracyMetresRounded) : Json(nullptr);
-    map["zone_match_summary"] = textOrNull(zoneMatchSummary);
-    map["last_event_summary"] = textOrNull(lastEventSummary);
-    map["last_rpc_status"] = textOrNull(lastRpcStatus);
-    map["last_rpc_message"] = textOrNull(lastRpcMessage);
-    map["last_error"] = textOrNull(lastError);
-    map["configuration_summary"] = textOrNull(configurationSummary);
+    map["zone_match_summary"] = diagnosticTextOrNull(zoneMatchSummary);
+    map["last_event_summary"] = diagnosticTextOrNull(lastEventSummary);
+    map["last_rpc_status"] = diagnosticTextOrNull(lastRpcStatus);
+    map["last_rpc_message"] = diagnosticTextOrNull(lastRpcMessage);
+    map["last_error"] = diagnosticTextOrNull(lastError);
+    map["configuration_summary"] = diagnosticTextOrNull(configurationSummary);
     return map;
 }
 

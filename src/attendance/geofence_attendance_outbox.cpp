@@ -9,7 +9,7 @@
 
 namespace {
 
-std::optional<QString> textAt(const Json &json, const char *key)
+std::optional<QString> outboxTextAt(const Json &json, const char *key)
 {
     const Json &value = platform::json::valueAt(json, key);
     if (!value.is_string())
@@ -17,7 +17,7 @@ std::optional<QString> textAt(const Json &json, const char *key)
     return value.get<QString>();
 }
 
-std::optional<double> numberAt(const Json &json, const char *key)
+std::optional<double> outboxNumberAt(const Json &json, const char *key)
 {
     const Json &value = platform::json::valueAt(json, key);
     if (!value.is_number())
@@ -93,13 +93,13 @@ std::optional<PendingGeofenceAttendance> PendingGeofenceAttendance::fromJson(con
 {
     if (!json.is_object())
         return std::nullopt;
-    const std::optional<QString> shiftId = textAt(json, "shiftId");
-    const std::optional<QString> depotId = textAt(json, "depotId");
-    const std::optional<double> latitude = numberAt(json, "latitude");
-    const std::optional<double> longitude = numberAt(json, "longitude");
-    const std::optional<double> accuracy = numberAt(json, "accuracyMetres");
-    const std::optional<QString> detectedText = textAt(json, "detectedAt");
-    const std::optional<QString> sourceEventId = textAt(json, "sourceEventId");
+    const std::optional<QString> shiftId = outboxTextAt(json, "shiftId");
+    const std::optional<QString> depotId = outboxTextAt(json, "depotId");
+    const std::optional<double> latitude = outboxNumberAt(json, "latitude");
+    const std::optional<double> longitude = outboxNumberAt(json, "longitude");
+    const std::optional<double> accuracy = outboxNumberAt(json, "accuracyMetres");
+    const std::optional<QString> detectedText = outboxTextAt(json, "detectedAt");
+    const std::optional<QString> sourceEventId = outboxTextAt(json, "sourceEventId");
     if (!shiftId || !depotId || !latitude || !longitude || !accuracy || !detectedText
         || !sourceEventId)
         return std::nullopt;
@@ -119,7 +119,7 @@ std::optional<PendingGeofenceAttendance> PendingGeofenceAttendance::fromJson(con
     record.accuracyMetres = *accuracy;
     record.detectedAt = detectedAt->toUtc();
     record.sourceEventId = *sourceEventId;
-    record.verificationZoneId = textAt(json, "verificationZoneId");
+    record.verificationZoneId = outboxTextAt(json, "verificationZoneId");
     return record;
 }
 

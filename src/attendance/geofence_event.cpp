@@ -51,7 +51,7 @@ Json GeofenceEvent::toJson() const
 }
 
 namespace {
-std::optional<double> numberAt(const Json &object, const char *key)
+std::optional<double> eventNumberAt(const Json &object, const char *key)
 {
     const Json &value = platform::json::valueAt(object, key);
     if (!value.is_number())
@@ -82,8 +82,8 @@ std::optional<GeofenceEvent> GeofenceEvent::fromJson(const Json &value)
         event.verificationZoneId = zone.get<QString>();
     event.transition = *transition;
     event.detectedAt = at->toUtc();
-    event.latitude = numberAt(value, "latitude");
-    event.longitude = numberAt(value, "longitude");
-    event.accuracyMetres = numberAt(value, "accuracyMetres");
+    event.latitude = eventNumberAt(value, "latitude");
+    event.longitude = eventNumberAt(value, "longitude");
+    event.accuracyMetres = eventNumberAt(value, "accuracyMetres");
     return event;
 }

@@ -41,7 +41,7 @@ QString requiredText(const Json &object, const char *key)
     return value.get<QString>();
 }
 
-std::optional<QString> optionalText(const Json &object, const char *key)
+std::optional<QString> snapshotOptionalText(const Json &object, const char *key)
 {
     const Json *value = present(object, key);
     if (!value)
@@ -102,7 +102,7 @@ std::optional<int> optionalInteger(const Json &object, const char *key)
     throw Malformed{};
 }
 
-std::optional<bool> optionalBool(const Json &object, const char *key)
+std::optional<bool> snapshotOptionalBool(const Json &object, const char *key)
 {
     const Json *value = present(object, key);
     if (!value)
@@ -147,7 +147,7 @@ QList<GeoCoordinate> polygonFrom(const Json &object, const char *key)
 
 DepotGeofenceType geofenceTypeFrom(const Json &object)
 {
-    return depotGeofenceTypeFromString(optionalText(object, "geofenceType"));
+    return depotGeofenceTypeFromString(snapshotOptionalText(object, "geofenceType"));
 }
 
 // --- company ---
@@ -173,16 +173,17 @@ Company companyFrom(const Json &object)
     // Every setting not stored keeps the record's default.
     Company company;
     company.id = requiredText(object, "id");
-    company.name = optionalText(object, "name").value_or(QStringLiteral("Company"));
-    company.ownerId = optionalText(object, "ownerId").value_or(company.id);
+    company.name = snapshotOptionalText(object, "name").value_or(QStringLiteral("Company"));
+    company.ownerId = snapshotOptionalText(object, "ownerId").value_or(company.id);
     company.createdAt = requiredInstant(object, "createdAt");
-    company.timezone = optionalText(object, "timezone").value_or(QStringLiteral("Europe/London"));
-    company.attendanceEnabled = optionalBool(object, "attendanceEnabled").value_or(true);
-    company.geofenceEnabled = optionalBool(object, "geofenceEnabled").value_or(true);
+    company.timezone
+        = snapshotOptionalText(object, "timezone").value_or(QStringLiteral("Europe/London"));
+    company.attendanceEnabled = snapshotOptionalBool(object, "attendanceEnabled").value_or(true);
+    company.geofenceEnabled = snapshotOptionalBool(object, "geofenceEnabled").value_or(true);
     company.earlyArrivalWindowMinutes
         = optionalInteger(object, "earlyArrivalWindowMinutes").value_or(30);
     company.checkOutBehaviour
-        = checkOutBehaviourFromString(optionalText(object, "checkOutBehaviour"));
+        = checkOutBehaviourFromString(snapshotOptionalText(object, "checkOutBehaviour"));
     company.defaultAttendanceGraceMinutes
         = optionalInteger(object, "defaultAttendanceGraceMinutes").value_or(5);
     return company;
@@ -227,7 +228,7 @@ Depot depotFrom(const Json &object)
     Depot depot;
     depot.id = requiredText(object, "id");
     depot.companyId = requiredText(object, "companyId");
-    depot.name = optionalText(object, "name").value_or(QStringLiteral("Depot"));
+    depot.name = snapshotOptionalText(object, "name").value_or(QStringLiteral("Depot"));
     depot.latitude = requiredNumber(object, "latitude");
     depot.longitude = requiredNumber(object, "longitude");
     depot.geofenceType = geofenceTypeFrom(object);
@@ -235,11 +236,11 @@ Depot depotFrom(const Json &object)
     depot.geofenceToleranceMetres = optionalNumber(object, "geofenceToleranceMetres").value_or(20);
     depot.geofencePolygon = polygonFrom(object, "geofencePolygon");
     depot.automaticAttendanceEnabled
-        = optionalBool(object, "automaticAttendanceEnabled").value_or(false);
-    depot.active = optionalBool(object, "active").value_or(true);
+        = snapshotOptionalBool(object, "automaticAttendanceEnabled").value_or(false);
+    depot.active = snapshotOptionalBool(object, "active").value_or(true);
     depot.attendanceGraceMinutes = optionalInteger(object, "attendanceGraceMinutes").value_or(10);
     depot.verificationMode
-        = depotVerificationModeFromString(optionalText(object, "verificationMode"));
+        = depotVerificationModeFromString(snapshotOptionalText(object, "verificationMode"));
     depot.clockInEarlyMinutes = optionalInteger(object, "clockInEarlyMinutes");
     depot.clockInLateMinutes = optionalInteger(object, "clockInLateMinutes");
     depot.clockOutEarlyMinutes = optionalInteger(object, "clockOutEarlyMinutes");
@@ -277,7 +278,7 @@ DepotVerificationZone zoneFrom(const Json &object)
     zone.id = requiredText(object, "id");
     zone.companyId = requiredText(object, "companyId");
     zone.depotId = requiredText(object, "depotId");
-    zone.name = optionalText(object, "name").value_or(QString());
+    zone.name = snapshotOptionalText(object, "name").value_or(QString());
     zone.latitude = requiredNumber(object, "latitude");
     zone.longitude = requiredNumber(object, "longitude");
     zone.geofenceType = geofenceTypeFrom(object);
@@ -286,11 +287,11 @@ DepotVerificationZone zoneFrom(const Json &object)
     zone.geofencePolygon = polygonFrom(object, "geofencePolygon");
     zone.geofenceToleranceMetres = optionalNumber(object, "geofenceToleranceMetres").value_or(20);
     zone.verificationMode
-        = depotVerificationModeFromString(optionalText(object, "verificationMode"));
+        = depotVerificationModeFromString(snapshotOptionalText(object, "verificationMode"));
     zone.bluetoothVerificationEnabled
-        = optionalBool(object, "bluetoothVerificationEnabled").value_or(false);
+        = snapshotOptionalBool(object, "bluetoothVerificationEnabled").value_or(false);
     zone.depotDeviceVerificationEnabled
-        = optionalBool(object, "depotDeviceVerificationEnabled").value_or(false);
+        = snapshotOptionalBool(object, "depotDeviceVerificationEnabled").value_or(false);
     if (const Json *capabilities = present(object, "verificationCapabilities")) {
         if (!capabilities->is_array())
             throw Malformed{};
@@ -301,7 +302,7 @@ DepotVerificationZone zoneFrom(const Json &object)
         zone.verificationCapabilities = texts;
     }
     zone.attendanceUse = AttendanceBoundaryUse::both; // the use is not stored
-    zone.active = optionalBool(object, "active").value_or(true);
+    zone.active = snapshotOptionalBool(object, "active").value_or(true);
     zone.sortOrder = optionalInteger(object, "sortOrder").value_or(0);
     return zone;
 }
@@ -333,13 +334,14 @@ Shift shiftFrom(const Json &object)
     shift.id = requiredText(object, "id");
     shift.companyId = requiredText(object, "companyId");
     shift.driverId = requiredText(object, "driverId");
-    shift.driverNameSnapshot = optionalText(object, "driverNameSnapshot").value_or(QString());
-    shift.depotId = optionalText(object, "depotId");
-    shift.depotNameSnapshot = optionalText(object, "depotNameSnapshot");
+    shift.driverNameSnapshot
+        = snapshotOptionalText(object, "driverNameSnapshot").value_or(QString());
+    shift.depotId = snapshotOptionalText(object, "depotId");
+    shift.depotNameSnapshot = snapshotOptionalText(object, "depotNameSnapshot");
     shift.scheduledStart = requiredInstant(object, "scheduledStart");
     shift.scheduledEnd = requiredInstant(object, "scheduledEnd");
     shift.breakMinutes = optionalInteger(object, "breakMinutes").value_or(0);
-    shift.status = shiftStatusFromString(optionalText(object, "status"));
+    shift.status = shiftStatusFromString(snapshotOptionalText(object, "status"));
     return shift;
 }
 
@@ -362,11 +364,11 @@ MonitoredGeofenceRegion regionFrom(const Json &object)
     MonitoredGeofenceRegion region;
     region.id = requiredText(object, "id");
     region.depotId = requiredText(object, "depotId");
-    region.verificationZoneId = optionalText(object, "verificationZoneId");
+    region.verificationZoneId = snapshotOptionalText(object, "verificationZoneId");
     region.latitude = requiredNumber(object, "latitude");
     region.longitude = requiredNumber(object, "longitude");
     region.radiusMetres = requiredNumber(object, "radiusMetres");
-    region.displayName = optionalText(object, "displayName").value_or(QString());
+    region.displayName = snapshotOptionalText(object, "displayName").value_or(QString());
     return region;
 }
 

@@ -132,7 +132,7 @@ QCoro::Task<> GeofenceTransitionGuard::clearAll()
 
 namespace {
 
-Json optionalNumber(const std::optional<double> &value)
+Json guardOptionalNumber(const std::optional<double> &value)
 {
     return value ? Json(*value) : Json(nullptr);
 }
@@ -145,9 +145,9 @@ Json pendingEventJson(const GeofenceEvent &event)
         = event.verificationZoneId ? Json(*event.verificationZoneId) : Json(nullptr);
     json["transition"] = geofenceTransitionName(event.transition);
     json["detectedAt"] = event.detectedAt.toUtcIsoString();
-    json["latitude"] = optionalNumber(event.latitude);
-    json["longitude"] = optionalNumber(event.longitude);
-    json["accuracyMetres"] = optionalNumber(event.accuracyMetres);
+    json["latitude"] = guardOptionalNumber(event.latitude);
+    json["longitude"] = guardOptionalNumber(event.longitude);
+    json["accuracyMetres"] = guardOptionalNumber(event.accuracyMetres);
     return json;
 }
 

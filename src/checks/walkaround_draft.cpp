@@ -12,7 +12,7 @@ const Json &at(const Json &object, const char *key)
 }
 
 // Any value as text; null is empty.
-QString textForm(const Json &value)
+QString draftTextForm(const Json &value)
 {
     if (value.is_null())
         return {};
@@ -22,16 +22,16 @@ QString textForm(const Json &value)
 }
 
 // Text or null only; another kind reads as its text form, so no caller fails on it.
-std::optional<QString> textOrNull(const Json &value)
+std::optional<QString> draftTextOrNull(const Json &value)
 {
     if (value.is_null())
         return std::nullopt;
-    return textForm(value);
+    return draftTextForm(value);
 }
 
 std::optional<QString> trimmedOrNone(const Json &value)
 {
-    const QString text = textForm(value).trimmed();
+    const QString text = draftTextForm(value).trimmed();
     if (text.isEmpty())
         return std::nullopt;
     return text;
@@ -57,7 +57,7 @@ QString stepName(WalkaroundResumeStep step)
 
 WalkaroundResumeStep stepOf(const Json &json)
 {
-    const QString text = textForm(at(json, "resumeStep"));
+    const QString text = draftTextForm(at(json, "resumeStep"));
     for (const WalkaroundResumeStep step :
          {WalkaroundResumeStep::mileage, WalkaroundResumeStep::tread,
           WalkaroundResumeStep::checklist}) {
@@ -66,7 +66,7 @@ WalkaroundResumeStep stepOf(const Json &json)
     }
     const Json &started = at(json, "startedAt");
     const Json &touched = at(json, "touched");
-    const bool inProgress = (started.is_string() && !textForm(started).trimmed().isEmpty())
+    const bool inProgress = (started.is_string() && !draftTextForm(started).trimmed().isEmpty())
         || trimmedOrNone(at(json, "resumeSection")).has_value()
         || (touched.is_array() && !touched.empty());
     return inProgress ? WalkaroundResumeStep::checklist : WalkaroundResumeStep::mileage;
@@ -81,7 +81,7 @@ std::optional<qint64> wholeNumberOf(const Json &value)
     if (value.is_number())
         return static_cast<qint64>(std::trunc(value.get<double>()));
     bool ok = false;
-    const qint64 parsed = textForm(value).trimmed().toLongLong(&ok);
+    const qint64 parsed = draftTextForm(value).trimmed().toLongLong(&ok);
     if (!ok)
         return std::nullopt;
     return parsed;
@@ -96,7 +96,7 @@ Json tyreEntriesOf(const Json &json)
     Json converted = Json::object();
     if (older.is_object()) {
         for (auto it = older.begin(); it != older.end(); ++it)
-            converted[it.key()] = Json::array({Json{{"tyrePosition", textForm(it.value())}}});
+            converted[it.key()] = Json::array({Json{{"tyrePosition", draftTextForm(it.value())}}});
     }
     return converted;
 }
@@ -170,11 +170,11 @@ std::optional<WalkaroundDraft> WalkaroundDraft::tryParse(const std::optional<Jso
         return std::nullopt;
     const Json &json = *stored;
     WalkaroundDraft draft;
-    draft.vehicleId = textForm(at(json, "vehicleId")).trimmed();
+    draft.vehicleId = draftTextForm(at(json, "vehicleId")).trimmed();
     if (draft.vehicleId.isEmpty())
         return std::nullopt;
-    draft.registration = textForm(at(json, "registration")).trimmed();
-    draft.mileage = textForm(at(json, "mileage")).trimmed();
+    draft.registration = draftTextForm(at(json, "registration")).trimmed();
+    draft.mileage = draftTextForm(at(json, "mileage")).trimmed();
     draft.resumeStep = stepOf(json);
     draft.shiftId = trimmedOrNone(at(json, "shiftId"));
     draft.shiftVehicleUsageId = trimmedOrNone(at(json, "shiftVehicleUsageId"));
@@ -185,29 +185,29 @@ std::optional<WalkaroundDraft> WalkaroundDraft::tryParse(const std::optional<Jso
     const Json &touched = at(json, "touched");
     if (touched.is_array()) {
         for (const Json &id : touched)
-            draft.touched.append(textForm(id));
+            draft.touched.append(draftTextForm(id));
     }
     const Json &statuses = at(json, "itemStatuses");
     if (statuses.is_object()) {
         for (auto it = statuses.begin(); it != statuses.end(); ++it)
             draft.itemStatuses.insert(QString::fromStdString(it.key()),
-                                      ChecklistItemStatusX::parse(textOrNull(it.value())));
+                                      ChecklistItemStatusX::parse(draftTextOrNull(it.value())));
     }
     const Json &notes = at(json, "itemNotes");
     if (notes.is_object()) {
         for (auto it = notes.begin(); it != notes.end(); ++it)
-            draft.itemNotes.insert(QString::fromStdString(it.key()), textForm(it.value()));
+            draft.itemNotes.insert(QString::fromStdString(it.key()), draftTextForm(it.value()));
     }
-    draft.startedAt = textOrNull(at(json, "startedAt"));
-    draft.fuelLevel = textOrNull(at(json, "fuelLevel"));
-    draft.adblueLevel = textOrNull(at(json, "adblueLevel"));
+    draft.startedAt = draftTextOrNull(at(json, "startedAt"));
+    draft.fuelLevel = draftTextOrNull(at(json, "fuelLevel"));
+    draft.adblueLevel = draftTextOrNull(at(json, "adblueLevel"));
     draft.tyreTreadDepths = TyreTreadReading::listFromJson(at(json, "tyreTreadDepths"));
     draft.tyreDefectEntries = tyreEntriesOf(json);
     draft.resumeSection = trimmedOrNone(at(json, "resumeSection"));
     const Json &offset = at(json, "scrollOffset");
     if (offset.is_number())
         draft.scrollOffset = offset.get<double>();
-    draft.generalDefectNotes = textOrNull(at(json, "generalDefectNotes"));
+    draft.generalDefectNotes = draftTextOrNull(at(json, "generalDefectNotes"));
     draft.clientOperationId = trimmedOrNone(at(json, "clientOperationId"));
     return draft;
 }

@@ -9,12 +9,12 @@ Json trimmedOrNull(const std::optional<QString> &text)
     return text ? Json(text->trimmed()) : Json();
 }
 
-Json flagOrNull(const std::optional<bool> &flag)
+Json draftFlagOrNull(const std::optional<bool> &flag)
 {
     return flag ? Json(*flag) : Json();
 }
 
-std::optional<QString> optionalText(const Json &payload, const char *key)
+std::optional<QString> draftOptionalText(const Json &payload, const char *key)
 {
     const auto found = payload.find(key);
     if (found == payload.end() || found->is_null())
@@ -50,8 +50,8 @@ Json IncidentDraft::toPayload() const
     payload["roadConditions"] = trimmedOrNull(roadConditions);
     payload["injuriesDescription"] = trimmedOrNull(injuriesDescription);
     payload["immediateActions"] = trimmedOrNull(immediateActions);
-    payload["emergencyServicesAttended"] = flagOrNull(emergencyServicesAttended);
-    payload["passengersInvolved"] = flagOrNull(passengersInvolved);
+    payload["emergencyServicesAttended"] = draftFlagOrNull(emergencyServicesAttended);
+    payload["passengersInvolved"] = draftFlagOrNull(passengersInvolved);
     return payload;
 }
 
@@ -60,20 +60,20 @@ IncidentDraft IncidentDraft::fromPayload(const Json &payload)
     if (!payload.is_object())
         throw platform::TypeError(QStringLiteral("Expected an incident form object."));
     IncidentDraft draft;
-    draft.id = optionalText(payload, "id");
-    draft.incidentTypeId = optionalText(payload, "incidentTypeId");
-    const std::optional<QString> occurredAt = optionalText(payload, "occurredAt");
+    draft.id = draftOptionalText(payload, "id");
+    draft.incidentTypeId = draftOptionalText(payload, "incidentTypeId");
+    const std::optional<QString> occurredAt = draftOptionalText(payload, "occurredAt");
     const std::optional<platform::DateTime> parsed
         = occurredAt ? platform::DateTime::parseIso8601(*occurredAt) : std::nullopt;
     if (!parsed)
         throw platform::FormatError(QStringLiteral("The incident form has no valid time."));
     draft.occurredAt = *parsed;
-    draft.locationDescription = optionalText(payload, "locationDescription");
-    draft.description = optionalText(payload, "description");
-    draft.weather = optionalText(payload, "weather");
-    draft.roadConditions = optionalText(payload, "roadConditions");
-    draft.injuriesDescription = optionalText(payload, "injuriesDescription");
-    draft.immediateActions = optionalText(payload, "immediateActions");
+    draft.locationDescription = draftOptionalText(payload, "locationDescription");
+    draft.description = draftOptionalText(payload, "description");
+    draft.weather = draftOptionalText(payload, "weather");
+    draft.roadConditions = draftOptionalText(payload, "roadConditions");
+    draft.injuriesDescription = draftOptionalText(payload, "injuriesDescription");
+    draft.immediateActions = draftOptionalText(payload, "immediateActions");
     draft.emergencyServicesAttended = optionalFlag(payload, "emergencyServicesAttended");
     draft.passengersInvolved = optionalFlag(payload, "passengersInvolved");
     return draft;

@@ -7,7 +7,7 @@
 namespace {
 
 // Text or absent; any other kind fails the read.
-std::optional<QString> optionalText(const Json &object, const char *key)
+std::optional<QString> locationOptionalText(const Json &object, const char *key)
 {
     const Json &value = platform::json::valueAt(object, key);
     if (value.is_null())
@@ -38,10 +38,10 @@ std::optional<GeoLocation> GeoLocation::fromMap(const Json &value)
     location.longitude = *longitude;
     location.accuracyMetres
         = _toDouble(platform::json::valueAt(value, "accuracyMetres")).value_or(0.0);
-    const std::optional<QString> capturedAt = optionalText(value, "capturedAt");
+    const std::optional<QString> capturedAt = locationOptionalText(value, "capturedAt");
     const std::optional<platform::DateTime> parsed
         = capturedAt ? platform::DateTime::parseIso8601(*capturedAt) : std::nullopt;
     location.capturedAt = (parsed ? *parsed : platform::Clock::nowUtc()).toLocal();
-    location.source = optionalText(value, "source");
+    location.source = locationOptionalText(value, "source");
     return location;
 }

@@ -21,7 +21,7 @@ QCoro::Task<std::optional<Json>> readProfileRow(QString userId)
     co_return row;
 }
 
-std::optional<QString> optionalText(const Json &object, const char *key)
+std::optional<QString> membershipOptionalText(const Json &object, const char *key)
 {
     const Json &value = platform::json::valueAt(object, key);
     if (value.is_null())
@@ -206,12 +206,13 @@ QCoro::Task<DriverInvitePreview> SupabaseMembershipService::previewDriverInvite(
     const Json &valid = platform::json::valueAt(result, "valid");
     if (valid.is_boolean() && valid.get<bool>()) {
         preview.valid = true;
-        preview.companyName = optionalText(result, "company_name");
-        preview.inviteEmail = optionalText(result, "invite_email");
-        preview.displayName = optionalText(result, "display_name");
+        preview.companyName = membershipOptionalText(result, "company_name");
+        preview.inviteEmail = membershipOptionalText(result, "invite_email");
+        preview.displayName = membershipOptionalText(result, "display_name");
     } else {
         preview.valid = false;
-        preview.reason = optionalText(result, "reason").value_or(QStringLiteral("invalid_code"));
+        preview.reason
+            = membershipOptionalText(result, "reason").value_or(QStringLiteral("invalid_code"));
     }
     co_return preview;
 }

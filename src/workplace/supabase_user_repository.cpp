@@ -10,7 +10,7 @@
 
 namespace {
 
-Json optionalText(const std::optional<QString> &value)
+Json userOptionalText(const std::optional<QString> &value)
 {
     return value ? Json(*value) : Json(nullptr);
 }
@@ -45,12 +45,12 @@ Json detailsParams(const AppUser &user)
     Json params = Json::object();
     params["p_user_id"] = user.id;
     params["p_display_name"] = user.displayName;
-    params["p_phone"] = optionalText(user.phone);
-    params["p_licence_number"] = optionalText(user.licenceNumber);
+    params["p_phone"] = userOptionalText(user.phone);
+    params["p_licence_number"] = userOptionalText(user.licenceNumber);
     params["p_licence_expiry"] = dateText(user.licenceExpiry);
-    params["p_emergency_contact_name"] = optionalText(user.emergencyContactName);
-    params["p_emergency_contact_phone"] = optionalText(user.emergencyContactPhone);
-    params["p_home_depot_id"] = optionalText(user.homeDepotId);
+    params["p_emergency_contact_name"] = userOptionalText(user.emergencyContactName);
+    params["p_emergency_contact_phone"] = userOptionalText(user.emergencyContactPhone);
+    params["p_home_depot_id"] = userOptionalText(user.homeDepotId);
     return params;
 }
 
