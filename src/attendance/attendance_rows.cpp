@@ -8,11 +8,6 @@ namespace SupabaseRowMappers {
 
 namespace {
 
-const Json &column(const Json &row, const char *name)
-{
-    return platform::json::valueAt(row, name);
-}
-
 // The value under the first key that is present and not null.
 const Json &firstPresent(const Json &object, const char *key, const char *alias)
 {

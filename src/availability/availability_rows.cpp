@@ -8,12 +8,13 @@ namespace SupabaseRowMappers {
 
 namespace {
 
-using namespace StrictColumns;
-
-const Json &column(const Json &row, const char *name)
-{
-    return platform::json::valueAt(row, name);
-}
+using StrictColumns::boolOr;
+using StrictColumns::dateTime;
+using StrictColumns::intOr;
+using StrictColumns::optionalDouble;
+using StrictColumns::optionalInt;
+using StrictColumns::requiredId;
+using StrictColumns::requiredText;
 
 // A lenient flag that only exists when the result carries the column.
 std::optional<bool> presentBool(const Json &row, const char *name)

@@ -1,6 +1,12 @@
 #include "availability/driver_availability_submission_outbox.h"
 
-using namespace OutboxJson;
+using OutboxJson::enumIndex;
+using OutboxJson::optionalText;
+using OutboxJson::RecordOutbox;
+using OutboxJson::requiredInstant;
+using OutboxJson::requiredObject;
+using OutboxJson::requiredText;
+using OutboxJson::textOrNull;
 
 namespace {
 

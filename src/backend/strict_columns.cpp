@@ -10,11 +10,6 @@ namespace SupabaseRowMappers::StrictColumns {
 
 namespace {
 
-const Json &column(const Json &row, const char *name)
-{
-    return platform::json::valueAt(row, name);
-}
-
 [[noreturn]] void wrongKind(const char *wanted)
 {
     throw platform::TypeError(QStringLiteral("Expected %1.").arg(QLatin1String(wanted)));

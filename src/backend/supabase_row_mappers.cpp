@@ -9,12 +9,12 @@
 
 namespace SupabaseRowMappers {
 
-namespace {
-
 const Json &column(const Json &row, const char *name)
 {
     return platform::json::valueAt(row, name);
 }
+
+namespace {
 
 // How a value's JSON kind reads in a type failure. The column is left out of the message:
 // failure mappers search messages for words, and column names carry some of those words.

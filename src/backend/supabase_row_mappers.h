@@ -16,6 +16,9 @@
 // The parse helpers never fail: junk becomes null, the empty list or the fallback.
 namespace SupabaseRowMappers {
 
+// The row's value of the column; null when the row lacks it or is not an object.
+const Json &column(const Json &row, const char *name);
+
 std::optional<qint64> parseInt(const Json &value);
 std::optional<double> parseDouble(const Json &value);
 bool parseBool(const Json &value, bool fallback = false);

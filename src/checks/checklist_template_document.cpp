@@ -2,7 +2,15 @@
 
 #include "checks/checklist_json_fields.h"
 
-using namespace ChecklistJsonFields;
+using ChecklistJsonFields::boolean;
+using ChecklistJsonFields::idText;
+using ChecklistJsonFields::instant;
+using ChecklistJsonFields::instantOrNull;
+using ChecklistJsonFields::integer;
+using ChecklistJsonFields::objectElements;
+using ChecklistJsonFields::present;
+using ChecklistJsonFields::text;
+using ChecklistJsonFields::textOrNull;
 
 namespace ChecklistTemplateStatusX {
 

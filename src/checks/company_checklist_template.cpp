@@ -7,7 +7,15 @@
 #include "platform/json/text_form.h"
 #include "platform/time/clock.h"
 
-using namespace ChecklistJsonFields;
+using ChecklistJsonFields::boolean;
+using ChecklistJsonFields::idText;
+using ChecklistJsonFields::instant;
+using ChecklistJsonFields::instantOrNull;
+using ChecklistJsonFields::integer;
+using ChecklistJsonFields::objectElements;
+using ChecklistJsonFields::present;
+using ChecklistJsonFields::text;
+using ChecklistJsonFields::textOrNull;
 
 namespace ChecklistItemCategoryX {
 

@@ -6,11 +6,6 @@ namespace SupabaseRowMappers {
 
 namespace {
 
-const Json &column(const Json &row, const char *name)
-{
-    return platform::json::valueAt(row, name);
-}
-
 // Absent or unreadable is the time of reading.
 platform::DateTime instantOrNow(const Json &row, const char *name)
 {

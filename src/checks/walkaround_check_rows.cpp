@@ -8,11 +8,6 @@ namespace SupabaseRowMappers {
 
 namespace {
 
-const Json &column(const Json &row, const char *name)
-{
-    return platform::json::valueAt(row, name);
-}
-
 bool has(const Json &object, const char *key)
 {
     return object.is_object() && object.contains(key);

@@ -2,7 +2,12 @@
 
 #include "platform/json/json.h"
 
-using namespace OutboxJson;
+using OutboxJson::enumIndex;
+using OutboxJson::optionalText;
+using OutboxJson::RecordOutbox;
+using OutboxJson::requiredInstant;
+using OutboxJson::requiredText;
+using OutboxJson::textOrNull;
 
 QString PendingAnnouncementReceipt::operationIdFor(PendingAnnouncementReceiptAction action,
                                                    const QString &announcementId,

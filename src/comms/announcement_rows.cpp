@@ -12,7 +12,14 @@ namespace SupabaseRowMappers {
 
 namespace {
 
-using namespace StrictColumns;
+using StrictColumns::boolOr;
+using StrictColumns::dateTime;
+using StrictColumns::optionalBool;
+using StrictColumns::optionalInt;
+using StrictColumns::optionalInt32;
+using StrictColumns::optionalText;
+using StrictColumns::requiredInt;
+using StrictColumns::requiredText;
 
 int toInt(qint64 value)
 {

@@ -10,7 +10,13 @@ namespace SupabaseRowMappers {
 
 namespace {
 
-using namespace StrictColumns;
+using StrictColumns::boolOr;
+using StrictColumns::dateTime;
+using StrictColumns::intOr;
+using StrictColumns::optionalDateTime;
+using StrictColumns::optionalDouble;
+using StrictColumns::optionalText;
+using StrictColumns::requiredText;
 
 const Json &at(const Json &row, const char *key)
 {

@@ -6,7 +6,12 @@
 
 namespace SupabaseRowMappers {
 
-using namespace StrictColumns;
+using StrictColumns::boolOr;
+using StrictColumns::dateTime;
+using StrictColumns::intOr;
+using StrictColumns::optionalDateTime;
+using StrictColumns::optionalText;
+using StrictColumns::requiredText;
 
 DriverComplianceRecord driverComplianceRecordFromRow(const Json &row)
 {

@@ -6,12 +6,7 @@ namespace SupabaseRowMappers {
 
 namespace {
 
-const Json &column(const Json &row, const char *name)
-{
-    return platform::json::valueAt(row, name);
-}
-
-std::optional<int> intOrNull(const Json &value)
+std::optional<int> jobIntOrNull(const Json &value)
 {
     const std::optional<qint64> parsed = parseInt(value);
     if (!parsed)
@@ -46,7 +41,7 @@ DriverVehicleJob driverVehicleJobFromRow(const Json &row)
     job.createdAt = requireTimestamptz(column(row, "created_at")).toUtc();
     job.vehicleRegistration = textOrNull(row, "vehicle_registration");
     job.driverDisplayName = textOrNull(row, "driver_display_name");
-    job.clockOutExtendMinutes = intOrNull(column(row, "clock_out_extend_minutes"));
+    job.clockOutExtendMinutes = jobIntOrNull(column(row, "clock_out_extend_minutes"));
     job.clockOutLatitude = parseDouble(column(row, "clock_out_latitude"));
     job.clockOutLongitude = parseDouble(column(row, "clock_out_longitude"));
     job.clockOutRadiusMetres = parseDouble(column(row, "clock_out_radius_metres"));

@@ -11,12 +11,11 @@ namespace SupabaseRowMappers {
 
 namespace {
 
-using namespace StrictColumns;
-
-const Json &column(const Json &row, const char *name)
-{
-    return platform::json::valueAt(row, name);
-}
+using StrictColumns::dateTime;
+using StrictColumns::optionalDateTime;
+using StrictColumns::optionalDouble;
+using StrictColumns::optionalText;
+using StrictColumns::requiredText;
 
 // A JSON integer or null: a real, even one without a fraction, is not a count.
 std::optional<qint64> optionalInteger(const Json &row, const char *name)

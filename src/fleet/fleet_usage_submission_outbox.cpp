@@ -1,6 +1,9 @@
 #include "fleet/fleet_usage_submission_outbox.h"
 
-using namespace OutboxJson;
+using OutboxJson::RecordOutbox;
+using OutboxJson::requiredInstant;
+using OutboxJson::requiredObject;
+using OutboxJson::requiredText;
 
 Json PendingFleetUsageSubmission::toJson() const
 {

@@ -11,12 +11,13 @@ namespace SupabaseRowMappers {
 
 namespace {
 
-using namespace StrictColumns;
-
-const Json &column(const Json &row, const char *name)
-{
-    return platform::json::valueAt(row, name);
-}
+using StrictColumns::boolOr;
+using StrictColumns::dateTime;
+using StrictColumns::intOr;
+using StrictColumns::optionalInt32;
+using StrictColumns::optionalText;
+using StrictColumns::requiredInt;
+using StrictColumns::requiredText;
 
 int clampedInt(qint64 value)
 {

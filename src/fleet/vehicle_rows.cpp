@@ -8,13 +8,8 @@ namespace SupabaseRowMappers {
 
 namespace {
 
-const Json &column(const Json &row, const char *name)
-{
-    return platform::json::valueAt(row, name);
-}
-
 // The first of the keys whose value is not null, or nullptr.
-const char *firstPresent(const Json &object, std::initializer_list<const char *> keys)
+const char *vehicleFirstPresent(const Json &object, std::initializer_list<const char *> keys)
 {
     for (const char *key : keys) {
         if (!column(object, key).is_null())
@@ -23,7 +18,7 @@ const char *firstPresent(const Json &object, std::initializer_list<const char *>
     return nullptr;
 }
 
-std::optional<int> intOrNull(const Json &value)
+std::optional<int> vehicleIntOrNull(const Json &value)
 {
     const std::optional<qint64> parsed = parseInt(value);
     if (!parsed)
@@ -55,7 +50,7 @@ VehicleFeatures _vehicleFeaturesFromJson(const Json &value)
 }
 
 // A text that must be there: absent or of another kind fails the read.
-QString requiredText(const Json &row, const char *name)
+QString vehicleRequiredText(const Json &row, const char *name)
 {
     const std::optional<QString> value = textOrNull(row, name);
     if (!value)
@@ -99,11 +94,11 @@ Vehicle vehicleFromRow(const Json &row)
     vehicle.isActive = parseBool(column(row, "is_active"), true);
     vehicle.operationalStatus = parseOperationalStatus(column(row, "operational_status"));
     vehicle.vin = textOrNull(row, "vin");
-    vehicle.year = intOrNull(column(row, "year"));
+    vehicle.year = vehicleIntOrNull(column(row, "year"));
     vehicle.fuelType = textOrNull(row, "fuel_type");
     vehicle.motExpiry = parseDate(column(row, "mot_expiry"));
     vehicle.serviceDueDate = parseDate(column(row, "service_due_date"));
-    vehicle.serviceDueMileage = intOrNull(column(row, "service_due_mileage"));
+    vehicle.serviceDueMileage = vehicleIntOrNull(column(row, "service_due_mileage"));
     vehicle.photoUrl = textOrNull(row, "photo_url");
     vehicle.profileNotes = textOrNull(row, "profile_notes");
     vehicle.latestMileage = parseDouble(column(row, "latest_mileage"));
@@ -160,18 +155,19 @@ Vehicle vehicleFromSnapshotJson(const Json &snapshot, const QString &companyId,
         vehicle.id = id;
     if (const auto text = textOrNull(snapshot, "registration"))
         vehicle.registration = *text;
-    if (const char *key = firstPresent(snapshot, {"companyId", "company_id"})) {
+    if (const char *key = vehicleFirstPresent(snapshot, {"companyId", "company_id"})) {
         if (const QString id = idText(column(snapshot, key)); !id.isEmpty())
             vehicle.companyId = id;
     }
     vehicle.make = textOrNull(snapshot, "make");
     vehicle.model = textOrNull(snapshot, "model");
     vehicle.nickname = textOrNull(snapshot, "nickname");
-    if (const char *key = firstPresent(snapshot, {"active", "isActive", "is_active"}))
+    if (const char *key = vehicleFirstPresent(snapshot, {"active", "isActive", "is_active"}))
         vehicle.isActive = parseBool(column(snapshot, key), true);
-    if (const char *key = firstPresent(snapshot, {"operationalStatus", "operational_status"}))
+    if (const char *key
+        = vehicleFirstPresent(snapshot, {"operationalStatus", "operational_status"}))
         vehicle.operationalStatus = parseOperationalStatus(column(snapshot, key));
-    if (const char *key = firstPresent(snapshot, {"odometerUnit", "odometer_unit"})) {
+    if (const char *key = vehicleFirstPresent(snapshot, {"odometerUnit", "odometer_unit"})) {
         if (const auto unit = OdometerUnitX::maybeParse(textOrNull(snapshot, key)))
             vehicle.odometerUnit = *unit;
     }
@@ -188,7 +184,7 @@ std::optional<OdometerUnit> odometerUnitFromEmbeddedVehicle(const Json &value)
     }
     if (!embedded->is_object())
         return std::nullopt;
-    const char *key = firstPresent(*embedded, {"odometer_unit", "odometerUnit"});
+    const char *key = vehicleFirstPresent(*embedded, {"odometer_unit", "odometerUnit"});
     if (!key)
         return std::nullopt;
     return OdometerUnitX::maybeParse(textOrNull(*embedded, key));
@@ -211,11 +207,11 @@ VehicleEffectiveStatus vehicleEffectiveStatusFromJson(const Json &json)
 VehicleMileageHistoryEntry vehicleMileageHistoryFromRow(const Json &row)
 {
     VehicleMileageHistoryEntry entry;
-    entry.id = requiredText(row, "id");
-    entry.companyId = requiredText(row, "company_id");
-    entry.vehicleId = requiredText(row, "vehicle_id");
+    entry.id = vehicleRequiredText(row, "id");
+    entry.companyId = vehicleRequiredText(row, "company_id");
+    entry.vehicleId = vehicleRequiredText(row, "vehicle_id");
     entry.mileage = parseDouble(column(row, "mileage")).value_or(0);
-    const QString recordedAt = requiredText(row, "recorded_at");
+    const QString recordedAt = vehicleRequiredText(row, "recorded_at");
     const auto parsed = platform::DateTime::parseIso8601(recordedAt);
     if (!parsed)
         throw platform::FormatError(QStringLiteral("Invalid date format: ") + recordedAt);

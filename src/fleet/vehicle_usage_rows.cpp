@@ -8,11 +8,6 @@ namespace SupabaseRowMappers {
 
 namespace {
 
-const Json &column(const Json &row, const char *name)
-{
-    return platform::json::valueAt(row, name);
-}
-
 const QString offerLabel = QStringLiteral("Work availability offer");
 
 } // namespace

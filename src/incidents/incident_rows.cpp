@@ -7,9 +7,17 @@ namespace SupabaseRowMappers {
 
 namespace {
 
-using namespace StrictColumns;
+using StrictColumns::boolOr;
+using StrictColumns::dateTime;
+using StrictColumns::intOr;
+using StrictColumns::optionalBool;
+using StrictColumns::optionalDouble;
+using StrictColumns::optionalInt32;
+using StrictColumns::optionalText;
+using StrictColumns::requiredInt;
+using StrictColumns::requiredText;
 
-std::optional<platform::DateTime> tolerantInstant(const Json &row, const char *name)
+std::optional<platform::DateTime> incidentTolerantInstant(const Json &row, const char *name)
 {
     return parseTimestamptz(platform::json::valueAt(row, name));
 }
@@ -31,7 +39,7 @@ Incident incidentFromRow(const Json &row)
     incident.latitude = optionalDouble(row, "latitude");
     incident.longitude = optionalDouble(row, "longitude");
     incident.locationAccuracy = optionalDouble(row, "location_accuracy");
-    incident.locationCapturedAt = tolerantInstant(row, "location_captured_at");
+    incident.locationCapturedAt = incidentTolerantInstant(row, "location_captured_at");
     incident.description = optionalText(row, "description");
     incident.weather = optionalText(row, "weather");
     incident.roadConditions = optionalText(row, "road_conditions");
@@ -42,9 +50,9 @@ Incident incidentFromRow(const Json &row)
     incident.immediateActions = optionalText(row, "immediate_actions");
     incident.officeNotes = optionalText(row, "office_notes");
     incident.assignedInvestigatorId = optionalText(row, "assigned_investigator_id");
-    incident.resolvedAt = tolerantInstant(row, "resolved_at");
-    incident.closedAt = tolerantInstant(row, "closed_at");
-    incident.archivedAt = tolerantInstant(row, "archived_at");
+    incident.resolvedAt = incidentTolerantInstant(row, "resolved_at");
+    incident.closedAt = incidentTolerantInstant(row, "closed_at");
+    incident.archivedAt = incidentTolerantInstant(row, "archived_at");
     incident.createdAt = dateTime(row, "created_at");
     incident.updatedAt = dateTime(row, "updated_at");
     return incident;

@@ -1,6 +1,12 @@
 #include "incidents/incident_submission_outbox.h"
 
-using namespace OutboxJson;
+using OutboxJson::enumIndex;
+using OutboxJson::optionalText;
+using OutboxJson::RecordOutbox;
+using OutboxJson::requiredInstant;
+using OutboxJson::requiredObject;
+using OutboxJson::requiredText;
+using OutboxJson::textOrNull;
 
 QString PendingIncidentSubmission::operationIdFor(PendingIncidentAction action,
                                                   const std::optional<QString> &incidentId,

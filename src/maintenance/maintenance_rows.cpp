@@ -8,12 +8,16 @@ namespace SupabaseRowMappers {
 
 namespace {
 
-using namespace StrictColumns;
-
-const Json &column(const Json &row, const char *name)
-{
-    return platform::json::valueAt(row, name);
-}
+using StrictColumns::boolOr;
+using StrictColumns::dateTime;
+using StrictColumns::intOr;
+using StrictColumns::optionalDateTime;
+using StrictColumns::optionalDouble;
+using StrictColumns::optionalInt;
+using StrictColumns::optionalInt32;
+using StrictColumns::optionalText;
+using StrictColumns::requiredInt;
+using StrictColumns::requiredText;
 
 // A list column that is checked for its kind only.
 void checkListOrNull(const Json &row, const char *name)

@@ -10,12 +10,7 @@ namespace SupabaseRowMappers {
 
 namespace {
 
-const Json &column(const Json &row, const char *name)
-{
-    return platform::json::valueAt(row, name);
-}
-
-Json optionalText(const std::optional<QString> &value)
+Json shiftOptionalText(const std::optional<QString> &value)
 {
     return value ? Json(*value) : Json(nullptr);
 }
@@ -25,7 +20,7 @@ Json optionalInstant(const std::optional<platform::DateTime> &value)
     return value ? Json(instantText(*value)) : Json(nullptr);
 }
 
-int toInt(qint64 value)
+int shiftToInt(qint64 value)
 {
     if (value > std::numeric_limits<int>::max())
         return std::numeric_limits<int>::max();
@@ -34,10 +29,10 @@ int toInt(qint64 value)
     return static_cast<int>(value);
 }
 
-int intOr(const Json &value, int fallback)
+int shiftIntOr(const Json &value, int fallback)
 {
     const std::optional<qint64> parsed = parseInt(value);
-    return parsed ? toInt(*parsed) : fallback;
+    return parsed ? shiftToInt(*parsed) : fallback;
 }
 
 Json vehicleIdsJson(const QStringList &ids)
@@ -62,7 +57,7 @@ Shift shiftFromRow(const Json &row)
     shift.depotNameSnapshot = textOrNull(row, "depot_name_snapshot");
     shift.scheduledStart = requireTimestamptz(column(row, "scheduled_start"));
     shift.scheduledEnd = requireTimestamptz(column(row, "scheduled_end"));
-    shift.breakMinutes = intOr(column(row, "break_minutes"), 0);
+    shift.breakMinutes = shiftIntOr(column(row, "break_minutes"), 0);
     shift.nonWorkingStart = parseTimestamptz(column(row, "non_working_start"));
     shift.nonWorkingEnd = parseTimestamptz(column(row, "non_working_end"));
     shift.kind = shiftKindFromString(textOrNull(row, "kind"));
@@ -90,10 +85,10 @@ Json shiftToRow(const Shift &shift, const QString &companyId)
     row["company_id"] = companyId;
     row["driver_id"] = shift.driverId;
     row["driver_name_snapshot"] = shift.driverNameSnapshot;
-    row["depot_id"] = optionalText(shift.depotId);
-    row["depot_name_snapshot"] = optionalText(shift.depotNameSnapshot);
-    row["rota_week_id"] = optionalText(shift.rotaWeekId);
-    row["shift_template_id"] = optionalText(shift.shiftTemplateId);
+    row["depot_id"] = shiftOptionalText(shift.depotId);
+    row["depot_name_snapshot"] = shiftOptionalText(shift.depotNameSnapshot);
+    row["rota_week_id"] = shiftOptionalText(shift.rotaWeekId);
+    row["shift_template_id"] = shiftOptionalText(shift.shiftTemplateId);
     row["scheduled_start"] = instantText(shift.scheduledStart);
     row["scheduled_end"] = instantText(shift.scheduledEnd);
     row["break_minutes"] = shift.breakMinutes;
@@ -105,12 +100,12 @@ Json shiftToRow(const Shift &shift, const QString &companyId)
         = shift.standbyPeriod ? Json(standbyPeriodWireValue(*shift.standbyPeriod)) : Json(nullptr);
     row["standby_confirmed_at"] = optionalInstant(shift.standbyConfirmedAt);
     row["status"] = shiftStatusWireValue(shift.status);
-    row["notes"] = optionalText(shift.notes);
+    row["notes"] = shiftOptionalText(shift.notes);
     row["vehicle_assignment_mode"] = vehicleAssignmentModeWireValue(vehicles.mode);
     row["assigned_vehicle_ids"] = vehicleIdsJson(vehicles.vehicleIds);
-    row["created_by"] = optionalText(shift.createdBy);
+    row["created_by"] = shiftOptionalText(shift.createdBy);
     row["cancelled_at"] = optionalInstant(shift.cancelledAt);
-    row["cancellation_reason"] = optionalText(shift.cancellationReason);
+    row["cancellation_reason"] = shiftOptionalText(shift.cancellationReason);
     return row;
 }
 
@@ -137,7 +132,7 @@ ShiftTemplate shiftTemplateFromRow(const Json &row)
     t.name = textOr(row, "name");
     t.depotId = optionalId(row, "depot_id");
     t.depotNameSnapshot = textOrNull(row, "depot_name_snapshot");
-    t.breakMinutes = intOr(column(row, "break_minutes"), 0);
+    t.breakMinutes = shiftIntOr(column(row, "break_minutes"), 0);
     t.notes = textOrNull(row, "notes");
     t.vehicleAssignmentMode
         = vehicleAssignmentModeFromString(textOrNull(row, "vehicle_assignment_mode"));
@@ -157,8 +152,8 @@ Json shiftTemplateToRow(const ShiftTemplate &t, const QString &companyId)
     Json row = Json::object();
     row["company_id"] = companyId;
     row["name"] = t.name;
-    row["depot_id"] = optionalText(t.depotId);
-    row["depot_name_snapshot"] = optionalText(t.depotNameSnapshot);
+    row["depot_id"] = shiftOptionalText(t.depotId);
+    row["depot_name_snapshot"] = shiftOptionalText(t.depotNameSnapshot);
     row["start_time"] = localTimeToPg(t.startHour, t.startMinute);
     row["end_time"] = localTimeToPg(t.endHour, t.endMinute);
     row["break_minutes"] = t.breakMinutes;
@@ -169,11 +164,11 @@ Json shiftTemplateToRow(const ShiftTemplate &t, const QString &companyId)
     row["non_working_end_time"] = window
         ? Json(localTimeToPg(*t.nonWorkingEndHour, *t.nonWorkingEndMinute))
         : Json(nullptr);
-    row["notes"] = optionalText(t.notes);
+    row["notes"] = shiftOptionalText(t.notes);
     row["vehicle_assignment_mode"] = vehicleAssignmentModeWireValue(vehicles.mode);
     row["assigned_vehicle_ids"] = vehicleIdsJson(vehicles.vehicleIds);
     row["active"] = t.active;
-    row["created_by"] = optionalText(t.createdBy);
+    row["created_by"] = shiftOptionalText(t.createdBy);
     return row;
 }
 
@@ -190,7 +185,7 @@ std::optional<TimeOfDay> parseOptionalLocalTime(const Json &value)
     if (parts.size() < 2)
         return std::nullopt;
     // Seconds, fractions and anything after them are ignored, and no range is checked.
-    return TimeOfDay{intOr(Json(parts.at(0)), 0), intOr(Json(parts.at(1)), 0)};
+    return TimeOfDay{shiftIntOr(Json(parts.at(0)), 0), shiftIntOr(Json(parts.at(1)), 0)};
 }
 
 TimeOfDay parseLocalTime(const Json &value)

@@ -9,17 +9,12 @@ namespace SupabaseRowMappers {
 
 namespace {
 
-const Json &column(const Json &row, const char *name)
-{
-    return platform::json::valueAt(row, name);
-}
-
 double realOr(const Json &row, const char *name, double fallback)
 {
     return parseDouble(column(row, name)).value_or(fallback);
 }
 
-std::optional<int> intOrNull(const Json &row, const char *name)
+std::optional<int> depotIntOrNull(const Json &row, const char *name)
 {
     const std::optional<qint64> parsed = parseInt(column(row, name));
     if (!parsed)
@@ -27,9 +22,9 @@ std::optional<int> intOrNull(const Json &row, const char *name)
     return static_cast<int>(*parsed);
 }
 
-int intOr(const Json &row, const char *name, int fallback)
+int depotIntOr(const Json &row, const char *name, int fallback)
 {
-    return intOrNull(row, name).value_or(fallback);
+    return depotIntOrNull(row, name).value_or(fallback);
 }
 
 Json intOrJsonNull(const std::optional<int> &value)
@@ -106,11 +101,11 @@ Depot depotFromRow(const Json &row)
     depot.geofenceRadiusMetres = realOr(row, "geofence_radius_metres", 150);
     depot.geofencePolygon = GeoCoordinate::listFromJson(column(row, "geofence_polygon"));
     depot.geofenceToleranceMetres = realOr(row, "geofence_tolerance_metres", 20);
-    depot.attendanceGraceMinutes = intOr(row, "attendance_grace_minutes", 10);
-    depot.clockInEarlyMinutes = intOrNull(row, "clock_in_early_minutes");
-    depot.clockInLateMinutes = intOrNull(row, "clock_in_late_minutes");
-    depot.clockOutEarlyMinutes = intOrNull(row, "clock_out_early_minutes");
-    depot.clockOutLateMinutes = intOrNull(row, "clock_out_late_minutes");
+    depot.attendanceGraceMinutes = depotIntOr(row, "attendance_grace_minutes", 10);
+    depot.clockInEarlyMinutes = depotIntOrNull(row, "clock_in_early_minutes");
+    depot.clockInLateMinutes = depotIntOrNull(row, "clock_in_late_minutes");
+    depot.clockOutEarlyMinutes = depotIntOrNull(row, "clock_out_early_minutes");
+    depot.clockOutLateMinutes = depotIntOrNull(row, "clock_out_late_minutes");
     depot.automaticAttendanceEnabled
         = parseBool(column(row, "automatic_attendance_enabled"), false);
     depot.requireGeofenceForAutomaticCheckIn
@@ -175,7 +170,7 @@ DepotVerificationZone depotVerificationZoneFromRow(const Json &row)
     zone.verificationCapabilities = capabilitiesFrom(column(row, "verification_capabilities"));
     zone.attendanceUse = attendanceUseFromText(textOrNull(row, "attendance_use"));
     zone.active = parseBool(column(row, "active"), true);
-    zone.sortOrder = intOr(row, "sort_order", 0);
+    zone.sortOrder = depotIntOr(row, "sort_order", 0);
     zone.createdAt = parseTimestamptz(column(row, "created_at"));
     zone.updatedAt = parseTimestamptz(column(row, "updated_at"));
     return zone;

@@ -9,18 +9,13 @@ namespace SupabaseRowMappers {
 
 namespace {
 
-const Json &column(const Json &row, const char *name)
-{
-    return platform::json::valueAt(row, name);
-}
-
-int intOr(const Json &row, const char *name, int fallback)
+int companyIntOr(const Json &row, const char *name, int fallback)
 {
     const std::optional<qint64> value = parseInt(column(row, name));
     return value ? static_cast<int>(*value) : fallback;
 }
 
-bool boolOr(const Json &row, const char *name, bool fallback)
+bool companyBoolOr(const Json &row, const char *name, bool fallback)
 {
     return parseBool(column(row, name), fallback);
 }
@@ -37,34 +32,36 @@ Company companyFromRow(const Json &row)
     company.ownerId = idText(column(row, "owner_id"));
     company.createdAt = requireTimestamptz(column(row, "created_at"));
     company.timezone = textOrNull(row, "timezone").value_or(QStringLiteral("Europe/London"));
-    company.attendanceEnabled = boolOr(row, "attendance_enabled", true);
-    company.defaultAttendanceGraceMinutes = intOr(row, "default_attendance_grace_minutes", 5);
-    company.manualCheckInEnabled = boolOr(row, "manual_check_in_enabled", true);
+    company.attendanceEnabled = companyBoolOr(row, "attendance_enabled", true);
+    company.defaultAttendanceGraceMinutes
+        = companyIntOr(row, "default_attendance_grace_minutes", 5);
+    company.manualCheckInEnabled = companyBoolOr(row, "manual_check_in_enabled", true);
     company.requireLocationForManualCheckIn
-        = boolOr(row, "require_location_for_manual_check_in", true);
+        = companyBoolOr(row, "require_location_for_manual_check_in", true);
     company.requireLocationForManualCheckOut
-        = boolOr(row, "require_location_for_manual_check_out", true);
-    company.missedShiftThresholdMinutes = intOr(row, "missed_shift_threshold_minutes", 120);
-    company.requireWalkaroundForShift = boolOr(row, "require_walkaround_for_shift", false);
-    company.walkaroundGraceMinutes = intOr(row, "walkaround_grace_minutes", 30);
+        = companyBoolOr(row, "require_location_for_manual_check_out", true);
+    company.missedShiftThresholdMinutes = companyIntOr(row, "missed_shift_threshold_minutes", 120);
+    company.requireWalkaroundForShift = companyBoolOr(row, "require_walkaround_for_shift", false);
+    company.walkaroundGraceMinutes = companyIntOr(row, "walkaround_grace_minutes", 30);
     company.attendanceAlertRecipientIds
         = parseUuidList(column(row, "attendance_alert_recipient_ids"));
-    company.enableInAppAlerts = boolOr(row, "enable_in_app_alerts", true);
-    company.enablePushAlerts = boolOr(row, "enable_push_alerts", false);
-    company.enableEmailAlerts = boolOr(row, "enable_email_alerts", false);
-    company.geofenceEnabled = boolOr(row, "geofence_enabled", true);
-    company.earlyArrivalWindowMinutes = intOr(row, "early_arrival_window_minutes", 30);
+    company.enableInAppAlerts = companyBoolOr(row, "enable_in_app_alerts", true);
+    company.enablePushAlerts = companyBoolOr(row, "enable_push_alerts", false);
+    company.enableEmailAlerts = companyBoolOr(row, "enable_email_alerts", false);
+    company.geofenceEnabled = companyBoolOr(row, "geofence_enabled", true);
+    company.earlyArrivalWindowMinutes = companyIntOr(row, "early_arrival_window_minutes", 30);
     company.checkOutBehaviour = checkOutBehaviourFromString(textOrNull(row, "check_out_behaviour"));
     company.autoOutOfServiceOnCriticalDefect
-        = boolOr(row, "auto_out_of_service_on_critical_defect", false);
-    company.requireEndMileage = boolOr(row, "require_end_mileage", false);
-    company.enableDriverFuelChecks = boolOr(row, "enable_driver_fuel_checks", true);
-    company.enableTyreTreadDepthChecks = boolOr(row, "enable_tyre_tread_depth_checks", false);
+        = companyBoolOr(row, "auto_out_of_service_on_critical_defect", false);
+    company.requireEndMileage = companyBoolOr(row, "require_end_mileage", false);
+    company.enableDriverFuelChecks = companyBoolOr(row, "enable_driver_fuel_checks", true);
+    company.enableTyreTreadDepthChecks
+        = companyBoolOr(row, "enable_tyre_tread_depth_checks", false);
     company.requireTyreTreadDepthOnWalkaround
-        = boolOr(row, "require_tyre_tread_depth_on_walkaround", false);
+        = companyBoolOr(row, "require_tyre_tread_depth_on_walkaround", false);
     company.enableEndOfUseSweepingMopping
-        = boolOr(row, "enable_end_of_use_sweeping_mopping", false);
-    company.driverRotaVisibilityDays = intOr(row, "driver_rota_visibility_days", 14);
+        = companyBoolOr(row, "enable_end_of_use_sweeping_mopping", false);
+    company.driverRotaVisibilityDays = companyIntOr(row, "driver_rota_visibility_days", 14);
     company.dashboardSections
         = OfficeDashboardSectionPrefs::fromJson(column(row, "office_dashboard_sections"));
     return company;
@@ -118,9 +115,9 @@ AppUser appUserFromCompanyUserProfile(const Json &row)
             QStringLiteral("company_user_profiles is missing user_id/company_id."));
     user.displayName = textOr(row, "display_name");
     user.email = textOr(row, "email");
-    user.accountOwner = boolOr(row, "account_owner", false);
-    user.officeAccess = boolOr(row, "office_access", false) || user.role == UserRole::office;
-    user.isActive = boolOr(row, "active", true);
+    user.accountOwner = companyBoolOr(row, "account_owner", false);
+    user.officeAccess = companyBoolOr(row, "office_access", false) || user.role == UserRole::office;
+    user.isActive = companyBoolOr(row, "active", true);
     const Json &profileCreatedAt = column(row, "profile_created_at");
     user.createdAt = requireTimestamptz(profileCreatedAt.is_null() ? column(row, "created_at")
                                                                    : profileCreatedAt);
@@ -138,7 +135,7 @@ AppUser appUserFromCompanyUserProfile(const Json &row)
     user.contractedHoursPerWeek = parseDouble(column(row, "contracted_hours_per_week"));
     user.annualHolidayEntitlementHours
         = parseDouble(column(row, "annual_holiday_entitlement_hours"));
-    user.skipLateNotifications = boolOr(row, "skip_late_notifications", false);
+    user.skipLateNotifications = companyBoolOr(row, "skip_late_notifications", false);
     return user;
 }
 
@@ -150,7 +147,7 @@ DriverInvite driverInviteFromRow(const Json &row)
     invite.email = textOr(row, "email");
     invite.displayName = textOr(row, "display_name");
     invite.code = textOr(row, "code");
-    invite.isActive = boolOr(row, "is_active", true);
+    invite.isActive = companyBoolOr(row, "is_active", true);
     invite.createdAt = requireTimestamptz(column(row, "created_at"));
     invite.acceptedBy = optionalId(row, "accepted_by");
     invite.acceptedAt = parseTimestamptz(column(row, "accepted_at"));

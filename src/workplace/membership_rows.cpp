@@ -7,13 +7,6 @@
 
 namespace SupabaseRowMappers {
 
-namespace {
-const Json &column(const Json &row, const char *name)
-{
-    return platform::json::valueAt(row, name);
-}
-} // namespace
-
 CompanyMembership membershipFromRow(const Json &row)
 {
     const std::optional<UserRole> role = parseRole(column(row, "role"));

@@ -292,6 +292,8 @@ TEST(OfficeRoutes, ParametersAndTheQueryAreReadFromTheLocation)
 #include "platform/routing/router.h"
 #include "platform/ui/router_view.h"
 
+namespace office_app_shell_test {
+
 namespace {
 
 TEST(OfficeShellRoute, OfficePagesOpenInsideOneShellThatFollowsTheLocation)
@@ -317,3 +319,5 @@ TEST(OfficeShellRoute, OfficePagesOpenInsideOneShellThatFollowsTheLocation)
 }
 
 } // namespace
+
+} // namespace office_app_shell_test

@@ -17,6 +17,8 @@
 #include "support/await_task.h"
 #include "support/scripted_dialogs.h"
 
+namespace walkaround_cancel_test {
+
 namespace {
 
 using checkstest::kAmysShift;
@@ -205,3 +207,5 @@ TEST(WalkaroundCancelButton, IsACloseButtonThatRunsItsAction)
 }
 
 } // namespace
+
+} // namespace walkaround_cancel_test
