@@ -28,7 +28,7 @@ struct Caller
     QString name;
 };
 
-[[noreturn]] void refuse(const QString &message, const char *code = "P0001")
+[[noreturn]] void checksRefuse(const QString &message, const char *code = "P0001")
 {
     throw platform::RestError(message, QString::fromLatin1(code));
 }
@@ -66,11 +66,11 @@ Json updateRow(LocalBackend &backend, const QString &table, const QString &id, c
 Caller callerOf(const RpcCall &call)
 {
     if (!call.caller.isAuthenticated())
-        refuse(QStringLiteral("Not signed in."), "42501");
+        checksRefuse(QStringLiteral("Not signed in."), "42501");
     const std::optional<Json> membership
         = workplace::activeMembership(*call.backend, call.caller.userId);
     if (!membership)
-        refuse(QStringLiteral("Not a member of this workplace."), "42501");
+        checksRefuse(QStringLiteral("Not a member of this workplace."), "42501");
     Caller caller{
         call.caller.userId, stringAt(*membership, "company_id"), stringAt(*membership, "role"), {}};
     if (const std::optional<Json> profile
@@ -84,7 +84,7 @@ Caller officeCallerOf(const RpcCall &call)
 {
     Caller caller = callerOf(call);
     if (caller.role != QLatin1String("office") && caller.role != QLatin1String("admin"))
-        refuse(QStringLiteral("Only office members can do this."), "42501");
+        checksRefuse(QStringLiteral("Only office members can do this."), "42501");
     return caller;
 }
 
@@ -97,7 +97,7 @@ Json rowOfCompany(const RpcCall &call, const QString &table, const char *param,
             && stringAt(candidate, "company_id") == caller.companyId;
     });
     if (!row)
-        refuse(missing, "P0002");
+        checksRefuse(missing, "P0002");
     return *row;
 }
 
@@ -302,7 +302,7 @@ Json registerDefectAttachment(const RpcCall &call)
     const QString path = stringAt(call.params, "p_storage_path");
     if (!path.startsWith(caller.companyId + QStringLiteral("/defects/") + stringAt(defect, "id")
                          + QLatin1Char('/')))
-        refuse(QStringLiteral("Storage path does not belong to this defect."), "42501");
+        checksRefuse(QStringLiteral("Storage path does not belong to this defect."), "42501");
     const Json stored = call.backend
                             ->insertRows(kAttachments,
                                          Json{{"company_id", caller.companyId},
@@ -410,16 +410,17 @@ Json startVehicleUsage(const RpcCall &call)
     const Json shift = rowOfCompany(call, QStringLiteral("shifts"), "p_shift_id", caller,
                                     QStringLiteral("Shift not found."));
     if (stringAt(shift, "driver_id") != caller.userId)
-        refuse(QStringLiteral("You can only start vehicle usage on your own shift."), "42501");
+        checksRefuse(QStringLiteral("You can only start vehicle usage on your own shift."),
+                     "42501");
     const Json vehicle = rowOfCompany(call, kVehicles, "p_vehicle_id", caller,
                                       QStringLiteral("Vehicle not found."));
     const QString status = stringAt(vehicle, "operational_status");
     if (status == QLatin1String("outOfService"))
-        refuse(QStringLiteral("This vehicle is out of service and cannot be used."));
+        checksRefuse(QStringLiteral("This vehicle is out of service and cannot be used."));
     const Json &acknowledged = param(call, "p_acknowledge_restricted");
     if (status == QLatin1String("restricted")
         && !(acknowledged.is_boolean() && acknowledged.get<bool>()))
-        refuse(QStringLiteral("This vehicle is restricted. Confirm before use."));
+        checksRefuse(QStringLiteral("This vehicle is restricted. Confirm before use."));
     const auto active = [&](const char *column, const QString &id) {
         return findRow(*call.backend, kUsages, [&](const Json &row) {
             return stringAt(row, column) == id
@@ -427,9 +428,9 @@ Json startVehicleUsage(const RpcCall &call)
         });
     };
     if (active("driver_id", caller.userId))
-        refuse(QStringLiteral("You already have a vehicle in use."), "P0001");
+        checksRefuse(QStringLiteral("You already have a vehicle in use."), "P0001");
     if (active("vehicle_id", stringAt(vehicle, "id")))
-        refuse(QStringLiteral("This vehicle is already in use."), "P0001");
+        checksRefuse(QStringLiteral("This vehicle is already in use."), "P0001");
     const Json row{{"company_id", caller.companyId},
                    {"shift_id", shift["id"]},
                    {"driver_id", caller.userId},
@@ -448,7 +449,7 @@ Json ownActiveUsage(const RpcCall &call, const Caller &caller)
     const Json usage = rowOfCompany(call, kUsages, "p_usage_id", caller,
                                     QStringLiteral("Vehicle usage not found."));
     if (stringAt(usage, "driver_id") != caller.userId && caller.role == QLatin1String("driver"))
-        refuse(QStringLiteral("This vehicle usage is not yours."), "42501");
+        checksRefuse(QStringLiteral("This vehicle usage is not yours."), "42501");
     return usage;
 }
 

@@ -21,7 +21,7 @@ const QString kScopes = QStringLiteral("announcement_recipient_scopes");
 const QString kCommsAttachments = QStringLiteral("announcement_attachments");
 const QString kReceipts = QStringLiteral("announcement_receipts");
 
-QString nowText()
+QString commsNowText()
 {
     return platform::Clock::nowUtc().toUtcIsoString();
 }
@@ -144,7 +144,7 @@ Json requestTestNotification(const RpcCall &call)
                                                  {"destination_masked", destination},
                                                  {"attempt_count", 1},
                                                  {"event_key", "test_notification"},
-                                                 {"processed_at", nowText()}}));
+                                                 {"processed_at", commsNowText()}}));
     return answer(true, QStringLiteral("Test notification sent."), destination, outbox["id"]);
 }
 
@@ -428,7 +428,7 @@ Json recordReceipt(const RpcCall &call, bool acknowledging)
                "P0001");
     if (acknowledging && !announcement.value("requires_acknowledgement", false))
         refuse(QStringLiteral("This announcement does not need acknowledging."), "P0001");
-    const QString now = nowText();
+    const QString now = commsNowText();
     const QString driverId = call.caller.userId;
     Json changes{{"last_viewed_at", now}, {"updated_at", now}};
     if (acknowledging) {
@@ -595,7 +595,7 @@ Json upsertDraft(const RpcCall &call)
             return stringAt(row, "id") == categoryId && stringAt(row, "company_id") == companyId;
         }))
         refuse(QStringLiteral("Invalid announcement category for this company."), "23503");
-    const QString now = nowText();
+    const QString now = commsNowText();
     Json announcement;
     if (p["p_id"].is_null()) {
         announcement = firstRow(call.backend->insertRows(
@@ -654,7 +654,7 @@ Json setRecipientScope(const RpcCall &call)
                      {"driver_ids", listOr(p["p_driver_ids"])},
                      {"depot_ids", listOr(p["p_depot_ids"])},
                      {"shift_ids", listOr(p["p_shift_ids"])},
-                     {"updated_at", nowText()}};
+                     {"updated_at", commsNowText()}};
     if (scopeOf(*call.backend, id))
         updateRows(
             *call.backend, kScopes,
@@ -670,7 +670,7 @@ Json changeStatus(const RpcCall &call, bool publishing)
     const Json announcement
         = announcementOf(*call.backend, companyId, stringAt(call.params, "p_announcement_id"));
     const QString status = stringAt(announcement, "status");
-    const QString now = nowText();
+    const QString now = commsNowText();
     Json changes{{"updated_at", now}};
     if (publishing) {
         if (status != QLatin1String("draft") && status != QLatin1String("scheduled"))

@@ -15,8 +15,8 @@ using platform::json::stringAt;
 
 const QString kShifts = QStringLiteral("shifts");
 
-std::optional<Json> findRow(const LocalBackend &backend, const QString &table, const char *column,
-                            const QString &value)
+std::optional<Json> rotaFindRow(const LocalBackend &backend, const QString &table,
+                                const char *column, const QString &value)
 {
     for (const Json &row : backend.rows(table)) {
         if (stringAt(row, column) == value)
@@ -32,7 +32,7 @@ bool hasRole(const LocalBackend &backend, const QString &userId, const QString &
         && workplace::activeMembership(backend, userId, companyId, role).has_value();
 }
 
-[[noreturn]] void refuse(const char *message, const char *code)
+[[noreturn]] void rotaRefuse(const char *message, const char *code)
 {
     throw platform::RestError(QString::fromLatin1(message), QString::fromLatin1(code));
 }
@@ -53,11 +53,11 @@ Json deleteCancelledShift(const RpcCall &call)
 {
     LocalBackend &backend = *call.backend;
     const QString shiftId = stringAt(call.params, "p_shift_id");
-    const std::optional<Json> shift = findRow(backend, kShifts, "id", shiftId);
+    const std::optional<Json> shift = rotaFindRow(backend, kShifts, "id", shiftId);
     if (!shift || !hasRole(backend, call.caller.userId, stringAt(*shift, "company_id"), "office"))
-        refuse("Shift not found.", "P0002");
+        rotaRefuse("Shift not found.", "P0002");
     if (isLive(*shift))
-        refuse("Only cancelled shifts can be deleted.", "P0001");
+        rotaRefuse("Only cancelled shifts can be deleted.", "P0001");
     Json kept = Json::array();
     for (const Json &row : backend.rows(kShifts)) {
         if (stringAt(row, "id") != shiftId)
@@ -73,9 +73,9 @@ Json listDepotCoShifts(const RpcCall &call)
 {
     const LocalBackend &backend = *call.backend;
     const std::optional<Json> own
-        = findRow(backend, kShifts, "id", stringAt(call.params, "p_shift_id"));
+        = rotaFindRow(backend, kShifts, "id", stringAt(call.params, "p_shift_id"));
     if (!own || stringAt(*own, "driver_id") != call.caller.userId)
-        refuse("Shift not found.", "P0002");
+        rotaRefuse("Shift not found.", "P0002");
     const QString depotId = stringAt(*own, "depot_id");
     Json result = Json::array();
     if (depotId.isEmpty())
@@ -90,7 +90,7 @@ Json listDepotCoShifts(const RpcCall &call)
             || micros(shift, "scheduled_end") <= start)
             continue;
         const std::optional<Json> profile
-            = findRow(backend, QStringLiteral("profiles"), "id", stringAt(shift, "driver_id"));
+            = rotaFindRow(backend, QStringLiteral("profiles"), "id", stringAt(shift, "driver_id"));
         Json entry = Json::object();
         entry["driver_id"] = shift["driver_id"];
         entry["display_name"] = profile ? (*profile)["display_name"] : Json(nullptr);
@@ -105,9 +105,10 @@ Json republishRotaWeek(const RpcCall &call)
 {
     const LocalBackend &backend = *call.backend;
     const QString weekId = stringAt(call.params, "p_rota_week_id");
-    const std::optional<Json> week = findRow(backend, QStringLiteral("rota_weeks"), "id", weekId);
+    const std::optional<Json> week
+        = rotaFindRow(backend, QStringLiteral("rota_weeks"), "id", weekId);
     if (!week || !hasRole(backend, call.caller.userId, stringAt(*week, "company_id"), "office"))
-        refuse("Rota week not found.", "P0002");
+        rotaRefuse("Rota week not found.", "P0002");
     QSet<QString> drivers;
     for (const Json &shift : backend.rows(kShifts)) {
         if (stringAt(shift, "rota_week_id") == weekId && isLive(shift))

@@ -11,7 +11,7 @@ namespace {
 
 using platform::supabase::PostgrestQuery;
 
-template <typename T> Json orNull(const std::optional<T> &value)
+template <typename T> Json presenceEvidenceRepositoryOrNull(const std::optional<T> &value)
 {
     return value ? Json(*value) : Json(nullptr);
 }
@@ -32,10 +32,10 @@ Json submitParams(const PresenceEvidence &evidence, const QString &eventId)
     params["p_depot_id"] = evidence.depotId;
     params["p_method"] = presenceMethodName(evidence.method);
     params["p_detected_at"] = SupabaseRowMappers::instantText(evidence.detectedAt);
-    params["p_latitude"] = orNull(evidence.latitude);
-    params["p_longitude"] = orNull(evidence.longitude);
-    params["p_accuracy_metres"] = orNull(evidence.accuracyMetres);
-    params["p_platform"] = orNull(evidence.devicePlatform);
+    params["p_latitude"] = presenceEvidenceRepositoryOrNull(evidence.latitude);
+    params["p_longitude"] = presenceEvidenceRepositoryOrNull(evidence.longitude);
+    params["p_accuracy_metres"] = presenceEvidenceRepositoryOrNull(evidence.accuracyMetres);
+    params["p_platform"] = presenceEvidenceRepositoryOrNull(evidence.devicePlatform);
     params["p_confidence"] = presenceConfidenceName(evidence.confidence);
     params["p_source_event_id"] = eventId;
     return params;

@@ -9,13 +9,13 @@
 
 namespace {
 
-QCoro::Task<Json> call(QString function, Json params)
+QCoro::Task<Json> driverAvailabilityRepositoryCall(QString function, Json params)
 {
     const Json answer = co_await SupabaseClientProvider::client().rpc(function, std::move(params));
     co_return answer;
 }
 
-const Json &objectOf(const Json &answer)
+const Json &driverAvailabilityRepositoryObjectOf(const Json &answer)
 {
     if (!answer.is_object())
         throw platform::TypeError(QStringLiteral("Expected an object."));
@@ -29,14 +29,14 @@ QCoro::Task<Record> _rpc(QString function, Json params, Record (*read)(const Jso
 {
     std::exception_ptr failure;
     try {
-        const Json answer = co_await call(function, std::move(params));
+        const Json answer = co_await driverAvailabilityRepositoryCall(function, std::move(params));
         if (answer.is_array()) {
             if (answer.empty())
                 throw platform::StateError(QStringLiteral("No data returned from ") + function
                                            + QLatin1Char('.'));
-            co_return read(objectOf(answer.front()));
+            co_return read(driverAvailabilityRepositoryObjectOf(answer.front()));
         }
-        co_return read(objectOf(answer));
+        co_return read(driverAvailabilityRepositoryObjectOf(answer));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -50,7 +50,7 @@ template <typename Record> QList<Record> listOf(const Json &answer, Record (*rea
     QList<Record> records;
     records.reserve(static_cast<qsizetype>(answer.size()));
     for (const Json &element : answer)
-        records.append(read(objectOf(element)));
+        records.append(read(driverAvailabilityRepositoryObjectOf(element)));
     return records;
 }
 
@@ -58,18 +58,20 @@ template <typename Record> QList<Record> listOf(const Json &answer, Record (*rea
 template <typename Record>
 QCoro::Task<QList<Record>> rawList(QString function, Json params, Record (*read)(const Json &))
 {
-    const Json answer = co_await call(std::move(function), std::move(params));
+    const Json answer
+        = co_await driverAvailabilityRepositoryCall(std::move(function), std::move(params));
     co_return listOf(answer, read);
 }
 
 template <typename Record>
 QCoro::Task<Record> rawObject(QString function, Json params, Record (*read)(const Json &))
 {
-    const Json answer = co_await call(std::move(function), std::move(params));
-    co_return read(objectOf(answer));
+    const Json answer
+        = co_await driverAvailabilityRepositoryCall(std::move(function), std::move(params));
+    co_return read(driverAvailabilityRepositoryObjectOf(answer));
 }
 
-Json textOrNull(const std::optional<QString> &text)
+Json driverAvailabilityRepositoryTextOrNull(const std::optional<QString> &text)
 {
     return text ? Json(*text) : Json(nullptr);
 }
@@ -84,7 +86,7 @@ Json instantText(const platform::DateTime &value)
     return value.toUtcIsoString();
 }
 
-Json instantOrNull(const std::optional<platform::DateTime> &value)
+Json driverAvailabilityRepositoryInstantOrNull(const std::optional<platform::DateTime> &value)
 {
     return value ? instantText(*value) : Json(nullptr);
 }
@@ -104,7 +106,7 @@ Json requestIdParams(const QString &requestId)
 Json officeDecisionParams(const QString &requestId, const std::optional<QString> &response)
 {
     Json params = requestIdParams(requestId);
-    params["p_office_response"] = textOrNull(response);
+    params["p_office_response"] = driverAvailabilityRepositoryTextOrNull(response);
     return params;
 }
 
@@ -138,9 +140,9 @@ SupabaseDriverAvailabilityRepository::upsertAvailabilityType(AvailabilityTypeDra
 {
     m_scope.requireOfficeProfile();
     Json params = Json::object();
-    params["p_id"] = textOrNull(type.id);
+    params["p_id"] = driverAvailabilityRepositoryTextOrNull(type.id);
     params["p_name"] = type.name;
-    params["p_description"] = textOrNull(type.description);
+    params["p_description"] = driverAvailabilityRepositoryTextOrNull(type.description);
     params["p_pay_category"] = availabilityPayCategoryWireValue(type.payCategory);
     params["p_requires_approval"] = type.requiresApproval;
     params["p_requires_attachment"] = type.requiresAttachment;
@@ -158,14 +160,14 @@ QCoro::Task<DriverAvailabilityRequest>
 SupabaseDriverAvailabilityRepository::upsertRequest(DriverAvailabilityRequestDraft request)
 {
     Json params = Json::object();
-    params["p_id"] = textOrNull(request.id);
+    params["p_id"] = driverAvailabilityRepositoryTextOrNull(request.id);
     params["p_driver_id"] = request.driverId;
     params["p_availability_type_id"] = request.availabilityTypeId;
     params["p_start_at"] = instantText(request.startAt);
     params["p_end_at"] = instantText(request.endAt);
     params["p_all_day"] = request.allDay;
-    params["p_driver_reason"] = textOrNull(request.driverReason);
-    params["p_office_notes"] = textOrNull(request.officeNotes);
+    params["p_driver_reason"] = driverAvailabilityRepositoryTextOrNull(request.driverReason);
+    params["p_office_notes"] = driverAvailabilityRepositoryTextOrNull(request.officeNotes);
     params["p_status"] = availabilityRequestStatusWireValue(request.status);
     params["p_return_to_work_required"] = boolOrNull(request.returnToWorkRequired);
     params["p_return_to_work_completed"] = boolOrNull(request.returnToWorkCompleted);
@@ -201,7 +203,8 @@ SupabaseDriverAvailabilityRepository::approveRequest(QString requestId,
 {
     m_scope.requireOfficeProfile();
     Json params = officeDecisionParams(requestId, officeResponse);
-    params["p_conflict_override_reason"] = textOrNull(conflictOverrideReason);
+    params["p_conflict_override_reason"]
+        = driverAvailabilityRepositoryTextOrNull(conflictOverrideReason);
     const DriverAvailabilityRequest stored
         = co_await _rpc(QStringLiteral("approve_driver_availability_request"), std::move(params),
                         &SupabaseRowMappers::driverAvailabilityRequestFromRow);
@@ -246,8 +249,8 @@ QCoro::Task<QList<DriverAvailabilityRequest>> SupabaseDriverAvailabilityReposito
 {
     Json params = Json::object();
     params["p_status"] = statusOrNull(status);
-    params["p_from"] = instantOrNull(from);
-    params["p_to"] = instantOrNull(to);
+    params["p_from"] = driverAvailabilityRepositoryInstantOrNull(from);
+    params["p_to"] = driverAvailabilityRepositoryInstantOrNull(to);
     const QList<DriverAvailabilityRequest> requests
         = co_await rawList(QStringLiteral("list_my_availability_requests"), std::move(params),
                            &SupabaseRowMappers::driverAvailabilityRequestFromRow);
@@ -259,12 +262,13 @@ SupabaseDriverAvailabilityRepository::listRequests(DriverAvailabilityRequestFilt
 {
     m_scope.requireOfficeProfile();
     Json params = Json::object();
-    params["p_driver_id"] = textOrNull(filter.driverId);
-    params["p_depot_id"] = textOrNull(filter.depotId);
-    params["p_availability_type_id"] = textOrNull(filter.availabilityTypeId);
+    params["p_driver_id"] = driverAvailabilityRepositoryTextOrNull(filter.driverId);
+    params["p_depot_id"] = driverAvailabilityRepositoryTextOrNull(filter.depotId);
+    params["p_availability_type_id"]
+        = driverAvailabilityRepositoryTextOrNull(filter.availabilityTypeId);
     params["p_status"] = statusOrNull(filter.status);
-    params["p_from"] = instantOrNull(filter.from);
-    params["p_to"] = instantOrNull(filter.to);
+    params["p_from"] = driverAvailabilityRepositoryInstantOrNull(filter.from);
+    params["p_to"] = driverAvailabilityRepositoryInstantOrNull(filter.to);
     params["p_has_conflict"] = boolOrNull(filter.hasConflict);
     params["p_return_to_work_outstanding"] = boolOrNull(filter.returnToWorkOutstanding);
     params["p_has_attachment"] = boolOrNull(filter.hasAttachment);
@@ -319,9 +323,9 @@ QCoro::Task<QList<AvailabilityCalendarEntry>> SupabaseDriverAvailabilityReposito
     Json params = Json::object();
     params["p_from"] = instantText(from);
     params["p_to"] = instantText(to);
-    params["p_driver_id"] = textOrNull(driverId);
-    params["p_depot_id"] = textOrNull(depotId);
-    params["p_availability_type_id"] = textOrNull(availabilityTypeId);
+    params["p_driver_id"] = driverAvailabilityRepositoryTextOrNull(driverId);
+    params["p_depot_id"] = driverAvailabilityRepositoryTextOrNull(depotId);
+    params["p_availability_type_id"] = driverAvailabilityRepositoryTextOrNull(availabilityTypeId);
     params["p_status"] = statusOrNull(status);
     const QList<AvailabilityCalendarEntry> entries
         = co_await rawList(QStringLiteral("list_driver_availability_calendar"), std::move(params),
@@ -335,8 +339,8 @@ SupabaseDriverAvailabilityRepository::getDashboardSummary(std::optional<QString>
 {
     m_scope.requireOfficeProfile();
     Json params = Json::object();
-    params["p_driver_id"] = textOrNull(driverId);
-    params["p_depot_id"] = textOrNull(depotId);
+    params["p_driver_id"] = driverAvailabilityRepositoryTextOrNull(driverId);
+    params["p_depot_id"] = driverAvailabilityRepositoryTextOrNull(depotId);
     const AvailabilityDashboardSummary summary
         = co_await rawObject(QStringLiteral("get_driver_availability_dashboard"), std::move(params),
                              &SupabaseRowMappers::availabilityDashboardFromJson);

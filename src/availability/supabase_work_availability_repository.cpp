@@ -18,7 +18,7 @@ Json instant(const platform::DateTime &value)
     return value.toUtcIsoString();
 }
 
-Json instantOrNull(const std::optional<platform::DateTime> &value)
+Json workAvailabilityRepositoryInstantOrNull(const std::optional<platform::DateTime> &value)
 {
     return value ? instant(*value) : Json();
 }
@@ -70,7 +70,7 @@ QCoro::Task<QList<WorkAvailabilityOffer>> SupabaseWorkAvailabilityRepository::li
     m_scope.requireDriverProfile();
     Json params = Json::object();
     params["p_from"] = instant(from);
-    params["p_to"] = instantOrNull(to);
+    params["p_to"] = workAvailabilityRepositoryInstantOrNull(to);
     params["p_include_withdrawn"] = includeWithdrawn;
     QList<WorkAvailabilityOffer> offers
         = co_await rpcList(QStringLiteral("list_my_work_availability_offers"), std::move(params));
@@ -113,7 +113,7 @@ SupabaseWorkAvailabilityRepository::listOffers(std::optional<QString> driverId,
     m_scope.requireOfficeProfile();
     Json params = Json::object();
     params["p_from"] = instant(from);
-    params["p_to"] = instantOrNull(to);
+    params["p_to"] = workAvailabilityRepositoryInstantOrNull(to);
     params["p_driver_id"] = textOrNull(driverId);
     params["p_include_withdrawn"] = includeWithdrawn;
     QList<WorkAvailabilityOffer> offers

@@ -8,7 +8,8 @@
 
 namespace {
 
-const QString kGenericSentence = QStringLiteral("Unable to save. Check the details and try again.");
+const QString kWriteErrorMapperGenericSentence
+    = QStringLiteral("Unable to save. Check the details and try again.");
 const QString kRegistration = QStringLiteral("A vehicle with this registration already exists.");
 const QString kOutOfServiceAssign
     = QStringLiteral("That vehicle is out of service and cannot be assigned.");
@@ -243,9 +244,9 @@ const std::vector<Rule> &trailingRules()
         has({"accuracy is not good enough"}, kPoorAccuracy), // 93
         has({"not_eligible"}, kNotEligible), // 94
         has({"not within the arrival verification window"}, kNotEligible), // 95
-        {Match::MessageEmpty, {}, kGenericSentence}, // 96
-        has({"violates"}, kGenericSentence), // 97
-        has({"postgres"}, kGenericSentence), // 98
+        {Match::MessageEmpty, {}, kWriteErrorMapperGenericSentence}, // 96
+        has({"violates"}, kWriteErrorMapperGenericSentence), // 97
+        has({"postgres"}, kWriteErrorMapperGenericSentence), // 98
         has({"at least 15 minutes"},
             QStringLiteral("Plimsorra checks must take at least 15 minutes before they can be "
                            "submitted.")), // 99
@@ -272,12 +273,12 @@ QString SupabaseWriteErrorMapper::map(const std::exception &error)
         return _mapPostgrest(*rest);
     if (const auto sentence = CarriedSentence::of(error))
         return *sentence;
-    return kGenericSentence;
+    return kWriteErrorMapperGenericSentence;
 }
 
 QString SupabaseWriteErrorMapper::map(std::exception_ptr error)
 {
-    return CarriedSentence::mapHeld(error, kGenericSentence,
+    return CarriedSentence::mapHeld(error, kWriteErrorMapperGenericSentence,
                                     [](const std::exception &e) { return map(e); });
 }
 
@@ -325,5 +326,5 @@ QString SupabaseWriteErrorMapper::_mapPostgrest(const platform::RestError &error
 
     if (auto sentence = firstMatch(trailingRules(), c))
         return *sentence;
-    return kGenericSentence;
+    return kWriteErrorMapperGenericSentence;
 }

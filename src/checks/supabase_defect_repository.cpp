@@ -29,7 +29,7 @@ PostgrestQuery ofCompany(const QString &table, const QString &companyId)
                                                                     companyId);
 }
 
-template <typename T> Json orNull(const std::optional<T> &value)
+template <typename T> Json defectRepositoryOrNull(const std::optional<T> &value)
 {
     return value ? Json(*value) : Json();
 }
@@ -44,7 +44,7 @@ QList<Defect> defectsFromRows(const Json &rows)
     return defects;
 }
 
-[[noreturn]] void throwMapped(std::exception_ptr failure)
+[[noreturn]] void defectRepositoryThrowMapped(std::exception_ptr failure)
 {
     throw DefectException(SupabaseWriteErrorMapper::map(failure));
 }
@@ -83,7 +83,7 @@ QCoro::Task<Defect> SupabaseDefectRepository::changeAndReload(QString function, 
         failure = std::current_exception();
     }
     if (failure)
-        throwMapped(failure);
+        defectRepositoryThrowMapped(failure);
     const Defect defect = co_await reloadAfterRpc(std::move(answer));
     co_return defect;
 }
@@ -98,10 +98,10 @@ QCoro::Task<Defect> SupabaseDefectRepository::reportDefect(Report report)
     params["p_category"] = report.category;
     params["p_description"] = report.description.trimmed();
     params["p_severity"] = DefectSeverityX::name(report.severity);
-    params["p_driver_notes"] = orNull(report.driverNotes);
-    params["p_check_id"] = orNull(report.checkId);
-    params["p_checklist_item_id"] = orNull(report.checklistItemId);
-    params["p_shift_id"] = orNull(report.shiftId);
+    params["p_driver_notes"] = defectRepositoryOrNull(report.driverNotes);
+    params["p_check_id"] = defectRepositoryOrNull(report.checkId);
+    params["p_checklist_item_id"] = defectRepositoryOrNull(report.checklistItemId);
+    params["p_shift_id"] = defectRepositoryOrNull(report.shiftId);
     params["p_shift_vehicle_usage_id"] = Json();
     params["p_client_operation_id"] = report.clientOperationId;
     const Defect defect
@@ -168,7 +168,7 @@ SupabaseDefectRepository::storeAndRegister(QByteArray bytes, std::optional<QStri
         params["p_file_name"] = fileName;
         params["p_content_type"] = kPhotoType;
         params["p_file_size"] = size;
-        params["p_check_id"] = checkId ? Json(*checkId) : orNull(defect.checkId);
+        params["p_check_id"] = checkId ? Json(*checkId) : defectRepositoryOrNull(defect.checkId);
         const Json answer = co_await SupabaseClientProvider::client().rpc(
             QStringLiteral("register_defect_attachment"), std::move(params));
         const QString attachmentId = SupabaseRowMappers::idText(answer);
@@ -187,7 +187,7 @@ SupabaseDefectRepository::storeAndRegister(QByteArray bytes, std::optional<QStri
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    defectRepositoryThrowMapped(failure);
 }
 
 QCoro::Task<Defect> SupabaseDefectRepository::acknowledge(QString defectId)
@@ -205,7 +205,7 @@ QCoro::Task<Defect> SupabaseDefectRepository::updateStatus(QString defectId, Def
     Json params = Json::object();
     params["p_defect_id"] = defectId;
     params["p_status"] = DefectStatusX::name(status);
-    params["p_notes"] = orNull(notes);
+    params["p_notes"] = defectRepositoryOrNull(notes);
     const Defect defect
         = co_await changeAndReload(QStringLiteral("update_defect_status"), std::move(params));
     co_return defect;

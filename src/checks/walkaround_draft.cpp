@@ -37,7 +37,7 @@ std::optional<QString> trimmedOrNone(const Json &value)
     return text;
 }
 
-Json orNull(const std::optional<QString> &value)
+Json walkaroundDraftOrNull(const std::optional<QString> &value)
 {
     return value ? Json(*value) : Json();
 }
@@ -133,9 +133,9 @@ Json WalkaroundDraft::toJson() const
     json["registration"] = registration;
     json["mileage"] = mileage;
     json["resumeStep"] = stepName(resumeStep);
-    json["shiftId"] = orNull(shiftId);
-    json["shiftVehicleUsageId"] = orNull(shiftVehicleUsageId);
-    json["mileageOverrideReason"] = orNull(mileageOverrideReason);
+    json["shiftId"] = walkaroundDraftOrNull(shiftId);
+    json["shiftVehicleUsageId"] = walkaroundDraftOrNull(shiftVehicleUsageId);
+    json["mileageOverrideReason"] = walkaroundDraftOrNull(mileageOverrideReason);
     json["mileageOverrideConfirmed"] = mileageOverrideConfirmed;
     if (previousMileageRecorded)
         json["previousMileageRecorded"] = *previousMileageRecorded;
@@ -148,17 +148,17 @@ Json WalkaroundDraft::toJson() const
     for (auto it = itemNotes.cbegin(); it != itemNotes.cend(); ++it)
         notes[it.key().toStdString()] = it.value();
     json["itemNotes"] = notes;
-    json["startedAt"] = orNull(startedAt);
-    json["fuelLevel"] = orNull(fuelLevel);
-    json["adblueLevel"] = orNull(adblueLevel);
+    json["startedAt"] = walkaroundDraftOrNull(startedAt);
+    json["fuelLevel"] = walkaroundDraftOrNull(fuelLevel);
+    json["adblueLevel"] = walkaroundDraftOrNull(adblueLevel);
     Json treads = Json::array();
     for (const TyreTreadReading &reading : tyreTreadDepths)
         treads.push_back(reading.toJson());
     json["tyreTreadDepths"] = treads;
     json["tyreDefectEntries"] = tyreDefectEntries.is_object() ? tyreDefectEntries : Json::object();
-    json["resumeSection"] = orNull(resumeSection);
+    json["resumeSection"] = walkaroundDraftOrNull(resumeSection);
     json["scrollOffset"] = scrollOffset ? Json(*scrollOffset) : Json();
-    json["generalDefectNotes"] = orNull(generalDefectNotes);
+    json["generalDefectNotes"] = walkaroundDraftOrNull(generalDefectNotes);
     if (clientOperationId)
         json["clientOperationId"] = *clientOperationId;
     return json;

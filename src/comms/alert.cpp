@@ -28,8 +28,8 @@ constexpr std::array<const char *, 8> kTypes{"driverNotArrived",
                                              "criticalDefect",
                                              "vehicleOutOfServiceAssigned",
                                              "system"};
-constexpr std::array<const char *, 3> kSeverities{"info", "warning", "critical"};
-constexpr std::array<const char *, 3> kStatuses{"open", "acknowledged", "resolved"};
+constexpr std::array<const char *, 3> kAlertSeverities{"info", "warning", "critical"};
+constexpr std::array<const char *, 3> kAlertStatuses{"open", "acknowledged", "resolved"};
 
 std::optional<QString> textField(const Json &map, const char *key)
 {
@@ -51,17 +51,17 @@ AlertType alertTypeFromString(const std::optional<QString> &text)
 
 AlertSeverity alertSeverityFromString(const std::optional<QString> &text)
 {
-    return parseByName(text, kSeverities, AlertSeverity::info);
+    return parseByName(text, kAlertSeverities, AlertSeverity::info);
 }
 
 AlertStatus alertStatusFromString(const std::optional<QString> &text)
 {
-    return parseByName(text, kStatuses, AlertStatus::open);
+    return parseByName(text, kAlertStatuses, AlertStatus::open);
 }
 
 QString alertStatusName(AlertStatus status)
 {
-    return QString::fromLatin1(kStatuses.at(static_cast<std::size_t>(status)));
+    return QString::fromLatin1(kAlertStatuses.at(static_cast<std::size_t>(status)));
 }
 
 AlertDelivery AlertDelivery::fromMap(const Json &map)

@@ -11,13 +11,13 @@
 
 namespace {
 
-QCoro::Task<Json> call(QString function, Json params)
+QCoro::Task<Json> announcementRepositoryCall(QString function, Json params)
 {
     const Json result = co_await SupabaseClientProvider::client().rpc(function, std::move(params));
     co_return result;
 }
 
-Json textOrNull(const std::optional<QString> &value)
+Json announcementRepositoryTextOrNull(const std::optional<QString> &value)
 {
     return value ? Json(*value) : Json();
 }
@@ -39,7 +39,7 @@ Json boundText(const std::optional<platform::DateTime> &value)
               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-Json instantOrNull(const std::optional<platform::DateTime> &value)
+Json announcementRepositoryInstantOrNull(const std::optional<platform::DateTime> &value)
 {
     return value ? Json(SupabaseRowMappers::instantText(*value)) : Json();
 }
@@ -78,8 +78,9 @@ SupabaseAnnouncementRepository::listDriverAnnouncements(std::optional<QString> f
 {
     m_scope.requireDriverProfile();
     Json params = Json::object();
-    params["p_filter"] = textOrNull(filter);
-    const Json result = co_await call(QStringLiteral("list_driver_announcements"), params);
+    params["p_filter"] = announcementRepositoryTextOrNull(filter);
+    const Json result
+        = co_await announcementRepositoryCall(QStringLiteral("list_driver_announcements"), params);
     co_return _mapRows<Announcement>(result, &SupabaseRowMappers::announcementFromRow);
 }
 
@@ -88,7 +89,8 @@ SupabaseAnnouncementRepository::getDriverAnnouncement(QString announcementId)
 {
     m_scope.requireDriverProfile();
     const Json params{{"p_announcement_id", announcementId}};
-    const Json result = co_await call(QStringLiteral("get_driver_announcement"), params);
+    const Json result
+        = co_await announcementRepositoryCall(QStringLiteral("get_driver_announcement"), params);
     co_return _detailFromRpc(result);
 }
 
@@ -120,7 +122,7 @@ QCoro::Task<AnnouncementReceipt> SupabaseAnnouncementRepository::receipt(QString
 {
     std::exception_ptr failure;
     try {
-        const Json result = co_await call(function, std::move(params));
+        const Json result = co_await announcementRepositoryCall(function, std::move(params));
         co_return SupabaseRowMappers::announcementReceiptFromRow(
             SupabaseRowMappers::asJsonObject(result, QStringLiteral("Announcement receipt")));
     } catch (...) {
@@ -140,15 +142,16 @@ QCoro::Task<QList<AnnouncementRecipientStatusRow>>
 SupabaseAnnouncementRepository::listRecipientStatus(QString announcementId)
 {
     const Json params{{"p_announcement_id", announcementId}};
-    const Json result = co_await call(QStringLiteral("list_announcement_recipient_status"), params);
+    const Json result = co_await announcementRepositoryCall(
+        QStringLiteral("list_announcement_recipient_status"), params);
     co_return _mapRows<AnnouncementRecipientStatusRow>(
         result, &SupabaseRowMappers::announcementRecipientStatusFromRow);
 }
 
 QCoro::Task<AnnouncementDashboardSummary> SupabaseAnnouncementRepository::getDashboardSummary()
 {
-    const Json result
-        = co_await call(QStringLiteral("get_announcement_dashboard_summary"), Json::object());
+    const Json result = co_await announcementRepositoryCall(
+        QStringLiteral("get_announcement_dashboard_summary"), Json::object());
     co_return SupabaseRowMappers::announcementDashboardFromRow(
         SupabaseRowMappers::asJsonObject(result, QStringLiteral("Announcement dashboard")));
 }
@@ -159,14 +162,15 @@ SupabaseAnnouncementRepository::listOfficeAnnouncements(OfficeAnnouncementFilter
     Json params = Json::object();
     params["p_status"]
         = filter.status ? Json(AnnouncementPublicationStatusX::wireValue(*filter.status)) : Json();
-    params["p_category_id"] = textOrNull(filter.categoryId);
+    params["p_category_id"] = announcementRepositoryTextOrNull(filter.categoryId);
     params["p_severity"] = nullptr;
-    params["p_search"] = textOrNull(filter.search);
+    params["p_search"] = announcementRepositoryTextOrNull(filter.search);
     params["p_publish_from"] = boundText(filter.publishFrom);
     params["p_publish_to"] = boundText(filter.publishTo);
     params["p_expires_from"] = boundText(filter.expiryFrom);
     params["p_expires_to"] = boundText(filter.expiryTo);
-    const Json result = co_await call(QStringLiteral("list_office_announcements"), params);
+    const Json result
+        = co_await announcementRepositoryCall(QStringLiteral("list_office_announcements"), params);
     co_return _mapRows<Announcement>(result, &SupabaseRowMappers::announcementFromRow);
 }
 
@@ -174,7 +178,8 @@ QCoro::Task<AnnouncementDetail>
 SupabaseAnnouncementRepository::getOfficeAnnouncement(QString announcementId)
 {
     const Json params{{"p_announcement_id", announcementId}};
-    const Json result = co_await call(QStringLiteral("get_office_announcement"), params);
+    const Json result
+        = co_await announcementRepositoryCall(QStringLiteral("get_office_announcement"), params);
     co_return _detailFromRpc(result);
 }
 
@@ -182,7 +187,8 @@ QCoro::Task<QList<AnnouncementCategory>>
 SupabaseAnnouncementRepository::listCategories(bool includeInactive)
 {
     const Json params{{"p_include_inactive", includeInactive}};
-    const Json result = co_await call(QStringLiteral("list_announcement_categories"), params);
+    const Json result = co_await announcementRepositoryCall(
+        QStringLiteral("list_announcement_categories"), params);
     co_return _mapRows<AnnouncementCategory>(result,
                                              &SupabaseRowMappers::announcementCategoryFromRow);
 }
@@ -193,15 +199,16 @@ QCoro::Task<AnnouncementDetail> SupabaseAnnouncementRepository::upsertDraft(Anno
     std::exception_ptr failure;
     try {
         Json draftParams = Json::object();
-        draftParams["p_id"] = textOrNull(draft.id);
+        draftParams["p_id"] = announcementRepositoryTextOrNull(draft.id);
         draftParams["p_category_id"] = draft.categoryId;
         draftParams["p_title"] = draft.title;
-        draftParams["p_summary"] = textOrNull(draft.summary);
+        draftParams["p_summary"] = announcementRepositoryTextOrNull(draft.summary);
         draftParams["p_body"] = draft.body;
         draftParams["p_severity"] = AnnouncementSeverityX::wireValue(draft.severity);
         draftParams["p_requires_acknowledgement"] = draft.requiresAcknowledgement;
-        draftParams["p_expires_at"] = instantOrNull(draft.expiresAt);
-        const Json saved = co_await call(QStringLiteral("upsert_announcement_draft"), draftParams);
+        draftParams["p_expires_at"] = announcementRepositoryInstantOrNull(draft.expiresAt);
+        const Json saved = co_await announcementRepositoryCall(
+            QStringLiteral("upsert_announcement_draft"), draftParams);
         const AnnouncementDetail draftDetail = _detailFromRpc(saved);
 
         Json scopeParams = Json::object();
@@ -210,8 +217,8 @@ QCoro::Task<AnnouncementDetail> SupabaseAnnouncementRepository::upsertDraft(Anno
         scopeParams["p_driver_ids"] = platform::json::fromStringList(draft.driverIds);
         scopeParams["p_depot_ids"] = platform::json::fromStringList(draft.depotIds);
         scopeParams["p_shift_ids"] = platform::json::fromStringList(draft.shiftIds);
-        const Json scoped
-            = co_await call(QStringLiteral("set_announcement_recipient_scope"), scopeParams);
+        const Json scoped = co_await announcementRepositoryCall(
+            QStringLiteral("set_announcement_recipient_scope"), scopeParams);
         co_return _detailFromRpc(scoped);
     } catch (...) {
         failure = std::current_exception();
@@ -244,7 +251,7 @@ QCoro::Task<AnnouncementDetail> SupabaseAnnouncementRepository::officeDetailWrit
 {
     std::exception_ptr failure;
     try {
-        const Json result = co_await call(function, std::move(params));
+        const Json result = co_await announcementRepositoryCall(function, std::move(params));
         co_return _detailFromRpc(result);
     } catch (...) {
         failure = std::current_exception();

@@ -10,7 +10,7 @@ namespace {
 using platform::supabase::Order;
 using platform::supabase::PostgrestQuery;
 
-const QString kTable = QStringLiteral("company_devices");
+const QString kCompanyDeviceRepositoryTable = QStringLiteral("company_devices");
 const QString kOfficeListColumns
     = QStringLiteral("*, last_driver:profiles!company_devices_last_driver_id_fkey(display_name)");
 
@@ -41,7 +41,7 @@ SharedDeviceDriverOption driverOptionFromAnswer(const Json &element)
     };
 }
 
-QCoro::Task<Json> call(QString function, Json params)
+QCoro::Task<Json> companyDeviceRepositoryCall(QString function, Json params)
 {
     const Json answer = co_await SupabaseClientProvider::client().rpc(function, std::move(params));
     co_return answer;
@@ -56,8 +56,10 @@ SupabaseCompanyDeviceRepository::SupabaseCompanyDeviceRepository(CompanyScope sc
 QCoro::Task<std::optional<CompanyDevice>>
 SupabaseCompanyDeviceRepository::getDeviceByIdentifier(QString identifier)
 {
-    const PostgrestQuery query = SupabaseClientProvider::client().from(kTable).select().eq(
-        QStringLiteral("device_identifier"), identifier.trimmed());
+    const PostgrestQuery query = SupabaseClientProvider::client()
+                                     .from(kCompanyDeviceRepositoryTable)
+                                     .select()
+                                     .eq(QStringLiteral("device_identifier"), identifier.trimmed());
     const std::optional<Json> row = co_await query.maybeSingle();
     if (!row)
         co_return std::nullopt;
@@ -70,7 +72,8 @@ QCoro::Task<> SupabaseCompanyDeviceRepository::deleteDevice(QString deviceId)
 {
     m_scope.requireOfficeProfile();
     Json params{{"p_device_id", deviceId}};
-    co_await call(QStringLiteral("delete_company_device"), std::move(params));
+    co_await companyDeviceRepositoryCall(QStringLiteral("delete_company_device"),
+                                         std::move(params));
 }
 
 QCoro::Task<CompanyDevice> SupabaseCompanyDeviceRepository::setDeviceActive(QString deviceId,
@@ -78,8 +81,8 @@ QCoro::Task<CompanyDevice> SupabaseCompanyDeviceRepository::setDeviceActive(QStr
 {
     m_scope.requireOfficeProfile();
     Json params{{"p_device_id", deviceId}, {"p_active", active}};
-    const Json answer
-        = co_await call(QStringLiteral("set_company_device_active"), std::move(params));
+    const Json answer = co_await companyDeviceRepositoryCall(
+        QStringLiteral("set_company_device_active"), std::move(params));
     co_return deviceFromAnswer(answer);
 }
 
@@ -88,7 +91,8 @@ QCoro::Task<CompanyDevice> SupabaseCompanyDeviceRepository::renameDevice(QString
 {
     m_scope.requireOfficeProfile();
     Json params{{"p_device_id", deviceId}, {"p_friendly_name", friendlyName.trimmed()}};
-    const Json answer = co_await call(QStringLiteral("rename_company_device"), std::move(params));
+    const Json answer = co_await companyDeviceRepositoryCall(
+        QStringLiteral("rename_company_device"), std::move(params));
     co_return deviceFromAnswer(answer);
 }
 
@@ -97,7 +101,7 @@ QCoro::Task<QList<CompanyDevice>> SupabaseCompanyDeviceRepository::listOfficeDev
     m_scope.requireOfficeProfile();
     const QString companyId = m_scope.requiredCompanyId();
     const PostgrestQuery query = SupabaseClientProvider::client()
-                                     .from(kTable)
+                                     .from(kCompanyDeviceRepositoryTable)
                                      .select(kOfficeListColumns)
                                      .eq(QStringLiteral("company_id"), companyId)
                                      .order(QStringLiteral("registered_at"), Order::Descending);
@@ -114,7 +118,8 @@ QCoro::Task<QList<CompanyDevice>> SupabaseCompanyDeviceRepository::listOfficeDev
 QCoro::Task<DeviceSetupCode> SupabaseCompanyDeviceRepository::generateSetupCode()
 {
     m_scope.requireOfficeProfile();
-    const Json answer = co_await call(QStringLiteral("generate_device_setup_code"), Json::object());
+    const Json answer = co_await companyDeviceRepositoryCall(
+        QStringLiteral("generate_device_setup_code"), Json::object());
     co_return DeviceSetupCode{textAnswer(answer)};
 }
 
@@ -125,7 +130,8 @@ SupabaseCompanyDeviceRepository::registerSharedDevice(QString identifier, QStrin
     Json params{{"p_setup_code", setupCode.trimmed()},
                 {"p_device_identifier", identifier.trimmed()},
                 {"p_friendly_name", friendlyName}};
-    const Json answer = co_await call(QStringLiteral("register_shared_device"), std::move(params));
+    const Json answer = co_await companyDeviceRepositoryCall(
+        QStringLiteral("register_shared_device"), std::move(params));
     co_return deviceFromAnswer(answer);
 }
 
@@ -133,8 +139,8 @@ QCoro::Task<QList<SharedDeviceDriverOption>>
 SupabaseCompanyDeviceRepository::listSharedDeviceDrivers(QString identifier)
 {
     Json params{{"p_device_identifier", identifier.trimmed()}};
-    const Json answer
-        = co_await call(QStringLiteral("list_shared_device_drivers"), std::move(params));
+    const Json answer = co_await companyDeviceRepositoryCall(
+        QStringLiteral("list_shared_device_drivers"), std::move(params));
     if (!answer.is_array())
         throw platform::TypeError(QStringLiteral("Expected a list of drivers."));
     QList<SharedDeviceDriverOption> drivers;
@@ -148,8 +154,8 @@ QCoro::Task<QString>
 SupabaseCompanyDeviceRepository::resolveSharedDriverLoginEmail(QString identifier, QString driverId)
 {
     Json params{{"p_device_identifier", identifier.trimmed()}, {"p_driver_id", driverId}};
-    const Json answer
-        = co_await call(QStringLiteral("resolve_shared_driver_login_email"), std::move(params));
+    const Json answer = co_await companyDeviceRepositoryCall(
+        QStringLiteral("resolve_shared_driver_login_email"), std::move(params));
     co_return textAnswer(answer);
 }
 
@@ -157,7 +163,7 @@ QCoro::Task<CompanyDevice> SupabaseCompanyDeviceRepository::recordActivity(QStri
                                                                            QString driverId)
 {
     Json params{{"p_device_identifier", identifier.trimmed()}, {"p_driver_id", driverId}};
-    const Json answer
-        = co_await call(QStringLiteral("record_company_device_activity"), std::move(params));
+    const Json answer = co_await companyDeviceRepositoryCall(
+        QStringLiteral("record_company_device_activity"), std::move(params));
     co_return deviceFromAnswer(answer);
 }

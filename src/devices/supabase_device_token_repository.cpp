@@ -12,11 +12,11 @@ namespace {
 
 using platform::supabase::PostgrestQuery;
 
-const QString kTable = QStringLiteral("device_tokens");
+const QString kDeviceTokenRepositoryTable = QStringLiteral("device_tokens");
 
 PostgrestQuery tokens()
 {
-    return SupabaseClientProvider::client().from(kTable);
+    return SupabaseClientProvider::client().from(kDeviceTokenRepositoryTable);
 }
 
 Json retiredValues()

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr ComplianceRecordStatus kStatuses[] = {
+constexpr ComplianceRecordStatus kDriverComplianceStatuses[] = {
     ComplianceRecordStatus::valid,
     ComplianceRecordStatus::expiringSoon,
     ComplianceRecordStatus::expired,
@@ -11,7 +11,7 @@ constexpr ComplianceRecordStatus kStatuses[] = {
     ComplianceRecordStatus::archived,
 };
 
-constexpr ComplianceHistoryEventType kEventTypes[] = {
+constexpr ComplianceHistoryEventType kDriverComplianceEventTypes[] = {
     ComplianceHistoryEventType::created,           ComplianceHistoryEventType::updated,
     ComplianceHistoryEventType::evidenceUploaded,  ComplianceHistoryEventType::evidenceReplaced,
     ComplianceHistoryEventType::verified,          ComplianceHistoryEventType::rejected,
@@ -23,7 +23,7 @@ constexpr ComplianceHistoryEventType kEventTypes[] = {
 
 ComplianceRecordStatus complianceRecordStatusFromString(const std::optional<QString> &text)
 {
-    for (const ComplianceRecordStatus status : kStatuses) {
+    for (const ComplianceRecordStatus status : kDriverComplianceStatuses) {
         if (text == complianceRecordStatusWireValue(status))
             return status;
     }
@@ -51,7 +51,7 @@ QString complianceRecordStatusWireValue(ComplianceRecordStatus status)
 
 ComplianceHistoryEventType complianceHistoryEventTypeFromString(const std::optional<QString> &text)
 {
-    for (const ComplianceHistoryEventType type : kEventTypes) {
+    for (const ComplianceHistoryEventType type : kDriverComplianceEventTypes) {
         if (text == complianceHistoryEventTypeWireValue(type))
             return type;
     }

@@ -30,12 +30,12 @@ QString driverNotePriorityWireValue(DriverNotePriority priority)
 
 namespace {
 
-constexpr DriverNoteStatus kStatuses[] = {
+constexpr DriverNoteStatus kDriverNoteStatuses[] = {
     DriverNoteStatus::open,     DriverNoteStatus::inProgress, DriverNoteStatus::completed,
     DriverNoteStatus::archived, DriverNoteStatus::cancelled,
 };
 
-constexpr DriverNoteHistoryEventType kEventTypes[] = {
+constexpr DriverNoteHistoryEventType kDriverNoteEventTypes[] = {
     DriverNoteHistoryEventType::created,
     DriverNoteHistoryEventType::edited,
     DriverNoteHistoryEventType::archived,
@@ -52,7 +52,7 @@ constexpr DriverNoteHistoryEventType kEventTypes[] = {
 
 DriverNoteStatus driverNoteStatusFromString(const std::optional<QString> &text)
 {
-    for (const DriverNoteStatus status : kStatuses) {
+    for (const DriverNoteStatus status : kDriverNoteStatuses) {
         if (text == driverNoteStatusWireValue(status))
             return status;
     }
@@ -78,7 +78,7 @@ QString driverNoteStatusWireValue(DriverNoteStatus status)
 
 DriverNoteHistoryEventType driverNoteHistoryEventTypeFromString(const std::optional<QString> &text)
 {
-    for (const DriverNoteHistoryEventType type : kEventTypes) {
+    for (const DriverNoteHistoryEventType type : kDriverNoteEventTypes) {
         if (text == driverNoteHistoryEventTypeWireValue(type))
             return type;
     }

@@ -24,7 +24,7 @@ const QString kDocuments = QStringLiteral("company_documents");
 const QString kAssignments = QStringLiteral("document_assignments");
 const QString kReceipts = QStringLiteral("document_receipts");
 
-Json instantOrNull(const std::optional<platform::DateTime> &value)
+Json companyDocumentRepositoryInstantOrNull(const std::optional<platform::DateTime> &value)
 {
     return value ? Json(value->toUtcIsoString()) : Json();
 }
@@ -144,7 +144,7 @@ SupabaseCompanyDocumentRepository::uploadDocument(DocumentUploadRequest request)
                     {"p_file_size_bytes", byteCount},
                     {"p_requires_acknowledgement", request.requiresAcknowledgement},
                     {"p_published_at", request.publishedAt.toUtcIsoString()},
-                    {"p_expires_at", instantOrNull(request.expiresAt)},
+                    {"p_expires_at", companyDocumentRepositoryInstantOrNull(request.expiresAt)},
                     {"p_family_id", textOrNull(request.familyId)}};
         const Json answer
             = co_await call(QStringLiteral("register_company_document"), std::move(params));

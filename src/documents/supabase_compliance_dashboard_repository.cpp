@@ -12,7 +12,7 @@ using ServerFunctionCall::objectOf;
 using ServerFunctionCall::textOrNull;
 using ServerFunctionCall::throwMapped;
 
-Json instant(const platform::DateTime &value)
+Json complianceDashboardRepositoryInstant(const platform::DateTime &value)
 {
     return value.toUtcIsoString();
 }
@@ -20,8 +20,8 @@ Json instant(const platform::DateTime &value)
 Json periodParams(const platform::DateTime &start, const platform::DateTime &end)
 {
     Json params = Json::object();
-    params["p_from"] = instant(start);
-    params["p_to"] = instant(end);
+    params["p_from"] = complianceDashboardRepositoryInstant(start);
+    params["p_to"] = complianceDashboardRepositoryInstant(end);
     return params;
 }
 

@@ -3,8 +3,9 @@
 namespace {
 
 template <typename Reading>
-std::optional<Reading> parseByName(const std::optional<QString> &text, const QList<Reading> &values,
-                                   QString (*name)(Reading))
+std::optional<Reading> levelReadingsParseByName(const std::optional<QString> &text,
+                                                const QList<Reading> &values,
+                                                QString (*name)(Reading))
 {
     if (!text || text->isEmpty())
         return std::nullopt;
@@ -47,7 +48,7 @@ QString name(FuelLevelReading reading)
 
 std::optional<FuelLevelReading> tryParse(const std::optional<QString> &text)
 {
-    return parseByName(text, values(), &name);
+    return levelReadingsParseByName(text, values(), &name);
 }
 
 } // namespace FuelLevelReadingX
@@ -84,7 +85,7 @@ QString name(AdBlueLevelReading reading)
 
 std::optional<AdBlueLevelReading> tryParse(const std::optional<QString> &text)
 {
-    return parseByName(text, values(), &name);
+    return levelReadingsParseByName(text, values(), &name);
 }
 
 } // namespace AdBlueLevelReadingX

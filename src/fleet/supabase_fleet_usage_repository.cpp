@@ -24,7 +24,8 @@ Json numberOrNull(const std::optional<double> &value)
 // The one record a server function answers: an object, or the first of a non-empty list.
 // Every failure, the empty list's own sentence included, becomes the mapped sentence.
 template <typename Record>
-QCoro::Task<Record> _rpc(QString function, Json params, Record (*read)(const Json &))
+QCoro::Task<Record> fleetUsageRepositoryRpc(QString function, Json params,
+                                            Record (*read)(const Json &))
 {
     std::exception_ptr failure;
     try {
@@ -75,9 +76,9 @@ QCoro::Task<FleetUsageEvent> SupabaseFleetUsageRepository::upsertEvent(FleetUsag
                 {"p_other_title", nullptr},
                 {"p_other_cost", numberOrNull(event.otherCost)},
                 {"p_client_operation_id", event.clientOperationId}};
-    const FleetUsageEvent saved
-        = co_await _rpc(QStringLiteral("upsert_fleet_usage_event"), std::move(params),
-                        &SupabaseRowMappers::fleetUsageEventFromRow);
+    const FleetUsageEvent saved = co_await fleetUsageRepositoryRpc(
+        QStringLiteral("upsert_fleet_usage_event"), std::move(params),
+        &SupabaseRowMappers::fleetUsageEventFromRow);
     co_return saved;
 }
 
@@ -111,9 +112,9 @@ SupabaseFleetUsageRepository::recordMileage(MileageRecording recording)
                 {"p_fleet_usage_event_id", textOrNull(recording.fleetUsageEventId)},
                 {"p_override_confirmed", recording.overrideConfirmed},
                 {"p_override_reason", textOrNull(recording.overrideReason)}};
-    const VehicleMileageHistoryEntry entry
-        = co_await _rpc(QStringLiteral("record_vehicle_mileage"), std::move(params),
-                        &SupabaseRowMappers::vehicleMileageHistoryFromRow);
+    const VehicleMileageHistoryEntry entry = co_await fleetUsageRepositoryRpc(
+        QStringLiteral("record_vehicle_mileage"), std::move(params),
+        &SupabaseRowMappers::vehicleMileageHistoryFromRow);
     co_return entry;
 }
 
@@ -122,9 +123,9 @@ SupabaseFleetUsageRepository::validateMileage(QString vehicleId, double mileage)
 {
     m_scope.requireDriverProfile();
     Json params{{"p_vehicle_id", vehicleId}, {"p_mileage", mileage}};
-    const MileageValidationResult result
-        = co_await _rpc(QStringLiteral("validate_vehicle_mileage"), std::move(params),
-                        &SupabaseRowMappers::mileageValidationResultFromRow);
+    const MileageValidationResult result = co_await fleetUsageRepositoryRpc(
+        QStringLiteral("validate_vehicle_mileage"), std::move(params),
+        &SupabaseRowMappers::mileageValidationResultFromRow);
     co_return result;
 }
 
@@ -147,9 +148,9 @@ QCoro::Task<FleetUsageAlert> SupabaseFleetUsageRepository::acknowledgeAlert(QStr
 {
     m_scope.requireOfficeProfile();
     Json params{{"p_alert_id", alertId}};
-    const FleetUsageAlert alert
-        = co_await _rpc(QStringLiteral("acknowledge_fleet_usage_alert"), std::move(params),
-                        &SupabaseRowMappers::fleetUsageAlertFromRow);
+    const FleetUsageAlert alert = co_await fleetUsageRepositoryRpc(
+        QStringLiteral("acknowledge_fleet_usage_alert"), std::move(params),
+        &SupabaseRowMappers::fleetUsageAlertFromRow);
     co_return alert;
 }
 
@@ -157,8 +158,8 @@ QCoro::Task<FleetUsageDashboardSummary> SupabaseFleetUsageRepository::getDashboa
 {
     m_scope.requireOfficeProfile();
     Json params{{"p_from", nullptr}, {"p_to", nullptr}};
-    const FleetUsageDashboardSummary summary
-        = co_await _rpc(QStringLiteral("get_fleet_usage_dashboard"), std::move(params),
-                        &SupabaseRowMappers::fleetUsageDashboardFromRow);
+    const FleetUsageDashboardSummary summary = co_await fleetUsageRepositoryRpc(
+        QStringLiteral("get_fleet_usage_dashboard"), std::move(params),
+        &SupabaseRowMappers::fleetUsageDashboardFromRow);
     co_return summary;
 }

@@ -13,12 +13,14 @@ namespace {
 using platform::supabase::Order;
 using platform::supabase::PostgrestQuery;
 
-const QString kTable = QStringLiteral("shift_vehicle_usage");
+const QString kShiftVehicleUsageRepositoryTable = QStringLiteral("shift_vehicle_usage");
 
 PostgrestQuery usagesOf(const QString &companyId)
 {
-    return SupabaseClientProvider::client().from(kTable).select().eq(QStringLiteral("company_id"),
-                                                                     companyId);
+    return SupabaseClientProvider::client()
+        .from(kShiftVehicleUsageRepositoryTable)
+        .select()
+        .eq(QStringLiteral("company_id"), companyId);
 }
 
 Json mileageOrNull(std::optional<double> mileage)
@@ -36,7 +38,7 @@ QList<ShiftVehicleUsage> usagesFromRows(const Json &rows)
     return usages;
 }
 
-[[noreturn]] void throwMapped(std::exception_ptr failure)
+[[noreturn]] void shiftVehicleUsageRepositoryThrowMapped(std::exception_ptr failure)
 {
     throw ShiftVehicleUsageException(SupabaseWriteErrorMapper::map(failure));
 }
@@ -91,7 +93,7 @@ SupabaseShiftVehicleUsageRepository::startUsage(bool acknowledgeRestricted, QStr
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    shiftVehicleUsageRepositoryThrowMapped(failure);
 }
 
 QCoro::Task<ShiftVehicleUsage> SupabaseShiftVehicleUsageRepository::changeMapped(QString function,
@@ -106,7 +108,7 @@ QCoro::Task<ShiftVehicleUsage> SupabaseShiftVehicleUsageRepository::changeMapped
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    shiftVehicleUsageRepositoryThrowMapped(failure);
 }
 
 QCoro::Task<std::optional<ShiftVehicleUsage>>
@@ -123,7 +125,7 @@ SupabaseShiftVehicleUsageRepository::changeMappedOrNone(QString function, Json p
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    shiftVehicleUsageRepositoryThrowMapped(failure);
 }
 
 QCoro::Task<ShiftVehicleUsage>

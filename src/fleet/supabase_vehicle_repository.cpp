@@ -13,11 +13,11 @@ namespace {
 using platform::supabase::Order;
 using platform::supabase::PostgrestQuery;
 
-const QString kTable = QStringLiteral("vehicles");
+const QString kVehicleRepositoryTable = QStringLiteral("vehicles");
 
 PostgrestQuery vehicles()
 {
-    return SupabaseClientProvider::client().from(kTable);
+    return SupabaseClientProvider::client().from(kVehicleRepositoryTable);
 }
 
 QString nowUtcText()

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr WireValue<VehicleDocumentStatus> statuses[] = {
+constexpr WireValue<VehicleDocumentStatus> vehicleDocumentStatuses[] = {
     {VehicleDocumentStatus::current, "current"},
     {VehicleDocumentStatus::expiringSoon, "expiring_soon"},
     {VehicleDocumentStatus::expired, "expired"},
@@ -23,20 +23,20 @@ namespace VehicleDocumentStatusX {
 
 const QList<VehicleDocumentStatus> &values()
 {
-    static const QList<VehicleDocumentStatus> all = wireTableValues(statuses);
+    static const QList<VehicleDocumentStatus> all = wireTableValues(vehicleDocumentStatuses);
     return all;
 }
 
 QString wireValue(VehicleDocumentStatus status)
 {
-    return wireTableText(statuses, status);
+    return wireTableText(vehicleDocumentStatuses, status);
 }
 
 } // namespace VehicleDocumentStatusX
 
 VehicleDocumentStatus vehicleDocumentStatusFromString(const std::optional<QString> &text)
 {
-    return wireTableMatch(statuses, text).value_or(VehicleDocumentStatus::current);
+    return wireTableMatch(vehicleDocumentStatuses, text).value_or(VehicleDocumentStatus::current);
 }
 
 namespace VehicleDocumentVisibilityX {

@@ -9,7 +9,7 @@ struct EventTexts
     const char *wire; // null: no wire value of its own
 };
 
-constexpr EventTexts events[] = {
+constexpr EventTexts incidentHistoryEntryEvents[] = {
     {IncidentHistoryEventType::created, "created", nullptr},
     {IncidentHistoryEventType::updated, "updated", "updated"},
     {IncidentHistoryEventType::submitted, "submitted", "submitted"},
@@ -35,7 +35,7 @@ namespace IncidentHistoryEventTypeX {
 
 QString name(IncidentHistoryEventType type)
 {
-    for (const EventTexts &entry : events) {
+    for (const EventTexts &entry : incidentHistoryEntryEvents) {
         if (entry.type == type)
             return QString::fromLatin1(entry.name);
     }
@@ -47,7 +47,7 @@ QString name(IncidentHistoryEventType type)
 IncidentHistoryEventType incidentHistoryEventTypeFromString(const std::optional<QString> &text)
 {
     if (text) {
-        for (const EventTexts &entry : events) {
+        for (const EventTexts &entry : incidentHistoryEntryEvents) {
             if (entry.wire && *text == QLatin1String(entry.wire))
                 return entry.type;
         }

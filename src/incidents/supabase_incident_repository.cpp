@@ -12,7 +12,7 @@ using ServerFunctionCall::objectOf;
 using ServerFunctionCall::textOrNull;
 using ServerFunctionCall::writeCall;
 
-Json instantOrNull(const std::optional<platform::DateTime> &value)
+Json incidentRepositoryInstantOrNull(const std::optional<platform::DateTime> &value)
 {
     return value ? Json(SupabaseRowMappers::instantText(*value)) : Json();
 }
@@ -29,8 +29,8 @@ Json listParams(const IncidentFilter &filter)
         {"p_vehicle_id", textOrNull(filter.vehicleId)},
         {"p_status", filter.status ? Json(IncidentStatusX::wireValue(*filter.status)) : Json()},
         {"p_incident_type_id", textOrNull(filter.incidentTypeId)},
-        {"p_from", instantOrNull(filter.from)},
-        {"p_to", instantOrNull(filter.to)},
+        {"p_from", incidentRepositoryInstantOrNull(filter.from)},
+        {"p_to", incidentRepositoryInstantOrNull(filter.to)},
         {"p_depot_id", textOrNull(filter.depotId)},
         {"p_include_archived", filter.includeArchived}};
 }
@@ -199,7 +199,8 @@ SupabaseIncidentRepository::getDashboardSummary(std::optional<platform::DateTime
                                                 std::optional<platform::DateTime> to)
 {
     m_scope.requireOfficeProfile();
-    Json params{{"p_from", instantOrNull(from)}, {"p_to", instantOrNull(to)}};
+    Json params{{"p_from", incidentRepositoryInstantOrNull(from)},
+                {"p_to", incidentRepositoryInstantOrNull(to)}};
     const Json answer
         = co_await call(QStringLiteral("get_incident_dashboard_summary"), std::move(params));
     co_return SupabaseRowMappers::incidentDashboardFromRow(objectOf(answer));

@@ -23,7 +23,7 @@ using SupabaseRowMappers::StrictNumbers::optionalWhole;
 const QString kEffectiveStatus = QStringLiteral("get_vehicle_effective_status");
 const QString kSettingsLabel = QStringLiteral("Maintenance settings");
 
-Json dateOrNull(const std::optional<platform::DateTime> &value)
+Json maintenanceRepositoryDateOrNull(const std::optional<platform::DateTime> &value)
 {
     return value ? Json(SupabaseRowMappers::dateText(*value)) : Json();
 }
@@ -169,8 +169,8 @@ SupabaseMaintenanceRepository::upsertMaintenanceItem(MaintenanceItemDraft item)
                 {"p_schedule_type", MaintenanceScheduleTypeX::wireValue(item.scheduleType)},
                 {"p_title", item.title},
                 {"p_notes", textOrNull(item.notes)},
-                {"p_last_completed_date", dateOrNull(item.lastCompletedDate)},
-                {"p_next_due_date", dateOrNull(item.nextDueDate)},
+                {"p_last_completed_date", maintenanceRepositoryDateOrNull(item.lastCompletedDate)},
+                {"p_next_due_date", maintenanceRepositoryDateOrNull(item.nextDueDate)},
                 {"p_mileage_due", wholeOrNull(item.mileageDue)},
                 {"p_reminder_mileage", item.reminderMileage},
                 {"p_reminder_days", item.reminderDays},
@@ -222,7 +222,7 @@ SupabaseMaintenanceRepository::completeMaintenanceSchedule(MaintenanceScheduleCo
                 {"p_certificate_storage_path", nullptr},
                 {"p_certificate_filename", nullptr},
                 {"p_certificate_mime_type", nullptr},
-                {"p_next_due_date", dateOrNull(completion.nextDueDate)},
+                {"p_next_due_date", maintenanceRepositoryDateOrNull(completion.nextDueDate)},
                 {"p_next_due_mileage", wholeOrNull(completion.nextDueMileage)}};
     std::exception_ptr failure;
     try {

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr WireValue<VehicleMaintenanceStatus> statuses[] = {
+constexpr WireValue<VehicleMaintenanceStatus> vehicleMaintenanceItemStatuses[] = {
     {VehicleMaintenanceStatus::current, "current"},
     {VehicleMaintenanceStatus::dueSoon, "due_soon"},
     {VehicleMaintenanceStatus::overdue, "overdue"},
@@ -23,20 +23,22 @@ namespace VehicleMaintenanceStatusX {
 
 const QList<VehicleMaintenanceStatus> &values()
 {
-    static const QList<VehicleMaintenanceStatus> all = wireTableValues(statuses);
+    static const QList<VehicleMaintenanceStatus> all
+        = wireTableValues(vehicleMaintenanceItemStatuses);
     return all;
 }
 
 QString wireValue(VehicleMaintenanceStatus status)
 {
-    return wireTableText(statuses, status);
+    return wireTableText(vehicleMaintenanceItemStatuses, status);
 }
 
 } // namespace VehicleMaintenanceStatusX
 
 VehicleMaintenanceStatus vehicleMaintenanceStatusFromString(const std::optional<QString> &text)
 {
-    return wireTableMatch(statuses, text).value_or(VehicleMaintenanceStatus::current);
+    return wireTableMatch(vehicleMaintenanceItemStatuses, text)
+        .value_or(VehicleMaintenanceStatus::current);
 }
 
 bool VehicleMaintenanceItem::hasAdvisoryIndicator() const

@@ -45,7 +45,7 @@ QCoro::Task<QSet<QString>> listIds(QString function, Json params, const char *co
     SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
-QCoro::Task<> call(QString function, Json params)
+QCoro::Task<> reportHideServiceCall(QString function, Json params)
 {
     std::exception_ptr failure;
     try {
@@ -95,7 +95,7 @@ QCoro::Task<> ReportHideService::hide(QString entityId, ReportHideEntityType typ
     params["p_entity_type"] = ReportHideEntityTypeX::wireValue(type);
     params["p_entity_id"] = id;
     params["p_reason"] = nullptr;
-    co_await call(QStringLiteral("hide_report_entry"), std::move(params));
+    co_await reportHideServiceCall(QStringLiteral("hide_report_entry"), std::move(params));
 }
 
 QCoro::Task<> ReportHideService::deleteAttendance(QString shiftId) const
@@ -106,5 +106,5 @@ QCoro::Task<> ReportHideService::deleteAttendance(QString shiftId) const
     Json params = Json::object();
     params["p_shift_id"] = id;
     params["p_reason"] = nullptr;
-    co_await call(QStringLiteral("delete_office_attendance"), std::move(params));
+    co_await reportHideServiceCall(QStringLiteral("delete_office_attendance"), std::move(params));
 }

@@ -16,15 +16,15 @@ namespace {
 
 using platform::supabase::PostgrestQuery;
 
-const QString kTable = QStringLiteral("rota_weeks");
+const QString kRotaWeekRepositoryTable = QStringLiteral("rota_weeks");
 const QString kUniqueViolation = QStringLiteral("23505");
 
 PostgrestQuery weeks()
 {
-    return SupabaseClientProvider::client().from(kTable);
+    return SupabaseClientProvider::client().from(kRotaWeekRepositoryTable);
 }
 
-QString nowUtcText()
+QString rotaWeekRepositoryNowUtcText()
 {
     return platform::Clock::nowUtc().toUtcIsoString();
 }
@@ -131,7 +131,7 @@ QCoro::Task<RotaWeek> SupabaseRotaWeekRepository::setPublished(bool published,
     const RotaWeek week = co_await getOrCreateRotaWeek(weekInstant);
     std::exception_ptr failure;
     try {
-        const QString now = nowUtcText();
+        const QString now = rotaWeekRepositoryNowUtcText();
         Json values = Json::object();
         values["published"] = published;
         values["published_at"] = published ? Json(now) : Json(nullptr);

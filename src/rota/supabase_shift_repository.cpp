@@ -27,12 +27,12 @@ PostgrestQuery table(const QString &name)
     return SupabaseClientProvider::client().from(name);
 }
 
-QString nowUtcText()
+QString shiftRepositoryNowUtcText()
 {
     return platform::Clock::nowUtc().toUtcIsoString();
 }
 
-Json textOrNull(const std::optional<QString> &text)
+Json shiftRepositoryTextOrNull(const std::optional<QString> &text)
 {
     return text ? Json(*text) : Json(nullptr);
 }
@@ -137,7 +137,7 @@ QCoro::Task<Shift> SupabaseShiftRepository::updateShift(Shift shift)
     std::exception_ptr failure;
     try {
         Json row = SupabaseRowMappers::shiftToRow(shift, companyId);
-        row["updated_at"] = nowUtcText();
+        row["updated_at"] = shiftRepositoryNowUtcText();
         const PostgrestQuery query = table(kShifts)
                                          .update(std::move(row))
                                          .eq(QStringLiteral("id"), shift.id)
@@ -156,11 +156,11 @@ QCoro::Task<> SupabaseShiftRepository::cancelShift(QString shiftId, std::optiona
     const QString companyId = m_scope.requiredCompanyId();
     std::exception_ptr failure;
     try {
-        const QString now = nowUtcText();
+        const QString now = shiftRepositoryNowUtcText();
         Json values = Json::object();
         values["status"] = shiftStatusWireValue(ShiftStatus::cancelled);
         values["cancelled_at"] = now;
-        values["cancellation_reason"] = textOrNull(reason);
+        values["cancellation_reason"] = shiftRepositoryTextOrNull(reason);
         values["updated_at"] = now;
         const PostgrestQuery query = table(kShifts)
                                          .update(std::move(values))
@@ -269,9 +269,9 @@ SupabaseShiftRepository::upsertShiftNotePreset(ShiftNotePresetUpsert preset)
         values["active"] = preset.active;
         if (preset.updateCalendarColor)
             values["calendar_color"]
-                = textOrNull(ShiftNoteCalendarColor::toHex(preset.calendarColor));
+                = shiftRepositoryTextOrNull(ShiftNoteCalendarColor::toHex(preset.calendarColor));
         if (preset.updateClockOutZoneId)
-            values["clock_out_zone_id"] = textOrNull(preset.clockOutZoneId);
+            values["clock_out_zone_id"] = shiftRepositoryTextOrNull(preset.clockOutZoneId);
 
         if (preset.id) {
             values["display_order"]

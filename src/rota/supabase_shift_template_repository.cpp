@@ -13,14 +13,14 @@ namespace {
 using platform::supabase::Order;
 using platform::supabase::PostgrestQuery;
 
-const QString kTable = QStringLiteral("shift_templates");
+const QString kShiftTemplateRepositoryTable = QStringLiteral("shift_templates");
 
 PostgrestQuery templates()
 {
-    return SupabaseClientProvider::client().from(kTable);
+    return SupabaseClientProvider::client().from(kShiftTemplateRepositoryTable);
 }
 
-QString nowUtcText()
+QString shiftTemplateRepositoryNowUtcText()
 {
     return platform::Clock::nowUtc().toUtcIsoString();
 }
@@ -55,7 +55,7 @@ SupabaseShiftTemplateRepository::saveTemplate(ShiftTemplate shiftTemplate)
     std::exception_ptr failure;
     try {
         Json row = SupabaseRowMappers::shiftTemplateToRow(shiftTemplate, companyId);
-        row["updated_at"] = nowUtcText();
+        row["updated_at"] = shiftTemplateRepositoryNowUtcText();
         PostgrestQuery query = shiftTemplate.id.isEmpty()
             ? templates().insert(std::move(row)).select()
             : templates()
@@ -78,7 +78,7 @@ QCoro::Task<> SupabaseShiftTemplateRepository::setTemplateActive(bool active, QS
     try {
         Json values = Json::object();
         values["active"] = active;
-        values["updated_at"] = nowUtcText();
+        values["updated_at"] = shiftTemplateRepositoryNowUtcText();
         const PostgrestQuery query = templates()
                                          .update(std::move(values))
                                          .eq(QStringLiteral("id"), templateId)

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kTable = QStringLiteral("companies");
+const QString kCompanyRepositoryTable = QStringLiteral("companies");
 
 } // namespace
 
@@ -20,9 +20,10 @@ SupabaseCompanyRepository::SupabaseCompanyRepository(CompanyScope scope)
 QCoro::Task<Company> SupabaseCompanyRepository::getCurrentCompany()
 {
     const QString companyId = m_scope.requiredCompanyId();
-    const platform::supabase::PostgrestQuery query
-        = SupabaseClientProvider::client().from(kTable).select().eq(QStringLiteral("id"),
-                                                                    companyId);
+    const platform::supabase::PostgrestQuery query = SupabaseClientProvider::client()
+                                                         .from(kCompanyRepositoryTable)
+                                                         .select()
+                                                         .eq(QStringLiteral("id"), companyId);
     const std::optional<Json> row = co_await query.maybeSingle();
     if (!row)
         throw platform::StateError(QStringLiteral("Company not found for current membership."));
@@ -37,7 +38,7 @@ QCoro::Task<> SupabaseCompanyRepository::updateCompanySettings(Company company)
         // The active workplace's row, whatever id the edited copy carries.
         const platform::supabase::PostgrestQuery query
             = SupabaseClientProvider::client()
-                  .from(kTable)
+                  .from(kCompanyRepositoryTable)
                   .update(SupabaseRowMappers::companySettingsToRow(company))
                   .eq(QStringLiteral("id"), companyId)
                   .select(QStringLiteral("id"));
