@@ -1,13 +1,5 @@
 #include "availability/driver_availability_submission_outbox.h"
 
-using OutboxJson::enumIndex;
-using OutboxJson::optionalText;
-using OutboxJson::RecordOutbox;
-using OutboxJson::requiredInstant;
-using OutboxJson::requiredObject;
-using OutboxJson::requiredText;
-using OutboxJson::textOrNull;
-
 namespace {
 
 const char *actionName(PendingAvailabilityAction action)
@@ -34,21 +26,21 @@ Json PendingAvailabilitySubmission::toJson() const
     json["action"] = actionName(action);
     json["payload"] = payload;
     json["enqueuedAt"] = enqueuedAt.toUtcIsoString();
-    json["requestId"] = textOrNull(requestId);
+    json["requestId"] = OutboxJson::textOrNull(requestId);
     return json;
 }
 
 PendingAvailabilitySubmission PendingAvailabilitySubmission::fromJson(const Json &json)
 {
     PendingAvailabilitySubmission submission;
-    submission.clientOperationId = requiredText(json, "clientOperationId");
-    submission.companyId = requiredText(json, "companyId");
-    submission.driverId = requiredText(json, "driverId");
+    submission.clientOperationId = OutboxJson::requiredText(json, "clientOperationId");
+    submission.companyId = OutboxJson::requiredText(json, "companyId");
+    submission.driverId = OutboxJson::requiredText(json, "driverId");
     submission.action = static_cast<PendingAvailabilityAction>(
-        enumIndex(json, "action", {"saveDraft", "submit", "cancel"}));
-    submission.payload = requiredObject(json, "payload");
-    submission.enqueuedAt = requiredInstant(json, "enqueuedAt");
-    submission.requestId = optionalText(json, "requestId");
+        OutboxJson::enumIndex(json, "action", {"saveDraft", "submit", "cancel"}));
+    submission.payload = OutboxJson::requiredObject(json, "payload");
+    submission.enqueuedAt = OutboxJson::requiredInstant(json, "enqueuedAt");
+    submission.requestId = OutboxJson::optionalText(json, "requestId");
     return submission;
 }
 

@@ -2,16 +2,6 @@
 
 #include "checks/checklist_json_fields.h"
 
-using ChecklistJsonFields::boolean;
-using ChecklistJsonFields::idText;
-using ChecklistJsonFields::instant;
-using ChecklistJsonFields::instantOrNull;
-using ChecklistJsonFields::integer;
-using ChecklistJsonFields::objectElements;
-using ChecklistJsonFields::present;
-using ChecklistJsonFields::text;
-using ChecklistJsonFields::textOrNull;
-
 namespace ChecklistTemplateStatusX {
 
 QString name(ChecklistTemplateStatus status)
@@ -77,16 +67,16 @@ ChecklistItemType parse(const std::optional<QString> &text)
 ChecklistTemplateItem ChecklistTemplateItem::fromJson(const Json &json)
 {
     ChecklistTemplateItem item;
-    item.id = idText(json, "id").value_or(QString());
-    item.itemKey = text(json, "itemKey").value_or(QString());
-    item.label = text(json, "label").value_or(QString());
-    item.helpText = text(json, "helpText");
-    item.itemType = ChecklistItemTypeX::parse(text(json, "itemType"));
-    item.required = boolean(json, "required").value_or(true);
-    item.coreLocked = boolean(json, "coreLocked").value_or(true);
-    item.sortOrder = static_cast<int>(integer(json, "sortOrder").value_or(0));
-    item.conditionalFeatureKey = text(json, "conditionalFeatureKey");
-    const Json *metadata = present(json, "metadata");
+    item.id = ChecklistJsonFields::idText(json, "id").value_or(QString());
+    item.itemKey = ChecklistJsonFields::text(json, "itemKey").value_or(QString());
+    item.label = ChecklistJsonFields::text(json, "label").value_or(QString());
+    item.helpText = ChecklistJsonFields::text(json, "helpText");
+    item.itemType = ChecklistItemTypeX::parse(ChecklistJsonFields::text(json, "itemType"));
+    item.required = ChecklistJsonFields::boolean(json, "required").value_or(true);
+    item.coreLocked = ChecklistJsonFields::boolean(json, "coreLocked").value_or(true);
+    item.sortOrder = static_cast<int>(ChecklistJsonFields::integer(json, "sortOrder").value_or(0));
+    item.conditionalFeatureKey = ChecklistJsonFields::text(json, "conditionalFeatureKey");
+    const Json *metadata = ChecklistJsonFields::present(json, "metadata");
     item.metadata = metadata && metadata->is_object() ? *metadata : Json::object();
     return item;
 }
@@ -97,12 +87,12 @@ Json ChecklistTemplateItem::toJson() const
     json["id"] = id;
     json["itemKey"] = itemKey;
     json["label"] = label;
-    json["helpText"] = textOrNull(helpText);
+    json["helpText"] = ChecklistJsonFields::textOrNull(helpText);
     json["itemType"] = ChecklistItemTypeX::wireValue(itemType);
     json["required"] = required;
     json["coreLocked"] = coreLocked;
     json["sortOrder"] = sortOrder;
-    json["conditionalFeatureKey"] = textOrNull(conditionalFeatureKey);
+    json["conditionalFeatureKey"] = ChecklistJsonFields::textOrNull(conditionalFeatureKey);
     json["metadata"] = metadata;
     return json;
 }
@@ -110,12 +100,13 @@ Json ChecklistTemplateItem::toJson() const
 ChecklistTemplateSection ChecklistTemplateSection::fromJson(const Json &json)
 {
     ChecklistTemplateSection section;
-    section.id = idText(json, "id").value_or(QString());
-    section.sectionKey = text(json, "sectionKey").value_or(QString());
-    section.title = text(json, "title").value_or(QString());
-    section.description = text(json, "description");
-    section.sortOrder = static_cast<int>(integer(json, "sortOrder").value_or(0));
-    for (const Json *element : objectElements(json, "items"))
+    section.id = ChecklistJsonFields::idText(json, "id").value_or(QString());
+    section.sectionKey = ChecklistJsonFields::text(json, "sectionKey").value_or(QString());
+    section.title = ChecklistJsonFields::text(json, "title").value_or(QString());
+    section.description = ChecklistJsonFields::text(json, "description");
+    section.sortOrder
+        = static_cast<int>(ChecklistJsonFields::integer(json, "sortOrder").value_or(0));
+    for (const Json *element : ChecklistJsonFields::objectElements(json, "items"))
         section.items.append(ChecklistTemplateItem::fromJson(*element));
     return section;
 }
@@ -126,7 +117,7 @@ Json ChecklistTemplateSection::toJson() const
     json["id"] = id;
     json["sectionKey"] = sectionKey;
     json["title"] = title;
-    json["description"] = textOrNull(description);
+    json["description"] = ChecklistJsonFields::textOrNull(description);
     json["sortOrder"] = sortOrder;
     Json list = Json::array();
     for (const ChecklistTemplateItem &item : items)
@@ -139,16 +130,18 @@ ChecklistTemplateDocument ChecklistTemplateDocument::fromJson(const Json &json)
 {
     ChecklistTemplateDocument document;
     document.templateId
-        = idText(json, "templateId").value_or(idText(json, "id").value_or(QString()));
-    document.templateKey = text(json, "templateKey").value_or(QStringLiteral("daily_plimsorra"));
-    document.name = text(json, "name").value_or(QString());
-    document.version = static_cast<int>(integer(json, "version").value_or(1));
-    document.vehicleType = text(json, "vehicleType").value_or(QString());
-    document.status = ChecklistTemplateStatusX::parse(text(json, "status"));
-    for (const Json *element : objectElements(json, "sections"))
+        = ChecklistJsonFields::idText(json, "templateId")
+              .value_or(ChecklistJsonFields::idText(json, "id").value_or(QString()));
+    document.templateKey = ChecklistJsonFields::text(json, "templateKey")
+                               .value_or(QStringLiteral("daily_plimsorra"));
+    document.name = ChecklistJsonFields::text(json, "name").value_or(QString());
+    document.version = static_cast<int>(ChecklistJsonFields::integer(json, "version").value_or(1));
+    document.vehicleType = ChecklistJsonFields::text(json, "vehicleType").value_or(QString());
+    document.status = ChecklistTemplateStatusX::parse(ChecklistJsonFields::text(json, "status"));
+    for (const Json *element : ChecklistJsonFields::objectElements(json, "sections"))
         document.sections.append(ChecklistTemplateSection::fromJson(*element));
-    document.publishedAt = instant(json, "publishedAt");
-    document.fetchedAt = instant(json, "fetchedAt");
+    document.publishedAt = ChecklistJsonFields::instant(json, "publishedAt");
+    document.fetchedAt = ChecklistJsonFields::instant(json, "fetchedAt");
     return document;
 }
 
@@ -161,8 +154,8 @@ Json ChecklistTemplateDocument::toJson() const
     json["version"] = version;
     json["vehicleType"] = vehicleType;
     json["status"] = ChecklistTemplateStatusX::name(status);
-    json["publishedAt"] = instantOrNull(publishedAt);
-    json["fetchedAt"] = instantOrNull(fetchedAt);
+    json["publishedAt"] = ChecklistJsonFields::instantOrNull(publishedAt);
+    json["fetchedAt"] = ChecklistJsonFields::instantOrNull(fetchedAt);
     Json list = Json::array();
     for (const ChecklistTemplateSection &section : sections)
         list.push_back(section.toJson());

@@ -7,16 +7,6 @@
 #include "platform/json/text_form.h"
 #include "platform/time/clock.h"
 
-using ChecklistJsonFields::boolean;
-using ChecklistJsonFields::idText;
-using ChecklistJsonFields::instant;
-using ChecklistJsonFields::instantOrNull;
-using ChecklistJsonFields::integer;
-using ChecklistJsonFields::objectElements;
-using ChecklistJsonFields::present;
-using ChecklistJsonFields::text;
-using ChecklistJsonFields::textOrNull;
-
 namespace ChecklistItemCategoryX {
 
 const QList<ChecklistItemCategory> &values()
@@ -127,18 +117,21 @@ CompanyChecklistTemplateStatus parse(const std::optional<QString> &text)
 CompanyChecklistTemplateItem CompanyChecklistTemplateItem::fromJson(const Json &json)
 {
     CompanyChecklistTemplateItem item;
-    item.id = idText(json, "id").value_or(QString());
-    item.catalogItemId = idText(json, "catalogItemId");
-    item.title = text(json, "title").value_or(QString());
-    item.description = text(json, "description").value_or(QString());
-    item.category = ChecklistItemCategoryX::parse(text(json, "category"));
-    item.critical = boolean(json, "critical").value_or(false);
-    item.enabled = boolean(json, "enabled").value_or(true);
-    item.displayOrder = static_cast<int>(integer(json, "displayOrder").value_or(0));
-    item.photoRequiredOnFailure = boolean(json, "photoRequiredOnFailure").value_or(false);
-    item.notesRequiredOnFailure = boolean(json, "notesRequiredOnFailure").value_or(true);
-    item.isCustom = boolean(json, "isCustom").value_or(false);
-    const Json *types = present(json, "supportedVehicleTypes");
+    item.id = ChecklistJsonFields::idText(json, "id").value_or(QString());
+    item.catalogItemId = ChecklistJsonFields::idText(json, "catalogItemId");
+    item.title = ChecklistJsonFields::text(json, "title").value_or(QString());
+    item.description = ChecklistJsonFields::text(json, "description").value_or(QString());
+    item.category = ChecklistItemCategoryX::parse(ChecklistJsonFields::text(json, "category"));
+    item.critical = ChecklistJsonFields::boolean(json, "critical").value_or(false);
+    item.enabled = ChecklistJsonFields::boolean(json, "enabled").value_or(true);
+    item.displayOrder
+        = static_cast<int>(ChecklistJsonFields::integer(json, "displayOrder").value_or(0));
+    item.photoRequiredOnFailure
+        = ChecklistJsonFields::boolean(json, "photoRequiredOnFailure").value_or(false);
+    item.notesRequiredOnFailure
+        = ChecklistJsonFields::boolean(json, "notesRequiredOnFailure").value_or(true);
+    item.isCustom = ChecklistJsonFields::boolean(json, "isCustom").value_or(false);
+    const Json *types = ChecklistJsonFields::present(json, "supportedVehicleTypes");
     if (types && types->is_array()) {
         for (const Json &element : *types) {
             const auto type = VehicleTypeX::tryParse(platform::json::textForm(element));
@@ -146,7 +139,7 @@ CompanyChecklistTemplateItem CompanyChecklistTemplateItem::fromJson(const Json &
                 item.supportedVehicleTypes.append(*type);
         }
     }
-    item.conditionalFeatureKey = text(json, "conditionalFeatureKey");
+    item.conditionalFeatureKey = ChecklistJsonFields::text(json, "conditionalFeatureKey");
     return item;
 }
 
@@ -154,7 +147,7 @@ Json CompanyChecklistTemplateItem::toJson() const
 {
     Json json = Json::object();
     json["id"] = id;
-    json["catalogItemId"] = textOrNull(catalogItemId);
+    json["catalogItemId"] = ChecklistJsonFields::textOrNull(catalogItemId);
     json["title"] = title;
     json["description"] = description;
     json["category"] = ChecklistItemCategoryX::name(category);
@@ -188,20 +181,21 @@ CompanyChecklistTemplateItem CompanyChecklistTemplateItem::copyWith(const Change
 CompanyChecklistTemplate CompanyChecklistTemplate::fromJson(const Json &json)
 {
     CompanyChecklistTemplate result;
-    result.id = idText(json, "id").value_or(QString());
-    result.companyId = idText(json, "companyId").value_or(QString());
-    result.name = text(json, "name").value_or(QString());
-    result.vehicleType
-        = VehicleTypeX::tryParse(idText(json, "vehicleType")).value_or(VehicleType::bus);
-    result.version = static_cast<int>(integer(json, "version").value_or(1));
-    result.status = CompanyChecklistTemplateStatusX::parse(text(json, "status"));
-    for (const Json *element : objectElements(json, "items"))
+    result.id = ChecklistJsonFields::idText(json, "id").value_or(QString());
+    result.companyId = ChecklistJsonFields::idText(json, "companyId").value_or(QString());
+    result.name = ChecklistJsonFields::text(json, "name").value_or(QString());
+    result.vehicleType = VehicleTypeX::tryParse(ChecklistJsonFields::idText(json, "vehicleType"))
+                             .value_or(VehicleType::bus);
+    result.version = static_cast<int>(ChecklistJsonFields::integer(json, "version").value_or(1));
+    result.status
+        = CompanyChecklistTemplateStatusX::parse(ChecklistJsonFields::text(json, "status"));
+    for (const Json *element : ChecklistJsonFields::objectElements(json, "items"))
         result.items.append(CompanyChecklistTemplateItem::fromJson(*element));
-    result.sourceKey = text(json, "sourceKey");
-    result.isBuiltinSeed = boolean(json, "isBuiltinSeed").value_or(false);
-    result.createdAt = instant(json, "createdAt");
-    result.updatedAt = instant(json, "updatedAt");
-    result.publishedAt = instant(json, "publishedAt");
+    result.sourceKey = ChecklistJsonFields::text(json, "sourceKey");
+    result.isBuiltinSeed = ChecklistJsonFields::boolean(json, "isBuiltinSeed").value_or(false);
+    result.createdAt = ChecklistJsonFields::instant(json, "createdAt");
+    result.updatedAt = ChecklistJsonFields::instant(json, "updatedAt");
+    result.publishedAt = ChecklistJsonFields::instant(json, "publishedAt");
     return result;
 }
 
@@ -218,11 +212,11 @@ Json CompanyChecklistTemplate::toJson() const
     for (const CompanyChecklistTemplateItem &item : items)
         list.push_back(item.toJson());
     json["items"] = std::move(list);
-    json["sourceKey"] = textOrNull(sourceKey);
+    json["sourceKey"] = ChecklistJsonFields::textOrNull(sourceKey);
     json["isBuiltinSeed"] = isBuiltinSeed;
-    json["createdAt"] = instantOrNull(createdAt);
-    json["updatedAt"] = instantOrNull(updatedAt);
-    json["publishedAt"] = instantOrNull(publishedAt);
+    json["createdAt"] = ChecklistJsonFields::instantOrNull(createdAt);
+    json["updatedAt"] = ChecklistJsonFields::instantOrNull(updatedAt);
+    json["publishedAt"] = ChecklistJsonFields::instantOrNull(publishedAt);
     return json;
 }
 

@@ -2,13 +2,6 @@
 
 #include "platform/json/json.h"
 
-using OutboxJson::enumIndex;
-using OutboxJson::optionalText;
-using OutboxJson::RecordOutbox;
-using OutboxJson::requiredInstant;
-using OutboxJson::requiredText;
-using OutboxJson::textOrNull;
-
 QString PendingAnnouncementReceipt::operationIdFor(PendingAnnouncementReceiptAction action,
                                                    const QString &announcementId,
                                                    const QString &versionId)
@@ -30,22 +23,22 @@ Json PendingAnnouncementReceipt::toJson() const
     json["action"]
         = action == PendingAnnouncementReceiptAction::acknowledge ? "acknowledge" : "view";
     json["enqueuedAt"] = enqueuedAt.toIso8601String();
-    json["wordingSnapshot"] = textOrNull(wordingSnapshot);
+    json["wordingSnapshot"] = OutboxJson::textOrNull(wordingSnapshot);
     return json;
 }
 
 PendingAnnouncementReceipt PendingAnnouncementReceipt::fromJson(const Json &json)
 {
     PendingAnnouncementReceipt receipt;
-    receipt.clientOperationId = requiredText(json, "clientOperationId");
-    receipt.companyId = requiredText(json, "companyId");
-    receipt.driverId = requiredText(json, "driverId");
-    receipt.announcementId = requiredText(json, "announcementId");
-    receipt.versionId = requiredText(json, "versionId");
+    receipt.clientOperationId = OutboxJson::requiredText(json, "clientOperationId");
+    receipt.companyId = OutboxJson::requiredText(json, "companyId");
+    receipt.driverId = OutboxJson::requiredText(json, "driverId");
+    receipt.announcementId = OutboxJson::requiredText(json, "announcementId");
+    receipt.versionId = OutboxJson::requiredText(json, "versionId");
     receipt.action = static_cast<PendingAnnouncementReceiptAction>(
-        enumIndex(json, "action", {"view", "acknowledge"}));
-    receipt.enqueuedAt = requiredInstant(json, "enqueuedAt");
-    receipt.wordingSnapshot = optionalText(json, "wordingSnapshot");
+        OutboxJson::enumIndex(json, "action", {"view", "acknowledge"}));
+    receipt.enqueuedAt = OutboxJson::requiredInstant(json, "enqueuedAt");
+    receipt.wordingSnapshot = OutboxJson::optionalText(json, "wordingSnapshot");
     return receipt;
 }
 

@@ -2,13 +2,6 @@
 
 #include "platform/json/json.h"
 
-using OutboxJson::enumIndex;
-using OutboxJson::optionalText;
-using OutboxJson::RecordOutbox;
-using OutboxJson::requiredInstant;
-using OutboxJson::requiredText;
-using OutboxJson::textOrNull;
-
 Json PendingDocumentReceiptAction::toJson() const
 {
     Json json = Json::object();
@@ -17,20 +10,20 @@ Json PendingDocumentReceiptAction::toJson() const
     json["driverId"] = driverId;
     json["type"] = type == PendingDocumentReceiptType::acknowledged ? "acknowledged" : "viewed";
     json["enqueuedAt"] = enqueuedAt.toUtcIsoString();
-    json["acknowledgementText"] = textOrNull(acknowledgementText);
+    json["acknowledgementText"] = OutboxJson::textOrNull(acknowledgementText);
     return json;
 }
 
 PendingDocumentReceiptAction PendingDocumentReceiptAction::fromJson(const Json &json)
 {
     PendingDocumentReceiptAction action;
-    action.documentId = requiredText(json, "documentId");
-    action.companyId = requiredText(json, "companyId");
-    action.driverId = requiredText(json, "driverId");
+    action.documentId = OutboxJson::requiredText(json, "documentId");
+    action.companyId = OutboxJson::requiredText(json, "companyId");
+    action.driverId = OutboxJson::requiredText(json, "driverId");
     action.type = static_cast<PendingDocumentReceiptType>(
-        enumIndex(json, "type", {"viewed", "acknowledged"}));
-    action.enqueuedAt = requiredInstant(json, "enqueuedAt");
-    action.acknowledgementText = optionalText(json, "acknowledgementText");
+        OutboxJson::enumIndex(json, "type", {"viewed", "acknowledged"}));
+    action.enqueuedAt = OutboxJson::requiredInstant(json, "enqueuedAt");
+    action.acknowledgementText = OutboxJson::optionalText(json, "acknowledgementText");
     return action;
 }
 

@@ -1,10 +1,5 @@
 #include "fleet/fleet_usage_submission_outbox.h"
 
-using OutboxJson::RecordOutbox;
-using OutboxJson::requiredInstant;
-using OutboxJson::requiredObject;
-using OutboxJson::requiredText;
-
 Json PendingFleetUsageSubmission::toJson() const
 {
     Json json = Json::object();
@@ -20,12 +15,12 @@ Json PendingFleetUsageSubmission::toJson() const
 PendingFleetUsageSubmission PendingFleetUsageSubmission::fromJson(const Json &json)
 {
     PendingFleetUsageSubmission submission;
-    submission.clientOperationId = requiredText(json, "clientOperationId");
-    submission.companyId = requiredText(json, "companyId");
-    submission.driverId = requiredText(json, "driverId");
+    submission.clientOperationId = OutboxJson::requiredText(json, "clientOperationId");
+    submission.companyId = OutboxJson::requiredText(json, "companyId");
+    submission.driverId = OutboxJson::requiredText(json, "driverId");
     submission.action = PendingFleetUsageAction::upsertEvent;
-    submission.payload = requiredObject(json, "payload");
-    submission.enqueuedAt = requiredInstant(json, "enqueuedAt");
+    submission.payload = OutboxJson::requiredObject(json, "payload");
+    submission.enqueuedAt = OutboxJson::requiredInstant(json, "enqueuedAt");
     return submission;
 }
 

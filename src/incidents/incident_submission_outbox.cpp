@@ -1,13 +1,5 @@
 #include "incidents/incident_submission_outbox.h"
 
-using OutboxJson::enumIndex;
-using OutboxJson::optionalText;
-using OutboxJson::RecordOutbox;
-using OutboxJson::requiredInstant;
-using OutboxJson::requiredObject;
-using OutboxJson::requiredText;
-using OutboxJson::textOrNull;
-
 QString PendingIncidentSubmission::operationIdFor(PendingIncidentAction action,
                                                   const std::optional<QString> &incidentId,
                                                   const platform::DateTime &now)
@@ -28,21 +20,21 @@ Json PendingIncidentSubmission::toJson() const
     json["action"] = action == PendingIncidentAction::submit ? "submit" : "saveDraft";
     json["payload"] = payload;
     json["enqueuedAt"] = enqueuedAt.toUtcIsoString();
-    json["incidentId"] = textOrNull(incidentId);
+    json["incidentId"] = OutboxJson::textOrNull(incidentId);
     return json;
 }
 
 PendingIncidentSubmission PendingIncidentSubmission::fromJson(const Json &json)
 {
     PendingIncidentSubmission submission;
-    submission.clientOperationId = requiredText(json, "clientOperationId");
-    submission.companyId = requiredText(json, "companyId");
-    submission.driverId = requiredText(json, "driverId");
-    submission.action
-        = static_cast<PendingIncidentAction>(enumIndex(json, "action", {"saveDraft", "submit"}));
-    submission.payload = requiredObject(json, "payload");
-    submission.enqueuedAt = requiredInstant(json, "enqueuedAt");
-    submission.incidentId = optionalText(json, "incidentId");
+    submission.clientOperationId = OutboxJson::requiredText(json, "clientOperationId");
+    submission.companyId = OutboxJson::requiredText(json, "companyId");
+    submission.driverId = OutboxJson::requiredText(json, "driverId");
+    submission.action = static_cast<PendingIncidentAction>(
+        OutboxJson::enumIndex(json, "action", {"saveDraft", "submit"}));
+    submission.payload = OutboxJson::requiredObject(json, "payload");
+    submission.enqueuedAt = OutboxJson::requiredInstant(json, "enqueuedAt");
+    submission.incidentId = OutboxJson::optionalText(json, "incidentId");
     return submission;
 }
 

@@ -4,6 +4,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/json/json.h"
+
 namespace errors_test {
 
 using namespace platform;
