@@ -1,11 +1,9 @@
 #include "checks/supabase_walkaround_check_repository.h"
 
-#include <exception>
-
+#include "backend/repository_call.h"
 #include "backend/supabase_client_provider.h"
 #include "backend/supabase_ids.h"
 #include "backend/supabase_row_mappers.h"
-#include "backend/supabase_write_error_mapper.h"
 #include "checks/operational_readings_constants.h"
 #include "checks/walkaround_check_rows.h"
 #include "fleet/vehicle_type.h"
@@ -121,21 +119,16 @@ SupabaseWalkaroundCheckRepository::submitCheck(WalkaroundCheck check,
     const QString operationId
         = hasText(clientOperationId) ? *clientOperationId : SupabaseIds::newUuidV4();
     Json params = submitParams(check, operationId, severityByItem);
-    std::exception_ptr failure;
-    try {
-        const Json answer = co_await SupabaseClientProvider::client().rpc(
-            QStringLiteral("submit_walkaround"), std::move(params));
-        const QString checkId = SupabaseRowMappers::idText(answer);
-        if (checkId.isEmpty())
-            throw platform::StateError(noCheckIdMessage);
-        const std::optional<WalkaroundCheck> stored = co_await getSubmittedCheckById(checkId);
-        if (!stored)
-            throw platform::StateError(notReloadedMessage);
-        co_return *stored;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    const Json answer = co_await RepositoryCall::mappedCall(QStringLiteral("submit_walkaround"),
+                                                            std::move(params));
+    const QString checkId = SupabaseRowMappers::idText(answer);
+    if (checkId.isEmpty())
+        throw platform::StateError(noCheckIdMessage);
+    const std::optional<WalkaroundCheck> stored
+        = co_await RepositoryCall::mapped(getSubmittedCheckById(checkId));
+    if (!stored)
+        throw platform::StateError(notReloadedMessage);
+    co_return *stored;
 }
 
 QCoro::Task<QList<WalkaroundCheck>>
@@ -187,18 +180,11 @@ SupabaseWalkaroundCheckRepository::getSubmittedCheckById(QString checkId)
 QCoro::Task<> SupabaseWalkaroundCheckRepository::updateOfficeNote(QString checkId,
                                                                   std::optional<QString> note)
 {
-    std::exception_ptr failure;
-    try {
-        Json params = Json::object();
-        params["p_check_id"] = checkId;
-        params["p_office_note"] = orNull(note);
-        co_await SupabaseClientProvider::client().rpc(QStringLiteral("update_check_office_note"),
-                                                      std::move(params));
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    Json params = Json::object();
+    params["p_check_id"] = checkId;
+    params["p_office_note"] = orNull(note);
+    co_await RepositoryCall::writeCall(QStringLiteral("update_check_office_note"),
+                                       std::move(params));
 }
 
 QCoro::Task<std::optional<WalkaroundCheck>>
@@ -206,22 +192,17 @@ SupabaseWalkaroundCheckRepository::attachEndOfUseReadings(
     QString usageId, double endMileage, std::optional<FuelLevelReading> endFuelLevel,
     std::optional<AdBlueLevelReading> endAdblueLevel)
 {
-    std::exception_ptr failure;
-    try {
-        Json params = Json::object();
-        params["p_usage_id"] = usageId;
-        params["p_end_mileage"] = endMileage;
-        params["p_end_fuel_level"] = fuelOrNull(endFuelLevel);
-        params["p_end_adblue_level"] = adblueOrNull(endAdblueLevel);
-        const Json answer = co_await SupabaseClientProvider::client().rpc(
-            QStringLiteral("attach_end_of_use_readings"), std::move(params));
-        const QString checkId = SupabaseRowMappers::idText(answer);
-        if (checkId.isEmpty())
-            co_return std::nullopt;
-        const std::optional<WalkaroundCheck> check = co_await getSubmittedCheckById(checkId);
-        co_return check;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    Json params = Json::object();
+    params["p_usage_id"] = usageId;
+    params["p_end_mileage"] = endMileage;
+    params["p_end_fuel_level"] = fuelOrNull(endFuelLevel);
+    params["p_end_adblue_level"] = adblueOrNull(endAdblueLevel);
+    const Json answer = co_await RepositoryCall::mappedCall(
+        QStringLiteral("attach_end_of_use_readings"), std::move(params));
+    const QString checkId = SupabaseRowMappers::idText(answer);
+    if (checkId.isEmpty())
+        co_return std::nullopt;
+    const std::optional<WalkaroundCheck> check
+        = co_await RepositoryCall::mapped(getSubmittedCheckById(checkId));
+    co_return check;
 }

@@ -4,7 +4,6 @@
 
 #include "backend/strict_columns.h"
 #include "backend/supabase_row_mappers.h"
-#include "documents/strict_numbers.h"
 #include "platform/errors/errors.h"
 #include "platform/json/text_form.h"
 
@@ -18,9 +17,6 @@ const Json &at(const Json &row, const char *key)
 {
     return platform::json::valueAt(row, key);
 }
-
-using StrictNumbers::optionalWhole;
-using StrictNumbers::requiredNumber;
 
 // Absent or null stays absent; anything else is kept as its text form.
 std::optional<QString> textFormOrNull(const Json &row, const char *key)
@@ -72,8 +68,7 @@ QList<std::pair<QString, int>> parseCounts(const Json &map)
 {
     QList<std::pair<QString, int>> counts;
     for (auto entry = map.cbegin(); entry != map.cend(); ++entry) {
-        counts.append(
-            {QString::fromStdString(entry.key()), StrictNumbers::wholeNumber(entry.value())});
+        counts.append({QString::fromStdString(entry.key()), wholeNumber(entry.value())});
     }
     return counts;
 }
@@ -110,7 +105,7 @@ DriverNote driverNoteFromRow(const Json &row)
     note.driverName = optionalText(row, "driver_name");
     note.hasAttachment = boolOr(row, "has_attachment", false);
     if (!at(row, "overall_rating").is_null())
-        requiredNumber(row, "overall_rating");
+        requiredInt(row, "overall_rating");
     return note;
 }
 
@@ -175,7 +170,7 @@ DriverNoteAttachment driverNoteAttachmentFromRow(const Json &row)
     requiredText(row, "storage_path");
     attachment.originalFilename = requiredText(row, "original_filename");
     requiredText(row, "mime_type");
-    requiredNumber(row, "file_size_bytes");
+    requiredInt(row, "file_size_bytes");
     attachment.isCurrent = boolOr(row, "is_current", true);
     requiredText(row, "uploaded_by");
     attachment.uploadedAt = dateTime(row, "uploaded_at");
@@ -188,12 +183,12 @@ DriverReviewScores driverReviewScoresFromRow(const Json &row)
     requiredText(row, "company_id");
     requiredText(row, "note_id");
     DriverReviewScores scores;
-    scores.attendance = optionalWhole(row, "attendance");
-    scores.timekeeping = optionalWhole(row, "timekeeping");
-    scores.conduct = optionalWhole(row, "conduct");
-    scores.customerService = optionalWhole(row, "customer_service");
-    scores.vehicleCare = optionalWhole(row, "vehicle_care");
-    scores.overallRating = optionalWhole(row, "overall_rating");
+    scores.attendance = optionalInt32(row, "attendance");
+    scores.timekeeping = optionalInt32(row, "timekeeping");
+    scores.conduct = optionalInt32(row, "conduct");
+    scores.customerService = optionalInt32(row, "customer_service");
+    scores.vehicleCare = optionalInt32(row, "vehicle_care");
+    scores.overallRating = optionalInt32(row, "overall_rating");
     dateTime(row, "created_at");
     dateTime(row, "updated_at");
     return scores;

@@ -1,21 +1,16 @@
 #include "incidents/supabase_incident_repository.h"
 
+#include "backend/repository_call.h"
 #include "backend/supabase_row_mappers.h"
-#include "documents/server_function_call.h"
 #include "incidents/incident_rows.h"
 
 namespace {
 
-using ServerFunctionCall::call;
-using ServerFunctionCall::listCall;
-using ServerFunctionCall::objectOf;
-using ServerFunctionCall::textOrNull;
-using ServerFunctionCall::writeCall;
-
-Json instantOrNull(const std::optional<platform::DateTime> &value)
-{
-    return value ? Json(SupabaseRowMappers::instantText(*value)) : Json();
-}
+using RepositoryCall::listCall;
+using RepositoryCall::objectCall;
+using RepositoryCall::writeCall;
+using SupabaseRowMappers::StrictColumns::instantOrNull;
+using SupabaseRowMappers::StrictColumns::textOrNull;
 
 Json flagOrNull(const std::optional<bool> &flag)
 {
@@ -200,7 +195,8 @@ SupabaseIncidentRepository::getDashboardSummary(std::optional<platform::DateTime
 {
     m_scope.requireOfficeProfile();
     Json params{{"p_from", instantOrNull(from)}, {"p_to", instantOrNull(to)}};
-    const Json answer
-        = co_await call(QStringLiteral("get_incident_dashboard_summary"), std::move(params));
-    co_return SupabaseRowMappers::incidentDashboardFromRow(objectOf(answer));
+    const IncidentDashboardSummary summary
+        = co_await objectCall(QStringLiteral("get_incident_dashboard_summary"), std::move(params),
+                              &SupabaseRowMappers::incidentDashboardFromRow);
+    co_return summary;
 }
