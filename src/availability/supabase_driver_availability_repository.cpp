@@ -1,80 +1,15 @@
 #include "availability/supabase_driver_availability_repository.h"
 
-#include <exception>
-
 #include "availability/availability_rows.h"
-#include "backend/supabase_client_provider.h"
-#include "backend/supabase_write_error_mapper.h"
-#include "platform/errors/errors.h"
+#include "backend/repository_call.h"
 
 namespace {
 
-QCoro::Task<Json> driverAvailabilityRepositoryCall(QString function, Json params)
-{
-    const Json answer = co_await SupabaseClientProvider::client().rpc(function, std::move(params));
-    co_return answer;
-}
-
-const Json &driverAvailabilityRepositoryObjectOf(const Json &answer)
-{
-    if (!answer.is_object())
-        throw platform::TypeError(QStringLiteral("Expected an object."));
-    return answer;
-}
-
-// The one record a server function answers: an object, or the first of a non-empty list.
-// Every failure, the empty list's own sentence included, becomes the mapped sentence.
-template <typename Record>
-QCoro::Task<Record> _rpc(QString function, Json params, Record (*read)(const Json &))
-{
-    std::exception_ptr failure;
-    try {
-        const Json answer = co_await driverAvailabilityRepositoryCall(function, std::move(params));
-        if (answer.is_array()) {
-            if (answer.empty())
-                throw platform::StateError(QStringLiteral("No data returned from ") + function
-                                           + QLatin1Char('.'));
-            co_return read(driverAvailabilityRepositoryObjectOf(answer.front()));
-        }
-        co_return read(driverAvailabilityRepositoryObjectOf(answer));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
-}
-
-template <typename Record> QList<Record> listOf(const Json &answer, Record (*read)(const Json &))
-{
-    if (!answer.is_array())
-        throw platform::TypeError(QStringLiteral("Expected a list."));
-    QList<Record> records;
-    records.reserve(static_cast<qsizetype>(answer.size()));
-    for (const Json &element : answer)
-        records.append(read(driverAvailabilityRepositoryObjectOf(element)));
-    return records;
-}
-
-// A list read whose failures pass on as raised.
-template <typename Record>
-QCoro::Task<QList<Record>> rawList(QString function, Json params, Record (*read)(const Json &))
-{
-    const Json answer
-        = co_await driverAvailabilityRepositoryCall(std::move(function), std::move(params));
-    co_return listOf(answer, read);
-}
-
-template <typename Record>
-QCoro::Task<Record> rawObject(QString function, Json params, Record (*read)(const Json &))
-{
-    const Json answer
-        = co_await driverAvailabilityRepositoryCall(std::move(function), std::move(params));
-    co_return read(driverAvailabilityRepositoryObjectOf(answer));
-}
-
-Json driverAvailabilityRepositoryTextOrNull(const std::optional<QString> &text)
-{
-    return text ? Json(*text) : Json(nullptr);
-}
+using RepositoryCall::listCall;
+using RepositoryCall::objectCall;
+using RepositoryCall::writeFirstCall;
+using SupabaseRowMappers::StrictColumns::instantOrNull;
+using SupabaseRowMappers::StrictColumns::textOrNull;
 
 Json boolOrNull(const std::optional<bool> &value)
 {
@@ -84,11 +19,6 @@ Json boolOrNull(const std::optional<bool> &value)
 Json instantText(const platform::DateTime &value)
 {
     return value.toUtcIsoString();
-}
-
-Json driverAvailabilityRepositoryInstantOrNull(const std::optional<platform::DateTime> &value)
-{
-    return value ? instantText(*value) : Json(nullptr);
 }
 
 Json statusOrNull(const std::optional<AvailabilityRequestStatus> &status)
@@ -106,7 +36,7 @@ Json requestIdParams(const QString &requestId)
 Json officeDecisionParams(const QString &requestId, const std::optional<QString> &response)
 {
     Json params = requestIdParams(requestId);
-    params["p_office_response"] = driverAvailabilityRepositoryTextOrNull(response);
+    params["p_office_response"] = textOrNull(response);
     return params;
 }
 
@@ -121,18 +51,12 @@ SupabaseDriverAvailabilityRepository::SupabaseDriverAvailabilityRepository(Compa
 QCoro::Task<QList<AvailabilityType>>
 SupabaseDriverAvailabilityRepository::listAvailabilityTypes(bool includeInactive)
 {
-    std::exception_ptr failure;
-    try {
-        Json params = Json::object();
-        params["p_include_inactive"] = includeInactive;
-        const QList<AvailabilityType> types
-            = co_await rawList(QStringLiteral("list_availability_types"), std::move(params),
-                               &SupabaseRowMappers::availabilityTypeFromRow);
-        co_return types;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    Json params = Json::object();
+    params["p_include_inactive"] = includeInactive;
+    const QList<AvailabilityType> types = co_await RepositoryCall::mappedListCall(
+        QStringLiteral("list_availability_types"), std::move(params),
+        &SupabaseRowMappers::availabilityTypeFromRow);
+    co_return types;
 }
 
 QCoro::Task<AvailabilityType>
@@ -140,9 +64,9 @@ SupabaseDriverAvailabilityRepository::upsertAvailabilityType(AvailabilityTypeDra
 {
     m_scope.requireOfficeProfile();
     Json params = Json::object();
-    params["p_id"] = driverAvailabilityRepositoryTextOrNull(type.id);
+    params["p_id"] = textOrNull(type.id);
     params["p_name"] = type.name;
-    params["p_description"] = driverAvailabilityRepositoryTextOrNull(type.description);
+    params["p_description"] = textOrNull(type.description);
     params["p_pay_category"] = availabilityPayCategoryWireValue(type.payCategory);
     params["p_requires_approval"] = type.requiresApproval;
     params["p_requires_attachment"] = type.requiresAttachment;
@@ -151,8 +75,8 @@ SupabaseDriverAvailabilityRepository::upsertAvailabilityType(AvailabilityTypeDra
     params["p_active"] = type.active;
     params["p_display_order"] = type.displayOrder;
     const AvailabilityType stored
-        = co_await _rpc(QStringLiteral("upsert_availability_type"), std::move(params),
-                        &SupabaseRowMappers::availabilityTypeFromRow);
+        = co_await writeFirstCall(QStringLiteral("upsert_availability_type"), std::move(params),
+                                  &SupabaseRowMappers::availabilityTypeFromRow);
     co_return stored;
 }
 
@@ -160,28 +84,28 @@ QCoro::Task<DriverAvailabilityRequest>
 SupabaseDriverAvailabilityRepository::upsertRequest(DriverAvailabilityRequestDraft request)
 {
     Json params = Json::object();
-    params["p_id"] = driverAvailabilityRepositoryTextOrNull(request.id);
+    params["p_id"] = textOrNull(request.id);
     params["p_driver_id"] = request.driverId;
     params["p_availability_type_id"] = request.availabilityTypeId;
     params["p_start_at"] = instantText(request.startAt);
     params["p_end_at"] = instantText(request.endAt);
     params["p_all_day"] = request.allDay;
-    params["p_driver_reason"] = driverAvailabilityRepositoryTextOrNull(request.driverReason);
-    params["p_office_notes"] = driverAvailabilityRepositoryTextOrNull(request.officeNotes);
+    params["p_driver_reason"] = textOrNull(request.driverReason);
+    params["p_office_notes"] = textOrNull(request.officeNotes);
     params["p_status"] = availabilityRequestStatusWireValue(request.status);
     params["p_return_to_work_required"] = boolOrNull(request.returnToWorkRequired);
     params["p_return_to_work_completed"] = boolOrNull(request.returnToWorkCompleted);
     params["p_open_ended"] = request.openEnded;
-    const DriverAvailabilityRequest stored
-        = co_await _rpc(QStringLiteral("upsert_driver_availability_request"), std::move(params),
-                        &SupabaseRowMappers::driverAvailabilityRequestFromRow);
+    const DriverAvailabilityRequest stored = co_await writeFirstCall(
+        QStringLiteral("upsert_driver_availability_request"), std::move(params),
+        &SupabaseRowMappers::driverAvailabilityRequestFromRow);
     co_return stored;
 }
 
 QCoro::Task<DriverAvailabilityRequest>
 SupabaseDriverAvailabilityRepository::submitRequest(QString requestId)
 {
-    const DriverAvailabilityRequest stored = co_await _rpc(
+    const DriverAvailabilityRequest stored = co_await writeFirstCall(
         QStringLiteral("submit_driver_availability_request"), requestIdParams(requestId),
         &SupabaseRowMappers::driverAvailabilityRequestFromRow);
     co_return stored;
@@ -190,7 +114,7 @@ SupabaseDriverAvailabilityRepository::submitRequest(QString requestId)
 QCoro::Task<DriverAvailabilityRequest>
 SupabaseDriverAvailabilityRepository::cancelRequest(QString requestId)
 {
-    const DriverAvailabilityRequest stored = co_await _rpc(
+    const DriverAvailabilityRequest stored = co_await writeFirstCall(
         QStringLiteral("cancel_driver_availability_request"), requestIdParams(requestId),
         &SupabaseRowMappers::driverAvailabilityRequestFromRow);
     co_return stored;
@@ -203,11 +127,10 @@ SupabaseDriverAvailabilityRepository::approveRequest(QString requestId,
 {
     m_scope.requireOfficeProfile();
     Json params = officeDecisionParams(requestId, officeResponse);
-    params["p_conflict_override_reason"]
-        = driverAvailabilityRepositoryTextOrNull(conflictOverrideReason);
-    const DriverAvailabilityRequest stored
-        = co_await _rpc(QStringLiteral("approve_driver_availability_request"), std::move(params),
-                        &SupabaseRowMappers::driverAvailabilityRequestFromRow);
+    params["p_conflict_override_reason"] = textOrNull(conflictOverrideReason);
+    const DriverAvailabilityRequest stored = co_await writeFirstCall(
+        QStringLiteral("approve_driver_availability_request"), std::move(params),
+        &SupabaseRowMappers::driverAvailabilityRequestFromRow);
     co_return stored;
 }
 
@@ -216,9 +139,9 @@ SupabaseDriverAvailabilityRepository::rejectRequest(QString requestId, QString o
 {
     m_scope.requireOfficeProfile();
     const DriverAvailabilityRequest stored
-        = co_await _rpc(QStringLiteral("reject_driver_availability_request"),
-                        officeDecisionParams(requestId, officeResponse),
-                        &SupabaseRowMappers::driverAvailabilityRequestFromRow);
+        = co_await writeFirstCall(QStringLiteral("reject_driver_availability_request"),
+                                  officeDecisionParams(requestId, officeResponse),
+                                  &SupabaseRowMappers::driverAvailabilityRequestFromRow);
     co_return stored;
 }
 
@@ -228,16 +151,16 @@ SupabaseDriverAvailabilityRepository::requestMoreInformation(QString requestId,
 {
     m_scope.requireOfficeProfile();
     const DriverAvailabilityRequest stored
-        = co_await _rpc(QStringLiteral("request_driver_availability_information"),
-                        officeDecisionParams(requestId, officeResponse),
-                        &SupabaseRowMappers::driverAvailabilityRequestFromRow);
+        = co_await writeFirstCall(QStringLiteral("request_driver_availability_information"),
+                                  officeDecisionParams(requestId, officeResponse),
+                                  &SupabaseRowMappers::driverAvailabilityRequestFromRow);
     co_return stored;
 }
 
 QCoro::Task<DriverAvailabilityRequest>
 SupabaseDriverAvailabilityRepository::getRequest(QString requestId)
 {
-    const DriverAvailabilityRequest request = co_await rawObject(
+    const DriverAvailabilityRequest request = co_await objectCall(
         QStringLiteral("get_driver_availability_request"), requestIdParams(requestId),
         &SupabaseRowMappers::driverAvailabilityRequestFromRow);
     co_return request;
@@ -249,11 +172,11 @@ QCoro::Task<QList<DriverAvailabilityRequest>> SupabaseDriverAvailabilityReposito
 {
     Json params = Json::object();
     params["p_status"] = statusOrNull(status);
-    params["p_from"] = driverAvailabilityRepositoryInstantOrNull(from);
-    params["p_to"] = driverAvailabilityRepositoryInstantOrNull(to);
+    params["p_from"] = instantOrNull(from);
+    params["p_to"] = instantOrNull(to);
     const QList<DriverAvailabilityRequest> requests
-        = co_await rawList(QStringLiteral("list_my_availability_requests"), std::move(params),
-                           &SupabaseRowMappers::driverAvailabilityRequestFromRow);
+        = co_await listCall(QStringLiteral("list_my_availability_requests"), std::move(params),
+                            &SupabaseRowMappers::driverAvailabilityRequestFromRow);
     co_return requests;
 }
 
@@ -262,20 +185,19 @@ SupabaseDriverAvailabilityRepository::listRequests(DriverAvailabilityRequestFilt
 {
     m_scope.requireOfficeProfile();
     Json params = Json::object();
-    params["p_driver_id"] = driverAvailabilityRepositoryTextOrNull(filter.driverId);
-    params["p_depot_id"] = driverAvailabilityRepositoryTextOrNull(filter.depotId);
-    params["p_availability_type_id"]
-        = driverAvailabilityRepositoryTextOrNull(filter.availabilityTypeId);
+    params["p_driver_id"] = textOrNull(filter.driverId);
+    params["p_depot_id"] = textOrNull(filter.depotId);
+    params["p_availability_type_id"] = textOrNull(filter.availabilityTypeId);
     params["p_status"] = statusOrNull(filter.status);
-    params["p_from"] = driverAvailabilityRepositoryInstantOrNull(filter.from);
-    params["p_to"] = driverAvailabilityRepositoryInstantOrNull(filter.to);
+    params["p_from"] = instantOrNull(filter.from);
+    params["p_to"] = instantOrNull(filter.to);
     params["p_has_conflict"] = boolOrNull(filter.hasConflict);
     params["p_return_to_work_outstanding"] = boolOrNull(filter.returnToWorkOutstanding);
     params["p_has_attachment"] = boolOrNull(filter.hasAttachment);
     params["p_include_archived"] = filter.includeArchived;
     const QList<DriverAvailabilityRequest> requests
-        = co_await rawList(QStringLiteral("list_driver_availability_requests"), std::move(params),
-                           &SupabaseRowMappers::driverAvailabilityRequestFromRow);
+        = co_await listCall(QStringLiteral("list_driver_availability_requests"), std::move(params),
+                            &SupabaseRowMappers::driverAvailabilityRequestFromRow);
     co_return requests;
 }
 
@@ -290,16 +212,16 @@ SupabaseDriverAvailabilityRepository::registerAttachment(QString requestId, QStr
     params["p_mime_type"] = mimeType;
     params["p_file_size_bytes"] = fileSizeBytes;
     params["p_replace_existing"] = replaceExisting;
-    const AvailabilityAttachment stored
-        = co_await _rpc(QStringLiteral("register_driver_availability_attachment"),
-                        std::move(params), &SupabaseRowMappers::availabilityAttachmentFromRow);
+    const AvailabilityAttachment stored = co_await writeFirstCall(
+        QStringLiteral("register_driver_availability_attachment"), std::move(params),
+        &SupabaseRowMappers::availabilityAttachmentFromRow);
     co_return stored;
 }
 
 QCoro::Task<QList<AvailabilityConflict>>
 SupabaseDriverAvailabilityRepository::listConflicts(QString requestId)
 {
-    const QList<AvailabilityConflict> conflicts = co_await rawList(
+    const QList<AvailabilityConflict> conflicts = co_await listCall(
         QStringLiteral("list_driver_availability_conflicts"), requestIdParams(requestId),
         &SupabaseRowMappers::availabilityConflictFromRow);
     co_return conflicts;
@@ -308,7 +230,7 @@ SupabaseDriverAvailabilityRepository::listConflicts(QString requestId)
 QCoro::Task<QList<AvailabilityHistoryEntry>>
 SupabaseDriverAvailabilityRepository::listHistory(QString requestId)
 {
-    const QList<AvailabilityHistoryEntry> history = co_await rawList(
+    const QList<AvailabilityHistoryEntry> history = co_await listCall(
         QStringLiteral("list_driver_availability_history"), requestIdParams(requestId),
         &SupabaseRowMappers::availabilityHistoryFromRow);
     co_return history;
@@ -323,13 +245,13 @@ QCoro::Task<QList<AvailabilityCalendarEntry>> SupabaseDriverAvailabilityReposito
     Json params = Json::object();
     params["p_from"] = instantText(from);
     params["p_to"] = instantText(to);
-    params["p_driver_id"] = driverAvailabilityRepositoryTextOrNull(driverId);
-    params["p_depot_id"] = driverAvailabilityRepositoryTextOrNull(depotId);
-    params["p_availability_type_id"] = driverAvailabilityRepositoryTextOrNull(availabilityTypeId);
+    params["p_driver_id"] = textOrNull(driverId);
+    params["p_depot_id"] = textOrNull(depotId);
+    params["p_availability_type_id"] = textOrNull(availabilityTypeId);
     params["p_status"] = statusOrNull(status);
     const QList<AvailabilityCalendarEntry> entries
-        = co_await rawList(QStringLiteral("list_driver_availability_calendar"), std::move(params),
-                           &SupabaseRowMappers::availabilityCalendarEntryFromRow);
+        = co_await listCall(QStringLiteral("list_driver_availability_calendar"), std::move(params),
+                            &SupabaseRowMappers::availabilityCalendarEntryFromRow);
     co_return entries;
 }
 
@@ -339,19 +261,19 @@ SupabaseDriverAvailabilityRepository::getDashboardSummary(std::optional<QString>
 {
     m_scope.requireOfficeProfile();
     Json params = Json::object();
-    params["p_driver_id"] = driverAvailabilityRepositoryTextOrNull(driverId);
-    params["p_depot_id"] = driverAvailabilityRepositoryTextOrNull(depotId);
-    const AvailabilityDashboardSummary summary
-        = co_await rawObject(QStringLiteral("get_driver_availability_dashboard"), std::move(params),
-                             &SupabaseRowMappers::availabilityDashboardFromJson);
+    params["p_driver_id"] = textOrNull(driverId);
+    params["p_depot_id"] = textOrNull(depotId);
+    const AvailabilityDashboardSummary summary = co_await objectCall(
+        QStringLiteral("get_driver_availability_dashboard"), std::move(params),
+        &SupabaseRowMappers::availabilityDashboardFromJson);
     co_return summary;
 }
 
 QCoro::Task<DriverAvailabilitySummary> SupabaseDriverAvailabilityRepository::getDriverSummary()
 {
     const DriverAvailabilitySummary summary
-        = co_await rawObject(QStringLiteral("get_driver_availability_summary"), Json::object(),
-                             &SupabaseRowMappers::driverAvailabilitySummaryFromJson);
+        = co_await objectCall(QStringLiteral("get_driver_availability_summary"), Json::object(),
+                              &SupabaseRowMappers::driverAvailabilitySummaryFromJson);
     co_return summary;
 }
 
@@ -363,16 +285,16 @@ SupabaseDriverAvailabilityRepository::getHolidayAllowance(QString driverId,
     params["p_driver_id"] = driverId;
     params["p_holiday_year"] = holidayYear ? Json(*holidayYear) : Json(nullptr);
     const DriverHolidayAllowance allowance
-        = co_await _rpc(QStringLiteral("get_driver_holiday_allowance"), std::move(params),
-                        &SupabaseRowMappers::driverHolidayAllowanceFromRow);
+        = co_await writeFirstCall(QStringLiteral("get_driver_holiday_allowance"), std::move(params),
+                                  &SupabaseRowMappers::driverHolidayAllowanceFromRow);
     co_return allowance;
 }
 
 QCoro::Task<DriverAvailabilitySettings> SupabaseDriverAvailabilityRepository::getSettings()
 {
-    const DriverAvailabilitySettings settings
-        = co_await _rpc(QStringLiteral("get_driver_availability_settings"), Json::object(),
-                        &SupabaseRowMappers::driverAvailabilitySettingsFromRow);
+    const DriverAvailabilitySettings settings = co_await writeFirstCall(
+        QStringLiteral("get_driver_availability_settings"), Json::object(),
+        &SupabaseRowMappers::driverAvailabilitySettingsFromRow);
     co_return settings;
 }
 
@@ -393,8 +315,8 @@ SupabaseDriverAvailabilityRepository::upsertSettings(DriverAvailabilitySettings 
         : Json(nullptr);
     params["p_conflict_behaviour"]
         = availabilityConflictBehaviourWireValue(settings.conflictBehaviour);
-    const DriverAvailabilitySettings stored
-        = co_await _rpc(QStringLiteral("upsert_driver_availability_settings"), std::move(params),
-                        &SupabaseRowMappers::driverAvailabilitySettingsFromRow);
+    const DriverAvailabilitySettings stored = co_await writeFirstCall(
+        QStringLiteral("upsert_driver_availability_settings"), std::move(params),
+        &SupabaseRowMappers::driverAvailabilitySettingsFromRow);
     co_return stored;
 }

@@ -1,59 +1,30 @@
 #include "availability/supabase_work_availability_repository.h"
 
-#include <exception>
-
-#include "documents/server_function_call.h"
+#include "backend/repository_call.h"
 #include "fleet/vehicle_usage_rows.h"
-#include "platform/errors/errors.h"
 
 namespace {
 
-using ServerFunctionCall::call;
-using ServerFunctionCall::objectOf;
-using ServerFunctionCall::textOrNull;
-using ServerFunctionCall::throwMapped;
+using SupabaseRowMappers::StrictColumns::instantOrNull;
+using SupabaseRowMappers::StrictColumns::textOrNull;
 
 Json instant(const platform::DateTime &value)
 {
     return value.toUtcIsoString();
 }
 
-Json workAvailabilityRepositoryInstantOrNull(const std::optional<platform::DateTime> &value)
-{
-    return value ? instant(*value) : Json();
-}
-
 // Every failure, a wrong-shaped answer included, becomes the mapped sentence.
 QCoro::Task<QList<WorkAvailabilityOffer>> rpcList(QString function, Json params)
 {
-    std::exception_ptr failure;
-    try {
-        const Json answer = co_await call(std::move(function), std::move(params));
-        co_return ServerFunctionCall::listOf(answer,
-                                             &SupabaseRowMappers::workAvailabilityOfferFromRow);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    throwMapped(failure);
+    return RepositoryCall::mappedListCall(std::move(function), std::move(params),
+                                          &SupabaseRowMappers::workAvailabilityOfferFromRow);
 }
 
 // An object, or the first of a non-empty list; an empty list has a sentence of its own.
 QCoro::Task<WorkAvailabilityOffer> rpcOne(QString function, Json params)
 {
-    std::exception_ptr failure;
-    try {
-        const Json answer = co_await call(function, std::move(params));
-        if (answer.is_array()) {
-            if (answer.empty())
-                throw platform::StateError(QStringLiteral("No data returned from ") + function
-                                           + QLatin1Char('.'));
-            co_return SupabaseRowMappers::workAvailabilityOfferFromRow(objectOf(answer.front()));
-        }
-        co_return SupabaseRowMappers::workAvailabilityOfferFromRow(objectOf(answer));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    throwMapped(failure);
+    return RepositoryCall::writeFirstCall(std::move(function), std::move(params),
+                                          &SupabaseRowMappers::workAvailabilityOfferFromRow);
 }
 
 } // namespace
@@ -70,7 +41,7 @@ QCoro::Task<QList<WorkAvailabilityOffer>> SupabaseWorkAvailabilityRepository::li
     m_scope.requireDriverProfile();
     Json params = Json::object();
     params["p_from"] = instant(from);
-    params["p_to"] = workAvailabilityRepositoryInstantOrNull(to);
+    params["p_to"] = instantOrNull(to);
     params["p_include_withdrawn"] = includeWithdrawn;
     QList<WorkAvailabilityOffer> offers
         = co_await rpcList(QStringLiteral("list_my_work_availability_offers"), std::move(params));
@@ -113,7 +84,7 @@ SupabaseWorkAvailabilityRepository::listOffers(std::optional<QString> driverId,
     m_scope.requireOfficeProfile();
     Json params = Json::object();
     params["p_from"] = instant(from);
-    params["p_to"] = workAvailabilityRepositoryInstantOrNull(to);
+    params["p_to"] = instantOrNull(to);
     params["p_driver_id"] = textOrNull(driverId);
     params["p_include_withdrawn"] = includeWithdrawn;
     QList<WorkAvailabilityOffer> offers

@@ -15,13 +15,21 @@ namespace {
     throw platform::TypeError(QStringLiteral("Expected %1.").arg(QLatin1String(wanted)));
 }
 
-int clampToInt(qint64 value)
+// A number of any JSON kind: integers as they are, reals truncated toward zero, both saturating
+// at the ends of qint64.
+qint64 truncatedNumber(const Json &value)
 {
-    if (value > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    if (value < std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number_unsigned())
+        return static_cast<qint64>(
+            std::min<quint64>(value.get<quint64>(), std::numeric_limits<qint64>::max()));
+    const double truncated = std::trunc(value.get<double>());
+    if (truncated >= 9.2e18)
+        return std::numeric_limits<qint64>::max();
+    if (truncated <= -9.2e18)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(truncated);
 }
 
 } // namespace
@@ -59,26 +67,15 @@ std::optional<qint64> optionalInt(const Json &row, const char *name)
     const Json &value = column(row, name);
     if (value.is_null())
         return std::nullopt;
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number_unsigned())
-        return static_cast<qint64>(
-            std::min<quint64>(value.get<quint64>(), std::numeric_limits<qint64>::max()));
-    if (value.is_number_float()) {
-        const double truncated = std::trunc(value.get<double>());
-        if (truncated >= 9.2e18)
-            return std::numeric_limits<qint64>::max();
-        if (truncated <= -9.2e18)
-            return std::numeric_limits<qint64>::min();
-        return static_cast<qint64>(truncated);
-    }
-    wrongKind("a number or null");
+    if (!value.is_number())
+        wrongKind("a number or null");
+    return truncatedNumber(value);
 }
 
 int intOr(const Json &row, const char *name, int fallback)
 {
     const std::optional<qint64> value = optionalInt(row, name);
-    return value ? clampToInt(*value) : fallback;
+    return value ? saturated(*value) : fallback;
 }
 
 std::optional<int> optionalInt32(const Json &row, const char *name)
@@ -86,7 +83,7 @@ std::optional<int> optionalInt32(const Json &row, const char *name)
     const std::optional<qint64> value = optionalInt(row, name);
     if (!value)
         return std::nullopt;
-    return clampToInt(*value);
+    return saturated(*value);
 }
 
 qint64 requiredInt(const Json &row, const char *name)
@@ -95,6 +92,22 @@ qint64 requiredInt(const Json &row, const char *name)
     if (!value)
         wrongKind("a number");
     return *value;
+}
+
+int saturated(qint64 value)
+{
+    if (value > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (value < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+int wholeNumber(const Json &value)
+{
+    if (!value.is_number())
+        wrongKind("a number");
+    return saturated(truncatedNumber(value));
 }
 
 std::optional<bool> optionalBool(const Json &row, const char *name)
@@ -137,6 +150,37 @@ QString requiredId(const Json &row, const QString &label, const char *name)
         throw platform::StateError(label + QLatin1Char(' ') + QString::fromLatin1(name)
                                    + QStringLiteral(" is missing."));
     return id;
+}
+
+const Json &objectOf(const Json &answer)
+{
+    if (!answer.is_object())
+        wrongKind("an object");
+    return answer;
+}
+
+const Json &listAnswer(const Json &answer)
+{
+    if (!answer.is_array())
+        wrongKind("a list");
+    return answer;
+}
+
+Json textOrNull(const std::optional<QString> &text)
+{
+    return text ? Json(*text) : Json();
+}
+
+Json dateOrNull(const std::optional<platform::DateTime> &value)
+{
+    if (!value)
+        return Json();
+    return value->toIso8601String().section(QLatin1Char('T'), 0, 0);
+}
+
+Json instantOrNull(const std::optional<platform::DateTime> &value)
+{
+    return value ? Json(value->toUtcIsoString()) : Json();
 }
 
 } // namespace SupabaseRowMappers::StrictColumns

@@ -1,11 +1,9 @@
 #include "checks/supabase_walkaround_check_repository.h"
 
-#include <exception>
-
+#include "backend/repository_call.h"
 #include "backend/supabase_client_provider.h"
 #include "backend/supabase_ids.h"
 #include "backend/supabase_row_mappers.h"
-#include "backend/supabase_write_error_mapper.h"
 #include "checks/operational_readings_constants.h"
 #include "checks/walkaround_check_rows.h"
 #include "fleet/vehicle_type.h"
@@ -20,7 +18,7 @@ using platform::supabase::PostgrestQuery;
 const QString kTable = QStringLiteral("walkaround_checks");
 const QString kColumns = QStringLiteral("*, vehicles(odometer_unit)");
 
-template <typename T> Json walkaroundCheckRepositoryOrNull(const std::optional<T> &value)
+template <typename T> Json orNull(const std::optional<T> &value)
 {
     return value ? Json(*value) : Json();
 }
@@ -35,7 +33,7 @@ Json adblueOrNull(std::optional<AdBlueLevelReading> reading)
     return reading ? Json(AdBlueLevelReadingX::name(*reading)) : Json();
 }
 
-bool walkaroundCheckRepositoryHasText(const std::optional<QString> &value)
+bool hasText(const std::optional<QString> &value)
 {
     return value && !value->isEmpty();
 }
@@ -63,8 +61,7 @@ QList<WalkaroundCheck> checksFromRows(const Json &rows)
 
 Json snapshotOf(const WalkaroundCheck &check)
 {
-    if (!walkaroundCheckRepositoryHasText(check.templateId)
-        && !walkaroundCheckRepositoryHasText(check.templateKey) && !check.templateVersion)
+    if (!hasText(check.templateId) && !hasText(check.templateKey) && !check.templateVersion)
         return SupabaseRowMappers::checklistSnapshotToJson(check.items);
     std::optional<QString> vehicleType;
     if (check.vehicle.vehicleType)
@@ -75,9 +72,8 @@ Json snapshotOf(const WalkaroundCheck &check)
 }
 
 // The twenty parameters, each always present.
-Json walkaroundCheckRepositorySubmitParams(const WalkaroundCheck &check,
-                                           const QString &clientOperationId,
-                                           const QHash<QString, DefectSeverity> &severityByItem)
+Json submitParams(const WalkaroundCheck &check, const QString &clientOperationId,
+                  const QHash<QString, DefectSeverity> &severityByItem)
 {
     Json severities = Json::object();
     for (auto it = severityByItem.cbegin(); it != severityByItem.cend(); ++it)
@@ -92,20 +88,19 @@ Json walkaroundCheckRepositorySubmitParams(const WalkaroundCheck &check,
     params["p_checklist_snapshot"] = snapshotOf(check);
     params["p_started_at"] = SupabaseRowMappers::instantText(check.startedAt);
     params["p_submitted_at"] = SupabaseRowMappers::instantText(submittedAt);
-    params["p_duration_seconds"] = walkaroundCheckRepositoryOrNull(check.durationSeconds);
+    params["p_duration_seconds"] = orNull(check.durationSeconds);
     params["p_defect_notes"] = Json();
-    params["p_shift_id"] = walkaroundCheckRepositoryOrNull(check.shiftId);
-    params["p_shift_vehicle_usage_id"] = walkaroundCheckRepositoryOrNull(check.shiftVehicleUsageId);
+    params["p_shift_id"] = orNull(check.shiftId);
+    params["p_shift_vehicle_usage_id"] = orNull(check.shiftVehicleUsageId);
     params["p_client_operation_id"] = clientOperationId;
     params["p_driver_confirmation"] = true;
     params["p_severity_by_item"] = severities;
     params["p_fuel_level"] = fuelOrNull(check.fuelLevel);
     params["p_adblue_level"] = adblueOrNull(check.adblueLevel);
-    params["p_template_id"] = walkaroundCheckRepositoryOrNull(check.templateId);
-    params["p_template_key"] = walkaroundCheckRepositoryOrNull(check.templateKey);
-    params["p_template_version"] = walkaroundCheckRepositoryOrNull(check.templateVersion);
-    params["p_mileage_override_reason"]
-        = walkaroundCheckRepositoryOrNull(check.mileageOverrideReason);
+    params["p_template_id"] = orNull(check.templateId);
+    params["p_template_key"] = orNull(check.templateKey);
+    params["p_template_version"] = orNull(check.templateVersion);
+    params["p_mileage_override_reason"] = orNull(check.mileageOverrideReason);
     params["p_mileage_override_confirmed"] = check.mileageOverrideConfirmed;
     return params;
 }
@@ -121,25 +116,19 @@ SupabaseWalkaroundCheckRepository::submitCheck(WalkaroundCheck check,
                                                std::optional<QString> clientOperationId,
                                                QHash<QString, DefectSeverity> severityByItem)
 {
-    const QString operationId = walkaroundCheckRepositoryHasText(clientOperationId)
-        ? *clientOperationId
-        : SupabaseIds::newUuidV4();
-    Json params = walkaroundCheckRepositorySubmitParams(check, operationId, severityByItem);
-    std::exception_ptr failure;
-    try {
-        const Json answer = co_await SupabaseClientProvider::client().rpc(
-            QStringLiteral("submit_walkaround"), std::move(params));
-        const QString checkId = SupabaseRowMappers::idText(answer);
-        if (checkId.isEmpty())
-            throw platform::StateError(noCheckIdMessage);
-        const std::optional<WalkaroundCheck> stored = co_await getSubmittedCheckById(checkId);
-        if (!stored)
-            throw platform::StateError(notReloadedMessage);
-        co_return *stored;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    const QString operationId
+        = hasText(clientOperationId) ? *clientOperationId : SupabaseIds::newUuidV4();
+    Json params = submitParams(check, operationId, severityByItem);
+    const Json answer = co_await RepositoryCall::mappedCall(QStringLiteral("submit_walkaround"),
+                                                            std::move(params));
+    const QString checkId = SupabaseRowMappers::idText(answer);
+    if (checkId.isEmpty())
+        throw platform::StateError(noCheckIdMessage);
+    const std::optional<WalkaroundCheck> stored
+        = co_await RepositoryCall::mapped(getSubmittedCheckById(checkId));
+    if (!stored)
+        throw platform::StateError(notReloadedMessage);
+    co_return *stored;
 }
 
 QCoro::Task<QList<WalkaroundCheck>>
@@ -148,9 +137,9 @@ SupabaseWalkaroundCheckRepository::getSubmittedChecks(std::optional<QString> dri
 {
     const QString companyId = m_scope.requiredCompanyId();
     PostgrestQuery query = submittedChecks(companyId);
-    if (walkaroundCheckRepositoryHasText(driverId))
+    if (hasText(driverId))
         query = query.eq(QStringLiteral("driver_id"), *driverId);
-    if (walkaroundCheckRepositoryHasText(vehicleId))
+    if (hasText(vehicleId))
         query = query.eq(QStringLiteral("vehicle_id"), *vehicleId);
     query = query.order(QStringLiteral("submitted_at"), Order::Descending).limit(limit);
     const Json rows = co_await query.execute();
@@ -191,18 +180,11 @@ SupabaseWalkaroundCheckRepository::getSubmittedCheckById(QString checkId)
 QCoro::Task<> SupabaseWalkaroundCheckRepository::updateOfficeNote(QString checkId,
                                                                   std::optional<QString> note)
 {
-    std::exception_ptr failure;
-    try {
-        Json params = Json::object();
-        params["p_check_id"] = checkId;
-        params["p_office_note"] = walkaroundCheckRepositoryOrNull(note);
-        co_await SupabaseClientProvider::client().rpc(QStringLiteral("update_check_office_note"),
-                                                      std::move(params));
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    Json params = Json::object();
+    params["p_check_id"] = checkId;
+    params["p_office_note"] = orNull(note);
+    co_await RepositoryCall::writeCall(QStringLiteral("update_check_office_note"),
+                                       std::move(params));
 }
 
 QCoro::Task<std::optional<WalkaroundCheck>>
@@ -210,22 +192,17 @@ SupabaseWalkaroundCheckRepository::attachEndOfUseReadings(
     QString usageId, double endMileage, std::optional<FuelLevelReading> endFuelLevel,
     std::optional<AdBlueLevelReading> endAdblueLevel)
 {
-    std::exception_ptr failure;
-    try {
-        Json params = Json::object();
-        params["p_usage_id"] = usageId;
-        params["p_end_mileage"] = endMileage;
-        params["p_end_fuel_level"] = fuelOrNull(endFuelLevel);
-        params["p_end_adblue_level"] = adblueOrNull(endAdblueLevel);
-        const Json answer = co_await SupabaseClientProvider::client().rpc(
-            QStringLiteral("attach_end_of_use_readings"), std::move(params));
-        const QString checkId = SupabaseRowMappers::idText(answer);
-        if (checkId.isEmpty())
-            co_return std::nullopt;
-        const std::optional<WalkaroundCheck> check = co_await getSubmittedCheckById(checkId);
-        co_return check;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    Json params = Json::object();
+    params["p_usage_id"] = usageId;
+    params["p_end_mileage"] = endMileage;
+    params["p_end_fuel_level"] = fuelOrNull(endFuelLevel);
+    params["p_end_adblue_level"] = adblueOrNull(endAdblueLevel);
+    const Json answer = co_await RepositoryCall::mappedCall(
+        QStringLiteral("attach_end_of_use_readings"), std::move(params));
+    const QString checkId = SupabaseRowMappers::idText(answer);
+    if (checkId.isEmpty())
+        co_return std::nullopt;
+    const std::optional<WalkaroundCheck> check
+        = co_await RepositoryCall::mapped(getSubmittedCheckById(checkId));
+    co_return check;
 }

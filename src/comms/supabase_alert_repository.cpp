@@ -1,9 +1,7 @@
 #include "comms/supabase_alert_repository.h"
 
-#include <exception>
-
+#include "backend/repository_call.h"
 #include "backend/supabase_client_provider.h"
-#include "backend/supabase_write_error_mapper.h"
 #include "comms/alert_rows.h"
 #include "platform/errors/errors.h"
 
@@ -48,26 +46,12 @@ QCoro::Task<QList<Alert>> SupabaseAlertRepository::getAlerts(AlertStatus status)
 
 QCoro::Task<> SupabaseAlertRepository::acknowledge(QString alertId)
 {
-    std::exception_ptr failure;
-    try {
-        const Json params{{"p_alert_id", alertId}};
-        co_await SupabaseClientProvider::client().rpc(QStringLiteral("acknowledge_alert"), params);
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    Json params{{"p_alert_id", alertId}};
+    co_await RepositoryCall::writeCall(QStringLiteral("acknowledge_alert"), std::move(params));
 }
 
 QCoro::Task<> SupabaseAlertRepository::resolve(QString alertId, QString note)
 {
-    std::exception_ptr failure;
-    try {
-        const Json params{{"p_alert_id", alertId}, {"p_note", note}};
-        co_await SupabaseClientProvider::client().rpc(QStringLiteral("resolve_alert"), params);
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    Json params{{"p_alert_id", alertId}, {"p_note", note}};
+    co_await RepositoryCall::writeCall(QStringLiteral("resolve_alert"), std::move(params));
 }

@@ -1,26 +1,17 @@
 #include "comms/supabase_announcement_repository.h"
 
 #include <cstdlib>
-#include <exception>
 
-#include "backend/supabase_client_provider.h"
+#include "backend/repository_call.h"
 #include "backend/supabase_row_mappers.h"
-#include "backend/supabase_write_error_mapper.h"
 #include "comms/announcement_rows.h"
 #include "platform/errors/errors.h"
 
 namespace {
 
-QCoro::Task<Json> announcementRepositoryCall(QString function, Json params)
-{
-    const Json result = co_await SupabaseClientProvider::client().rpc(function, std::move(params));
-    co_return result;
-}
-
-Json announcementRepositoryTextOrNull(const std::optional<QString> &value)
-{
-    return value ? Json(*value) : Json();
-}
+using RepositoryCall::call;
+using SupabaseRowMappers::StrictColumns::instantOrNull;
+using SupabaseRowMappers::StrictColumns::textOrNull;
 
 // The wall clock the value holds, with its offset, so that the backend reads the instant meant
 // rather than its own zone's time of that name.
@@ -39,9 +30,10 @@ Json boundText(const std::optional<platform::DateTime> &value)
               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-Json announcementRepositoryInstantOrNull(const std::optional<platform::DateTime> &value)
+AnnouncementReceipt announcementReceiptFrom(const Json &result)
 {
-    return value ? Json(SupabaseRowMappers::instantText(*value)) : Json();
+    return SupabaseRowMappers::announcementReceiptFromRow(
+        SupabaseRowMappers::asJsonObject(result, QStringLiteral("Announcement receipt")));
 }
 
 } // namespace
@@ -78,9 +70,8 @@ SupabaseAnnouncementRepository::listDriverAnnouncements(std::optional<QString> f
 {
     m_scope.requireDriverProfile();
     Json params = Json::object();
-    params["p_filter"] = announcementRepositoryTextOrNull(filter);
-    const Json result
-        = co_await announcementRepositoryCall(QStringLiteral("list_driver_announcements"), params);
+    params["p_filter"] = textOrNull(filter);
+    const Json result = co_await call(QStringLiteral("list_driver_announcements"), params);
     co_return _mapRows<Announcement>(result, &SupabaseRowMappers::announcementFromRow);
 }
 
@@ -89,8 +80,7 @@ SupabaseAnnouncementRepository::getDriverAnnouncement(QString announcementId)
 {
     m_scope.requireDriverProfile();
     const Json params{{"p_announcement_id", announcementId}};
-    const Json result
-        = co_await announcementRepositoryCall(QStringLiteral("get_driver_announcement"), params);
+    const Json result = co_await call(QStringLiteral("get_driver_announcement"), params);
     co_return _detailFromRpc(result);
 }
 
@@ -120,15 +110,8 @@ SupabaseAnnouncementRepository::acknowledge(QString announcementId, QString vers
 QCoro::Task<AnnouncementReceipt> SupabaseAnnouncementRepository::receipt(QString function,
                                                                          Json params)
 {
-    std::exception_ptr failure;
-    try {
-        const Json result = co_await announcementRepositoryCall(function, std::move(params));
-        co_return SupabaseRowMappers::announcementReceiptFromRow(
-            SupabaseRowMappers::asJsonObject(result, QStringLiteral("Announcement receipt")));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    return RepositoryCall::mappedCall(std::move(function), std::move(params),
+                                      &announcementReceiptFrom);
 }
 
 QCoro::Task<DriverAnnouncementSummary> SupabaseAnnouncementRepository::getDriverSummary()
@@ -142,16 +125,15 @@ QCoro::Task<QList<AnnouncementRecipientStatusRow>>
 SupabaseAnnouncementRepository::listRecipientStatus(QString announcementId)
 {
     const Json params{{"p_announcement_id", announcementId}};
-    const Json result = co_await announcementRepositoryCall(
-        QStringLiteral("list_announcement_recipient_status"), params);
+    const Json result = co_await call(QStringLiteral("list_announcement_recipient_status"), params);
     co_return _mapRows<AnnouncementRecipientStatusRow>(
         result, &SupabaseRowMappers::announcementRecipientStatusFromRow);
 }
 
 QCoro::Task<AnnouncementDashboardSummary> SupabaseAnnouncementRepository::getDashboardSummary()
 {
-    const Json result = co_await announcementRepositoryCall(
-        QStringLiteral("get_announcement_dashboard_summary"), Json::object());
+    const Json result
+        = co_await call(QStringLiteral("get_announcement_dashboard_summary"), Json::object());
     co_return SupabaseRowMappers::announcementDashboardFromRow(
         SupabaseRowMappers::asJsonObject(result, QStringLiteral("Announcement dashboard")));
 }
@@ -162,15 +144,14 @@ SupabaseAnnouncementRepository::listOfficeAnnouncements(OfficeAnnouncementFilter
     Json params = Json::object();
     params["p_status"]
         = filter.status ? Json(AnnouncementPublicationStatusX::wireValue(*filter.status)) : Json();
-    params["p_category_id"] = announcementRepositoryTextOrNull(filter.categoryId);
+    params["p_category_id"] = textOrNull(filter.categoryId);
     params["p_severity"] = nullptr;
-    params["p_search"] = announcementRepositoryTextOrNull(filter.search);
+    params["p_search"] = textOrNull(filter.search);
     params["p_publish_from"] = boundText(filter.publishFrom);
     params["p_publish_to"] = boundText(filter.publishTo);
     params["p_expires_from"] = boundText(filter.expiryFrom);
     params["p_expires_to"] = boundText(filter.expiryTo);
-    const Json result
-        = co_await announcementRepositoryCall(QStringLiteral("list_office_announcements"), params);
+    const Json result = co_await call(QStringLiteral("list_office_announcements"), params);
     co_return _mapRows<Announcement>(result, &SupabaseRowMappers::announcementFromRow);
 }
 
@@ -178,8 +159,7 @@ QCoro::Task<AnnouncementDetail>
 SupabaseAnnouncementRepository::getOfficeAnnouncement(QString announcementId)
 {
     const Json params{{"p_announcement_id", announcementId}};
-    const Json result
-        = co_await announcementRepositoryCall(QStringLiteral("get_office_announcement"), params);
+    const Json result = co_await call(QStringLiteral("get_office_announcement"), params);
     co_return _detailFromRpc(result);
 }
 
@@ -187,8 +167,7 @@ QCoro::Task<QList<AnnouncementCategory>>
 SupabaseAnnouncementRepository::listCategories(bool includeInactive)
 {
     const Json params{{"p_include_inactive", includeInactive}};
-    const Json result = co_await announcementRepositoryCall(
-        QStringLiteral("list_announcement_categories"), params);
+    const Json result = co_await call(QStringLiteral("list_announcement_categories"), params);
     co_return _mapRows<AnnouncementCategory>(result,
                                              &SupabaseRowMappers::announcementCategoryFromRow);
 }
@@ -196,34 +175,27 @@ SupabaseAnnouncementRepository::listCategories(bool includeInactive)
 QCoro::Task<AnnouncementDetail> SupabaseAnnouncementRepository::upsertDraft(AnnouncementDraft draft)
 {
     m_scope.requireOfficeProfile();
-    std::exception_ptr failure;
-    try {
-        Json draftParams = Json::object();
-        draftParams["p_id"] = announcementRepositoryTextOrNull(draft.id);
-        draftParams["p_category_id"] = draft.categoryId;
-        draftParams["p_title"] = draft.title;
-        draftParams["p_summary"] = announcementRepositoryTextOrNull(draft.summary);
-        draftParams["p_body"] = draft.body;
-        draftParams["p_severity"] = AnnouncementSeverityX::wireValue(draft.severity);
-        draftParams["p_requires_acknowledgement"] = draft.requiresAcknowledgement;
-        draftParams["p_expires_at"] = announcementRepositoryInstantOrNull(draft.expiresAt);
-        const Json saved = co_await announcementRepositoryCall(
-            QStringLiteral("upsert_announcement_draft"), draftParams);
-        const AnnouncementDetail draftDetail = _detailFromRpc(saved);
+    Json draftParams = Json::object();
+    draftParams["p_id"] = textOrNull(draft.id);
+    draftParams["p_category_id"] = draft.categoryId;
+    draftParams["p_title"] = draft.title;
+    draftParams["p_summary"] = textOrNull(draft.summary);
+    draftParams["p_body"] = draft.body;
+    draftParams["p_severity"] = AnnouncementSeverityX::wireValue(draft.severity);
+    draftParams["p_requires_acknowledgement"] = draft.requiresAcknowledgement;
+    draftParams["p_expires_at"] = instantOrNull(draft.expiresAt);
+    const AnnouncementDetail draftDetail
+        = co_await officeDetailWrite(QStringLiteral("upsert_announcement_draft"), draftParams);
 
-        Json scopeParams = Json::object();
-        scopeParams["p_announcement_id"] = draftDetail.announcement.id;
-        scopeParams["p_scope_type"] = AnnouncementRecipientScopeTypeX::wireValue(draft.scopeType);
-        scopeParams["p_driver_ids"] = platform::json::fromStringList(draft.driverIds);
-        scopeParams["p_depot_ids"] = platform::json::fromStringList(draft.depotIds);
-        scopeParams["p_shift_ids"] = platform::json::fromStringList(draft.shiftIds);
-        const Json scoped = co_await announcementRepositoryCall(
-            QStringLiteral("set_announcement_recipient_scope"), scopeParams);
-        co_return _detailFromRpc(scoped);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    Json scopeParams = Json::object();
+    scopeParams["p_announcement_id"] = draftDetail.announcement.id;
+    scopeParams["p_scope_type"] = AnnouncementRecipientScopeTypeX::wireValue(draft.scopeType);
+    scopeParams["p_driver_ids"] = platform::json::fromStringList(draft.driverIds);
+    scopeParams["p_depot_ids"] = platform::json::fromStringList(draft.depotIds);
+    scopeParams["p_shift_ids"] = platform::json::fromStringList(draft.shiftIds);
+    const AnnouncementDetail scoped = co_await officeDetailWrite(
+        QStringLiteral("set_announcement_recipient_scope"), scopeParams);
+    co_return scoped;
 }
 
 QCoro::Task<Announcement>
@@ -249,12 +221,5 @@ SupabaseAnnouncementRepository::archiveAnnouncement(QString announcementId)
 QCoro::Task<AnnouncementDetail> SupabaseAnnouncementRepository::officeDetailWrite(QString function,
                                                                                   Json params)
 {
-    std::exception_ptr failure;
-    try {
-        const Json result = co_await announcementRepositoryCall(function, std::move(params));
-        co_return _detailFromRpc(result);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    return RepositoryCall::mappedCall(std::move(function), std::move(params), &_detailFromRpc);
 }

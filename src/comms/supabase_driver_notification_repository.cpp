@@ -1,12 +1,11 @@
 #include "comms/supabase_driver_notification_repository.h"
 
 #include <cmath>
-#include <exception>
 #include <limits>
 
+#include "backend/repository_call.h"
 #include "backend/supabase_client_provider.h"
 #include "backend/supabase_row_mappers.h"
-#include "backend/supabase_write_error_mapper.h"
 #include "comms/driver_notification_rows.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
@@ -35,19 +34,12 @@ int countOf(const Json &result)
     return 0;
 }
 
-// Runs a server function that acts on the signed-in caller, every failure as the write-error
-// mapper's sentence.
-QCoro::Task<Json> callOwn(QString function, Json params)
+DriverNotification markedNotificationFrom(const Json &result)
 {
-    std::exception_ptr failure;
-    try {
-        const Json result
-            = co_await SupabaseClientProvider::client().rpc(function, std::move(params));
-        co_return result;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    const std::optional<Json> row = SupabaseRowMappers::asJsonObjectOrNull(result);
+    if (!row)
+        throw platform::StateError(QStringLiteral("mark_driver_notification_read returned no row"));
+    return SupabaseRowMappers::driverNotificationFromRow(*row);
 }
 
 } // namespace
@@ -82,27 +74,18 @@ SupabaseDriverNotificationRepository::getNotifications(QString userId, int limit
 QCoro::Task<DriverNotification>
 SupabaseDriverNotificationRepository::markRead(QString notificationId)
 {
-    std::exception_ptr failure;
-    try {
-        const Json params{{"p_notification_id", notificationId}};
-        const Json result = co_await SupabaseClientProvider::client().rpc(
-            QStringLiteral("mark_driver_notification_read"), params);
-        const std::optional<Json> row = SupabaseRowMappers::asJsonObjectOrNull(result);
-        if (!row)
-            throw platform::StateError(
-                QStringLiteral("mark_driver_notification_read returned no row"));
-        co_return SupabaseRowMappers::driverNotificationFromRow(*row);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    Json params{{"p_notification_id", notificationId}};
+    const DriverNotification notification
+        = co_await RepositoryCall::mappedCall(QStringLiteral("mark_driver_notification_read"),
+                                              std::move(params), &markedNotificationFrom);
+    co_return notification;
 }
 
 QCoro::Task<int> SupabaseDriverNotificationRepository::markAllRead(QString userId)
 {
     Q_UNUSED(userId)
-    const Json result
-        = co_await callOwn(QStringLiteral("mark_all_driver_notifications_read"), Json::object());
+    const Json result = co_await RepositoryCall::mappedCall(
+        QStringLiteral("mark_all_driver_notifications_read"), Json::object());
     co_return countOf(result);
 }
 
@@ -125,32 +108,30 @@ SupabaseDriverNotificationRepository::getPreferences(QString userId)
 QCoro::Task<DriverNotificationPreferences>
 SupabaseDriverNotificationRepository::savePreferences(DriverNotificationPreferences preferences)
 {
-    std::exception_ptr failure;
-    try {
-        const Json params{{"p_notify_shift_changes", preferences.notifyShiftChanges},
-                          {"p_notify_shift_reminders", preferences.notifyShiftReminders},
-                          {"p_reminder_lead_minutes", preferences.reminderLeadMinutes}};
-        const Json result = co_await SupabaseClientProvider::client().rpc(
-            QStringLiteral("update_driver_notification_preferences"), params);
+    Json params{{"p_notify_shift_changes", preferences.notifyShiftChanges},
+                {"p_notify_shift_reminders", preferences.notifyShiftReminders},
+                {"p_reminder_lead_minutes", preferences.reminderLeadMinutes}};
+    const Json result = co_await RepositoryCall::mappedCall(
+        QStringLiteral("update_driver_notification_preferences"), std::move(params));
+    co_return RepositoryCall::readMapped([&] {
         const std::optional<Json> row = SupabaseRowMappers::asJsonObjectOrNull(result);
         if (!row) {
             DriverNotificationPreferences saved = preferences;
             saved.updatedAt = platform::Clock::nowUtc();
-            co_return saved;
+            return saved;
         }
-        co_return SupabaseRowMappers::driverNotificationPreferencesFromRow(*row);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+        return SupabaseRowMappers::driverNotificationPreferencesFromRow(*row);
+    });
 }
 
 QCoro::Task<> SupabaseDriverNotificationRepository::evaluateMyShiftReminders()
 {
-    co_await callOwn(QStringLiteral("evaluate_my_shift_reminders"), Json::object());
+    co_await RepositoryCall::writeCall(QStringLiteral("evaluate_my_shift_reminders"),
+                                       Json::object());
 }
 
 QCoro::Task<> SupabaseDriverNotificationRepository::evaluateMyCheckOutReminders()
 {
-    co_await callOwn(QStringLiteral("evaluate_my_check_out_reminders"), Json::object());
+    co_await RepositoryCall::writeCall(QStringLiteral("evaluate_my_check_out_reminders"),
+                                       Json::object());
 }

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <limits>
 
-#include "backend/supabase_client_provider.h"
-#include "backend/supabase_write_error_mapper.h"
+#include "backend/repository_call.h"
 #include "platform/errors/errors.h"
 #include "platform/json/text_form.h"
 
@@ -37,39 +35,30 @@ int driverCount(const Json &result)
               : 0;
 }
 
+OfficeBroadcastResult broadcastResultFrom(const Json &result)
+{
+    if (!result.is_object())
+        throw platform::StateError(QStringLiteral("send_office_driver_broadcast returned no data"));
+    return OfficeBroadcastResult::fromMap(result);
+}
+
 } // namespace
 
 QCoro::Task<int> SupabaseOfficeBroadcastRepository::countActiveDrivers(QString companyId)
 {
-    std::exception_ptr failure;
-    try {
-        const Json params{{"p_company_id", companyId}};
-        const Json result = co_await SupabaseClientProvider::client().rpc(
-            QStringLiteral("count_active_company_drivers"), params);
-        co_return driverCount(result);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    Json params{{"p_company_id", companyId}};
+    const int count = co_await RepositoryCall::mappedCall(
+        QStringLiteral("count_active_company_drivers"), std::move(params), &driverCount);
+    co_return count;
 }
 
 QCoro::Task<OfficeBroadcastResult>
 SupabaseOfficeBroadcastRepository::sendBroadcast(QString companyId, QString idempotencyKey,
                                                  QString message)
 {
-    std::exception_ptr failure;
-    try {
-        const Json params{{"p_message", message},
-                          {"p_idempotency_key", idempotencyKey},
-                          {"p_company_id", companyId}};
-        const Json result = co_await SupabaseClientProvider::client().rpc(
-            QStringLiteral("send_office_driver_broadcast"), params);
-        if (!result.is_object())
-            throw platform::StateError(
-                QStringLiteral("send_office_driver_broadcast returned no data"));
-        co_return OfficeBroadcastResult::fromMap(result);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    Json params{
+        {"p_message", message}, {"p_idempotency_key", idempotencyKey}, {"p_company_id", companyId}};
+    const OfficeBroadcastResult result = co_await RepositoryCall::mappedCall(
+        QStringLiteral("send_office_driver_broadcast"), std::move(params), &broadcastResultFrom);
+    co_return result;
 }

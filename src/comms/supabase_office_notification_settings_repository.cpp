@@ -1,9 +1,7 @@
 #include "comms/supabase_office_notification_settings_repository.h"
 
-#include <exception>
-
+#include "backend/repository_call.h"
 #include "backend/supabase_client_provider.h"
-#include "backend/supabase_write_error_mapper.h"
 #include "comms/notification_settings_rows.h"
 #include "platform/errors/errors.h"
 
@@ -11,8 +9,7 @@ namespace {
 
 using platform::supabase::PostgrestQuery;
 
-const QString kOfficeNotificationSettingsRepositoryTable
-    = QStringLiteral("office_notification_settings");
+const QString kTable = QStringLiteral("office_notification_settings");
 
 } // namespace
 
@@ -29,10 +26,8 @@ Json SupabaseOfficeNotificationSettingsRepository::_parseRpcMap(const Json &resu
 QCoro::Task<OfficeNotificationSettings> SupabaseOfficeNotificationSettingsRepository::getSettings()
 {
     const QString companyId = m_scope.requiredCompanyId();
-    const PostgrestQuery query = SupabaseClientProvider::client()
-                                     .from(kOfficeNotificationSettingsRepositoryTable)
-                                     .select()
-                                     .eq(QStringLiteral("company_id"), companyId);
+    const PostgrestQuery query = SupabaseClientProvider::client().from(kTable).select().eq(
+        QStringLiteral("company_id"), companyId);
     const std::optional<Json> row = co_await query.maybeSingle();
     if (!row)
         co_return OfficeNotificationSettings::defaults(companyId);
@@ -46,20 +41,15 @@ SupabaseOfficeNotificationSettingsRepository::saveSettings(OfficeNotificationSet
     if (settings.companyId != companyId)
         throw platform::StateError(
             QStringLiteral("Cannot save notification settings for another company."));
-    std::exception_ptr failure;
-    try {
-        const PostgrestQuery upsert
-            = SupabaseClientProvider::client()
-                  .from(kOfficeNotificationSettingsRepositoryTable)
-                  .upsert(SupabaseRowMappers::officeNotificationSettingsToRow(settings),
-                          QStringLiteral("company_id"))
-                  .select();
-        const Json stored = co_await upsert.single();
-        co_return SupabaseRowMappers::officeNotificationSettingsFromRow(stored);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    const PostgrestQuery upsert
+        = SupabaseClientProvider::client()
+              .from(kTable)
+              .upsert(SupabaseRowMappers::officeNotificationSettingsToRow(settings),
+                      QStringLiteral("company_id"))
+              .select();
+    const OfficeNotificationSettings stored = co_await RepositoryCall::writeRow(
+        upsert, &SupabaseRowMappers::officeNotificationSettingsFromRow);
+    co_return stored;
 }
 
 QCoro::Task<bool> SupabaseOfficeNotificationSettingsRepository::hasActivePushTokenForCurrentUser()
@@ -87,31 +77,20 @@ QCoro::Task<bool> SupabaseOfficeNotificationSettingsRepository::hasActivePushTok
 QCoro::Task<NotificationTestResult>
 SupabaseOfficeNotificationSettingsRepository::requestTestNotification(NotificationChannel channel)
 {
-    std::exception_ptr failure;
-    try {
-        const Json params{{"p_channel", NotificationChannelX::name(channel)}};
-        const Json result = co_await SupabaseClientProvider::client().rpc(
-            QStringLiteral("request_test_notification"), params);
-        co_return NotificationTestResult::fromMap(_parseRpcMap(result), channel);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    Json params{{"p_channel", NotificationChannelX::name(channel)}};
+    const Json result = co_await RepositoryCall::mappedCall(
+        QStringLiteral("request_test_notification"), std::move(params));
+    co_return RepositoryCall::readMapped(
+        [&] { return NotificationTestResult::fromMap(_parseRpcMap(result), channel); });
 }
 
 QCoro::Task<NotificationTestStatus>
 SupabaseOfficeNotificationSettingsRepository::getTestNotificationStatus(NotificationChannel channel,
                                                                         QString outboxId)
 {
-    std::exception_ptr failure;
-    try {
-        const Json params{{"p_channel", NotificationChannelX::name(channel)},
-                          {"p_outbox_id", outboxId}};
-        const Json result = co_await SupabaseClientProvider::client().rpc(
-            QStringLiteral("get_test_notification_status"), params);
-        co_return NotificationTestStatus::fromMap(_parseRpcMap(result));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    Json params{{"p_channel", NotificationChannelX::name(channel)}, {"p_outbox_id", outboxId}};
+    const Json result = co_await RepositoryCall::mappedCall(
+        QStringLiteral("get_test_notification_status"), std::move(params));
+    co_return RepositoryCall::readMapped(
+        [&] { return NotificationTestStatus::fromMap(_parseRpcMap(result)); });
 }

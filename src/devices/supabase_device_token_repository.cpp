@@ -1,11 +1,8 @@
 #include "devices/supabase_device_token_repository.h"
 
-#include <exception>
-
+#include "backend/repository_call.h"
 #include "backend/strict_columns.h"
 #include "backend/supabase_client_provider.h"
-#include "backend/supabase_write_error_mapper.h"
-#include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 
 namespace {
@@ -58,47 +55,33 @@ DeviceToken tokenFromRow(const Json &row)
 QCoro::Task<DeviceToken> SupabaseDeviceTokenRepository::upsertActiveToken(
     QString companyId, QString recordId, QString platformName, QString token, QString userId)
 {
-    std::exception_ptr failure;
-    try {
-        Json row = Json::object();
-        row["id"] = recordId;
-        row["user_id"] = userId;
-        row["company_id"] = companyId;
-        row["platform"] = platformName;
-        row["token"] = token;
-        row["is_active"] = true;
-        row["updated_at"] = platform::Clock::nowUtc().toUtcIsoString();
-        const PostgrestQuery upsert
-            = tokens().upsert(std::move(row), QStringLiteral("token")).select();
-        const Json stored = co_await upsert.single();
+    Json row = Json::object();
+    row["id"] = recordId;
+    row["user_id"] = userId;
+    row["company_id"] = companyId;
+    row["platform"] = platformName;
+    row["token"] = token;
+    row["is_active"] = true;
+    row["updated_at"] = platform::Clock::nowUtc().toUtcIsoString();
+    const PostgrestQuery upsert = tokens().upsert(std::move(row), QStringLiteral("token")).select();
+    const Json stored = co_await RepositoryCall::writtenRow(upsert);
 
-        const PostgrestQuery retireOthers = tokens()
-                                                .update(retiredValues())
-                                                .eq(QStringLiteral("user_id"), userId)
-                                                .eq(QStringLiteral("company_id"), companyId)
-                                                .eq(QStringLiteral("platform"), platformName)
-                                                .eq(QStringLiteral("is_active"), true)
-                                                .neq(QStringLiteral("token"), token);
-        co_await retireOthers.execute();
-        co_return tokenFromRow(stored);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    const PostgrestQuery retireOthers = tokens()
+                                            .update(retiredValues())
+                                            .eq(QStringLiteral("user_id"), userId)
+                                            .eq(QStringLiteral("company_id"), companyId)
+                                            .eq(QStringLiteral("platform"), platformName)
+                                            .eq(QStringLiteral("is_active"), true)
+                                            .neq(QStringLiteral("token"), token);
+    co_await RepositoryCall::writeQuery(retireOthers);
+    co_return RepositoryCall::readMapped([&] { return tokenFromRow(stored); });
 }
 
 QCoro::Task<> SupabaseDeviceTokenRepository::deactivateToken(std::optional<QString> companyId,
                                                              QString token)
 {
-    std::exception_ptr failure;
-    try {
-        PostgrestQuery retire = tokens().update(retiredValues()).eq(QStringLiteral("token"), token);
-        if (companyId)
-            retire = retire.eq(QStringLiteral("company_id"), *companyId);
-        co_await retire.execute();
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    PostgrestQuery retire = tokens().update(retiredValues()).eq(QStringLiteral("token"), token);
+    if (companyId)
+        retire = retire.eq(QStringLiteral("company_id"), *companyId);
+    co_await RepositoryCall::writeQuery(retire);
 }

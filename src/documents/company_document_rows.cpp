@@ -1,16 +1,8 @@
 #include "documents/company_document_rows.h"
 
 #include "backend/strict_columns.h"
-#include "documents/strict_numbers.h"
 
 namespace SupabaseRowMappers {
-
-namespace {
-
-using StrictNumbers::requiredNumber;
-using StrictNumbers::saturated;
-
-} // namespace
 
 CompanyDocument companyDocumentFromRow(const Json &row)
 {
@@ -25,8 +17,8 @@ CompanyDocument companyDocumentFromRow(const Json &row)
     document.storagePath = requiredText(row, "storage_path");
     document.originalFilename = requiredText(row, "original_filename");
     document.mimeType = requiredText(row, "mime_type");
-    document.fileSizeBytes = requiredNumber(row, "file_size_bytes");
-    document.version = saturated(requiredNumber(row, "version"));
+    document.fileSizeBytes = requiredInt(row, "file_size_bytes");
+    document.version = saturated(requiredInt(row, "version"));
     document.requiresAcknowledgement = boolOr(row, "requires_acknowledgement", false);
     document.publishedAt = dateTime(row, "published_at");
     document.expiresAt = optionalDateTime(row, "expires_at");

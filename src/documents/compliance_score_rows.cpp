@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "backend/strict_columns.h"
-#include "documents/strict_numbers.h"
 #include "platform/errors/errors.h"
 
 namespace SupabaseRowMappers {
@@ -85,7 +84,7 @@ ComplianceDashboardOverview complianceDashboardOverviewFromJson(const Json &resu
     const Json &freshness = optionalMap(result, "freshness");
     const Json &riskCounts = optionalMap(result, "risk_counts");
     for (const Json &count : riskCounts)
-        StrictNumbers::wholeNumber(count);
+        wholeNumber(count);
     optionalMap(result, "contributing_modules");
 
     overview.overallScore = doubleOr(result, "overall_score", 0);
@@ -113,13 +112,13 @@ ComplianceDashboardSettings complianceDashboardSettingsFromRow(const Json &resul
             = complianceCategoryKeyFromString(QString::fromStdString(entry.key()));
         if (!key)
             continue;
-        settings.categoryWeights.append({*key, StrictNumbers::wholeNumber(entry.value())});
+        settings.categoryWeights.append({*key, wholeNumber(entry.value())});
     }
     const Json &thresholds = optionalMap(result, "score_thresholds");
     for (auto entry = thresholds.cbegin(); entry != thresholds.cend(); ++entry) {
         const ComplianceScoreBand band
             = complianceScoreBandFromString(QString::fromStdString(entry.key()));
-        const int limit = StrictNumbers::wholeNumber(entry.value());
+        const int limit = wholeNumber(entry.value());
         const auto stored
             = std::find_if(settings.scoreThresholds.begin(), settings.scoreThresholds.end(),
                            [band](const auto &threshold) { return threshold.first == band; });

@@ -2,7 +2,6 @@
 
 #include "backend/strict_columns.h"
 #include "backend/supabase_row_mappers.h"
-#include "documents/strict_numbers.h"
 
 namespace SupabaseRowMappers {
 
@@ -25,7 +24,7 @@ DriverComplianceRecord driverComplianceRecordFromRow(const Json &row)
     record.expiryDate = optionalDateTime(row, "expiry_date");
     record.status = complianceRecordStatusFromString(optionalText(row, "status"));
     record.officeNotes = optionalText(row, "office_notes");
-    record.reminderDays = StrictNumbers::optionalWhole(row, "reminder_days");
+    record.reminderDays = optionalInt32(row, "reminder_days");
     record.verifiedBy = optionalText(row, "verified_by");
     record.verifiedAt = parseTimestamptz(platform::json::valueAt(row, "verified_at"));
     record.archivedAt = parseTimestamptz(platform::json::valueAt(row, "archived_at"));
@@ -63,7 +62,7 @@ ComplianceEvidence complianceEvidenceFromRow(const Json &row)
     evidence.storagePath = requiredText(row, "storage_path");
     evidence.originalFilename = requiredText(row, "original_filename");
     evidence.mimeType = requiredText(row, "mime_type");
-    StrictNumbers::requiredNumber(row, "file_size_bytes");
+    requiredInt(row, "file_size_bytes");
     evidence.isCurrent = boolOr(row, "is_current", true);
     requiredText(row, "uploaded_by");
     evidence.uploadedAt = dateTime(row, "uploaded_at");

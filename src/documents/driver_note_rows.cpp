@@ -4,7 +4,6 @@
 
 #include "backend/strict_columns.h"
 #include "backend/supabase_row_mappers.h"
-#include "documents/strict_numbers.h"
 #include "platform/errors/errors.h"
 #include "platform/json/text_form.h"
 
@@ -12,25 +11,17 @@ namespace SupabaseRowMappers {
 
 namespace {
 
-using StrictColumns::boolOr;
-using StrictColumns::dateTime;
-using StrictColumns::intOr;
-using StrictColumns::optionalDateTime;
-using StrictColumns::optionalText;
-using StrictColumns::requiredText;
+using namespace StrictColumns;
 
-const Json &noteAt(const Json &row, const char *key)
+const Json &at(const Json &row, const char *key)
 {
     return platform::json::valueAt(row, key);
 }
 
-using StrictNumbers::optionalWhole;
-using StrictNumbers::requiredNumber;
-
 // Absent or null stays absent; anything else is kept as its text form.
 std::optional<QString> textFormOrNull(const Json &row, const char *key)
 {
-    const Json &value = noteAt(row, key);
+    const Json &value = at(row, key);
     if (value.is_null())
         return std::nullopt;
     return platform::json::textForm(value);
@@ -38,7 +29,7 @@ std::optional<QString> textFormOrNull(const Json &row, const char *key)
 
 QStringList textFormList(const Json &row, const char *key)
 {
-    const Json &value = noteAt(row, key);
+    const Json &value = at(row, key);
     if (value.is_null())
         return {};
     if (!value.is_array())
@@ -77,8 +68,7 @@ QList<std::pair<QString, int>> parseCounts(const Json &map)
 {
     QList<std::pair<QString, int>> counts;
     for (auto entry = map.cbegin(); entry != map.cend(); ++entry) {
-        counts.append(
-            {QString::fromStdString(entry.key()), StrictNumbers::wholeNumber(entry.value())});
+        counts.append({QString::fromStdString(entry.key()), wholeNumber(entry.value())});
     }
     return counts;
 }
@@ -106,7 +96,7 @@ DriverNote driverNoteFromRow(const Json &row)
     note.confidential = boolOr(row, "confidential", true);
     note.requiresFollowUp = boolOr(row, "requires_follow_up", false);
     note.createdBy = requiredText(row, "created_by");
-    note.archivedAt = parseTimestamptz(noteAt(row, "archived_at"));
+    note.archivedAt = parseTimestamptz(at(row, "archived_at"));
     note.createdAt = dateTime(row, "created_at");
     note.updatedAt = dateTime(row, "updated_at");
     note.typeName = optionalText(row, "type_name");
@@ -114,8 +104,8 @@ DriverNote driverNoteFromRow(const Json &row)
     note.categoryName = optionalText(row, "category_name");
     note.driverName = optionalText(row, "driver_name");
     note.hasAttachment = boolOr(row, "has_attachment", false);
-    if (!noteAt(row, "overall_rating").is_null())
-        requiredNumber(row, "overall_rating");
+    if (!at(row, "overall_rating").is_null())
+        requiredInt(row, "overall_rating");
     return note;
 }
 
@@ -153,19 +143,19 @@ DriverNoteHistoryEntry driverNoteHistoryFromRow(const Json &row)
 
 DriverNoteDetail driverNoteDetailFromRow(const Json &result)
 {
-    const Json &note = noteAt(result, "note");
+    const Json &note = at(result, "note");
     if (!note.is_object())
         throw platform::TypeError(QStringLiteral("Expected a note object."));
     DriverNoteDetail detail;
     detail.note = driverNoteFromRow(note);
-    const Json &attachments = noteAt(result, "attachments");
+    const Json &attachments = at(result, "attachments");
     if (attachments.is_array()) {
         for (const Json &element : attachments) {
             if (element.is_object())
                 detail.attachments.append(driverNoteAttachmentFromRow(element));
         }
     }
-    const Json &scores = noteAt(result, "review_scores");
+    const Json &scores = at(result, "review_scores");
     if (scores.is_object() && !scores.empty())
         detail.reviewScores = driverReviewScoresFromRow(scores);
     return detail;
@@ -180,7 +170,7 @@ DriverNoteAttachment driverNoteAttachmentFromRow(const Json &row)
     requiredText(row, "storage_path");
     attachment.originalFilename = requiredText(row, "original_filename");
     requiredText(row, "mime_type");
-    requiredNumber(row, "file_size_bytes");
+    requiredInt(row, "file_size_bytes");
     attachment.isCurrent = boolOr(row, "is_current", true);
     requiredText(row, "uploaded_by");
     attachment.uploadedAt = dateTime(row, "uploaded_at");
@@ -193,12 +183,12 @@ DriverReviewScores driverReviewScoresFromRow(const Json &row)
     requiredText(row, "company_id");
     requiredText(row, "note_id");
     DriverReviewScores scores;
-    scores.attendance = optionalWhole(row, "attendance");
-    scores.timekeeping = optionalWhole(row, "timekeeping");
-    scores.conduct = optionalWhole(row, "conduct");
-    scores.customerService = optionalWhole(row, "customer_service");
-    scores.vehicleCare = optionalWhole(row, "vehicle_care");
-    scores.overallRating = optionalWhole(row, "overall_rating");
+    scores.attendance = optionalInt32(row, "attendance");
+    scores.timekeeping = optionalInt32(row, "timekeeping");
+    scores.conduct = optionalInt32(row, "conduct");
+    scores.customerService = optionalInt32(row, "customer_service");
+    scores.vehicleCare = optionalInt32(row, "vehicle_care");
+    scores.overallRating = optionalInt32(row, "overall_rating");
     dateTime(row, "created_at");
     dateTime(row, "updated_at");
     return scores;
@@ -226,12 +216,12 @@ DriverNotesDashboardSummary driverNotesDashboardFromJson(const Json &result)
     summary.reviewsUpcoming = intOr(result, "reviews_upcoming", 0);
     summary.warnings = intOr(result, "warnings", 0);
     summary.commendations = intOr(result, "commendations", 0);
-    const Json &byCategory = noteAt(result, "by_category");
+    const Json &byCategory = at(result, "by_category");
     if (byCategory.is_object())
         summary.byCategory = parseCounts(byCategory);
     for (const char *key : {"by_type", "by_priority", "open_by_category", "warnings_by_category",
                             "commendations_by_category", "follow_ups_by_category"}) {
-        const Json &counts = noteAt(result, key);
+        const Json &counts = at(result, key);
         if (counts.is_object())
             parseCounts(counts);
     }

@@ -2,42 +2,39 @@
 
 #include <QHash>
 #include <algorithm>
-#include <exception>
 
+#include "backend/repository_call.h"
 #include "backend/supabase_client_provider.h"
 #include "devices/document_id.h"
 #include "documents/company_document_rows.h"
 #include "documents/document_mime_types.h"
 #include "documents/document_status_calculator.h"
-#include "documents/server_function_call.h"
 #include "platform/errors/errors.h"
 
 namespace {
 
 using platform::supabase::Order;
 using platform::supabase::PostgrestQuery;
-using ServerFunctionCall::call;
-using ServerFunctionCall::textOrNull;
-using ServerFunctionCall::throwMapped;
+using RepositoryCall::writeCall;
+using SupabaseRowMappers::StrictColumns::instantOrNull;
+using SupabaseRowMappers::StrictColumns::listOf;
+using SupabaseRowMappers::StrictColumns::textOrNull;
 
 const QString kDocuments = QStringLiteral("company_documents");
 const QString kAssignments = QStringLiteral("document_assignments");
 const QString kReceipts = QStringLiteral("document_receipts");
 
-Json companyDocumentRepositoryInstantOrNull(const std::optional<platform::DateTime> &value)
-{
-    return value ? Json(value->toUtcIsoString()) : Json();
-}
+const QString kAssignDocument = QStringLiteral("assign_company_document");
 
-QCoro::Task<> sendAssignment(QString familyId, DocumentAssignmentScope scope, QStringList driverIds)
+Json assignmentParams(const QString &familyId, DocumentAssignmentScope scope,
+                      const QStringList &driverIds)
 {
-    Json params{{"p_family_id", familyId},
+    return Json{{"p_family_id", familyId},
                 {"p_scope", documentAssignmentScopeWireValue(scope)},
                 {"p_driver_ids",
                  scope == DocumentAssignmentScope::selectedDrivers
                      ? platform::json::fromStringList(driverIds)
                      : Json()}};
-    co_await call(QStringLiteral("assign_company_document"), std::move(params));
 }
 
 // The newest version of each family, newest publication first; rows come newest publication
@@ -79,8 +76,7 @@ QCoro::Task<QList<CompanyDocument>> officeDocuments(QString companyId)
                                      .eq(QStringLiteral("company_id"), companyId)
                                      .order(QStringLiteral("published_at"), Order::Descending);
     const Json rows = co_await query.execute();
-    co_return latestPerFamily(
-        ServerFunctionCall::listOf(rows, &SupabaseRowMappers::companyDocumentFromRow));
+    co_return latestPerFamily(listOf(rows, &SupabaseRowMappers::companyDocumentFromRow));
 }
 
 QCoro::Task<QList<DocumentAssignment>> assignmentsOf(QString companyId, QString familyId)
@@ -91,7 +87,7 @@ QCoro::Task<QList<DocumentAssignment>> assignmentsOf(QString companyId, QString 
                                      .eq(QStringLiteral("company_id"), companyId)
                                      .eq(QStringLiteral("family_id"), familyId);
     const Json rows = co_await query.execute();
-    co_return ServerFunctionCall::listOf(rows, &SupabaseRowMappers::documentAssignmentFromRow);
+    co_return listOf(rows, &SupabaseRowMappers::documentAssignmentFromRow);
 }
 
 QCoro::Task<std::optional<DocumentReceipt>> receiptOf(QString documentId, QString driverId)
@@ -133,56 +129,37 @@ SupabaseCompanyDocumentRepository::uploadDocument(DocumentUploadRequest request)
     co_await m_storage->uploadCompanyDocumentAtPath(std::move(request.bytes), request.mimeType,
                                                     path);
 
-    std::exception_ptr failure;
-    try {
-        Json params{{"p_title", request.title},
-                    {"p_description", textOrNull(request.description)},
-                    {"p_category", request.category},
-                    {"p_storage_path", path},
-                    {"p_original_filename", request.fileName},
-                    {"p_mime_type", request.mimeType},
-                    {"p_file_size_bytes", byteCount},
-                    {"p_requires_acknowledgement", request.requiresAcknowledgement},
-                    {"p_published_at", request.publishedAt.toUtcIsoString()},
-                    {"p_expires_at", companyDocumentRepositoryInstantOrNull(request.expiresAt)},
-                    {"p_family_id", textOrNull(request.familyId)}};
-        const Json answer
-            = co_await call(QStringLiteral("register_company_document"), std::move(params));
-        const CompanyDocument document
-            = SupabaseRowMappers::companyDocumentFromRow(ServerFunctionCall::objectOf(answer));
-        co_await sendAssignment(document.familyId, request.assignmentScope, request.driverIds);
-        co_return document;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    throwMapped(failure);
+    Json params{{"p_title", request.title},
+                {"p_description", textOrNull(request.description)},
+                {"p_category", request.category},
+                {"p_storage_path", path},
+                {"p_original_filename", request.fileName},
+                {"p_mime_type", request.mimeType},
+                {"p_file_size_bytes", byteCount},
+                {"p_requires_acknowledgement", request.requiresAcknowledgement},
+                {"p_published_at", request.publishedAt.toUtcIsoString()},
+                {"p_expires_at", instantOrNull(request.expiresAt)},
+                {"p_family_id", textOrNull(request.familyId)}};
+    const CompanyDocument document
+        = co_await writeCall(QStringLiteral("register_company_document"), std::move(params),
+                             &SupabaseRowMappers::companyDocumentFromRow);
+    co_await writeCall(
+        kAssignDocument,
+        assignmentParams(document.familyId, request.assignmentScope, request.driverIds));
+    co_return document;
 }
 
 QCoro::Task<> SupabaseCompanyDocumentRepository::assignDocument(QString familyId,
                                                                 DocumentAssignmentScope scope,
                                                                 QStringList driverIds)
 {
-    std::exception_ptr failure;
-    try {
-        co_await sendAssignment(std::move(familyId), scope, std::move(driverIds));
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    throwMapped(failure);
+    co_await writeCall(kAssignDocument, assignmentParams(familyId, scope, driverIds));
 }
 
 QCoro::Task<> SupabaseCompanyDocumentRepository::archiveFamily(QString familyId)
 {
-    std::exception_ptr failure;
-    try {
-        Json params{{"p_family_id", familyId}};
-        co_await call(QStringLiteral("archive_company_document_family"), std::move(params));
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    throwMapped(failure);
+    Json params{{"p_family_id", familyId}};
+    co_await writeCall(QStringLiteral("archive_company_document_family"), std::move(params));
 }
 
 QCoro::Task<std::optional<QString>>
@@ -324,29 +301,19 @@ SupabaseCompanyDocumentRepository::getDriverDocuments(QString driverId, platform
 
 QCoro::Task<DocumentReceipt> SupabaseCompanyDocumentRepository::markViewed(QString documentId)
 {
-    std::exception_ptr failure;
-    try {
-        Json params{{"p_document_id", documentId}};
-        const Json answer
-            = co_await call(QStringLiteral("mark_document_viewed"), std::move(params));
-        co_return SupabaseRowMappers::documentReceiptFromRow(ServerFunctionCall::objectOf(answer));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    throwMapped(failure);
+    Json params{{"p_document_id", documentId}};
+    const DocumentReceipt receipt
+        = co_await writeCall(QStringLiteral("mark_document_viewed"), std::move(params),
+                             &SupabaseRowMappers::documentReceiptFromRow);
+    co_return receipt;
 }
 
 QCoro::Task<DocumentReceipt>
 SupabaseCompanyDocumentRepository::acknowledge(QString documentId, QString acknowledgementText)
 {
-    std::exception_ptr failure;
-    try {
-        Json params{{"p_document_id", documentId}, {"p_acknowledgement_text", acknowledgementText}};
-        const Json answer
-            = co_await call(QStringLiteral("acknowledge_company_document"), std::move(params));
-        co_return SupabaseRowMappers::documentReceiptFromRow(ServerFunctionCall::objectOf(answer));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    throwMapped(failure);
+    Json params{{"p_document_id", documentId}, {"p_acknowledgement_text", acknowledgementText}};
+    const DocumentReceipt receipt
+        = co_await writeCall(QStringLiteral("acknowledge_company_document"), std::move(params),
+                             &SupabaseRowMappers::documentReceiptFromRow);
+    co_return receipt;
 }

@@ -1,16 +1,13 @@
 #include "documents/supabase_compliance_dashboard_repository.h"
 
-#include <exception>
-
+#include "backend/repository_call.h"
 #include "documents/compliance_score_rows.h"
-#include "documents/server_function_call.h"
 
 namespace {
 
-using ServerFunctionCall::call;
-using ServerFunctionCall::objectOf;
-using ServerFunctionCall::textOrNull;
-using ServerFunctionCall::throwMapped;
+using RepositoryCall::call;
+using RepositoryCall::objectCall;
+using SupabaseRowMappers::StrictColumns::textOrNull;
 
 Json complianceDashboardRepositoryInstant(const platform::DateTime &value)
 {
@@ -23,19 +20,6 @@ Json periodParams(const platform::DateTime &start, const platform::DateTime &end
     params["p_from"] = complianceDashboardRepositoryInstant(start);
     params["p_to"] = complianceDashboardRepositoryInstant(end);
     return params;
-}
-
-// A risk decision: the answer is not looked at; every failure becomes the mapped sentence.
-QCoro::Task<> decide(QString function, Json params)
-{
-    std::exception_ptr failure;
-    try {
-        [[maybe_unused]] const Json answer = co_await call(std::move(function), std::move(params));
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    throwMapped(failure);
 }
 
 } // namespace
@@ -52,9 +36,10 @@ QCoro::Task<ComplianceDashboardOverview> SupabaseComplianceDashboardRepository::
     m_scope.requireOfficeProfile();
     Json params = periodParams(periodStart, periodEnd);
     params["p_depot_id"] = textOrNull(depotId);
-    const Json answer
-        = co_await call(QStringLiteral("get_compliance_dashboard_overview"), std::move(params));
-    co_return SupabaseRowMappers::complianceDashboardOverviewFromJson(objectOf(answer));
+    const ComplianceDashboardOverview overview = co_await objectCall(
+        QStringLiteral("get_compliance_dashboard_overview"), std::move(params),
+        &SupabaseRowMappers::complianceDashboardOverviewFromJson);
+    co_return overview;
 }
 
 QCoro::Task<ComplianceRiskListPage>
@@ -73,7 +58,8 @@ SupabaseComplianceDashboardRepository::listRiskItems(std::optional<QString> depo
     const Json answer
         = co_await call(QStringLiteral("list_compliance_risk_items"), std::move(params));
     ComplianceRiskListPage page;
-    page.items = ServerFunctionCall::listOf(answer, &SupabaseRowMappers::complianceRiskItemFromRow);
+    page.items = SupabaseRowMappers::StrictColumns::listOf(
+        answer, &SupabaseRowMappers::complianceRiskItemFromRow);
     co_return page;
 }
 
@@ -94,7 +80,8 @@ QCoro::Task<> SupabaseComplianceDashboardRepository::acknowledgeRisk(QString ris
     Json params = Json::object();
     params["p_risk_id"] = riskId;
     params["p_notes"] = textOrNull(notes);
-    co_await decide(QStringLiteral("acknowledge_compliance_risk"), std::move(params));
+    co_await RepositoryCall::writeCall(QStringLiteral("acknowledge_compliance_risk"),
+                                       std::move(params));
 }
 
 QCoro::Task<> SupabaseComplianceDashboardRepository::dismissRisk(QString riskId, QString reason)
@@ -103,15 +90,17 @@ QCoro::Task<> SupabaseComplianceDashboardRepository::dismissRisk(QString riskId,
     Json params = Json::object();
     params["p_risk_id"] = riskId;
     params["p_reason"] = reason;
-    co_await decide(QStringLiteral("dismiss_compliance_risk"), std::move(params));
+    co_await RepositoryCall::writeCall(QStringLiteral("dismiss_compliance_risk"),
+                                       std::move(params));
 }
 
 QCoro::Task<ComplianceDashboardSettings> SupabaseComplianceDashboardRepository::getSettings()
 {
     m_scope.requireOfficeProfile();
-    const Json answer
-        = co_await call(QStringLiteral("get_compliance_dashboard_settings"), Json::object());
-    co_return SupabaseRowMappers::complianceDashboardSettingsFromRow(objectOf(answer));
+    const ComplianceDashboardSettings settings
+        = co_await objectCall(QStringLiteral("get_compliance_dashboard_settings"), Json::object(),
+                              &SupabaseRowMappers::complianceDashboardSettingsFromRow);
+    co_return settings;
 }
 
 QCoro::Task<ComplianceDashboardSettings> SupabaseComplianceDashboardRepository::updateSettings(
@@ -125,7 +114,7 @@ QCoro::Task<ComplianceDashboardSettings> SupabaseComplianceDashboardRepository::
     params["p_pmi_warning_affects_score"] = pmiWarningAffectsScore;
     params["p_show_low_severity_risks"] = showLowSeverityRisks;
     params["p_driver_notes_aggregate_enabled"] = driverNotesAggregateEnabled;
-    const ComplianceDashboardSettings settings = co_await ServerFunctionCall::writeCall(
+    const ComplianceDashboardSettings settings = co_await RepositoryCall::writeCall(
         QStringLiteral("update_compliance_dashboard_settings"), std::move(params),
         &SupabaseRowMappers::complianceDashboardSettingsFromRow);
     co_return settings;

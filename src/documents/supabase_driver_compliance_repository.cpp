@@ -1,16 +1,15 @@
 #include "documents/supabase_driver_compliance_repository.h"
 
+#include "backend/repository_call.h"
 #include "documents/driver_compliance_rows.h"
-#include "documents/server_function_call.h"
 
 namespace {
 
-using ServerFunctionCall::call;
-using ServerFunctionCall::dateOrNull;
-using ServerFunctionCall::listCall;
-using ServerFunctionCall::objectOf;
-using ServerFunctionCall::textOrNull;
-using ServerFunctionCall::writeCall;
+using RepositoryCall::listCall;
+using RepositoryCall::objectCall;
+using RepositoryCall::writeCall;
+using SupabaseRowMappers::StrictColumns::dateOrNull;
+using SupabaseRowMappers::StrictColumns::textOrNull;
 
 QCoro::Task<QList<DriverComplianceRecord>> records(std::optional<QString> driverId,
                                                    std::optional<ComplianceRecordStatus> status)
@@ -66,9 +65,10 @@ QCoro::Task<ComplianceDashboardSummary> SupabaseDriverComplianceRepository::getD
 {
     m_scope.requireOfficeProfile();
     Json params{{"p_driver_id", nullptr}, {"p_depot_id", nullptr}};
-    const Json answer = co_await call(QStringLiteral("get_driver_compliance_dashboard_summary"),
-                                      std::move(params));
-    co_return SupabaseRowMappers::complianceDashboardSummaryFromJson(objectOf(answer));
+    const ComplianceDashboardSummary summary = co_await objectCall(
+        QStringLiteral("get_driver_compliance_dashboard_summary"), std::move(params),
+        &SupabaseRowMappers::complianceDashboardSummaryFromJson);
+    co_return summary;
 }
 
 QCoro::Task<QList<DriverComplianceHistoryEntry>>

@@ -1,16 +1,15 @@
 #include "documents/supabase_driver_note_repository.h"
 
+#include "backend/repository_call.h"
 #include "documents/driver_note_rows.h"
-#include "documents/server_function_call.h"
 
 namespace {
 
-using ServerFunctionCall::call;
-using ServerFunctionCall::dateOrNull;
-using ServerFunctionCall::listCall;
-using ServerFunctionCall::objectOf;
-using ServerFunctionCall::textOrNull;
-using ServerFunctionCall::writeCall;
+using RepositoryCall::listCall;
+using RepositoryCall::objectCall;
+using RepositoryCall::writeCall;
+using SupabaseRowMappers::StrictColumns::dateOrNull;
+using SupabaseRowMappers::StrictColumns::textOrNull;
 
 const QString kNeutralColour = QStringLiteral("#64748B");
 
@@ -59,9 +58,10 @@ SupabaseDriverNoteRepository::getDashboardSummary(std::optional<QString> categor
     Json params{{"p_driver_id", nullptr},
                 {"p_depot_id", nullptr},
                 {"p_category_id", textOrNull(categoryId)}};
-    const Json answer
-        = co_await call(QStringLiteral("get_driver_notes_dashboard"), std::move(params));
-    co_return SupabaseRowMappers::driverNotesDashboardFromJson(objectOf(answer));
+    const DriverNotesDashboardSummary summary
+        = co_await objectCall(QStringLiteral("get_driver_notes_dashboard"), std::move(params),
+                              &SupabaseRowMappers::driverNotesDashboardFromJson);
+    co_return summary;
 }
 
 QCoro::Task<QList<DriverNote>> SupabaseDriverNoteRepository::listDriverTimeline(QString driverId)
@@ -102,8 +102,10 @@ QCoro::Task<QList<DriverNoteHistoryEntry>> SupabaseDriverNoteRepository::listHis
 QCoro::Task<DriverNoteDetail> SupabaseDriverNoteRepository::getNote(QString noteId)
 {
     Json params{{"p_note_id", noteId}};
-    const Json answer = co_await call(QStringLiteral("get_driver_note"), std::move(params));
-    co_return SupabaseRowMappers::driverNoteDetailFromRow(objectOf(answer));
+    const DriverNoteDetail detail
+        = co_await objectCall(QStringLiteral("get_driver_note"), std::move(params),
+                              &SupabaseRowMappers::driverNoteDetailFromRow);
+    co_return detail;
 }
 
 QCoro::Task<QList<DriverNoteCategory>>

@@ -1,17 +1,16 @@
 #include "fleet/supabase_driver_vehicle_job_repository.h"
 
-#include <exception>
-
+#include "backend/repository_call.h"
 #include "backend/supabase_row_mappers.h"
-#include "documents/server_function_call.h"
 #include "fleet/driver_vehicle_job_rows.h"
 #include "platform/errors/errors.h"
 
 namespace {
 
-using ServerFunctionCall::call;
-using ServerFunctionCall::textOrNull;
-using ServerFunctionCall::throwMapped;
+// Every failure of a call after the guard becomes the sentence to show; what the answer's
+// reading throws passes on.
+using RepositoryCall::mappedCall;
+using SupabaseRowMappers::StrictColumns::textOrNull;
 
 // The object rule of every single-job answer.
 DriverVehicleJob jobFrom(const Json &answer)
@@ -19,19 +18,6 @@ DriverVehicleJob jobFrom(const Json &answer)
     if (!answer.is_object())
         throw platform::StateError(QStringLiteral("Driver job response was empty."));
     return SupabaseRowMappers::driverVehicleJobFromRow(answer);
-}
-
-// Every failure after the guard becomes the sentence to show; a StateError keeps its own.
-QCoro::Task<Json> mappedCall(QString function, Json params)
-{
-    std::exception_ptr failure;
-    try {
-        const Json answer = co_await call(std::move(function), std::move(params));
-        co_return answer;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    throwMapped(failure);
 }
 
 QCoro::Task<DriverVehicleJob> jobCall(QString function, Json params)

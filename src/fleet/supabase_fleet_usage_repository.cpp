@@ -1,46 +1,19 @@
 #include "fleet/supabase_fleet_usage_repository.h"
 
-#include <exception>
-
+#include "backend/repository_call.h"
 #include "backend/supabase_row_mappers.h"
-#include "documents/server_function_call.h"
 #include "fleet/fleet_usage_rows.h"
 #include "fleet/vehicle_rows.h"
-#include "platform/errors/errors.h"
 
 namespace {
 
-using ServerFunctionCall::call;
-using ServerFunctionCall::listCall;
-using ServerFunctionCall::objectOf;
-using ServerFunctionCall::textOrNull;
-using ServerFunctionCall::throwMapped;
+using RepositoryCall::listCall;
+using RepositoryCall::writeFirstCall;
+using SupabaseRowMappers::StrictColumns::textOrNull;
 
 Json numberOrNull(const std::optional<double> &value)
 {
     return value ? Json(*value) : Json();
-}
-
-// The one record a server function answers: an object, or the first of a non-empty list.
-// Every failure, the empty list's own sentence included, becomes the mapped sentence.
-template <typename Record>
-QCoro::Task<Record> fleetUsageRepositoryRpc(QString function, Json params,
-                                            Record (*read)(const Json &))
-{
-    std::exception_ptr failure;
-    try {
-        const Json answer = co_await call(function, std::move(params));
-        if (answer.is_array()) {
-            if (answer.empty())
-                throw platform::StateError(QStringLiteral("No data returned from ") + function
-                                           + QLatin1Char('.'));
-            co_return read(objectOf(answer.front()));
-        }
-        co_return read(objectOf(answer));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    throwMapped(failure);
 }
 
 } // namespace
@@ -76,9 +49,9 @@ QCoro::Task<FleetUsageEvent> SupabaseFleetUsageRepository::upsertEvent(FleetUsag
                 {"p_other_title", nullptr},
                 {"p_other_cost", numberOrNull(event.otherCost)},
                 {"p_client_operation_id", event.clientOperationId}};
-    const FleetUsageEvent saved = co_await fleetUsageRepositoryRpc(
-        QStringLiteral("upsert_fleet_usage_event"), std::move(params),
-        &SupabaseRowMappers::fleetUsageEventFromRow);
+    const FleetUsageEvent saved
+        = co_await writeFirstCall(QStringLiteral("upsert_fleet_usage_event"), std::move(params),
+                                  &SupabaseRowMappers::fleetUsageEventFromRow);
     co_return saved;
 }
 
@@ -112,9 +85,9 @@ SupabaseFleetUsageRepository::recordMileage(MileageRecording recording)
                 {"p_fleet_usage_event_id", textOrNull(recording.fleetUsageEventId)},
                 {"p_override_confirmed", recording.overrideConfirmed},
                 {"p_override_reason", textOrNull(recording.overrideReason)}};
-    const VehicleMileageHistoryEntry entry = co_await fleetUsageRepositoryRpc(
-        QStringLiteral("record_vehicle_mileage"), std::move(params),
-        &SupabaseRowMappers::vehicleMileageHistoryFromRow);
+    const VehicleMileageHistoryEntry entry
+        = co_await writeFirstCall(QStringLiteral("record_vehicle_mileage"), std::move(params),
+                                  &SupabaseRowMappers::vehicleMileageHistoryFromRow);
     co_return entry;
 }
 
@@ -123,9 +96,9 @@ SupabaseFleetUsageRepository::validateMileage(QString vehicleId, double mileage)
 {
     m_scope.requireDriverProfile();
     Json params{{"p_vehicle_id", vehicleId}, {"p_mileage", mileage}};
-    const MileageValidationResult result = co_await fleetUsageRepositoryRpc(
-        QStringLiteral("validate_vehicle_mileage"), std::move(params),
-        &SupabaseRowMappers::mileageValidationResultFromRow);
+    const MileageValidationResult result
+        = co_await writeFirstCall(QStringLiteral("validate_vehicle_mileage"), std::move(params),
+                                  &SupabaseRowMappers::mileageValidationResultFromRow);
     co_return result;
 }
 
@@ -148,9 +121,9 @@ QCoro::Task<FleetUsageAlert> SupabaseFleetUsageRepository::acknowledgeAlert(QStr
 {
     m_scope.requireOfficeProfile();
     Json params{{"p_alert_id", alertId}};
-    const FleetUsageAlert alert = co_await fleetUsageRepositoryRpc(
-        QStringLiteral("acknowledge_fleet_usage_alert"), std::move(params),
-        &SupabaseRowMappers::fleetUsageAlertFromRow);
+    const FleetUsageAlert alert
+        = co_await writeFirstCall(QStringLiteral("acknowledge_fleet_usage_alert"),
+                                  std::move(params), &SupabaseRowMappers::fleetUsageAlertFromRow);
     co_return alert;
 }
 
@@ -158,8 +131,8 @@ QCoro::Task<FleetUsageDashboardSummary> SupabaseFleetUsageRepository::getDashboa
 {
     m_scope.requireOfficeProfile();
     Json params{{"p_from", nullptr}, {"p_to", nullptr}};
-    const FleetUsageDashboardSummary summary = co_await fleetUsageRepositoryRpc(
-        QStringLiteral("get_fleet_usage_dashboard"), std::move(params),
-        &SupabaseRowMappers::fleetUsageDashboardFromRow);
+    const FleetUsageDashboardSummary summary
+        = co_await writeFirstCall(QStringLiteral("get_fleet_usage_dashboard"), std::move(params),
+                                  &SupabaseRowMappers::fleetUsageDashboardFromRow);
     co_return summary;
 }

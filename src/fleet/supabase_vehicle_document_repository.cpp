@@ -1,15 +1,14 @@
 #include "fleet/supabase_vehicle_document_repository.h"
 
-#include "documents/server_function_call.h"
+#include "backend/repository_call.h"
 #include "fleet/vehicle_document_rows.h"
 
 namespace {
 
-using ServerFunctionCall::call;
-using ServerFunctionCall::listCall;
-using ServerFunctionCall::objectOf;
-using ServerFunctionCall::textOrNull;
-using ServerFunctionCall::writeCall;
+using RepositoryCall::listCall;
+using RepositoryCall::objectCall;
+using RepositoryCall::writeCall;
+using SupabaseRowMappers::StrictColumns::textOrNull;
 
 constexpr qint64 kCalendarSpanSeconds = 90LL * 24 * 60 * 60;
 
@@ -145,7 +144,8 @@ QCoro::Task<VehicleDocumentDashboardSummary>
 SupabaseVehicleDocumentRepository::getDashboardSummary()
 {
     Json params{{"p_vehicle_id", nullptr}};
-    const Json answer = co_await call(QStringLiteral("get_vehicle_document_dashboard_summary"),
-                                      std::move(params));
-    co_return SupabaseRowMappers::vehicleDocumentDashboardFromRow(objectOf(answer));
+    const VehicleDocumentDashboardSummary summary = co_await objectCall(
+        QStringLiteral("get_vehicle_document_dashboard_summary"), std::move(params),
+        &SupabaseRowMappers::vehicleDocumentDashboardFromRow);
+    co_return summary;
 }

@@ -1,11 +1,8 @@
 #include "fleet/supabase_vehicle_repository.h"
 
-#include <exception>
-
+#include "backend/repository_call.h"
 #include "backend/supabase_client_provider.h"
-#include "backend/supabase_write_error_mapper.h"
 #include "fleet/vehicle_rows.h"
-#include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 
 namespace {
@@ -45,26 +42,6 @@ QCoro::Task<QList<Vehicle>> listVehicles(QString companyId, bool activeOnly)
     query = query.order(QStringLiteral("registration"), Order::Ascending);
     const Json rows = co_await query.execute();
     co_return vehiclesFromRows(rows);
-}
-
-// One vehicle of the workplace updated with the given columns, read back: none or several rows
-// fail the read-back.
-QCoro::Task<Json> updateOne(QString companyId, QString vehicleId, Json values)
-{
-    const PostgrestQuery query = vehicles()
-                                     .update(std::move(values))
-                                     .eq(QStringLiteral("id"), vehicleId)
-                                     .eq(QStringLiteral("company_id"), companyId)
-                                     .select();
-    const Json row = co_await query.single();
-    co_return row;
-}
-
-QCoro::Task<Json> insertOne(Json row)
-{
-    const PostgrestQuery query = vehicles().insert(std::move(row)).select();
-    const Json stored = co_await query.single();
-    co_return stored;
 }
 
 } // namespace
@@ -120,55 +97,39 @@ QCoro::Task<std::optional<Vehicle>> SupabaseVehicleRepository::getVehicleById(QS
 QCoro::Task<Vehicle> SupabaseVehicleRepository::saveVehicle(Vehicle vehicle)
 {
     const QString companyId = m_scope.requiredCompanyId();
-    std::exception_ptr failure;
-    try {
-        Json row = SupabaseRowMappers::vehicleToRow(vehicle, companyId);
-        if (vehicle.id.isEmpty()) {
-            const Json stored = co_await insertOne(std::move(row));
-            co_return SupabaseRowMappers::vehicleFromRow(stored);
-        }
+    Json row = SupabaseRowMappers::vehicleToRow(vehicle, companyId);
+    if (!vehicle.id.isEmpty())
         row["updated_at"] = nowUtcText();
-        const Json stored = co_await updateOne(companyId, vehicle.id, std::move(row));
-        co_return SupabaseRowMappers::vehicleFromRow(stored);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    const PostgrestQuery save
+        = RepositoryCall::saveCompanyRow(vehicles(), vehicle.id, companyId, std::move(row));
+    const Vehicle stored
+        = co_await RepositoryCall::writeRow(save, &SupabaseRowMappers::vehicleFromRow);
+    co_return stored;
 }
 
 QCoro::Task<Vehicle>
 SupabaseVehicleRepository::setOperationalStatus(VehicleOperationalStatus status, QString vehicleId)
 {
     const QString companyId = m_scope.requiredCompanyId();
-    std::exception_ptr failure;
-    try {
-        Json values = Json::object();
-        values["operational_status"] = VehicleOperationalStatusX::name(status);
-        values["updated_at"] = nowUtcText();
-        const Json stored = co_await updateOne(companyId, vehicleId, std::move(values));
-        co_return SupabaseRowMappers::vehicleFromRow(stored);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    Json values = Json::object();
+    values["operational_status"] = VehicleOperationalStatusX::name(status);
+    values["updated_at"] = nowUtcText();
+    // One vehicle updated and read back: none or several rows fail the read-back.
+    const PostgrestQuery update
+        = RepositoryCall::companyRow(vehicles().update(std::move(values)), vehicleId, companyId)
+              .select();
+    const Vehicle stored
+        = co_await RepositoryCall::writeRow(update, &SupabaseRowMappers::vehicleFromRow);
+    co_return stored;
 }
 
 QCoro::Task<> SupabaseVehicleRepository::setVehicleActive(bool isActive, QString vehicleId)
 {
     const QString companyId = m_scope.requiredCompanyId();
-    std::exception_ptr failure;
-    try {
-        Json values = Json::object();
-        values["is_active"] = isActive;
-        values["updated_at"] = nowUtcText();
-        const PostgrestQuery query = vehicles()
-                                         .update(std::move(values))
-                                         .eq(QStringLiteral("id"), vehicleId)
-                                         .eq(QStringLiteral("company_id"), companyId);
-        co_await query.execute();
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    Json values = Json::object();
+    values["is_active"] = isActive;
+    values["updated_at"] = nowUtcText();
+    const PostgrestQuery update
+        = RepositoryCall::companyRow(vehicles().update(std::move(values)), vehicleId, companyId);
+    co_await RepositoryCall::writeQuery(update);
 }

@@ -1,21 +1,16 @@
 #include "incidents/supabase_incident_repository.h"
 
+#include "backend/repository_call.h"
 #include "backend/supabase_row_mappers.h"
-#include "documents/server_function_call.h"
 #include "incidents/incident_rows.h"
 
 namespace {
 
-using ServerFunctionCall::call;
-using ServerFunctionCall::listCall;
-using ServerFunctionCall::objectOf;
-using ServerFunctionCall::textOrNull;
-using ServerFunctionCall::writeCall;
-
-Json incidentRepositoryInstantOrNull(const std::optional<platform::DateTime> &value)
-{
-    return value ? Json(SupabaseRowMappers::instantText(*value)) : Json();
-}
+using RepositoryCall::listCall;
+using RepositoryCall::objectCall;
+using RepositoryCall::writeCall;
+using SupabaseRowMappers::StrictColumns::instantOrNull;
+using SupabaseRowMappers::StrictColumns::textOrNull;
 
 Json flagOrNull(const std::optional<bool> &flag)
 {
@@ -29,8 +24,8 @@ Json listParams(const IncidentFilter &filter)
         {"p_vehicle_id", textOrNull(filter.vehicleId)},
         {"p_status", filter.status ? Json(IncidentStatusX::wireValue(*filter.status)) : Json()},
         {"p_incident_type_id", textOrNull(filter.incidentTypeId)},
-        {"p_from", incidentRepositoryInstantOrNull(filter.from)},
-        {"p_to", incidentRepositoryInstantOrNull(filter.to)},
+        {"p_from", instantOrNull(filter.from)},
+        {"p_to", instantOrNull(filter.to)},
         {"p_depot_id", textOrNull(filter.depotId)},
         {"p_include_archived", filter.includeArchived}};
 }
@@ -199,9 +194,9 @@ SupabaseIncidentRepository::getDashboardSummary(std::optional<platform::DateTime
                                                 std::optional<platform::DateTime> to)
 {
     m_scope.requireOfficeProfile();
-    Json params{{"p_from", incidentRepositoryInstantOrNull(from)},
-                {"p_to", incidentRepositoryInstantOrNull(to)}};
-    const Json answer
-        = co_await call(QStringLiteral("get_incident_dashboard_summary"), std::move(params));
-    co_return SupabaseRowMappers::incidentDashboardFromRow(objectOf(answer));
+    Json params{{"p_from", instantOrNull(from)}, {"p_to", instantOrNull(to)}};
+    const IncidentDashboardSummary summary
+        = co_await objectCall(QStringLiteral("get_incident_dashboard_summary"), std::move(params),
+                              &SupabaseRowMappers::incidentDashboardFromRow);
+    co_return summary;
 }

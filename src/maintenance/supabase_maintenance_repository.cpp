@@ -1,24 +1,21 @@
 #include "maintenance/supabase_maintenance_repository.h"
 
-#include <exception>
-
 #include "availability/availability_rows.h"
+#include "backend/repository_call.h"
 #include "backend/supabase_row_mappers.h"
-#include "documents/server_function_call.h"
-#include "documents/strict_numbers.h"
 #include "fleet/vehicle_rows.h"
 #include "maintenance/maintenance_rows.h"
 #include "platform/errors/errors.h"
 
 namespace {
 
-using ServerFunctionCall::call;
-using ServerFunctionCall::listCall;
-using ServerFunctionCall::objectOf;
-using ServerFunctionCall::textOrNull;
-using ServerFunctionCall::throwMapped;
-using ServerFunctionCall::writeCall;
-using SupabaseRowMappers::StrictNumbers::optionalWhole;
+using RepositoryCall::call;
+using RepositoryCall::listCall;
+using RepositoryCall::mappedCall;
+using RepositoryCall::writeCall;
+using SupabaseRowMappers::StrictColumns::objectOf;
+using SupabaseRowMappers::StrictColumns::optionalInt32;
+using SupabaseRowMappers::StrictColumns::textOrNull;
 
 const QString kEffectiveStatus = QStringLiteral("get_vehicle_effective_status");
 const QString kSettingsLabel = QStringLiteral("Maintenance settings");
@@ -35,7 +32,7 @@ Json wholeOrNull(const std::optional<qint64> &value)
 
 int countAt(const Json &object, const char *key)
 {
-    return optionalWhole(object, key).value_or(0);
+    return optionalInt32(object, key).value_or(0);
 }
 
 QCoro::Task<VehicleMaintenanceItem> itemWrite(QString function, QString itemId)
@@ -224,15 +221,9 @@ SupabaseMaintenanceRepository::completeMaintenanceSchedule(MaintenanceScheduleCo
                 {"p_certificate_mime_type", nullptr},
                 {"p_next_due_date", maintenanceRepositoryDateOrNull(completion.nextDueDate)},
                 {"p_next_due_mileage", wholeOrNull(completion.nextDueMileage)}};
-    std::exception_ptr failure;
-    try {
-        const Json answer = co_await call(QStringLiteral("complete_vehicle_maintenance_schedule"),
-                                          std::move(params));
-        co_return outcomeFrom(answer);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    throwMapped(failure);
+    const MaintenanceScheduleCompleteOutcome outcome = co_await mappedCall(
+        QStringLiteral("complete_vehicle_maintenance_schedule"), std::move(params), &outcomeFrom);
+    co_return outcome;
 }
 
 QCoro::Task<QList<MaintenanceCompletionRecord>>
@@ -395,15 +386,9 @@ QCoro::Task<MaintenanceSettings> SupabaseMaintenanceRepository::updateSettings(M
 {
     m_scope.requireOfficeProfile();
     Json params{{"p_mode", MaintenanceModeX::wireValue(mode)}};
-    std::exception_ptr failure;
-    try {
-        const Json answer
-            = co_await call(QStringLiteral("update_maintenance_settings"), std::move(params));
-        co_return settingsFrom(answer);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    throwMapped(failure);
+    const MaintenanceSettings settings = co_await mappedCall(
+        QStringLiteral("update_maintenance_settings"), std::move(params), &settingsFrom);
+    co_return settings;
 }
 
 QCoro::Task<QList<DriverVehicleAvailability>>

@@ -1,7 +1,6 @@
 #include "reports/report_hide_service.h"
 
-#include "backend/supabase_client_provider.h"
-#include "backend/supabase_write_error_mapper.h"
+#include "backend/repository_call.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
 
@@ -34,27 +33,8 @@ QSet<QString> idsOf(const Json &answer, const char *column)
 
 QCoro::Task<QSet<QString>> listIds(QString function, Json params, const char *column)
 {
-    std::exception_ptr failure;
-    try {
-        const Json answer
-            = co_await SupabaseClientProvider::client().rpc(std::move(function), std::move(params));
-        co_return idsOf(answer, column);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
-}
-
-QCoro::Task<> reportHideServiceCall(QString function, Json params)
-{
-    std::exception_ptr failure;
-    try {
-        co_await SupabaseClientProvider::client().rpc(std::move(function), std::move(params));
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    const Json answer = co_await RepositoryCall::mappedCall(std::move(function), std::move(params));
+    co_return RepositoryCall::readMapped([&] { return idsOf(answer, column); });
 }
 
 } // namespace
@@ -95,7 +75,7 @@ QCoro::Task<> ReportHideService::hide(QString entityId, ReportHideEntityType typ
     params["p_entity_type"] = ReportHideEntityTypeX::wireValue(type);
     params["p_entity_id"] = id;
     params["p_reason"] = nullptr;
-    co_await reportHideServiceCall(QStringLiteral("hide_report_entry"), std::move(params));
+    co_await RepositoryCall::writeCall(QStringLiteral("hide_report_entry"), std::move(params));
 }
 
 QCoro::Task<> ReportHideService::deleteAttendance(QString shiftId) const
@@ -106,5 +86,6 @@ QCoro::Task<> ReportHideService::deleteAttendance(QString shiftId) const
     Json params = Json::object();
     params["p_shift_id"] = id;
     params["p_reason"] = nullptr;
-    co_await reportHideServiceCall(QStringLiteral("delete_office_attendance"), std::move(params));
+    co_await RepositoryCall::writeCall(QStringLiteral("delete_office_attendance"),
+                                       std::move(params));
 }

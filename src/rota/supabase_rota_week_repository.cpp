@@ -4,9 +4,9 @@
 #include <exception>
 #include <limits>
 
+#include "backend/repository_call.h"
 #include "backend/supabase_client_provider.h"
 #include "backend/supabase_ids.h"
-#include "backend/supabase_write_error_mapper.h"
 #include "fleet/vehicle_usage_rows.h"
 #include "platform/errors/errors.h"
 #include "platform/json/text_form.h"
@@ -16,15 +16,15 @@ namespace {
 
 using platform::supabase::PostgrestQuery;
 
-const QString kRotaWeekRepositoryTable = QStringLiteral("rota_weeks");
+const QString kTable = QStringLiteral("rota_weeks");
 const QString kUniqueViolation = QStringLiteral("23505");
 
 PostgrestQuery weeks()
 {
-    return SupabaseClientProvider::client().from(kRotaWeekRepositoryTable);
+    return SupabaseClientProvider::client().from(kTable);
 }
 
-QString rotaWeekRepositoryNowUtcText()
+QString nowUtcText()
 {
     return platform::Clock::nowUtc().toUtcIsoString();
 }
@@ -121,7 +121,7 @@ SupabaseRotaWeekRepository::getOrCreateRotaWeek(platform::DateTime weekInstant)
         if (created)
             co_return *created;
     }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    RepositoryCall::throwMapped(failure);
 }
 
 QCoro::Task<RotaWeek> SupabaseRotaWeekRepository::setPublished(bool published,
@@ -129,38 +129,25 @@ QCoro::Task<RotaWeek> SupabaseRotaWeekRepository::setPublished(bool published,
 {
     const QString companyId = m_scope.requiredCompanyId();
     const RotaWeek week = co_await getOrCreateRotaWeek(weekInstant);
-    std::exception_ptr failure;
-    try {
-        const QString now = rotaWeekRepositoryNowUtcText();
-        Json values = Json::object();
-        values["published"] = published;
-        values["published_at"] = published ? Json(now) : Json(nullptr);
-        values["updated_at"] = now;
-        const PostgrestQuery query = weeks()
-                                         .update(std::move(values))
-                                         .eq(QStringLiteral("id"), week.id)
-                                         .eq(QStringLiteral("company_id"), companyId)
-                                         .select();
-        const Json stored = co_await query.single();
-        co_return SupabaseRowMappers::rotaWeekFromRow(stored);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    const QString now = nowUtcText();
+    Json values = Json::object();
+    values["published"] = published;
+    values["published_at"] = published ? Json(now) : Json(nullptr);
+    values["updated_at"] = now;
+    const PostgrestQuery update
+        = RepositoryCall::companyRow(weeks().update(std::move(values)), week.id, companyId)
+              .select();
+    const RotaWeek stored
+        = co_await RepositoryCall::writeRow(update, &SupabaseRowMappers::rotaWeekFromRow);
+    co_return stored;
 }
 
 QCoro::Task<int> SupabaseRotaWeekRepository::republish(platform::DateTime weekInstant)
 {
     const RotaWeek week = co_await getOrCreateRotaWeek(weekInstant);
-    std::exception_ptr failure;
-    try {
-        Json params = Json::object();
-        params["p_rota_week_id"] = week.id;
-        const Json answer = co_await SupabaseClientProvider::client().rpc(
-            QStringLiteral("republish_rota_week"), std::move(params));
-        co_return notifiedCount(answer);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    Json params = Json::object();
+    params["p_rota_week_id"] = week.id;
+    const int notified = co_await RepositoryCall::mappedCall(QStringLiteral("republish_rota_week"),
+                                                             std::move(params), &notifiedCount);
+    co_return notified;
 }

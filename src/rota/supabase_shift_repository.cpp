@@ -1,12 +1,11 @@
 #include "rota/supabase_shift_repository.h"
 
 #include <algorithm>
-#include <exception>
 
+#include "backend/repository_call.h"
 #include "backend/strict_columns.h"
 #include "backend/supabase_client_provider.h"
 #include "backend/supabase_row_mappers.h"
-#include "backend/supabase_write_error_mapper.h"
 #include "platform/errors/errors.h"
 #include "platform/json/text_form.h"
 #include "platform/time/clock.h"
@@ -17,6 +16,7 @@ namespace {
 
 using platform::supabase::Order;
 using platform::supabase::PostgrestQuery;
+using SupabaseRowMappers::StrictColumns::textOrNull;
 namespace Strict = SupabaseRowMappers::StrictColumns;
 
 const QString kShifts = QStringLiteral("shifts");
@@ -27,14 +27,9 @@ PostgrestQuery table(const QString &name)
     return SupabaseClientProvider::client().from(name);
 }
 
-QString shiftRepositoryNowUtcText()
+QString nowUtcText()
 {
     return platform::Clock::nowUtc().toUtcIsoString();
-}
-
-Json shiftRepositoryTextOrNull(const std::optional<QString> &text)
-{
-    return text ? Json(*text) : Json(nullptr);
 }
 
 ShiftNotePreset presetFromRow(const Json &row)
@@ -80,13 +75,52 @@ QCoro::Task<QList<ShiftNotePreset>> listPresets(QString companyId, bool includeI
 
 QCoro::Task<Json> updatePreset(QString companyId, QString presetId, Json values)
 {
-    const PostgrestQuery query = table(kPresets)
-                                     .update(std::move(values))
-                                     .eq(QStringLiteral("id"), presetId)
-                                     .eq(QStringLiteral("company_id"), companyId)
-                                     .select();
+    const PostgrestQuery query
+        = RepositoryCall::companyRow(table(kPresets).update(std::move(values)), presetId, companyId)
+              .select();
     const Json row = co_await query.single();
     co_return row;
+}
+
+QCoro::Task<ShiftNotePreset> savePreset(QString companyId, ShiftNotePresetUpsert preset)
+{
+    const QString name = preset.name.trimmed();
+    const QString noteKey = ShiftNotePresetKeys::noteKeyForName(name);
+    Json values = Json::object();
+    values["name"] = name;
+    values["active"] = preset.active;
+    if (preset.updateCalendarColor)
+        values["calendar_color"] = textOrNull(ShiftNoteCalendarColor::toHex(preset.calendarColor));
+    if (preset.updateClockOutZoneId)
+        values["clock_out_zone_id"] = textOrNull(preset.clockOutZoneId);
+
+    if (preset.id) {
+        values["display_order"] = preset.displayOrder ? Json(*preset.displayOrder) : Json(nullptr);
+        const Json stored = co_await updatePreset(companyId, *preset.id, std::move(values));
+        co_return presetFromRow(stored);
+    }
+
+    // Names that differ only in case, spacing or punctuation share a key: saving one renames the
+    // existing preset rather than adding a second.
+    const QList<ShiftNotePreset> existing = co_await listPresets(companyId, true);
+    const auto sameKey
+        = std::find_if(existing.cbegin(), existing.cend(),
+                       [&noteKey](const ShiftNotePreset &p) { return p.noteKey == noteKey; });
+    if (sameKey != existing.cend()) {
+        const Json stored = co_await updatePreset(companyId, sameKey->id, std::move(values));
+        co_return presetFromRow(stored);
+    }
+
+    const QList<ShiftNotePreset> all = co_await listPresets(companyId, true);
+    int lastOrder = 0;
+    for (const ShiftNotePreset &p : all)
+        lastOrder = std::max(lastOrder, p.displayOrder);
+    values["company_id"] = companyId;
+    values["note_key"] = noteKey;
+    values["display_order"] = lastOrder + 1;
+    const PostgrestQuery query = table(kPresets).insert(std::move(values)).select();
+    const Json stored = co_await query.single();
+    co_return presetFromRow(stored);
 }
 
 // A co-shift entry, or none when it names no driver or lacks a readable start or end.
@@ -107,6 +141,16 @@ std::optional<DepotCoShift> coShiftFrom(const Json &entry)
                                 *end);
 }
 
+QList<DepotCoShift> coShiftsFrom(const Json &answer)
+{
+    QList<DepotCoShift> coShifts;
+    for (const Json &entry : Strict::listAnswer(answer)) {
+        if (const std::optional<DepotCoShift> coShift = coShiftFrom(entry))
+            coShifts.append(*coShift);
+    }
+    return coShifts;
+}
+
 } // namespace
 
 SupabaseShiftRepository::SupabaseShiftRepository(CompanyScope scope)
@@ -119,76 +163,48 @@ SupabaseShiftRepository::SupabaseShiftRepository(CompanyScope scope)
 QCoro::Task<Shift> SupabaseShiftRepository::createShift(Shift shift)
 {
     const QString companyId = m_scope.requiredCompanyId();
-    std::exception_ptr failure;
-    try {
-        const PostgrestQuery query
-            = table(kShifts).insert(SupabaseRowMappers::shiftToRow(shift, companyId)).select();
-        const Json stored = co_await query.single();
-        co_return SupabaseRowMappers::shiftFromRow(stored);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    const PostgrestQuery insert
+        = table(kShifts).insert(SupabaseRowMappers::shiftToRow(shift, companyId)).select();
+    const Shift stored
+        = co_await RepositoryCall::writeRow(insert, &SupabaseRowMappers::shiftFromRow);
+    co_return stored;
 }
 
 QCoro::Task<Shift> SupabaseShiftRepository::updateShift(Shift shift)
 {
     const QString companyId = m_scope.requiredCompanyId();
-    std::exception_ptr failure;
-    try {
-        Json row = SupabaseRowMappers::shiftToRow(shift, companyId);
-        row["updated_at"] = shiftRepositoryNowUtcText();
-        const PostgrestQuery query = table(kShifts)
-                                         .update(std::move(row))
-                                         .eq(QStringLiteral("id"), shift.id)
-                                         .eq(QStringLiteral("company_id"), companyId)
-                                         .select();
-        const Json stored = co_await query.single();
-        co_return SupabaseRowMappers::shiftFromRow(stored);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    Json row = SupabaseRowMappers::shiftToRow(shift, companyId);
+    row["updated_at"] = nowUtcText();
+    const PostgrestQuery update
+        = RepositoryCall::companyRow(table(kShifts).update(std::move(row)), shift.id, companyId)
+              .select();
+    const Shift stored
+        = co_await RepositoryCall::writeRow(update, &SupabaseRowMappers::shiftFromRow);
+    co_return stored;
 }
 
 QCoro::Task<> SupabaseShiftRepository::cancelShift(QString shiftId, std::optional<QString> reason)
 {
     const QString companyId = m_scope.requiredCompanyId();
-    std::exception_ptr failure;
-    try {
-        const QString now = shiftRepositoryNowUtcText();
-        Json values = Json::object();
-        values["status"] = shiftStatusWireValue(ShiftStatus::cancelled);
-        values["cancelled_at"] = now;
-        values["cancellation_reason"] = shiftRepositoryTextOrNull(reason);
-        values["updated_at"] = now;
-        const PostgrestQuery query = table(kShifts)
-                                         .update(std::move(values))
-                                         .eq(QStringLiteral("id"), shiftId)
-                                         .eq(QStringLiteral("company_id"), companyId);
-        co_await query.execute();
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    const QString now = nowUtcText();
+    Json values = Json::object();
+    values["status"] = shiftStatusWireValue(ShiftStatus::cancelled);
+    values["cancelled_at"] = now;
+    values["cancellation_reason"] = textOrNull(reason);
+    values["updated_at"] = now;
+    const PostgrestQuery update
+        = RepositoryCall::companyRow(table(kShifts).update(std::move(values)), shiftId, companyId);
+    co_await RepositoryCall::writeQuery(update);
 }
 
 QCoro::Task<> SupabaseShiftRepository::deleteCancelledShift(QString shiftId)
 {
     m_scope.requireOfficeProfile();
-    std::exception_ptr failure;
-    try {
-        Json params = Json::object();
-        params["p_shift_id"] = shiftId;
-        params["p_reason"] = nullptr;
-        co_await SupabaseClientProvider::client().rpc(
-            QStringLiteral("delete_office_cancelled_shift"), std::move(params));
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    Json params = Json::object();
+    params["p_shift_id"] = shiftId;
+    params["p_reason"] = nullptr;
+    co_await RepositoryCall::writeCall(QStringLiteral("delete_office_cancelled_shift"),
+                                       std::move(params));
 }
 
 QCoro::Task<std::optional<Shift>> SupabaseShiftRepository::getShiftById(QString shiftId)
@@ -228,24 +244,11 @@ QCoro::Task<QList<DepotCoShift>> SupabaseShiftRepository::listDepotCoShifts(QStr
     if (shiftId.isEmpty())
         co_return QList<DepotCoShift>{};
     m_scope.requiredCompanyId();
-    std::exception_ptr failure;
-    try {
-        Json params = Json::object();
-        params["p_shift_id"] = shiftId;
-        const Json answer = co_await SupabaseClientProvider::client().rpc(
-            QStringLiteral("list_depot_co_shifts"), std::move(params));
-        if (!answer.is_array())
-            throw platform::TypeError(QStringLiteral("Expected a list."));
-        QList<DepotCoShift> coShifts;
-        for (const Json &entry : answer) {
-            if (const std::optional<DepotCoShift> coShift = coShiftFrom(entry))
-                coShifts.append(*coShift);
-        }
-        co_return coShifts;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    Json params = Json::object();
+    params["p_shift_id"] = shiftId;
+    const QList<DepotCoShift> coShifts = co_await RepositoryCall::mappedCall(
+        QStringLiteral("list_depot_co_shifts"), std::move(params), &coShiftsFrom);
+    co_return coShifts;
 }
 
 QCoro::Task<QList<ShiftNotePreset>>
@@ -260,49 +263,7 @@ QCoro::Task<ShiftNotePreset>
 SupabaseShiftRepository::upsertShiftNotePreset(ShiftNotePresetUpsert preset)
 {
     const QString companyId = m_scope.requiredCompanyId();
-    std::exception_ptr failure;
-    try {
-        const QString name = preset.name.trimmed();
-        const QString noteKey = ShiftNotePresetKeys::noteKeyForName(name);
-        Json values = Json::object();
-        values["name"] = name;
-        values["active"] = preset.active;
-        if (preset.updateCalendarColor)
-            values["calendar_color"]
-                = shiftRepositoryTextOrNull(ShiftNoteCalendarColor::toHex(preset.calendarColor));
-        if (preset.updateClockOutZoneId)
-            values["clock_out_zone_id"] = shiftRepositoryTextOrNull(preset.clockOutZoneId);
-
-        if (preset.id) {
-            values["display_order"]
-                = preset.displayOrder ? Json(*preset.displayOrder) : Json(nullptr);
-            const Json stored = co_await updatePreset(companyId, *preset.id, std::move(values));
-            co_return presetFromRow(stored);
-        }
-
-        // Names that differ only in case, spacing or punctuation share a key: saving one
-        // renames the existing preset rather than adding a second.
-        const QList<ShiftNotePreset> existing = co_await listPresets(companyId, true);
-        const auto sameKey
-            = std::find_if(existing.cbegin(), existing.cend(),
-                           [&noteKey](const ShiftNotePreset &p) { return p.noteKey == noteKey; });
-        if (sameKey != existing.cend()) {
-            const Json stored = co_await updatePreset(companyId, sameKey->id, std::move(values));
-            co_return presetFromRow(stored);
-        }
-
-        const QList<ShiftNotePreset> all = co_await listPresets(companyId, true);
-        int lastOrder = 0;
-        for (const ShiftNotePreset &p : all)
-            lastOrder = std::max(lastOrder, p.displayOrder);
-        values["company_id"] = companyId;
-        values["note_key"] = noteKey;
-        values["display_order"] = lastOrder + 1;
-        const PostgrestQuery query = table(kPresets).insert(std::move(values)).select();
-        const Json stored = co_await query.single();
-        co_return presetFromRow(stored);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    const ShiftNotePreset saved
+        = co_await RepositoryCall::mapped(savePreset(companyId, std::move(preset)));
+    co_return saved;
 }

@@ -1,9 +1,7 @@
 #include "rota/supabase_shift_template_repository.h"
 
-#include <exception>
-
+#include "backend/repository_call.h"
 #include "backend/supabase_client_provider.h"
-#include "backend/supabase_write_error_mapper.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 #include "rota/shift_rows.h"
@@ -13,14 +11,14 @@ namespace {
 using platform::supabase::Order;
 using platform::supabase::PostgrestQuery;
 
-const QString kShiftTemplateRepositoryTable = QStringLiteral("shift_templates");
+const QString kTable = QStringLiteral("shift_templates");
 
 PostgrestQuery templates()
 {
-    return SupabaseClientProvider::client().from(kShiftTemplateRepositoryTable);
+    return SupabaseClientProvider::client().from(kTable);
 }
 
-QString shiftTemplateRepositoryNowUtcText()
+QString nowUtcText()
 {
     return platform::Clock::nowUtc().toUtcIsoString();
 }
@@ -52,41 +50,22 @@ QCoro::Task<ShiftTemplate>
 SupabaseShiftTemplateRepository::saveTemplate(ShiftTemplate shiftTemplate)
 {
     const QString companyId = m_scope.requiredCompanyId();
-    std::exception_ptr failure;
-    try {
-        Json row = SupabaseRowMappers::shiftTemplateToRow(shiftTemplate, companyId);
-        row["updated_at"] = shiftTemplateRepositoryNowUtcText();
-        PostgrestQuery query = shiftTemplate.id.isEmpty()
-            ? templates().insert(std::move(row)).select()
-            : templates()
-                  .update(std::move(row))
-                  .eq(QStringLiteral("id"), shiftTemplate.id)
-                  .eq(QStringLiteral("company_id"), companyId)
-                  .select();
-        const Json stored = co_await query.single();
-        co_return SupabaseRowMappers::shiftTemplateFromRow(stored);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    Json row = SupabaseRowMappers::shiftTemplateToRow(shiftTemplate, companyId);
+    row["updated_at"] = nowUtcText();
+    const PostgrestQuery save
+        = RepositoryCall::saveCompanyRow(templates(), shiftTemplate.id, companyId, std::move(row));
+    const ShiftTemplate stored
+        = co_await RepositoryCall::writeRow(save, &SupabaseRowMappers::shiftTemplateFromRow);
+    co_return stored;
 }
 
 QCoro::Task<> SupabaseShiftTemplateRepository::setTemplateActive(bool active, QString templateId)
 {
     const QString companyId = m_scope.requiredCompanyId();
-    std::exception_ptr failure;
-    try {
-        Json values = Json::object();
-        values["active"] = active;
-        values["updated_at"] = shiftTemplateRepositoryNowUtcText();
-        const PostgrestQuery query = templates()
-                                         .update(std::move(values))
-                                         .eq(QStringLiteral("id"), templateId)
-                                         .eq(QStringLiteral("company_id"), companyId);
-        co_await query.execute();
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    Json values = Json::object();
+    values["active"] = active;
+    values["updated_at"] = nowUtcText();
+    const PostgrestQuery update
+        = RepositoryCall::companyRow(templates().update(std::move(values)), templateId, companyId);
+    co_await RepositoryCall::writeQuery(update);
 }

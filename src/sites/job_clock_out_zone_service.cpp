@@ -1,9 +1,7 @@
 #include "sites/job_clock_out_zone_service.h"
 
-#include <exception>
-
+#include "backend/repository_call.h"
 #include "backend/supabase_client_provider.h"
-#include "backend/supabase_write_error_mapper.h"
 #include "platform/errors/errors.h"
 #include "sites/depot_rows.h"
 
@@ -19,6 +17,19 @@ QString comparable(const QString &name)
     return name.trimmed().toLower();
 }
 
+PostgrestQuery clockOutZones()
+{
+    return SupabaseClientProvider::client().from(kZones);
+}
+
+QList<JobClockOutZone> clockOutZonesFromRows(const Json &rows)
+{
+    QList<JobClockOutZone> zones;
+    for (const Json &row : rows)
+        zones.append(SupabaseRowMappers::jobClockOutZoneFromRow(row));
+    return zones;
+}
+
 } // namespace
 
 JobClockOutZoneService::JobClockOutZoneService(CompanyScope scope)
@@ -27,22 +38,14 @@ JobClockOutZoneService::JobClockOutZoneService(CompanyScope scope)
 
 QCoro::Task<QList<JobClockOutZone>> JobClockOutZoneService::listZones(bool includeInactive)
 {
-    std::exception_ptr failure;
-    try {
-        PostgrestQuery query = SupabaseClientProvider::client().from(kZones).select().eq(
-            QStringLiteral("company_id"), m_scope.requiredCompanyId());
-        if (!includeInactive)
-            query = query.eq(QStringLiteral("active"), true);
-        query = query.order(QStringLiteral("name"), Order::Ascending);
-        const Json rows = co_await query.execute();
-        QList<JobClockOutZone> zones;
-        for (const Json &row : rows)
-            zones.append(SupabaseRowMappers::jobClockOutZoneFromRow(row));
-        co_return zones;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    // The client's guard speaks before the workplace's.
+    PostgrestQuery query
+        = clockOutZones().select().eq(QStringLiteral("company_id"), m_scope.requiredCompanyId());
+    if (!includeInactive)
+        query = query.eq(QStringLiteral("active"), true);
+    query = query.order(QStringLiteral("name"), Order::Ascending);
+    const Json rows = co_await RepositoryCall::mappedRows(query);
+    co_return RepositoryCall::readMapped([&] { return clockOutZonesFromRows(rows); });
 }
 
 QCoro::Task<std::optional<JobClockOutZone>> JobClockOutZoneService::findZoneByName(QString name)
@@ -60,30 +63,22 @@ QCoro::Task<std::optional<JobClockOutZone>> JobClockOutZoneService::findZoneByNa
 
 QCoro::Task<JobClockOutZone> JobClockOutZoneService::saveZone(JobClockOutZone zone)
 {
-    std::exception_ptr failure;
-    try {
-        const QString companyId = m_scope.requiredCompanyId();
-        if (zone.id.isEmpty()) {
-            const std::optional<JobClockOutZone> existing = co_await findZoneByName(zone.name);
-            if (existing)
-                throw platform::StateError(
-                    QStringLiteral("A clock-out zone named \"%1\" already exists. Pick a new "
-                                   "name \u2014 existing zones are never replaced.")
-                        .arg(zone.name.trimmed()));
-        }
-        Json row = SupabaseRowMappers::jobClockOutZoneToRow(zone, companyId);
-        const PostgrestQuery write = zone.id.isEmpty()
-            ? SupabaseClientProvider::client().from(kZones).insert(std::move(row)).select()
-            : SupabaseClientProvider::client()
-                  .from(kZones)
-                  .update(std::move(row))
-                  .eq(QStringLiteral("id"), zone.id)
-                  .eq(QStringLiteral("company_id"), companyId)
-                  .select();
-        const Json stored = co_await write.single();
-        co_return SupabaseRowMappers::jobClockOutZoneFromRow(stored);
-    } catch (...) {
-        failure = std::current_exception();
+    const QString companyId = m_scope.requiredCompanyId();
+    if (zone.id.isEmpty()) {
+        // The lookup's failure, already a sentence, goes through the mapper once more, as every
+        // failure of the save does.
+        const std::optional<JobClockOutZone> existing
+            = co_await RepositoryCall::mapped(findZoneByName(zone.name));
+        if (existing)
+            throw platform::StateError(
+                QStringLiteral("A clock-out zone named \"%1\" already exists. Pick a new "
+                               "name \u2014 existing zones are never replaced.")
+                    .arg(zone.name.trimmed()));
     }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    const PostgrestQuery save
+        = RepositoryCall::saveCompanyRow(clockOutZones(), zone.id, companyId,
+                                         SupabaseRowMappers::jobClockOutZoneToRow(zone, companyId));
+    const JobClockOutZone stored
+        = co_await RepositoryCall::writeRow(save, &SupabaseRowMappers::jobClockOutZoneFromRow);
+    co_return stored;
 }

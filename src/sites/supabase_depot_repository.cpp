@@ -1,11 +1,9 @@
 #include "sites/supabase_depot_repository.h"
 
 #include <algorithm>
-#include <exception>
 
+#include "backend/repository_call.h"
 #include "backend/supabase_client_provider.h"
-#include "backend/supabase_write_error_mapper.h"
-#include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 #include "sites/depot_rows.h"
 
@@ -71,46 +69,24 @@ QCoro::Task<QList<Depot>> SupabaseDepotRepository::getActiveDepots()
 QCoro::Task<Depot> SupabaseDepotRepository::saveDepot(Depot depot)
 {
     const QString companyId = m_scope.requiredCompanyId();
-    std::exception_ptr failure;
-    try {
-        Json row = SupabaseRowMappers::depotToRow(depot, companyId);
-        if (depot.id.isEmpty()) {
-            const PostgrestQuery insert = depots().insert(std::move(row)).select();
-            const Json stored = co_await insert.single();
-            co_return SupabaseRowMappers::depotFromRow(stored);
-        }
+    Json row = SupabaseRowMappers::depotToRow(depot, companyId);
+    if (!depot.id.isEmpty())
         row["updated_at"] = platform::Clock::nowUtc().toUtcIsoString();
-        const PostgrestQuery update = depots()
-                                          .update(std::move(row))
-                                          .eq(QStringLiteral("id"), depot.id)
-                                          .eq(QStringLiteral("company_id"), companyId)
-                                          .select();
-        const Json stored = co_await update.single();
-        co_return SupabaseRowMappers::depotFromRow(stored);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    const PostgrestQuery save
+        = RepositoryCall::saveCompanyRow(depots(), depot.id, companyId, std::move(row));
+    const Depot stored = co_await RepositoryCall::writeRow(save, &SupabaseRowMappers::depotFromRow);
+    co_return stored;
 }
 
 QCoro::Task<> SupabaseDepotRepository::setDepotActive(bool active, QString depotId)
 {
     const QString companyId = m_scope.requiredCompanyId();
-    std::exception_ptr failure;
-    try {
-        Json values = Json::object();
-        values["is_active"] = active;
-        values["updated_at"] = platform::Clock::nowUtc().toUtcIsoString();
-        const PostgrestQuery update = depots()
-                                          .update(std::move(values))
-                                          .eq(QStringLiteral("id"), depotId)
-                                          .eq(QStringLiteral("company_id"), companyId);
-        co_await update.execute();
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    Json values = Json::object();
+    values["is_active"] = active;
+    values["updated_at"] = platform::Clock::nowUtc().toUtcIsoString();
+    const PostgrestQuery update
+        = RepositoryCall::companyRow(depots().update(std::move(values)), depotId, companyId);
+    co_await RepositoryCall::writeQuery(update);
 }
 
 QCoro::Task<> SupabaseDepotRepository::deleteDepot(QString depotId)
@@ -118,16 +94,6 @@ QCoro::Task<> SupabaseDepotRepository::deleteDepot(QString depotId)
     if (depotId.isEmpty())
         co_return;
     const QString companyId = m_scope.requiredCompanyId();
-    std::exception_ptr failure;
-    try {
-        const PostgrestQuery remove = depots()
-                                          .remove()
-                                          .eq(QStringLiteral("id"), depotId)
-                                          .eq(QStringLiteral("company_id"), companyId);
-        co_await remove.execute();
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    const PostgrestQuery remove = RepositoryCall::companyRow(depots().remove(), depotId, companyId);
+    co_await RepositoryCall::writeQuery(remove);
 }

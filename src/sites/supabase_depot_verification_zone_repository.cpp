@@ -1,9 +1,7 @@
 #include "sites/supabase_depot_verification_zone_repository.h"
 
-#include <exception>
-
+#include "backend/repository_call.h"
 #include "backend/supabase_client_provider.h"
-#include "backend/supabase_write_error_mapper.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 #include "sites/depot_rows.h"
@@ -83,26 +81,14 @@ SupabaseDepotVerificationZoneRepository::saveZone(DepotVerificationZone zone)
     if (zone.companyId != companyId)
         throw platform::StateError(
             QStringLiteral("Cannot save verification zones for another company."));
-    std::exception_ptr failure;
-    try {
-        Json row = SupabaseRowMappers::depotVerificationZoneToRow(zone, companyId);
-        if (zone.id.isEmpty()) {
-            const PostgrestQuery insert = zones().insert(std::move(row)).select();
-            const Json stored = co_await insert.single();
-            co_return SupabaseRowMappers::depotVerificationZoneFromRow(stored);
-        }
+    Json row = SupabaseRowMappers::depotVerificationZoneToRow(zone, companyId);
+    if (!zone.id.isEmpty())
         row["updated_at"] = platform::Clock::nowUtc().toUtcIsoString();
-        const PostgrestQuery update = zones()
-                                          .update(std::move(row))
-                                          .eq(QStringLiteral("id"), zone.id)
-                                          .eq(QStringLiteral("company_id"), companyId)
-                                          .select();
-        const Json stored = co_await update.single();
-        co_return SupabaseRowMappers::depotVerificationZoneFromRow(stored);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    const PostgrestQuery save
+        = RepositoryCall::saveCompanyRow(zones(), zone.id, companyId, std::move(row));
+    const DepotVerificationZone stored = co_await RepositoryCall::writeRow(
+        save, &SupabaseRowMappers::depotVerificationZoneFromRow);
+    co_return stored;
 }
 
 QCoro::Task<> SupabaseDepotVerificationZoneRepository::deleteZone(QString zoneId)
@@ -110,16 +96,6 @@ QCoro::Task<> SupabaseDepotVerificationZoneRepository::deleteZone(QString zoneId
     if (zoneId.isEmpty())
         co_return;
     const QString companyId = m_scope.requiredCompanyId();
-    std::exception_ptr failure;
-    try {
-        const PostgrestQuery remove = zones()
-                                          .remove()
-                                          .eq(QStringLiteral("id"), zoneId)
-                                          .eq(QStringLiteral("company_id"), companyId);
-        co_await remove.execute();
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    const PostgrestQuery remove = RepositoryCall::companyRow(zones().remove(), zoneId, companyId);
+    co_await RepositoryCall::writeQuery(remove);
 }
