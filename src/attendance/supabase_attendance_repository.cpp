@@ -21,7 +21,7 @@ PostgrestQuery reasons()
     return SupabaseClientProvider::client().from(kReasons);
 }
 
-Json instantOrNull(const std::optional<platform::DateTime> &value)
+Json attendanceRepositoryInstantOrNull(const std::optional<platform::DateTime> &value)
 {
     return value ? Json(SupabaseRowMappers::instantText(*value)) : Json(nullptr);
 }
@@ -180,7 +180,7 @@ QCoro::Task<Json> SupabaseAttendanceRepository::verifyArrivalRpc(
         params["p_accuracy_metres"] = accuracyMetres;
         params["p_platform"] = platform;
         params["p_source_event_id"] = orNull(sourceEventId);
-        params["p_detected_at"] = instantOrNull(detectedAt);
+        params["p_detected_at"] = attendanceRepositoryInstantOrNull(detectedAt);
         const Json result = co_await SupabaseClientProvider::client().rpc(
             QStringLiteral("verify_arrival"), std::move(params));
         if (!result.is_object())
@@ -203,7 +203,7 @@ SupabaseAttendanceRepository::decideOvertime(QString shiftId, bool approve,
         params["p_shift_id"] = shiftId;
         params["p_approve"] = approve;
         params["p_note"] = orNull(note);
-        params["p_approved_end"] = instantOrNull(approvedEnd);
+        params["p_approved_end"] = attendanceRepositoryInstantOrNull(approvedEnd);
         const Json result = co_await SupabaseClientProvider::client().rpc(
             QStringLiteral("decide_attendance_overtime"), std::move(params));
         co_return _fromRpc(result);
@@ -284,8 +284,8 @@ QCoro::Task<AttendanceRecord> SupabaseAttendanceRepository::officeAdjust(
 {
     Json params = Json::object();
     params["p_shift_id"] = shiftId;
-    params["p_actual_start"] = instantOrNull(actualStart);
-    params["p_actual_end"] = instantOrNull(actualEnd);
+    params["p_actual_start"] = attendanceRepositoryInstantOrNull(actualStart);
+    params["p_actual_end"] = attendanceRepositoryInstantOrNull(actualEnd);
     params["p_reason"] = reason;
     AttendanceRecord record
         = co_await _recordRpc(QStringLiteral("office_adjust_attendance"), std::move(params));

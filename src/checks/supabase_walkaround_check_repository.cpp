@@ -18,7 +18,7 @@ using platform::supabase::PostgrestQuery;
 const QString kTable = QStringLiteral("walkaround_checks");
 const QString kColumns = QStringLiteral("*, vehicles(odometer_unit)");
 
-template <typename T> Json orNull(const std::optional<T> &value)
+template <typename T> Json walkaroundCheckRepositoryOrNull(const std::optional<T> &value)
 {
     return value ? Json(*value) : Json();
 }
@@ -33,7 +33,7 @@ Json adblueOrNull(std::optional<AdBlueLevelReading> reading)
     return reading ? Json(AdBlueLevelReadingX::name(*reading)) : Json();
 }
 
-bool hasText(const std::optional<QString> &value)
+bool walkaroundCheckRepositoryHasText(const std::optional<QString> &value)
 {
     return value && !value->isEmpty();
 }
@@ -61,7 +61,8 @@ QList<WalkaroundCheck> checksFromRows(const Json &rows)
 
 Json snapshotOf(const WalkaroundCheck &check)
 {
-    if (!hasText(check.templateId) && !hasText(check.templateKey) && !check.templateVersion)
+    if (!walkaroundCheckRepositoryHasText(check.templateId)
+        && !walkaroundCheckRepositoryHasText(check.templateKey) && !check.templateVersion)
         return SupabaseRowMappers::checklistSnapshotToJson(check.items);
     std::optional<QString> vehicleType;
     if (check.vehicle.vehicleType)
@@ -72,8 +73,9 @@ Json snapshotOf(const WalkaroundCheck &check)
 }
 
 // The twenty parameters, each always present.
-Json submitParams(const WalkaroundCheck &check, const QString &clientOperationId,
-                  const QHash<QString, DefectSeverity> &severityByItem)
+Json walkaroundCheckRepositorySubmitParams(const WalkaroundCheck &check,
+                                           const QString &clientOperationId,
+                                           const QHash<QString, DefectSeverity> &severityByItem)
 {
     Json severities = Json::object();
     for (auto it = severityByItem.cbegin(); it != severityByItem.cend(); ++it)
@@ -88,19 +90,20 @@ Json submitParams(const WalkaroundCheck &check, const QString &clientOperationId
     params["p_checklist_snapshot"] = snapshotOf(check);
     params["p_started_at"] = SupabaseRowMappers::instantText(check.startedAt);
     params["p_submitted_at"] = SupabaseRowMappers::instantText(submittedAt);
-    params["p_duration_seconds"] = orNull(check.durationSeconds);
+    params["p_duration_seconds"] = walkaroundCheckRepositoryOrNull(check.durationSeconds);
     params["p_defect_notes"] = Json();
-    params["p_shift_id"] = orNull(check.shiftId);
-    params["p_shift_vehicle_usage_id"] = orNull(check.shiftVehicleUsageId);
+    params["p_shift_id"] = walkaroundCheckRepositoryOrNull(check.shiftId);
+    params["p_shift_vehicle_usage_id"] = walkaroundCheckRepositoryOrNull(check.shiftVehicleUsageId);
     params["p_client_operation_id"] = clientOperationId;
     params["p_driver_confirmation"] = true;
     params["p_severity_by_item"] = severities;
     params["p_fuel_level"] = fuelOrNull(check.fuelLevel);
     params["p_adblue_level"] = adblueOrNull(check.adblueLevel);
-    params["p_template_id"] = orNull(check.templateId);
-    params["p_template_key"] = orNull(check.templateKey);
-    params["p_template_version"] = orNull(check.templateVersion);
-    params["p_mileage_override_reason"] = orNull(check.mileageOverrideReason);
+    params["p_template_id"] = walkaroundCheckRepositoryOrNull(check.templateId);
+    params["p_template_key"] = walkaroundCheckRepositoryOrNull(check.templateKey);
+    params["p_template_version"] = walkaroundCheckRepositoryOrNull(check.templateVersion);
+    params["p_mileage_override_reason"]
+        = walkaroundCheckRepositoryOrNull(check.mileageOverrideReason);
     params["p_mileage_override_confirmed"] = check.mileageOverrideConfirmed;
     return params;
 }
@@ -116,9 +119,10 @@ SupabaseWalkaroundCheckRepository::submitCheck(WalkaroundCheck check,
                                                std::optional<QString> clientOperationId,
                                                QHash<QString, DefectSeverity> severityByItem)
 {
-    const QString operationId
-        = hasText(clientOperationId) ? *clientOperationId : SupabaseIds::newUuidV4();
-    Json params = submitParams(check, operationId, severityByItem);
+    const QString operationId = walkaroundCheckRepositoryHasText(clientOperationId)
+        ? *clientOperationId
+        : SupabaseIds::newUuidV4();
+    Json params = walkaroundCheckRepositorySubmitParams(check, operationId, severityByItem);
     const Json answer = co_await RepositoryCall::mappedCall(QStringLiteral("submit_walkaround"),
                                                             std::move(params));
     const QString checkId = SupabaseRowMappers::idText(answer);
@@ -137,9 +141,9 @@ SupabaseWalkaroundCheckRepository::getSubmittedChecks(std::optional<QString> dri
 {
     const QString companyId = m_scope.requiredCompanyId();
     PostgrestQuery query = submittedChecks(companyId);
-    if (hasText(driverId))
+    if (walkaroundCheckRepositoryHasText(driverId))
         query = query.eq(QStringLiteral("driver_id"), *driverId);
-    if (hasText(vehicleId))
+    if (walkaroundCheckRepositoryHasText(vehicleId))
         query = query.eq(QStringLiteral("vehicle_id"), *vehicleId);
     query = query.order(QStringLiteral("submitted_at"), Order::Descending).limit(limit);
     const Json rows = co_await query.execute();
@@ -182,7 +186,7 @@ QCoro::Task<> SupabaseWalkaroundCheckRepository::updateOfficeNote(QString checkI
 {
     Json params = Json::object();
     params["p_check_id"] = checkId;
-    params["p_office_note"] = orNull(note);
+    params["p_office_note"] = walkaroundCheckRepositoryOrNull(note);
     co_await RepositoryCall::writeCall(QStringLiteral("update_check_office_note"),
                                        std::move(params));
 }

@@ -9,7 +9,8 @@ namespace {
 
 using platform::supabase::PostgrestQuery;
 
-const QString kTable = QStringLiteral("office_notification_settings");
+const QString kOfficeNotificationSettingsRepositoryTable
+    = QStringLiteral("office_notification_settings");
 
 } // namespace
 
@@ -26,8 +27,10 @@ Json SupabaseOfficeNotificationSettingsRepository::_parseRpcMap(const Json &resu
 QCoro::Task<OfficeNotificationSettings> SupabaseOfficeNotificationSettingsRepository::getSettings()
 {
     const QString companyId = m_scope.requiredCompanyId();
-    const PostgrestQuery query = SupabaseClientProvider::client().from(kTable).select().eq(
-        QStringLiteral("company_id"), companyId);
+    const PostgrestQuery query = SupabaseClientProvider::client()
+                                     .from(kOfficeNotificationSettingsRepositoryTable)
+                                     .select()
+                                     .eq(QStringLiteral("company_id"), companyId);
     const std::optional<Json> row = co_await query.maybeSingle();
     if (!row)
         co_return OfficeNotificationSettings::defaults(companyId);
@@ -43,7 +46,7 @@ SupabaseOfficeNotificationSettingsRepository::saveSettings(OfficeNotificationSet
             QStringLiteral("Cannot save notification settings for another company."));
     const PostgrestQuery upsert
         = SupabaseClientProvider::client()
-              .from(kTable)
+              .from(kOfficeNotificationSettingsRepositoryTable)
               .upsert(SupabaseRowMappers::officeNotificationSettingsToRow(settings),
                       QStringLiteral("company_id"))
               .select();

@@ -11,9 +11,17 @@ namespace SupabaseRowMappers {
 
 namespace {
 
-using namespace StrictColumns;
+using StrictColumns::boolOr;
+using StrictColumns::dateTime;
+using StrictColumns::intOr;
+using StrictColumns::optionalDateTime;
+using StrictColumns::optionalInt32;
+using StrictColumns::optionalText;
+using StrictColumns::requiredInt;
+using StrictColumns::requiredText;
+using StrictColumns::wholeNumber;
 
-const Json &at(const Json &row, const char *key)
+const Json &noteAt(const Json &row, const char *key)
 {
     return platform::json::valueAt(row, key);
 }
@@ -21,7 +29,7 @@ const Json &at(const Json &row, const char *key)
 // Absent or null stays absent; anything else is kept as its text form.
 std::optional<QString> textFormOrNull(const Json &row, const char *key)
 {
-    const Json &value = at(row, key);
+    const Json &value = noteAt(row, key);
     if (value.is_null())
         return std::nullopt;
     return platform::json::textForm(value);
@@ -29,7 +37,7 @@ std::optional<QString> textFormOrNull(const Json &row, const char *key)
 
 QStringList textFormList(const Json &row, const char *key)
 {
-    const Json &value = at(row, key);
+    const Json &value = noteAt(row, key);
     if (value.is_null())
         return {};
     if (!value.is_array())
@@ -96,7 +104,7 @@ DriverNote driverNoteFromRow(const Json &row)
     note.confidential = boolOr(row, "confidential", true);
     note.requiresFollowUp = boolOr(row, "requires_follow_up", false);
     note.createdBy = requiredText(row, "created_by");
-    note.archivedAt = parseTimestamptz(at(row, "archived_at"));
+    note.archivedAt = parseTimestamptz(noteAt(row, "archived_at"));
     note.createdAt = dateTime(row, "created_at");
     note.updatedAt = dateTime(row, "updated_at");
     note.typeName = optionalText(row, "type_name");
@@ -104,7 +112,7 @@ DriverNote driverNoteFromRow(const Json &row)
     note.categoryName = optionalText(row, "category_name");
     note.driverName = optionalText(row, "driver_name");
     note.hasAttachment = boolOr(row, "has_attachment", false);
-    if (!at(row, "overall_rating").is_null())
+    if (!noteAt(row, "overall_rating").is_null())
         requiredInt(row, "overall_rating");
     return note;
 }
@@ -143,19 +151,19 @@ DriverNoteHistoryEntry driverNoteHistoryFromRow(const Json &row)
 
 DriverNoteDetail driverNoteDetailFromRow(const Json &result)
 {
-    const Json &note = at(result, "note");
+    const Json &note = noteAt(result, "note");
     if (!note.is_object())
         throw platform::TypeError(QStringLiteral("Expected a note object."));
     DriverNoteDetail detail;
     detail.note = driverNoteFromRow(note);
-    const Json &attachments = at(result, "attachments");
+    const Json &attachments = noteAt(result, "attachments");
     if (attachments.is_array()) {
         for (const Json &element : attachments) {
             if (element.is_object())
                 detail.attachments.append(driverNoteAttachmentFromRow(element));
         }
     }
-    const Json &scores = at(result, "review_scores");
+    const Json &scores = noteAt(result, "review_scores");
     if (scores.is_object() && !scores.empty())
         detail.reviewScores = driverReviewScoresFromRow(scores);
     return detail;
@@ -216,12 +224,12 @@ DriverNotesDashboardSummary driverNotesDashboardFromJson(const Json &result)
     summary.reviewsUpcoming = intOr(result, "reviews_upcoming", 0);
     summary.warnings = intOr(result, "warnings", 0);
     summary.commendations = intOr(result, "commendations", 0);
-    const Json &byCategory = at(result, "by_category");
+    const Json &byCategory = noteAt(result, "by_category");
     if (byCategory.is_object())
         summary.byCategory = parseCounts(byCategory);
     for (const char *key : {"by_type", "by_priority", "open_by_category", "warnings_by_category",
                             "commendations_by_category", "follow_ups_by_category"}) {
-        const Json &counts = at(result, key);
+        const Json &counts = noteAt(result, key);
         if (counts.is_object())
             parseCounts(counts);
     }

@@ -16,15 +16,15 @@ namespace {
 
 using platform::supabase::PostgrestQuery;
 
-const QString kTable = QStringLiteral("rota_weeks");
+const QString kRotaWeekRepositoryTable = QStringLiteral("rota_weeks");
 const QString kUniqueViolation = QStringLiteral("23505");
 
 PostgrestQuery weeks()
 {
-    return SupabaseClientProvider::client().from(kTable);
+    return SupabaseClientProvider::client().from(kRotaWeekRepositoryTable);
 }
 
-QString nowUtcText()
+QString rotaWeekRepositoryNowUtcText()
 {
     return platform::Clock::nowUtc().toUtcIsoString();
 }
@@ -129,7 +129,7 @@ QCoro::Task<RotaWeek> SupabaseRotaWeekRepository::setPublished(bool published,
 {
     const QString companyId = m_scope.requiredCompanyId();
     const RotaWeek week = co_await getOrCreateRotaWeek(weekInstant);
-    const QString now = nowUtcText();
+    const QString now = rotaWeekRepositoryNowUtcText();
     Json values = Json::object();
     values["published"] = published;
     values["published_at"] = published ? Json(now) : Json(nullptr);

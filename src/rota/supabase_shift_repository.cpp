@@ -27,7 +27,7 @@ PostgrestQuery table(const QString &name)
     return SupabaseClientProvider::client().from(name);
 }
 
-QString nowUtcText()
+QString shiftRepositoryNowUtcText()
 {
     return platform::Clock::nowUtc().toUtcIsoString();
 }
@@ -174,7 +174,7 @@ QCoro::Task<Shift> SupabaseShiftRepository::updateShift(Shift shift)
 {
     const QString companyId = m_scope.requiredCompanyId();
     Json row = SupabaseRowMappers::shiftToRow(shift, companyId);
-    row["updated_at"] = nowUtcText();
+    row["updated_at"] = shiftRepositoryNowUtcText();
     const PostgrestQuery update
         = RepositoryCall::companyRow(table(kShifts).update(std::move(row)), shift.id, companyId)
               .select();
@@ -186,7 +186,7 @@ QCoro::Task<Shift> SupabaseShiftRepository::updateShift(Shift shift)
 QCoro::Task<> SupabaseShiftRepository::cancelShift(QString shiftId, std::optional<QString> reason)
 {
     const QString companyId = m_scope.requiredCompanyId();
-    const QString now = nowUtcText();
+    const QString now = shiftRepositoryNowUtcText();
     Json values = Json::object();
     values["status"] = shiftStatusWireValue(ShiftStatus::cancelled);
     values["cancelled_at"] = now;

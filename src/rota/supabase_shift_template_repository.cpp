@@ -11,14 +11,14 @@ namespace {
 using platform::supabase::Order;
 using platform::supabase::PostgrestQuery;
 
-const QString kTable = QStringLiteral("shift_templates");
+const QString kShiftTemplateRepositoryTable = QStringLiteral("shift_templates");
 
 PostgrestQuery templates()
 {
-    return SupabaseClientProvider::client().from(kTable);
+    return SupabaseClientProvider::client().from(kShiftTemplateRepositoryTable);
 }
 
-QString nowUtcText()
+QString shiftTemplateRepositoryNowUtcText()
 {
     return platform::Clock::nowUtc().toUtcIsoString();
 }
@@ -51,7 +51,7 @@ SupabaseShiftTemplateRepository::saveTemplate(ShiftTemplate shiftTemplate)
 {
     const QString companyId = m_scope.requiredCompanyId();
     Json row = SupabaseRowMappers::shiftTemplateToRow(shiftTemplate, companyId);
-    row["updated_at"] = nowUtcText();
+    row["updated_at"] = shiftTemplateRepositoryNowUtcText();
     const PostgrestQuery save
         = RepositoryCall::saveCompanyRow(templates(), shiftTemplate.id, companyId, std::move(row));
     const ShiftTemplate stored
@@ -64,7 +64,7 @@ QCoro::Task<> SupabaseShiftTemplateRepository::setTemplateActive(bool active, QS
     const QString companyId = m_scope.requiredCompanyId();
     Json values = Json::object();
     values["active"] = active;
-    values["updated_at"] = nowUtcText();
+    values["updated_at"] = shiftTemplateRepositoryNowUtcText();
     const PostgrestQuery update
         = RepositoryCall::companyRow(templates().update(std::move(values)), templateId, companyId);
     co_await RepositoryCall::writeQuery(update);
