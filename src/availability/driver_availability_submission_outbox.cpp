@@ -1,21 +1,15 @@
 #include "availability/driver_availability_submission_outbox.h"
 
+#include "backend/wire_value_table.h"
 using namespace OutboxJson;
 
 namespace {
 
-const char *actionName(PendingAvailabilityAction action)
-{
-    switch (action) {
-    case PendingAvailabilityAction::saveDraft:
-        return "saveDraft";
-    case PendingAvailabilityAction::submit:
-        return "submit";
-    case PendingAvailabilityAction::cancel:
-        return "cancel";
-    }
-    return "saveDraft";
-}
+constexpr WireValue<PendingAvailabilityAction> kPendingAvailabilityActionWire[] = {
+    {PendingAvailabilityAction::saveDraft, "saveDraft"},
+    {PendingAvailabilityAction::submit, "submit"},
+    {PendingAvailabilityAction::cancel, "cancel"},
+};
 
 } // namespace
 
@@ -25,7 +19,7 @@ Json PendingAvailabilitySubmission::toJson() const
     json["clientOperationId"] = clientOperationId;
     json["companyId"] = companyId;
     json["driverId"] = driverId;
-    json["action"] = actionName(action);
+    json["action"] = wireTableText(kPendingAvailabilityActionWire, action);
     json["payload"] = payload;
     json["enqueuedAt"] = enqueuedAt.toUtcIsoString();
     json["requestId"] = textOrNull(requestId);
@@ -38,8 +32,8 @@ PendingAvailabilitySubmission PendingAvailabilitySubmission::fromJson(const Json
     submission.clientOperationId = requiredText(json, "clientOperationId");
     submission.companyId = requiredText(json, "companyId");
     submission.driverId = requiredText(json, "driverId");
-    submission.action = static_cast<PendingAvailabilityAction>(
-        enumIndex(json, "action", {"saveDraft", "submit", "cancel"}));
+    submission.action = wireTableMatch(kPendingAvailabilityActionWire, enumText(json, "action"))
+                            .value_or(PendingAvailabilityAction::saveDraft);
     submission.payload = requiredObject(json, "payload");
     submission.enqueuedAt = requiredInstant(json, "enqueuedAt");
     submission.requestId = optionalText(json, "requestId");

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/app_routes.h"
+#include "backend/wire_value_table.h"
 
 namespace {
 
@@ -42,28 +43,18 @@ Json orNull(const std::optional<QString> &value)
     return value ? Json(*value) : Json();
 }
 
-QString stepName(WalkaroundResumeStep step)
-{
-    switch (step) {
-    case WalkaroundResumeStep::mileage:
-        return QStringLiteral("mileage");
-    case WalkaroundResumeStep::tread:
-        return QStringLiteral("tread");
-    case WalkaroundResumeStep::checklist:
-        return QStringLiteral("checklist");
-    }
-    return QStringLiteral("mileage");
-}
+constexpr WireValue<WalkaroundResumeStep> kWalkaroundResumeStepWire[] = {
+    {WalkaroundResumeStep::mileage, "mileage"},
+    {WalkaroundResumeStep::tread, "tread"},
+    {WalkaroundResumeStep::checklist, "checklist"},
+};
 
 WalkaroundResumeStep stepOf(const Json &json)
 {
-    const QString text = textForm(at(json, "resumeStep"));
-    for (const WalkaroundResumeStep step :
-         {WalkaroundResumeStep::mileage, WalkaroundResumeStep::tread,
-          WalkaroundResumeStep::checklist}) {
-        if (text == stepName(step))
-            return step;
-    }
+    const std::optional<WalkaroundResumeStep> stored
+        = wireTableMatch(kWalkaroundResumeStepWire, textForm(at(json, "resumeStep")));
+    if (stored)
+        return *stored;
     const Json &started = at(json, "startedAt");
     const Json &touched = at(json, "touched");
     const bool inProgress = (started.is_string() && !textForm(started).trimmed().isEmpty())
@@ -132,7 +123,7 @@ Json WalkaroundDraft::toJson() const
     json["vehicleId"] = vehicleId;
     json["registration"] = registration;
     json["mileage"] = mileage;
-    json["resumeStep"] = stepName(resumeStep);
+    json["resumeStep"] = wireTableText(kWalkaroundResumeStepWire, resumeStep);
     json["shiftId"] = orNull(shiftId);
     json["shiftVehicleUsageId"] = orNull(shiftVehicleUsageId);
     json["mileageOverrideReason"] = orNull(mileageOverrideReason);

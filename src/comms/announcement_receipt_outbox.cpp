@@ -1,8 +1,18 @@
 #include "comms/announcement_receipt_outbox.h"
 
+#include "backend/wire_value_table.h"
 #include "platform/json/json.h"
 
 using namespace OutboxJson;
+
+namespace {
+
+constexpr WireValue<PendingAnnouncementReceiptAction> kPendingAnnouncementReceiptActionWire[] = {
+    {PendingAnnouncementReceiptAction::view, "view"},
+    {PendingAnnouncementReceiptAction::acknowledge, "acknowledge"},
+};
+
+} // namespace
 
 QString PendingAnnouncementReceipt::operationIdFor(PendingAnnouncementReceiptAction action,
                                                    const QString &announcementId,
@@ -22,8 +32,7 @@ Json PendingAnnouncementReceipt::toJson() const
     json["driverId"] = driverId;
     json["announcementId"] = announcementId;
     json["versionId"] = versionId;
-    json["action"]
-        = action == PendingAnnouncementReceiptAction::acknowledge ? "acknowledge" : "view";
+    json["action"] = wireTableText(kPendingAnnouncementReceiptActionWire, action);
     json["enqueuedAt"] = enqueuedAt.toIso8601String();
     json["wordingSnapshot"] = textOrNull(wordingSnapshot);
     return json;
@@ -37,8 +46,8 @@ PendingAnnouncementReceipt PendingAnnouncementReceipt::fromJson(const Json &json
     receipt.driverId = requiredText(json, "driverId");
     receipt.announcementId = requiredText(json, "announcementId");
     receipt.versionId = requiredText(json, "versionId");
-    receipt.action = static_cast<PendingAnnouncementReceiptAction>(
-        enumIndex(json, "action", {"view", "acknowledge"}));
+    receipt.action = wireTableMatch(kPendingAnnouncementReceiptActionWire, enumText(json, "action"))
+                         .value_or(PendingAnnouncementReceiptAction::view);
     receipt.enqueuedAt = requiredInstant(json, "enqueuedAt");
     receipt.wordingSnapshot = optionalText(json, "wordingSnapshot");
     return receipt;

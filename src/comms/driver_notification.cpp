@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr WireValue<DriverNotificationType> kTypes[] = {
+constexpr WireValue<DriverNotificationType> kDriverNotificationTypeWire[] = {
     {DriverNotificationType::shiftChanged, "shiftChanged"},
     {DriverNotificationType::shiftCancelled, "shiftCancelled"},
     {DriverNotificationType::shiftAssigned, "shiftAssigned"},
@@ -22,10 +22,11 @@ constexpr WireValue<DriverNotificationType> kTypes[] = {
 
 DriverNotificationType driverNotificationTypeFromString(const std::optional<QString> &text)
 {
-    return wireTableMatch(kTypes, text).value_or(DriverNotificationType::shiftChanged);
+    return wireTableMatch(kDriverNotificationTypeWire, text)
+        .value_or(DriverNotificationType::shiftChanged);
 }
 
 QString driverNotificationTypeName(DriverNotificationType type)
 {
-    return wireTableText(kTypes, type);
+    return wireTableText(kDriverNotificationTypeWire, type);
 }

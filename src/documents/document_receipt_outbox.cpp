@@ -1,8 +1,18 @@
 #include "documents/document_receipt_outbox.h"
 
+#include "backend/wire_value_table.h"
 #include "platform/json/json.h"
 
 using namespace OutboxJson;
+
+namespace {
+
+constexpr WireValue<PendingDocumentReceiptType> kPendingDocumentReceiptTypeWire[] = {
+    {PendingDocumentReceiptType::viewed, "viewed"},
+    {PendingDocumentReceiptType::acknowledged, "acknowledged"},
+};
+
+} // namespace
 
 Json PendingDocumentReceiptAction::toJson() const
 {
@@ -10,7 +20,7 @@ Json PendingDocumentReceiptAction::toJson() const
     json["documentId"] = documentId;
     json["companyId"] = companyId;
     json["driverId"] = driverId;
-    json["type"] = type == PendingDocumentReceiptType::acknowledged ? "acknowledged" : "viewed";
+    json["type"] = wireTableText(kPendingDocumentReceiptTypeWire, type);
     json["enqueuedAt"] = enqueuedAt.toUtcIsoString();
     json["acknowledgementText"] = textOrNull(acknowledgementText);
     return json;
@@ -22,8 +32,8 @@ PendingDocumentReceiptAction PendingDocumentReceiptAction::fromJson(const Json &
     action.documentId = requiredText(json, "documentId");
     action.companyId = requiredText(json, "companyId");
     action.driverId = requiredText(json, "driverId");
-    action.type = static_cast<PendingDocumentReceiptType>(
-        enumIndex(json, "type", {"viewed", "acknowledged"}));
+    action.type = wireTableMatch(kPendingDocumentReceiptTypeWire, enumText(json, "type"))
+                      .value_or(PendingDocumentReceiptType::viewed);
     action.enqueuedAt = requiredInstant(json, "enqueuedAt");
     action.acknowledgementText = optionalText(json, "acknowledgementText");
     return action;

@@ -1,6 +1,15 @@
 #include "fleet/fleet_usage_submission_outbox.h"
 
+#include "backend/wire_value_table.h"
 using namespace OutboxJson;
+
+namespace {
+
+constexpr WireValue<PendingFleetUsageAction> kPendingFleetUsageActionWire[] = {
+    {PendingFleetUsageAction::upsertEvent, "upsertEvent"},
+};
+
+} // namespace
 
 Json PendingFleetUsageSubmission::toJson() const
 {
@@ -8,7 +17,7 @@ Json PendingFleetUsageSubmission::toJson() const
     json["clientOperationId"] = clientOperationId;
     json["companyId"] = companyId;
     json["driverId"] = driverId;
-    json["action"] = "upsertEvent";
+    json["action"] = wireTableText(kPendingFleetUsageActionWire, action);
     json["payload"] = payload;
     json["enqueuedAt"] = enqueuedAt.toUtcIsoString();
     return json;

@@ -1,6 +1,16 @@
 #include "incidents/incident_submission_outbox.h"
 
+#include "backend/wire_value_table.h"
 using namespace OutboxJson;
+
+namespace {
+
+constexpr WireValue<PendingIncidentAction> kPendingIncidentActionWire[] = {
+    {PendingIncidentAction::saveDraft, "saveDraft"},
+    {PendingIncidentAction::submit, "submit"},
+};
+
+} // namespace
 
 QString PendingIncidentSubmission::operationIdFor(PendingIncidentAction action,
                                                   const std::optional<QString> &incidentId,
@@ -19,7 +29,7 @@ Json PendingIncidentSubmission::toJson() const
     json["clientOperationId"] = clientOperationId;
     json["companyId"] = companyId;
     json["driverId"] = driverId;
-    json["action"] = action == PendingIncidentAction::submit ? "submit" : "saveDraft";
+    json["action"] = wireTableText(kPendingIncidentActionWire, action);
     json["payload"] = payload;
     json["enqueuedAt"] = enqueuedAt.toUtcIsoString();
     json["incidentId"] = textOrNull(incidentId);
@@ -32,8 +42,8 @@ PendingIncidentSubmission PendingIncidentSubmission::fromJson(const Json &json)
     submission.clientOperationId = requiredText(json, "clientOperationId");
     submission.companyId = requiredText(json, "companyId");
     submission.driverId = requiredText(json, "driverId");
-    submission.action
-        = static_cast<PendingIncidentAction>(enumIndex(json, "action", {"saveDraft", "submit"}));
+    submission.action = wireTableMatch(kPendingIncidentActionWire, enumText(json, "action"))
+                            .value_or(PendingIncidentAction::saveDraft);
     submission.payload = requiredObject(json, "payload");
     submission.enqueuedAt = requiredInstant(json, "enqueuedAt");
     submission.incidentId = optionalText(json, "incidentId");

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr WireValue<VehicleMaintenanceStatus> statuses[] = {
+constexpr WireValue<VehicleMaintenanceStatus> kVehicleMaintenanceStatusWire[] = {
     {VehicleMaintenanceStatus::current, "current"},
     {VehicleMaintenanceStatus::dueSoon, "due_soon"},
     {VehicleMaintenanceStatus::overdue, "overdue"},
@@ -23,20 +23,22 @@ namespace VehicleMaintenanceStatusX {
 
 const QList<VehicleMaintenanceStatus> &values()
 {
-    static const QList<VehicleMaintenanceStatus> all = wireTableValues(statuses);
+    static const QList<VehicleMaintenanceStatus> all
+        = wireTableValues(kVehicleMaintenanceStatusWire);
     return all;
 }
 
 QString wireValue(VehicleMaintenanceStatus status)
 {
-    return wireTableText(statuses, status);
+    return wireTableText(kVehicleMaintenanceStatusWire, status);
 }
 
 } // namespace VehicleMaintenanceStatusX
 
 VehicleMaintenanceStatus vehicleMaintenanceStatusFromString(const std::optional<QString> &text)
 {
-    return wireTableMatch(statuses, text).value_or(VehicleMaintenanceStatus::current);
+    return wireTableMatch(kVehicleMaintenanceStatusWire, text)
+        .value_or(VehicleMaintenanceStatus::current);
 }
 
 bool VehicleMaintenanceItem::hasAdvisoryIndicator() const

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr WireValue<RepairStatus> statuses[] = {
+constexpr WireValue<RepairStatus> kRepairStatusWire[] = {
     {RepairStatus::reported, "reported"},
     {RepairStatus::reviewed, "reviewed"},
     {RepairStatus::assigned, "assigned"},
@@ -22,18 +22,18 @@ namespace RepairStatusX {
 
 const QList<RepairStatus> &values()
 {
-    static const QList<RepairStatus> all = wireTableValues(statuses);
+    static const QList<RepairStatus> all = wireTableValues(kRepairStatusWire);
     return all;
 }
 
 QString wireValue(RepairStatus status)
 {
-    return wireTableText(statuses, status);
+    return wireTableText(kRepairStatusWire, status);
 }
 
 } // namespace RepairStatusX
 
 RepairStatus repairStatusFromString(const std::optional<QString> &text)
 {
-    return wireTableMatch(statuses, text).value_or(RepairStatus::reported);
+    return wireTableMatch(kRepairStatusWire, text).value_or(RepairStatus::reported);
 }

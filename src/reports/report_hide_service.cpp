@@ -2,10 +2,17 @@
 
 #include "backend/supabase_client_provider.h"
 #include "backend/supabase_write_error_mapper.h"
+#include "backend/wire_value_table.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
 
 namespace {
+
+constexpr WireValue<ReportHideEntityType> kReportHideEntityTypeWire[] = {
+    {ReportHideEntityType::walkaroundCheck, "walkaround_check"},
+    {ReportHideEntityType::shiftVehicleUsage, "shift_vehicle_usage"},
+    {ReportHideEntityType::shift, "shift"},
+};
 
 // The ids of one column of a list of rows: numbers as their decimal text, empty ones dropped.
 QSet<QString> idsOf(const Json &answer, const char *column)
@@ -61,15 +68,7 @@ QCoro::Task<> call(QString function, Json params)
 
 QString ReportHideEntityTypeX::wireValue(ReportHideEntityType type)
 {
-    switch (type) {
-    case ReportHideEntityType::walkaroundCheck:
-        return QStringLiteral("walkaround_check");
-    case ReportHideEntityType::shiftVehicleUsage:
-        return QStringLiteral("shift_vehicle_usage");
-    case ReportHideEntityType::shift:
-        return QStringLiteral("shift");
-    }
-    return QStringLiteral("shift");
+    return wireTableText(kReportHideEntityTypeWire, type);
 }
 
 QCoro::Task<QSet<QString>> ReportHideService::hiddenIds(ReportHideEntityType type) const
