@@ -636,17 +636,11 @@ void AppSession::_readPreferredSessionRole()
     platform::PreferencesStore *prefs = _prefsOrNull();
     if (!prefs)
         return;
-    const std::optional<QString> stored = prefs->getString(sessionAppRoleKey);
-    if (stored == QLatin1String("driver"))
-        m_preferredSessionRole = UserRole::driver;
-    else if (stored == QLatin1String("office"))
-        m_preferredSessionRole = UserRole::office;
+    m_preferredSessionRole = userRoleFromWire(prefs->getString(sessionAppRoleKey));
 }
 
 void AppSession::_persistSessionAppRole(UserRole role)
 {
     if (platform::PreferencesStore *prefs = _prefsOrNull())
-        prefs->setString(sessionAppRoleKey,
-                         role == UserRole::driver ? QStringLiteral("driver")
-                                                  : QStringLiteral("office"));
+        prefs->setString(sessionAppRoleKey, userRoleWireValue(role));
 }

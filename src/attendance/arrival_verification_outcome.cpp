@@ -1,8 +1,32 @@
 #include "attendance/arrival_verification_outcome.h"
 
 #include "attendance/attendance_rows.h"
+#include "backend/wire_value_table.h"
 
 namespace {
+
+constexpr WireValue<ArrivalVerificationStatus> kArrivalVerificationStatusNames[] = {
+    {ArrivalVerificationStatus::checkedIn, "checkedIn"},
+    {ArrivalVerificationStatus::alreadyCheckedIn, "alreadyCheckedIn"},
+    {ArrivalVerificationStatus::outsideGeofence, "outsideGeofence"},
+    {ArrivalVerificationStatus::poorAccuracy, "poorAccuracy"},
+    {ArrivalVerificationStatus::notEligible, "notEligible"},
+    {ArrivalVerificationStatus::pendingAdditionalEvidence, "pendingAdditionalEvidence"},
+    {ArrivalVerificationStatus::locationUnavailable, "locationUnavailable"},
+    {ArrivalVerificationStatus::permissionDenied, "permissionDenied"},
+    {ArrivalVerificationStatus::error, "error"},
+};
+
+// The server's snake-case texts; it never reports permissionDenied.
+constexpr WireValue<ArrivalVerificationStatus> kArrivalVerificationStatusServerWire[] = {
+    {ArrivalVerificationStatus::checkedIn, "checked_in"},
+    {ArrivalVerificationStatus::alreadyCheckedIn, "already_checked_in"},
+    {ArrivalVerificationStatus::outsideGeofence, "outside_geofence"},
+    {ArrivalVerificationStatus::poorAccuracy, "poor_accuracy"},
+    {ArrivalVerificationStatus::notEligible, "not_eligible"},
+    {ArrivalVerificationStatus::pendingAdditionalEvidence, "pending_additional_evidence"},
+    {ArrivalVerificationStatus::locationUnavailable, "invalid_location"},
+};
 
 std::optional<QString> textAt(const Json &object, const char *key)
 {
@@ -24,48 +48,13 @@ std::optional<double> numberAt(const Json &object, const char *key)
 
 QString arrivalVerificationStatusName(ArrivalVerificationStatus status)
 {
-    switch (status) {
-    case ArrivalVerificationStatus::checkedIn:
-        return QStringLiteral("checkedIn");
-    case ArrivalVerificationStatus::alreadyCheckedIn:
-        return QStringLiteral("alreadyCheckedIn");
-    case ArrivalVerificationStatus::outsideGeofence:
-        return QStringLiteral("outsideGeofence");
-    case ArrivalVerificationStatus::poorAccuracy:
-        return QStringLiteral("poorAccuracy");
-    case ArrivalVerificationStatus::notEligible:
-        return QStringLiteral("notEligible");
-    case ArrivalVerificationStatus::pendingAdditionalEvidence:
-        return QStringLiteral("pendingAdditionalEvidence");
-    case ArrivalVerificationStatus::locationUnavailable:
-        return QStringLiteral("locationUnavailable");
-    case ArrivalVerificationStatus::permissionDenied:
-        return QStringLiteral("permissionDenied");
-    case ArrivalVerificationStatus::error:
-        break;
-    }
-    return QStringLiteral("error");
+    return wireTableText(kArrivalVerificationStatusNames, status);
 }
 
 ArrivalVerificationStatus arrivalVerificationStatusFromWire(const std::optional<QString> &text)
 {
-    static const QList<std::pair<QString, ArrivalVerificationStatus>> table{
-        {QStringLiteral("checked_in"), ArrivalVerificationStatus::checkedIn},
-        {QStringLiteral("already_checked_in"), ArrivalVerificationStatus::alreadyCheckedIn},
-        {QStringLiteral("outside_geofence"), ArrivalVerificationStatus::outsideGeofence},
-        {QStringLiteral("poor_accuracy"), ArrivalVerificationStatus::poorAccuracy},
-        {QStringLiteral("not_eligible"), ArrivalVerificationStatus::notEligible},
-        {QStringLiteral("pending_additional_evidence"),
-         ArrivalVerificationStatus::pendingAdditionalEvidence},
-        {QStringLiteral("invalid_location"), ArrivalVerificationStatus::locationUnavailable},
-    };
-    if (text) {
-        for (const auto &[wire, status] : table) {
-            if (wire == *text)
-                return status;
-        }
-    }
-    return ArrivalVerificationStatus::error;
+    return wireTableMatch(kArrivalVerificationStatusServerWire, text)
+        .value_or(ArrivalVerificationStatus::error);
 }
 
 ArrivalVerificationOutcome ArrivalVerificationOutcome::fromServerResult(const Json &result)

@@ -1,20 +1,25 @@
 #include "attendance/geofence_event.h"
 
+#include "backend/wire_value_table.h"
 #include "platform/json/json.h"
+
+namespace {
+
+constexpr WireValue<GeofenceTransition> kGeofenceTransitionWire[] = {
+    {GeofenceTransition::enter, "enter"},
+    {GeofenceTransition::exit, "exit"},
+};
+
+} // namespace
 
 QString geofenceTransitionName(GeofenceTransition transition)
 {
-    return transition == GeofenceTransition::enter ? QStringLiteral("enter")
-                                                   : QStringLiteral("exit");
+    return wireTableText(kGeofenceTransitionWire, transition);
 }
 
 std::optional<GeofenceTransition> geofenceTransitionFromString(const QString &text)
 {
-    if (text == QLatin1String("enter"))
-        return GeofenceTransition::enter;
-    if (text == QLatin1String("exit"))
-        return GeofenceTransition::exit;
-    return std::nullopt;
+    return wireTableMatch(kGeofenceTransitionWire, text);
 }
 
 GeofenceEvent GeofenceEvent::copyWith(const Changes &changes) const

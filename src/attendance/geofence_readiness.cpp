@@ -1,10 +1,10 @@
 #include "attendance/geofence_readiness.h"
 
-#include <array>
-#include <utility>
+#include "backend/wire_value_table.h"
 
 namespace {
-constexpr std::array<std::pair<GeofencePermissionState, const char *>, 8> kNames{{
+
+constexpr WireValue<GeofencePermissionState> kGeofencePermissionStateNames[] = {
     {GeofencePermissionState::backgroundAllowed, "backgroundAllowed"},
     {GeofencePermissionState::foregroundOnly, "foregroundOnly"},
     {GeofencePermissionState::denied, "denied"},
@@ -13,25 +13,18 @@ constexpr std::array<std::pair<GeofencePermissionState, const char *>, 8> kNames
     {GeofencePermissionState::servicesOff, "servicesOff"},
     {GeofencePermissionState::unknown, "unknown"},
     {GeofencePermissionState::unsupportedPlatform, "unsupportedPlatform"},
-}};
+};
+
 } // namespace
 
 QString geofencePermissionStateName(GeofencePermissionState state)
 {
-    for (const auto &[value, name] : kNames) {
-        if (value == state)
-            return QLatin1String(name);
-    }
-    return QStringLiteral("unknown");
+    return wireTableText(kGeofencePermissionStateNames, state);
 }
 
 std::optional<GeofencePermissionState> geofencePermissionStateFromString(const QString &text)
 {
-    for (const auto &[value, name] : kNames) {
-        if (text == QLatin1String(name))
-            return value;
-    }
-    return std::nullopt;
+    return wireTableMatch(kGeofencePermissionStateNames, text);
 }
 
 GeofenceReadiness GeofenceReadiness::withMonitoringActive(bool active) const

@@ -1,56 +1,41 @@
 #include "attendance/presence_evidence.h"
 
+#include "backend/wire_value_table.h"
+
+namespace {
+
+constexpr WireValue<PresenceMethod> kPresenceMethodWire[] = {
+    {PresenceMethod::geofence, "geofence"},       {PresenceMethod::bluetooth, "bluetooth"},
+    {PresenceMethod::depotDevice, "depotDevice"}, {PresenceMethod::manual, "manual"},
+    {PresenceMethod::combined, "combined"},
+};
+
+constexpr WireValue<PresenceConfidence> kPresenceConfidenceWire[] = {
+    {PresenceConfidence::low, "low"},
+    {PresenceConfidence::medium, "medium"},
+    {PresenceConfidence::high, "high"},
+};
+
+} // namespace
+
 QString presenceMethodName(PresenceMethod method)
 {
-    switch (method) {
-    case PresenceMethod::geofence:
-        return QStringLiteral("geofence");
-    case PresenceMethod::bluetooth:
-        return QStringLiteral("bluetooth");
-    case PresenceMethod::depotDevice:
-        return QStringLiteral("depotDevice");
-    case PresenceMethod::manual:
-        return QStringLiteral("manual");
-    case PresenceMethod::combined:
-        return QStringLiteral("combined");
-    }
-    return {};
+    return wireTableText(kPresenceMethodWire, method);
 }
 
 PresenceMethod presenceMethodFromString(const std::optional<QString> &text)
 {
-    if (text) {
-        for (auto method : {PresenceMethod::geofence, PresenceMethod::bluetooth,
-                            PresenceMethod::depotDevice, PresenceMethod::combined}) {
-            if (presenceMethodName(method) == *text)
-                return method;
-        }
-    }
-    return PresenceMethod::manual;
+    return wireTableMatch(kPresenceMethodWire, text).value_or(PresenceMethod::manual);
 }
 
 QString presenceConfidenceName(PresenceConfidence confidence)
 {
-    switch (confidence) {
-    case PresenceConfidence::low:
-        return QStringLiteral("low");
-    case PresenceConfidence::medium:
-        return QStringLiteral("medium");
-    case PresenceConfidence::high:
-        return QStringLiteral("high");
-    }
-    return {};
+    return wireTableText(kPresenceConfidenceWire, confidence);
 }
 
 PresenceConfidence presenceConfidenceFromString(const std::optional<QString> &text)
 {
-    if (text) {
-        for (auto confidence : {PresenceConfidence::low, PresenceConfidence::high}) {
-            if (presenceConfidenceName(confidence) == *text)
-                return confidence;
-        }
-    }
-    return PresenceConfidence::medium;
+    return wireTableMatch(kPresenceConfidenceWire, text).value_or(PresenceConfidence::medium);
 }
 
 PresenceEvidence PresenceEvidence::copyWith(const Changes &changes) const

@@ -1,54 +1,53 @@
 #include "availability/availability_history_entry.h"
 
-#include <array>
+#include "backend/wire_value_table.h"
 
 namespace {
 
-using Type = AvailabilityHistoryEventType;
-
-struct TypeTexts
-{
-    Type type;
-    const char *wire; // null: no wire text
-    const char *name;
+constexpr WireValue<AvailabilityHistoryEventType> kAvailabilityHistoryEventTypeNames[] = {
+    {AvailabilityHistoryEventType::draftCreated, "draftCreated"},
+    {AvailabilityHistoryEventType::submitted, "submitted"},
+    {AvailabilityHistoryEventType::edited, "edited"},
+    {AvailabilityHistoryEventType::approved, "approved"},
+    {AvailabilityHistoryEventType::rejected, "rejected"},
+    {AvailabilityHistoryEventType::moreInformationRequested, "moreInformationRequested"},
+    {AvailabilityHistoryEventType::cancelled, "cancelled"},
+    {AvailabilityHistoryEventType::officeRecorded, "officeRecorded"},
+    {AvailabilityHistoryEventType::conflictOverride, "conflictOverride"},
+    {AvailabilityHistoryEventType::attachmentAdded, "attachmentAdded"},
+    {AvailabilityHistoryEventType::attachmentReplaced, "attachmentReplaced"},
+    {AvailabilityHistoryEventType::returnToWorkLinked, "returnToWorkLinked"},
+    {AvailabilityHistoryEventType::archived, "archived"},
+    {AvailabilityHistoryEventType::restored, "restored"},
 };
 
-constexpr std::array<TypeTexts, 14> typeTexts{{
-    {Type::draftCreated, nullptr, "draftCreated"},
-    {Type::submitted, "submitted", "submitted"},
-    {Type::edited, "edited", "edited"},
-    {Type::approved, "approved", "approved"},
-    {Type::rejected, "rejected", "rejected"},
-    {Type::moreInformationRequested, "more_information_requested", "moreInformationRequested"},
-    {Type::cancelled, "cancelled", "cancelled"},
-    {Type::officeRecorded, "office_recorded", "officeRecorded"},
-    {Type::conflictOverride, "conflict_override", "conflictOverride"},
-    {Type::attachmentAdded, "attachment_added", "attachmentAdded"},
-    {Type::attachmentReplaced, "attachment_replaced", "attachmentReplaced"},
-    {Type::returnToWorkLinked, "return_to_work_linked", "returnToWorkLinked"},
-    {Type::archived, "archived", "archived"},
-    {Type::restored, "restored", "restored"},
-}};
+// draftCreated has no wire text: it is what anything unlisted reads as.
+constexpr WireValue<AvailabilityHistoryEventType> kAvailabilityHistoryEventTypeWire[] = {
+    {AvailabilityHistoryEventType::submitted, "submitted"},
+    {AvailabilityHistoryEventType::edited, "edited"},
+    {AvailabilityHistoryEventType::approved, "approved"},
+    {AvailabilityHistoryEventType::rejected, "rejected"},
+    {AvailabilityHistoryEventType::moreInformationRequested, "more_information_requested"},
+    {AvailabilityHistoryEventType::cancelled, "cancelled"},
+    {AvailabilityHistoryEventType::officeRecorded, "office_recorded"},
+    {AvailabilityHistoryEventType::conflictOverride, "conflict_override"},
+    {AvailabilityHistoryEventType::attachmentAdded, "attachment_added"},
+    {AvailabilityHistoryEventType::attachmentReplaced, "attachment_replaced"},
+    {AvailabilityHistoryEventType::returnToWorkLinked, "return_to_work_linked"},
+    {AvailabilityHistoryEventType::archived, "archived"},
+    {AvailabilityHistoryEventType::restored, "restored"},
+};
 
 } // namespace
 
 AvailabilityHistoryEventType
 availabilityHistoryEventTypeFromString(const std::optional<QString> &text)
 {
-    if (!text)
-        return Type::draftCreated;
-    for (const TypeTexts &entry : typeTexts) {
-        if (entry.wire && *text == QLatin1String(entry.wire))
-            return entry.type;
-    }
-    return Type::draftCreated;
+    return wireTableMatch(kAvailabilityHistoryEventTypeWire, text)
+        .value_or(AvailabilityHistoryEventType::draftCreated);
 }
 
 QString availabilityHistoryEventTypeName(AvailabilityHistoryEventType type)
 {
-    for (const TypeTexts &entry : typeTexts) {
-        if (entry.type == type)
-            return QString::fromLatin1(entry.name);
-    }
-    return QStringLiteral("draftCreated");
+    return wireTableText(kAvailabilityHistoryEventTypeNames, type);
 }

@@ -1,23 +1,24 @@
 #include "availability/availability_type.h"
 
+#include "backend/wire_value_table.h"
+
+namespace {
+
+constexpr WireValue<AvailabilityPayCategory> kAvailabilityPayCategoryWire[] = {
+    {AvailabilityPayCategory::paid, "paid"},
+    {AvailabilityPayCategory::unpaid, "unpaid"},
+    {AvailabilityPayCategory::notApplicable, "not_applicable"},
+};
+
+} // namespace
+
 AvailabilityPayCategory availabilityPayCategoryFromString(const std::optional<QString> &text)
 {
-    if (text == QLatin1String("paid"))
-        return AvailabilityPayCategory::paid;
-    if (text == QLatin1String("unpaid"))
-        return AvailabilityPayCategory::unpaid;
-    return AvailabilityPayCategory::notApplicable;
+    return wireTableMatch(kAvailabilityPayCategoryWire, text)
+        .value_or(AvailabilityPayCategory::notApplicable);
 }
 
 QString availabilityPayCategoryWireValue(AvailabilityPayCategory category)
 {
-    switch (category) {
-    case AvailabilityPayCategory::paid:
-        return QStringLiteral("paid");
-    case AvailabilityPayCategory::unpaid:
-        return QStringLiteral("unpaid");
-    case AvailabilityPayCategory::notApplicable:
-        return QStringLiteral("not_applicable");
-    }
-    return QStringLiteral("not_applicable");
+    return wireTableText(kAvailabilityPayCategoryWire, category);
 }

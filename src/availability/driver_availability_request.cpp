@@ -1,43 +1,28 @@
 #include "availability/driver_availability_request.h"
 
-#include <array>
-#include <utility>
+#include "backend/wire_value_table.h"
 
 namespace {
 
 using Status = AvailabilityRequestStatus;
 
-constexpr std::array<std::pair<Status, const char *>, 8> wireValues{{
-    {Status::draft, "draft"},
-    {Status::submitted, "submitted"},
-    {Status::approved, "approved"},
-    {Status::rejected, "rejected"},
-    {Status::cancelled, "cancelled"},
-    {Status::recordedByOffice, "recorded_by_office"},
-    {Status::completed, "completed"},
-    {Status::archived, "archived"},
-}};
+constexpr WireValue<Status> kAvailabilityRequestStatusWire[] = {
+    {Status::draft, "draft"},         {Status::submitted, "submitted"},
+    {Status::approved, "approved"},   {Status::rejected, "rejected"},
+    {Status::cancelled, "cancelled"}, {Status::recordedByOffice, "recorded_by_office"},
+    {Status::completed, "completed"}, {Status::archived, "archived"},
+};
 
 } // namespace
 
 AvailabilityRequestStatus availabilityRequestStatusFromString(const std::optional<QString> &text)
 {
-    if (!text)
-        return Status::draft;
-    for (const auto &[status, wire] : wireValues) {
-        if (*text == QLatin1String(wire))
-            return status;
-    }
-    return Status::draft;
+    return wireTableMatch(kAvailabilityRequestStatusWire, text).value_or(Status::draft);
 }
 
 QString availabilityRequestStatusWireValue(AvailabilityRequestStatus status)
 {
-    for (const auto &[candidate, wire] : wireValues) {
-        if (candidate == status)
-            return QString::fromLatin1(wire);
-    }
-    return QStringLiteral("draft");
+    return wireTableText(kAvailabilityRequestStatusWire, status);
 }
 
 bool driverRotaShowsAvailabilityRequest(const DriverAvailabilityRequest &request)

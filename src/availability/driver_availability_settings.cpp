@@ -1,24 +1,25 @@
 #include "availability/driver_availability_settings.h"
 
+#include "backend/wire_value_table.h"
+
+namespace {
+
+constexpr WireValue<AvailabilityConflictBehaviour> kAvailabilityConflictBehaviourWire[] = {
+    {AvailabilityConflictBehaviour::warningOnly, "warning_only"},
+    {AvailabilityConflictBehaviour::blockApproval, "block_approval"},
+    {AvailabilityConflictBehaviour::allowWithOverride, "allow_with_override"},
+};
+
+} // namespace
+
 AvailabilityConflictBehaviour
 availabilityConflictBehaviourFromString(const std::optional<QString> &text)
 {
-    if (text == QLatin1String("block_approval"))
-        return AvailabilityConflictBehaviour::blockApproval;
-    if (text == QLatin1String("allow_with_override"))
-        return AvailabilityConflictBehaviour::allowWithOverride;
-    return AvailabilityConflictBehaviour::warningOnly;
+    return wireTableMatch(kAvailabilityConflictBehaviourWire, text)
+        .value_or(AvailabilityConflictBehaviour::warningOnly);
 }
 
 QString availabilityConflictBehaviourWireValue(AvailabilityConflictBehaviour behaviour)
 {
-    switch (behaviour) {
-    case AvailabilityConflictBehaviour::warningOnly:
-        return QStringLiteral("warning_only");
-    case AvailabilityConflictBehaviour::blockApproval:
-        return QStringLiteral("block_approval");
-    case AvailabilityConflictBehaviour::allowWithOverride:
-        return QStringLiteral("allow_with_override");
-    }
-    return QStringLiteral("warning_only");
+    return wireTableText(kAvailabilityConflictBehaviourWire, behaviour);
 }

@@ -1,19 +1,14 @@
 #include "availability/driver_availability_submission_outbox.h"
 
+#include "backend/wire_value_table.h"
+
 namespace {
 
-const char *actionName(PendingAvailabilityAction action)
-{
-    switch (action) {
-    case PendingAvailabilityAction::saveDraft:
-        return "saveDraft";
-    case PendingAvailabilityAction::submit:
-        return "submit";
-    case PendingAvailabilityAction::cancel:
-        return "cancel";
-    }
-    return "saveDraft";
-}
+constexpr WireValue<PendingAvailabilityAction> kPendingAvailabilityActionWire[] = {
+    {PendingAvailabilityAction::saveDraft, "saveDraft"},
+    {PendingAvailabilityAction::submit, "submit"},
+    {PendingAvailabilityAction::cancel, "cancel"},
+};
 
 } // namespace
 
@@ -23,7 +18,7 @@ Json PendingAvailabilitySubmission::toJson() const
     json["clientOperationId"] = clientOperationId;
     json["companyId"] = companyId;
     json["driverId"] = driverId;
-    json["action"] = actionName(action);
+    json["action"] = wireTableText(kPendingAvailabilityActionWire, action);
     json["payload"] = payload;
     json["enqueuedAt"] = enqueuedAt.toUtcIsoString();
     json["requestId"] = OutboxJson::textOrNull(requestId);
@@ -36,8 +31,9 @@ PendingAvailabilitySubmission PendingAvailabilitySubmission::fromJson(const Json
     submission.clientOperationId = OutboxJson::requiredText(json, "clientOperationId");
     submission.companyId = OutboxJson::requiredText(json, "companyId");
     submission.driverId = OutboxJson::requiredText(json, "driverId");
-    submission.action = static_cast<PendingAvailabilityAction>(
-        OutboxJson::enumIndex(json, "action", {"saveDraft", "submit", "cancel"}));
+    submission.action
+        = wireTableMatch(kPendingAvailabilityActionWire, OutboxJson::enumText(json, "action"))
+              .value_or(PendingAvailabilityAction::saveDraft);
     submission.payload = OutboxJson::requiredObject(json, "payload");
     submission.enqueuedAt = OutboxJson::requiredInstant(json, "enqueuedAt");
     submission.requestId = OutboxJson::optionalText(json, "requestId");

@@ -1,28 +1,42 @@
 #include "availability/work_availability_offer.h"
 
+#include "backend/wire_value_table.h"
+
+namespace {
+
+constexpr WireValue<WorkAvailabilityOfferStatus> kWorkAvailabilityOfferStatusWire[] = {
+    {WorkAvailabilityOfferStatus::submitted, "submitted"},
+    {WorkAvailabilityOfferStatus::withdrawn, "withdrawn"},
+};
+
+constexpr WireValue<WorkAvailabilityKind> kWorkAvailabilityKindWire[] = {
+    {WorkAvailabilityKind::available, "available"},
+    {WorkAvailabilityKind::unavailable, "unavailable"},
+};
+
+} // namespace
+
 WorkAvailabilityOfferStatus
 workAvailabilityOfferStatusFromString(const std::optional<QString> &text)
 {
-    return text == QLatin1String("withdrawn") ? WorkAvailabilityOfferStatus::withdrawn
-                                              : WorkAvailabilityOfferStatus::submitted;
+    return wireTableMatch(kWorkAvailabilityOfferStatusWire, text)
+        .value_or(WorkAvailabilityOfferStatus::submitted);
 }
 
 WorkAvailabilityKind workAvailabilityKindFromString(const std::optional<QString> &text)
 {
-    return text == QLatin1String("unavailable") ? WorkAvailabilityKind::unavailable
-                                                : WorkAvailabilityKind::available;
+    return wireTableMatch(kWorkAvailabilityKindWire, text)
+        .value_or(WorkAvailabilityKind::available);
 }
 
 QString workAvailabilityOfferStatusWireValue(WorkAvailabilityOfferStatus status)
 {
-    return status == WorkAvailabilityOfferStatus::withdrawn ? QStringLiteral("withdrawn")
-                                                            : QStringLiteral("submitted");
+    return wireTableText(kWorkAvailabilityOfferStatusWire, status);
 }
 
 QString workAvailabilityKindWireValue(WorkAvailabilityKind kind)
 {
-    return kind == WorkAvailabilityKind::unavailable ? QStringLiteral("unavailable")
-                                                     : QStringLiteral("available");
+    return wireTableText(kWorkAvailabilityKindWire, kind);
 }
 
 QString workAvailabilityOfferDisplayLabel(const WorkAvailabilityOffer &offer)

@@ -1,31 +1,31 @@
 #include "backend/realtime_table.h"
 
+#include "backend/wire_value_table.h"
+
+namespace {
+
+constexpr WireValue<RealtimeTable> kRealtimeTableWire[] = {
+    {RealtimeTable::attendance, "attendance"},
+    {RealtimeTable::alerts, "alerts"},
+    {RealtimeTable::shiftVehicleUsage, "shift_vehicle_usage"},
+    {RealtimeTable::driverNotifications, "driver_notifications"},
+};
+
+constexpr WireValue<RealtimeTable> kRealtimeTableMemberNames[] = {
+    {RealtimeTable::attendance, "attendance"},
+    {RealtimeTable::alerts, "alerts"},
+    {RealtimeTable::shiftVehicleUsage, "shiftVehicleUsage"},
+    {RealtimeTable::driverNotifications, "driverNotifications"},
+};
+
+} // namespace
+
 QString realtimeTableName(RealtimeTable table)
 {
-    switch (table) {
-    case RealtimeTable::attendance:
-        return QStringLiteral("attendance");
-    case RealtimeTable::alerts:
-        return QStringLiteral("alerts");
-    case RealtimeTable::shiftVehicleUsage:
-        return QStringLiteral("shift_vehicle_usage");
-    case RealtimeTable::driverNotifications:
-        return QStringLiteral("driver_notifications");
-    }
-    return {};
+    return wireTableText(kRealtimeTableWire, table);
 }
 
 QString realtimeTableMemberName(RealtimeTable table)
 {
-    switch (table) {
-    case RealtimeTable::attendance:
-        return QStringLiteral("attendance");
-    case RealtimeTable::alerts:
-        return QStringLiteral("alerts");
-    case RealtimeTable::shiftVehicleUsage:
-        return QStringLiteral("shiftVehicleUsage");
-    case RealtimeTable::driverNotifications:
-        return QStringLiteral("driverNotifications");
-    }
-    return {};
+    return wireTableText(kRealtimeTableMemberNames, table);
 }

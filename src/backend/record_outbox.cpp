@@ -83,19 +83,12 @@ Json textOrNull(const std::optional<QString> &value)
     return value ? Json(*value) : Json(nullptr);
 }
 
-int enumIndex(const Json &object, const char *key, std::initializer_list<const char *> names)
+std::optional<QString> enumText(const Json &object, const char *key)
 {
     const Json *value = fieldOf(object, key);
-    if (value && value->is_string()) {
-        const std::string name = value->get<std::string>();
-        int index = 0;
-        for (const char *candidate : names) {
-            if (name == candidate)
-                return index;
-            ++index;
-        }
-    }
-    return 0;
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return value->get<QString>();
 }
 
 } // namespace OutboxJson

@@ -29,8 +29,9 @@ Json requiredObject(const Json &object, const char *key);
 // ISO-8601 text; anything else throws FormatError.
 platform::DateTime requiredInstant(const Json &object, const char *key);
 Json textOrNull(const std::optional<QString> &value);
-// The name when it is one of names, else the first (the declaration-order fallback).
-int enumIndex(const Json &object, const char *key, std::initializer_list<const char *> names);
+// The field's text when it is text, else none; a record reads an enumeration by matching it
+// against the enumeration's wire table, with the first value as the fallback.
+std::optional<QString> enumText(const Json &object, const char *key);
 
 } // namespace OutboxJson
 

@@ -6,7 +6,8 @@
 #include <optional>
 
 // An enumeration's wire texts as one table, in declaration order, so that the list of values,
-// the writer and the exact-match reader cannot drift apart.
+// the writer and the exact-match reader cannot drift apart. A reader with rules of its own
+// (legacy spellings, trimming, case folding) applies them before the exact match.
 template <typename E> struct WireValue
 {
     E value;
@@ -44,3 +45,6 @@ std::optional<E> wireTableMatch(const WireValue<E> (&table)[N], const std::optio
     }
     return std::nullopt;
 }
+
+// The text without surrounding white space, for the readers that forgive it; none stays none.
+std::optional<QString> wireTextTrimmed(const std::optional<QString> &text);

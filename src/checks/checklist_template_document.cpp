@@ -1,30 +1,38 @@
 #include "checks/checklist_template_document.h"
 
+#include "backend/wire_value_table.h"
 #include "checks/checklist_json_fields.h"
+
+namespace {
+
+constexpr WireValue<ChecklistTemplateStatus> kChecklistTemplateStatusWire[] = {
+    {ChecklistTemplateStatus::draft, "draft"},
+    {ChecklistTemplateStatus::published, "published"},
+    {ChecklistTemplateStatus::retired, "retired"},
+};
+
+constexpr WireValue<ChecklistItemType> kChecklistItemTypeWire[] = {
+    {ChecklistItemType::faultCheck, "fault_check"},
+    {ChecklistItemType::mileageReading, "mileage_reading"},
+    {ChecklistItemType::fuelLevel, "fuel_level"},
+    {ChecklistItemType::adblueLevel, "adblue_level"},
+    {ChecklistItemType::batteryCharge, "battery_charge"},
+    {ChecklistItemType::customReading, "custom_reading"},
+};
+
+} // namespace
 
 namespace ChecklistTemplateStatusX {
 
 QString name(ChecklistTemplateStatus status)
 {
-    switch (status) {
-    case ChecklistTemplateStatus::draft:
-        return QStringLiteral("draft");
-    case ChecklistTemplateStatus::published:
-        return QStringLiteral("published");
-    case ChecklistTemplateStatus::retired:
-        return QStringLiteral("retired");
-    }
-    return {};
+    return wireTableText(kChecklistTemplateStatusWire, status);
 }
 
 ChecklistTemplateStatus parse(const std::optional<QString> &text)
 {
-    const QString value = text.value_or(QString()).trimmed();
-    if (value == QLatin1String("draft"))
-        return ChecklistTemplateStatus::draft;
-    if (value == QLatin1String("retired"))
-        return ChecklistTemplateStatus::retired;
-    return ChecklistTemplateStatus::published;
+    return wireTableMatch(kChecklistTemplateStatusWire, wireTextTrimmed(text))
+        .value_or(ChecklistTemplateStatus::published);
 }
 
 } // namespace ChecklistTemplateStatusX
@@ -33,33 +41,13 @@ namespace ChecklistItemTypeX {
 
 QString wireValue(ChecklistItemType type)
 {
-    switch (type) {
-    case ChecklistItemType::faultCheck:
-        return QStringLiteral("fault_check");
-    case ChecklistItemType::mileageReading:
-        return QStringLiteral("mileage_reading");
-    case ChecklistItemType::fuelLevel:
-        return QStringLiteral("fuel_level");
-    case ChecklistItemType::adblueLevel:
-        return QStringLiteral("adblue_level");
-    case ChecklistItemType::batteryCharge:
-        return QStringLiteral("battery_charge");
-    case ChecklistItemType::customReading:
-        return QStringLiteral("custom_reading");
-    }
-    return {};
+    return wireTableText(kChecklistItemTypeWire, type);
 }
 
 ChecklistItemType parse(const std::optional<QString> &text)
 {
-    const QString value = text.value_or(QString()).trimmed();
-    for (auto type : {ChecklistItemType::mileageReading, ChecklistItemType::fuelLevel,
-                      ChecklistItemType::adblueLevel, ChecklistItemType::batteryCharge,
-                      ChecklistItemType::customReading}) {
-        if (wireValue(type) == value)
-            return type;
-    }
-    return ChecklistItemType::faultCheck;
+    return wireTableMatch(kChecklistItemTypeWire, wireTextTrimmed(text))
+        .value_or(ChecklistItemType::faultCheck);
 }
 
 } // namespace ChecklistItemTypeX

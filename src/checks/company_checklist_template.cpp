@@ -2,50 +2,46 @@
 
 #include <algorithm>
 
+#include "backend/wire_value_table.h"
 #include "checks/checklist_json_fields.h"
 #include "platform/errors/errors.h"
 #include "platform/json/text_form.h"
 #include "platform/time/clock.h"
 
+namespace {
+
+constexpr WireValue<ChecklistItemCategory> kChecklistItemCategoryWire[] = {
+    {ChecklistItemCategory::driverSeat, "driverSeat"},
+    {ChecklistItemCategory::vehicleInterior, "vehicleInterior"},
+    {ChecklistItemCategory::vehicleExterior, "vehicleExterior"},
+    {ChecklistItemCategory::safetyEquipment, "safetyEquipment"},
+    {ChecklistItemCategory::passengerEquipment, "passengerEquipment"},
+    {ChecklistItemCategory::doubleDecker, "doubleDecker"},
+    {ChecklistItemCategory::driverEquipment, "driverEquipment"},
+    {ChecklistItemCategory::compliance, "compliance"},
+    {ChecklistItemCategory::companyExtras, "companyExtras"},
+    {ChecklistItemCategory::general, "general"},
+};
+
+constexpr WireValue<CompanyChecklistTemplateStatus> kCompanyChecklistTemplateStatusWire[] = {
+    {CompanyChecklistTemplateStatus::draft, "draft"},
+    {CompanyChecklistTemplateStatus::published, "published"},
+    {CompanyChecklistTemplateStatus::archived, "archived"},
+};
+
+} // namespace
+
 namespace ChecklistItemCategoryX {
 
 const QList<ChecklistItemCategory> &values()
 {
-    static const QList<ChecklistItemCategory> all = {
-        ChecklistItemCategory::driverSeat,         ChecklistItemCategory::vehicleInterior,
-        ChecklistItemCategory::vehicleExterior,    ChecklistItemCategory::safetyEquipment,
-        ChecklistItemCategory::passengerEquipment, ChecklistItemCategory::doubleDecker,
-        ChecklistItemCategory::driverEquipment,    ChecklistItemCategory::compliance,
-        ChecklistItemCategory::companyExtras,      ChecklistItemCategory::general,
-    };
+    static const QList<ChecklistItemCategory> all = wireTableValues(kChecklistItemCategoryWire);
     return all;
 }
 
 QString name(ChecklistItemCategory category)
 {
-    switch (category) {
-    case ChecklistItemCategory::driverSeat:
-        return QStringLiteral("driverSeat");
-    case ChecklistItemCategory::vehicleInterior:
-        return QStringLiteral("vehicleInterior");
-    case ChecklistItemCategory::vehicleExterior:
-        return QStringLiteral("vehicleExterior");
-    case ChecklistItemCategory::safetyEquipment:
-        return QStringLiteral("safetyEquipment");
-    case ChecklistItemCategory::passengerEquipment:
-        return QStringLiteral("passengerEquipment");
-    case ChecklistItemCategory::doubleDecker:
-        return QStringLiteral("doubleDecker");
-    case ChecklistItemCategory::driverEquipment:
-        return QStringLiteral("driverEquipment");
-    case ChecklistItemCategory::compliance:
-        return QStringLiteral("compliance");
-    case ChecklistItemCategory::companyExtras:
-        return QStringLiteral("companyExtras");
-    case ChecklistItemCategory::general:
-        return QStringLiteral("general");
-    }
-    return {};
+    return wireTableText(kChecklistItemCategoryWire, category);
 }
 
 QString sectionTitle(ChecklistItemCategory category)
@@ -77,12 +73,8 @@ QString sectionTitle(ChecklistItemCategory category)
 
 ChecklistItemCategory parse(const std::optional<QString> &text)
 {
-    const QString value = text.value_or(QString()).trimmed();
-    for (ChecklistItemCategory category : values()) {
-        if (name(category) == value)
-            return category;
-    }
-    return ChecklistItemCategory::general;
+    return wireTableMatch(kChecklistItemCategoryWire, wireTextTrimmed(text))
+        .value_or(ChecklistItemCategory::general);
 }
 
 } // namespace ChecklistItemCategoryX
@@ -91,25 +83,13 @@ namespace CompanyChecklistTemplateStatusX {
 
 QString name(CompanyChecklistTemplateStatus status)
 {
-    switch (status) {
-    case CompanyChecklistTemplateStatus::draft:
-        return QStringLiteral("draft");
-    case CompanyChecklistTemplateStatus::published:
-        return QStringLiteral("published");
-    case CompanyChecklistTemplateStatus::archived:
-        return QStringLiteral("archived");
-    }
-    return {};
+    return wireTableText(kCompanyChecklistTemplateStatusWire, status);
 }
 
 CompanyChecklistTemplateStatus parse(const std::optional<QString> &text)
 {
-    const QString value = text.value_or(QString()).trimmed();
-    if (value == QLatin1String("draft"))
-        return CompanyChecklistTemplateStatus::draft;
-    if (value == QLatin1String("archived"))
-        return CompanyChecklistTemplateStatus::archived;
-    return CompanyChecklistTemplateStatus::published;
+    return wireTableMatch(kCompanyChecklistTemplateStatusWire, wireTextTrimmed(text))
+        .value_or(CompanyChecklistTemplateStatus::published);
 }
 
 } // namespace CompanyChecklistTemplateStatusX

@@ -1,7 +1,7 @@
 #include "checks/walkaround_check.h"
 
-#include <array>
-#include <utility>
+#include "backend/wire_value_table.h"
+#include "checks/walkaround_check_rows.h"
 
 namespace {
 
@@ -17,12 +17,18 @@ template <typename T> void assignIfGiven(std::optional<T> &field, const std::opt
         field = value;
 }
 
-constexpr std::array kItemStatuses{
-    std::pair{ChecklistItemStatus::clear, "clear"},
-    std::pair{ChecklistItemStatus::fault, "fault"},
-    std::pair{ChecklistItemStatus::ok, "ok"},
-    std::pair{ChecklistItemStatus::defect, "defect"},
-    std::pair{ChecklistItemStatus::notApplicable, "notApplicable"},
+constexpr WireValue<WalkaroundCheckStatus> kWalkaroundCheckStatusWire[] = {
+    {WalkaroundCheckStatus::draft, "draft"},
+    {WalkaroundCheckStatus::pass, "pass"},
+    {WalkaroundCheckStatus::defectReported, "defectReported"},
+};
+
+constexpr WireValue<ChecklistItemStatus> kChecklistItemStatusWire[] = {
+    {ChecklistItemStatus::clear, "clear"},
+    {ChecklistItemStatus::fault, "fault"},
+    {ChecklistItemStatus::ok, "ok"},
+    {ChecklistItemStatus::defect, "defect"},
+    {ChecklistItemStatus::notApplicable, "notApplicable"},
 };
 
 // A JSON value as a depth: numbers as they are, other values through their text form.
@@ -53,38 +59,29 @@ namespace WalkaroundCheckStatusX {
 
 QString name(WalkaroundCheckStatus status)
 {
-    switch (status) {
-    case WalkaroundCheckStatus::draft:
-        return QStringLiteral("draft");
-    case WalkaroundCheckStatus::pass:
-        return QStringLiteral("pass");
-    case WalkaroundCheckStatus::defectReported:
-        return QStringLiteral("defectReported");
-    }
-    return QStringLiteral("draft");
+    return wireTableText(kWalkaroundCheckStatusWire, status);
 }
 
 } // namespace WalkaroundCheckStatusX
+
+// The row reader's parser lives here, beside the table it reads.
+WalkaroundCheckStatus
+SupabaseRowMappers::walkaroundStatusFromString(const std::optional<QString> &text)
+{
+    return wireTableMatch(kWalkaroundCheckStatusWire, text).value_or(WalkaroundCheckStatus::draft);
+}
 
 namespace ChecklistItemStatusX {
 
 QString name(ChecklistItemStatus status)
 {
-    for (const auto &[value, wire] : kItemStatuses) {
-        if (value == status)
-            return QString::fromLatin1(wire);
-    }
-    return QStringLiteral("clear");
+    return wireTableText(kChecklistItemStatusWire, status);
 }
 
 ChecklistItemStatus parse(const std::optional<QString> &text)
 {
-    const QString trimmed = text.value_or(QString()).trimmed();
-    for (const auto &[value, wire] : kItemStatuses) {
-        if (trimmed == QLatin1String(wire))
-            return value;
-    }
-    return ChecklistItemStatus::clear;
+    return wireTableMatch(kChecklistItemStatusWire, wireTextTrimmed(text))
+        .value_or(ChecklistItemStatus::clear);
 }
 
 bool isFailure(ChecklistItemStatus status)

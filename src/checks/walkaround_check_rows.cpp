@@ -155,17 +155,6 @@ QList<ChecklistItem> checklistItemsFromSnapshot(const Json &snapshot)
     return items;
 }
 
-WalkaroundCheckStatus walkaroundStatusFromString(const std::optional<QString> &text)
-{
-    for (const WalkaroundCheckStatus status :
-         {WalkaroundCheckStatus::draft, WalkaroundCheckStatus::pass,
-          WalkaroundCheckStatus::defectReported}) {
-        if (text && *text == WalkaroundCheckStatusX::name(status))
-            return status;
-    }
-    return WalkaroundCheckStatus::draft;
-}
-
 Json checklistSnapshotToJson(const QList<ChecklistItem> &items)
 {
     Json list = Json::array();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/app_routes.h"
+#include "backend/wire_value_table.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ const Json &at(const Json &object, const char *key)
 }
 
 // Any value as text; null is empty.
-QString draftTextForm(const Json &value)
+QString walkaroundDraftTextForm(const Json &value)
 {
     if (value.is_null())
         return {};
@@ -22,16 +23,16 @@ QString draftTextForm(const Json &value)
 }
 
 // Text or null only; another kind reads as its text form, so no caller fails on it.
-std::optional<QString> draftTextOrNull(const Json &value)
+std::optional<QString> walkaroundDraftTextOrNull(const Json &value)
 {
     if (value.is_null())
         return std::nullopt;
-    return draftTextForm(value);
+    return walkaroundDraftTextForm(value);
 }
 
 std::optional<QString> trimmedOrNone(const Json &value)
 {
-    const QString text = draftTextForm(value).trimmed();
+    const QString text = walkaroundDraftTextForm(value).trimmed();
     if (text.isEmpty())
         return std::nullopt;
     return text;
@@ -42,31 +43,22 @@ Json walkaroundDraftOrNull(const std::optional<QString> &value)
     return value ? Json(*value) : Json();
 }
 
-QString stepName(WalkaroundResumeStep step)
-{
-    switch (step) {
-    case WalkaroundResumeStep::mileage:
-        return QStringLiteral("mileage");
-    case WalkaroundResumeStep::tread:
-        return QStringLiteral("tread");
-    case WalkaroundResumeStep::checklist:
-        return QStringLiteral("checklist");
-    }
-    return QStringLiteral("mileage");
-}
+constexpr WireValue<WalkaroundResumeStep> kWalkaroundResumeStepWire[] = {
+    {WalkaroundResumeStep::mileage, "mileage"},
+    {WalkaroundResumeStep::tread, "tread"},
+    {WalkaroundResumeStep::checklist, "checklist"},
+};
 
 WalkaroundResumeStep stepOf(const Json &json)
 {
-    const QString text = draftTextForm(at(json, "resumeStep"));
-    for (const WalkaroundResumeStep step :
-         {WalkaroundResumeStep::mileage, WalkaroundResumeStep::tread,
-          WalkaroundResumeStep::checklist}) {
-        if (text == stepName(step))
-            return step;
-    }
+    const std::optional<WalkaroundResumeStep> stored = wireTableMatch(
+        kWalkaroundResumeStepWire, walkaroundDraftTextForm(at(json, "resumeStep")));
+    if (stored)
+        return *stored;
     const Json &started = at(json, "startedAt");
     const Json &touched = at(json, "touched");
-    const bool inProgress = (started.is_string() && !draftTextForm(started).trimmed().isEmpty())
+    const bool inProgress
+        = (started.is_string() && !walkaroundDraftTextForm(started).trimmed().isEmpty())
         || trimmedOrNone(at(json, "resumeSection")).has_value()
         || (touched.is_array() && !touched.empty());
     return inProgress ? WalkaroundResumeStep::checklist : WalkaroundResumeStep::mileage;
@@ -81,7 +73,7 @@ std::optional<qint64> wholeNumberOf(const Json &value)
     if (value.is_number())
         return static_cast<qint64>(std::trunc(value.get<double>()));
     bool ok = false;
-    const qint64 parsed = draftTextForm(value).trimmed().toLongLong(&ok);
+    const qint64 parsed = walkaroundDraftTextForm(value).trimmed().toLongLong(&ok);
     if (!ok)
         return std::nullopt;
     return parsed;
@@ -96,7 +88,8 @@ Json tyreEntriesOf(const Json &json)
     Json converted = Json::object();
     if (older.is_object()) {
         for (auto it = older.begin(); it != older.end(); ++it)
-            converted[it.key()] = Json::array({Json{{"tyrePosition", draftTextForm(it.value())}}});
+            converted[it.key()]
+                = Json::array({Json{{"tyrePosition", walkaroundDraftTextForm(it.value())}}});
     }
     return converted;
 }
@@ -132,7 +125,7 @@ Json WalkaroundDraft::toJson() const
     json["vehicleId"] = vehicleId;
     json["registration"] = registration;
     json["mileage"] = mileage;
-    json["resumeStep"] = stepName(resumeStep);
+    json["resumeStep"] = wireTableText(kWalkaroundResumeStepWire, resumeStep);
     json["shiftId"] = walkaroundDraftOrNull(shiftId);
     json["shiftVehicleUsageId"] = walkaroundDraftOrNull(shiftVehicleUsageId);
     json["mileageOverrideReason"] = walkaroundDraftOrNull(mileageOverrideReason);
@@ -170,11 +163,11 @@ std::optional<WalkaroundDraft> WalkaroundDraft::tryParse(const std::optional<Jso
         return std::nullopt;
     const Json &json = *stored;
     WalkaroundDraft draft;
-    draft.vehicleId = draftTextForm(at(json, "vehicleId")).trimmed();
+    draft.vehicleId = walkaroundDraftTextForm(at(json, "vehicleId")).trimmed();
     if (draft.vehicleId.isEmpty())
         return std::nullopt;
-    draft.registration = draftTextForm(at(json, "registration")).trimmed();
-    draft.mileage = draftTextForm(at(json, "mileage")).trimmed();
+    draft.registration = walkaroundDraftTextForm(at(json, "registration")).trimmed();
+    draft.mileage = walkaroundDraftTextForm(at(json, "mileage")).trimmed();
     draft.resumeStep = stepOf(json);
     draft.shiftId = trimmedOrNone(at(json, "shiftId"));
     draft.shiftVehicleUsageId = trimmedOrNone(at(json, "shiftVehicleUsageId"));
@@ -185,29 +178,31 @@ std::optional<WalkaroundDraft> WalkaroundDraft::tryParse(const std::optional<Jso
     const Json &touched = at(json, "touched");
     if (touched.is_array()) {
         for (const Json &id : touched)
-            draft.touched.append(draftTextForm(id));
+            draft.touched.append(walkaroundDraftTextForm(id));
     }
     const Json &statuses = at(json, "itemStatuses");
     if (statuses.is_object()) {
         for (auto it = statuses.begin(); it != statuses.end(); ++it)
-            draft.itemStatuses.insert(QString::fromStdString(it.key()),
-                                      ChecklistItemStatusX::parse(draftTextOrNull(it.value())));
+            draft.itemStatuses.insert(
+                QString::fromStdString(it.key()),
+                ChecklistItemStatusX::parse(walkaroundDraftTextOrNull(it.value())));
     }
     const Json &notes = at(json, "itemNotes");
     if (notes.is_object()) {
         for (auto it = notes.begin(); it != notes.end(); ++it)
-            draft.itemNotes.insert(QString::fromStdString(it.key()), draftTextForm(it.value()));
+            draft.itemNotes.insert(QString::fromStdString(it.key()),
+                                   walkaroundDraftTextForm(it.value()));
     }
-    draft.startedAt = draftTextOrNull(at(json, "startedAt"));
-    draft.fuelLevel = draftTextOrNull(at(json, "fuelLevel"));
-    draft.adblueLevel = draftTextOrNull(at(json, "adblueLevel"));
+    draft.startedAt = walkaroundDraftTextOrNull(at(json, "startedAt"));
+    draft.fuelLevel = walkaroundDraftTextOrNull(at(json, "fuelLevel"));
+    draft.adblueLevel = walkaroundDraftTextOrNull(at(json, "adblueLevel"));
     draft.tyreTreadDepths = TyreTreadReading::listFromJson(at(json, "tyreTreadDepths"));
     draft.tyreDefectEntries = tyreEntriesOf(json);
     draft.resumeSection = trimmedOrNone(at(json, "resumeSection"));
     const Json &offset = at(json, "scrollOffset");
     if (offset.is_number())
         draft.scrollOffset = offset.get<double>();
-    draft.generalDefectNotes = draftTextOrNull(at(json, "generalDefectNotes"));
+    draft.generalDefectNotes = walkaroundDraftTextOrNull(at(json, "generalDefectNotes"));
     draft.clientOperationId = trimmedOrNone(at(json, "clientOperationId"));
     return draft;
 }

@@ -1,35 +1,33 @@
 #include "comms/alert.h"
 
-#include <array>
-
+#include "backend/wire_value_table.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
 
 namespace {
 
-template <typename E, std::size_t N>
-E parseByName(const std::optional<QString> &text, const std::array<const char *, N> &names,
-              E fallback)
-{
-    if (!text)
-        return fallback;
-    for (std::size_t i = 0; i < N; ++i) {
-        if (*text == QLatin1String(names[i]))
-            return static_cast<E>(i);
-    }
-    return fallback;
-}
+constexpr WireValue<AlertType> kAlertTypeWire[] = {
+    {AlertType::driverNotArrived, "driverNotArrived"},
+    {AlertType::driverLate, "driverLate"},
+    {AlertType::shiftMissed, "shiftMissed"},
+    {AlertType::walkaroundMissing, "walkaroundMissing"},
+    {AlertType::attendanceAdjusted, "attendanceAdjusted"},
+    {AlertType::criticalDefect, "criticalDefect"},
+    {AlertType::vehicleOutOfServiceAssigned, "vehicleOutOfServiceAssigned"},
+    {AlertType::system, "system"},
+};
 
-constexpr std::array<const char *, 8> kTypes{"driverNotArrived",
-                                             "driverLate",
-                                             "shiftMissed",
-                                             "walkaroundMissing",
-                                             "attendanceAdjusted",
-                                             "criticalDefect",
-                                             "vehicleOutOfServiceAssigned",
-                                             "system"};
-constexpr std::array<const char *, 3> kAlertSeverities{"info", "warning", "critical"};
-constexpr std::array<const char *, 3> kAlertStatuses{"open", "acknowledged", "resolved"};
+constexpr WireValue<AlertSeverity> kAlertSeverityWire[] = {
+    {AlertSeverity::info, "info"},
+    {AlertSeverity::warning, "warning"},
+    {AlertSeverity::critical, "critical"},
+};
+
+constexpr WireValue<AlertStatus> kAlertStatusWire[] = {
+    {AlertStatus::open, "open"},
+    {AlertStatus::acknowledged, "acknowledged"},
+    {AlertStatus::resolved, "resolved"},
+};
 
 std::optional<QString> textField(const Json &map, const char *key)
 {
@@ -46,22 +44,22 @@ std::optional<QString> textField(const Json &map, const char *key)
 
 AlertType alertTypeFromString(const std::optional<QString> &text)
 {
-    return parseByName(text, kTypes, AlertType::system);
+    return wireTableMatch(kAlertTypeWire, text).value_or(AlertType::system);
 }
 
 AlertSeverity alertSeverityFromString(const std::optional<QString> &text)
 {
-    return parseByName(text, kAlertSeverities, AlertSeverity::info);
+    return wireTableMatch(kAlertSeverityWire, text).value_or(AlertSeverity::info);
 }
 
 AlertStatus alertStatusFromString(const std::optional<QString> &text)
 {
-    return parseByName(text, kAlertStatuses, AlertStatus::open);
+    return wireTableMatch(kAlertStatusWire, text).value_or(AlertStatus::open);
 }
 
 QString alertStatusName(AlertStatus status)
 {
-    return QString::fromLatin1(kAlertStatuses.at(static_cast<std::size_t>(status)));
+    return wireTableText(kAlertStatusWire, status);
 }
 
 AlertDelivery AlertDelivery::fromMap(const Json &map)

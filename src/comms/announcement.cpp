@@ -1,20 +1,45 @@
 #include "comms/announcement.h"
 
+#include "backend/wire_value_table.h"
+
+namespace {
+
+constexpr WireValue<AnnouncementSeverity> kAnnouncementSeverityWire[] = {
+    {AnnouncementSeverity::info, "info"},
+    {AnnouncementSeverity::important, "important"},
+    {AnnouncementSeverity::urgent, "urgent"},
+    {AnnouncementSeverity::critical, "critical"},
+};
+
+constexpr WireValue<AnnouncementPublicationStatus> kAnnouncementPublicationStatusWire[] = {
+    {AnnouncementPublicationStatus::draft, "draft"},
+    {AnnouncementPublicationStatus::scheduled, "scheduled"},
+    {AnnouncementPublicationStatus::published, "published"},
+    {AnnouncementPublicationStatus::expired, "expired"},
+    {AnnouncementPublicationStatus::archived, "archived"},
+};
+
+constexpr WireValue<AnnouncementRecipientScopeType> kAnnouncementRecipientScopeTypeWire[] = {
+    {AnnouncementRecipientScopeType::allActiveDrivers, "all_active_drivers"},
+    {AnnouncementRecipientScopeType::selectedDrivers, "selected_drivers"},
+    {AnnouncementRecipientScopeType::selectedDepots, "selected_depots"},
+    {AnnouncementRecipientScopeType::selectedShifts, "selected_shifts"},
+};
+
+// Read only; unread is any text not listed.
+constexpr WireValue<DriverAnnouncementReadState> kDriverAnnouncementReadStateWire[] = {
+    {DriverAnnouncementReadState::read, "read"},
+    {DriverAnnouncementReadState::acknowledged, "acknowledged"},
+    {DriverAnnouncementReadState::expired, "expired"},
+};
+
+} // namespace
+
 namespace AnnouncementSeverityX {
 
 QString wireValue(AnnouncementSeverity severity)
 {
-    switch (severity) {
-    case AnnouncementSeverity::info:
-        return QStringLiteral("info");
-    case AnnouncementSeverity::important:
-        return QStringLiteral("important");
-    case AnnouncementSeverity::urgent:
-        return QStringLiteral("urgent");
-    case AnnouncementSeverity::critical:
-        return QStringLiteral("critical");
-    }
-    return {};
+    return wireTableText(kAnnouncementSeverityWire, severity);
 }
 
 } // namespace AnnouncementSeverityX
@@ -23,19 +48,7 @@ namespace AnnouncementPublicationStatusX {
 
 QString wireValue(AnnouncementPublicationStatus status)
 {
-    switch (status) {
-    case AnnouncementPublicationStatus::draft:
-        return QStringLiteral("draft");
-    case AnnouncementPublicationStatus::scheduled:
-        return QStringLiteral("scheduled");
-    case AnnouncementPublicationStatus::published:
-        return QStringLiteral("published");
-    case AnnouncementPublicationStatus::expired:
-        return QStringLiteral("expired");
-    case AnnouncementPublicationStatus::archived:
-        return QStringLiteral("archived");
-    }
-    return {};
+    return wireTableText(kAnnouncementPublicationStatusWire, status);
 }
 
 } // namespace AnnouncementPublicationStatusX
@@ -44,62 +57,32 @@ namespace AnnouncementRecipientScopeTypeX {
 
 QString wireValue(AnnouncementRecipientScopeType type)
 {
-    switch (type) {
-    case AnnouncementRecipientScopeType::allActiveDrivers:
-        return QStringLiteral("all_active_drivers");
-    case AnnouncementRecipientScopeType::selectedDrivers:
-        return QStringLiteral("selected_drivers");
-    case AnnouncementRecipientScopeType::selectedDepots:
-        return QStringLiteral("selected_depots");
-    case AnnouncementRecipientScopeType::selectedShifts:
-        return QStringLiteral("selected_shifts");
-    }
-    return {};
+    return wireTableText(kAnnouncementRecipientScopeTypeWire, type);
 }
 
 } // namespace AnnouncementRecipientScopeTypeX
 
 AnnouncementSeverity announcementSeverityFromString(const QString &text)
 {
-    for (auto severity : {AnnouncementSeverity::important, AnnouncementSeverity::urgent,
-                          AnnouncementSeverity::critical}) {
-        if (AnnouncementSeverityX::wireValue(severity) == text)
-            return severity;
-    }
-    return AnnouncementSeverity::info;
+    return wireTableMatch(kAnnouncementSeverityWire, text).value_or(AnnouncementSeverity::info);
 }
 
 AnnouncementPublicationStatus announcementPublicationStatusFromString(const QString &text)
 {
-    for (auto status :
-         {AnnouncementPublicationStatus::scheduled, AnnouncementPublicationStatus::published,
-          AnnouncementPublicationStatus::expired, AnnouncementPublicationStatus::archived}) {
-        if (AnnouncementPublicationStatusX::wireValue(status) == text)
-            return status;
-    }
-    return AnnouncementPublicationStatus::draft;
+    return wireTableMatch(kAnnouncementPublicationStatusWire, text)
+        .value_or(AnnouncementPublicationStatus::draft);
 }
 
 AnnouncementRecipientScopeType announcementRecipientScopeTypeFromString(const QString &text)
 {
-    for (auto type : {AnnouncementRecipientScopeType::selectedDrivers,
-                      AnnouncementRecipientScopeType::selectedDepots,
-                      AnnouncementRecipientScopeType::selectedShifts}) {
-        if (AnnouncementRecipientScopeTypeX::wireValue(type) == text)
-            return type;
-    }
-    return AnnouncementRecipientScopeType::allActiveDrivers;
+    return wireTableMatch(kAnnouncementRecipientScopeTypeWire, text)
+        .value_or(AnnouncementRecipientScopeType::allActiveDrivers);
 }
 
 DriverAnnouncementReadState driverAnnouncementReadStateFromString(const QString &text)
 {
-    if (text == QLatin1String("read"))
-        return DriverAnnouncementReadState::read;
-    if (text == QLatin1String("acknowledged"))
-        return DriverAnnouncementReadState::acknowledged;
-    if (text == QLatin1String("expired"))
-        return DriverAnnouncementReadState::expired;
-    return DriverAnnouncementReadState::unread;
+    return wireTableMatch(kDriverAnnouncementReadStateWire, text)
+        .value_or(DriverAnnouncementReadState::unread);
 }
 
 DriverAnnouncementSummary

@@ -1,6 +1,16 @@
 #include "comms/announcement_receipt_outbox.h"
 
+#include "backend/wire_value_table.h"
 #include "platform/json/json.h"
+
+namespace {
+
+constexpr WireValue<PendingAnnouncementReceiptAction> kPendingAnnouncementReceiptActionWire[] = {
+    {PendingAnnouncementReceiptAction::view, "view"},
+    {PendingAnnouncementReceiptAction::acknowledge, "acknowledge"},
+};
+
+} // namespace
 
 QString PendingAnnouncementReceipt::operationIdFor(PendingAnnouncementReceiptAction action,
                                                    const QString &announcementId,
@@ -20,8 +30,7 @@ Json PendingAnnouncementReceipt::toJson() const
     json["driverId"] = driverId;
     json["announcementId"] = announcementId;
     json["versionId"] = versionId;
-    json["action"]
-        = action == PendingAnnouncementReceiptAction::acknowledge ? "acknowledge" : "view";
+    json["action"] = wireTableText(kPendingAnnouncementReceiptActionWire, action);
     json["enqueuedAt"] = enqueuedAt.toIso8601String();
     json["wordingSnapshot"] = OutboxJson::textOrNull(wordingSnapshot);
     return json;
@@ -35,8 +44,9 @@ PendingAnnouncementReceipt PendingAnnouncementReceipt::fromJson(const Json &json
     receipt.driverId = OutboxJson::requiredText(json, "driverId");
     receipt.announcementId = OutboxJson::requiredText(json, "announcementId");
     receipt.versionId = OutboxJson::requiredText(json, "versionId");
-    receipt.action = static_cast<PendingAnnouncementReceiptAction>(
-        OutboxJson::enumIndex(json, "action", {"view", "acknowledge"}));
+    receipt.action = wireTableMatch(kPendingAnnouncementReceiptActionWire,
+                                    OutboxJson::enumText(json, "action"))
+                         .value_or(PendingAnnouncementReceiptAction::view);
     receipt.enqueuedAt = OutboxJson::requiredInstant(json, "enqueuedAt");
     receipt.wordingSnapshot = OutboxJson::optionalText(json, "wordingSnapshot");
     return receipt;

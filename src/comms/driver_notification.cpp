@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr WireValue<DriverNotificationType> kDriverNotificationTypes[] = {
+constexpr WireValue<DriverNotificationType> kDriverNotificationTypeWire[] = {
     {DriverNotificationType::shiftChanged, "shiftChanged"},
     {DriverNotificationType::shiftCancelled, "shiftCancelled"},
     {DriverNotificationType::shiftAssigned, "shiftAssigned"},
@@ -22,11 +22,11 @@ constexpr WireValue<DriverNotificationType> kDriverNotificationTypes[] = {
 
 DriverNotificationType driverNotificationTypeFromString(const std::optional<QString> &text)
 {
-    return wireTableMatch(kDriverNotificationTypes, text)
+    return wireTableMatch(kDriverNotificationTypeWire, text)
         .value_or(DriverNotificationType::shiftChanged);
 }
 
 QString driverNotificationTypeName(DriverNotificationType type)
 {
-    return wireTableText(kDriverNotificationTypes, type);
+    return wireTableText(kDriverNotificationTypeWire, type);
 }

@@ -1,43 +1,43 @@
 #include "comms/notification_test.h"
 
+#include "backend/wire_value_table.h"
 #include "comms/result_map_fields.h"
+
+namespace {
+
+constexpr WireValue<NotificationChannel> kNotificationChannelWire[] = {
+    {NotificationChannel::push, "push"},
+    {NotificationChannel::email, "email"},
+    {NotificationChannel::sms, "sms"},
+};
+
+// Read only; queued is any text not listed.
+constexpr WireValue<NotificationDeliveryStatus> kNotificationDeliveryStatusWire[] = {
+    {NotificationDeliveryStatus::sent, "sent"},
+    {NotificationDeliveryStatus::failed, "failed"},
+    {NotificationDeliveryStatus::stillQueued, "still_queued"},
+};
+
+} // namespace
 
 namespace NotificationChannelX {
 
 QString name(NotificationChannel channel)
 {
-    switch (channel) {
-    case NotificationChannel::push:
-        return QStringLiteral("push");
-    case NotificationChannel::email:
-        return QStringLiteral("email");
-    case NotificationChannel::sms:
-        return QStringLiteral("sms");
-    }
-    return {};
+    return wireTableText(kNotificationChannelWire, channel);
 }
 
 std::optional<NotificationChannel> maybeParse(const QString &text)
 {
-    for (auto channel :
-         {NotificationChannel::push, NotificationChannel::email, NotificationChannel::sms}) {
-        if (name(channel) == text)
-            return channel;
-    }
-    return std::nullopt;
+    return wireTableMatch(kNotificationChannelWire, text);
 }
 
 } // namespace NotificationChannelX
 
 NotificationDeliveryStatus notificationDeliveryStatusFromString(const std::optional<QString> &text)
 {
-    if (text == QLatin1String("sent"))
-        return NotificationDeliveryStatus::sent;
-    if (text == QLatin1String("failed"))
-        return NotificationDeliveryStatus::failed;
-    if (text == QLatin1String("still_queued"))
-        return NotificationDeliveryStatus::stillQueued;
-    return NotificationDeliveryStatus::queued;
+    return wireTableMatch(kNotificationDeliveryStatusWire, text)
+        .value_or(NotificationDeliveryStatus::queued);
 }
 
 namespace {

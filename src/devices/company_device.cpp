@@ -1,25 +1,26 @@
 #include "devices/company_device.h"
 
+#include "backend/wire_value_table.h"
+
+namespace {
+
+constexpr WireValue<DeviceUsageMode> kDeviceUsageModeWire[] = {
+    {DeviceUsageMode::personal, "personal"},
+    {DeviceUsageMode::shared, "shared"},
+};
+
+} // namespace
+
 namespace DeviceUsageModeX {
 
 QString name(DeviceUsageMode mode)
 {
-    switch (mode) {
-    case DeviceUsageMode::personal:
-        return QStringLiteral("personal");
-    case DeviceUsageMode::shared:
-        return QStringLiteral("shared");
-    }
-    return {};
+    return wireTableText(kDeviceUsageModeWire, mode);
 }
 
 std::optional<DeviceUsageMode> maybeParse(const QString &text)
 {
-    if (text == QLatin1String("personal"))
-        return DeviceUsageMode::personal;
-    if (text == QLatin1String("shared"))
-        return DeviceUsageMode::shared;
-    return std::nullopt;
+    return wireTableMatch(kDeviceUsageModeWire, text);
 }
 
 } // namespace DeviceUsageModeX

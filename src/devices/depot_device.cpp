@@ -1,31 +1,28 @@
 #include "devices/depot_device.h"
 
+#include "backend/wire_value_table.h"
 #include "time/company_date_time.h"
 
 namespace {
+
 constexpr qint64 kOnlineWindowMicros = 300LL * 1000 * 1000;
-}
+
+constexpr WireValue<DepotDeviceType> kDepotDeviceTypeWire[] = {
+    {DepotDeviceType::teaHutGateway, "teaHutGateway"},
+    {DepotDeviceType::officeKiosk, "officeKiosk"},
+    {DepotDeviceType::other, "other"},
+};
+
+} // namespace
 
 DepotDeviceType depotDeviceTypeFromString(const std::optional<QString> &text)
 {
-    if (text == QLatin1String("officeKiosk"))
-        return DepotDeviceType::officeKiosk;
-    if (text == QLatin1String("other"))
-        return DepotDeviceType::other;
-    return DepotDeviceType::teaHutGateway;
+    return wireTableMatch(kDepotDeviceTypeWire, text).value_or(DepotDeviceType::teaHutGateway);
 }
 
 QString depotDeviceTypeName(DepotDeviceType type)
 {
-    switch (type) {
-    case DepotDeviceType::teaHutGateway:
-        return QStringLiteral("teaHutGateway");
-    case DepotDeviceType::officeKiosk:
-        return QStringLiteral("officeKiosk");
-    case DepotDeviceType::other:
-        return QStringLiteral("other");
-    }
-    return {};
+    return wireTableText(kDepotDeviceTypeWire, type);
 }
 
 bool DepotDevice::isOnline(const CompanyDateTime &now) const

@@ -1,20 +1,25 @@
 #include "documents/company_document.h"
 
+#include "backend/wire_value_table.h"
+
+namespace {
+
+constexpr WireValue<DocumentAssignmentScope> kDocumentAssignmentScopeWire[] = {
+    {DocumentAssignmentScope::allDrivers, "all_drivers"},
+    {DocumentAssignmentScope::selectedDrivers, "selected_drivers"},
+};
+
+} // namespace
+
 DocumentAssignmentScope documentAssignmentScopeFromString(const std::optional<QString> &text)
 {
-    return text == QLatin1String("selected_drivers") ? DocumentAssignmentScope::selectedDrivers
-                                                     : DocumentAssignmentScope::allDrivers;
+    return wireTableMatch(kDocumentAssignmentScopeWire, text)
+        .value_or(DocumentAssignmentScope::allDrivers);
 }
 
 QString documentAssignmentScopeWireValue(DocumentAssignmentScope scope)
 {
-    switch (scope) {
-    case DocumentAssignmentScope::selectedDrivers:
-        return QStringLiteral("selected_drivers");
-    case DocumentAssignmentScope::allDrivers:
-        break;
-    }
-    return QStringLiteral("all_drivers");
+    return wireTableText(kDocumentAssignmentScopeWire, scope);
 }
 
 bool CompanyDocument::isExpiredAt(const platform::DateTime &now) const

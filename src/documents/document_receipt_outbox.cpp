@@ -1,6 +1,16 @@
 #include "documents/document_receipt_outbox.h"
 
+#include "backend/wire_value_table.h"
 #include "platform/json/json.h"
+
+namespace {
+
+constexpr WireValue<PendingDocumentReceiptType> kPendingDocumentReceiptTypeWire[] = {
+    {PendingDocumentReceiptType::viewed, "viewed"},
+    {PendingDocumentReceiptType::acknowledged, "acknowledged"},
+};
+
+} // namespace
 
 Json PendingDocumentReceiptAction::toJson() const
 {
@@ -8,7 +18,7 @@ Json PendingDocumentReceiptAction::toJson() const
     json["documentId"] = documentId;
     json["companyId"] = companyId;
     json["driverId"] = driverId;
-    json["type"] = type == PendingDocumentReceiptType::acknowledged ? "acknowledged" : "viewed";
+    json["type"] = wireTableText(kPendingDocumentReceiptTypeWire, type);
     json["enqueuedAt"] = enqueuedAt.toUtcIsoString();
     json["acknowledgementText"] = OutboxJson::textOrNull(acknowledgementText);
     return json;
@@ -20,8 +30,9 @@ PendingDocumentReceiptAction PendingDocumentReceiptAction::fromJson(const Json &
     action.documentId = OutboxJson::requiredText(json, "documentId");
     action.companyId = OutboxJson::requiredText(json, "companyId");
     action.driverId = OutboxJson::requiredText(json, "driverId");
-    action.type = static_cast<PendingDocumentReceiptType>(
-        OutboxJson::enumIndex(json, "type", {"viewed", "acknowledged"}));
+    action.type
+        = wireTableMatch(kPendingDocumentReceiptTypeWire, OutboxJson::enumText(json, "type"))
+              .value_or(PendingDocumentReceiptType::viewed);
     action.enqueuedAt = OutboxJson::requiredInstant(json, "enqueuedAt");
     action.acknowledgementText = OutboxJson::optionalText(json, "acknowledgementText");
     return action;

@@ -1,122 +1,78 @@
 #include "documents/driver_compliance.h"
 
+#include "backend/wire_value_table.h"
+
 namespace {
 
-constexpr ComplianceRecordStatus kDriverComplianceStatuses[] = {
-    ComplianceRecordStatus::valid,
-    ComplianceRecordStatus::expiringSoon,
-    ComplianceRecordStatus::expired,
-    ComplianceRecordStatus::missing,
-    ComplianceRecordStatus::awaitingVerification,
-    ComplianceRecordStatus::archived,
+constexpr WireValue<ComplianceRecordStatus> kComplianceRecordStatusWire[] = {
+    {ComplianceRecordStatus::valid, "valid"},
+    {ComplianceRecordStatus::expiringSoon, "expiring_soon"},
+    {ComplianceRecordStatus::expired, "expired"},
+    {ComplianceRecordStatus::missing, "missing"},
+    {ComplianceRecordStatus::awaitingVerification, "awaiting_verification"},
+    {ComplianceRecordStatus::archived, "archived"},
 };
 
-constexpr ComplianceHistoryEventType kDriverComplianceEventTypes[] = {
-    ComplianceHistoryEventType::created,           ComplianceHistoryEventType::updated,
-    ComplianceHistoryEventType::evidenceUploaded,  ComplianceHistoryEventType::evidenceReplaced,
-    ComplianceHistoryEventType::verified,          ComplianceHistoryEventType::rejected,
-    ComplianceHistoryEventType::evidenceRequested, ComplianceHistoryEventType::archived,
-    ComplianceHistoryEventType::statusChanged,
+constexpr WireValue<ComplianceHistoryEventType> kComplianceHistoryEventTypeWire[] = {
+    {ComplianceHistoryEventType::created, "created"},
+    {ComplianceHistoryEventType::updated, "updated"},
+    {ComplianceHistoryEventType::evidenceUploaded, "evidence_uploaded"},
+    {ComplianceHistoryEventType::evidenceReplaced, "evidence_replaced"},
+    {ComplianceHistoryEventType::verified, "verified"},
+    {ComplianceHistoryEventType::rejected, "rejected"},
+    {ComplianceHistoryEventType::evidenceRequested, "evidence_requested"},
+    {ComplianceHistoryEventType::archived, "archived"},
+    {ComplianceHistoryEventType::statusChanged, "status_changed"},
+};
+
+constexpr WireValue<ComplianceHistoryEventType> kComplianceHistoryEventTypeNames[] = {
+    {ComplianceHistoryEventType::created, "created"},
+    {ComplianceHistoryEventType::updated, "updated"},
+    {ComplianceHistoryEventType::evidenceUploaded, "evidenceUploaded"},
+    {ComplianceHistoryEventType::evidenceReplaced, "evidenceReplaced"},
+    {ComplianceHistoryEventType::verified, "verified"},
+    {ComplianceHistoryEventType::rejected, "rejected"},
+    {ComplianceHistoryEventType::evidenceRequested, "evidenceRequested"},
+    {ComplianceHistoryEventType::archived, "archived"},
+    {ComplianceHistoryEventType::statusChanged, "statusChanged"},
+};
+
+constexpr WireValue<ComplianceVerificationAction> kComplianceVerificationActionWire[] = {
+    {ComplianceVerificationAction::approve, "approve"},
+    {ComplianceVerificationAction::reject, "reject"},
+    {ComplianceVerificationAction::requestEvidence, "request_evidence"},
 };
 
 } // namespace
 
 ComplianceRecordStatus complianceRecordStatusFromString(const std::optional<QString> &text)
 {
-    for (const ComplianceRecordStatus status : kDriverComplianceStatuses) {
-        if (text == complianceRecordStatusWireValue(status))
-            return status;
-    }
-    return ComplianceRecordStatus::valid;
+    return wireTableMatch(kComplianceRecordStatusWire, text)
+        .value_or(ComplianceRecordStatus::valid);
 }
 
 QString complianceRecordStatusWireValue(ComplianceRecordStatus status)
 {
-    switch (status) {
-    case ComplianceRecordStatus::expiringSoon:
-        return QStringLiteral("expiring_soon");
-    case ComplianceRecordStatus::expired:
-        return QStringLiteral("expired");
-    case ComplianceRecordStatus::missing:
-        return QStringLiteral("missing");
-    case ComplianceRecordStatus::awaitingVerification:
-        return QStringLiteral("awaiting_verification");
-    case ComplianceRecordStatus::archived:
-        return QStringLiteral("archived");
-    case ComplianceRecordStatus::valid:
-        break;
-    }
-    return QStringLiteral("valid");
+    return wireTableText(kComplianceRecordStatusWire, status);
 }
 
 ComplianceHistoryEventType complianceHistoryEventTypeFromString(const std::optional<QString> &text)
 {
-    for (const ComplianceHistoryEventType type : kDriverComplianceEventTypes) {
-        if (text == complianceHistoryEventTypeWireValue(type))
-            return type;
-    }
-    return ComplianceHistoryEventType::created;
+    return wireTableMatch(kComplianceHistoryEventTypeWire, text)
+        .value_or(ComplianceHistoryEventType::created);
 }
 
 QString complianceHistoryEventTypeWireValue(ComplianceHistoryEventType type)
 {
-    switch (type) {
-    case ComplianceHistoryEventType::updated:
-        return QStringLiteral("updated");
-    case ComplianceHistoryEventType::evidenceUploaded:
-        return QStringLiteral("evidence_uploaded");
-    case ComplianceHistoryEventType::evidenceReplaced:
-        return QStringLiteral("evidence_replaced");
-    case ComplianceHistoryEventType::verified:
-        return QStringLiteral("verified");
-    case ComplianceHistoryEventType::rejected:
-        return QStringLiteral("rejected");
-    case ComplianceHistoryEventType::evidenceRequested:
-        return QStringLiteral("evidence_requested");
-    case ComplianceHistoryEventType::archived:
-        return QStringLiteral("archived");
-    case ComplianceHistoryEventType::statusChanged:
-        return QStringLiteral("status_changed");
-    case ComplianceHistoryEventType::created:
-        break;
-    }
-    return QStringLiteral("created");
+    return wireTableText(kComplianceHistoryEventTypeWire, type);
 }
 
 QString complianceHistoryEventTypeName(ComplianceHistoryEventType type)
 {
-    switch (type) {
-    case ComplianceHistoryEventType::updated:
-        return QStringLiteral("updated");
-    case ComplianceHistoryEventType::evidenceUploaded:
-        return QStringLiteral("evidenceUploaded");
-    case ComplianceHistoryEventType::evidenceReplaced:
-        return QStringLiteral("evidenceReplaced");
-    case ComplianceHistoryEventType::verified:
-        return QStringLiteral("verified");
-    case ComplianceHistoryEventType::rejected:
-        return QStringLiteral("rejected");
-    case ComplianceHistoryEventType::evidenceRequested:
-        return QStringLiteral("evidenceRequested");
-    case ComplianceHistoryEventType::archived:
-        return QStringLiteral("archived");
-    case ComplianceHistoryEventType::statusChanged:
-        return QStringLiteral("statusChanged");
-    case ComplianceHistoryEventType::created:
-        break;
-    }
-    return QStringLiteral("created");
+    return wireTableText(kComplianceHistoryEventTypeNames, type);
 }
 
 QString complianceVerificationActionWireValue(ComplianceVerificationAction action)
 {
-    switch (action) {
-    case ComplianceVerificationAction::reject:
-        return QStringLiteral("reject");
-    case ComplianceVerificationAction::requestEvidence:
-        return QStringLiteral("request_evidence");
-    case ComplianceVerificationAction::approve:
-        break;
-    }
-    return QStringLiteral("approve");
+    return wireTableText(kComplianceVerificationActionWire, action);
 }

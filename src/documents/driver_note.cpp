@@ -1,142 +1,85 @@
 #include "documents/driver_note.h"
 
+#include "backend/wire_value_table.h"
 #include "time/company_clock.h"
-
-DriverNotePriority driverNotePriorityFromString(const std::optional<QString> &text)
-{
-    if (text == QLatin1String("low"))
-        return DriverNotePriority::low;
-    if (text == QLatin1String("high"))
-        return DriverNotePriority::high;
-    if (text == QLatin1String("urgent"))
-        return DriverNotePriority::urgent;
-    return DriverNotePriority::normal;
-}
-
-QString driverNotePriorityWireValue(DriverNotePriority priority)
-{
-    switch (priority) {
-    case DriverNotePriority::low:
-        return QStringLiteral("low");
-    case DriverNotePriority::high:
-        return QStringLiteral("high");
-    case DriverNotePriority::urgent:
-        return QStringLiteral("urgent");
-    case DriverNotePriority::normal:
-        break;
-    }
-    return QStringLiteral("normal");
-}
 
 namespace {
 
-constexpr DriverNoteStatus kDriverNoteStatuses[] = {
-    DriverNoteStatus::open,     DriverNoteStatus::inProgress, DriverNoteStatus::completed,
-    DriverNoteStatus::archived, DriverNoteStatus::cancelled,
+constexpr WireValue<DriverNotePriority> kDriverNotePriorityWire[] = {
+    {DriverNotePriority::low, "low"},
+    {DriverNotePriority::normal, "normal"},
+    {DriverNotePriority::high, "high"},
+    {DriverNotePriority::urgent, "urgent"},
 };
 
-constexpr DriverNoteHistoryEventType kDriverNoteEventTypes[] = {
-    DriverNoteHistoryEventType::created,
-    DriverNoteHistoryEventType::edited,
-    DriverNoteHistoryEventType::archived,
-    DriverNoteHistoryEventType::restored,
-    DriverNoteHistoryEventType::completed,
-    DriverNoteHistoryEventType::attachmentAdded,
-    DriverNoteHistoryEventType::attachmentReplaced,
-    DriverNoteHistoryEventType::meetingUpdated,
-    DriverNoteHistoryEventType::followUpUpdated,
-    DriverNoteHistoryEventType::statusChanged,
+constexpr WireValue<DriverNoteStatus> kDriverNoteStatusWire[] = {
+    {DriverNoteStatus::open, "open"},           {DriverNoteStatus::inProgress, "in_progress"},
+    {DriverNoteStatus::completed, "completed"}, {DriverNoteStatus::archived, "archived"},
+    {DriverNoteStatus::cancelled, "cancelled"},
+};
+
+constexpr WireValue<DriverNoteHistoryEventType> kDriverNoteHistoryEventTypeWire[] = {
+    {DriverNoteHistoryEventType::created, "created"},
+    {DriverNoteHistoryEventType::edited, "edited"},
+    {DriverNoteHistoryEventType::archived, "archived"},
+    {DriverNoteHistoryEventType::restored, "restored"},
+    {DriverNoteHistoryEventType::completed, "completed"},
+    {DriverNoteHistoryEventType::attachmentAdded, "attachment_added"},
+    {DriverNoteHistoryEventType::attachmentReplaced, "attachment_replaced"},
+    {DriverNoteHistoryEventType::meetingUpdated, "meeting_updated"},
+    {DriverNoteHistoryEventType::followUpUpdated, "follow_up_updated"},
+    {DriverNoteHistoryEventType::statusChanged, "status_changed"},
+};
+
+constexpr WireValue<DriverNoteHistoryEventType> kDriverNoteHistoryEventTypeNames[] = {
+    {DriverNoteHistoryEventType::created, "created"},
+    {DriverNoteHistoryEventType::edited, "edited"},
+    {DriverNoteHistoryEventType::archived, "archived"},
+    {DriverNoteHistoryEventType::restored, "restored"},
+    {DriverNoteHistoryEventType::completed, "completed"},
+    {DriverNoteHistoryEventType::attachmentAdded, "attachmentAdded"},
+    {DriverNoteHistoryEventType::attachmentReplaced, "attachmentReplaced"},
+    {DriverNoteHistoryEventType::meetingUpdated, "meetingUpdated"},
+    {DriverNoteHistoryEventType::followUpUpdated, "followUpUpdated"},
+    {DriverNoteHistoryEventType::statusChanged, "statusChanged"},
 };
 
 } // namespace
 
+DriverNotePriority driverNotePriorityFromString(const std::optional<QString> &text)
+{
+    return wireTableMatch(kDriverNotePriorityWire, text).value_or(DriverNotePriority::normal);
+}
+
+QString driverNotePriorityWireValue(DriverNotePriority priority)
+{
+    return wireTableText(kDriverNotePriorityWire, priority);
+}
+
 DriverNoteStatus driverNoteStatusFromString(const std::optional<QString> &text)
 {
-    for (const DriverNoteStatus status : kDriverNoteStatuses) {
-        if (text == driverNoteStatusWireValue(status))
-            return status;
-    }
-    return DriverNoteStatus::open;
+    return wireTableMatch(kDriverNoteStatusWire, text).value_or(DriverNoteStatus::open);
 }
 
 QString driverNoteStatusWireValue(DriverNoteStatus status)
 {
-    switch (status) {
-    case DriverNoteStatus::inProgress:
-        return QStringLiteral("in_progress");
-    case DriverNoteStatus::completed:
-        return QStringLiteral("completed");
-    case DriverNoteStatus::archived:
-        return QStringLiteral("archived");
-    case DriverNoteStatus::cancelled:
-        return QStringLiteral("cancelled");
-    case DriverNoteStatus::open:
-        break;
-    }
-    return QStringLiteral("open");
+    return wireTableText(kDriverNoteStatusWire, status);
 }
 
 DriverNoteHistoryEventType driverNoteHistoryEventTypeFromString(const std::optional<QString> &text)
 {
-    for (const DriverNoteHistoryEventType type : kDriverNoteEventTypes) {
-        if (text == driverNoteHistoryEventTypeWireValue(type))
-            return type;
-    }
-    return DriverNoteHistoryEventType::created;
+    return wireTableMatch(kDriverNoteHistoryEventTypeWire, text)
+        .value_or(DriverNoteHistoryEventType::created);
 }
 
 QString driverNoteHistoryEventTypeWireValue(DriverNoteHistoryEventType type)
 {
-    switch (type) {
-    case DriverNoteHistoryEventType::edited:
-        return QStringLiteral("edited");
-    case DriverNoteHistoryEventType::archived:
-        return QStringLiteral("archived");
-    case DriverNoteHistoryEventType::restored:
-        return QStringLiteral("restored");
-    case DriverNoteHistoryEventType::completed:
-        return QStringLiteral("completed");
-    case DriverNoteHistoryEventType::attachmentAdded:
-        return QStringLiteral("attachment_added");
-    case DriverNoteHistoryEventType::attachmentReplaced:
-        return QStringLiteral("attachment_replaced");
-    case DriverNoteHistoryEventType::meetingUpdated:
-        return QStringLiteral("meeting_updated");
-    case DriverNoteHistoryEventType::followUpUpdated:
-        return QStringLiteral("follow_up_updated");
-    case DriverNoteHistoryEventType::statusChanged:
-        return QStringLiteral("status_changed");
-    case DriverNoteHistoryEventType::created:
-        break;
-    }
-    return QStringLiteral("created");
+    return wireTableText(kDriverNoteHistoryEventTypeWire, type);
 }
 
 QString driverNoteHistoryEventTypeName(DriverNoteHistoryEventType type)
 {
-    switch (type) {
-    case DriverNoteHistoryEventType::edited:
-        return QStringLiteral("edited");
-    case DriverNoteHistoryEventType::archived:
-        return QStringLiteral("archived");
-    case DriverNoteHistoryEventType::restored:
-        return QStringLiteral("restored");
-    case DriverNoteHistoryEventType::completed:
-        return QStringLiteral("completed");
-    case DriverNoteHistoryEventType::attachmentAdded:
-        return QStringLiteral("attachmentAdded");
-    case DriverNoteHistoryEventType::attachmentReplaced:
-        return QStringLiteral("attachmentReplaced");
-    case DriverNoteHistoryEventType::meetingUpdated:
-        return QStringLiteral("meetingUpdated");
-    case DriverNoteHistoryEventType::followUpUpdated:
-        return QStringLiteral("followUpUpdated");
-    case DriverNoteHistoryEventType::statusChanged:
-        return QStringLiteral("statusChanged");
-    case DriverNoteHistoryEventType::created:
-        break;
-    }
-    return QStringLiteral("created");
+    return wireTableText(kDriverNoteHistoryEventTypeNames, type);
 }
 
 bool DriverNote::isCommendation() const

@@ -1,13 +1,21 @@
 #include "fleet/driver_vehicle_availability.h"
 
+#include "backend/wire_value_table.h"
+
+namespace {
+
+// Read only; vehicleUnavailable is any text not listed.
+constexpr WireValue<DriverVehicleAvailabilityKind> kDriverVehicleAvailabilityKindWire[] = {
+    {DriverVehicleAvailabilityKind::safetyCriticalDefect, "safety_critical_defect"},
+    {DriverVehicleAvailabilityKind::vehicleCleared, "vehicle_cleared"},
+    {DriverVehicleAvailabilityKind::maintenanceScheduled, "maintenance_scheduled"},
+};
+
+} // namespace
+
 DriverVehicleAvailabilityKind
 driverVehicleAvailabilityKindFromString(const std::optional<QString> &text)
 {
-    if (text == QLatin1String("safety_critical_defect"))
-        return DriverVehicleAvailabilityKind::safetyCriticalDefect;
-    if (text == QLatin1String("vehicle_cleared"))
-        return DriverVehicleAvailabilityKind::vehicleCleared;
-    if (text == QLatin1String("maintenance_scheduled"))
-        return DriverVehicleAvailabilityKind::maintenanceScheduled;
-    return DriverVehicleAvailabilityKind::vehicleUnavailable;
+    return wireTableMatch(kDriverVehicleAvailabilityKindWire, text)
+        .value_or(DriverVehicleAvailabilityKind::vehicleUnavailable);
 }

@@ -1,6 +1,19 @@
 #include "fleet/driver_vehicle_job.h"
 
+#include "backend/wire_value_table.h"
+
 namespace {
+
+constexpr WireValue<DriverVehicleJobKind> kDriverVehicleJobKindWire[] = {
+    {DriverVehicleJobKind::cleaning, "cleaning"},
+    {DriverVehicleJobKind::runOut, "run_out"},
+};
+
+constexpr WireValue<DriverVehicleJobStatus> kDriverVehicleJobStatusWire[] = {
+    {DriverVehicleJobStatus::open, "open"},
+    {DriverVehicleJobStatus::completed, "completed"},
+    {DriverVehicleJobStatus::cancelled, "cancelled"},
+};
 
 QString trimmedOr(const std::optional<QString> &text, const QString &fallback)
 {
@@ -12,36 +25,22 @@ QString trimmedOr(const std::optional<QString> &text, const QString &fallback)
 
 DriverVehicleJobKind driverVehicleJobKindFromString(const std::optional<QString> &text)
 {
-    return text == QStringLiteral("run_out") ? DriverVehicleJobKind::runOut
-                                             : DriverVehicleJobKind::cleaning;
+    return wireTableMatch(kDriverVehicleJobKindWire, text).value_or(DriverVehicleJobKind::cleaning);
 }
 
 QString driverVehicleJobKindWireValue(DriverVehicleJobKind kind)
 {
-    return kind == DriverVehicleJobKind::runOut ? QStringLiteral("run_out")
-                                                : QStringLiteral("cleaning");
+    return wireTableText(kDriverVehicleJobKindWire, kind);
 }
 
 DriverVehicleJobStatus driverVehicleJobStatusFromString(const std::optional<QString> &text)
 {
-    if (text == QStringLiteral("completed"))
-        return DriverVehicleJobStatus::completed;
-    if (text == QStringLiteral("cancelled"))
-        return DriverVehicleJobStatus::cancelled;
-    return DriverVehicleJobStatus::open;
+    return wireTableMatch(kDriverVehicleJobStatusWire, text).value_or(DriverVehicleJobStatus::open);
 }
 
 QString driverVehicleJobStatusWireValue(DriverVehicleJobStatus status)
 {
-    switch (status) {
-    case DriverVehicleJobStatus::completed:
-        return QStringLiteral("completed");
-    case DriverVehicleJobStatus::cancelled:
-        return QStringLiteral("cancelled");
-    case DriverVehicleJobStatus::open:
-        break;
-    }
-    return QStringLiteral("open");
+    return wireTableText(kDriverVehicleJobStatusWire, status);
 }
 
 QString DriverVehicleJob::vehicleLabel() const

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr WireValue<FleetUsageAlertType> alertTypes[] = {
+constexpr WireValue<FleetUsageAlertType> kFleetUsageAlertTypeWire[] = {
     {FleetUsageAlertType::fuelAbnormal, "fuel_abnormal"},
     {FleetUsageAlertType::adblueAbnormal, "adblue_abnormal"},
     {FleetUsageAlertType::vehicleUnused, "vehicle_unused"},
@@ -14,7 +14,7 @@ constexpr WireValue<FleetUsageAlertType> alertTypes[] = {
     {FleetUsageAlertType::repeatedOverride, "repeated_override"},
 };
 
-constexpr WireValue<FleetUsageAlertStatus> statuses[] = {
+constexpr WireValue<FleetUsageAlertStatus> kFleetUsageAlertStatusWire[] = {
     {FleetUsageAlertStatus::open, "open"},
     {FleetUsageAlertStatus::acknowledged, "acknowledged"},
     {FleetUsageAlertStatus::dismissed, "dismissed"},
@@ -30,26 +30,27 @@ QString wireValue(FleetUsageAlertType type)
     // the parser matches against.
     if (type == FleetUsageAlertType::mileageDecreased)
         return QStringLiteral("mileage_decreased");
-    return wireTableText(alertTypes, type);
+    return wireTableText(kFleetUsageAlertTypeWire, type);
 }
 
 } // namespace FleetUsageAlertTypeX
 
 FleetUsageAlertType fleetUsageAlertTypeFromString(const std::optional<QString> &text)
 {
-    return wireTableMatch(alertTypes, text).value_or(FleetUsageAlertType::mileageDecreased);
+    return wireTableMatch(kFleetUsageAlertTypeWire, text)
+        .value_or(FleetUsageAlertType::mileageDecreased);
 }
 
 namespace FleetUsageAlertStatusX {
 
 QString wireValue(FleetUsageAlertStatus status)
 {
-    return wireTableText(statuses, status);
+    return wireTableText(kFleetUsageAlertStatusWire, status);
 }
 
 } // namespace FleetUsageAlertStatusX
 
 FleetUsageAlertStatus fleetUsageAlertStatusFromString(const std::optional<QString> &text)
 {
-    return wireTableMatch(statuses, text).value_or(FleetUsageAlertStatus::open);
+    return wireTableMatch(kFleetUsageAlertStatusWire, text).value_or(FleetUsageAlertStatus::open);
 }

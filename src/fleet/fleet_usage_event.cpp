@@ -4,14 +4,14 @@
 
 namespace {
 
-constexpr WireValue<FleetUsageEventType> eventTypes[] = {
+constexpr WireValue<FleetUsageEventType> kFleetUsageEventTypeWire[] = {
     {FleetUsageEventType::fuelPurchase, "fuel_purchase"},
     {FleetUsageEventType::adblueRefill, "adblue_refill"},
     {FleetUsageEventType::evCharge, "ev_charge"},
     {FleetUsageEventType::otherCost, "other_cost"},
 };
 
-constexpr WireValue<FleetOtherCostSubtype> subtypes[] = {
+constexpr WireValue<FleetOtherCostSubtype> kFleetOtherCostSubtypeWire[] = {
     {FleetOtherCostSubtype::carWash, "car_wash"},
     {FleetOtherCostSubtype::cleaning, "cleaning"},
     {FleetOtherCostSubtype::screenWash, "screen_wash"},
@@ -25,27 +25,28 @@ namespace FleetUsageEventTypeX {
 
 const QList<FleetUsageEventType> &values()
 {
-    static const QList<FleetUsageEventType> all = wireTableValues(eventTypes);
+    static const QList<FleetUsageEventType> all = wireTableValues(kFleetUsageEventTypeWire);
     return all;
 }
 
 QString wireValue(FleetUsageEventType type)
 {
-    return wireTableText(eventTypes, type);
+    return wireTableText(kFleetUsageEventTypeWire, type);
 }
 
 } // namespace FleetUsageEventTypeX
 
 FleetUsageEventType fleetUsageEventTypeFromString(const std::optional<QString> &text)
 {
-    return wireTableMatch(eventTypes, text).value_or(FleetUsageEventType::fuelPurchase);
+    return wireTableMatch(kFleetUsageEventTypeWire, text)
+        .value_or(FleetUsageEventType::fuelPurchase);
 }
 
 namespace FleetOtherCostSubtypeX {
 
 QString wireValue(FleetOtherCostSubtype subtype)
 {
-    return wireTableText(subtypes, subtype);
+    return wireTableText(kFleetOtherCostSubtypeWire, subtype);
 }
 
 } // namespace FleetOtherCostSubtypeX
@@ -57,5 +58,6 @@ fleetOtherCostSubtypeFromString(const std::optional<QString> &text)
         return std::nullopt;
     // Nothing reads a logged entry's subtype back, so an unknown kind of cost is simply
     // miscellaneous rather than lost.
-    return wireTableMatch(subtypes, text).value_or(FleetOtherCostSubtype::miscellaneous);
+    return wireTableMatch(kFleetOtherCostSubtypeWire, text)
+        .value_or(FleetOtherCostSubtype::miscellaneous);
 }

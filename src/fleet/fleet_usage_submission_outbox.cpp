@@ -1,12 +1,22 @@
 #include "fleet/fleet_usage_submission_outbox.h"
 
+#include "backend/wire_value_table.h"
+
+namespace {
+
+constexpr WireValue<PendingFleetUsageAction> kPendingFleetUsageActionWire[] = {
+    {PendingFleetUsageAction::upsertEvent, "upsertEvent"},
+};
+
+} // namespace
+
 Json PendingFleetUsageSubmission::toJson() const
 {
     Json json = Json::object();
     json["clientOperationId"] = clientOperationId;
     json["companyId"] = companyId;
     json["driverId"] = driverId;
-    json["action"] = "upsertEvent";
+    json["action"] = wireTableText(kPendingFleetUsageActionWire, action);
     json["payload"] = payload;
     json["enqueuedAt"] = enqueuedAt.toUtcIsoString();
     return json;

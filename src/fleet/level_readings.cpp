@@ -1,20 +1,23 @@
 #include "fleet/level_readings.h"
 
+#include "backend/wire_value_table.h"
+
 namespace {
 
-template <typename Reading>
-std::optional<Reading> levelReadingsParseByName(const std::optional<QString> &text,
-                                                const QList<Reading> &values,
-                                                QString (*name)(Reading))
-{
-    if (!text || text->isEmpty())
-        return std::nullopt;
-    for (Reading reading : values) {
-        if (name(reading) == *text)
-            return reading;
-    }
-    return std::nullopt;
-}
+constexpr WireValue<FuelLevelReading> kFuelLevelReadingWire[] = {
+    {FuelLevelReading::empty, "empty"}, {FuelLevelReading::quarter, "quarter"},
+    {FuelLevelReading::half, "half"},   {FuelLevelReading::threeQuarter, "threeQuarter"},
+    {FuelLevelReading::full, "full"},
+};
+
+constexpr WireValue<AdBlueLevelReading> kAdBlueLevelReadingWire[] = {
+    {AdBlueLevelReading::na, "na"},
+    {AdBlueLevelReading::empty, "empty"},
+    {AdBlueLevelReading::quarter, "quarter"},
+    {AdBlueLevelReading::half, "half"},
+    {AdBlueLevelReading::threeQuarter, "threeQuarter"},
+    {AdBlueLevelReading::full, "full"},
+};
 
 } // namespace
 
@@ -22,33 +25,18 @@ namespace FuelLevelReadingX {
 
 const QList<FuelLevelReading> &values()
 {
-    static const QList<FuelLevelReading> all = {
-        FuelLevelReading::empty,        FuelLevelReading::quarter, FuelLevelReading::half,
-        FuelLevelReading::threeQuarter, FuelLevelReading::full,
-    };
+    static const QList<FuelLevelReading> all = wireTableValues(kFuelLevelReadingWire);
     return all;
 }
 
 QString name(FuelLevelReading reading)
 {
-    switch (reading) {
-    case FuelLevelReading::empty:
-        return QStringLiteral("empty");
-    case FuelLevelReading::quarter:
-        return QStringLiteral("quarter");
-    case FuelLevelReading::half:
-        return QStringLiteral("half");
-    case FuelLevelReading::threeQuarter:
-        return QStringLiteral("threeQuarter");
-    case FuelLevelReading::full:
-        return QStringLiteral("full");
-    }
-    return {};
+    return wireTableText(kFuelLevelReadingWire, reading);
 }
 
 std::optional<FuelLevelReading> tryParse(const std::optional<QString> &text)
 {
-    return levelReadingsParseByName(text, values(), &name);
+    return wireTableMatch(kFuelLevelReadingWire, text);
 }
 
 } // namespace FuelLevelReadingX
@@ -57,35 +45,18 @@ namespace AdBlueLevelReadingX {
 
 const QList<AdBlueLevelReading> &values()
 {
-    static const QList<AdBlueLevelReading> all = {
-        AdBlueLevelReading::na,   AdBlueLevelReading::empty,        AdBlueLevelReading::quarter,
-        AdBlueLevelReading::half, AdBlueLevelReading::threeQuarter, AdBlueLevelReading::full,
-    };
+    static const QList<AdBlueLevelReading> all = wireTableValues(kAdBlueLevelReadingWire);
     return all;
 }
 
 QString name(AdBlueLevelReading reading)
 {
-    switch (reading) {
-    case AdBlueLevelReading::na:
-        return QStringLiteral("na");
-    case AdBlueLevelReading::empty:
-        return QStringLiteral("empty");
-    case AdBlueLevelReading::quarter:
-        return QStringLiteral("quarter");
-    case AdBlueLevelReading::half:
-        return QStringLiteral("half");
-    case AdBlueLevelReading::threeQuarter:
-        return QStringLiteral("threeQuarter");
-    case AdBlueLevelReading::full:
-        return QStringLiteral("full");
-    }
-    return {};
+    return wireTableText(kAdBlueLevelReadingWire, reading);
 }
 
 std::optional<AdBlueLevelReading> tryParse(const std::optional<QString> &text)
 {
-    return levelReadingsParseByName(text, values(), &name);
+    return wireTableMatch(kAdBlueLevelReadingWire, text);
 }
 
 } // namespace AdBlueLevelReadingX

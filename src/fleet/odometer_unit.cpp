@@ -1,16 +1,27 @@
 #include "fleet/odometer_unit.h"
 
+#include "backend/wire_value_table.h"
+
+namespace {
+
+constexpr WireValue<OdometerUnit> kOdometerUnitWire[] = {
+    {OdometerUnit::miles, "miles"},
+    {OdometerUnit::km, "km"},
+};
+
+// The other spellings of miles that readers accept, after trimming and lower-casing.
+constexpr WireValue<OdometerUnit> kOdometerUnitMilesSpellings[] = {
+    {OdometerUnit::miles, "mi"},
+    {OdometerUnit::miles, "mile"},
+};
+
+} // namespace
+
 namespace OdometerUnitX {
 
 QString name(OdometerUnit unit)
 {
-    switch (unit) {
-    case OdometerUnit::miles:
-        return QStringLiteral("miles");
-    case OdometerUnit::km:
-        return QStringLiteral("km");
-    }
-    return {};
+    return wireTableText(kOdometerUnitWire, unit);
 }
 
 std::optional<OdometerUnit> maybeParse(const std::optional<QString> &text)
@@ -20,11 +31,11 @@ std::optional<OdometerUnit> maybeParse(const std::optional<QString> &text)
     const QString value = text->trimmed().toLower();
     if (value.isEmpty())
         return std::nullopt;
-    if (value == QLatin1String("mi") || value == QLatin1String("mile")
-        || value == QLatin1String("miles"))
-        return OdometerUnit::miles;
+    if (const std::optional<OdometerUnit> miles
+        = wireTableMatch(kOdometerUnitMilesSpellings, value))
+        return miles;
     // The kilometre spellings and anything unrecognised read as km.
-    return OdometerUnit::km;
+    return wireTableMatch(kOdometerUnitWire, value).value_or(OdometerUnit::km);
 }
 
 OdometerUnit tryParse(const std::optional<QString> &text)

@@ -1,25 +1,26 @@
 #include "fleet/shift_vehicle_usage.h"
 
+#include "backend/wire_value_table.h"
+
+namespace {
+
+constexpr WireValue<ShiftVehicleUsageStatus> kShiftVehicleUsageStatusWire[] = {
+    {ShiftVehicleUsageStatus::active, "active"},
+    {ShiftVehicleUsageStatus::completed, "completed"},
+    {ShiftVehicleUsageStatus::cancelled, "cancelled"},
+};
+
+} // namespace
+
 ShiftVehicleUsageStatus shiftVehicleUsageStatusFromString(const std::optional<QString> &text)
 {
-    if (text == QLatin1String("active"))
-        return ShiftVehicleUsageStatus::active;
-    if (text == QLatin1String("cancelled"))
-        return ShiftVehicleUsageStatus::cancelled;
-    return ShiftVehicleUsageStatus::completed;
+    return wireTableMatch(kShiftVehicleUsageStatusWire, text)
+        .value_or(ShiftVehicleUsageStatus::completed);
 }
 
 QString shiftVehicleUsageStatusWireValue(ShiftVehicleUsageStatus status)
 {
-    switch (status) {
-    case ShiftVehicleUsageStatus::active:
-        return QStringLiteral("active");
-    case ShiftVehicleUsageStatus::completed:
-        return QStringLiteral("completed");
-    case ShiftVehicleUsageStatus::cancelled:
-        return QStringLiteral("cancelled");
-    }
-    return QStringLiteral("completed");
+    return wireTableText(kShiftVehicleUsageStatusWire, status);
 }
 
 std::optional<std::chrono::microseconds> ShiftVehicleUsage::duration() const

@@ -1,33 +1,30 @@
 #include "fleet/vehicle.h"
 
+#include "backend/wire_value_table.h"
+
+namespace {
+
+constexpr WireValue<VehicleOperationalStatus> kVehicleOperationalStatusWire[] = {
+    {VehicleOperationalStatus::available, "available"},
+    {VehicleOperationalStatus::restricted, "restricted"},
+    {VehicleOperationalStatus::outOfService, "outOfService"},
+};
+
+} // namespace
+
 namespace VehicleOperationalStatusX {
 
 QString name(VehicleOperationalStatus status)
 {
-    switch (status) {
-    case VehicleOperationalStatus::available:
-        return QStringLiteral("available");
-    case VehicleOperationalStatus::restricted:
-        return QStringLiteral("restricted");
-    case VehicleOperationalStatus::outOfService:
-        return QStringLiteral("outOfService");
-    }
-    return {};
+    return wireTableText(kVehicleOperationalStatusWire, status);
 }
 
 } // namespace VehicleOperationalStatusX
 
 VehicleOperationalStatus vehicleOperationalStatusFromString(const std::optional<QString> &text)
 {
-    if (text) {
-        for (auto status :
-             {VehicleOperationalStatus::available, VehicleOperationalStatus::restricted,
-              VehicleOperationalStatus::outOfService}) {
-            if (VehicleOperationalStatusX::name(status) == *text)
-                return status;
-        }
-    }
-    return VehicleOperationalStatus::available;
+    return wireTableMatch(kVehicleOperationalStatusWire, text)
+        .value_or(VehicleOperationalStatus::available);
 }
 
 Vehicle Vehicle::copyWith(const Changes &changes) const

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr WireValue<VehicleDocumentStatus> vehicleDocumentStatuses[] = {
+constexpr WireValue<VehicleDocumentStatus> kVehicleDocumentStatusWire[] = {
     {VehicleDocumentStatus::current, "current"},
     {VehicleDocumentStatus::expiringSoon, "expiring_soon"},
     {VehicleDocumentStatus::expired, "expired"},
@@ -12,7 +12,7 @@ constexpr WireValue<VehicleDocumentStatus> vehicleDocumentStatuses[] = {
     {VehicleDocumentStatus::superseded, "superseded"},
 };
 
-constexpr WireValue<VehicleDocumentVisibility> visibilities[] = {
+constexpr WireValue<VehicleDocumentVisibility> kVehicleDocumentVisibilityWire[] = {
     {VehicleDocumentVisibility::officeOnly, "office_only"},
     {VehicleDocumentVisibility::driverVisible, "driver_visible"},
 };
@@ -23,27 +23,28 @@ namespace VehicleDocumentStatusX {
 
 const QList<VehicleDocumentStatus> &values()
 {
-    static const QList<VehicleDocumentStatus> all = wireTableValues(vehicleDocumentStatuses);
+    static const QList<VehicleDocumentStatus> all = wireTableValues(kVehicleDocumentStatusWire);
     return all;
 }
 
 QString wireValue(VehicleDocumentStatus status)
 {
-    return wireTableText(vehicleDocumentStatuses, status);
+    return wireTableText(kVehicleDocumentStatusWire, status);
 }
 
 } // namespace VehicleDocumentStatusX
 
 VehicleDocumentStatus vehicleDocumentStatusFromString(const std::optional<QString> &text)
 {
-    return wireTableMatch(vehicleDocumentStatuses, text).value_or(VehicleDocumentStatus::current);
+    return wireTableMatch(kVehicleDocumentStatusWire, text)
+        .value_or(VehicleDocumentStatus::current);
 }
 
 namespace VehicleDocumentVisibilityX {
 
 QString wireValue(VehicleDocumentVisibility visibility)
 {
-    return wireTableText(visibilities, visibility);
+    return wireTableText(kVehicleDocumentVisibilityWire, visibility);
 }
 
 } // namespace VehicleDocumentVisibilityX

@@ -5,7 +5,7 @@
 namespace {
 
 // created has no wire value of its own: it is what any other text reads as.
-constexpr WireValue<VehicleDocumentHistoryEventType> events[] = {
+constexpr WireValue<VehicleDocumentHistoryEventType> kVehicleDocumentHistoryEventTypeWire[] = {
     {VehicleDocumentHistoryEventType::updated, "updated"},
     {VehicleDocumentHistoryEventType::uploaded, "uploaded"},
     {VehicleDocumentHistoryEventType::replaced, "replaced"},
@@ -20,5 +20,6 @@ constexpr WireValue<VehicleDocumentHistoryEventType> events[] = {
 VehicleDocumentHistoryEventType
 vehicleDocumentHistoryEventTypeFromString(const std::optional<QString> &text)
 {
-    return wireTableMatch(events, text).value_or(VehicleDocumentHistoryEventType::created);
+    return wireTableMatch(kVehicleDocumentHistoryEventTypeWire, text)
+        .value_or(VehicleDocumentHistoryEventType::created);
 }

@@ -1,22 +1,24 @@
 #include "fleet/vehicle_mileage.h"
 
+#include "backend/wire_value_table.h"
+
+namespace {
+
+constexpr WireValue<MileageHistorySource> kMileageHistorySourceWire[] = {
+    {MileageHistorySource::walkaround, "walkaround"},
+    {MileageHistorySource::usageStart, "usage_start"},
+    {MileageHistorySource::usageEnd, "usage_end"},
+    {MileageHistorySource::fleetEvent, "fleet_event"},
+    {MileageHistorySource::override, "override"},
+};
+
+} // namespace
+
 namespace MileageHistorySourceX {
 
 QString wireValue(MileageHistorySource source)
 {
-    switch (source) {
-    case MileageHistorySource::walkaround:
-        return QStringLiteral("walkaround");
-    case MileageHistorySource::usageStart:
-        return QStringLiteral("usage_start");
-    case MileageHistorySource::usageEnd:
-        return QStringLiteral("usage_end");
-    case MileageHistorySource::fleetEvent:
-        return QStringLiteral("fleet_event");
-    case MileageHistorySource::override:
-        return QStringLiteral("override");
-    }
-    return {};
+    return wireTableText(kMileageHistorySourceWire, source);
 }
 
 } // namespace MileageHistorySourceX

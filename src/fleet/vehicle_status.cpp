@@ -1,44 +1,33 @@
 #include "fleet/vehicle_status.h"
 
+#include "backend/wire_value_table.h"
+
+namespace {
+
+constexpr WireValue<EffectiveVehicleStatus> kEffectiveVehicleStatusWire[] = {
+    {EffectiveVehicleStatus::available, "available"},
+    {EffectiveVehicleStatus::availableWithAdvisory, "available_with_advisory"},
+    {EffectiveVehicleStatus::scheduledMaintenance, "scheduled_maintenance"},
+    {EffectiveVehicleStatus::inWorkshop, "in_workshop"},
+    {EffectiveVehicleStatus::awaitingParts, "awaiting_parts"},
+    {EffectiveVehicleStatus::defectDoNotUse, "defect_do_not_use"},
+    {EffectiveVehicleStatus::offRoad, "off_road"},
+    {EffectiveVehicleStatus::complianceBlocked, "compliance_blocked"},
+};
+
+} // namespace
+
 namespace EffectiveVehicleStatusX {
 
 QString wireValue(EffectiveVehicleStatus status)
 {
-    switch (status) {
-    case EffectiveVehicleStatus::available:
-        return QStringLiteral("available");
-    case EffectiveVehicleStatus::availableWithAdvisory:
-        return QStringLiteral("available_with_advisory");
-    case EffectiveVehicleStatus::scheduledMaintenance:
-        return QStringLiteral("scheduled_maintenance");
-    case EffectiveVehicleStatus::inWorkshop:
-        return QStringLiteral("in_workshop");
-    case EffectiveVehicleStatus::awaitingParts:
-        return QStringLiteral("awaiting_parts");
-    case EffectiveVehicleStatus::defectDoNotUse:
-        return QStringLiteral("defect_do_not_use");
-    case EffectiveVehicleStatus::offRoad:
-        return QStringLiteral("off_road");
-    case EffectiveVehicleStatus::complianceBlocked:
-        return QStringLiteral("compliance_blocked");
-    }
-    return {};
+    return wireTableText(kEffectiveVehicleStatusWire, status);
 }
 
 } // namespace EffectiveVehicleStatusX
 
 EffectiveVehicleStatus effectiveVehicleStatusFromString(const std::optional<QString> &text)
 {
-    if (text) {
-        // available is the fallback as well, so it needs no test of its own.
-        for (auto status :
-             {EffectiveVehicleStatus::availableWithAdvisory,
-              EffectiveVehicleStatus::scheduledMaintenance, EffectiveVehicleStatus::inWorkshop,
-              EffectiveVehicleStatus::awaitingParts, EffectiveVehicleStatus::defectDoNotUse,
-              EffectiveVehicleStatus::offRoad, EffectiveVehicleStatus::complianceBlocked}) {
-            if (EffectiveVehicleStatusX::wireValue(status) == *text)
-                return status;
-        }
-    }
-    return EffectiveVehicleStatus::available;
+    return wireTableMatch(kEffectiveVehicleStatusWire, text)
+        .value_or(EffectiveVehicleStatus::available);
 }

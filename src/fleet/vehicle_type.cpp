@@ -1,58 +1,44 @@
 #include "fleet/vehicle_type.h"
 
+#include "backend/wire_value_table.h"
+
+namespace {
+
+constexpr WireValue<VehicleType> kVehicleTypeWire[] = {
+    {VehicleType::car, "car"},
+    {VehicleType::van, "van"},
+    {VehicleType::minibus, "minibus"},
+    {VehicleType::bus, "bus"},
+    {VehicleType::doubleDeckerBus, "doubleDeckerBus"},
+    {VehicleType::coach, "coach"},
+    {VehicleType::doubleDeckerCoach, "doubleDeckerCoach"},
+    {VehicleType::rigidHgv, "rigidHgv"},
+    {VehicleType::articulatedHgv, "articulatedHgv"},
+    {VehicleType::tractorUnit, "tractorUnit"},
+    {VehicleType::trailer, "trailer"},
+    {VehicleType::electricBus, "electricBus"},
+    {VehicleType::electricCoach, "electricCoach"},
+};
+
+constexpr WireValue<VehicleFuelType> kVehicleFuelTypeWire[] = {
+    {VehicleFuelType::diesel, "diesel"},     {VehicleFuelType::petrol, "petrol"},
+    {VehicleFuelType::electric, "electric"}, {VehicleFuelType::hybrid, "hybrid"},
+    {VehicleFuelType::other, "other"},
+};
+
+} // namespace
+
 namespace VehicleTypeX {
 
 const QList<VehicleType> &values()
 {
-    static const QList<VehicleType> all = {
-        VehicleType::car,
-        VehicleType::van,
-        VehicleType::minibus,
-        VehicleType::bus,
-        VehicleType::doubleDeckerBus,
-        VehicleType::coach,
-        VehicleType::doubleDeckerCoach,
-        VehicleType::rigidHgv,
-        VehicleType::articulatedHgv,
-        VehicleType::tractorUnit,
-        VehicleType::trailer,
-        VehicleType::electricBus,
-        VehicleType::electricCoach,
-    };
+    static const QList<VehicleType> all = wireTableValues(kVehicleTypeWire);
     return all;
 }
 
 QString name(VehicleType type)
 {
-    switch (type) {
-    case VehicleType::car:
-        return QStringLiteral("car");
-    case VehicleType::van:
-        return QStringLiteral("van");
-    case VehicleType::minibus:
-        return QStringLiteral("minibus");
-    case VehicleType::bus:
-        return QStringLiteral("bus");
-    case VehicleType::doubleDeckerBus:
-        return QStringLiteral("doubleDeckerBus");
-    case VehicleType::coach:
-        return QStringLiteral("coach");
-    case VehicleType::doubleDeckerCoach:
-        return QStringLiteral("doubleDeckerCoach");
-    case VehicleType::rigidHgv:
-        return QStringLiteral("rigidHgv");
-    case VehicleType::articulatedHgv:
-        return QStringLiteral("articulatedHgv");
-    case VehicleType::tractorUnit:
-        return QStringLiteral("tractorUnit");
-    case VehicleType::trailer:
-        return QStringLiteral("trailer");
-    case VehicleType::electricBus:
-        return QStringLiteral("electricBus");
-    case VehicleType::electricCoach:
-        return QStringLiteral("electricCoach");
-    }
-    return {};
+    return wireTableText(kVehicleTypeWire, type);
 }
 
 QString label(VehicleType type)
@@ -90,16 +76,7 @@ QString label(VehicleType type)
 
 std::optional<VehicleType> tryParse(const std::optional<QString> &text)
 {
-    if (!text)
-        return std::nullopt;
-    const QString trimmed = text->trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    for (VehicleType type : values()) {
-        if (name(type) == trimmed)
-            return type;
-    }
-    return std::nullopt;
+    return wireTableMatch(kVehicleTypeWire, wireTextTrimmed(text));
 }
 
 } // namespace VehicleTypeX
@@ -108,28 +85,13 @@ namespace VehicleFuelTypeX {
 
 const QList<VehicleFuelType> &values()
 {
-    static const QList<VehicleFuelType> all = {
-        VehicleFuelType::diesel, VehicleFuelType::petrol, VehicleFuelType::electric,
-        VehicleFuelType::hybrid, VehicleFuelType::other,
-    };
+    static const QList<VehicleFuelType> all = wireTableValues(kVehicleFuelTypeWire);
     return all;
 }
 
 QString name(VehicleFuelType type)
 {
-    switch (type) {
-    case VehicleFuelType::diesel:
-        return QStringLiteral("diesel");
-    case VehicleFuelType::petrol:
-        return QStringLiteral("petrol");
-    case VehicleFuelType::electric:
-        return QStringLiteral("electric");
-    case VehicleFuelType::hybrid:
-        return QStringLiteral("hybrid");
-    case VehicleFuelType::other:
-        return QStringLiteral("other");
-    }
-    return {};
+    return wireTableText(kVehicleFuelTypeWire, type);
 }
 
 QString label(VehicleFuelType type)
@@ -164,12 +126,7 @@ std::optional<VehicleFuelType> tryParse(const std::optional<QString> &text)
         return VehicleFuelType::diesel;
     if (value.contains(QLatin1String("petrol")) || value.contains(QLatin1String("gasoline")))
         return VehicleFuelType::petrol;
-    if (value == QLatin1String("other"))
-        return VehicleFuelType::other;
-    for (VehicleFuelType type : values()) {
-        if (value == label(type).toLower() || value == name(type))
-            return type;
-    }
+    // Every other name holds its keyword, so what is left, "other" included, is other.
     return VehicleFuelType::other;
 }
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr WireValue<IncidentStatus> incidentStatuses[] = {
+constexpr WireValue<IncidentStatus> kIncidentStatusWire[] = {
     {IncidentStatus::draft, "draft"},
     {IncidentStatus::submitted, "submitted"},
     {IncidentStatus::underReview, "under_review"},
@@ -21,18 +21,18 @@ namespace IncidentStatusX {
 
 const QList<IncidentStatus> &values()
 {
-    static const QList<IncidentStatus> all = wireTableValues(incidentStatuses);
+    static const QList<IncidentStatus> all = wireTableValues(kIncidentStatusWire);
     return all;
 }
 
 QString wireValue(IncidentStatus status)
 {
-    return wireTableText(incidentStatuses, status);
+    return wireTableText(kIncidentStatusWire, status);
 }
 
 } // namespace IncidentStatusX
 
 IncidentStatus incidentStatusFromString(const std::optional<QString> &text)
 {
-    return wireTableMatch(incidentStatuses, text).value_or(IncidentStatus::draft);
+    return wireTableMatch(kIncidentStatusWire, text).value_or(IncidentStatus::draft);
 }

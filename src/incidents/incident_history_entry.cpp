@@ -1,32 +1,43 @@
 #include "incidents/incident_history_entry.h"
 
+#include "backend/wire_value_table.h"
+
 namespace {
 
-struct EventTexts
-{
-    IncidentHistoryEventType type;
-    const char *name;
-    const char *wire; // null: no wire value of its own
+constexpr WireValue<IncidentHistoryEventType> kIncidentHistoryEventTypeNames[] = {
+    {IncidentHistoryEventType::created, "created"},
+    {IncidentHistoryEventType::updated, "updated"},
+    {IncidentHistoryEventType::submitted, "submitted"},
+    {IncidentHistoryEventType::statusChanged, "statusChanged"},
+    {IncidentHistoryEventType::evidenceUploaded, "evidenceUploaded"},
+    {IncidentHistoryEventType::witnessAdded, "witnessAdded"},
+    {IncidentHistoryEventType::witnessUpdated, "witnessUpdated"},
+    {IncidentHistoryEventType::thirdPartyAdded, "thirdPartyAdded"},
+    {IncidentHistoryEventType::thirdPartyUpdated, "thirdPartyUpdated"},
+    {IncidentHistoryEventType::noteAdded, "noteAdded"},
+    {IncidentHistoryEventType::investigatorAssigned, "investigatorAssigned"},
+    {IncidentHistoryEventType::informationRequested, "informationRequested"},
+    {IncidentHistoryEventType::resolved, "resolved"},
+    {IncidentHistoryEventType::closed, "closed"},
+    {IncidentHistoryEventType::archived, "archived"},
 };
 
-constexpr EventTexts incidentHistoryEntryEvents[] = {
-    {IncidentHistoryEventType::created, "created", nullptr},
-    {IncidentHistoryEventType::updated, "updated", "updated"},
-    {IncidentHistoryEventType::submitted, "submitted", "submitted"},
-    {IncidentHistoryEventType::statusChanged, "statusChanged", "status_changed"},
-    {IncidentHistoryEventType::evidenceUploaded, "evidenceUploaded", "evidence_uploaded"},
-    {IncidentHistoryEventType::witnessAdded, "witnessAdded", "witness_added"},
-    {IncidentHistoryEventType::witnessUpdated, "witnessUpdated", "witness_updated"},
-    {IncidentHistoryEventType::thirdPartyAdded, "thirdPartyAdded", "third_party_added"},
-    {IncidentHistoryEventType::thirdPartyUpdated, "thirdPartyUpdated", "third_party_updated"},
-    {IncidentHistoryEventType::noteAdded, "noteAdded", "note_added"},
-    {IncidentHistoryEventType::investigatorAssigned, "investigatorAssigned",
-     "investigator_assigned"},
-    {IncidentHistoryEventType::informationRequested, "informationRequested",
-     "information_requested"},
-    {IncidentHistoryEventType::resolved, "resolved", "resolved"},
-    {IncidentHistoryEventType::closed, "closed", "closed"},
-    {IncidentHistoryEventType::archived, "archived", "archived"},
+// created has no wire text of its own: it is what anything unlisted reads as.
+constexpr WireValue<IncidentHistoryEventType> kIncidentHistoryEventTypeWire[] = {
+    {IncidentHistoryEventType::updated, "updated"},
+    {IncidentHistoryEventType::submitted, "submitted"},
+    {IncidentHistoryEventType::statusChanged, "status_changed"},
+    {IncidentHistoryEventType::evidenceUploaded, "evidence_uploaded"},
+    {IncidentHistoryEventType::witnessAdded, "witness_added"},
+    {IncidentHistoryEventType::witnessUpdated, "witness_updated"},
+    {IncidentHistoryEventType::thirdPartyAdded, "third_party_added"},
+    {IncidentHistoryEventType::thirdPartyUpdated, "third_party_updated"},
+    {IncidentHistoryEventType::noteAdded, "note_added"},
+    {IncidentHistoryEventType::investigatorAssigned, "investigator_assigned"},
+    {IncidentHistoryEventType::informationRequested, "information_requested"},
+    {IncidentHistoryEventType::resolved, "resolved"},
+    {IncidentHistoryEventType::closed, "closed"},
+    {IncidentHistoryEventType::archived, "archived"},
 };
 
 } // namespace
@@ -35,22 +46,13 @@ namespace IncidentHistoryEventTypeX {
 
 QString name(IncidentHistoryEventType type)
 {
-    for (const EventTexts &entry : incidentHistoryEntryEvents) {
-        if (entry.type == type)
-            return QString::fromLatin1(entry.name);
-    }
-    return {};
+    return wireTableText(kIncidentHistoryEventTypeNames, type);
 }
 
 } // namespace IncidentHistoryEventTypeX
 
 IncidentHistoryEventType incidentHistoryEventTypeFromString(const std::optional<QString> &text)
 {
-    if (text) {
-        for (const EventTexts &entry : incidentHistoryEntryEvents) {
-            if (entry.wire && *text == QLatin1String(entry.wire))
-                return entry.type;
-        }
-    }
-    return IncidentHistoryEventType::created;
+    return wireTableMatch(kIncidentHistoryEventTypeWire, text)
+        .value_or(IncidentHistoryEventType::created);
 }

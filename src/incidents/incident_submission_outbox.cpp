@@ -1,5 +1,16 @@
 #include "incidents/incident_submission_outbox.h"
 
+#include "backend/wire_value_table.h"
+
+namespace {
+
+constexpr WireValue<PendingIncidentAction> kPendingIncidentActionWire[] = {
+    {PendingIncidentAction::saveDraft, "saveDraft"},
+    {PendingIncidentAction::submit, "submit"},
+};
+
+} // namespace
+
 QString PendingIncidentSubmission::operationIdFor(PendingIncidentAction action,
                                                   const std::optional<QString> &incidentId,
                                                   const platform::DateTime &now)
@@ -17,7 +28,7 @@ Json PendingIncidentSubmission::toJson() const
     json["clientOperationId"] = clientOperationId;
     json["companyId"] = companyId;
     json["driverId"] = driverId;
-    json["action"] = action == PendingIncidentAction::submit ? "submit" : "saveDraft";
+    json["action"] = wireTableText(kPendingIncidentActionWire, action);
     json["payload"] = payload;
     json["enqueuedAt"] = enqueuedAt.toUtcIsoString();
     json["incidentId"] = OutboxJson::textOrNull(incidentId);
@@ -30,8 +41,9 @@ PendingIncidentSubmission PendingIncidentSubmission::fromJson(const Json &json)
     submission.clientOperationId = OutboxJson::requiredText(json, "clientOperationId");
     submission.companyId = OutboxJson::requiredText(json, "companyId");
     submission.driverId = OutboxJson::requiredText(json, "driverId");
-    submission.action = static_cast<PendingIncidentAction>(
-        OutboxJson::enumIndex(json, "action", {"saveDraft", "submit"}));
+    submission.action
+        = wireTableMatch(kPendingIncidentActionWire, OutboxJson::enumText(json, "action"))
+              .value_or(PendingIncidentAction::saveDraft);
     submission.payload = OutboxJson::requiredObject(json, "payload");
     submission.enqueuedAt = OutboxJson::requiredInstant(json, "enqueuedAt");
     submission.incidentId = OutboxJson::optionalText(json, "incidentId");

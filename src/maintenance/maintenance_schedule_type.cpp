@@ -1,64 +1,70 @@
 #include "maintenance/maintenance_schedule_type.h"
 
-#include <iterator>
-
 #include "backend/wire_value_table.h"
 
 namespace {
 
-struct ScheduleTypeText
-{
-    MaintenanceScheduleType type;
-    const char *wire;
-    const char *label;
-};
-
-// In declaration order, so that values() and the parser read one table.
-constexpr ScheduleTypeText scheduleTypes[] = {
-    {MaintenanceScheduleType::mot, "mot", "MOT"},
-    {MaintenanceScheduleType::tax, "tax", "Tax"},
-    {MaintenanceScheduleType::insurance, "insurance", "Insurance"},
-    {MaintenanceScheduleType::operatorLicence, "operator_licence", "Operator Licence"},
-    {MaintenanceScheduleType::service, "service", "Service"},
-    {MaintenanceScheduleType::safetyInspection, "safety_inspection", "Safety Inspection"},
+constexpr WireValue<MaintenanceScheduleType> kMaintenanceScheduleTypeWire[] = {
+    {MaintenanceScheduleType::mot, "mot"},
+    {MaintenanceScheduleType::tax, "tax"},
+    {MaintenanceScheduleType::insurance, "insurance"},
+    {MaintenanceScheduleType::operatorLicence, "operator_licence"},
+    {MaintenanceScheduleType::service, "service"},
+    {MaintenanceScheduleType::safetyInspection, "safety_inspection"},
     {MaintenanceScheduleType::preventativeMaintenanceInspection,
-     "preventative_maintenance_inspection", "PMI"},
-    {MaintenanceScheduleType::majorService, "major_service", "Major Service"},
-    {MaintenanceScheduleType::minorService, "minor_service", "Minor Service"},
-    {MaintenanceScheduleType::brakeInspection, "brake_inspection", "Brake Inspection"},
-    {MaintenanceScheduleType::oilAndFilterService, "oil_and_filter_service",
-     "Oil and Filter Service"},
-    {MaintenanceScheduleType::gearboxService, "gearbox_service", "Gearbox Service"},
-    {MaintenanceScheduleType::coolantService, "coolant_service", "Coolant Service"},
-    {MaintenanceScheduleType::dpfService, "dpf_service", "DPF Service"},
-    {MaintenanceScheduleType::airConditioningService, "air_conditioning_service",
-     "Air Conditioning Service"},
-    {MaintenanceScheduleType::tachographCalibration, "tachograph_calibration",
-     "Tachograph Calibration"},
-    {MaintenanceScheduleType::loler, "loler", "LOLER"},
-    {MaintenanceScheduleType::fireExtinguisherService, "fire_extinguisher_service",
-     "Fire Extinguisher Service"},
-    {MaintenanceScheduleType::firstAidKitInspection, "first_aid_kit_inspection",
-     "First Aid Kit Inspection"},
-    {MaintenanceScheduleType::tyres, "tyres", "Tyres"},
-    {MaintenanceScheduleType::battery, "battery", "Battery"},
-    {MaintenanceScheduleType::wiperBlades, "wiper_blades", "Wiper Blades"},
-    {MaintenanceScheduleType::bulbs, "bulbs", "Bulbs"},
-    {MaintenanceScheduleType::brakePads, "brake_pads", "Brake Pads"},
-    {MaintenanceScheduleType::brakeDiscs, "brake_discs", "Brake Discs"},
-    {MaintenanceScheduleType::custom, "custom", "Custom"},
+     "preventative_maintenance_inspection"},
+    {MaintenanceScheduleType::majorService, "major_service"},
+    {MaintenanceScheduleType::minorService, "minor_service"},
+    {MaintenanceScheduleType::brakeInspection, "brake_inspection"},
+    {MaintenanceScheduleType::oilAndFilterService, "oil_and_filter_service"},
+    {MaintenanceScheduleType::gearboxService, "gearbox_service"},
+    {MaintenanceScheduleType::coolantService, "coolant_service"},
+    {MaintenanceScheduleType::dpfService, "dpf_service"},
+    {MaintenanceScheduleType::airConditioningService, "air_conditioning_service"},
+    {MaintenanceScheduleType::tachographCalibration, "tachograph_calibration"},
+    {MaintenanceScheduleType::loler, "loler"},
+    {MaintenanceScheduleType::fireExtinguisherService, "fire_extinguisher_service"},
+    {MaintenanceScheduleType::firstAidKitInspection, "first_aid_kit_inspection"},
+    {MaintenanceScheduleType::tyres, "tyres"},
+    {MaintenanceScheduleType::battery, "battery"},
+    {MaintenanceScheduleType::wiperBlades, "wiper_blades"},
+    {MaintenanceScheduleType::bulbs, "bulbs"},
+    {MaintenanceScheduleType::brakePads, "brake_pads"},
+    {MaintenanceScheduleType::brakeDiscs, "brake_discs"},
+    {MaintenanceScheduleType::custom, "custom"},
 };
 
-const ScheduleTypeText &textsOf(MaintenanceScheduleType type)
-{
-    for (const ScheduleTypeText &entry : scheduleTypes) {
-        if (entry.type == type)
-            return entry;
-    }
-    return scheduleTypes[std::size(scheduleTypes) - 1];
-}
+// Not wire texts, but the same shape: one label per value, in declaration order.
+constexpr WireValue<MaintenanceScheduleType> kMaintenanceScheduleTypeLabels[] = {
+    {MaintenanceScheduleType::mot, "MOT"},
+    {MaintenanceScheduleType::tax, "Tax"},
+    {MaintenanceScheduleType::insurance, "Insurance"},
+    {MaintenanceScheduleType::operatorLicence, "Operator Licence"},
+    {MaintenanceScheduleType::service, "Service"},
+    {MaintenanceScheduleType::safetyInspection, "Safety Inspection"},
+    {MaintenanceScheduleType::preventativeMaintenanceInspection, "PMI"},
+    {MaintenanceScheduleType::majorService, "Major Service"},
+    {MaintenanceScheduleType::minorService, "Minor Service"},
+    {MaintenanceScheduleType::brakeInspection, "Brake Inspection"},
+    {MaintenanceScheduleType::oilAndFilterService, "Oil and Filter Service"},
+    {MaintenanceScheduleType::gearboxService, "Gearbox Service"},
+    {MaintenanceScheduleType::coolantService, "Coolant Service"},
+    {MaintenanceScheduleType::dpfService, "DPF Service"},
+    {MaintenanceScheduleType::airConditioningService, "Air Conditioning Service"},
+    {MaintenanceScheduleType::tachographCalibration, "Tachograph Calibration"},
+    {MaintenanceScheduleType::loler, "LOLER"},
+    {MaintenanceScheduleType::fireExtinguisherService, "Fire Extinguisher Service"},
+    {MaintenanceScheduleType::firstAidKitInspection, "First Aid Kit Inspection"},
+    {MaintenanceScheduleType::tyres, "Tyres"},
+    {MaintenanceScheduleType::battery, "Battery"},
+    {MaintenanceScheduleType::wiperBlades, "Wiper Blades"},
+    {MaintenanceScheduleType::bulbs, "Bulbs"},
+    {MaintenanceScheduleType::brakePads, "Brake Pads"},
+    {MaintenanceScheduleType::brakeDiscs, "Brake Discs"},
+    {MaintenanceScheduleType::custom, "Custom"},
+};
 
-constexpr WireValue<MaintenanceIntervalTrigger> triggers[] = {
+constexpr WireValue<MaintenanceIntervalTrigger> kMaintenanceIntervalTriggerWire[] = {
     {MaintenanceIntervalTrigger::calendarDays, "calendar_days"},
     {MaintenanceIntervalTrigger::calendarWeeks, "calendar_weeks"},
     {MaintenanceIntervalTrigger::calendarMonths, "calendar_months"},
@@ -74,54 +80,46 @@ namespace MaintenanceScheduleTypeX {
 
 const QList<MaintenanceScheduleType> &values()
 {
-    static const QList<MaintenanceScheduleType> all = [] {
-        QList<MaintenanceScheduleType> list;
-        for (const ScheduleTypeText &entry : scheduleTypes)
-            list.append(entry.type);
-        return list;
-    }();
+    static const QList<MaintenanceScheduleType> all = wireTableValues(kMaintenanceScheduleTypeWire);
     return all;
 }
 
 QString wireValue(MaintenanceScheduleType type)
 {
-    return QString::fromLatin1(textsOf(type).wire);
+    return wireTableText(kMaintenanceScheduleTypeWire, type);
 }
 
 QString label(MaintenanceScheduleType type)
 {
-    return QString::fromLatin1(textsOf(type).label);
+    return wireTableText(kMaintenanceScheduleTypeLabels, type);
 }
 
 } // namespace MaintenanceScheduleTypeX
 
 MaintenanceScheduleType maintenanceScheduleTypeFromString(const std::optional<QString> &text)
 {
-    if (text) {
-        for (const ScheduleTypeText &entry : scheduleTypes) {
-            if (*text == QLatin1String(entry.wire))
-                return entry.type;
-        }
-    }
-    return MaintenanceScheduleType::custom;
+    return wireTableMatch(kMaintenanceScheduleTypeWire, text)
+        .value_or(MaintenanceScheduleType::custom);
 }
 
 namespace MaintenanceIntervalTriggerX {
 
 const QList<MaintenanceIntervalTrigger> &values()
 {
-    static const QList<MaintenanceIntervalTrigger> all = wireTableValues(triggers);
+    static const QList<MaintenanceIntervalTrigger> all
+        = wireTableValues(kMaintenanceIntervalTriggerWire);
     return all;
 }
 
 QString wireValue(MaintenanceIntervalTrigger trigger)
 {
-    return wireTableText(triggers, trigger);
+    return wireTableText(kMaintenanceIntervalTriggerWire, trigger);
 }
 
 } // namespace MaintenanceIntervalTriggerX
 
 MaintenanceIntervalTrigger maintenanceIntervalTriggerFromString(const std::optional<QString> &text)
 {
-    return wireTableMatch(triggers, text).value_or(MaintenanceIntervalTrigger::calendarDays);
+    return wireTableMatch(kMaintenanceIntervalTriggerWire, text)
+        .value_or(MaintenanceIntervalTrigger::calendarDays);
 }

@@ -4,13 +4,13 @@
 
 namespace {
 
-constexpr WireValue<MaintenanceMode> modes[] = {
+constexpr WireValue<MaintenanceMode> kMaintenanceModeWire[] = {
     {MaintenanceMode::disabled, "disabled"},
     {MaintenanceMode::externalRepairProvider, "external_repair_provider"},
     {MaintenanceMode::internalWorkshop, "internal_workshop"},
 };
 
-constexpr WireValue<DefectWorkflowStage> stages[] = {
+constexpr WireValue<DefectWorkflowStage> kDefectWorkflowStageWire[] = {
     {DefectWorkflowStage::reported, "reported"},
     {DefectWorkflowStage::reviewed, "reviewed"},
     {DefectWorkflowStage::assigned, "assigned"},
@@ -28,38 +28,38 @@ namespace MaintenanceModeX {
 
 const QList<MaintenanceMode> &values()
 {
-    static const QList<MaintenanceMode> all = wireTableValues(modes);
+    static const QList<MaintenanceMode> all = wireTableValues(kMaintenanceModeWire);
     return all;
 }
 
 QString wireValue(MaintenanceMode mode)
 {
-    return wireTableText(modes, mode);
+    return wireTableText(kMaintenanceModeWire, mode);
 }
 
 } // namespace MaintenanceModeX
 
 MaintenanceMode maintenanceModeFromString(const std::optional<QString> &text)
 {
-    return wireTableMatch(modes, text).value_or(MaintenanceMode::disabled);
+    return wireTableMatch(kMaintenanceModeWire, text).value_or(MaintenanceMode::disabled);
 }
 
 namespace DefectWorkflowStageX {
 
 const QList<DefectWorkflowStage> &values()
 {
-    static const QList<DefectWorkflowStage> all = wireTableValues(stages);
+    static const QList<DefectWorkflowStage> all = wireTableValues(kDefectWorkflowStageWire);
     return all;
 }
 
 QString wireValue(DefectWorkflowStage stage)
 {
-    return wireTableText(stages, stage);
+    return wireTableText(kDefectWorkflowStageWire, stage);
 }
 
 } // namespace DefectWorkflowStageX
 
 std::optional<DefectWorkflowStage> defectWorkflowStageFromString(const std::optional<QString> &text)
 {
-    return wireTableMatch(stages, text);
+    return wireTableMatch(kDefectWorkflowStageWire, text);
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr WireValue<PmiInspectionResult> results[] = {
+constexpr WireValue<PmiInspectionResult> kPmiInspectionResultWire[] = {
     {PmiInspectionResult::passed, "passed"},
     {PmiInspectionResult::passedWithAdvisories, "passed_with_advisories"},
     {PmiInspectionResult::failed, "failed"},
@@ -17,18 +17,18 @@ namespace PmiInspectionResultX {
 
 const QList<PmiInspectionResult> &values()
 {
-    static const QList<PmiInspectionResult> all = wireTableValues(results);
+    static const QList<PmiInspectionResult> all = wireTableValues(kPmiInspectionResultWire);
     return all;
 }
 
 QString wireValue(PmiInspectionResult result)
 {
-    return wireTableText(results, result);
+    return wireTableText(kPmiInspectionResultWire, result);
 }
 
 } // namespace PmiInspectionResultX
 
 PmiInspectionResult pmiInspectionResultFromString(const std::optional<QString> &text)
 {
-    return wireTableMatch(results, text).value_or(PmiInspectionResult::passed);
+    return wireTableMatch(kPmiInspectionResultWire, text).value_or(PmiInspectionResult::passed);
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr WireValue<VehicleMaintenanceStatus> vehicleMaintenanceItemStatuses[] = {
+constexpr WireValue<VehicleMaintenanceStatus> kVehicleMaintenanceStatusWire[] = {
     {VehicleMaintenanceStatus::current, "current"},
     {VehicleMaintenanceStatus::dueSoon, "due_soon"},
     {VehicleMaintenanceStatus::overdue, "overdue"},
@@ -24,20 +24,20 @@ namespace VehicleMaintenanceStatusX {
 const QList<VehicleMaintenanceStatus> &values()
 {
     static const QList<VehicleMaintenanceStatus> all
-        = wireTableValues(vehicleMaintenanceItemStatuses);
+        = wireTableValues(kVehicleMaintenanceStatusWire);
     return all;
 }
 
 QString wireValue(VehicleMaintenanceStatus status)
 {
-    return wireTableText(vehicleMaintenanceItemStatuses, status);
+    return wireTableText(kVehicleMaintenanceStatusWire, status);
 }
 
 } // namespace VehicleMaintenanceStatusX
 
 VehicleMaintenanceStatus vehicleMaintenanceStatusFromString(const std::optional<QString> &text)
 {
-    return wireTableMatch(vehicleMaintenanceItemStatuses, text)
+    return wireTableMatch(kVehicleMaintenanceStatusWire, text)
         .value_or(VehicleMaintenanceStatus::current);
 }
 

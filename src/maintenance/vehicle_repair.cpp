@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr WireValue<RepairStatus> vehicleRepairStatuses[] = {
+constexpr WireValue<RepairStatus> kRepairStatusWire[] = {
     {RepairStatus::reported, "reported"},
     {RepairStatus::reviewed, "reviewed"},
     {RepairStatus::assigned, "assigned"},
@@ -22,18 +22,18 @@ namespace RepairStatusX {
 
 const QList<RepairStatus> &values()
 {
-    static const QList<RepairStatus> all = wireTableValues(vehicleRepairStatuses);
+    static const QList<RepairStatus> all = wireTableValues(kRepairStatusWire);
     return all;
 }
 
 QString wireValue(RepairStatus status)
 {
-    return wireTableText(vehicleRepairStatuses, status);
+    return wireTableText(kRepairStatusWire, status);
 }
 
 } // namespace RepairStatusX
 
 RepairStatus repairStatusFromString(const std::optional<QString> &text)
 {
-    return wireTableMatch(vehicleRepairStatuses, text).value_or(RepairStatus::reported);
+    return wireTableMatch(kRepairStatusWire, text).value_or(RepairStatus::reported);
 }

@@ -3,6 +3,7 @@
 #include <QDate>
 
 #include "backend/supabase_ids.h"
+#include "backend/wire_value_table.h"
 #include "platform/errors/errors.h"
 
 namespace {
@@ -23,6 +24,12 @@ QString monthName(int month)
     return QString::fromLatin1(names[month - 1]);
 }
 
+constexpr WireValue<WalkaroundComplianceState> kWalkaroundComplianceStateNames[] = {
+    {WalkaroundComplianceState::passed, "passed"},
+    {WalkaroundComplianceState::defects, "defects"},
+    {WalkaroundComplianceState::missing, "missing"},
+};
+
 template <typename T>
 std::optional<T> pick(bool clear, const std::optional<T> &given, const std::optional<T> &current)
 {
@@ -35,15 +42,7 @@ std::optional<T> pick(bool clear, const std::optional<T> &given, const std::opti
 
 QString WalkaroundComplianceStateX::name(WalkaroundComplianceState state)
 {
-    switch (state) {
-    case WalkaroundComplianceState::passed:
-        return QStringLiteral("passed");
-    case WalkaroundComplianceState::defects:
-        return QStringLiteral("defects");
-    case WalkaroundComplianceState::missing:
-        return QStringLiteral("missing");
-    }
-    return QStringLiteral("missing");
+    return wireTableText(kWalkaroundComplianceStateNames, state);
 }
 
 ReportDateRange::ReportDateRange(CompanyDateTime start, CompanyDateTime end, QString label)

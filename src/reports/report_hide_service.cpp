@@ -1,10 +1,18 @@
 #include "reports/report_hide_service.h"
 
-#include "backend/repository_call.h"
+#include "backend/supabase_client_provider.h"
+#include "backend/supabase_write_error_mapper.h"
+#include "backend/wire_value_table.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
 
 namespace {
+
+constexpr WireValue<ReportHideEntityType> kReportHideEntityTypeWire[] = {
+    {ReportHideEntityType::walkaroundCheck, "walkaround_check"},
+    {ReportHideEntityType::shiftVehicleUsage, "shift_vehicle_usage"},
+    {ReportHideEntityType::shift, "shift"},
+};
 
 // The ids of one column of a list of rows: numbers as their decimal text, empty ones dropped.
 QSet<QString> idsOf(const Json &answer, const char *column)
@@ -33,23 +41,34 @@ QSet<QString> idsOf(const Json &answer, const char *column)
 
 QCoro::Task<QSet<QString>> listIds(QString function, Json params, const char *column)
 {
-    const Json answer = co_await RepositoryCall::mappedCall(std::move(function), std::move(params));
-    co_return RepositoryCall::readMapped([&] { return idsOf(answer, column); });
+    std::exception_ptr failure;
+    try {
+        const Json answer
+            = co_await SupabaseClientProvider::client().rpc(std::move(function), std::move(params));
+        co_return idsOf(answer, column);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
+}
+
+QCoro::Task<> reportHideServiceCall(QString function, Json params)
+{
+    std::exception_ptr failure;
+    try {
+        co_await SupabaseClientProvider::client().rpc(std::move(function), std::move(params));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    SupabaseWriteErrorMapper::throwAsStateError(failure);
 }
 
 } // namespace
 
 QString ReportHideEntityTypeX::wireValue(ReportHideEntityType type)
 {
-    switch (type) {
-    case ReportHideEntityType::walkaroundCheck:
-        return QStringLiteral("walkaround_check");
-    case ReportHideEntityType::shiftVehicleUsage:
-        return QStringLiteral("shift_vehicle_usage");
-    case ReportHideEntityType::shift:
-        return QStringLiteral("shift");
-    }
-    return QStringLiteral("shift");
+    return wireTableText(kReportHideEntityTypeWire, type);
 }
 
 QCoro::Task<QSet<QString>> ReportHideService::hiddenIds(ReportHideEntityType type) const
@@ -75,7 +94,7 @@ QCoro::Task<> ReportHideService::hide(QString entityId, ReportHideEntityType typ
     params["p_entity_type"] = ReportHideEntityTypeX::wireValue(type);
     params["p_entity_id"] = id;
     params["p_reason"] = nullptr;
-    co_await RepositoryCall::writeCall(QStringLiteral("hide_report_entry"), std::move(params));
+    co_await reportHideServiceCall(QStringLiteral("hide_report_entry"), std::move(params));
 }
 
 QCoro::Task<> ReportHideService::deleteAttendance(QString shiftId) const
@@ -86,6 +105,5 @@ QCoro::Task<> ReportHideService::deleteAttendance(QString shiftId) const
     Json params = Json::object();
     params["p_shift_id"] = id;
     params["p_reason"] = nullptr;
-    co_await RepositoryCall::writeCall(QStringLiteral("delete_office_attendance"),
-                                       std::move(params));
+    co_await reportHideServiceCall(QStringLiteral("delete_office_attendance"), std::move(params));
 }

@@ -1,5 +1,18 @@
 #include "reports/report_models.h"
 
+#include "backend/wire_value_table.h"
+
+namespace {
+
+constexpr WireValue<MileageFlag> kMileageFlagNames[] = {
+    {MileageFlag::none, "none"},
+    {MileageFlag::backwards, "backwards"},
+    {MileageFlag::missing, "missing"},
+    {MileageFlag::suspicious, "suspicious"},
+};
+
+} // namespace
+
 QString AttendanceReportRow::lateReasonLabel() const
 {
     if (lateMinutes < 1)
@@ -40,17 +53,7 @@ AttendanceReportRow AttendanceReportRow::fromAttendance(const AttendanceRecord &
 
 QString MileageFlagX::name(MileageFlag flag)
 {
-    switch (flag) {
-    case MileageFlag::none:
-        return QStringLiteral("none");
-    case MileageFlag::backwards:
-        return QStringLiteral("backwards");
-    case MileageFlag::missing:
-        return QStringLiteral("missing");
-    case MileageFlag::suspicious:
-        return QStringLiteral("suspicious");
-    }
-    return QStringLiteral("none");
+    return wireTableText(kMileageFlagNames, flag);
 }
 
 bool isDefectOpen(const Defect &defect)

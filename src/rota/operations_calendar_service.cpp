@@ -8,6 +8,7 @@
 
 #include "availability/driver_availability_service.h"
 #include "backend/storage_gateway.h"
+#include "backend/wire_value_table.h"
 #include "comms/announcement_service.h"
 #include "documents/company_document_service.h"
 #include "documents/driver_compliance_service.h"
@@ -82,84 +83,51 @@ OperationsCalendarEvent baseEvent(const QString &prefix, const QString &sourceId
     return event;
 }
 
+constexpr WireValue<OperationsCalendarSource> kOperationsCalendarSourceNames[] = {
+    {OperationsCalendarSource::shifts, "shifts"},
+    {OperationsCalendarSource::availability, "availability"},
+    {OperationsCalendarSource::compliance, "compliance"},
+    {OperationsCalendarSource::maintenance, "maintenance"},
+    {OperationsCalendarSource::repairs, "repairs"},
+    {OperationsCalendarSource::vehicleDocuments, "vehicleDocuments"},
+    {OperationsCalendarSource::companyDocuments, "companyDocuments"},
+    {OperationsCalendarSource::announcements, "announcements"},
+    {OperationsCalendarSource::jobs, "jobs"},
+};
+
 // The names of the status values as the calendar shows and filters them.
-QString complianceStatusName(ComplianceRecordStatus status)
-{
-    switch (status) {
-    case ComplianceRecordStatus::valid:
-        return QStringLiteral("valid");
-    case ComplianceRecordStatus::expiringSoon:
-        return QStringLiteral("expiringSoon");
-    case ComplianceRecordStatus::expired:
-        return QStringLiteral("expired");
-    case ComplianceRecordStatus::missing:
-        return QStringLiteral("missing");
-    case ComplianceRecordStatus::awaitingVerification:
-        return QStringLiteral("awaitingVerification");
-    case ComplianceRecordStatus::archived:
-        return QStringLiteral("archived");
-    }
-    return QStringLiteral("valid");
-}
+constexpr WireValue<ComplianceRecordStatus> kCalendarComplianceStatusNames[] = {
+    {ComplianceRecordStatus::valid, "valid"},
+    {ComplianceRecordStatus::expiringSoon, "expiringSoon"},
+    {ComplianceRecordStatus::expired, "expired"},
+    {ComplianceRecordStatus::missing, "missing"},
+    {ComplianceRecordStatus::awaitingVerification, "awaitingVerification"},
+    {ComplianceRecordStatus::archived, "archived"},
+};
 
-QString vehicleDocumentStatusName(VehicleDocumentStatus status)
-{
-    switch (status) {
-    case VehicleDocumentStatus::current:
-        return QStringLiteral("current");
-    case VehicleDocumentStatus::expiringSoon:
-        return QStringLiteral("expiringSoon");
-    case VehicleDocumentStatus::expired:
-        return QStringLiteral("expired");
-    case VehicleDocumentStatus::archived:
-        return QStringLiteral("archived");
-    case VehicleDocumentStatus::superseded:
-        return QStringLiteral("superseded");
-    }
-    return QStringLiteral("current");
-}
+constexpr WireValue<VehicleDocumentStatus> kCalendarVehicleDocumentStatusNames[] = {
+    {VehicleDocumentStatus::current, "current"},
+    {VehicleDocumentStatus::expiringSoon, "expiringSoon"},
+    {VehicleDocumentStatus::expired, "expired"},
+    {VehicleDocumentStatus::archived, "archived"},
+    {VehicleDocumentStatus::superseded, "superseded"},
+};
 
-QString repairStatusName(RepairStatus status)
-{
-    switch (status) {
-    case RepairStatus::reported:
-        return QStringLiteral("reported");
-    case RepairStatus::reviewed:
-        return QStringLiteral("reviewed");
-    case RepairStatus::assigned:
-        return QStringLiteral("assigned");
-    case RepairStatus::inProgress:
-        return QStringLiteral("inProgress");
-    case RepairStatus::awaitingParts:
-        return QStringLiteral("awaitingParts");
-    case RepairStatus::repaired:
-        return QStringLiteral("repaired");
-    case RepairStatus::verified:
-        return QStringLiteral("verified");
-    case RepairStatus::closed:
-        return QStringLiteral("closed");
-    case RepairStatus::reopened:
-        return QStringLiteral("reopened");
-    }
-    return QStringLiteral("reported");
-}
+constexpr WireValue<RepairStatus> kCalendarRepairStatusNames[] = {
+    {RepairStatus::reported, "reported"},           {RepairStatus::reviewed, "reviewed"},
+    {RepairStatus::assigned, "assigned"},           {RepairStatus::inProgress, "inProgress"},
+    {RepairStatus::awaitingParts, "awaitingParts"}, {RepairStatus::repaired, "repaired"},
+    {RepairStatus::verified, "verified"},           {RepairStatus::closed, "closed"},
+    {RepairStatus::reopened, "reopened"},
+};
 
-QString announcementStatusName(AnnouncementPublicationStatus status)
-{
-    switch (status) {
-    case AnnouncementPublicationStatus::draft:
-        return QStringLiteral("draft");
-    case AnnouncementPublicationStatus::scheduled:
-        return QStringLiteral("scheduled");
-    case AnnouncementPublicationStatus::published:
-        return QStringLiteral("published");
-    case AnnouncementPublicationStatus::expired:
-        return QStringLiteral("expired");
-    case AnnouncementPublicationStatus::archived:
-        return QStringLiteral("archived");
-    }
-    return QStringLiteral("draft");
-}
+constexpr WireValue<AnnouncementPublicationStatus> kCalendarAnnouncementStatusNames[] = {
+    {AnnouncementPublicationStatus::draft, "draft"},
+    {AnnouncementPublicationStatus::scheduled, "scheduled"},
+    {AnnouncementPublicationStatus::published, "published"},
+    {AnnouncementPublicationStatus::expired, "expired"},
+    {AnnouncementPublicationStatus::archived, "archived"},
+};
 
 OperationsCalendarEventKind maintenanceKind(MaintenanceScheduleType type)
 {
@@ -288,7 +256,7 @@ Events complianceEvents(const QList<ComplianceCalendarEntry> &entries)
         event.allDay = true;
         event.subtitle = QStringLiteral("Expires");
         event.driverName = entry.driverName;
-        event.status = complianceStatusName(entry.status);
+        event.status = wireTableText(kCalendarComplianceStatusNames, entry.status);
         event.route = QStringLiteral("/office/driver-compliance/evidence/") + entry.recordId;
         events.append(event);
     }
@@ -336,7 +304,7 @@ Events repairEvents(const QList<VehicleRepair> &repairs, const DateTime &start, 
                         OperationsCalendarCategory::fleet);
         event.title = repair.title;
         event.start = at;
-        event.subtitle = repairStatusName(repair.repairStatus);
+        event.subtitle = wireTableText(kCalendarRepairStatusNames, repair.repairStatus);
         event.status = event.subtitle;
         event.route = QStringLiteral("/office/maintenance/repairs");
         events.append(event);
@@ -357,7 +325,7 @@ Events vehicleDocumentEvents(const QList<VehicleDocumentCalendarEntry> &entries)
         event.allDay = true;
         event.subtitle = entry.vehicleRegistration;
         event.vehicleRegistration = entry.vehicleRegistration;
-        event.status = vehicleDocumentStatusName(entry.status);
+        event.status = wireTableText(kCalendarVehicleDocumentStatusNames, entry.status);
         event.route = QStringLiteral("/office/vehicle-document/") + entry.documentId;
         events.append(event);
     }
@@ -400,7 +368,7 @@ Events announcementEvents(const QList<Announcement> &announcements, const DateTi
         event.title = title ? title->trimmed() : QStringLiteral("Announcement");
         event.start = at;
         event.end = announcement.expiresAt;
-        event.subtitle = announcementStatusName(announcement.status);
+        event.subtitle = wireTableText(kCalendarAnnouncementStatusNames, announcement.status);
         event.status = event.subtitle;
         event.route = QStringLiteral("/office/announcement/") + announcement.id;
         events.append(event);
@@ -496,27 +464,7 @@ loadAnnouncements(decltype(OperationsCalendarSources::announcements) read, DateT
 
 QString OperationsCalendarSourceX::name(OperationsCalendarSource source)
 {
-    switch (source) {
-    case OperationsCalendarSource::shifts:
-        return QStringLiteral("shifts");
-    case OperationsCalendarSource::availability:
-        return QStringLiteral("availability");
-    case OperationsCalendarSource::compliance:
-        return QStringLiteral("compliance");
-    case OperationsCalendarSource::maintenance:
-        return QStringLiteral("maintenance");
-    case OperationsCalendarSource::repairs:
-        return QStringLiteral("repairs");
-    case OperationsCalendarSource::vehicleDocuments:
-        return QStringLiteral("vehicleDocuments");
-    case OperationsCalendarSource::companyDocuments:
-        return QStringLiteral("companyDocuments");
-    case OperationsCalendarSource::announcements:
-        return QStringLiteral("announcements");
-    case OperationsCalendarSource::jobs:
-        return QStringLiteral("jobs");
-    }
-    return QStringLiteral("shifts");
+    return wireTableText(kOperationsCalendarSourceNames, source);
 }
 
 OperationsCalendarSources OperationsCalendarSources::fromServices(CompanyScope scope)

@@ -1,5 +1,7 @@
 #include "rota/shift.h"
 
+#include "backend/wire_value_table.h"
+
 namespace {
 
 constexpr qint64 microsPerMinute = 60'000'000;
@@ -17,86 +19,72 @@ std::optional<T> valueOr(const std::optional<T> &change, const std::optional<T> 
 
 } // namespace
 
+namespace {
+
+constexpr WireValue<ShiftStatus> kShiftStatusWire[] = {
+    {ShiftStatus::scheduled, "scheduled"},
+    {ShiftStatus::cancelled, "cancelled"},
+    {ShiftStatus::completed, "completed"},
+    {ShiftStatus::missed, "missed"},
+};
+
+constexpr WireValue<ShiftKind> kShiftKindWire[] = {
+    {ShiftKind::timed, "timed"},
+    {ShiftKind::standby, "standby"},
+};
+
+constexpr WireValue<StandbyPeriod> kStandbyPeriodWire[] = {
+    {StandbyPeriod::morning, "morning"},
+    {StandbyPeriod::afternoon, "afternoon"},
+    {StandbyPeriod::evening, "evening"},
+};
+
+constexpr WireValue<VehicleAssignmentMode> kVehicleAssignmentModeWire[] = {
+    {VehicleAssignmentMode::none, "none"},
+    {VehicleAssignmentMode::fixed, "fixed"},
+    {VehicleAssignmentMode::pool, "pool"},
+};
+
+} // namespace
+
 ShiftStatus shiftStatusFromString(const std::optional<QString> &text)
 {
-    if (text == QLatin1String("cancelled"))
-        return ShiftStatus::cancelled;
-    if (text == QLatin1String("completed"))
-        return ShiftStatus::completed;
-    if (text == QLatin1String("missed"))
-        return ShiftStatus::missed;
-    return ShiftStatus::scheduled;
+    return wireTableMatch(kShiftStatusWire, text).value_or(ShiftStatus::scheduled);
 }
 
 ShiftKind shiftKindFromString(const std::optional<QString> &text)
 {
-    return text == QLatin1String("standby") ? ShiftKind::standby : ShiftKind::timed;
+    return wireTableMatch(kShiftKindWire, text).value_or(ShiftKind::timed);
 }
 
 std::optional<StandbyPeriod> standbyPeriodFromString(const std::optional<QString> &text)
 {
-    if (text == QLatin1String("morning"))
-        return StandbyPeriod::morning;
-    if (text == QLatin1String("afternoon"))
-        return StandbyPeriod::afternoon;
-    if (text == QLatin1String("evening"))
-        return StandbyPeriod::evening;
-    return std::nullopt;
+    return wireTableMatch(kStandbyPeriodWire, text);
 }
 
 VehicleAssignmentMode vehicleAssignmentModeFromString(const std::optional<QString> &text)
 {
-    if (text == QLatin1String("fixed"))
-        return VehicleAssignmentMode::fixed;
-    if (text == QLatin1String("pool"))
-        return VehicleAssignmentMode::pool;
-    return VehicleAssignmentMode::none;
+    return wireTableMatch(kVehicleAssignmentModeWire, text).value_or(VehicleAssignmentMode::none);
 }
 
 QString shiftStatusWireValue(ShiftStatus status)
 {
-    switch (status) {
-    case ShiftStatus::scheduled:
-        return QStringLiteral("scheduled");
-    case ShiftStatus::cancelled:
-        return QStringLiteral("cancelled");
-    case ShiftStatus::completed:
-        return QStringLiteral("completed");
-    case ShiftStatus::missed:
-        return QStringLiteral("missed");
-    }
-    return QStringLiteral("scheduled");
+    return wireTableText(kShiftStatusWire, status);
 }
 
 QString shiftKindWireValue(ShiftKind kind)
 {
-    return kind == ShiftKind::standby ? QStringLiteral("standby") : QStringLiteral("timed");
+    return wireTableText(kShiftKindWire, kind);
 }
 
 QString standbyPeriodWireValue(StandbyPeriod period)
 {
-    switch (period) {
-    case StandbyPeriod::morning:
-        return QStringLiteral("morning");
-    case StandbyPeriod::afternoon:
-        return QStringLiteral("afternoon");
-    case StandbyPeriod::evening:
-        return QStringLiteral("evening");
-    }
-    return QStringLiteral("morning");
+    return wireTableText(kStandbyPeriodWire, period);
 }
 
 QString vehicleAssignmentModeWireValue(VehicleAssignmentMode mode)
 {
-    switch (mode) {
-    case VehicleAssignmentMode::none:
-        return QStringLiteral("none");
-    case VehicleAssignmentMode::fixed:
-        return QStringLiteral("fixed");
-    case VehicleAssignmentMode::pool:
-        return QStringLiteral("pool");
-    }
-    return QStringLiteral("none");
+    return wireTableText(kVehicleAssignmentModeWire, mode);
 }
 
 Shift Shift::copyWith(const Changes &changes) const

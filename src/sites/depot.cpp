@@ -1,49 +1,42 @@
 #include "sites/depot.h"
 
+#include "backend/wire_value_table.h"
+
+namespace {
+
+constexpr WireValue<DepotGeofenceType> kDepotGeofenceTypeWire[] = {
+    {DepotGeofenceType::radius, "radius"},
+    {DepotGeofenceType::polygon, "polygon"},
+};
+
+constexpr WireValue<DepotVerificationMode> kDepotVerificationModeWire[] = {
+    {DepotVerificationMode::geofenceOnly, "geofenceOnly"},
+    {DepotVerificationMode::geofenceOrBluetooth, "geofenceOrBluetooth"},
+    {DepotVerificationMode::geofenceAndBluetooth, "geofenceAndBluetooth"},
+    {DepotVerificationMode::anyVerifiedMethod, "anyVerifiedMethod"},
+};
+
+} // namespace
+
 QString depotGeofenceTypeName(DepotGeofenceType type)
 {
-    switch (type) {
-    case DepotGeofenceType::radius:
-        return QStringLiteral("radius");
-    case DepotGeofenceType::polygon:
-        return QStringLiteral("polygon");
-    }
-    return {};
+    return wireTableText(kDepotGeofenceTypeWire, type);
 }
 
 DepotGeofenceType depotGeofenceTypeFromString(const std::optional<QString> &text)
 {
-    if (text && *text == depotGeofenceTypeName(DepotGeofenceType::polygon))
-        return DepotGeofenceType::polygon;
-    return DepotGeofenceType::radius;
+    return wireTableMatch(kDepotGeofenceTypeWire, text).value_or(DepotGeofenceType::radius);
 }
 
 QString depotVerificationModeName(DepotVerificationMode mode)
 {
-    switch (mode) {
-    case DepotVerificationMode::geofenceOnly:
-        return QStringLiteral("geofenceOnly");
-    case DepotVerificationMode::geofenceOrBluetooth:
-        return QStringLiteral("geofenceOrBluetooth");
-    case DepotVerificationMode::geofenceAndBluetooth:
-        return QStringLiteral("geofenceAndBluetooth");
-    case DepotVerificationMode::anyVerifiedMethod:
-        return QStringLiteral("anyVerifiedMethod");
-    }
-    return {};
+    return wireTableText(kDepotVerificationModeWire, mode);
 }
 
 DepotVerificationMode depotVerificationModeFromString(const std::optional<QString> &text)
 {
-    if (text) {
-        for (auto mode : {DepotVerificationMode::geofenceOrBluetooth,
-                          DepotVerificationMode::geofenceAndBluetooth,
-                          DepotVerificationMode::anyVerifiedMethod}) {
-            if (depotVerificationModeName(mode) == *text)
-                return mode;
-        }
-    }
-    return DepotVerificationMode::geofenceOnly;
+    return wireTableMatch(kDepotVerificationModeWire, text)
+        .value_or(DepotVerificationMode::geofenceOnly);
 }
 
 Depot Depot::copyWith(const Changes &changes) const

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "backend/supabase_row_mappers.h"
+#include "backend/wire_value_table.h"
 #include "platform/json/text_form.h"
 
 namespace SupabaseRowMappers {
@@ -41,19 +42,17 @@ Json polygonOrNull(const QList<GeoCoordinate> &polygon)
 // The zone table compares the stored value itself: a value of another kind is a circle too.
 DepotGeofenceType zoneGeofenceType(const Json &value)
 {
-    if (value.is_string() && platform::json::string(value) == QLatin1String("polygon"))
-        return DepotGeofenceType::polygon;
-    return DepotGeofenceType::radius;
+    if (!value.is_string())
+        return DepotGeofenceType::radius;
+    return depotGeofenceTypeFromString(platform::json::string(value));
 }
 
-AttendanceBoundaryUse attendanceUseFromText(const std::optional<QString> &text)
-{
-    if (text == QLatin1String("clock_in"))
-        return AttendanceBoundaryUse::clockIn;
-    if (text == QLatin1String("clock_out"))
-        return AttendanceBoundaryUse::clockOut;
-    return AttendanceBoundaryUse::both;
-}
+// Older depot rows' names of today's modes.
+constexpr WireValue<DepotVerificationMode> kDepotVerificationModeLegacyWire[] = {
+    {DepotVerificationMode::geofenceOrBluetooth, "bluetoothOnly"},
+    {DepotVerificationMode::geofenceOrBluetooth, "combined"},
+    {DepotVerificationMode::anyVerifiedMethod, "depotDevice"},
+};
 
 QStringList capabilitiesFrom(const Json &value)
 {
@@ -80,10 +79,8 @@ DepotVerificationMode parseDepotVerificationMode(const Json &value)
     if (value.is_null())
         return DepotVerificationMode::geofenceOnly;
     const QString text = platform::json::textForm(value);
-    if (text == QLatin1String("bluetoothOnly") || text == QLatin1String("combined"))
-        return DepotVerificationMode::geofenceOrBluetooth;
-    if (text == QLatin1String("depotDevice"))
-        return DepotVerificationMode::anyVerifiedMethod;
+    if (const auto legacy = wireTableMatch(kDepotVerificationModeLegacyWire, text))
+        return *legacy;
     return depotVerificationModeFromString(text);
 }
 
@@ -168,7 +165,7 @@ DepotVerificationZone depotVerificationZoneFromRow(const Json &row)
     zone.depotDeviceVerificationEnabled
         = parseBool(column(row, "depot_device_verification_enabled"), false);
     zone.verificationCapabilities = capabilitiesFrom(column(row, "verification_capabilities"));
-    zone.attendanceUse = attendanceUseFromText(textOrNull(row, "attendance_use"));
+    zone.attendanceUse = attendanceBoundaryUseFromString(textOrNull(row, "attendance_use"));
     zone.active = parseBool(column(row, "active"), true);
     zone.sortOrder = depotIntOr(row, "sort_order", 0);
     zone.createdAt = parseTimestamptz(column(row, "created_at"));

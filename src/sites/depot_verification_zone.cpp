@@ -1,16 +1,25 @@
 #include "sites/depot_verification_zone.h"
 
+#include "backend/wire_value_table.h"
+
+namespace {
+
+constexpr WireValue<AttendanceBoundaryUse> kAttendanceBoundaryUseWire[] = {
+    {AttendanceBoundaryUse::clockIn, "clock_in"},
+    {AttendanceBoundaryUse::clockOut, "clock_out"},
+    {AttendanceBoundaryUse::both, "both"},
+};
+
+} // namespace
+
 QString attendanceBoundaryUseWireValue(AttendanceBoundaryUse use)
 {
-    switch (use) {
-    case AttendanceBoundaryUse::clockIn:
-        return QStringLiteral("clock_in");
-    case AttendanceBoundaryUse::clockOut:
-        return QStringLiteral("clock_out");
-    case AttendanceBoundaryUse::both:
-        return QStringLiteral("both");
-    }
-    return {};
+    return wireTableText(kAttendanceBoundaryUseWire, use);
+}
+
+AttendanceBoundaryUse attendanceBoundaryUseFromString(const std::optional<QString> &text)
+{
+    return wireTableMatch(kAttendanceBoundaryUseWire, text).value_or(AttendanceBoundaryUse::both);
 }
 
 DepotVerificationZone DepotVerificationZone::copyWith(const Changes &changes) const

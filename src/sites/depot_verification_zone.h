@@ -9,8 +9,7 @@
 #include "sites/depot.h"
 #include "sites/geo_coordinate.h"
 
-// Which attendance events a zone verifies. Wire values "clock_in", "clock_out", "both"; the
-// zone row reader takes the first two exactly and anything else as both.
+// Which attendance events a zone verifies. Wire values "clock_in", "clock_out", "both".
 enum class AttendanceBoundaryUse {
     clockIn,
     clockOut,
@@ -18,6 +17,8 @@ enum class AttendanceBoundaryUse {
 };
 
 QString attendanceBoundaryUseWireValue(AttendanceBoundaryUse use);
+// Exact match of a wire value; anything else, and no text, is both.
+AttendanceBoundaryUse attendanceBoundaryUseFromString(const std::optional<QString> &text);
 
 // A further fence of a depot with its own verification settings and use.
 struct DepotVerificationZone

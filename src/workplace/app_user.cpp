@@ -1,15 +1,24 @@
 #include "workplace/app_user.h"
 
+#include "backend/wire_value_table.h"
+
+namespace {
+
+constexpr WireValue<EmploymentType> kEmploymentTypeWire[] = {
+    {EmploymentType::fullTime, "full_time"},
+    {EmploymentType::zeroHours, "zero_hours"},
+};
+
+} // namespace
+
 EmploymentType employmentTypeFromWire(const std::optional<QString> &text)
 {
-    return text && *text == QLatin1String("zero_hours") ? EmploymentType::zeroHours
-                                                        : EmploymentType::fullTime;
+    return wireTableMatch(kEmploymentTypeWire, text).value_or(EmploymentType::fullTime);
 }
 
 QString employmentTypeWireValue(EmploymentType value)
 {
-    return value == EmploymentType::zeroHours ? QStringLiteral("zero_hours")
-                                              : QStringLiteral("full_time");
+    return wireTableText(kEmploymentTypeWire, value);
 }
 
 AppUser AppUser::copyWith(const Changes &c) const

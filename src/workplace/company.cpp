@@ -1,27 +1,25 @@
 #include "workplace/company.h"
 
+#include "backend/wire_value_table.h"
+
+namespace {
+
+constexpr WireValue<CheckOutBehaviour> kCheckOutBehaviourWire[] = {
+    {CheckOutBehaviour::manualOnly, "manualOnly"},
+    {CheckOutBehaviour::geofenceSuggestion, "geofenceSuggestion"},
+    {CheckOutBehaviour::automaticAfterShiftEnd, "automaticAfterShiftEnd"},
+};
+
+} // namespace
+
 CheckOutBehaviour checkOutBehaviourFromString(const std::optional<QString> &text)
 {
-    if (!text)
-        return CheckOutBehaviour::manualOnly;
-    if (*text == QLatin1String("geofenceSuggestion"))
-        return CheckOutBehaviour::geofenceSuggestion;
-    if (*text == QLatin1String("automaticAfterShiftEnd"))
-        return CheckOutBehaviour::automaticAfterShiftEnd;
-    return CheckOutBehaviour::manualOnly;
+    return wireTableMatch(kCheckOutBehaviourWire, text).value_or(CheckOutBehaviour::manualOnly);
 }
 
 QString checkOutBehaviourName(CheckOutBehaviour value)
 {
-    switch (value) {
-    case CheckOutBehaviour::manualOnly:
-        break;
-    case CheckOutBehaviour::geofenceSuggestion:
-        return QStringLiteral("geofenceSuggestion");
-    case CheckOutBehaviour::automaticAfterShiftEnd:
-        return QStringLiteral("automaticAfterShiftEnd");
-    }
-    return QStringLiteral("manualOnly");
+    return wireTableText(kCheckOutBehaviourWire, value);
 }
 
 Company Company::copyWith(const Changes &c) const

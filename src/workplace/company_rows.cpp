@@ -161,12 +161,7 @@ std::optional<UserRole> parseRole(const Json &value)
     if (value.is_null())
         return std::nullopt;
     const QString text = value.is_string() ? value.get<QString>() : platform::json::textForm(value);
-    const QString lower = text.toLower();
-    if (lower == QLatin1String("office"))
-        return UserRole::office;
-    if (lower == QLatin1String("driver"))
-        return UserRole::driver;
-    return std::nullopt;
+    return userRoleFromWire(text.toLower());
 }
 
 } // namespace SupabaseRowMappers

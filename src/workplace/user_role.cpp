@@ -1,6 +1,22 @@
 #include "workplace/user_role.h"
 
+#include "backend/wire_value_table.h"
+
+namespace {
+
+constexpr WireValue<UserRole> kUserRoleWire[] = {
+    {UserRole::driver, "driver"},
+    {UserRole::office, "office"},
+};
+
+} // namespace
+
 QString userRoleWireValue(UserRole role)
 {
-    return role == UserRole::office ? QStringLiteral("office") : QStringLiteral("driver");
+    return wireTableText(kUserRoleWire, role);
+}
+
+std::optional<UserRole> userRoleFromWire(const std::optional<QString> &text)
+{
+    return wireTableMatch(kUserRoleWire, text);
 }
