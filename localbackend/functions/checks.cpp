@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "localbackend/functions/caller_workplace.h"
-#include "platform/errors/errors.h"
 #include "platform/json/json.h"
 
 namespace localbackend::functions {
@@ -12,6 +11,7 @@ namespace {
 
 using platform::json::stringAt;
 using workplace::nowText;
+using workplace::refuse;
 
 const QString kChecks = QStringLiteral("walkaround_checks");
 const QString kDefects = QStringLiteral("defects");
@@ -27,11 +27,6 @@ struct Caller
     QString role;
     QString name;
 };
-
-[[noreturn]] void refuse(const QString &message, const char *code = "P0001")
-{
-    throw platform::RestError(message, QString::fromLatin1(code));
-}
 
 std::optional<Json> findRow(const LocalBackend &backend, const QString &table,
                             const std::function<bool(const Json &)> &matches)
@@ -415,11 +410,11 @@ Json startVehicleUsage(const RpcCall &call)
                                       QStringLiteral("Vehicle not found."));
     const QString status = stringAt(vehicle, "operational_status");
     if (status == QLatin1String("outOfService"))
-        refuse(QStringLiteral("This vehicle is out of service and cannot be used."));
+        refuse(QStringLiteral("This vehicle is out of service and cannot be used."), "P0001");
     const Json &acknowledged = param(call, "p_acknowledge_restricted");
     if (status == QLatin1String("restricted")
         && !(acknowledged.is_boolean() && acknowledged.get<bool>()))
-        refuse(QStringLiteral("This vehicle is restricted. Confirm before use."));
+        refuse(QStringLiteral("This vehicle is restricted. Confirm before use."), "P0001");
     const auto active = [&](const char *column, const QString &id) {
         return findRow(*call.backend, kUsages, [&](const Json &row) {
             return stringAt(row, column) == id

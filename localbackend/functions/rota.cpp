@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "localbackend/functions/caller_workplace.h"
-#include "platform/errors/errors.h"
 #include "platform/json/json.h"
 #include "platform/time/date_time.h"
 
@@ -12,6 +11,7 @@ namespace localbackend::functions {
 namespace {
 
 using platform::json::stringAt;
+using workplace::refuse;
 
 const QString kShifts = QStringLiteral("shifts");
 
@@ -32,11 +32,6 @@ bool hasRole(const LocalBackend &backend, const QString &userId, const QString &
         && workplace::activeMembership(backend, userId, companyId, role).has_value();
 }
 
-[[noreturn]] void refuse(const char *message, const char *code)
-{
-    throw platform::RestError(QString::fromLatin1(message), QString::fromLatin1(code));
-}
-
 qint64 micros(const Json &row, const char *column)
 {
     const std::optional<platform::DateTime> value
@@ -55,9 +50,9 @@ Json deleteCancelledShift(const RpcCall &call)
     const QString shiftId = stringAt(call.params, "p_shift_id");
     const std::optional<Json> shift = findRow(backend, kShifts, "id", shiftId);
     if (!shift || !hasRole(backend, call.caller.userId, stringAt(*shift, "company_id"), "office"))
-        refuse("Shift not found.", "P0002");
+        refuse(QStringLiteral("Shift not found."), "P0002");
     if (isLive(*shift))
-        refuse("Only cancelled shifts can be deleted.", "P0001");
+        refuse(QStringLiteral("Only cancelled shifts can be deleted."), "P0001");
     Json kept = Json::array();
     for (const Json &row : backend.rows(kShifts)) {
         if (stringAt(row, "id") != shiftId)
@@ -75,7 +70,7 @@ Json listDepotCoShifts(const RpcCall &call)
     const std::optional<Json> own
         = findRow(backend, kShifts, "id", stringAt(call.params, "p_shift_id"));
     if (!own || stringAt(*own, "driver_id") != call.caller.userId)
-        refuse("Shift not found.", "P0002");
+        refuse(QStringLiteral("Shift not found."), "P0002");
     const QString depotId = stringAt(*own, "depot_id");
     Json result = Json::array();
     if (depotId.isEmpty())
@@ -107,7 +102,7 @@ Json republishRotaWeek(const RpcCall &call)
     const QString weekId = stringAt(call.params, "p_rota_week_id");
     const std::optional<Json> week = findRow(backend, QStringLiteral("rota_weeks"), "id", weekId);
     if (!week || !hasRole(backend, call.caller.userId, stringAt(*week, "company_id"), "office"))
-        refuse("Rota week not found.", "P0002");
+        refuse(QStringLiteral("Rota week not found."), "P0002");
     QSet<QString> drivers;
     for (const Json &shift : backend.rows(kShifts)) {
         if (stringAt(shift, "rota_week_id") == weekId && isLive(shift))
