@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "localbackend/functions/caller_workplace.h"
-#include "platform/errors/errors.h"
 #include "platform/json/json.h"
 
 namespace localbackend::functions {
@@ -12,6 +11,7 @@ namespace {
 
 using platform::json::stringAt;
 using workplace::nowText;
+using workplace::refuse;
 
 const QString kChecks = QStringLiteral("walkaround_checks");
 const QString kDefects = QStringLiteral("defects");
@@ -27,11 +27,6 @@ struct Caller
     QString role;
     QString name;
 };
-
-[[noreturn]] void checksRefuse(const QString &message, const char *code = "P0001")
-{
-    throw platform::RestError(message, QString::fromLatin1(code));
-}
 
 std::optional<Json> findRow(const LocalBackend &backend, const QString &table,
                             const std::function<bool(const Json &)> &matches)
@@ -66,11 +61,11 @@ Json updateRow(LocalBackend &backend, const QString &table, const QString &id, c
 Caller callerOf(const RpcCall &call)
 {
     if (!call.caller.isAuthenticated())
-        checksRefuse(QStringLiteral("Not signed in."), "42501");
+        refuse(QStringLiteral("Not signed in."), "42501");
     const std::optional<Json> membership
         = workplace::activeMembership(*call.backend, call.caller.userId);
     if (!membership)
-        checksRefuse(QStringLiteral("Not a member of this workplace."), "42501");
+        refuse(QStringLiteral("Not a member of this workplace."), "42501");
     Caller caller{
         call.caller.userId, stringAt(*membership, "company_id"), stringAt(*membership, "role"), {}};
     if (const std::optional<Json> profile
@@ -84,7 +79,7 @@ Caller officeCallerOf(const RpcCall &call)
 {
     Caller caller = callerOf(call);
     if (caller.role != QLatin1String("office") && caller.role != QLatin1String("admin"))
-        checksRefuse(QStringLiteral("Only office members can do this."), "42501");
+        refuse(QStringLiteral("Only office members can do this."), "42501");
     return caller;
 }
 
@@ -97,7 +92,7 @@ Json rowOfCompany(const RpcCall &call, const QString &table, const char *param,
             && stringAt(candidate, "company_id") == caller.companyId;
     });
     if (!row)
-        checksRefuse(missing, "P0002");
+        refuse(missing, "P0002");
     return *row;
 }
 
@@ -302,7 +297,7 @@ Json registerDefectAttachment(const RpcCall &call)
     const QString path = stringAt(call.params, "p_storage_path");
     if (!path.startsWith(caller.companyId + QStringLiteral("/defects/") + stringAt(defect, "id")
                          + QLatin1Char('/')))
-        checksRefuse(QStringLiteral("Storage path does not belong to this defect."), "42501");
+        refuse(QStringLiteral("Storage path does not belong to this defect."), "42501");
     const Json stored = call.backend
                             ->insertRows(kAttachments,
                                          Json{{"company_id", caller.companyId},
@@ -410,17 +405,16 @@ Json startVehicleUsage(const RpcCall &call)
     const Json shift = rowOfCompany(call, QStringLiteral("shifts"), "p_shift_id", caller,
                                     QStringLiteral("Shift not found."));
     if (stringAt(shift, "driver_id") != caller.userId)
-        checksRefuse(QStringLiteral("You can only start vehicle usage on your own shift."),
-                     "42501");
+        refuse(QStringLiteral("You can only start vehicle usage on your own shift."), "42501");
     const Json vehicle = rowOfCompany(call, kVehicles, "p_vehicle_id", caller,
                                       QStringLiteral("Vehicle not found."));
     const QString status = stringAt(vehicle, "operational_status");
     if (status == QLatin1String("outOfService"))
-        checksRefuse(QStringLiteral("This vehicle is out of service and cannot be used."));
+        refuse(QStringLiteral("This vehicle is out of service and cannot be used."), "P0001");
     const Json &acknowledged = param(call, "p_acknowledge_restricted");
     if (status == QLatin1String("restricted")
         && !(acknowledged.is_boolean() && acknowledged.get<bool>()))
-        checksRefuse(QStringLiteral("This vehicle is restricted. Confirm before use."));
+        refuse(QStringLiteral("This vehicle is restricted. Confirm before use."), "P0001");
     const auto active = [&](const char *column, const QString &id) {
         return findRow(*call.backend, kUsages, [&](const Json &row) {
             return stringAt(row, column) == id
@@ -428,9 +422,9 @@ Json startVehicleUsage(const RpcCall &call)
         });
     };
     if (active("driver_id", caller.userId))
-        checksRefuse(QStringLiteral("You already have a vehicle in use."), "P0001");
+        refuse(QStringLiteral("You already have a vehicle in use."), "P0001");
     if (active("vehicle_id", stringAt(vehicle, "id")))
-        checksRefuse(QStringLiteral("This vehicle is already in use."), "P0001");
+        refuse(QStringLiteral("This vehicle is already in use."), "P0001");
     const Json row{{"company_id", caller.companyId},
                    {"shift_id", shift["id"]},
                    {"driver_id", caller.userId},
@@ -449,7 +443,7 @@ Json ownActiveUsage(const RpcCall &call, const Caller &caller)
     const Json usage = rowOfCompany(call, kUsages, "p_usage_id", caller,
                                     QStringLiteral("Vehicle usage not found."));
     if (stringAt(usage, "driver_id") != caller.userId && caller.role == QLatin1String("driver"))
-        checksRefuse(QStringLiteral("This vehicle usage is not yours."), "42501");
+        refuse(QStringLiteral("This vehicle usage is not yours."), "42501");
     return usage;
 }
 

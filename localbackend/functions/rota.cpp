@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "localbackend/functions/caller_workplace.h"
-#include "platform/errors/errors.h"
 #include "platform/json/json.h"
 #include "platform/time/date_time.h"
 
@@ -12,11 +11,12 @@ namespace localbackend::functions {
 namespace {
 
 using platform::json::stringAt;
+using workplace::refuse;
 
 const QString kShifts = QStringLiteral("shifts");
 
-std::optional<Json> rotaFindRow(const LocalBackend &backend, const QString &table,
-                                const char *column, const QString &value)
+std::optional<Json> findRow(const LocalBackend &backend, const QString &table, const char *column,
+                            const QString &value)
 {
     for (const Json &row : backend.rows(table)) {
         if (stringAt(row, column) == value)
@@ -30,11 +30,6 @@ bool hasRole(const LocalBackend &backend, const QString &userId, const QString &
 {
     return !companyId.isEmpty()
         && workplace::activeMembership(backend, userId, companyId, role).has_value();
-}
-
-[[noreturn]] void rotaRefuse(const char *message, const char *code)
-{
-    throw platform::RestError(QString::fromLatin1(message), QString::fromLatin1(code));
 }
 
 qint64 micros(const Json &row, const char *column)
@@ -53,11 +48,11 @@ Json deleteCancelledShift(const RpcCall &call)
 {
     LocalBackend &backend = *call.backend;
     const QString shiftId = stringAt(call.params, "p_shift_id");
-    const std::optional<Json> shift = rotaFindRow(backend, kShifts, "id", shiftId);
+    const std::optional<Json> shift = findRow(backend, kShifts, "id", shiftId);
     if (!shift || !hasRole(backend, call.caller.userId, stringAt(*shift, "company_id"), "office"))
-        rotaRefuse("Shift not found.", "P0002");
+        refuse(QStringLiteral("Shift not found."), "P0002");
     if (isLive(*shift))
-        rotaRefuse("Only cancelled shifts can be deleted.", "P0001");
+        refuse(QStringLiteral("Only cancelled shifts can be deleted."), "P0001");
     Json kept = Json::array();
     for (const Json &row : backend.rows(kShifts)) {
         if (stringAt(row, "id") != shiftId)
@@ -73,9 +68,9 @@ Json listDepotCoShifts(const RpcCall &call)
 {
     const LocalBackend &backend = *call.backend;
     const std::optional<Json> own
-        = rotaFindRow(backend, kShifts, "id", stringAt(call.params, "p_shift_id"));
+        = findRow(backend, kShifts, "id", stringAt(call.params, "p_shift_id"));
     if (!own || stringAt(*own, "driver_id") != call.caller.userId)
-        rotaRefuse("Shift not found.", "P0002");
+        refuse(QStringLiteral("Shift not found."), "P0002");
     const QString depotId = stringAt(*own, "depot_id");
     Json result = Json::array();
     if (depotId.isEmpty())
@@ -90,7 +85,7 @@ Json listDepotCoShifts(const RpcCall &call)
             || micros(shift, "scheduled_end") <= start)
             continue;
         const std::optional<Json> profile
-            = rotaFindRow(backend, QStringLiteral("profiles"), "id", stringAt(shift, "driver_id"));
+            = findRow(backend, QStringLiteral("profiles"), "id", stringAt(shift, "driver_id"));
         Json entry = Json::object();
         entry["driver_id"] = shift["driver_id"];
         entry["display_name"] = profile ? (*profile)["display_name"] : Json(nullptr);
@@ -105,10 +100,9 @@ Json republishRotaWeek(const RpcCall &call)
 {
     const LocalBackend &backend = *call.backend;
     const QString weekId = stringAt(call.params, "p_rota_week_id");
-    const std::optional<Json> week
-        = rotaFindRow(backend, QStringLiteral("rota_weeks"), "id", weekId);
+    const std::optional<Json> week = findRow(backend, QStringLiteral("rota_weeks"), "id", weekId);
     if (!week || !hasRole(backend, call.caller.userId, stringAt(*week, "company_id"), "office"))
-        rotaRefuse("Rota week not found.", "P0002");
+        refuse(QStringLiteral("Rota week not found."), "P0002");
     QSet<QString> drivers;
     for (const Json &shift : backend.rows(kShifts)) {
         if (stringAt(shift, "rota_week_id") == weekId && isLive(shift))
