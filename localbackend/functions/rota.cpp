@@ -15,8 +15,8 @@ using workplace::refuse;
 
 const QString kShifts = QStringLiteral("shifts");
 
-std::optional<Json> findRow(const LocalBackend &backend, const QString &table, const char *column,
-                            const QString &value)
+std::optional<Json> rotaFindRow(const LocalBackend &backend, const QString &table,
+                                const char *column, const QString &value)
 {
     for (const Json &row : backend.rows(table)) {
         if (stringAt(row, column) == value)
@@ -48,7 +48,7 @@ Json deleteCancelledShift(const RpcCall &call)
 {
     LocalBackend &backend = *call.backend;
     const QString shiftId = stringAt(call.params, "p_shift_id");
-    const std::optional<Json> shift = findRow(backend, kShifts, "id", shiftId);
+    const std::optional<Json> shift = rotaFindRow(backend, kShifts, "id", shiftId);
     if (!shift || !hasRole(backend, call.caller.userId, stringAt(*shift, "company_id"), "office"))
         refuse(QStringLiteral("Shift not found."), "P0002");
     if (isLive(*shift))
@@ -68,7 +68,7 @@ Json listDepotCoShifts(const RpcCall &call)
 {
     const LocalBackend &backend = *call.backend;
     const std::optional<Json> own
-        = findRow(backend, kShifts, "id", stringAt(call.params, "p_shift_id"));
+        = rotaFindRow(backend, kShifts, "id", stringAt(call.params, "p_shift_id"));
     if (!own || stringAt(*own, "driver_id") != call.caller.userId)
         refuse(QStringLiteral("Shift not found."), "P0002");
     const QString depotId = stringAt(*own, "depot_id");
@@ -85,7 +85,7 @@ Json listDepotCoShifts(const RpcCall &call)
             || micros(shift, "scheduled_end") <= start)
             continue;
         const std::optional<Json> profile
-            = findRow(backend, QStringLiteral("profiles"), "id", stringAt(shift, "driver_id"));
+            = rotaFindRow(backend, QStringLiteral("profiles"), "id", stringAt(shift, "driver_id"));
         Json entry = Json::object();
         entry["driver_id"] = shift["driver_id"];
         entry["display_name"] = profile ? (*profile)["display_name"] : Json(nullptr);
@@ -100,7 +100,8 @@ Json republishRotaWeek(const RpcCall &call)
 {
     const LocalBackend &backend = *call.backend;
     const QString weekId = stringAt(call.params, "p_rota_week_id");
-    const std::optional<Json> week = findRow(backend, QStringLiteral("rota_weeks"), "id", weekId);
+    const std::optional<Json> week
+        = rotaFindRow(backend, QStringLiteral("rota_weeks"), "id", weekId);
     if (!week || !hasRole(backend, call.caller.userId, stringAt(*week, "company_id"), "office"))
         refuse(QStringLiteral("Rota week not found."), "P0002");
     QSet<QString> drivers;
