@@ -16,6 +16,7 @@ using StrictColumns::optionalDateTime;
 using StrictColumns::optionalDouble;
 using StrictColumns::optionalText;
 using StrictColumns::requiredText;
+using StrictColumns::wholeNumber;
 
 const Json &at(const Json &row, const char *key)
 {

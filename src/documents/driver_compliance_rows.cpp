@@ -9,7 +9,9 @@ using StrictColumns::boolOr;
 using StrictColumns::dateTime;
 using StrictColumns::intOr;
 using StrictColumns::optionalDateTime;
+using StrictColumns::optionalInt32;
 using StrictColumns::optionalText;
+using StrictColumns::requiredInt;
 using StrictColumns::requiredText;
 
 DriverComplianceRecord driverComplianceRecordFromRow(const Json &row)
