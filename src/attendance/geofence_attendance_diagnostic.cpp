@@ -3,19 +3,17 @@
 #include <climits>
 #include <cmath>
 
+#include "backend/strict_columns.h"
 #include "platform/errors/errors.h"
 #include "platform/json/text_form.h"
 
 namespace {
 
+using SupabaseRowMappers::StrictColumns::textOrNull;
+
 const Json &valueOf(const Json &map, const char *key)
 {
     return platform::json::valueAt(map, key);
-}
-
-Json diagnosticTextOrNull(const std::optional<QString> &value)
-{
-    return value ? Json(*value) : Json(nullptr);
 }
 
 std::optional<QString> textForm(const Json &map, const char *key)
@@ -55,12 +53,12 @@ Json GeofenceAttendanceDiagnostic::toMap() const
 {
     Json map = Json::object();
     map["recorded_at"] = recordedAt.toUtcIsoString();
-    map["user_id"] = diagnosticTextOrNull(userId);
-    map["company_id"] = diagnosticTextOrNull(companyId);
-    map["shift_id"] = diagnosticTextOrNull(shiftId);
-    map["depot_id"] = diagnosticTextOrNull(depotId);
-    map["depot_name"] = diagnosticTextOrNull(depotName);
-    map["permission_state"] = diagnosticTextOrNull(permissionState);
+    map["user_id"] = textOrNull(userId);
+    map["company_id"] = textOrNull(companyId);
+    map["shift_id"] = textOrNull(shiftId);
+    map["depot_id"] = textOrNull(depotId);
+    map["depot_name"] = textOrNull(depotName);
+    map["permission_state"] = textOrNull(permissionState);
     map["location_services_enabled"]
         = locationServicesEnabled ? Json(*locationServicesEnabled) : Json(nullptr);
     map["precise_location_enabled"] = preciseLocationEnabled;
@@ -70,12 +68,12 @@ Json GeofenceAttendanceDiagnostic::toMap() const
     map["registered_monitor_ids"] = platform::json::fromStringList(registeredMonitorIds);
     map["accuracy_metres_rounded"]
         = accuracyMetresRounded ? Json(*accuracyMetresRounded) : Json(nullptr);
-    map["zone_match_summary"] = diagnosticTextOrNull(zoneMatchSummary);
-    map["last_event_summary"] = diagnosticTextOrNull(lastEventSummary);
-    map["last_rpc_status"] = diagnosticTextOrNull(lastRpcStatus);
-    map["last_rpc_message"] = diagnosticTextOrNull(lastRpcMessage);
-    map["last_error"] = diagnosticTextOrNull(lastError);
-    map["configuration_summary"] = diagnosticTextOrNull(configurationSummary);
+    map["zone_match_summary"] = textOrNull(zoneMatchSummary);
+    map["last_event_summary"] = textOrNull(lastEventSummary);
+    map["last_rpc_status"] = textOrNull(lastRpcStatus);
+    map["last_rpc_message"] = textOrNull(lastRpcMessage);
+    map["last_error"] = textOrNull(lastError);
+    map["configuration_summary"] = textOrNull(configurationSummary);
     return map;
 }
 

@@ -3,9 +3,12 @@
 #include <cmath>
 
 #include "app/app_routes.h"
+#include "backend/strict_columns.h"
 #include "backend/wire_value_table.h"
 
 namespace {
+
+using SupabaseRowMappers::StrictColumns::textOrNull;
 
 const Json &at(const Json &object, const char *key)
 {
@@ -36,11 +39,6 @@ std::optional<QString> trimmedOrNone(const Json &value)
     if (text.isEmpty())
         return std::nullopt;
     return text;
-}
-
-Json walkaroundDraftOrNull(const std::optional<QString> &value)
-{
-    return value ? Json(*value) : Json();
 }
 
 constexpr WireValue<WalkaroundResumeStep> kWalkaroundResumeStepWire[] = {
@@ -126,9 +124,9 @@ Json WalkaroundDraft::toJson() const
     json["registration"] = registration;
     json["mileage"] = mileage;
     json["resumeStep"] = wireTableText(kWalkaroundResumeStepWire, resumeStep);
-    json["shiftId"] = walkaroundDraftOrNull(shiftId);
-    json["shiftVehicleUsageId"] = walkaroundDraftOrNull(shiftVehicleUsageId);
-    json["mileageOverrideReason"] = walkaroundDraftOrNull(mileageOverrideReason);
+    json["shiftId"] = textOrNull(shiftId);
+    json["shiftVehicleUsageId"] = textOrNull(shiftVehicleUsageId);
+    json["mileageOverrideReason"] = textOrNull(mileageOverrideReason);
     json["mileageOverrideConfirmed"] = mileageOverrideConfirmed;
     if (previousMileageRecorded)
         json["previousMileageRecorded"] = *previousMileageRecorded;
@@ -141,17 +139,17 @@ Json WalkaroundDraft::toJson() const
     for (auto it = itemNotes.cbegin(); it != itemNotes.cend(); ++it)
         notes[it.key().toStdString()] = it.value();
     json["itemNotes"] = notes;
-    json["startedAt"] = walkaroundDraftOrNull(startedAt);
-    json["fuelLevel"] = walkaroundDraftOrNull(fuelLevel);
-    json["adblueLevel"] = walkaroundDraftOrNull(adblueLevel);
+    json["startedAt"] = textOrNull(startedAt);
+    json["fuelLevel"] = textOrNull(fuelLevel);
+    json["adblueLevel"] = textOrNull(adblueLevel);
     Json treads = Json::array();
     for (const TyreTreadReading &reading : tyreTreadDepths)
         treads.push_back(reading.toJson());
     json["tyreTreadDepths"] = treads;
     json["tyreDefectEntries"] = tyreDefectEntries.is_object() ? tyreDefectEntries : Json::object();
-    json["resumeSection"] = walkaroundDraftOrNull(resumeSection);
+    json["resumeSection"] = textOrNull(resumeSection);
     json["scrollOffset"] = scrollOffset ? Json(*scrollOffset) : Json();
-    json["generalDefectNotes"] = walkaroundDraftOrNull(generalDefectNotes);
+    json["generalDefectNotes"] = textOrNull(generalDefectNotes);
     if (clientOperationId)
         json["clientOperationId"] = *clientOperationId;
     return json;
