@@ -10,9 +10,9 @@
 
 namespace {
 
-using documentstest::kCompany;
 using platform::DateTime;
 using testsupport::awaitTask;
+using testsupport::kCompany;
 
 const QString kDepot = QStringLiteral("5e000000-0000-4000-8000-000000000001");
 const QString kShift = QStringLiteral("7a000000-0000-4000-8000-000000000001");

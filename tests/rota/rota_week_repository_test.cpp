@@ -4,18 +4,19 @@
 #include <QObject>
 #include <gtest/gtest.h>
 
-#include "documents/signed_in_backend_fixture.h"
 #include "platform/errors/errors.h"
+#include "support/backend/signed_in_backend_fixture.h"
+#include "time/company_clock.h"
 
 namespace {
 
-using documentstest::kCompany;
 using platform::DateTime;
 using testsupport::awaitTask;
+using testsupport::kCompany;
 
 const QString kGenericSave = QStringLiteral("Unable to save. Check the details and try again.");
 
-class RotaWeekRepositoryTest : public documentstest::SignedInBackendFixture
+class RotaWeekRepositoryTest : public testsupport::SignedInBackendFixture
 {
 protected:
     QList<Json> weekRows() { return backend().rows(QStringLiteral("rota_weeks")); }
@@ -163,7 +164,7 @@ TEST_F(RotaWeekRepositoryTest, TheLocalRepublishCountsDriversWithLiveShiftsInThe
     EXPECT_EQ(awaitTask(repository.republish(DateTime::utc(2025, 6, 3))), 2);
 }
 
-class ShiftTemplateRepositoryTest : public documentstest::SignedInBackendFixture
+class ShiftTemplateRepositoryTest : public testsupport::SignedInBackendFixture
 {
 protected:
     ShiftTemplate named(const char *name)
