@@ -133,7 +133,8 @@ QCoro::Task<Vehicle> SupabaseVehicleRepository::saveVehicle(Vehicle vehicle)
     } catch (...) {
         failure = std::current_exception();
     }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(
+        failure, SupabaseWriteErrorMapper::UniqueKey::vehicleRegistration);
 }
 
 QCoro::Task<Vehicle>

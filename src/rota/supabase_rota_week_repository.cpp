@@ -121,7 +121,8 @@ SupabaseRotaWeekRepository::getOrCreateRotaWeek(platform::DateTime weekInstant)
         if (created)
             co_return *created;
     }
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure,
+                                                SupabaseWriteErrorMapper::UniqueKey::rotaWeek);
 }
 
 QCoro::Task<RotaWeek> SupabaseRotaWeekRepository::setPublished(bool published,

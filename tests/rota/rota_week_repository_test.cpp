@@ -6,6 +6,7 @@
 
 #include "platform/errors/errors.h"
 #include "support/backend/signed_in_backend_fixture.h"
+#include "support/expect_error.h"
 #include "time/company_clock.h"
 
 namespace {
@@ -13,8 +14,11 @@ namespace {
 using platform::DateTime;
 using testsupport::awaitTask;
 using testsupport::kCompany;
+using testsupport::stateFailureOf;
 
 const QString kGenericSave = QStringLiteral("Unable to save. Check the details and try again.");
+const QString kRotaWeekTaken = QStringLiteral(
+    "This rota week was just set up by someone else. Reload the rota and try again.");
 
 class RotaWeekRepositoryTest : public testsupport::SignedInBackendFixture
 {
@@ -101,8 +105,9 @@ TEST_F(RotaWeekRepositoryTest, ARaceAfterWhichTheWeekStaysUnreadableFailsMapped)
                                if (request.method == "POST" && request.status == 409)
                                    backend().clearTable(QStringLiteral("rota_weeks"));
                            });
-    EXPECT_THROW(awaitTask(repository.getOrCreateRotaWeek(DateTime::utc(2025, 6, 3))),
-                 platform::StateError);
+    // The winner's week is what the unique violation was about, not a vehicle's registration.
+    EXPECT_EQ(stateFailureOf(repository.getOrCreateRotaWeek(DateTime::utc(2025, 6, 3))),
+              kRotaWeekTaken);
     QObject::disconnect(race);
     QObject::disconnect(vanish);
     EXPECT_EQ(reads, 2);
