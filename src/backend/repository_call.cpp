@@ -13,7 +13,9 @@ namespace StrictColumns = SupabaseRowMappers::StrictColumns;
 namespace {
 
 // The answer of the work that start begins; every failure is mapped, one in starting it too.
-QCoro::Task<Json> mappedAnswer(std::function<QCoro::Task<Json>()> start)
+QCoro::Task<Json> mappedAnswer(std::function<QCoro::Task<Json>()> start,
+                               SupabaseWriteErrorMapper::UniqueKey key
+                               = SupabaseWriteErrorMapper::UniqueKey::namedByError)
 {
     std::exception_ptr failure;
     try {
@@ -22,14 +24,14 @@ QCoro::Task<Json> mappedAnswer(std::function<QCoro::Task<Json>()> start)
     } catch (...) {
         failure = std::current_exception();
     }
-    throwMapped(failure);
+    throwMapped(failure, key);
 }
 
 } // namespace
 
-void throwMapped(std::exception_ptr failure)
+void throwMapped(std::exception_ptr failure, SupabaseWriteErrorMapper::UniqueKey key)
 {
-    SupabaseWriteErrorMapper::throwAsStateError(failure);
+    SupabaseWriteErrorMapper::throwAsStateError(failure, key);
 }
 
 QCoro::Task<Json> call(QString function, Json params)
@@ -94,9 +96,10 @@ QCoro::Task<> writeQuery(platform::supabase::PostgrestQuery query)
     co_await mappedRows(std::move(query));
 }
 
-QCoro::Task<Json> writtenRow(platform::supabase::PostgrestQuery query)
+QCoro::Task<Json> writtenRow(platform::supabase::PostgrestQuery query,
+                             SupabaseWriteErrorMapper::UniqueKey key)
 {
-    return mappedAnswer([query] { return query.single(); });
+    return mappedAnswer([query] { return query.single(); }, key);
 }
 
 } // namespace RepositoryCall

@@ -6,6 +6,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "backend/strict_columns.h"
+#include "backend/supabase_write_error_mapper.h"
 #include "platform/json/json.h"
 #include "platform/supabase/postgrest_query.h"
 
@@ -15,8 +16,11 @@
 // work on JSON; the templates only read the answer they hand back, so their frames stay small.
 namespace RepositoryCall {
 
-// The failure as the StateError carrying the write mapper's sentence.
-[[noreturn]] void throwMapped(std::exception_ptr failure);
+// The failure as the StateError carrying the write mapper's sentence; key names what a unique
+// violation of the write is about when the repository knows.
+[[noreturn]] void throwMapped(std::exception_ptr failure,
+                              SupabaseWriteErrorMapper::UniqueKey key
+                              = SupabaseWriteErrorMapper::UniqueKey::namedByError);
 
 // Runs a write's reading step: what it throws becomes the mapped sentence, as the call's own
 // failure does.
@@ -108,13 +112,17 @@ QCoro::Task<Json> mappedRows(platform::supabase::PostgrestQuery query);
 // A write that returns no row to read.
 QCoro::Task<> writeQuery(platform::supabase::PostgrestQuery query);
 // The one row a write returns (PostgREST's single: none or several fail).
-QCoro::Task<Json> writtenRow(platform::supabase::PostgrestQuery query);
+QCoro::Task<Json> writtenRow(platform::supabase::PostgrestQuery query,
+                             SupabaseWriteErrorMapper::UniqueKey key
+                             = SupabaseWriteErrorMapper::UniqueKey::namedByError);
 
 // A write that returns one row, read into its record.
 template <typename Record>
-QCoro::Task<Record> writeRow(platform::supabase::PostgrestQuery query, Record (*read)(const Json &))
+QCoro::Task<Record> writeRow(platform::supabase::PostgrestQuery query, Record (*read)(const Json &),
+                             SupabaseWriteErrorMapper::UniqueKey key
+                             = SupabaseWriteErrorMapper::UniqueKey::namedByError)
 {
-    const Json row = co_await writtenRow(std::move(query));
+    const Json row = co_await writtenRow(std::move(query), key);
     co_return readMapped([&] { return read(row); });
 }
 

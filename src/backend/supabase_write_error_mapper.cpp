@@ -11,6 +11,8 @@ namespace {
 const QString kWriteErrorMapperGenericSentence
     = QStringLiteral("Unable to save. Check the details and try again.");
 const QString kRegistration = QStringLiteral("A vehicle with this registration already exists.");
+const QString kRotaWeekTaken = QStringLiteral(
+    "This rota week was just set up by someone else. Reload the rota and try again.");
 const QString kOutOfServiceAssign
     = QStringLiteral("That vehicle is out of service and cannot be assigned.");
 const QString kInvalidForCompany
@@ -267,32 +269,37 @@ bool mentionsArrivalVerification(const Context &c)
 
 } // namespace
 
-QString SupabaseWriteErrorMapper::map(const std::exception &error)
+QString SupabaseWriteErrorMapper::map(const std::exception &error, UniqueKey key)
 {
     if (const auto *rest = dynamic_cast<const platform::RestError *>(&error))
-        return _mapPostgrest(*rest);
+        return _mapPostgrest(*rest, key);
     if (const auto sentence = CarriedSentence::of(error))
         return *sentence;
     return kWriteErrorMapperGenericSentence;
 }
 
-QString SupabaseWriteErrorMapper::map(std::exception_ptr error)
+QString SupabaseWriteErrorMapper::map(std::exception_ptr error, UniqueKey key)
 {
     return CarriedSentence::mapHeld(error, kWriteErrorMapperGenericSentence,
-                                    [](const std::exception &e) { return map(e); });
+                                    [key](const std::exception &e) { return map(e, key); });
 }
 
-void SupabaseWriteErrorMapper::throwAsStateError(std::exception_ptr error)
+void SupabaseWriteErrorMapper::throwAsStateError(std::exception_ptr error, UniqueKey key)
 {
-    throw platform::StateError(map(error));
+    throw platform::StateError(map(error, key));
 }
 
-QString SupabaseWriteErrorMapper::_mapPostgrest(const platform::RestError &error)
+QString SupabaseWriteErrorMapper::_mapPostgrest(const platform::RestError &error, UniqueKey key)
 {
     Context c;
     c.message = error.message();
     c.lower = c.message.toLower();
     c.code = error.code().toLower();
+    // A unique violation (what rules 1 and 2 recognise) is about the key the writing repository
+    // names when it names one; the constraint in the error is only a guess at it.
+    if (key != UniqueKey::namedByError
+        && (c.code == QStringLiteral("23505") || c.contains(QStringLiteral("duplicate key"))))
+        return key == UniqueKey::rotaWeek ? kRotaWeekTaken : kRegistration;
     // The constraint name travels in the message; the offending key ("Key (registration)=...")
     // in the details.
     const QString about = c.lower + QLatin1Char('\n') + error.details().toLower();

@@ -102,8 +102,9 @@ QCoro::Task<Vehicle> SupabaseVehicleRepository::saveVehicle(Vehicle vehicle)
         row["updated_at"] = nowUtcText();
     const PostgrestQuery save
         = RepositoryCall::saveCompanyRow(vehicles(), vehicle.id, companyId, std::move(row));
-    const Vehicle stored
-        = co_await RepositoryCall::writeRow(save, &SupabaseRowMappers::vehicleFromRow);
+    const Vehicle stored = co_await RepositoryCall::writeRow(
+        save, &SupabaseRowMappers::vehicleFromRow,
+        SupabaseWriteErrorMapper::UniqueKey::vehicleRegistration);
     co_return stored;
 }
 

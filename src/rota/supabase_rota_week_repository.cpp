@@ -121,7 +121,7 @@ SupabaseRotaWeekRepository::getOrCreateRotaWeek(platform::DateTime weekInstant)
         if (created)
             co_return *created;
     }
-    RepositoryCall::throwMapped(failure);
+    RepositoryCall::throwMapped(failure, SupabaseWriteErrorMapper::UniqueKey::rotaWeek);
 }
 
 QCoro::Task<RotaWeek> SupabaseRotaWeekRepository::setPublished(bool published,

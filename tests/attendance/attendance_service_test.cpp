@@ -12,9 +12,9 @@ namespace attendance_service_test {
 
 namespace {
 
-using documentstest::kCompany;
 using platform::DateTime;
 using testsupport::awaitTask;
+using testsupport::kCompany;
 
 const QString kDepot = QStringLiteral("5e000000-0000-4000-8000-000000000001");
 const QString kShift = QStringLiteral("7a000000-0000-4000-8000-000000000001");

@@ -9,9 +9,10 @@
 #include "attendance/mock_geofence_service.h"
 #include "attendance/scripted_location_service.h"
 #include "backend/connectivity_status_service.h"
-#include "documents/signed_in_backend_fixture.h"
 #include "platform/connectivity/connectivity_monitor.h"
+#include "platform/registry/platform_services.h"
 #include "platform/time/clock.h"
+#include "support/backend/signed_in_backend_fixture.h"
 
 namespace driver_geofence_controller_test {
 
@@ -19,9 +20,9 @@ namespace {
 
 using attendancetest::ScriptedLocations;
 using attendancetest::ScriptedLocationService;
-using documentstest::kCompany;
 using platform::DateTime;
 using testsupport::awaitTask;
+using testsupport::kCompany;
 
 const QString kDepotA = QStringLiteral("5e000000-0000-4000-8000-00000000000a");
 const QString kDepotB = QStringLiteral("5e000000-0000-4000-8000-00000000000b");
@@ -80,7 +81,7 @@ private:
     std::unique_ptr<MockGeofenceService> m_mock;
 };
 
-class DriverGeofenceControllerTest : public documentstest::SignedInBackendFixture
+class DriverGeofenceControllerTest : public testsupport::SignedInBackendFixture
 {
 protected:
     void SetUp() override

@@ -1,23 +1,23 @@
 #include <gtest/gtest.h>
 
 #include "attendance/geofence_attendance_context_loader.h"
-#include "documents/signed_in_backend_fixture.h"
 #include "platform/json/json.h"
 #include "platform/time/clock.h"
 #include "support/await_task.h"
+#include "support/backend/signed_in_backend_fixture.h"
 
 namespace geofence_attendance_context_loader_test {
 
 namespace {
 
-using documentstest::kCompany;
 using platform::DateTime;
 using testsupport::awaitTask;
+using testsupport::kCompany;
 
 // A Wednesday morning; its week starts on 3 March.
 const DateTime kNow = DateTime::utc(2025, 3, 5, 7, 0);
 
-class GeofenceAttendanceContextLoaderTest : public documentstest::SignedInBackendFixture
+class GeofenceAttendanceContextLoaderTest : public testsupport::SignedInBackendFixture
 {
 protected:
     void SetUp() override

@@ -4,8 +4,9 @@
 
 #include "attendance/attendance_service.h"
 #include "attendance/geofence_transition_guard.h"
-#include "documents/signed_in_backend_fixture.h"
+#include "platform/errors/errors.h"
 #include "platform/json/json.h"
+#include "support/backend/signed_in_backend_fixture.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ QStringList shiftsOf(const QList<PendingGeofenceAttendance> &records)
     return ids;
 }
 
-class GeofenceAttendanceOutboxTest : public documentstest::SignedInBackendFixture
+class GeofenceAttendanceOutboxTest : public testsupport::SignedInBackendFixture
 {
 protected:
     void SetUp() override

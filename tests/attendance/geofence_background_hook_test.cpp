@@ -8,6 +8,7 @@
 #include "backend/connectivity_status_service.h"
 #include "platform/connectivity/connectivity_monitor.h"
 #include "platform/location/region_monitor.h"
+#include "platform/registry/platform_services.h"
 #include "platform/time/clock.h"
 #include "seeded_shift_fixture.h"
 

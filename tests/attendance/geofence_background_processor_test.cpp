@@ -9,15 +9,16 @@
 #include "attendance/seeded_shift_fixture.h"
 #include "backend/connectivity_status_service.h"
 #include "platform/connectivity/connectivity_monitor.h"
+#include "platform/registry/platform_services.h"
 #include "platform/time/clock.h"
 
 namespace geofence_background_processor_test {
 
 namespace {
 
-using documentstest::kCompany;
 using platform::DateTime;
 using testsupport::awaitTask;
+using testsupport::kCompany;
 
 const QString kDepot = QStringLiteral("5e000000-0000-4000-8000-000000000002");
 const QString kShift = QStringLiteral("7a000000-0000-4000-8000-000000000002");

@@ -2,33 +2,28 @@
 
 #include "attendance/supabase_presence_evidence_repository.h"
 #include "backend/repository_factory.h"
+#include "backend/supabase_client_provider.h"
 #include "localbackend/functions/attendance.h"
 #include "platform/errors/errors.h"
+#include "platform/supabase/supabase_auth_client.h"
 #include "platform/time/clock.h"
 #include "support/backend/configured_backend_fixture.h"
+#include "support/expect_error.h"
 #include "support/fake_session_state.h"
+#include "workplace/company_membership.h"
 
 namespace presence_evidence_repository_test {
 
 namespace {
 
 using testsupport::awaitTask;
+using testsupport::stateFailureOf;
 
 const QString kCompanyA = QStringLiteral("0b8f2c1e-4d6a-4c1b-9a53-1f0e2d3c4b5a");
 const QString kCompanyB = QStringLiteral("7c1d9e2f-3a4b-4d5c-8e6f-0a1b2c3d4e5f");
 const QString kDepot = QStringLiteral("5e000000-0000-4000-8000-000000000001");
 const QString kPassword = QStringLiteral("correct horse battery");
 const platform::DateTime kDetected = platform::DateTime::utc(2024, 3, 5, 6, 58);
-
-template <typename T> QString failureOf(QCoro::Task<T> task)
-{
-    try {
-        awaitTask(std::move(task));
-    } catch (const platform::StateError &error) {
-        return error.message();
-    }
-    return QStringLiteral("<no failure>");
-}
 
 class PresenceEvidenceRepositoryTest : public testsupport::ConfiguredBackendFixture
 {
@@ -92,7 +87,7 @@ TEST_F(PresenceEvidenceRepositoryTest, DepotDeviceEvidenceIsRefusedWithoutAReque
 {
     PresenceEvidence forged = arrival();
     forged.method = PresenceMethod::depotDevice;
-    EXPECT_EQ(failureOf(repository.record(forged)),
+    EXPECT_EQ(stateFailureOf(repository.record(forged)),
               "Depot-device presence evidence cannot be forged by the client.");
     EXPECT_TRUE(backend().requestLog().isEmpty());
 }
@@ -154,12 +149,12 @@ TEST_F(PresenceEvidenceRepositoryTest, LaterFailuresCarryTheMappersSentence)
                           [](const localbackend::RpcCall &) -> Json {
                               throw platform::RestError(QStringLiteral("network unreachable"));
                           });
-    EXPECT_EQ(failureOf(repository.record(arrival())),
+    EXPECT_EQ(stateFailureOf(repository.record(arrival())),
               "Network error. Check your connection and try again.");
 
     session.membership.reset();
     backend().clearRequestLog();
-    EXPECT_EQ(failureOf(repository.record(arrival())), "No active workplace selected.");
+    EXPECT_EQ(stateFailureOf(repository.record(arrival())), "No active workplace selected.");
     EXPECT_TRUE(backend().requestLog().isEmpty()) << "nothing is sent that cannot be read back";
 }
 

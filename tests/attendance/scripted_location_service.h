@@ -4,10 +4,8 @@
 #include <QObject>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorosignal.h>
 
 #include "attendance/location_service.h"
-#include "platform/time/date_time.h"
 
 namespace attendancetest {
 
@@ -19,11 +17,7 @@ class FixGate final : public QObject
 
 public:
     FixGate() = default;
-    void release()
-    {
-        released = true;
-        emit opened();
-    }
+    void release();
     bool released = false;
 
 signals:
@@ -39,34 +33,16 @@ struct ScriptedLocations
     // Set: every request waits until the gate opens (a slow fix).
     std::shared_ptr<FixGate> gate;
 
-    static LocationResult fixAt(double latitude, double longitude, double accuracy)
-    {
-        GeoLocation location;
-        location.latitude = latitude;
-        location.longitude = longitude;
-        location.accuracyMetres = accuracy;
-        return LocationResult::success(location);
-    }
+    static LocationResult fixAt(double latitude, double longitude, double accuracy);
 };
 
 class ScriptedLocationService final : public LocationService
 {
 public:
-    explicit ScriptedLocationService(std::shared_ptr<ScriptedLocations> script)
-        : m_script(std::move(script))
-    { }
+    explicit ScriptedLocationService(std::shared_ptr<ScriptedLocations> script);
 
     QCoro::Task<LocationResult> getCurrentLocation(std::optional<double> maxAccuracyMetres,
-                                                   std::chrono::milliseconds) override
-    {
-        const std::shared_ptr<ScriptedLocations> script = m_script;
-        script->requestedBounds.append(maxAccuracyMetres);
-        if (script->gate && !script->gate->released)
-            co_await qCoro(script->gate.get(), &FixGate::opened);
-        if (script->answers.isEmpty())
-            co_return LocationResult::timedOut;
-        co_return script->answers.takeFirst();
-    }
+                                                   std::chrono::milliseconds) override;
 
 private:
     std::shared_ptr<ScriptedLocations> m_script;

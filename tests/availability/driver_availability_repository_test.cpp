@@ -4,15 +4,17 @@
 #include <tuple>
 
 #include "backend/repository_factory.h"
-#include "documents/signed_in_backend_fixture.h"
 #include "platform/errors/errors.h"
+#include "support/backend/signed_in_backend_fixture.h"
+#include "support/expect_error.h"
 
 namespace driver_availability_repository_test {
 
 namespace {
 
-using documentstest::kCompany;
 using testsupport::awaitTask;
+using testsupport::kCompany;
+using testsupport::stateFailureOf;
 
 const QString kGenericSave = QStringLiteral("Unable to save. Check the details and try again.");
 const QString kSettingsFunction = QStringLiteral("get_driver_availability_settings");
@@ -33,17 +35,7 @@ Json requestRow(const char *id)
                 {"status", "submitted"}};
 }
 
-template <typename T> QString failureOf(QCoro::Task<T> task)
-{
-    try {
-        awaitTask(std::move(task));
-    } catch (const platform::StateError &error) {
-        return error.message();
-    }
-    return QStringLiteral("<no failure>");
-}
-
-class DriverAvailabilityRepositoryTest : public documentstest::SignedInBackendFixture
+class DriverAvailabilityRepositoryTest : public testsupport::SignedInBackendFixture
 {
 protected:
     std::unique_ptr<DriverAvailabilityRepository> repository
@@ -75,7 +67,7 @@ TEST_F(DriverAvailabilityRepositoryTest, SingleRecordAnswersReadTheObjectOrTheFi
             EXPECT_EQ(settings.minimumNoticeDays, *c.minimumNoticeDays);
             EXPECT_EQ(settings.conflictBehaviour, AvailabilityConflictBehaviour::blockApproval);
         } else {
-            EXPECT_EQ(failureOf(repository->getSettings()), c.sentence);
+            EXPECT_EQ(stateFailureOf(repository->getSettings()), c.sentence);
         }
     }
     EXPECT_EQ(sentTo(kSettingsFunction).front(), Json::object());
@@ -84,7 +76,7 @@ TEST_F(DriverAvailabilityRepositoryTest, SingleRecordAnswersReadTheObjectOrTheFi
 TEST_F(DriverAvailabilityRepositoryTest, TheEmptyListSentenceNamesTheFunctionCalled)
 {
     answer(QStringLiteral("submit_driver_availability_request"), Json::array());
-    EXPECT_EQ(failureOf(repository->submitRequest(QStringLiteral("r1"))),
+    EXPECT_EQ(stateFailureOf(repository->submitRequest(QStringLiteral("r1"))),
               QStringLiteral("No data returned from submit_driver_availability_request."));
 
     answer(QStringLiteral("submit_driver_availability_request"), Json::array({requestRow("r1")}));
@@ -92,17 +84,17 @@ TEST_F(DriverAvailabilityRepositoryTest, TheEmptyListSentenceNamesTheFunctionCal
 
     // A reader's own sentence reaches the caller unchanged.
     answer(QStringLiteral("get_driver_holiday_allowance"), Json{{"company_id", kCompany}});
-    EXPECT_EQ(failureOf(repository->getHolidayAllowance(QStringLiteral("d1"), std::nullopt)),
+    EXPECT_EQ(stateFailureOf(repository->getHolidayAllowance(QStringLiteral("d1"), std::nullopt)),
               QStringLiteral("Holiday allowance id is missing."));
 }
 
 TEST_F(DriverAvailabilityRepositoryTest, OfficeOperationsRefuseADriverBeforeSending)
 {
     signInAs(UserRole::driver, amy);
-    EXPECT_EQ(
-        failureOf(repository->approveRequest(QStringLiteral("r1"), std::nullopt, std::nullopt)),
-        QStringLiteral("Office access is required for this operation."));
-    EXPECT_EQ(failureOf(repository->upsertSettings(DriverAvailabilitySettings{})),
+    EXPECT_EQ(stateFailureOf(
+                  repository->approveRequest(QStringLiteral("r1"), std::nullopt, std::nullopt)),
+              QStringLiteral("Office access is required for this operation."));
+    EXPECT_EQ(stateFailureOf(repository->upsertSettings(DriverAvailabilitySettings{})),
               QStringLiteral("Office access is required for this operation."));
     EXPECT_TRUE(nothingSent());
 }

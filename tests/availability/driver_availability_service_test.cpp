@@ -3,15 +3,16 @@
 #include "availability/driver_availability_service.h"
 #include "backend/repository_factory.h"
 #include "backend/storage_gateway.h"
-#include "documents/signed_in_backend_fixture.h"
+#include "platform/errors/errors.h"
+#include "support/backend/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
 
 namespace driver_availability_service_test {
 
 namespace {
 
-using documentstest::kCompany;
 using testsupport::awaitTask;
+using testsupport::kCompany;
 
 const char *const kRequest = "a0000000-0000-4000-8000-000000000001";
 
@@ -66,7 +67,7 @@ Json requestRow()
                 {"requested_by", "d1"}, {"status", "draft"}};
 }
 
-class DriverAvailabilityServiceTest : public documentstest::SignedInBackendFixture
+class DriverAvailabilityServiceTest : public testsupport::SignedInBackendFixture
 {
 protected:
     void SetUp() override

@@ -4,7 +4,7 @@
 #include "availability/work_availability_repository.h"
 #include "availability/work_availability_service.h"
 #include "backend/repository_factory.h"
-#include "documents/signed_in_backend_fixture.h"
+#include "support/backend/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
 
 namespace {
@@ -14,7 +14,7 @@ using testsupport::awaitTask;
 
 const DateTime kMonday = DateTime::utc(2026, 12, 21);
 
-class WorkAvailabilityTest : public documentstest::SignedInBackendFixture
+class WorkAvailabilityTest : public testsupport::SignedInBackendFixture
 {
 protected:
     WorkAvailabilityOffer offerAs(const QString &driverId, DateTime start, int days,

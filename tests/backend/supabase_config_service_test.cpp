@@ -1,7 +1,10 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include "backend/supabase_client_provider.h"
+#include "backend/supabase_config_service.h"
 #include "platform/errors/errors.h"
+#include "platform/supabase/supabase_auth_client.h"
 #include "support/backend/configured_backend_fixture.h"
 
 namespace {

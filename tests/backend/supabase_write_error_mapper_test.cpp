@@ -11,6 +11,8 @@ namespace {
 
 const QString kGeneric = QStringLiteral("Unable to save. Check the details and try again.");
 const QString kRegistration = QStringLiteral("A vehicle with this registration already exists.");
+const QString kRotaWeekTaken = QStringLiteral(
+    "This rota week was just set up by someone else. Reload the rota and try again.");
 const QString kOutOfServiceAssign
     = QStringLiteral("That vehicle is out of service and cannot be assigned.");
 const QString kInvalidForCompany
@@ -65,6 +67,7 @@ struct RestCase
     QString code;
     QString expected;
     QString details = {};
+    SupabaseWriteErrorMapper::UniqueKey key = SupabaseWriteErrorMapper::UniqueKey::namedByError;
 };
 
 void expectRestCases(const std::vector<RestCase> &cases)
@@ -73,7 +76,8 @@ void expectRestCases(const std::vector<RestCase> &cases)
         SCOPED_TRACE(c.name);
         const platform::RestError error(c.message, c.code, c.details);
         const QString expected = c.expected == kServerMessage ? c.message : c.expected;
-        EXPECT_EQ(SupabaseWriteErrorMapper::map(error).toStdString(), expected.toStdString());
+        EXPECT_EQ(SupabaseWriteErrorMapper::map(error, c.key).toStdString(),
+                  expected.toStdString());
     }
 }
 
@@ -310,6 +314,45 @@ TEST(SupabaseWriteErrorMapper, UniqueViolationSpeaksOfRegistrationsOnlyForVehicl
          "duplicate key value violates unique constraint \"driver_invites_code_key\"", "23505",
          kGeneric, "Key (code)=(QV-1) already exists."},
         {"empty message with the unique code", "", "23505", kGeneric},
+    });
+}
+
+TEST(SupabaseWriteErrorMapper, TheWritersUniqueKeyChoosesTheUniqueSentence)
+{
+    using Key = SupabaseWriteErrorMapper::UniqueKey;
+    const QString rotaWeekKey = QStringLiteral("duplicate key value violates unique constraint "
+                                               "\"rota_weeks_company_id_week_start_date_key\"");
+    const QString rotaWeekDetails
+        = QStringLiteral("Key (company_id, week_start_date)=(c1, 2025-06-02) already exists.");
+    expectRestCases({
+        {"a lost rota-week race", rotaWeekKey, "23505", kRotaWeekTaken, rotaWeekDetails,
+         Key::rotaWeek},
+        {"a rota week's duplicate key without a code",
+         rotaWeekKey,
+         "",
+         kRotaWeekTaken,
+         {},
+         Key::rotaWeek},
+        {"a rota week's unique code with no message",
+         "",
+         "23505",
+         kRotaWeekTaken,
+         {},
+         Key::rotaWeek},
+        {"the same race left to the error is no registration", rotaWeekKey, "23505", kGeneric,
+         rotaWeekDetails},
+        {"a vehicle write whose key names no registration",
+         "duplicate key value",
+         "23505",
+         kRegistration,
+         {},
+         Key::vehicleRegistration},
+        {"a rota week's other failures keep their rules",
+         "permission denied for rota_weeks",
+         "42501",
+         kNoPermission,
+         {},
+         Key::rotaWeek},
     });
 }
 

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "checks/check_service.h"
-#include "checks/checks_backend_fixture.h"
 #include "checks/defect_service.h"
 #include "checks/supabase_defect_repository.h"
+#include "platform/errors/errors.h"
+#include "support/backend/checks_backend_fixture.h"
 #include "support/expect_error.h"
 
 namespace check_service_test {

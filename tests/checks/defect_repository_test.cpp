@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "backend/supabase_storage_gateway.h"
-#include "checks/checks_backend_fixture.h"
 #include "checks/supabase_defect_repository.h"
+#include "support/backend/checks_backend_fixture.h"
 
 namespace defect_repository_test {
 

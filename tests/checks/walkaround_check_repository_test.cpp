@@ -1,9 +1,9 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-#include "checks/checks_backend_fixture.h"
 #include "checks/supabase_walkaround_check_repository.h"
 #include "platform/time/clock.h"
+#include "support/backend/checks_backend_fixture.h"
 #include "support/expect_error.h"
 
 namespace walkaround_check_repository_test {

@@ -4,6 +4,7 @@
 #include "backend/repository_factory.h"
 #include "comms/announcement_repository.h"
 #include "comms_backend_fixture.h"
+#include "platform/errors/errors.h"
 #include "support/expect_error.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "comms/announcement_service.h"
 #include "comms/outbox_drains.h"
 #include "comms_backend_fixture.h"
+#include "localbackend/functions/comms.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 #include "support/expect_error.h"

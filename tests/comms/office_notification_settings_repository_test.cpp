@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "backend/repository_factory.h"
+#include "backend/supabase_config_service.h"
 #include "comms/office_notification_settings_repository.h"
 #include "comms_backend_fixture.h"
+#include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 #include "support/expect_error.h"
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/repository_factory.h"
+#include "backend/supabase_config_service.h"
 #include "devices/supabase_company_device_repository.h"
 #include "localbackend/functions/devices.h"
 #include "platform/errors/errors.h"

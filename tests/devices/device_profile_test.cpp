@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/repository_factory.h"
+#include "backend/supabase_config_service.h"
 #include "devices/company_device_repository.h"
 #include "devices/device_profile.h"
 #include "localbackend/functions/devices.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/repository_factory.h"
+#include "backend/supabase_config_service.h"
 #include "devices/supabase_device_token_repository.h"
 #include "platform/errors/errors.h"
 #include "support/backend/configured_backend_fixture.h"

@@ -5,18 +5,18 @@
 #include "backend/repository_factory.h"
 #include "documents/company_document_repository.h"
 #include "documents/document_mime_types.h"
-#include "documents/signed_in_backend_fixture.h"
+#include "support/backend/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
 
 namespace {
 
-using documentstest::kCompany;
 using testsupport::awaitTask;
+using testsupport::kCompany;
 
 const QString kPdf = QStringLiteral("application/pdf");
 const platform::DateTime kNow = platform::DateTime::utc(2026, 12, 15, 12);
 
-class CompanyDocumentRepositoryTest : public documentstest::SignedInBackendFixture
+class CompanyDocumentRepositoryTest : public testsupport::SignedInBackendFixture
 {
 protected:
     std::unique_ptr<CompanyDocumentRepository> repository()

@@ -2,18 +2,18 @@
 
 #include "documents/company_document_service.h"
 #include "documents/document_file_picker.h"
-#include "documents/signed_in_backend_fixture.h"
+#include "support/backend/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
 
 namespace {
 
-using documentstest::kCompany;
 using testsupport::awaitTask;
+using testsupport::kCompany;
 
 const char *const kFamily = "f0000000-0000-4000-8000-000000000001";
 const char *const kWording = "I confirm that I have read and understood this document.";
 
-class CompanyDocumentServiceTest : public documentstest::SignedInBackendFixture
+class CompanyDocumentServiceTest : public testsupport::SignedInBackendFixture
 {
 protected:
     void SetUp() override

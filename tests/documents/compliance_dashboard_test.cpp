@@ -5,7 +5,8 @@
 #include "documents/compliance_dashboard_repository.h"
 #include "documents/compliance_dashboard_service.h"
 #include "documents/compliance_score_rows.h"
-#include "documents/signed_in_backend_fixture.h"
+#include "platform/errors/errors.h"
+#include "support/backend/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
 
 namespace {
@@ -16,14 +17,14 @@ using testsupport::awaitTask;
 const DateTime kFrom = DateTime::utc(2026, 11, 1);
 const DateTime kTo = DateTime::utc(2026, 12, 1);
 
-class ComplianceDashboardTest : public documentstest::SignedInBackendFixture
+class ComplianceDashboardTest : public testsupport::SignedInBackendFixture
 {
 protected:
     void seedRisks(int count, const char *severity = "medium")
     {
         Json rows = Json::array();
         for (int i = 0; i < count; ++i) {
-            rows.push_back(Json{{"company_id", documentstest::kCompany},
+            rows.push_back(Json{{"company_id", testsupport::kCompany},
                                 {"category", "maintenance"},
                                 {"severity", severity},
                                 {"title", QStringLiteral("Risk %1").arg(i)},
@@ -94,13 +95,13 @@ TEST(ComplianceTrendReading, AMalformedPointFailsTheWholeTrend)
 TEST_F(ComplianceDashboardTest, TheWeeklyTrendIsAskedForThePeriodInUtcAndReadFromTheSnapshots)
 {
     seed(QStringLiteral("compliance_score_snapshots"),
-         Json::array({Json{{"company_id", documentstest::kCompany},
+         Json::array({Json{{"company_id", testsupport::kCompany},
                            {"period", "2026-11-16"},
                            {"overall_score", 70}},
-                      Json{{"company_id", documentstest::kCompany},
+                      Json{{"company_id", testsupport::kCompany},
                            {"period", "2026-11-09"},
                            {"overall_score", 64.5}},
-                      Json{{"company_id", documentstest::kCompany},
+                      Json{{"company_id", testsupport::kCompany},
                            {"period", "2026-10-01"},
                            {"overall_score", 10}}}));
     const QList<ComplianceTrendPoint> trend = awaitTask(service.getTrends(
@@ -137,7 +138,7 @@ TEST_F(ComplianceDashboardTest, AServerIgnoringTheLimitStillGivesAPageOfTwenty)
     Json risks = Json::array();
     for (int i = 0; i < 35; ++i) {
         risks.push_back(Json{{"risk_id", QStringLiteral("r%1").arg(i)},
-                             {"company_id", documentstest::kCompany},
+                             {"company_id", testsupport::kCompany},
                              {"title", "Overdue inspection"},
                              {"detected_at", "2026-11-10T08:00:00Z"}});
     }

@@ -3,7 +3,8 @@
 
 #include "backend/repository_factory.h"
 #include "documents/driver_compliance_repository.h"
-#include "documents/signed_in_backend_fixture.h"
+#include "platform/errors/errors.h"
+#include "support/backend/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
 
 namespace {
@@ -13,7 +14,7 @@ using testsupport::awaitTask;
 Json recordAnswer()
 {
     return Json{{"id", "r1"},
-                {"company_id", documentstest::kCompany},
+                {"company_id", testsupport::kCompany},
                 {"driver_id", "u2"},
                 {"compliance_type_id", "t1"},
                 {"created_by", "u1"},
@@ -21,7 +22,7 @@ Json recordAnswer()
                 {"updated_at", "2026-12-01T08:00:00Z"}};
 }
 
-class DriverComplianceRepositoryTest : public documentstest::SignedInBackendFixture
+class DriverComplianceRepositoryTest : public testsupport::SignedInBackendFixture
 {
 protected:
     std::unique_ptr<DriverComplianceRepository> compliance = RepositoryFactory::driverCompliance();
@@ -110,7 +111,7 @@ TEST_F(DriverComplianceRepositoryTest, WritesSendTheirFixedParameters)
 
     answer(QStringLiteral("upsert_compliance_type"),
            Json{{"id", "t1"},
-                {"company_id", documentstest::kCompany},
+                {"company_id", testsupport::kCompany},
                 {"type_key", "cpc"},
                 {"name", "Driver CPC"},
                 {"reminder_days", 60},

@@ -3,7 +3,8 @@
 
 #include "backend/repository_factory.h"
 #include "documents/driver_note_repository.h"
-#include "documents/signed_in_backend_fixture.h"
+#include "platform/errors/errors.h"
+#include "support/backend/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
 
 namespace driver_note_repository_test {
@@ -15,7 +16,7 @@ using testsupport::awaitTask;
 Json noteAnswer()
 {
     return Json{{"id", "n1"},
-                {"company_id", documentstest::kCompany},
+                {"company_id", testsupport::kCompany},
                 {"driver_id", "u2"},
                 {"note_type_id", "t1"},
                 {"title", "Yard speed"},
@@ -25,7 +26,7 @@ Json noteAnswer()
                 {"updated_at", "2026-12-01T08:00:00Z"}};
 }
 
-class DriverNoteRepositoryTest : public documentstest::SignedInBackendFixture
+class DriverNoteRepositoryTest : public testsupport::SignedInBackendFixture
 {
 protected:
     std::unique_ptr<DriverNoteRepository> notes = RepositoryFactory::driverNotes();
@@ -89,7 +90,7 @@ TEST_F(DriverNoteRepositoryTest, ANewNoteIsAlwaysConfidentialAndSendsNoId)
 TEST_F(DriverNoteRepositoryTest, NewCategoriesAndTypesGoOutWithTheirFixedLook)
 {
     const Json entry{{"id", "k1"},
-                     {"company_id", documentstest::kCompany},
+                     {"company_id", testsupport::kCompany},
                      {"category_key", "conduct"},
                      {"type_key", "conduct"},
                      {"name", "Conduct"},

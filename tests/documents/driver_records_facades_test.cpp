@@ -2,7 +2,7 @@
 
 #include "documents/driver_compliance_service.h"
 #include "documents/driver_note_service.h"
-#include "documents/signed_in_backend_fixture.h"
+#include "support/backend/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
 
 namespace driver_records_facades_test {
@@ -14,7 +14,7 @@ using testsupport::awaitTask;
 Json noteAnswer()
 {
     return Json{{"id", "n1"},
-                {"company_id", documentstest::kCompany},
+                {"company_id", testsupport::kCompany},
                 {"driver_id", "u2"},
                 {"note_type_id", "t1"},
                 {"title", "Yard speed"},
@@ -23,7 +23,7 @@ Json noteAnswer()
                 {"updated_at", "2026-12-01T08:00:00Z"}};
 }
 
-class DriverRecordsFacadesTest : public documentstest::SignedInBackendFixture
+class DriverRecordsFacadesTest : public testsupport::SignedInBackendFixture
 {
 protected:
     // Only the named parameters of the one call of the function.
@@ -84,7 +84,7 @@ TEST_F(DriverRecordsFacadesTest, AComplianceTypeIsSavedWithEachFlagInItsOwnParam
 {
     answer(QStringLiteral("upsert_compliance_type"),
            Json{{"id", "t1"},
-                {"company_id", documentstest::kCompany},
+                {"company_id", testsupport::kCompany},
                 {"type_key", "cpc"},
                 {"name", "Driver CPC"},
                 {"created_at", "2026-12-01T08:00:00Z"},

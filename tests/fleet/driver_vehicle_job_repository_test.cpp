@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "backend/repository_factory.h"
-#include "documents/signed_in_backend_fixture.h"
 #include "fleet/driver_vehicle_job_service.h"
 #include "fleet/supabase_driver_vehicle_job_repository.h"
+#include "support/backend/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
 
 namespace {
@@ -13,14 +13,14 @@ using testsupport::awaitTask;
 Json jobRow(const char *id, const QString &driverId = QStringLiteral("d1"))
 {
     return Json{{"id", id},
-                {"company_id", documentstest::kCompany},
+                {"company_id", testsupport::kCompany},
                 {"driver_id", driverId},
                 {"vehicle_id", "v1"},
                 {"kind", "run_out"},
                 {"status", "open"}};
 }
 
-class DriverVehicleJobRepositoryTest : public documentstest::SignedInBackendFixture
+class DriverVehicleJobRepositoryTest : public testsupport::SignedInBackendFixture
 {
 protected:
     std::unique_ptr<DriverVehicleJobRepository> repository

@@ -1,18 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "backend/repository_factory.h"
-#include "documents/signed_in_backend_fixture.h"
 #include "fleet/driver_vehicle_job_service.h"
 #include "fleet/fleet_usage_service.h"
+#include "platform/errors/errors.h"
+#include "support/backend/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
 
 namespace {
 
-using documentstest::kCompany;
 using testsupport::awaitTask;
+using testsupport::kCompany;
 
 // The local backend's own fleet functions, as the demo runs them.
-class FleetFunctionsTest : public documentstest::SignedInBackendFixture
+class FleetFunctionsTest : public testsupport::SignedInBackendFixture
 {
 protected:
     void SetUp() override

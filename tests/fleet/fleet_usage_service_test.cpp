@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "backend/repository_factory.h"
-#include "documents/signed_in_backend_fixture.h"
 #include "fleet/fleet_usage_service.h"
+#include "support/backend/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
 
 namespace {
@@ -21,7 +21,7 @@ const Json kEvent = Json::parse(R"({"id": "e1", "company_id": "c1", "vehicle_id"
 const Json kMileage = Json::parse(R"({"id": "mh1", "company_id": "c1", "vehicle_id": "v1",
     "mileage": 120400, "recorded_at": "2026-12-14T07:30:00Z"})");
 
-class FleetUsageServiceTest : public documentstest::SignedInBackendFixture
+class FleetUsageServiceTest : public testsupport::SignedInBackendFixture
 {
 protected:
     void SetUp() override

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "checks/checks_backend_fixture.h"
 #include "fleet/shift_vehicle_usage_exception.h"
 #include "fleet/supabase_shift_vehicle_usage_repository.h"
+#include "support/backend/checks_backend_fixture.h"
 
 namespace shift_vehicle_usage_repository_test {
 

@@ -1,14 +1,14 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include "documents/signed_in_backend_fixture.h"
 #include "fleet/shift_vehicle_usage_service.h"
+#include "support/backend/signed_in_backend_fixture.h"
 
 namespace {
 
 using testsupport::awaitTask;
 
-class ShiftVehicleUsageServiceTest : public documentstest::SignedInBackendFixture
+class ShiftVehicleUsageServiceTest : public testsupport::SignedInBackendFixture
 {
 protected:
     // The query of the only read of vehicle usages since the log was cleared.

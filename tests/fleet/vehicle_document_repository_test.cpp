@@ -1,16 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "backend/repository_factory.h"
-#include "documents/signed_in_backend_fixture.h"
 #include "fleet/vehicle_document_repository.h"
 #include "fleet/vehicle_document_service.h"
+#include "platform/errors/errors.h"
+#include "support/backend/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
 
 namespace {
 
 using testsupport::awaitTask;
 
-class VehicleDocumentRepositoryTest : public documentstest::SignedInBackendFixture
+class VehicleDocumentRepositoryTest : public testsupport::SignedInBackendFixture
 {
 protected:
     std::unique_ptr<VehicleDocumentRepository> repository = RepositoryFactory::vehicleDocuments();

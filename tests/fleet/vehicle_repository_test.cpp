@@ -2,15 +2,19 @@
 #include <gtest/gtest.h>
 
 #include "backend/repository_factory.h"
+#include "backend/supabase_config_service.h"
 #include "fleet/supabase_vehicle_repository.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 #include "support/backend/configured_backend_fixture.h"
+#include "support/expect_error.h"
 #include "support/fake_session_state.h"
+#include "workplace/company_membership.h"
 
 namespace {
 
 using testsupport::awaitTask;
+using testsupport::stateFailureOf;
 
 const QString kCompanyA = QStringLiteral("0b8f2c1e-4d6a-4c1b-9a53-1f0e2d3c4b5a");
 const QString kCompanyB = QStringLiteral("7c1d9e2f-3a4b-4d5c-8e6f-0a1b2c3d4e5f");
@@ -44,16 +48,6 @@ QStringList registrations(const QList<Vehicle> &vehicles)
     for (const Vehicle &vehicle : vehicles)
         result.append(vehicle.registration);
     return result;
-}
-
-template <typename T> QString failureOf(QCoro::Task<T> task)
-{
-    try {
-        awaitTask(std::move(task));
-    } catch (const platform::StateError &error) {
-        return error.message();
-    }
-    return QStringLiteral("<no failure>");
 }
 
 class VehicleRepositoryTest : public testsupport::ConfiguredBackendFixture
@@ -184,19 +178,19 @@ TEST_F(VehicleRepositoryTest, WithoutAnActiveWorkplaceEveryOperationFailsBeforeA
         std::function<QString()> run;
     };
     const Case cases[] = {
-        {"getVehicles", [&] { return failureOf(repository.getVehicles()); }},
-        {"getActiveVehicles", [&] { return failureOf(repository.getActiveVehicles()); }},
+        {"getVehicles", [&] { return stateFailureOf(repository.getVehicles()); }},
+        {"getActiveVehicles", [&] { return stateFailureOf(repository.getActiveVehicles()); }},
         {"getDriverSelectableVehicles",
-         [&] { return failureOf(repository.getDriverSelectableVehicles()); }},
-        {"getVehicleById", [&] { return failureOf(repository.getVehicleById(kAvailableA)); }},
-        {"saveVehicle", [&] { return failureOf(repository.saveVehicle(unsaved)); }},
+         [&] { return stateFailureOf(repository.getDriverSelectableVehicles()); }},
+        {"getVehicleById", [&] { return stateFailureOf(repository.getVehicleById(kAvailableA)); }},
+        {"saveVehicle", [&] { return stateFailureOf(repository.saveVehicle(unsaved)); }},
         {"setOperationalStatus",
          [&] {
-             return failureOf(repository.setOperationalStatus(
+             return stateFailureOf(repository.setOperationalStatus(
                  VehicleOperationalStatus::outOfService, kAvailableA));
          }},
         {"setVehicleActive",
-         [&] { return failureOf(repository.setVehicleActive(false, kAvailableA)); }},
+         [&] { return stateFailureOf(repository.setVehicleActive(false, kAvailableA)); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,7 +253,7 @@ TEST_F(VehicleRepositoryTest, ADuplicateRegistrationGivesTheRegistrationSentence
     Vehicle duplicate;
     duplicate.registration = QStringLiteral("aa11 aaa");
 
-    EXPECT_EQ(failureOf(repository.saveVehicle(duplicate)), kDuplicateRegistration);
+    EXPECT_EQ(stateFailureOf(repository.saveVehicle(duplicate)), kDuplicateRegistration);
     EXPECT_EQ(backend().rows(QStringLiteral("vehicles")).size(), 5);
 }
 
@@ -270,9 +264,9 @@ TEST_F(VehicleRepositoryTest, WritesToAVehicleOfAnotherWorkplaceFailAndChangeNot
     foreign.registration = QStringLiteral("AB12 OTH");
     foreign.make = QStringLiteral("Hijacked");
 
-    EXPECT_EQ(failureOf(repository.saveVehicle(foreign)), kGenericSave);
-    EXPECT_EQ(failureOf(repository.setOperationalStatus(VehicleOperationalStatus::outOfService,
-                                                        kVehicleB)),
+    EXPECT_EQ(stateFailureOf(repository.saveVehicle(foreign)), kGenericSave);
+    EXPECT_EQ(stateFailureOf(repository.setOperationalStatus(VehicleOperationalStatus::outOfService,
+                                                             kVehicleB)),
               kGenericSave);
     awaitTask(repository.setVehicleActive(false, kVehicleB));
 
@@ -322,8 +316,8 @@ TEST_F(VehicleRepositoryTest, WithoutAConfiguredClientReadsAndWritesFailWithTheC
     const QString guard
         = QStringLiteral("Supabase client requested before SupabaseConfigService initialization.");
 
-    EXPECT_EQ(failureOf(repository.getActiveVehicles()), guard);
-    EXPECT_EQ(failureOf(repository.setVehicleActive(false, kAvailableA)), guard);
+    EXPECT_EQ(stateFailureOf(repository.getActiveVehicles()), guard);
+    EXPECT_EQ(stateFailureOf(repository.setVehicleActive(false, kAvailableA)), guard);
     EXPECT_TRUE(backend().requestLog().isEmpty());
 }
 

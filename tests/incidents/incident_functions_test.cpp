@@ -1,21 +1,21 @@
 #include <gtest/gtest.h>
 
 #include "backend/repository_factory.h"
-#include "documents/signed_in_backend_fixture.h"
 #include "incidents/incident_service.h"
+#include "support/backend/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
 
 namespace incident_functions_test {
 
 namespace {
 
-using documentstest::kCompany;
 using testsupport::awaitTask;
+using testsupport::kCompany;
 
 const QString kOtherCompany = QStringLiteral("0b8f2c1e-4d6a-4c1b-9a53-1f0e2d3c4b5c");
 
 // The local backend's own incident functions, as the demo runs them.
-class IncidentFunctionsTest : public documentstest::SignedInBackendFixture
+class IncidentFunctionsTest : public testsupport::SignedInBackendFixture
 {
 protected:
     void SetUp() override

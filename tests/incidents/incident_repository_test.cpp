@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "backend/repository_factory.h"
-#include "documents/signed_in_backend_fixture.h"
 #include "incidents/incident_repository.h"
+#include "platform/errors/errors.h"
+#include "support/backend/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
 
 namespace incident_repository_test {
@@ -17,7 +18,7 @@ const char *const kIncidentId = "1c000000-0000-4000-8000-000000000001";
 Json incidentRow(const char *status = "draft")
 {
     return Json{{"id", kIncidentId},
-                {"company_id", documentstest::kCompany},
+                {"company_id", testsupport::kCompany},
                 {"reported_by", "u0"},
                 {"incident_type_id", "t1"},
                 {"status", status},
@@ -26,7 +27,7 @@ Json incidentRow(const char *status = "draft")
                 {"updated_at", "2026-12-14T10:00:00Z"}};
 }
 
-class IncidentRepositoryTest : public documentstest::SignedInBackendFixture
+class IncidentRepositoryTest : public testsupport::SignedInBackendFixture
 {
 protected:
     std::unique_ptr<IncidentRepository> repository = RepositoryFactory::incidents();

@@ -1,16 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "backend/repository_factory.h"
-#include "documents/signed_in_backend_fixture.h"
 #include "incidents/incident_service.h"
+#include "platform/errors/errors.h"
+#include "support/backend/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
 
 namespace incident_service_test {
 
 namespace {
 
-using documentstest::kCompany;
 using testsupport::awaitTask;
+using testsupport::kCompany;
 
 const QString kOtherCompany = QStringLiteral("0b8f2c1e-4d6a-4c1b-9a53-1f0e2d3c4b5b");
 
@@ -37,7 +38,7 @@ IncidentDraft form(const char *description = "Reversed into a gate post")
 }
 
 // A backend that keeps the reports it is sent: a save without an id creates one.
-class IncidentServiceTest : public documentstest::SignedInBackendFixture
+class IncidentServiceTest : public testsupport::SignedInBackendFixture
 {
 protected:
     void SetUp() override

@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "backend/repository_factory.h"
-#include "documents/signed_in_backend_fixture.h"
 #include "maintenance/maintenance_service.h"
 #include "maintenance/supabase_maintenance_repository.h"
+#include "platform/errors/errors.h"
+#include "support/backend/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
 
 namespace maintenance_repository_test {
 
 namespace {
 
-using documentstest::kCompany;
 using testsupport::awaitTask;
+using testsupport::kCompany;
 
 const QString kAvailability = QStringLiteral("list_driver_vehicle_availability");
 const QString kStatus = QStringLiteral("get_vehicle_effective_status");
@@ -37,7 +38,7 @@ Json itemRow(const char *id)
                 {"trigger_method", "calendar_weeks"}};
 }
 
-class MaintenanceRepositoryTest : public documentstest::SignedInBackendFixture
+class MaintenanceRepositoryTest : public testsupport::SignedInBackendFixture
 {
 protected:
     // The first call fails as given; the second answers the rows.

@@ -6,21 +6,25 @@
 
 #include "availability/driver_availability_service.h"
 #include "backend/storage_gateway.h"
+#include "backend/supabase_client_provider.h"
 #include "documents/driver_compliance_service.h"
-#include "documents/signed_in_backend_fixture.h"
 #include "fleet/driver_vehicle_job_service.h"
 #include "incidents/incident_service.h"
 #include "localbackend/demo_seed.h"
+#include "localbackend/functions/functions.h"
+#include "platform/supabase/supabase_auth_client.h"
 #include "platform/time/clock.h"
 #include "support/await_task.h"
+#include "support/backend/signed_in_backend_fixture.h"
+#include "workplace/company_membership.h"
 
 namespace module_report_service_test {
 
 namespace {
 
-using documentstest::kCompany;
 using platform::DateTime;
 using testsupport::awaitTask;
+using testsupport::kCompany;
 
 const QString kOtherCompany = QStringLiteral("0c000000-0000-4000-8000-0000000000ff");
 const QString kVehicle = QStringLiteral("ae000000-0000-4000-8000-000000000001");
@@ -52,7 +56,7 @@ template <typename T> std::string failureOf(QCoro::Task<T> task)
 
 // One office workplace with a record of every module in the week of 7 December 2026, and
 // records of another workplace and outside the week that no report may show.
-class ModuleReportServiceTest : public documentstest::SignedInBackendFixture
+class ModuleReportServiceTest : public testsupport::SignedInBackendFixture
 {
 protected:
     void SetUp() override

@@ -2,19 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include "documents/signed_in_backend_fixture.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 #include "reports/report_hide_service.h"
 #include "support/await_task.h"
+#include "support/backend/signed_in_backend_fixture.h"
+#include "support/expect_error.h"
 
 namespace report_service_test {
 
 namespace {
 
-using documentstest::kCompany;
 using platform::DateTime;
 using testsupport::awaitTask;
+using testsupport::kCompany;
+using testsupport::stateFailureOf;
 
 const QString kOtherCompany = QStringLiteral("0c000000-0000-4000-8000-0000000000ff");
 const QString kDepot = QStringLiteral("5e000000-0000-4000-8000-000000000001");
@@ -27,19 +29,7 @@ const QString kCheck = QStringLiteral("c4000000-0000-4000-8000-000000000001");
 // that the signed-in session stays valid.
 const DateTime kNow = DateTime::utc(2026, 12, 10, 12);
 
-template <typename T> QString stateFailureOf(QCoro::Task<T> task)
-{
-    try {
-        awaitTask(std::move(task));
-    } catch (const platform::StateError &error) {
-        return error.message();
-    } catch (const std::exception &error) {
-        return QStringLiteral("<not a StateError: %1>").arg(QString::fromUtf8(error.what()));
-    }
-    return QStringLiteral("<no failure>");
-}
-
-class ReportServiceTest : public documentstest::SignedInBackendFixture
+class ReportServiceTest : public testsupport::SignedInBackendFixture
 {
 protected:
     void SetUp() override

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "attendance/attendance_record.h"
 #include "checks/defect.h"
@@ -9,7 +10,6 @@
 #include "platform/time/date_time.h"
 #include "reports/report_date_range.h"
 #include "rota/shift.h"
-#include "time/company_clock.h"
 
 // Small builders of the records the report calculators read. Times are UTC; the period is the
 // week of Monday 10 March 2025 in a UTC company.
@@ -17,88 +17,15 @@ namespace reporttest {
 
 using platform::DateTime;
 
-inline DateTime at(int day, int hour, int minute = 0, int second = 0)
-{
-    return DateTime::utc(2025, 3, day, hour, minute, second);
-}
-
-inline ReportDateRange week()
-{
-    const ReportDateRangeResolver resolver(CompanyClock::forTimezone(QStringLiteral("UTC")));
-    return resolver.resolve(ReportPeriodPreset::thisWeek, at(12, 12));
-}
-
-inline Shift shift(const QString &id, const QString &driverId, const DateTime &start, int hours = 8)
-{
-    Shift value;
-    value.id = id;
-    value.companyId = QStringLiteral("company-1");
-    value.driverId = driverId;
-    value.driverNameSnapshot = driverId + QStringLiteral(" name");
-    value.scheduledStart = start;
-    value.scheduledEnd = start.addSeconds(qint64(hours) * 3600);
-    return value;
-}
-
-inline AttendanceRecord record(const Shift &of, std::optional<DateTime> in,
-                               std::optional<DateTime> out = std::nullopt)
-{
-    AttendanceRecord value;
-    value.id = of.id;
-    value.shiftId = of.id;
-    value.companyId = of.companyId;
-    value.driverId = of.driverId;
-    value.scheduledStart = of.scheduledStart;
-    value.scheduledEnd = of.scheduledEnd;
-    value.actualStart = in;
-    value.actualEnd = out;
-    value.status = out ? AttendanceStatus::completed
-                       : (in ? AttendanceStatus::onShift : AttendanceStatus::expected);
-    return value;
-}
-
-inline ShiftVehicleUsage usage(const QString &id, const QString &shiftId, const QString &vehicleId,
-                               const DateTime &start)
-{
-    ShiftVehicleUsage value;
-    value.id = id;
-    value.companyId = QStringLiteral("company-1");
-    value.shiftId = shiftId;
-    value.driverId = QStringLiteral("driver-1");
-    value.driverNameSnapshot = QStringLiteral("Amy Driver");
-    value.vehicleId = vehicleId;
-    value.vehicleRegistrationSnapshot = vehicleId.toUpper();
-    value.startedAt = start;
-    value.status = ShiftVehicleUsageStatus::completed;
-    return value;
-}
-
-inline WalkaroundCheck check(const QString &id, const QString &vehicleId, const DateTime &submitted)
-{
-    WalkaroundCheck value;
-    value.id = id;
-    value.companyId = QStringLiteral("company-1");
-    value.vehicle.id = vehicleId;
-    value.vehicle.registration = vehicleId.toUpper();
-    value.driverId = QStringLiteral("driver-1");
-    value.driverNameSnapshot = QStringLiteral("Amy Driver");
-    value.startedAt = submitted.addSeconds(-600);
-    value.submittedAt = submitted;
-    value.status = WalkaroundCheckStatus::pass;
-    return value;
-}
-
-inline Defect defect(const QString &id, const QString &vehicleId, const DateTime &reported,
-                     DefectStatus status = DefectStatus::open)
-{
-    Defect value;
-    value.id = id;
-    value.companyId = QStringLiteral("company-1");
-    value.vehicleId = vehicleId;
-    value.vehicleRegistrationSnapshot = vehicleId.toUpper();
-    value.reportedAt = reported;
-    value.status = status;
-    return value;
-}
+DateTime at(int day, int hour, int minute = 0, int second = 0);
+ReportDateRange week();
+Shift shift(const QString &id, const QString &driverId, const DateTime &start, int hours = 8);
+AttendanceRecord record(const Shift &of, std::optional<DateTime> in,
+                        std::optional<DateTime> out = std::nullopt);
+ShiftVehicleUsage usage(const QString &id, const QString &shiftId, const QString &vehicleId,
+                        const DateTime &start);
+WalkaroundCheck check(const QString &id, const QString &vehicleId, const DateTime &submitted);
+Defect defect(const QString &id, const QString &vehicleId, const DateTime &reported,
+              DefectStatus status = DefectStatus::open);
 
 } // namespace reporttest

@@ -5,17 +5,18 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
 
-#include "documents/signed_in_backend_fixture.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 #include "support/await_task.h"
+#include "support/backend/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
+#include "time/company_clock.h"
 
 namespace {
 
-using documentstest::kCompany;
 using platform::DateTime;
 using testsupport::awaitTask;
+using testsupport::kCompany;
 using Source = OperationsCalendarSource;
 
 // The week shown: Monday 3 March 2025 up to (not including) Monday 10 March.
@@ -554,7 +555,7 @@ TEST(OperationsCalendarService, TheClockFollowsTheCompanyAndItsFailureReachesThe
                                   "No workplace is selected.");
 }
 
-class OperationsCalendarBackendTest : public documentstest::SignedInBackendFixture
+class OperationsCalendarBackendTest : public testsupport::SignedInBackendFixture
 {
 protected:
     void SetUp() override

@@ -1,19 +1,20 @@
 #include <gtest/gtest.h>
 
-#include "documents/signed_in_backend_fixture.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 #include "rota/rota_service.h"
 #include "rota/shift_template_service.h"
+#include "support/backend/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
+#include "time/company_clock.h"
 
 namespace rota_planning_services_test {
 
 namespace {
 
-using documentstest::kCompany;
 using platform::DateTime;
 using testsupport::awaitTask;
+using testsupport::kCompany;
 
 const QString kDepot = QStringLiteral("5e000000-0000-4000-8000-000000000001");
 
@@ -53,7 +54,7 @@ QString argumentErrorOf(QCoro::Task<ShiftTemplate> task)
     return QStringLiteral("<no failure>");
 }
 
-class RotaPlanningTest : public documentstest::SignedInBackendFixture
+class RotaPlanningTest : public testsupport::SignedInBackendFixture
 {
 protected:
     void SetUp() override

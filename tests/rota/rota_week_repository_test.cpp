@@ -4,20 +4,25 @@
 #include <QObject>
 #include <gtest/gtest.h>
 
-#include "documents/signed_in_backend_fixture.h"
 #include "platform/errors/errors.h"
+#include "support/backend/signed_in_backend_fixture.h"
+#include "support/expect_error.h"
+#include "time/company_clock.h"
 
 namespace rota_week_repository_test {
 
 namespace {
 
-using documentstest::kCompany;
 using platform::DateTime;
 using testsupport::awaitTask;
+using testsupport::kCompany;
+using testsupport::stateFailureOf;
 
 const QString kGenericSave = QStringLiteral("Unable to save. Check the details and try again.");
+const QString kRotaWeekTaken = QStringLiteral(
+    "This rota week was just set up by someone else. Reload the rota and try again.");
 
-class RotaWeekRepositoryTest : public documentstest::SignedInBackendFixture
+class RotaWeekRepositoryTest : public testsupport::SignedInBackendFixture
 {
 protected:
     QList<Json> weekRows() { return backend().rows(QStringLiteral("rota_weeks")); }
@@ -102,8 +107,9 @@ TEST_F(RotaWeekRepositoryTest, ARaceAfterWhichTheWeekStaysUnreadableFailsMapped)
                                if (request.method == "POST" && request.status == 409)
                                    backend().clearTable(QStringLiteral("rota_weeks"));
                            });
-    EXPECT_THROW(awaitTask(repository.getOrCreateRotaWeek(DateTime::utc(2025, 6, 3))),
-                 platform::StateError);
+    // The winner's week is what the unique violation was about, not a vehicle's registration.
+    EXPECT_EQ(stateFailureOf(repository.getOrCreateRotaWeek(DateTime::utc(2025, 6, 3))),
+              kRotaWeekTaken);
     QObject::disconnect(race);
     QObject::disconnect(vanish);
     EXPECT_EQ(reads, 2);
@@ -165,7 +171,7 @@ TEST_F(RotaWeekRepositoryTest, TheLocalRepublishCountsDriversWithLiveShiftsInThe
     EXPECT_EQ(awaitTask(repository.republish(DateTime::utc(2025, 6, 3))), 2);
 }
 
-class ShiftTemplateRepositoryTest : public documentstest::SignedInBackendFixture
+class ShiftTemplateRepositoryTest : public testsupport::SignedInBackendFixture
 {
 protected:
     ShiftTemplate named(const char *name)

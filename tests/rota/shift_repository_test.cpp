@@ -2,34 +2,26 @@
 
 #include <gtest/gtest.h>
 
-#include "documents/signed_in_backend_fixture.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 #include "rota/shift_note_calendar_color.h"
+#include "support/backend/signed_in_backend_fixture.h"
+#include "support/expect_error.h"
 
 namespace shift_repository_test {
 
 namespace {
 
-using documentstest::kCompany;
 using platform::DateTime;
 using testsupport::awaitTask;
+using testsupport::kCompany;
+using testsupport::stateFailureOf;
 
 const QString kOtherCompany = QStringLiteral("7c1d9e2f-3a4b-4d5c-8e6f-0a1b2c3d4e5f");
 const QString kGenericSave = QStringLiteral("Unable to save. Check the details and try again.");
 const QString kOfficeOnly = QStringLiteral("Office access is required for this operation.");
 
-template <typename T> QString failureOf(QCoro::Task<T> task)
-{
-    try {
-        awaitTask(std::move(task));
-    } catch (const platform::StateError &error) {
-        return error.message();
-    }
-    return QStringLiteral("<no failure>");
-}
-
-class ShiftRepositoryTest : public documentstest::SignedInBackendFixture
+class ShiftRepositoryTest : public testsupport::SignedInBackendFixture
 {
 protected:
     void SetUp() override
@@ -103,7 +95,7 @@ TEST_F(ShiftRepositoryTest, UpdatingAShiftOfAnotherWorkplaceFailsWithTheSaveSent
     const Json foreign = seed(QStringLiteral("shifts"), row).front();
     Shift shift = shiftFor(amy, monday);
     shift.id = platform::json::stringAt(foreign, "id");
-    EXPECT_EQ(failureOf(repository.updateShift(shift)), kGenericSave);
+    EXPECT_EQ(stateFailureOf(repository.updateShift(shift)), kGenericSave);
     EXPECT_EQ(platform::json::stringAt(storedRow(QStringLiteral("shifts"), shift.id), "company_id"),
               kOtherCompany);
 }
@@ -184,7 +176,7 @@ TEST_F(ShiftRepositoryTest, CoShiftListDropsEntriesWithoutDriverOrReadableTimes)
     EXPECT_EQ(sentOnceTo(QStringLiteral("list_depot_co_shifts")), (Json{{"p_shift_id", "s1"}}));
 
     answer(QStringLiteral("list_depot_co_shifts"), Json::object());
-    EXPECT_EQ(failureOf(repository.listDepotCoShifts("s1")), kGenericSave);
+    EXPECT_EQ(stateFailureOf(repository.listDepotCoShifts("s1")), kGenericSave);
 }
 
 TEST_F(ShiftRepositoryTest, DeletingACancelledShiftNeedsAnOfficeProfile)
@@ -193,7 +185,7 @@ TEST_F(ShiftRepositoryTest, DeletingACancelledShiftNeedsAnOfficeProfile)
     awaitTask(repository.cancelShift(created.id, std::nullopt));
 
     signInAs(UserRole::driver, amy);
-    EXPECT_EQ(failureOf(repository.deleteCancelledShift(created.id)), kOfficeOnly);
+    EXPECT_EQ(stateFailureOf(repository.deleteCancelledShift(created.id)), kOfficeOnly);
     EXPECT_TRUE(nothingSent());
 
     signInAs(UserRole::office, office);

@@ -3,19 +3,20 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
-#include "documents/signed_in_backend_fixture.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
+#include "support/backend/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
+#include "time/company_clock.h"
 #include "workplace/company.h"
 
 namespace shift_service_test {
 
 namespace {
 
-using documentstest::kCompany;
 using platform::DateTime;
 using testsupport::awaitTask;
+using testsupport::kCompany;
 
 // Wednesday 5 March 2025, 10:00 in London (GMT until 30 March).
 const DateTime kNow = DateTime::utc(2025, 3, 5, 10);
@@ -64,7 +65,7 @@ struct Mutation
     std::optional<Shift> previous;
 };
 
-class ShiftServiceTest : public documentstest::SignedInBackendFixture
+class ShiftServiceTest : public testsupport::SignedInBackendFixture
 {
 protected:
     void SetUp() override

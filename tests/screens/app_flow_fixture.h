@@ -1,20 +1,9 @@
 #pragma once
 
-#include <QApplication>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
+#include <QString>
+#include <QWidget>
 
-#include "app/app_bootstrap.h"
-#include "app/app_session.h"
-#include "app/crash_reporting.h"
-#include "app/ui/app_launcher.h"
 #include "app/ui/plimsorra_app.h"
-#include "backend/demo_mode.h"
-#include "devices/device_profile.h"
-#include "localbackend/functions/functions.h"
-#include "platform/routing/router.h"
-#include "platform/ui/router_view.h"
 #include "support/backend/configured_backend_fixture.h"
 
 namespace testsupport {
@@ -28,82 +17,30 @@ protected:
     static inline const QString driverEmail = QStringLiteral("driver@harbour.example");
     static inline const QString password = QStringLiteral("Correct-Horse-7");
 
-    void SetUp() override
-    {
-        ConfiguredBackendFixture::SetUp();
-        localbackend::functions::registerAll(backend());
-        AppBootstrap::resetForTests();
-        CrashReporting::resetForTests();
-        DemoMode::resetForTests();
-        AppSession::resetForTests();
-        company = platform::json::stringAt(
-            seed(QStringLiteral("companies"), Json{{"name", "Harbour Freight"}}).front(), "id");
-    }
+    void SetUp() override;
+    void TearDown() override;
 
-    void TearDown() override
-    {
-        AppLauncher::resetForTests();
-        // The device profile lives for the process: the next case must not inherit a mode.
-        if (DeviceProfile::instance().mode())
-            awaitTask(DeviceProfile::instance().clearMode());
-        AppSession::resetForTests();
-        AppBootstrap::resetForTests();
-        CrashReporting::resetForTests();
-        ConfiguredBackendFixture::TearDown();
-    }
-
-    QString createMember(const QString &email, const QString &role)
-    {
-        const QString id = createUser(email, password);
-        seed(QStringLiteral("profiles"),
-             Json{{"id", id}, {"email", email}, {"display_name", "Robin Marsh"}});
-        seed(QStringLiteral("company_memberships"),
-             Json{{"company_id", company}, {"user_id", id}, {"role", role}});
-        return id;
-    }
-
-    void setStoredDeviceMode(const QString &mode)
-    {
-        preferences->setString(QStringLiteral("plimsorra_device_usage_mode"), mode);
-    }
+    QString createMember(const QString &email, const QString &role);
+    void setStoredDeviceMode(const QString &mode);
 
     // Runs start-up as the host does and waits until the router has moved past "/".
-    void startApp()
-    {
-        SupabaseConfigService::useInProcessBackend(baseUrl().toString(), anonKey());
-        awaitTask(AppLauncher::startApp());
-        app = qobject_cast<PlimSorraApp *>(AppLauncher::content());
-        ASSERT_NE(app, nullptr);
-        app->resize(1280, 800);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app));
-        ASSERT_TRUE(pumpUntil([this] { return location() != QStringLiteral("/"); }));
-    }
+    void startApp();
 
-    QString location() const { return app->router().currentLocation(); }
+    QString location() const;
+    // The page on top; pages that were left may not be deleted yet.
+    QWidget *currentPage() const;
 
-    template <typename T> T *page() const { return qobject_cast<T *>(app->view().currentPage()); }
+    template <typename T> T *page() const { return qobject_cast<T *>(currentPage()); }
 
-    // A widget of the page on top (pages that were left may not be deleted yet).
+    // A widget of the page on top.
     template <typename T> T *find(const QString &objectName) const
     {
-        QWidget *current = app->view().currentPage();
+        QWidget *current = currentPage();
         return current != nullptr ? current->findChild<T *>(objectName) : nullptr;
     }
 
-    void click(QWidget *widget)
-    {
-        ASSERT_NE(widget, nullptr);
-        ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-    }
-
-    void type(const QString &fieldName, const QString &text)
-    {
-        auto *field = find<QLineEdit>(fieldName);
-        ASSERT_NE(field, nullptr) << fieldName.toStdString();
-        field->clear();
-        QTest::keyClicks(field, text);
-    }
+    void click(QWidget *widget);
+    void type(const QString &fieldName, const QString &text);
 
     QString company;
     PlimSorraApp *app = nullptr;

@@ -6,6 +6,8 @@
 
 #include "app_flow_fixture.h"
 #include "devices/device_mode_store.h"
+#include "devices/device_profile.h"
+#include "platform/routing/router.h"
 #include "screens/auth/login_screen.h"
 
 namespace {

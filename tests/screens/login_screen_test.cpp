@@ -1,6 +1,7 @@
 #include "screens/auth/login_screen.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -8,8 +9,11 @@
 #include "account/driver_session_keep_alive.h"
 #include "account/login_preferences_store.h"
 #include "account/office_saved_login_store.h"
+#include "app/app_session.h"
 #include "app/target_platform.h"
 #include "app_flow_fixture.h"
+#include "devices/device_profile.h"
+#include "platform/routing/router.h"
 #include "screens/office/office_app_shell.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "app/office_routes.h"
 #include "app/target_platform.h"
 #include "app/ui/office_route_pages.h"
+#include "platform/registry/platform_services.h"
 #include "support/backend/configured_backend_fixture.h"
 #include "support/gated_secure_store.h"
 #include "widgets/office_shell_scope.h"

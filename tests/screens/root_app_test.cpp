@@ -8,10 +8,16 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "app/crash_reporting.h"
+#include "app/ui/app_launcher.h"
 #include "app/ui/app_theme.h"
 #include "app/ui/dismiss_keyboard.h"
 #include "app_flow_fixture.h"
+#include "devices/device_profile.h"
 #include "platform/async/detached.h"
+#include "platform/errors/errors.h"
+#include "platform/routing/router.h"
+#include "platform/ui/router_view.h"
 #include "screens/device/device_mode_setup_screen.h"
 #include "widgets/office_style.h"
 

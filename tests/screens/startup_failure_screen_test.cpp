@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
 
+#include "app/app_bootstrap.h"
+#include "app/ui/app_launcher.h"
 #include "app_flow_fixture.h"
+#include "backend/supabase_config_service.h"
 #include "screens/device/device_mode_setup_screen.h"
 #include "support/await_task.h"
 

@@ -8,11 +8,14 @@
 #include "sites/supabase_depot_repository.h"
 #include "sites/supabase_depot_verification_zone_repository.h"
 #include "support/backend/configured_backend_fixture.h"
+#include "support/expect_error.h"
 #include "support/fake_session_state.h"
+#include "workplace/company_membership.h"
 
 namespace {
 
 using testsupport::awaitTask;
+using testsupport::stateFailureOf;
 
 const QString kCompanyA = QStringLiteral("0b8f2c1e-4d6a-4c1b-9a53-1f0e2d3c4b5a");
 const QString kCompanyB = QStringLiteral("7c1d9e2f-3a4b-4d5c-8e6f-0a1b2c3d4e5f");
@@ -35,16 +38,6 @@ Json zoneRow(const char *id, const QString &depotId, const QString &companyId, c
     return Json{{"id", id},         {"company_id", companyId}, {"depot_id", depotId},
                 {"name", name},     {"sort_order", sortOrder}, {"active", active},
                 {"latitude", 51.5}, {"longitude", -0.12}};
-}
-
-template <typename T> QString failureOf(QCoro::Task<T> task)
-{
-    try {
-        awaitTask(std::move(task));
-    } catch (const platform::StateError &error) {
-        return error.message();
-    }
-    return QStringLiteral("<no failure>");
 }
 
 QStringList namesOf(const QList<Depot> &depots)
@@ -173,7 +166,7 @@ TEST_F(DepotRepositoryTest, SavingADepotInsertsOrUpdatesItInTheActiveWorkplace)
 TEST_F(DepotRepositoryTest, WritesToAnotherWorkplacesDepotChangeNothing)
 {
     Depot foreign = SupabaseRowMappers::depotFromRow(depotRow(kForeign, kCompanyB, "Mine", true));
-    EXPECT_EQ(failureOf(depots.saveDepot(foreign)),
+    EXPECT_EQ(stateFailureOf(depots.saveDepot(foreign)),
               "Unable to save. Check the details and try again.");
     awaitTask(depots.setDepotActive(false, kForeign));
     awaitTask(depots.deleteDepot(kForeign));
@@ -230,7 +223,7 @@ TEST_F(DepotRepositoryTest, AZoneOfAnotherWorkplaceIsRefusedBeforeAnyTraffic)
     DepotVerificationZone theirs = SupabaseRowMappers::depotVerificationZoneFromRow(
         zoneRow("6f000000-0000-4000-8000-000000000005", kForeign, kCompanyB, "Theirs", 1, true));
     theirs.name = QStringLiteral("Hijacked");
-    EXPECT_EQ(failureOf(zones.saveZone(theirs)),
+    EXPECT_EQ(stateFailureOf(zones.saveZone(theirs)),
               "Cannot save verification zones for another company.");
     EXPECT_TRUE(backend().requestLog().isEmpty());
 
@@ -252,15 +245,16 @@ TEST_F(DepotRepositoryTest, WithoutAWorkplaceEveryOperationFailsFirstButEmptyDel
         const char *name;
         std::function<QString()> run;
     } cases[] = {
-        {"getDepots", [&] { return failureOf(depots.getDepots()); }},
-        {"getActiveDepots", [&] { return failureOf(depots.getActiveDepots()); }},
-        {"saveDepot", [&] { return failureOf(depots.saveDepot(Depot{})); }},
-        {"setDepotActive", [&] { return failureOf(depots.setDepotActive(true, kNorth)); }},
-        {"deleteDepot", [&] { return failureOf(depots.deleteDepot(kNorth)); }},
-        {"getActiveZonesForCompany", [&] { return failureOf(zones.getActiveZonesForCompany()); }},
-        {"getZonesForDepot", [&] { return failureOf(zones.getZonesForDepot(kNorth)); }},
-        {"saveZone", [&] { return failureOf(zones.saveZone(DepotVerificationZone{})); }},
-        {"deleteZone", [&] { return failureOf(zones.deleteZone(QStringLiteral("z"))); }},
+        {"getDepots", [&] { return stateFailureOf(depots.getDepots()); }},
+        {"getActiveDepots", [&] { return stateFailureOf(depots.getActiveDepots()); }},
+        {"saveDepot", [&] { return stateFailureOf(depots.saveDepot(Depot{})); }},
+        {"setDepotActive", [&] { return stateFailureOf(depots.setDepotActive(true, kNorth)); }},
+        {"deleteDepot", [&] { return stateFailureOf(depots.deleteDepot(kNorth)); }},
+        {"getActiveZonesForCompany",
+         [&] { return stateFailureOf(zones.getActiveZonesForCompany()); }},
+        {"getZonesForDepot", [&] { return stateFailureOf(zones.getZonesForDepot(kNorth)); }},
+        {"saveZone", [&] { return stateFailureOf(zones.saveZone(DepotVerificationZone{})); }},
+        {"deleteZone", [&] { return stateFailureOf(zones.deleteZone(QStringLiteral("z"))); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

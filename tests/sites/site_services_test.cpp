@@ -1,20 +1,21 @@
 #include <gtest/gtest.h>
 
+#include "backend/supabase_config_service.h"
 #include "devices/depot_device_service.h"
-#include "documents/signed_in_backend_fixture.h"
 #include "platform/errors/errors.h"
 #include "sites/depot_service.h"
 #include "sites/depot_verification_zone_service.h"
 #include "sites/job_clock_out_zone_service.h"
+#include "support/backend/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
 
 namespace site_services_test {
 
 namespace {
 
-using documentstest::kCompany;
 using testsupport::awaitTask;
 using testsupport::expectStateError;
+using testsupport::kCompany;
 using Zones = DepotVerificationZoneService;
 
 const QString kOtherCompany = QStringLiteral("7c1d9e2f-3a4b-4d5c-8e6f-0a1b2c3d4e5f");
@@ -158,7 +159,7 @@ TEST(DepotVerificationZoneRules, TheSummaryNamesTheRadiusOrTheNumberOfPoints)
     EXPECT_EQ(Zones::geofenceSummary(polygon), "5 points");
 }
 
-class SiteServicesTest : public documentstest::SignedInBackendFixture
+class SiteServicesTest : public testsupport::SignedInBackendFixture
 {
 protected:
     void SetUp() override

@@ -1,7 +1,9 @@
 #include "support/await_task.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <stdexcept>
 
 namespace testsupport {
 
@@ -19,5 +21,25 @@ bool pumpUntil(const std::function<bool()> &condition, std::chrono::milliseconds
     }
     return true;
 }
+
+void detail::settle(const TaskEnd &end, std::chrono::milliseconds timeout)
+{
+    if (!pumpUntil([&end] { return end.done; }, timeout))
+        throw std::runtime_error("awaitTask: the task did not finish in time");
+    if (end.error)
+        std::rethrow_exception(end.error);
+}
+
+template void awaitTask(QCoro::Task<void>, std::chrono::milliseconds);
+template bool awaitTask(QCoro::Task<bool>, std::chrono::milliseconds);
+template int awaitTask(QCoro::Task<int>, std::chrono::milliseconds);
+template QString awaitTask(QCoro::Task<QString>, std::chrono::milliseconds);
+template QStringList awaitTask(QCoro::Task<QStringList>, std::chrono::milliseconds);
+template QByteArray awaitTask(QCoro::Task<QByteArray>, std::chrono::milliseconds);
+template Json awaitTask(QCoro::Task<Json>, std::chrono::milliseconds);
+template QList<Json> awaitTask(QCoro::Task<QList<Json>>, std::chrono::milliseconds);
+template std::optional<QString> awaitTask(QCoro::Task<std::optional<QString>>,
+                                          std::chrono::milliseconds);
+template std::optional<Json> awaitTask(QCoro::Task<std::optional<Json>>, std::chrono::milliseconds);
 
 } // namespace testsupport

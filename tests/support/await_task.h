@@ -1,14 +1,18 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
 #include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
-#include <stdexcept>
+#include <type_traits>
+
+#include "platform/json/json.h"
 
 namespace testsupport {
 
@@ -17,18 +21,22 @@ bool pumpUntil(const std::function<bool()> &condition,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 namespace detail {
-template <typename T> struct TaskOutcome
+struct TaskEnd
 {
     bool done = false;
-    std::optional<T> value;
     std::exception_ptr error;
 };
 
-template <> struct TaskOutcome<void>
+// Pumps until the task has ended and rethrows what it threw; throws when it runs out of time.
+void settle(const TaskEnd &end, std::chrono::milliseconds timeout);
+
+template <typename T> struct TaskOutcome : TaskEnd
 {
-    bool done = false;
-    std::exception_ptr error;
+    std::optional<T> value;
 };
+
+template <> struct TaskOutcome<void> : TaskEnd
+{ };
 
 template <typename T>
 QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> outcome)
@@ -53,12 +61,24 @@ T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono
 {
     auto outcome = std::make_shared<detail::TaskOutcome<T>>();
     [[maybe_unused]] auto driver = detail::drive<T>(std::move(task), outcome);
-    if (!pumpUntil([&] { return outcome->done; }, timeout))
-        throw std::runtime_error("awaitTask: the task did not finish in time");
-    if (outcome->error)
-        std::rethrow_exception(outcome->error);
+    detail::settle(*outcome, timeout);
     if constexpr (!std::is_void_v<T>)
         return std::move(*outcome->value);
 }
+
+// The coroutine behind each awaitTask is costly to instantiate; the kinds of value most tests
+// await are instantiated once, in await_task.cpp.
+extern template void awaitTask(QCoro::Task<void>, std::chrono::milliseconds);
+extern template bool awaitTask(QCoro::Task<bool>, std::chrono::milliseconds);
+extern template int awaitTask(QCoro::Task<int>, std::chrono::milliseconds);
+extern template QString awaitTask(QCoro::Task<QString>, std::chrono::milliseconds);
+extern template QStringList awaitTask(QCoro::Task<QStringList>, std::chrono::milliseconds);
+extern template QByteArray awaitTask(QCoro::Task<QByteArray>, std::chrono::milliseconds);
+extern template Json awaitTask(QCoro::Task<Json>, std::chrono::milliseconds);
+extern template QList<Json> awaitTask(QCoro::Task<QList<Json>>, std::chrono::milliseconds);
+extern template std::optional<QString> awaitTask(QCoro::Task<std::optional<QString>>,
+                                                 std::chrono::milliseconds);
+extern template std::optional<Json> awaitTask(QCoro::Task<std::optional<Json>>,
+                                              std::chrono::milliseconds);
 
 } // namespace testsupport

@@ -1,27 +1,25 @@
 #pragma once
 
 #include <QString>
-#include <gtest/gtest.h>
+#include <functional>
+#include <qcoro/qcorotask.h>
 
-#include "platform/errors/errors.h"
+#include "support/await_task.h"
 
 namespace testsupport {
 
 // The message of the StateError the call throws; a test failure when it throws none.
-template <typename F> QString stateErrorMessage(F &&call)
-{
-    try {
-        call();
-    } catch (const platform::StateError &e) {
-        return e.message();
-    }
-    ADD_FAILURE() << "no StateError was thrown";
-    return {};
-}
+QString stateErrorMessage(const std::function<void()> &call);
+void expectStateError(const std::function<void()> &call, const char *message);
 
-template <typename F> void expectStateError(F &&call, const char *message)
+// The message of the StateError the call throws, as text to compare: "<no failure>" when it
+// throws none, "<not a StateError: ...>" when it throws something else.
+QString stateFailureText(const std::function<void()> &call);
+
+// stateFailureText of awaiting the task.
+template <typename T> QString stateFailureOf(QCoro::Task<T> task)
 {
-    EXPECT_EQ(stateErrorMessage(std::forward<F>(call)).toStdString(), message);
+    return stateFailureText([&task] { awaitTask(std::move(task)); });
 }
 
 } // namespace testsupport

@@ -11,13 +11,13 @@ namespace testsupport {
 class FakeSessionState final : public SessionState
 {
 public:
-    FakeSessionState() { SessionState::setInstance(this); }
-    ~FakeSessionState() override { SessionState::setInstance(nullptr); }
+    FakeSessionState();
+    ~FakeSessionState() override;
     FakeSessionState(const FakeSessionState &) = delete;
     FakeSessionState &operator=(const FakeSessionState &) = delete;
 
-    std::optional<AppUser> currentUser() const override { return user; }
-    std::optional<CompanyMembership> activeMembership() const override { return membership; }
+    std::optional<AppUser> currentUser() const override;
+    std::optional<CompanyMembership> activeMembership() const override;
 
     std::optional<AppUser> user;
     std::optional<CompanyMembership> membership;

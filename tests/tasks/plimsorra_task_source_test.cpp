@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "documents/signed_in_backend_fixture.h"
 #include "platform/time/clock.h"
+#include "support/backend/signed_in_backend_fixture.h"
 
 namespace plimsorra_task_source_test {
 
@@ -17,7 +17,7 @@ const QString kShift = QStringLiteral("5a000000-0000-4000-8000-000000000001");
 const QString kVehicle = QStringLiteral("5b000000-0000-4000-8000-000000000001");
 
 // Amy, signed in as a driver, is on a shift from 08:00 to 16:00 today.
-class PlimsorraTaskSourceTest : public documentstest::SignedInBackendFixture
+class PlimsorraTaskSourceTest : public testsupport::SignedInBackendFixture
 {
 protected:
     void SetUp() override
@@ -26,11 +26,11 @@ protected:
         platform::Clock::setFixedNow(kNow);
         seed(QStringLiteral("vehicles"),
              Json{{"id", kVehicle},
-                  {"company_id", documentstest::kCompany},
+                  {"company_id", testsupport::kCompany},
                   {"registration", "AB12 CDE"}});
         seed(QStringLiteral("shifts"),
              Json{{"id", kShift},
-                  {"company_id", documentstest::kCompany},
+                  {"company_id", testsupport::kCompany},
                   {"driver_id", amy},
                   {"scheduled_start", "2026-12-15T08:00:00Z"},
                   {"scheduled_end", "2026-12-15T16:00:00Z"}});
@@ -47,7 +47,7 @@ protected:
     {
         backend().clearTable(QStringLiteral("companies"));
         seed(QStringLiteral("companies"),
-             Json{{"id", documentstest::kCompany},
+             Json{{"id", testsupport::kCompany},
                   {"name", "Alpha Haulage"},
                   {"require_walkaround_for_shift", required}});
     }
@@ -55,7 +55,7 @@ protected:
     void clockIn(bool out = false)
     {
         Json row{{"shift_id", kShift},
-                 {"company_id", documentstest::kCompany},
+                 {"company_id", testsupport::kCompany},
                  {"driver_id", amy},
                  {"scheduled_start", "2026-12-15T08:00:00Z"},
                  {"scheduled_end", "2026-12-15T16:00:00Z"},
@@ -67,7 +67,7 @@ protected:
 
     void useVehicle(bool checked)
     {
-        Json row{{"company_id", documentstest::kCompany},
+        Json row{{"company_id", testsupport::kCompany},
                  {"shift_id", kShift},
                  {"driver_id", amy},
                  {"vehicle_id", kVehicle},
@@ -144,7 +144,7 @@ TEST_F(PlimsorraTaskSourceTest, TheWholeInboxOverTheSessionCarriesOnPastASourceT
     clockIn();
     for (const QString &driver : {amy, ben}) {
         seed(QStringLiteral("driver_compliance_records"),
-             Json{{"company_id", documentstest::kCompany},
+             Json{{"company_id", testsupport::kCompany},
                   {"driver_id", driver},
                   {"compliance_type_id", "5d000000-0000-4000-8000-000000000001"},
                   {"status", "missing"},

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "backend/supabase_client_provider.h"
 #include "localbackend/functions/workplace.h"
+#include "platform/errors/errors.h"
 #include "platform/supabase/supabase_auth_client.h"
 #include "support/backend/auth_test_support.h"
 #include "support/backend/configured_backend_fixture.h"

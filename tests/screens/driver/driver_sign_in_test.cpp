@@ -4,6 +4,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "app/app_session.h"
 #include "app/target_platform.h"
 #include "screens/app_flow_fixture.h"
 #include "screens/driver/driver_scaffold.h"

@@ -8,13 +8,13 @@
 #include <memory>
 
 #include "backend/company_scope.h"
-#include "checks/checks_backend_fixture.h"
 #include "fleet/shift_vehicle_usage_service.h"
 #include "platform/errors/errors.h"
 #include "platform/routing/router.h"
 #include "platform/ui/action_dialog.h"
 #include "platform/ui/router_view.h"
 #include "support/await_task.h"
+#include "support/backend/checks_backend_fixture.h"
 #include "support/scripted_dialogs.h"
 
 namespace walkaround_cancel_test {
