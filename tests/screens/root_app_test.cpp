@@ -13,6 +13,7 @@
 #include "app_flow_fixture.h"
 #include "platform/async/detached.h"
 #include "screens/device/device_mode_setup_screen.h"
+#include "support/manual_time.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -53,6 +54,7 @@ protected:
 TEST_F(RootAppTest, AFailureNobodyAwaitedIsReportedAndShownForFourSeconds)
 {
     startApp();
+    testsupport::ManualTimers manual;
     auto reporter = std::make_shared<RecordingCrashReporter>();
     CrashReporting::install(reporter);
     AppLauncher::installFailureHandler();
@@ -72,8 +74,10 @@ TEST_F(RootAppTest, AFailureNobodyAwaitedIsReportedAndShownForFourSeconds)
     EXPECT_EQ(bar->findChild<QLabel *>()->text(),
               QStringLiteral("That vehicle is no longer available."));
     QPointer<QFrame> shown(bar);
-    EXPECT_FALSE(pumpUntil([&] { return shown.isNull(); }, std::chrono::milliseconds(3500)));
-    EXPECT_TRUE(pumpUntil([&] { return shown.isNull(); }, std::chrono::milliseconds(1500)));
+    manual.advance(std::chrono::milliseconds(3999));
+    EXPECT_FALSE(shown.isNull());
+    manual.advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(shown.isNull());
 }
 
 TEST_F(RootAppTest, TheRootAppFollowsTheDeviceProfileWithoutANavigation)
