@@ -1,5 +1,6 @@
 #include "support/manual_time.h"
 
+#include <QAbstractAnimation>
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -8,9 +9,21 @@
 
 namespace testsupport {
 
+namespace {
+// Qt's animations take their time from the installed driver: this one reads manual time, and
+// the animations move only when the case advances it.
+class ManualAnimationDriver final : public QAnimationDriver
+{
+public:
+    qint64 elapsed() const override { return platform::ManualTime::now().count(); }
+};
+} // namespace
+
 ManualTimers::ManualTimers()
+    : m_animations(std::make_unique<ManualAnimationDriver>())
 {
     platform::ManualTime::install();
+    m_animations->install();
     // "Now" moves with the timers, from what it reads at the start, so what a timer's work
     // compares against the clock agrees with the time that has passed.
     const platform::DateTime start = platform::Clock::nowUtc();
@@ -22,6 +35,7 @@ ManualTimers::ManualTimers()
 
 ManualTimers::~ManualTimers()
 {
+    m_animations->uninstall();
     platform::ManualTime::uninstall();
 }
 
@@ -34,9 +48,15 @@ void ManualTimers::advance(std::chrono::milliseconds by)
         if (!next || *next > target)
             break;
         platform::ManualTime::advanceTo(*next);
-        drainEvents();
+        settle();
     }
     platform::ManualTime::advanceTo(target);
+    settle();
+}
+
+void ManualTimers::settle()
+{
+    m_animations->advance();
     drainEvents();
 }
 
