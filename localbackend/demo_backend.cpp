@@ -15,6 +15,12 @@ namespace localbackend {
 
 namespace {
 
+std::optional<int> &demoPasswordHashIterations()
+{
+    static std::optional<int> iterations;
+    return iterations;
+}
+
 // No characters that read alike (0/O, 1/l/I).
 QString newPassword()
 {
@@ -91,6 +97,8 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     std::unique_ptr<DemoBackend> demo(new DemoBackend);
     LocalBackendOptions options = LocalBackendOptions::generated();
     options.snapshotPath = snapshotPath;
+    if (demoPasswordHashIterations())
+        options.passwordHashIterations = *demoPasswordHashIterations();
     // Loads the data file when there is one; one that does not load is moved aside.
     demo->m_backend = std::make_unique<LocalBackend>(std::move(options));
     functions::registerAll(*demo->m_backend);
@@ -98,7 +106,11 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     if (saved && QFile::exists(snapshotPath)) {
         demo->m_signIns = *saved;
     } else {
+        // Seeded in memory and written once: a write after every seeded row would make the first
+        // start quadratic in the size of the workplace.
+        demo->m_backend->setSavesEachChange(false);
         demo->m_signIns = seedDemoWorkplace(*demo->m_backend, today, newPassword(), newPassword());
+        demo->m_backend->setSavesEachChange(true);
         if (!demo->m_backend->saveSnapshot())
             throw platform::StateError(
                 QStringLiteral("Could not save the demo data in %1.").arg(dataFolder));
@@ -108,6 +120,11 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     if (!demo->m_backend->listen(0))
         throw platform::StateError(QStringLiteral("Could not start the demo backend."));
     return demo;
+}
+
+void DemoBackend::setPasswordHashIterations(std::optional<int> iterations)
+{
+    demoPasswordHashIterations() = iterations;
 }
 
 } // namespace localbackend

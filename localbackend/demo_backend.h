@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "localbackend/demo_seed.h"
 #include "localbackend/local_backend.h"
@@ -21,6 +22,9 @@ public:
 
     // Throws platform::StateError when the folder cannot be made or written, or no port is free.
     static std::unique_ptr<DemoBackend> start(const QString &dataFolder, const QDate &today);
+    // The cost of the password hashes the backends started from now on make; none: the local
+    // backend's own. Only tests lower it: hashing at full cost is most of a first start's time.
+    static void setPasswordHashIterations(std::optional<int> iterations);
 
     LocalBackend &backend() { return *m_backend; }
     // The office user's sign-in.

@@ -392,7 +392,7 @@ void LocalBackend::changed()
 {
     if (m_realtime)
         m_realtime->publishChanges();
-    if (m_options.snapshotPath.isEmpty())
+    if (m_options.snapshotPath.isEmpty() || !m_savesEachChange)
         return;
     if (!saveSnapshot())
         qCWarning(lcLocalBackend) << "snapshot could not be written to" << m_options.snapshotPath;

@@ -134,6 +134,9 @@ public:
     // Writes the snapshot to the path (the options' path when empty); false on failure.
     bool saveSnapshot(const QString &path = {}) const;
     bool loadSnapshot(const QString &path);
+    // Whether each change is written to the options' path as it happens (the default). Seeding
+    // turns it off and saves once at the end.
+    void setSavesEachChange(bool saves) { m_savesEachChange = saves; }
 
     // Realtime: the change feed served at /realtime/v1/websocket.
     RealtimeHub &realtime() { return *m_realtime; }
@@ -163,6 +166,7 @@ private:
     QList<LoggedRequest> m_log;
     std::unique_ptr<Server> m_server;
     std::unique_ptr<RealtimeHub> m_realtime;
+    bool m_savesEachChange = true;
 };
 
 } // namespace localbackend

@@ -8,6 +8,8 @@
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
+#include "platform/time/timer.h"
+
 namespace platform {
 
 namespace detail {
@@ -53,8 +55,14 @@ QCoro::Task<std::optional<T>> withTimeLimit(QCoro::Task<T> task, std::chrono::mi
     auto race = std::make_shared<detail::TimeLimitRace<T>>();
     // Tasks start eagerly and free themselves when they finish, so the wrapper may go.
     [[maybe_unused]] auto running = detail::settleInto<T>(std::move(task), race);
-    if (!race->done)
-        co_await qCoro(&race->signal, &detail::Settled::settled, limit);
+    if (!race->done) {
+        // The limit runs on the app's timers, so a test moves past it without waiting.
+        Timer limitTimer;
+        limitTimer.setSingleShot(true);
+        QObject::connect(&limitTimer, &Timer::timeout, &race->signal, &detail::Settled::notify);
+        limitTimer.start(limit);
+        co_await qCoro(&race->signal, &detail::Settled::settled);
+    }
     if (!race->done)
         co_return std::nullopt;
     if (race->error)

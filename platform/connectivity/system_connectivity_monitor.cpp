@@ -59,7 +59,7 @@ SystemConnectivityMonitor::SystemConnectivityMonitor(QObject *parent)
     // The backend may answer "unknown" (nothing behind it to ask), so the interfaces are
     // looked at on a poll in every case; a report only goes out when the set changed.
     m_poll.setInterval(pollInterval);
-    connect(&m_poll, &QTimer::timeout, this, &SystemConnectivityMonitor::publishIfChanged);
+    connect(&m_poll, &Timer::timeout, this, &SystemConnectivityMonitor::publishIfChanged);
     m_poll.start();
 }
 

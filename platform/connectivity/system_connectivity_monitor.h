@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QList>
-#include <QTimer>
 
 #include "platform/connectivity/connectivity_monitor.h"
+#include "platform/time/timer.h"
 
 class QNetworkInformation;
 
@@ -31,7 +31,7 @@ private:
     void publishIfChanged();
 
     QNetworkInformation *m_information = nullptr;
-    QTimer m_poll;
+    Timer m_poll;
     QList<ConnectionKind> m_last;
 };
 

@@ -22,13 +22,13 @@ RealtimeChannel::RealtimeChannel(QUrl socketUrl, QString apiKey, TokenSource acc
     , m_listeners(std::move(listeners))
     , m_timing(std::move(timing))
 {
-    m_heartbeat.setInterval(m_timing.heartbeatMs);
+    m_heartbeat.setInterval(std::chrono::milliseconds(m_timing.heartbeatMs));
     m_joinTimeout.setSingleShot(true);
     m_reconnect.setSingleShot(true);
-    connect(&m_heartbeat, &QTimer::timeout, this, &RealtimeChannel::onHeartbeatTick);
-    connect(&m_joinTimeout, &QTimer::timeout, this,
+    connect(&m_heartbeat, &Timer::timeout, this, &RealtimeChannel::onHeartbeatTick);
+    connect(&m_joinTimeout, &Timer::timeout, this,
             [this] { restart(RealtimeChannelStatus::timedOut); });
-    connect(&m_reconnect, &QTimer::timeout, this, &RealtimeChannel::openSocket);
+    connect(&m_reconnect, &Timer::timeout, this, &RealtimeChannel::openSocket);
 }
 
 RealtimeChannel::~RealtimeChannel()
@@ -63,7 +63,7 @@ void RealtimeChannel::openSocket()
     connect(socket, &QWebSocket::disconnected, this,
             [this] { restart(RealtimeChannelStatus::channelError); });
     // The join timer also covers a connection that never opens.
-    m_joinTimeout.start(m_timing.joinTimeoutMs);
+    m_joinTimeout.start(std::chrono::milliseconds(m_timing.joinTimeoutMs));
     socket->open(url);
 }
 
@@ -193,7 +193,7 @@ void RealtimeChannel::restart(RealtimeChannelStatus status)
         return;
     const int step = std::min<int>(m_attempt, m_timing.reconnectBackoffMs.size() - 1);
     ++m_attempt;
-    m_reconnect.start(m_timing.reconnectBackoffMs.at(step));
+    m_reconnect.start(std::chrono::milliseconds(m_timing.reconnectBackoffMs.at(step)));
 }
 
 void RealtimeChannel::dropSocket()

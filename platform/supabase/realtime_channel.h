@@ -3,7 +3,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -11,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "platform/json/json_fwd.h"
+#include "platform/time/timer.h"
 
 class QWebSocket;
 
@@ -85,9 +85,9 @@ private:
     QList<PostgresChangesListener> m_listeners;
     RealtimeTiming m_timing;
     std::unique_ptr<QWebSocket> m_socket;
-    QTimer m_heartbeat;
-    QTimer m_joinTimeout;
-    QTimer m_reconnect;
+    Timer m_heartbeat;
+    Timer m_joinTimeout;
+    Timer m_reconnect;
     int m_ref = 0;
     QString m_joinRef;
     QString m_heartbeatRef; // the heartbeat not answered yet

@@ -190,7 +190,7 @@ SupabaseAuthClient::SupabaseAuthClient(std::weak_ptr<detail::ClientCore> core)
     : m_core(std::move(core))
 {
     m_refreshTimer.setSingleShot(true);
-    connect(&m_refreshTimer, &QTimer::timeout, this,
+    connect(&m_refreshTimer, &Timer::timeout, this,
             [this] { runDetached(autoRefresh(), QStringLiteral("supabase token refresh")); });
 }
 
@@ -571,7 +571,8 @@ void SupabaseAuthClient::scheduleRefresh()
     const int margin = effectiveMargin(*m_session, core->options().refreshMarginSeconds);
     const qint64 dueMs
         = (m_session->expiresAt.microsecondsSince(Clock::nowUtc()) / 1000) - margin * 1000LL;
-    m_refreshTimer.start(static_cast<int>(std::clamp<qint64>(dueMs, 0, 24LL * 3600 * 1000)));
+    m_refreshTimer.start(
+        std::chrono::milliseconds(std::clamp<qint64>(dueMs, 0, 24LL * 3600 * 1000)));
 }
 
 void SupabaseAuthClient::scheduleRetry()
@@ -579,7 +580,8 @@ void SupabaseAuthClient::scheduleRetry()
     auto core = m_core.lock();
     if (!core || !m_session || !core->options().autoRefreshToken)
         return;
-    m_refreshTimer.start(refreshRetryDelaySeconds(m_failedRefreshes, core->options()) * 1000);
+    m_refreshTimer.start(
+        std::chrono::seconds(refreshRetryDelaySeconds(m_failedRefreshes, core->options())));
 }
 
 int SupabaseAuthClient::refreshRetryDelaySeconds(int failedRefreshes, const ClientOptions &options)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -11,6 +10,7 @@
 #include "platform/supabase/auth_types.h"
 #include "platform/supabase/supabase_options.h"
 #include "platform/supabase/supabase_transport.h"
+#include "platform/time/timer.h"
 
 namespace platform {
 class SecureStore;
@@ -120,7 +120,7 @@ private:
     std::exception_ptr m_refreshError;
     bool m_persisting = false;
     int m_failedRefreshes = 0;
-    QTimer m_refreshTimer;
+    Timer m_refreshTimer;
 };
 
 } // namespace platform::supabase

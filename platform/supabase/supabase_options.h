@@ -13,7 +13,8 @@ namespace platform::supabase {
 // background context shorten or switch off what they need to.
 struct ClientOptions
 {
-    // Transfer time-out of every request; a request that stalls longer fails as timed out.
+    // Transfer time-out of every request; a request that stalls longer fails as timed out (0
+    // switches it off).
     int requestTimeoutMs = 30'000;
     // Refresh the access token on a timer this many seconds before it expires, and refresh it
     // before a request when it is that close to expiry.

@@ -8,6 +8,7 @@
 
 #include "platform/supabase/client_core.h"
 #include "platform/supabase/supabase_auth_client.h"
+#include "platform/time/timer.h"
 
 Q_LOGGING_CATEGORY(lcSupabase, "plimsorra.supabase")
 
@@ -40,9 +41,7 @@ ClientCore::ClientCore(QUrl baseUrl, QString publishableKey, ClientOptions optio
     , m_key(std::move(publishableKey))
     , m_options(std::move(options))
     , m_network(std::make_unique<QNetworkAccessManager>())
-{
-    m_network->setTransferTimeout(m_options.requestTimeoutMs);
-}
+{ }
 
 ClientCore::~ClientCore() = default;
 
@@ -146,7 +145,6 @@ NetworkError::Cause causeOf(QNetworkReply::NetworkError error)
 QCoro::Task<HttpResponse> send(std::shared_ptr<ClientCore> core, HttpRequest request)
 {
     QNetworkRequest networkRequest(request.url);
-    networkRequest.setTransferTimeout(core->options().requestTimeoutMs);
     for (const auto &[name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
     // A redirect would carry the apikey and Authorization headers to wherever it points. The
@@ -158,7 +156,21 @@ QCoro::Task<HttpResponse> send(std::shared_ptr<ClientCore> core, HttpRequest req
     elapsed.start();
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
         core->network().sendCustomRequest(networkRequest, request.method, request.body));
+    // The transfer time-out, kept here rather than by Qt so that it runs on the app's timers (a
+    // test passes it without waiting): a transfer that moves no bytes for the time set is
+    // aborted, which reads as timed out. Each byte sent or received starts the wait over.
+    Timer stalled;
+    stalled.setSingleShot(true);
+    QNetworkReply *pending = reply.get();
+    QObject::connect(&stalled, &Timer::timeout, pending, &QNetworkReply::abort);
+    if (core->options().requestTimeoutMs > 0) {
+        const auto moved = [&stalled] { stalled.start(); };
+        QObject::connect(pending, &QNetworkReply::uploadProgress, &stalled, moved);
+        QObject::connect(pending, &QNetworkReply::downloadProgress, &stalled, moved);
+        stalled.start(std::chrono::milliseconds(core->options().requestTimeoutMs));
+    }
     co_await reply.get();
+    stalled.stop();
 
     if (std::optional<NetworkError> failure = transportFailureOf(*reply)) {
         qCDebug(lcSupabase) << request.method << logPath(request.url)

@@ -5,8 +5,9 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
+
+#include "platform/time/timer.h"
 
 namespace platform::ui {
 
@@ -35,7 +36,7 @@ void showTransientMessage(QWidget *window, const QString &text, std::chrono::mil
     bar->move((window->width() - bar->width()) / 2, window->height() - bar->height() - 16);
     bar->show();
     bar->raise();
-    QTimer::singleShot(duration, bar, &QObject::deleteLater);
+    platform::Timer::singleShot(duration, bar, [bar] { bar->deleteLater(); });
 }
 
 } // namespace platform::ui

@@ -9,7 +9,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cmath>
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcoroprocess.h>
@@ -18,6 +17,7 @@
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
 #include "platform/services/device_services.h"
+#include "platform/time/timer.h"
 
 namespace {
 
@@ -329,14 +329,15 @@ QCoro::Task<QString> downloadAndLaunchDesktopInstaller(InstallerDownload downloa
     QNetworkRequest request(download.url);
     std::unique_ptr<QNetworkReply> reply(download.client->get(request));
     // The time-out bounds the wait for the answer to start, not the body.
-    QTimer startTimer;
+    platform::Timer startTimer;
     startTimer.setSingleShot(true);
     bool timedOut = false;
-    QObject::connect(&startTimer, &QTimer::timeout, reply.get(), [&] {
+    QObject::connect(&startTimer, &platform::Timer::timeout, reply.get(), [&] {
         timedOut = true;
         reply->abort();
     });
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &startTimer, &QTimer::stop);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &startTimer,
+                     &platform::Timer::stop);
     startTimer.start(download.timeout);
 
     // Chunks go to the file as they arrive; the frame (and so what the slot refers to) lives

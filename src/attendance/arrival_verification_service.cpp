@@ -1,10 +1,10 @@
 #include "attendance/arrival_verification_service.h"
 
 #include <algorithm>
-#include <qcoro/qcorotimer.h>
 
 #include "attendance/attendance_exception.h"
 #include "attendance/location_diagnostics.h"
+#include "platform/time/timer.h"
 #include "sites/geofence_math.h"
 #include "sites/verification_zone_support.h"
 
@@ -42,7 +42,7 @@ QCoro::Task<LocationResult> ArrivalVerificationService::_takeFix()
 {
     LocationResult result = co_await m_location->getCurrentLocation(maxFixAccuracyMetres);
     if (!result.isSuccess() && result.errorType() == LocationErrorType::inaccurate) {
-        co_await QCoro::sleepFor(m_retryPause);
+        co_await platform::sleepFor(m_retryPause);
         result = co_await m_location->getCurrentLocation(maxFixAccuracyMetres);
     }
     co_return result;

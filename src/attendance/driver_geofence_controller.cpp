@@ -94,12 +94,12 @@ DriverGeofenceController::DriverGeofenceController(Dependencies dependencies, QO
     if (!m_ensureBackgroundPermission)
         m_ensureBackgroundPermission = [] { return BackgroundArrivalPermissionService::ensure(); };
     m_shiftBoundary.setSingleShot(true);
-    connect(&m_shiftBoundary, &QTimer::timeout, this, [this] {
+    connect(&m_shiftBoundary, &platform::Timer::timeout, this, [this] {
         if (m_shiftBoundaryWork)
             m_shiftBoundaryWork();
     });
     m_onSitePoll.setInterval(onSitePollInterval);
-    connect(&m_onSitePoll, &QTimer::timeout, this, [this] {
+    connect(&m_onSitePoll, &platform::Timer::timeout, this, [this] {
         if (m_lifecycle != AppLifecycleState::detached)
             platform::runDetached(_foregroundAttendance(QStringLiteral("on_site_poll")),
                                   QStringLiteral("Geofence on-site poll"));
@@ -429,7 +429,7 @@ std::optional<std::chrono::milliseconds> DriverGeofenceController::shiftBoundary
 {
     if (!m_shiftBoundary.isActive())
         return std::nullopt;
-    return m_shiftBoundary.intervalAsDuration();
+    return m_shiftBoundary.interval();
 }
 
 void DriverGeofenceController::_scheduleShiftBoundary(

@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -23,6 +22,7 @@
 #include "attendance/location_service.h"
 #include "attendance/monitored_depot_plan.h"
 #include "platform/async/generation.h"
+#include "platform/time/timer.h"
 #include "workplace/app_user.h"
 
 // The application's lifecycle as the controller follows it; the UI layer forwards the
@@ -140,8 +140,8 @@ private:
     QPointer<GeofenceEventSource> m_events;
     QMetaObject::Connection m_eventConnection;
     QMetaObject::Connection m_onlineConnection;
-    QTimer m_shiftBoundary;
-    QTimer m_onSitePoll;
+    platform::Timer m_shiftBoundary;
+    platform::Timer m_onSitePoll;
     std::function<void()> m_shiftBoundaryWork;
     bool m_lifecycleObserverRegistered = false;
     bool m_sessionListenerRegistered = false;

@@ -3,12 +3,12 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
-#include <qcoro/qcorotimer.h>
 
 #include "attendance/clock_out_boundary_resolver.h"
 #include "attendance/location_diagnostics.h"
 #include "attendance/shift_matcher.h"
 #include "platform/time/clock.h"
+#include "platform/time/timer.h"
 #include "sites/geofence_math.h"
 #include "sites/verification_zone_support.h"
 
@@ -134,7 +134,7 @@ QCoro::Task<std::optional<GeoLocation>> GeofenceAttendanceHandler::_probeCurrent
     const std::unique_ptr<LocationService> service = m_options.locationServices();
     for (std::size_t attempt = 0; attempt < std::size(probeBoundsMetres); ++attempt) {
         if (attempt > 0)
-            co_await QCoro::sleepFor(m_options.probePause);
+            co_await platform::sleepFor(m_options.probePause);
         const LocationResult result
             = co_await service->getCurrentLocation(probeBoundsMetres[attempt]);
         if (result.isSuccess())

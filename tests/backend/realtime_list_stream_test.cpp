@@ -3,10 +3,11 @@
 #include <QStringList>
 #include <chrono>
 #include <gtest/gtest.h>
-#include <qcoro/qcorotimer.h>
 
 #include "platform/errors/errors.h"
+#include "platform/time/timer.h"
 #include "support/await_task.h"
+#include "support/manual_time.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ private:
     {
         const ScriptedLoad load = m_script.value(m_calls++, ScriptedLoad{QStringLiteral("extra")});
         if (load.delay > 0ms)
-            co_await QCoro::sleepFor(load.delay);
+            co_await platform::sleepFor(load.delay);
         if (load.fails)
             throw platform::StateError(QStringLiteral("Could not load the list."));
         const QString value = load.value;
@@ -65,6 +66,8 @@ protected:
         return stream;
     }
 
+    // The scripted loads' delays pass when the case moves time on.
+    testsupport::ManualTimers manual;
     ListRefreshSignals refresh;
 };
 
@@ -77,7 +80,7 @@ TEST_F(RealtimeListStreamTest, AnOlderReloadThatFinishesLastNeverReplacesTheNewe
     refresh.requestRefresh();
 
     ASSERT_TRUE(testsupport::pumpUntil([&] { return stream->delivered.size() == 2; }));
-    testsupport::pumpUntil([] { return false; }, 300ms);
+    manual.advance(300ms);
 
     EXPECT_EQ(stream->delivered, QStringList({QStringLiteral("first"), QStringLiteral("fast")}));
     EXPECT_TRUE(stream->failures.isEmpty());
@@ -104,7 +107,7 @@ TEST_F(RealtimeListStreamTest, AReloadRunningWhenTheStreamIsCancelledDeliversNot
     refresh.requestRefresh();
     testsupport::awaitTask(stream->cancel());
     refresh.requestRefresh();
-    testsupport::pumpUntil([] { return false; }, 250ms);
+    manual.advance(250ms);
 
     EXPECT_EQ(stream->delivered, QStringList({QStringLiteral("first")}));
 }

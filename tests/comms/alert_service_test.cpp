@@ -6,6 +6,7 @@
 #include "comms_backend_fixture.h"
 #include "platform/errors/errors.h"
 #include "support/await_task.h"
+#include "support/manual_time.h"
 
 using testsupport::awaitTask;
 using testsupport::pumpUntil;
@@ -99,6 +100,8 @@ TEST_F(AlertFeed, AcknowledgeAndResolveCallTheirFunctionsWithTheAlertsId)
 
 TEST_F(AlertFeed, TheStreamYieldsAtOnceAndAgainOnEveryChangeReturnAndRefresh)
 {
+    // The feed's reconnect wait passes when the case moves time on.
+    testsupport::ManualTimers manual;
     addAlert(companyA);
     addAlert(companyA, "resolved");
     addAlert(companyB);
@@ -114,6 +117,8 @@ TEST_F(AlertFeed, TheStreamYieldsAtOnceAndAgainOnEveryChangeReturnAndRefresh)
     EXPECT_EQ(loaded.at(1).at(0).value<QList<Alert>>().size(), 2);
 
     backend().realtime().dropConnections();
+    ASSERT_TRUE(pumpUntil([&] { return manual.untilNextTimer() == std::chrono::seconds(1); }));
+    manual.advance(std::chrono::seconds(1));
     ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 3; }));
 
     AlertService::inboxRefreshSignals().requestRefresh();

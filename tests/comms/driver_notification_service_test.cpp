@@ -5,6 +5,7 @@
 #include "comms/notification_delivery_service.h"
 #include "comms_backend_fixture.h"
 #include "support/await_task.h"
+#include "support/manual_time.h"
 
 using testsupport::awaitTask;
 using testsupport::pumpUntil;
@@ -38,6 +39,8 @@ protected:
 
 TEST_F(DriverInbox, TheStreamYieldsAtOnceAndAgainOnTheWorkplacesChangesReturnsAndRefreshes)
 {
+    // The feed's reconnect wait passes when the case moves time on.
+    testsupport::ManualTimers manual;
     notify(driver);
     const std::unique_ptr<DriverNotificationStream> stream
         = service.streamNotifications(companyA, driver.id);
@@ -54,6 +57,8 @@ TEST_F(DriverInbox, TheStreamYieldsAtOnceAndAgainOnTheWorkplacesChangesReturnsAn
     EXPECT_EQ(listAt(loaded, 1).front().companyId, companyA);
 
     backend().realtime().dropConnections();
+    ASSERT_TRUE(pumpUntil([&] { return manual.untilNextTimer() == std::chrono::seconds(1); }));
+    manual.advance(std::chrono::seconds(1));
     ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 3; }));
 
     DriverNotificationService::inboxRefreshSignals().requestRefresh();

@@ -18,6 +18,7 @@
 #include "backend/demo_mode.h"
 #include "backend/supabase_config_service.h"
 #include "host/host_app.h"
+#include "localbackend/demo_backend.h"
 #include "main.h"
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
@@ -44,6 +45,8 @@ protected:
         SupabaseConfigService::resetForTests();
         AppBootstrap::resetForTests();
         AppSession::resetForTests();
+        // What is proven is the way from a fresh start to the office, not the hashing cost.
+        localbackend::DemoBackend::setPasswordHashIterations(1000);
     }
 
     void TearDown() override
@@ -55,6 +58,7 @@ protected:
         CrashReporting::resetForTests();
         DemoMode::resetForTests();
         SupabaseConfigService::resetForTests();
+        localbackend::DemoBackend::setPasswordHashIterations(std::nullopt);
     }
 
     QTemporaryDir m_home;

@@ -7,7 +7,7 @@
 
 #include "platform/json/json.h"
 
-using localbackend::DemoBackend;
+using Demo = localbackend::DemoBackend;
 
 namespace {
 
@@ -33,13 +33,22 @@ qsizetype rowsNamed(localbackend::LocalBackend &backend, const QString &table, c
     return count;
 }
 
+// The cases check what a start seeds and keeps, not what the passwords cost to hash, which at
+// full cost is most of a start's time: they hash cheaply.
+class DemoBackend : public testing::Test
+{
+protected:
+    void SetUp() override { Demo::setPasswordHashIterations(1000); }
+    void TearDown() override { Demo::setPasswordHashIterations(std::nullopt); }
+};
+
 } // namespace
 
-TEST(DemoBackend, FirstStartSeedsAWorkplaceTheOfficeCanSignInTo)
+TEST_F(DemoBackend, FirstStartSeedsAWorkplaceTheOfficeCanSignInTo)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const auto demo = DemoBackend::start(dir.path(), QDate(2026, 12, 16));
+    const auto demo = Demo::start(dir.path(), QDate(2026, 12, 16));
     EXPECT_TRUE(demo->seeded());
     EXPECT_EQ(demo->backend().baseUrl().host(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(passwordSignInStatus(demo->backend(), demo->signIn().email, demo->signIn().password),
@@ -60,18 +69,18 @@ TEST(DemoBackend, FirstStartSeedsAWorkplaceTheOfficeCanSignInTo)
     EXPECT_GE(backend.rows(QStringLiteral("walkaround_checks")).size(), 3);
     EXPECT_GE(backend.rows(QStringLiteral("defects")).size(), 1);
 
-    QFile signIn(dir.filePath(DemoBackend::signInFileName));
+    QFile signIn(dir.filePath(Demo::signInFileName));
     EXPECT_EQ(signIn.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
 }
 
-TEST(DemoBackend, ALaterStartKeepsTheChangesAndTheSignIn)
+TEST_F(DemoBackend, ALaterStartKeepsTheChangesAndTheSignIn)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QString email;
     QString password;
     {
-        const auto demo = DemoBackend::start(dir.path(), QDate(2026, 12, 16));
+        const auto demo = Demo::start(dir.path(), QDate(2026, 12, 16));
         email = demo->signIn().email;
         password = demo->signIn().password;
         const QString companyId = platform::json::stringAt(
@@ -79,7 +88,7 @@ TEST(DemoBackend, ALaterStartKeepsTheChangesAndTheSignIn)
         demo->backend().insertRows(QStringLiteral("depots"),
                                    Json{{"company_id", companyId}, {"name", "Dover Annexe"}});
     }
-    const auto again = DemoBackend::start(dir.path(), QDate(2026, 12, 23));
+    const auto again = Demo::start(dir.path(), QDate(2026, 12, 23));
     EXPECT_FALSE(again->seeded());
     EXPECT_EQ(again->signIn().email, email);
     EXPECT_EQ(again->signIn().password, password);
@@ -90,17 +99,17 @@ TEST(DemoBackend, ALaterStartKeepsTheChangesAndTheSignIn)
     EXPECT_EQ(passwordSignInStatus(again->backend(), email, password), 200);
 }
 
-TEST(DemoBackend, AnUnreadableDataFileIsKeptAsideAndTheWorkplaceSeededAgain)
+TEST_F(DemoBackend, AnUnreadableDataFileIsKeptAsideAndTheWorkplaceSeededAgain)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    DemoBackend::start(dir.path(), QDate(2026, 12, 16));
-    QFile data(dir.filePath(DemoBackend::snapshotFileName));
+    Demo::start(dir.path(), QDate(2026, 12, 16));
+    QFile data(dir.filePath(Demo::snapshotFileName));
     ASSERT_TRUE(data.open(QIODevice::WriteOnly | QIODevice::Truncate));
     data.write("{ not json");
     data.close();
 
-    const auto demo = DemoBackend::start(dir.path(), QDate(2026, 12, 16));
+    const auto demo = Demo::start(dir.path(), QDate(2026, 12, 16));
     EXPECT_TRUE(demo->seeded());
     EXPECT_EQ(demo->backend().rows(QStringLiteral("companies")).size(), 1);
     const QStringList entries = QDir(dir.path()).entryList(QDir::Files);
@@ -108,13 +117,13 @@ TEST(DemoBackend, AnUnreadableDataFileIsKeptAsideAndTheWorkplaceSeededAgain)
         << entries.join(QLatin1Char(' ')).toStdString();
 }
 
-TEST(DemoBackend, OneDriverSignsInWithAPasswordOfItsOwnThatLaterStartsKeep)
+TEST_F(DemoBackend, OneDriverSignsInWithAPasswordOfItsOwnThatLaterStartsKeep)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     localbackend::DemoSignIn driver;
     {
-        const auto demo = DemoBackend::start(dir.path(), QDate(2026, 12, 16));
+        const auto demo = Demo::start(dir.path(), QDate(2026, 12, 16));
         driver = demo->driverSignIn();
         EXPECT_TRUE(driver.email.endsWith(QStringLiteral("@drivers.solent-freight.demo")));
         EXPECT_GE(driver.password.size(), 12);
@@ -136,25 +145,25 @@ TEST(DemoBackend, OneDriverSignsInWithAPasswordOfItsOwnThatLaterStartsKeep)
                   1);
         EXPECT_GE(rowsNamed(backend, QStringLiteral("shifts"), "driver_id", driverId), 5);
     }
-    const auto again = DemoBackend::start(dir.path(), QDate(2026, 12, 23));
+    const auto again = Demo::start(dir.path(), QDate(2026, 12, 23));
     EXPECT_FALSE(again->seeded());
     EXPECT_EQ(again->driverSignIn().email, driver.email);
     EXPECT_EQ(again->driverSignIn().password, driver.password);
     EXPECT_EQ(passwordSignInStatus(again->backend(), driver.email, driver.password), 200);
 }
 
-TEST(DemoBackend, DataSeededBeforeTheDriverHadAnAccountIsKeptAsideAndSeededAgain)
+TEST_F(DemoBackend, DataSeededBeforeTheDriverHadAnAccountIsKeptAsideAndSeededAgain)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    DemoBackend::start(dir.path(), QDate(2026, 12, 16));
+    Demo::start(dir.path(), QDate(2026, 12, 16));
     // The sign-in file as it was written when only the office could sign in.
-    QFile signIn(dir.filePath(DemoBackend::signInFileName));
+    QFile signIn(dir.filePath(Demo::signInFileName));
     ASSERT_TRUE(signIn.open(QIODevice::WriteOnly | QIODevice::Truncate));
     signIn.write(R"({"email":"office@solent-freight.demo","password":"old-password-1"})");
     signIn.close();
 
-    const auto demo = DemoBackend::start(dir.path(), QDate(2026, 12, 16));
+    const auto demo = Demo::start(dir.path(), QDate(2026, 12, 16));
     EXPECT_TRUE(demo->seeded());
     EXPECT_FALSE(demo->driverSignIn().password.isEmpty());
     EXPECT_EQ(passwordSignInStatus(demo->backend(), demo->driverSignIn().email,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/await_task.h"
+#include "support/manual_time.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ QList<QFrame *> bars(QWidget &window)
 
 TEST(TransientMessage, ANewerMessageReplacesTheOneShowingAndLeavesAfterItsTime)
 {
+    testsupport::ManualTimers manual;
     QWidget window;
     window.resize(800, 600);
     window.show();
@@ -38,7 +40,10 @@ TEST(TransientMessage, ANewerMessageReplacesTheOneShowingAndLeavesAfterItsTime)
     EXPECT_TRUE(window.rect().contains(bar->geometry()));
 
     QPointer<QFrame> shown(bar);
-    EXPECT_TRUE(testsupport::pumpUntil([&] { return shown.isNull(); }));
+    manual.advance(std::chrono::milliseconds(199));
+    EXPECT_FALSE(shown.isNull());
+    manual.advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(shown.isNull());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/registry/platform_services.h"
 #include "support/backend/configured_backend_fixture.h"
 #include "support/gated_secure_store.h"
+#include "support/manual_time.h"
 #include "widgets/office_shell_scope.h"
 
 namespace {
@@ -210,6 +211,9 @@ TEST_F(OfficeAppShellTest, ASignOutFinishingAfterTheShellClosedNavigatesNowhere)
 
 TEST_F(OfficeAppShellTest, TheSidebarStaysClosedWhileMovingBetweenOfficePages)
 {
+    // The slide's time passes when the case moves it on.
+    testsupport::ManualTimers manual;
+    const std::chrono::milliseconds slide(220);
     signInWith({officeMembership(kCompanyA, QStringLiteral("Harbour Coaches"))});
     openShell(QStringLiteral("/office"));
     QWidget *panel = shell->findChild<QWidget *>(QStringLiteral("officeSidebarPanel"));
@@ -218,12 +222,13 @@ TEST_F(OfficeAppShellTest, TheSidebarStaysClosedWhileMovingBetweenOfficePages)
 
     QToolButton *toggle = button(QStringLiteral("officeSidebarToggle"));
     QTest::mouseClick(toggle, Qt::LeftButton);
-    ASSERT_TRUE(pumpUntil([&] { return panel->width() == 0; }));
+    manual.advance(slide);
+    ASSERT_EQ(panel->width(), 0);
     EXPECT_EQ(toggle->toolTip(), QStringLiteral("Show sidebar"));
 
     QTest::mouseClick(destinationButtons().at(1), Qt::LeftButton);
     shell->setPage(new QLabel(QStringLiteral("calendar")));
-    QTest::qWait(50);
+    manual.advance(std::chrono::milliseconds(50));
 
     EXPECT_FALSE(shell->isSidebarOpen());
     EXPECT_EQ(panel, shell->findChild<QWidget *>(QStringLiteral("officeSidebarPanel")));
@@ -231,7 +236,8 @@ TEST_F(OfficeAppShellTest, TheSidebarStaysClosedWhileMovingBetweenOfficePages)
     EXPECT_EQ(shell->sectionLabel(), QStringLiteral("Calendar"));
 
     QTest::mouseClick(toggle, Qt::LeftButton);
-    ASSERT_TRUE(pumpUntil([&] { return panel->width() == 248; }));
+    manual.advance(slide);
+    ASSERT_EQ(panel->width(), 248);
     EXPECT_EQ(toggle->toolTip(), QStringLiteral("Hide sidebar"));
 }
 

@@ -19,6 +19,7 @@
 #include "platform/routing/router.h"
 #include "platform/ui/router_view.h"
 #include "screens/device/device_mode_setup_screen.h"
+#include "support/manual_time.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -59,6 +60,7 @@ protected:
 TEST_F(RootAppTest, AFailureNobodyAwaitedIsReportedAndShownForFourSeconds)
 {
     startApp();
+    testsupport::ManualTimers manual;
     auto reporter = std::make_shared<RecordingCrashReporter>();
     CrashReporting::install(reporter);
     AppLauncher::installFailureHandler();
@@ -78,8 +80,10 @@ TEST_F(RootAppTest, AFailureNobodyAwaitedIsReportedAndShownForFourSeconds)
     EXPECT_EQ(bar->findChild<QLabel *>()->text(),
               QStringLiteral("That vehicle is no longer available."));
     QPointer<QFrame> shown(bar);
-    EXPECT_FALSE(pumpUntil([&] { return shown.isNull(); }, std::chrono::milliseconds(3500)));
-    EXPECT_TRUE(pumpUntil([&] { return shown.isNull(); }, std::chrono::milliseconds(1500)));
+    manual.advance(std::chrono::milliseconds(3999));
+    EXPECT_FALSE(shown.isNull());
+    manual.advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(shown.isNull());
 }
 
 TEST_F(RootAppTest, TheRootAppFollowsTheDeviceProfileWithoutANavigation)

@@ -8,6 +8,7 @@
 #include "scripted_http_server.h"
 #include "support/await_task.h"
 #include "support/gated_secure_store.h"
+#include "support/manual_time.h"
 
 namespace session_lifecycle_test {
 
@@ -245,6 +246,7 @@ TEST(SupabaseAuthSession, OnlyTheServersRefusalOfTheSessionEndsIt)
                     return c.reply;
                 return Reply{200, tokenAnswer("access-1", "refresh-1")};
             });
+            testsupport::ManualTimers manual;
             SessionFixture fixture;
             SupabaseClient client = fixture.makeClient(server.url(), true, /*timeoutMs=*/300);
             if (atStartUp) {
@@ -254,9 +256,15 @@ TEST(SupabaseAuthSession, OnlyTheServersRefusalOfTheSessionEndsIt)
                 ASSERT_FALSE(fixture.states.isEmpty());
                 EXPECT_EQ(fixture.states.first().event, AuthChangeEvent::InitialSession);
                 EXPECT_TRUE(fixture.states.first().session);
+                if (c.reply.stall)
+                    manual.advance(std::chrono::milliseconds(300)); // the request times out
             } else {
                 awaitTask(client.auth().signInWithPassword("a@example.com", "pw"));
-                EXPECT_THROW(awaitTask(client.auth().refreshSession()), platform::AuthError);
+                auto refreshing = client.auth().refreshSession();
+                ASSERT_TRUE(pumpUntil([&] { return countOf(server, kRefreshTarget) == 1; }));
+                if (c.reply.stall)
+                    manual.advance(std::chrono::milliseconds(300));
+                EXPECT_THROW(awaitTask(std::move(refreshing)), platform::AuthError);
             }
 
             if (c.ends) {
@@ -266,8 +274,10 @@ TEST(SupabaseAuthSession, OnlyTheServersRefusalOfTheSessionEndsIt)
                 EXPECT_EQ(fixture.store->peek(kKey), std::nullopt);
             } else {
                 // Kept, and tried again on the retry timer.
-                ASSERT_TRUE(pumpUntil([&] { return countOf(server, kRefreshTarget) == 2; },
-                                      std::chrono::seconds(5)));
+                ASSERT_TRUE(
+                    pumpUntil([&] { return manual.untilNextTimer() == std::chrono::seconds(1); }));
+                manual.advance(std::chrono::seconds(1));
+                ASSERT_TRUE(pumpUntil([&] { return countOf(server, kRefreshTarget) == 2; }));
                 ASSERT_TRUE(client.auth().currentSession());
                 EXPECT_EQ(client.auth().currentSession()->refreshToken, "refresh-1");
                 EXPECT_EQ(fixture.storedRefreshToken(), "refresh-1");

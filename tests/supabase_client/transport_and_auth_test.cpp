@@ -8,6 +8,7 @@
 #include "platform/time/clock.h"
 #include "scripted_http_server.h"
 #include "support/await_task.h"
+#include "support/manual_time.h"
 
 namespace transport_and_auth_test {
 
@@ -110,21 +111,33 @@ TEST(SupabaseTransport, FailuresWithoutAnAnswerNameTheirCause)
         {"host lookup", QUrl(QStringLiteral("https://no-such-host.invalid")),
          platform::NetworkError::Cause::HostLookup},
     };
+    testsupport::ManualTimers manual;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ClientOptions options;
         options.requestTimeoutMs = 300;
         options.secureStore = std::make_shared<platform::InMemorySecureStore>();
         SupabaseClient client(c.url, QStringLiteral("k"), options);
+        // The silent server takes the request and never answers: it times out once time has
+        // moved past the limit.
+        const auto outcomeOf = [&](auto task) {
+            if (c.url == silent.url()) {
+                const qsizetype asked = silent.requests().size();
+                EXPECT_TRUE(
+                    testsupport::pumpUntil([&] { return silent.requests().size() > asked; }));
+                manual.advance(std::chrono::milliseconds(300));
+            }
+            return awaitTask(std::move(task));
+        };
         try {
-            awaitTask(client.from("t").select().execute());
+            outcomeOf(client.from("t").select().execute());
             ADD_FAILURE() << "the read succeeded";
         } catch (const platform::NetworkError &error) {
             EXPECT_EQ(error.cause(), c.cause);
             EXPECT_TRUE(error.textForm().contains(QLatin1String("NetworkException")));
         }
         try {
-            awaitTask(client.auth().signInWithPassword("a@example.com", "pw"));
+            outcomeOf(client.auth().signInWithPassword("a@example.com", "pw"));
             ADD_FAILURE() << "the sign-in succeeded";
         } catch (const platform::AuthError &error) {
             EXPECT_EQ(error.code(), QStringLiteral("network_failure"));
@@ -314,24 +327,32 @@ TEST(SupabaseAuth, TheTimerRefreshesBeforeExpiryAndARefusalSignsOutUnrequested)
             return Reply{400, R"({"error_code":"refresh_token_not_found","msg":"Invalid"})"};
         return Reply{200, tokenAnswer("access", "refresh", 2)};
     });
+    testsupport::ManualTimers manual;
     AuthFixture fixture;
     SupabaseClient client = fixture.makeClient(server.url(), 1);
     QList<AuthState> states;
     QObject context;
     QObject::connect(&client.auth(), &platform::supabase::SupabaseAuthClient::authStateChanged,
                      &context, [&states](const AuthState &state) { states.append(state); });
+    // The token lasts two seconds and the margin is one: the timer is due within a second.
+    const auto refreshDueWithinASecond = [&manual] {
+        const std::optional<std::chrono::milliseconds> next = manual.untilNextTimer();
+        return next && *next <= std::chrono::seconds(1);
+    };
     awaitTask(client.auth().signInWithPassword("a@example.com", "pw"));
 
+    ASSERT_TRUE(testsupport::pumpUntil(refreshDueWithinASecond));
+    manual.advance(std::chrono::seconds(1));
     ASSERT_TRUE(testsupport::pumpUntil(
-        [&] { return countOf(server, "/auth/v1/token?grant_type=refresh_token") >= 1; },
-        std::chrono::seconds(5)));
+        [&] { return countOf(server, "/auth/v1/token?grant_type=refresh_token") >= 1; }));
     ASSERT_TRUE(testsupport::pumpUntil([&] { return states.size() >= 2; }));
     EXPECT_EQ(states[1].event, AuthChangeEvent::TokenRefreshed);
 
     refuse = true;
+    ASSERT_TRUE(testsupport::pumpUntil(refreshDueWithinASecond));
+    manual.advance(std::chrono::seconds(1));
     ASSERT_TRUE(
-        testsupport::pumpUntil([&] { return states.back().event == AuthChangeEvent::SignedOut; },
-                               std::chrono::seconds(5)));
+        testsupport::pumpUntil([&] { return states.back().event == AuthChangeEvent::SignedOut; }));
     EXPECT_EQ(states.back().signOutReason, SignOutReason::SessionExpired);
     EXPECT_FALSE(client.auth().currentSession());
     EXPECT_FALSE(fixture.store->peek("test-session"));
@@ -406,6 +427,7 @@ TEST(SupabaseAuth, ARefreshWithoutAUsableAnswerKeepsTheSessionAndTriesAgain)
             return Reply{503, R"({"msg":"upstream unavailable"})"};
         return Reply{200, tokenAnswer(QStringLiteral("access-%1").arg(refreshes), "refresh")};
     });
+    testsupport::ManualTimers manual;
     AuthFixture fixture;
     SupabaseClient client = fixture.makeClient(server.url(), 60, /*autoRefresh=*/true);
     QList<AuthState> states;
@@ -420,9 +442,11 @@ TEST(SupabaseAuth, ARefreshWithoutAUsableAnswerKeepsTheSessionAndTriesAgain)
     EXPECT_EQ(states.back().event, AuthChangeEvent::SignedIn);
 
     // The retry timer (one second in this client) tries again on its own.
+    ASSERT_TRUE(
+        testsupport::pumpUntil([&] { return manual.untilNextTimer() == std::chrono::seconds(1); }));
+    manual.advance(std::chrono::seconds(1));
     ASSERT_TRUE(testsupport::pumpUntil(
-        [&] { return states.back().event == AuthChangeEvent::TokenRefreshed; },
-        std::chrono::seconds(5)));
+        [&] { return states.back().event == AuthChangeEvent::TokenRefreshed; }));
     EXPECT_EQ(client.auth().currentSession()->accessToken, "access-2");
 }
 

@@ -5,15 +5,17 @@
 #include "platform/diagnostics/test_run.h"
 #include "platform/registry/platform_services.h"
 #include "platform/time/clock.h"
+#include "platform/time/timer.h"
 
 namespace {
-// Every case starts from the same ground: a fixed device zone, the real clock and no platform
-// services, so no test depends on the machine or on an earlier case.
+// Every case starts from the same ground: a fixed device zone, the real clock and real timers,
+// and no platform services, so no test depends on the machine or on an earlier case.
 class CleanSlate final : public testing::EmptyTestEventListener
 {
     void OnTestStart(const testing::TestInfo &) override
     {
         platform::Clock::reset();
+        platform::ManualTime::uninstall();
         platform::Clock::setDeviceTimeZone(QTimeZone::utc());
         platform::PlatformServices::reset();
     }

@@ -7,7 +7,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -21,6 +20,7 @@
 #include "backend/company_scope.h"
 #include "backend/user_facing_error.h"
 #include "platform/async/detached.h"
+#include "platform/time/timer.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "workplace/company_service.h"
@@ -538,5 +538,6 @@ void OfficeAppShell::showTransient(const QString &message)
                            m_frame->height() - m_transientLabel->height() - 24);
     m_transientLabel->raise();
     m_transientLabel->show();
-    QTimer::singleShot(4000, m_transientLabel, &QLabel::hide);
+    QLabel *label = m_transientLabel;
+    platform::Timer::singleShot(std::chrono::seconds(4), label, [label] { label->hide(); });
 }
