@@ -1,4 +1,8 @@
+#ifdef PLIMSORRA_TEST_MAIN_WIDGETS
 #include <QApplication>
+#else
+#include <QCoreApplication>
+#endif
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -25,11 +29,17 @@ class CleanSlate final : public testing::EmptyTestEventListener
 int main(int argc, char **argv)
 {
     qputenv(platform::kTestRunEnvironmentVariable, "1");
+#ifdef PLIMSORRA_TEST_MAIN_WIDGETS
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("PlimSorraTests"));
-    QApplication::setApplicationName(QStringLiteral("PlimSorraTests"));
+#else
+    // Tests of the layers below the screens start no GUI: a widget application costs a test
+    // process three times the start-up, and every case runs in a process of its own.
+    QCoreApplication app(argc, argv);
+#endif
+    QCoreApplication::setOrganizationName(QStringLiteral("PlimSorraTests"));
+    QCoreApplication::setApplicationName(QStringLiteral("PlimSorraTests"));
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new CleanSlate);
     return RUN_ALL_TESTS();
