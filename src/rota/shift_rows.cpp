@@ -1,7 +1,6 @@
 #include "rota/shift_rows.h"
 
-#include <limits>
-
+#include "backend/strict_columns.h"
 #include "backend/supabase_row_mappers.h"
 #include "platform/json/text_form.h"
 #include "platform/text/padding.h"
@@ -20,19 +19,10 @@ Json optionalInstant(const std::optional<platform::DateTime> &value)
     return value ? Json(instantText(*value)) : Json(nullptr);
 }
 
-int shiftToInt(qint64 value)
-{
-    if (value > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    if (value < std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
-}
-
 int shiftIntOr(const Json &value, int fallback)
 {
     const std::optional<qint64> parsed = parseInt(value);
-    return parsed ? shiftToInt(*parsed) : fallback;
+    return parsed ? StrictColumns::saturated(*parsed) : fallback;
 }
 
 Json vehicleIdsJson(const QStringList &ids)
