@@ -6,11 +6,15 @@ namespace {
 
 using Status = AvailabilityRequestStatus;
 
-constexpr WireValue<Status> kAvailabilityRequestStatusWire[] = {
-    {Status::draft, "draft"},         {Status::submitted, "submitted"},
-    {Status::approved, "approved"},   {Status::rejected, "rejected"},
-    {Status::cancelled, "cancelled"}, {Status::recordedByOffice, "recorded_by_office"},
-    {Status::completed, "completed"}, {Status::archived, "archived"},
+constexpr WireValue<AvailabilityRequestStatus> kAvailabilityRequestStatusWire[] = {
+    {AvailabilityRequestStatus::draft, "draft"},
+    {AvailabilityRequestStatus::submitted, "submitted"},
+    {AvailabilityRequestStatus::approved, "approved"},
+    {AvailabilityRequestStatus::rejected, "rejected"},
+    {AvailabilityRequestStatus::cancelled, "cancelled"},
+    {AvailabilityRequestStatus::recordedByOffice, "recorded_by_office"},
+    {AvailabilityRequestStatus::completed, "completed"},
+    {AvailabilityRequestStatus::archived, "archived"},
 };
 
 } // namespace
