@@ -217,14 +217,15 @@ QCoro::Task<std::optional<AutomaticAttendanceOutcome>> GeofenceAttendanceHandler
     const std::optional<DepotVerificationZone> matchedZone
         = match.usedLegacyDepotFallback ? std::nullopt : match.zone;
     std::optional<AutomaticAttendanceOutcome> outcome = co_await _verifyMatchedArrival(
-        *matched, depot, zones, event, sent, matchedZone, arrival, stillCurrent);
+        *matched, depot, zones, driverId, event, sent, matchedZone, arrival, stillCurrent);
     co_return outcome;
 }
 
 QCoro::Task<std::optional<AutomaticAttendanceOutcome>>
 GeofenceAttendanceHandler::_verifyMatchedArrival(Shift shift, Depot depot,
                                                  QList<DepotVerificationZone> zones,
-                                                 GeofenceEvent event, ResolvedLocation location,
+                                                 QString driverId, GeofenceEvent event,
+                                                 ResolvedLocation location,
                                                  std::optional<DepotVerificationZone> matchedZone,
                                                  platform::DateTime arrival,
                                                  StillCurrent stillCurrent)
@@ -240,6 +241,7 @@ GeofenceAttendanceHandler::_verifyMatchedArrival(Shift shift, Depot depot,
     pending.accuracyMetres = sentAccuracy;
     pending.detectedAt = arrival;
     pending.sourceEventId = sourceEventId;
+    pending.driverId = driverId;
     if (matchedZone)
         pending.verificationZoneId = matchedZone->id;
 

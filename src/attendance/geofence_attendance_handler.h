@@ -98,7 +98,7 @@ private:
     // The server half of an enter that matched a shift.
     QCoro::Task<std::optional<AutomaticAttendanceOutcome>>
     _verifyMatchedArrival(Shift shift, Depot depot, QList<DepotVerificationZone> zones,
-                          GeofenceEvent event, ResolvedLocation location,
+                          QString driverId, GeofenceEvent event, ResolvedLocation location,
                           std::optional<DepotVerificationZone> matchedZone,
                           platform::DateTime arrival, StillCurrent stillCurrent);
     QCoro::Task<std::optional<ResolvedLocation>>

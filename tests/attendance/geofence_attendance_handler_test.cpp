@@ -166,6 +166,7 @@ TEST_F(GeofenceAttendanceHandlerTest, OnlyInconclusiveAnswersQueueOneRetryForThe
             EXPECT_EQ(queued.front().detectedAt, kArrival);
             EXPECT_EQ(queued.front().accuracyMetres, 10.0);
             EXPECT_FALSE(queued.front().verificationZoneId.has_value());
+            EXPECT_EQ(queued.front().driverId, amy);
         }
     }
 }
