@@ -1,7 +1,9 @@
 #include "attendance/driver_geofence_controller.h"
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <algorithm>
+#include <exception>
 
 #include "app/app_session.h"
 #include "attendance/geofence_monitor_snapshot.h"
@@ -191,9 +193,13 @@ QCoro::Task<> DriverGeofenceController::reconcile(QString reason)
         m_onSitePoll.stop();
         m_plans.clear();
         m_monitoringStarted = false;
-        co_await m_service->stopMonitoring();
+        // The signed-out driver's markers and snapshot go whatever the platform makes of the
+        // stop: left behind, the background would act on them for nobody.
+        const StopOutcome stopped = co_await _stopMonitoring();
         co_await m_guard.clearAll();
         co_await m_snapshots.clear();
+        if (stopped.failure)
+            std::rethrow_exception(stopped.failure);
         co_return;
     }
     const StillCurrent current = _stillCurrent();
@@ -212,9 +218,16 @@ QCoro::Task<> DriverGeofenceController::reconcile(QString reason)
         _cancelShiftBoundary();
         m_onSitePoll.stop();
         m_monitoringStarted = false;
-        co_await m_service->stopMonitoring();
+        // A snapshot of plans that no longer exist must not outlive a failed stop either.
+        const StopOutcome stopped = co_await _stopMonitoring();
+        if (!current())
+            co_return;
         co_await m_snapshots.clear();
+        if (stopped.failure)
+            std::rethrow_exception(stopped.failure);
         const GeofenceReadiness readiness = co_await m_service->getReadiness();
+        if (!current())
+            co_return;
         co_await _recordDiagnostics(driverId, context.company, plans, readiness, noPlansSummary);
         co_return;
     }
@@ -231,6 +244,8 @@ QCoro::Task<> DriverGeofenceController::reconcile(QString reason)
 
     if (!allowsRegistering(readiness.permissionState)) {
         co_await m_snapshots.save(snapshot);
+        if (!current())
+            co_return;
         m_onSitePoll.stop();
         co_await _recordDiagnostics(driverId, context.company, plans, readiness,
                                     permissionRequiredSummary);
@@ -238,6 +253,10 @@ QCoro::Task<> DriverGeofenceController::reconcile(QString reason)
     }
 
     co_await m_service->registerMonitoringPlans(plans);
+    // A sign-out or a change of driver during the registration has cleared the snapshot: this
+    // driver's plans must not come back into it.
+    if (!current())
+        co_return;
     co_await m_snapshots.save(snapshot);
     if (!current())
         co_return;
@@ -257,8 +276,14 @@ QCoro::Task<> DriverGeofenceController::reconcile(QString reason)
                           });
         }
     }
+    if (!current())
+        co_return;
     co_await _drainPendingEvents();
+    if (!current())
+        co_return;
     co_await _drainOutbox();
+    if (!current())
+        co_return;
     co_await _alreadyInsideCheck(context.company);
     if (!current())
         co_return;
@@ -320,9 +345,22 @@ QCoro::Task<GeofenceReadiness> DriverGeofenceController::readiness()
 
 QCoro::Task<> DriverGeofenceController::_drainPendingEvents()
 {
-    const QList<GeofenceEvent> events = co_await m_guard.drainPendingEvents();
-    for (const GeofenceEvent &event : events)
+    // One replay at a time: two would hand the same queued events to the handler twice.
+    if (m_replayingPendingEvents)
+        co_return;
+    m_replayingPendingEvents = true;
+    const auto replayEnded = qScopeGuard([this] { m_replayingPendingEvents = false; });
+    const StillCurrent current = _stillCurrent();
+    const QList<GeofenceEvent> events = co_await m_guard.pendingEvents();
+    for (const GeofenceEvent &event : events) {
+        if (!current())
+            co_return;
         co_await handleRegionEvent(event);
+        // Handling may have been skipped for a driver who is gone; the event then stays queued.
+        if (!current())
+            co_return;
+        co_await m_guard.removePendingEvent(event);
+    }
 }
 
 QCoro::Task<> DriverGeofenceController::_drainOutboxDetached()
@@ -347,6 +385,17 @@ QCoro::Task<> DriverGeofenceController::onDriverSessionReady(QString reason)
     co_await m_ensureBackgroundPermission();
     co_await reconcile(reason);
     co_await reconcileForegroundAttendance(reason);
+}
+
+QCoro::Task<DriverGeofenceController::StopOutcome> DriverGeofenceController::_stopMonitoring()
+{
+    StopOutcome outcome;
+    try {
+        co_await m_service->stopMonitoring();
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    co_return outcome;
 }
 
 QCoro::Task<int> DriverGeofenceController::_drainOutbox()

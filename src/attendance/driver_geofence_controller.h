@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -113,6 +114,12 @@ private:
     static QString _sessionKey(const GeofenceSessionView &view);
     StillCurrent _stillCurrent() const;
     QCoro::Task<> _drainPendingEvents();
+    // The service's failure to stop (none when it stopped), caught so that clearing can follow.
+    struct StopOutcome
+    {
+        std::exception_ptr failure;
+    };
+    QCoro::Task<StopOutcome> _stopMonitoring();
     QCoro::Task<int> _drainOutbox();
     QCoro::Task<> _drainOutboxDetached();
     QCoro::Task<> _foregroundAttendance(QString reason);
@@ -147,6 +154,7 @@ private:
     bool m_sessionListenerRegistered = false;
     bool m_permissionRequested = false;
     bool m_monitoringStarted = false;
+    bool m_replayingPendingEvents = false;
     AppLifecycleState m_lifecycle = AppLifecycleState::resumed;
     QList<MonitoredDepotPlan> m_plans;
 

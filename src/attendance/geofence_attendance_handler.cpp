@@ -114,7 +114,8 @@ GeofenceAttendanceHandler::handleEvent(QHash<QString, AttendanceRecord> attendan
         }
         std::optional<AutomaticAttendanceOutcome> outcome = co_await _handleExit(
             std::move(open), std::move(company), std::move(depot), std::move(driverId),
-            std::move(event), std::move(jobTypes), std::move(stillCurrent));
+            std::move(event), std::move(verificationZones), std::move(jobTypes),
+            std::move(stillCurrent));
         co_return outcome;
     }
     // Arriving at a run-out's or a job type's clock-out area is not an arrival at the depot.
@@ -216,14 +217,15 @@ QCoro::Task<std::optional<AutomaticAttendanceOutcome>> GeofenceAttendanceHandler
     const std::optional<DepotVerificationZone> matchedZone
         = match.usedLegacyDepotFallback ? std::nullopt : match.zone;
     std::optional<AutomaticAttendanceOutcome> outcome = co_await _verifyMatchedArrival(
-        *matched, depot, zones, event, sent, matchedZone, arrival, stillCurrent);
+        *matched, depot, zones, driverId, event, sent, matchedZone, arrival, stillCurrent);
     co_return outcome;
 }
 
 QCoro::Task<std::optional<AutomaticAttendanceOutcome>>
 GeofenceAttendanceHandler::_verifyMatchedArrival(Shift shift, Depot depot,
                                                  QList<DepotVerificationZone> zones,
-                                                 GeofenceEvent event, ResolvedLocation location,
+                                                 QString driverId, GeofenceEvent event,
+                                                 ResolvedLocation location,
                                                  std::optional<DepotVerificationZone> matchedZone,
                                                  platform::DateTime arrival,
                                                  StillCurrent stillCurrent)
@@ -239,6 +241,7 @@ GeofenceAttendanceHandler::_verifyMatchedArrival(Shift shift, Depot depot,
     pending.accuracyMetres = sentAccuracy;
     pending.detectedAt = arrival;
     pending.sourceEventId = sourceEventId;
+    pending.driverId = driverId;
     if (matchedZone)
         pending.verificationZoneId = matchedZone->id;
 
@@ -367,24 +370,29 @@ GeofenceAttendanceHandler::reconcileAlreadyInsideAttendance(
     co_return outcomes;
 }
 
-QCoro::Task<std::optional<AutomaticAttendanceOutcome>>
-GeofenceAttendanceHandler::_handleExit(QList<Shift> openShifts, Company company, Depot depot,
-                                       QString driverId, GeofenceEvent event,
-                                       QList<ShiftNotePreset> jobTypes, StillCurrent stillCurrent)
+QCoro::Task<std::optional<AutomaticAttendanceOutcome>> GeofenceAttendanceHandler::_handleExit(
+    QList<Shift> openShifts, Company company, Depot depot, QString driverId, GeofenceEvent event,
+    QList<DepotVerificationZone> zones, QList<ShiftNotePreset> jobTypes, StillCurrent stillCurrent)
 {
     const platform::DateTime exitAt = event.detectedAt.toUtc();
-    // Without zones a location is always found: the depot's centre is the last resort.
-    const QList<DepotVerificationZone> noZones;
+    // Without active zones a location is always found: the depot's centre is the last resort.
+    // With them the centre proves nothing, as on arrival, and an exit without any position
+    // cannot show that the driver left.
     const std::optional<ResolvedLocation> location
-        = co_await _resolveEventLocation(event, depot, noZones);
+        = co_await _resolveEventLocation(event, depot, zones);
     if (!handlerStillCurrent(stillCurrent))
         co_return std::nullopt;
     if (!isClockOutRegion(event.verificationZoneId)) {
+        if (!location)
+            co_return std::nullopt;
         const std::optional<double> accuracy
             = location->accuracyMetres ? location->accuracyMetres : event.accuracyMetres;
-        // Still inside the depot: the platform's exit was a wobble of the position.
-        if (GeofenceMath::isWithinDepot(depot, accuracyBuffer(accuracy), location->latitude,
-                                        location->longitude))
+        // Still inside, by the match an arrival uses: the platform's exit was a wobble of the
+        // position, or the driver walked from one of the depot's zones into the next. Where the
+        // depot has active zones they are its fence; its own fence may not even cover them.
+        if (VerificationZoneSupport::matchLocation(depot, zones, accuracyBuffer(accuracy),
+                                                   location->latitude, location->longitude)
+                .matched)
             co_return std::nullopt;
     }
     if (!co_await m_guard.shouldProcessExit(depot.id, exitAt) || !handlerStillCurrent(stillCurrent))

@@ -93,11 +93,12 @@ private:
                  QList<DepotVerificationZone> zones, StillCurrent stillCurrent);
     QCoro::Task<std::optional<AutomaticAttendanceOutcome>>
     _handleExit(QList<Shift> openShifts, Company company, Depot depot, QString driverId,
-                GeofenceEvent event, QList<ShiftNotePreset> jobTypes, StillCurrent stillCurrent);
+                GeofenceEvent event, QList<DepotVerificationZone> zones,
+                QList<ShiftNotePreset> jobTypes, StillCurrent stillCurrent);
     // The server half of an enter that matched a shift.
     QCoro::Task<std::optional<AutomaticAttendanceOutcome>>
     _verifyMatchedArrival(Shift shift, Depot depot, QList<DepotVerificationZone> zones,
-                          GeofenceEvent event, ResolvedLocation location,
+                          QString driverId, GeofenceEvent event, ResolvedLocation location,
                           std::optional<DepotVerificationZone> matchedZone,
                           platform::DateTime arrival, StillCurrent stillCurrent);
     QCoro::Task<std::optional<ResolvedLocation>>

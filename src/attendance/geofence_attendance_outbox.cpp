@@ -4,8 +4,11 @@
 
 #include "attendance/attendance_service.h"
 #include "attendance/geofence_transition_guard.h"
+#include "backend/supabase_client_provider.h"
+#include "platform/errors/errors.h"
 #include "platform/json/json.h"
 #include "platform/registry/platform_services.h"
+#include "platform/supabase/supabase_auth_client.h"
 
 namespace {
 
@@ -51,6 +54,20 @@ void writeAll(platform::PreferencesStore &store, const QList<PendingGeofenceAtte
     store.setStringList(GeofenceAttendanceOutbox::preferenceKey, texts);
 }
 
+// Whom the server acts for: the backend client's sign-in, in the UI and in the background
+// context alike (the background has no session user of its own).
+std::optional<QString> outboxActingUserId()
+{
+    try {
+        if (const std::optional<platform::supabase::User> user
+            = SupabaseClientProvider::client().auth().currentUser())
+            return user->id;
+    } catch (const platform::StateError &) {
+        // The client is not configured yet: nobody is signed in.
+    }
+    return std::nullopt;
+}
+
 enum class DrainAnswer { confirmed, final, retry };
 
 DrainAnswer answerFor(ArrivalVerificationStatus status)
@@ -86,6 +103,8 @@ Json PendingGeofenceAttendance::toJson() const
     json["sourceEventId"] = sourceEventId;
     if (verificationZoneId)
         json["verificationZoneId"] = *verificationZoneId;
+    if (driverId)
+        json["driverId"] = *driverId;
     return json;
 }
 
@@ -110,6 +129,9 @@ std::optional<PendingGeofenceAttendance> PendingGeofenceAttendance::fromJson(con
     const Json &zone = platform::json::valueAt(json, "verificationZoneId");
     if (!zone.is_null() && !zone.is_string())
         return std::nullopt;
+    const Json &driver = platform::json::valueAt(json, "driverId");
+    if (!driver.is_null() && !driver.is_string())
+        return std::nullopt;
 
     PendingGeofenceAttendance record;
     record.shiftId = *shiftId;
@@ -120,6 +142,7 @@ std::optional<PendingGeofenceAttendance> PendingGeofenceAttendance::fromJson(con
     record.detectedAt = detectedAt->toUtc();
     record.sourceEventId = *sourceEventId;
     record.verificationZoneId = outboxTextAt(json, "verificationZoneId");
+    record.driverId = outboxTextAt(json, "driverId");
     return record;
 }
 
@@ -158,8 +181,17 @@ QCoro::Task<int> GeofenceAttendanceOutbox::drain(AttendanceService attendance,
 {
     GeofenceAttendanceOutbox outbox;
     const QList<PendingGeofenceAttendance> entries = co_await outbox.peekAll();
+    if (entries.isEmpty())
+        co_return 0;
+    const std::optional<QString> actingUser = outboxActingUserId();
+    if (!actingUser)
+        co_return 0; // every call would fail: nobody is signed in to the backend
     int confirmed = 0;
     for (const PendingGeofenceAttendance &entry : entries) {
+        // Another driver's arrival waits for them: sent under this sign-in it would be refused
+        // and dropped for good.
+        if (entry.driverId && *entry.driverId != *actingUser)
+            continue;
         std::optional<ArrivalVerificationOutcome> outcome;
         try {
             outcome = co_await attendance.verifyArrival(entry.shiftId, entry.latitude,

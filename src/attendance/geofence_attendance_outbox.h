@@ -24,8 +24,12 @@ struct PendingGeofenceAttendance
     // The idempotency id every attempt for the shift carries ("geofence_auto_" + shift id).
     QString sourceEventId;
     std::optional<QString> verificationZoneId;
+    // Whose arrival it is: the server acts for whoever is signed in, and another driver's
+    // arrival sent under them would be refused for good. None for entries queued before
+    // entries named their driver.
+    std::optional<QString> driverId;
 
-    // Keys in a fixed order; "verificationZoneId" only when there is a zone.
+    // Keys in a fixed order; "verificationZoneId" and "driverId" only when there is one.
     Json toJson() const;
     // None for anything but an object with every required key of the right kind and a
     // parseable "detectedAt".
@@ -49,7 +53,9 @@ public:
     QCoro::Task<QList<PendingGeofenceAttendance>> peekAll() const;
     QCoro::Task<> remove(QString sourceEventId);
 
-    // Sends every held arrival again, oldest first, and returns how many the server confirmed.
+    // Sends every held arrival of the driver signed in to the backend again, oldest first, and
+    // returns how many the server confirmed; other drivers' arrivals stay queued for them, and
+    // entries that name no driver count as the signed-in driver's, as they did when queued.
     // A confirmation also marks the arrival processed in the guard; a final refusal drops the
     // entry; anything else, a thrown failure included, keeps it for the next drain.
     static QCoro::Task<int> drain(AttendanceService attendance, GeofenceTransitionGuard guard);

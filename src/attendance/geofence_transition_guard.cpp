@@ -236,3 +236,31 @@ QCoro::Task<QList<GeofenceEvent>> GeofenceTransitionGuard::drainPendingEvents()
     }
     co_return events;
 }
+
+QCoro::Task<QList<GeofenceEvent>> GeofenceTransitionGuard::pendingEvents()
+{
+    const auto store = platform::PlatformServices::preferences();
+    QList<GeofenceEvent> events;
+    for (const QString &stored : store->getStringList(pendingEventsKey).value_or(QStringList())) {
+        if (std::optional<GeofenceEvent> event = decodePendingEvent(stored))
+            events.append(std::move(*event));
+    }
+    co_return events;
+}
+
+QCoro::Task<> GeofenceTransitionGuard::removePendingEvent(GeofenceEvent event)
+{
+    const auto store = platform::PlatformServices::preferences();
+    const QString key = pendingEventKey(event);
+    QStringList kept;
+    for (const QString &stored : store->getStringList(pendingEventsKey).value_or(QStringList())) {
+        const std::optional<GeofenceEvent> held = decodePendingEvent(stored);
+        if (held && pendingEventKey(*held) != key)
+            kept.append(stored);
+    }
+    if (kept.isEmpty())
+        store->remove(pendingEventsKey);
+    else
+        store->setStringList(pendingEventsKey, kept);
+    co_return;
+}

@@ -51,4 +51,10 @@ public:
     QCoro::Task<> enqueuePendingEvent(GeofenceEvent event);
     // Takes every queued event, oldest first; unreadable entries are dropped.
     QCoro::Task<QList<GeofenceEvent>> drainPendingEvents();
+    // The queued events, oldest first, left queued: a replay takes each off only once it is
+    // handled, so a failure part-way loses none of the events after it.
+    QCoro::Task<QList<GeofenceEvent>> pendingEvents();
+    // Takes off the entries of the event's de-duplication key, and unreadable ones; entries
+    // queued meanwhile by the other context stay.
+    QCoro::Task<> removePendingEvent(GeofenceEvent event);
 };

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -19,6 +20,15 @@ namespace OutboxJson {
 // The stored array's objects. Nothing stored, or a value that is not an array, is an empty
 // queue; elements that are not objects are skipped. Text that is not JSON throws FormatError.
 QList<Json> readObjects(const platform::PreferencesStore &store, const QString &key);
+
+// Where a queue keeps what it could not read: a JSON array, oldest first, of each spoilt
+// entry as it was stored (the whole stored text, as a string, when that was not JSON).
+QString setAsideKey(const QString &key);
+// Hands each stored object to decode, in order. An entry that cannot be read (decode throws,
+// or the stored text is not JSON) is moved under setAsideKey, logged by its position and the
+// kind of failure only, and the rest of the queue goes on.
+void readDecodable(platform::PreferencesStore &store, const QString &key,
+                   const std::function<void(const Json &)> &decode);
 void writeObjects(platform::PreferencesStore &store, const QString &key,
                   const QList<Json> &objects);
 
@@ -52,7 +62,8 @@ public:
 
     const QString &preferenceKey() const { return m_key; }
 
-    // Fails with the decoding or type error of a spoilt entry; the stored value stays as it was.
+    // A spoilt entry is set aside under OutboxJson::setAsideKey rather than failing the queue:
+    // one bad entry must not hold back every other record, nor lose itself.
     QCoro::Task<QList<Record>> pending() const { co_return read(); }
 
     // Replaces any entry of the same key; the new entry goes to the end.
@@ -75,8 +86,9 @@ private:
     QList<Record> read() const
     {
         QList<Record> records;
-        for (const Json &object : OutboxJson::readObjects(*m_store, m_key))
+        OutboxJson::readDecodable(*m_store, m_key, [&records](const Json &object) {
             records.append(Record::fromJson(object));
+        });
         return records;
     }
 

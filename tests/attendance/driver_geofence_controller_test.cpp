@@ -1,6 +1,7 @@
 #include "attendance/driver_geofence_controller.h"
 
 #include <gtest/gtest.h>
+#include <qcoro/qcorosignal.h>
 
 #include "attendance/geofence_attendance_diagnostics_store.h"
 #include "attendance/geofence_attendance_outbox.h"
@@ -10,6 +11,8 @@
 #include "attendance/scripted_location_service.h"
 #include "backend/connectivity_status_service.h"
 #include "platform/connectivity/connectivity_monitor.h"
+#include "platform/errors/errors.h"
+#include "platform/json/json.h"
 #include "platform/registry/platform_services.h"
 #include "platform/time/clock.h"
 #include "support/backend/signed_in_backend_fixture.h"
@@ -54,6 +57,8 @@ public:
     QCoro::Task<> registerMonitoringPlans(QList<MonitoredDepotPlan> plans) override
     {
         ++registrations;
+        if (registrationGate && !registrationGate->released)
+            return gatedRegistration(std::move(plans));
         return m_mock->registerMonitoringPlans(std::move(plans));
     }
     QCoro::Task<GeofenceEventSource *> startMonitoring() override
@@ -63,6 +68,8 @@ public:
     QCoro::Task<> stopMonitoring() override
     {
         ++stops;
+        if (failStop)
+            return failedStop();
         return m_mock->stopMonitoring();
     }
 
@@ -76,8 +83,24 @@ public:
     int permissionRequests = 0;
     int registrations = 0;
     int stops = 0;
+    // Set: stopping fails as a platform service may when it has lost its regions.
+    bool failStop = false;
+    // Set: a registration waits until the gate opens (a slow platform).
+    std::shared_ptr<attendancetest::FixGate> registrationGate;
 
 private:
+    static QCoro::Task<> failedStop()
+    {
+        throw platform::StateError(QStringLiteral("The region monitor did not stop."));
+        co_return;
+    }
+    QCoro::Task<> gatedRegistration(QList<MonitoredDepotPlan> plans)
+    {
+        const std::shared_ptr<attendancetest::FixGate> gate = registrationGate;
+        co_await qCoro(gate.get(), &attendancetest::FixGate::opened);
+        co_await m_mock->registerMonitoringPlans(std::move(plans));
+    }
+
     std::unique_ptr<MockGeofenceService> m_mock;
 };
 
@@ -360,6 +383,90 @@ TEST_F(DriverGeofenceControllerTest, ComingBackOnlineDrainsTheOutbox)
         [&] { return awaitTask(GeofenceTransitionGuard().hasProcessedShift(shiftId)); }));
     EXPECT_TRUE(awaitTask(GeofenceAttendanceOutbox().peekAll()).isEmpty());
     EXPECT_EQ(sentTo(QStringLiteral("verify_arrival")).size(), 1);
+}
+
+TEST_F(DriverGeofenceControllerTest, ReplayedEventsFromAFailedOneOnStayQueuedForTheNextReconcile)
+{
+    // Outside the shift's arrival window, so each replayed enter becomes presence evidence.
+    seedShift("7a000000-0000-4000-8000-0000000000a1", kDepotA, kNow.addSeconds(2 * 3600));
+    make(GeofencePermissionState::backgroundAllowed);
+    GeofenceTransitionGuard guard;
+    const QString depots[] = {kDepotA, kDepotB, kDepotA};
+    for (int i = 0; i < 3; ++i) {
+        GeofenceEvent event;
+        event.depotId = depots[i];
+        event.transition = GeofenceTransition::enter;
+        event.detectedAt = kNow.addSeconds(-60 * (10 - i));
+        event.latitude = kLatitude;
+        event.longitude = kLongitude;
+        event.accuracyMetres = 5;
+        awaitTask(guard.enqueuePendingEvent(event));
+    }
+    // The phone goes offline after each piece of evidence it sends and is back online by the
+    // next reconcile.
+    bool offline = false;
+    QStringList sentFor;
+    backend().registerRpc(QStringLiteral("submit_presence_evidence"),
+                          [&offline, &sentFor](const localbackend::RpcCall &call) -> Json {
+                              if (offline)
+                                  throw platform::RestError(QStringLiteral("Offline."),
+                                                            QStringLiteral("08006"));
+                              sentFor.append(platform::json::stringAt(call.params, "p_depot_id"));
+                              offline = true;
+                              return Json(nullptr);
+                          });
+    const auto queued = [this] {
+        return preferences->getStringList(GeofenceTransitionGuard::pendingEventsKey)
+            .value_or(QStringList())
+            .size();
+    };
+
+    for (qsizetype left : {2, 1}) {
+        SCOPED_TRACE(left);
+        EXPECT_THROW(awaitTask(controller->reconcile(QStringLiteral("refresh"))), platform::Error);
+        EXPECT_EQ(queued(), left);
+        offline = false;
+    }
+    awaitTask(controller->reconcile(QStringLiteral("refresh")));
+    EXPECT_EQ(queued(), 0);
+    EXPECT_EQ(sentFor, (QStringList{kDepotA, kDepotB, kDepotA}));
+}
+
+TEST_F(DriverGeofenceControllerTest, SignOutClearsTheGuardAndTheSnapshotEvenWhenStoppingFails)
+{
+    seedShift("7a000000-0000-4000-8000-0000000000a1", kDepotA, kNow.addSeconds(2 * 3600));
+    make(GeofencePermissionState::backgroundAllowed);
+    awaitTask(controller->reconcile(QStringLiteral("refresh")));
+    ASSERT_TRUE(hasSnapshot());
+    awaitTask(GeofenceTransitionGuard().markOnSite(kDepotA));
+    service->failStop = true;
+
+    view.signedIn = false;
+    EXPECT_THROW(awaitTask(controller->reconcile(QStringLiteral("session"))), platform::Error);
+
+    EXPECT_FALSE(hasSnapshot());
+    EXPECT_FALSE(preferences->contains(GeofenceTransitionGuard::onSiteKey(kDepotA)));
+    EXPECT_FALSE(controller->isOnSitePollRunning());
+    EXPECT_TRUE(controller->currentPlans().isEmpty());
+}
+
+TEST_F(DriverGeofenceControllerTest, ARegistrationThatOutlivesTheDriversSessionSavesNoSnapshot)
+{
+    seedShift("7a000000-0000-4000-8000-0000000000a1", kDepotA, kNow.addSeconds(2 * 3600));
+    make(GeofencePermissionState::backgroundAllowed);
+    service->registrationGate = std::make_shared<attendancetest::FixGate>();
+    QCoro::Task<> reconciling = controller->reconcile(QStringLiteral("refresh"));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return service->registrations == 1; }));
+
+    // The driver signs out while the platform is still registering the regions.
+    view.signedIn = false;
+    controller->onSessionChanged();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return service->stops == 1; }));
+    service->registrationGate->release();
+    awaitTask(std::move(reconciling));
+
+    EXPECT_FALSE(hasSnapshot());
+    EXPECT_FALSE(controller->isOnSitePollRunning());
 }
 
 } // namespace

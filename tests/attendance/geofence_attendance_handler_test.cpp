@@ -166,6 +166,7 @@ TEST_F(GeofenceAttendanceHandlerTest, OnlyInconclusiveAnswersQueueOneRetryForThe
             EXPECT_EQ(queued.front().detectedAt, kArrival);
             EXPECT_EQ(queued.front().accuracyMetres, 10.0);
             EXPECT_FALSE(queued.front().verificationZoneId.has_value());
+            EXPECT_EQ(queued.front().driverId, amy);
         }
     }
 }
@@ -413,6 +414,62 @@ TEST_F(GeofenceAttendanceHandlerTest,
     EXPECT_EQ(sentTo(QStringLiteral("submit_presence_evidence")).size(), 1);
     EXPECT_TRUE(sentTo(QStringLiteral("geofence_clock_out")).isEmpty());
     EXPECT_FALSE(awaitTask(guard.isOnSite(kDepot)));
+}
+
+TEST_F(GeofenceAttendanceHandlerTest, AtAZonedDepotAnExitClocksOutOnlyOnceOutsideEveryZone)
+{
+    // Two touching bays well north of the depot's own 150 m fence, which no longer counts.
+    DepotVerificationZone loading;
+    loading.id = QStringLiteral("2c000000-0000-4000-8000-00000000000a");
+    loading.depotId = kDepot;
+    loading.name = QStringLiteral("Loading bay");
+    loading.latitude = kLatitude + 600 / kMetresPerDegree;
+    loading.longitude = kLongitude;
+    loading.geofenceRadiusMetres = 100;
+    DepotVerificationZone wash = loading;
+    wash.id = QStringLiteral("2c000000-0000-4000-8000-00000000000b");
+    wash.name = QStringLiteral("Wash bay");
+    wash.latitude = kLatitude + 800 / kMetresPerDegree;
+    zones = {loading, wash};
+    AttendanceRecord open;
+    open.id = open.shiftId = kShift;
+    open.actualStart = shift.scheduledStart;
+
+    struct Case
+    {
+        const char *name;
+        std::optional<double> metresNorth;
+        bool clockedOut;
+    };
+    const Case cases[] = {
+        {"a jittery exit still inside the bay left", 650, false},
+        {"a walk into the next bay", 790, false},
+        {"no position and no fix to be had", std::nullopt, false},
+        {"out of every bay", 2'000, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        awaitTask(guard.clearAll());
+        awaitTask(guard.markOnSite(kDepot));
+        answer(QStringLiteral("geofence_clock_out"),
+               attendanceRow(this, "2026-12-15T08:00:00Z", "2026-12-15T15:10:00.000Z"));
+        backend().clearRequestLog();
+        GeofenceEvent exit = enterAt(c.metresNorth.value_or(0), 10);
+        if (!c.metresNorth) {
+            exit.latitude.reset();
+            exit.longitude.reset();
+        }
+        exit.transition = GeofenceTransition::exit;
+        exit.detectedAt = DateTime::utc(2026, 12, 15, 15, 10);
+        exit.verificationZoneId = loading.id;
+
+        const std::optional<AutomaticAttendanceOutcome> outcome = awaitTask(
+            handler->handleEvent({{kShift, open}}, {shift}, company, depot, amy, exit, zones));
+
+        EXPECT_EQ(outcome.has_value(), c.clockedOut);
+        EXPECT_EQ(sentTo(QStringLiteral("geofence_clock_out")).size(), c.clockedOut ? 1 : 0);
+        EXPECT_EQ(awaitTask(guard.isOnSite(kDepot)), !c.clockedOut);
+    }
 }
 
 TEST_F(GeofenceAttendanceHandlerTest, TheAlreadyInsideCheckRetriesAnArrivalTheServerNeverConfirmed)

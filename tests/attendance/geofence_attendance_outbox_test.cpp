@@ -194,6 +194,51 @@ TEST_F(GeofenceAttendanceOutboxTest, AnArrivalQueuedWhileADrainWaitsForTheServer
     EXPECT_EQ(shiftsOf(awaitTask(outbox.peekAll())), QStringList{"s2"});
 }
 
+TEST_F(GeofenceAttendanceOutboxTest, OnASharedDeviceEachDriversArrivalsAreSentOnlyUnderThem)
+{
+    PendingGeofenceAttendance amys = pending(QStringLiteral("amy-shift"));
+    amys.driverId = amy;
+    PendingGeofenceAttendance bens = pending(QStringLiteral("ben-shift"));
+    bens.driverId = ben;
+    // Queued before entries named their driver: taken as the signed-in driver's, as then.
+    const PendingGeofenceAttendance unnamed = pending(QStringLiteral("unnamed-shift"));
+    for (const PendingGeofenceAttendance &record : {amys, bens, unnamed})
+        awaitTask(outbox.enqueue(record));
+    ASSERT_TRUE(stored().at(0).endsWith(",\"driverId\":\"" + amy + "\"}"));
+    // As the hosted backend does, another driver's shift is not eligible: a final answer.
+    const QHash<QString, QString> owners{
+        {"amy-shift", amy}, {"ben-shift", ben}, {"unnamed-shift", ben}};
+    backend().registerRpc(
+        QStringLiteral("verify_arrival"), [owners](const localbackend::RpcCall &call) -> Json {
+            const QString shift = platform::json::stringAt(call.params, "p_shift_id");
+            if (owners.value(shift) != call.caller.userId)
+                return Json{{"status", "not_eligible"}, {"message", "Not yours."}};
+            return Json{{"status", "checked_in"}, {"message", "Welcome."}};
+        });
+    const auto sentShifts = [this] {
+        QStringList shifts;
+        for (const Json &sent : sentTo(QStringLiteral("verify_arrival")))
+            shifts.append(platform::json::stringAt(sent, "p_shift_id"));
+        return shifts;
+    };
+
+    signInAs(UserRole::driver, ben); // Amy's arrival failed offline; Ben takes the phone
+    EXPECT_EQ(
+        awaitTask(GeofenceAttendanceOutbox::drain(AttendanceService(), GeofenceTransitionGuard())),
+        2);
+    EXPECT_EQ(sentShifts(), (QStringList{"ben-shift", "unnamed-shift"}));
+    const QList<PendingGeofenceAttendance> waiting = awaitTask(outbox.peekAll());
+    ASSERT_EQ(waiting.size(), 1);
+    EXPECT_EQ(waiting.front(), amys);
+
+    signInAs(UserRole::driver, amy);
+    EXPECT_EQ(
+        awaitTask(GeofenceAttendanceOutbox::drain(AttendanceService(), GeofenceTransitionGuard())),
+        1);
+    EXPECT_EQ(sentShifts(), QStringList{"amy-shift"});
+    EXPECT_TRUE(awaitTask(outbox.peekAll()).isEmpty());
+}
+
 TEST_F(GeofenceAttendanceOutboxTest, AnEmptyOutboxDrainsWithoutACall)
 {
     EXPECT_EQ(

@@ -213,6 +213,31 @@ TEST_F(GeofenceTransitionGuardTest, PendingEventsKeepEveryFieldAndUnreadableEntr
     EXPECT_EQ(drained.at(2).depotId, "d");
 }
 
+TEST_F(GeofenceTransitionGuardTest, AReplayTakesOffOnlyWhatItHandledAndKeepsWhatCameMeanwhile)
+{
+    const GeofenceEvent first = regionEvent(kDepot, GeofenceTransition::enter, at(7, 58));
+    const GeofenceEvent second = regionEvent(kDepot, GeofenceTransition::exit, at(8, 30));
+    awaitTask(guard.enqueuePendingEvent(first));
+    awaitTask(guard.enqueuePendingEvent(second));
+    QStringList stored = preferences->getStringList(GeofenceTransitionGuard::pendingEventsKey)
+                             .value_or(QStringList());
+    stored.insert(1, QStringLiteral("not an event"));
+    preferences->setStringList(GeofenceTransitionGuard::pendingEventsKey, stored);
+
+    EXPECT_EQ(awaitTask(guard.pendingEvents()), (QList<GeofenceEvent>{first, second}));
+    EXPECT_EQ(awaitTask(guard.pendingEvents()).size(), 2); // looking takes nothing off
+    // The background context queues another event while the first is being handled.
+    const GeofenceEvent third = regionEvent(kDepot, GeofenceTransition::enter, at(9, 0));
+    awaitTask(guard.enqueuePendingEvent(third));
+    awaitTask(guard.removePendingEvent(first));
+    EXPECT_EQ(awaitTask(guard.pendingEvents()), (QList<GeofenceEvent>{second, third}));
+    EXPECT_EQ(preferences->getStringList(GeofenceTransitionGuard::pendingEventsKey)->size(), 2);
+
+    awaitTask(guard.removePendingEvent(second));
+    awaitTask(guard.removePendingEvent(third));
+    EXPECT_FALSE(preferences->contains(GeofenceTransitionGuard::pendingEventsKey));
+}
+
 } // namespace
 
 } // namespace geofence_transition_guard_test

@@ -166,26 +166,68 @@ TEST_F(Outboxes, StoredValuesThatAreNotArraysOrObjectsAreSkippedAndUnknownWordsF
               1u);
 }
 
-TEST_F(Outboxes, ASpoiltEntryFailsEveryOperationAndLeavesTheStoredValue)
+TEST_F(Outboxes, ASpoiltEntryIsSetAsideUnderItsOwnKeyAndTheRestOfTheQueueGoesOn)
 {
     IncidentSubmissionOutbox outbox(m_store);
-    const QString spoilt[] = {
-        QStringLiteral("not json"),
-        QStringLiteral(R"([{"clientOperationId":"x","companyId":"c","driverId":"u",)"
-                       R"("payload":[],"enqueuedAt":"2025-03-05T09:05:30Z"}])"),
-        QStringLiteral(R"([{"clientOperationId":"x","companyId":"c","driverId":"u",)"
-                       R"("payload":{},"enqueuedAt":"yesterday"}])"),
-        QStringLiteral(R"([{"companyId":"c","driverId":"u","payload":{},)"
-                       R"("enqueuedAt":"2025-03-05T09:05:30Z"}])"),
+    const QString key = IncidentSubmissionOutbox::preferenceKeyName;
+    const QString asideKey = key + QStringLiteral("_set_aside");
+    const QString good = QStringLiteral(
+        R"({"clientOperationId":"good","companyId":"c","driverId":"u","action":"submit",)"
+        R"("payload":{},"enqueuedAt":"2025-03-05T09:05:30Z"})");
+    const QString listPayload
+        = QStringLiteral(R"({"clientOperationId":"x","companyId":"c","driverId":"u",)"
+                         R"("payload":[],"enqueuedAt":"2025-03-05T09:05:30Z"})");
+    const QString badTime
+        = QStringLiteral(R"({"clientOperationId":"x","companyId":"c","driverId":"u",)"
+                         R"("payload":{"description":"Mirror clipped"},"enqueuedAt":"yesterday"})");
+    const QString noOperation = QStringLiteral(
+        R"({"companyId":"c","driverId":"u","payload":{},"enqueuedAt":"2025-03-05T09:05:30Z"})");
+    struct Case
+    {
+        const char *name;
+        QString stored;
+        Json setAside; // what the set-aside list gains
+        QStringList kept;
     };
-    for (const QString &value : spoilt) {
-        SCOPED_TRACE(value.toStdString());
-        m_store->setString(IncidentSubmissionOutbox::preferenceKeyName, value);
-        EXPECT_THROW(awaitTask(outbox.pending()), platform::Error);
+    const Case cases[] = {
+        {"a value that is not JSON", QStringLiteral("not json"), Json("not json"), {}},
+        {"a payload that is a list",
+         "[" + listPayload + "," + good + "]",
+         platform::json::parse(listPayload),
+         {"good"}},
+        {"a time that is no time",
+         "[" + good + "," + badTime + "]",
+         platform::json::parse(badTime),
+         {"good"}},
+        {"no operation id", "[" + noOperation + "]", platform::json::parse(noOperation), {}},
+    };
+    qsizetype setAsideSoFar = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_store->setString(key, c.stored);
+        const auto operationIds = [&outbox] {
+            QStringList ids;
+            for (const PendingIncidentSubmission &record : awaitTask(outbox.pending()))
+                ids.append(record.clientOperationId);
+            return ids;
+        };
+
+        EXPECT_EQ(operationIds(), c.kept);
         PendingIncidentSubmission record;
         record.clientOperationId = QStringLiteral("new");
-        EXPECT_THROW(awaitTask(outbox.enqueue(record)), platform::Error);
-        EXPECT_EQ(stored(IncidentSubmissionOutbox::preferenceKeyName), value);
+        record.companyId = QStringLiteral("c");
+        record.driverId = QStringLiteral("u");
+        record.enqueuedAt = kQueuedAt;
+        awaitTask(outbox.enqueue(record));
+        EXPECT_EQ(operationIds(), c.kept + QStringList{QStringLiteral("new")});
+
+        // Set aside once, after what earlier cases set aside, and gone from the queue itself.
+        const Json aside = platform::json::parse(stored(asideKey));
+        ASSERT_TRUE(aside.is_array());
+        ASSERT_EQ(static_cast<qsizetype>(aside.size()), ++setAsideSoFar);
+        EXPECT_EQ(aside.back(), c.setAside);
+        EXPECT_EQ(platform::json::parse(stored(key)).size(),
+                  static_cast<std::size_t>(c.kept.size() + 1));
     }
 }
 
