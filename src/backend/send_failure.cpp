@@ -2,7 +2,7 @@
 
 namespace {
 
-SendFailureKind restFailureKind(const platform::RestError &error)
+SendFailureKind sendFailureKindOfRest(const platform::RestError &error)
 {
     const QString code = error.code().toUpper();
     const int status = error.httpStatus();
@@ -41,7 +41,7 @@ SendFailureKind kindOf(const std::exception &failure)
     if (const auto *mapped = dynamic_cast<const MappedWriteError *>(&failure))
         return kindOf(mapped->cause());
     if (const auto *rest = dynamic_cast<const platform::RestError *>(&failure))
-        return restFailureKind(*rest);
+        return sendFailureKindOfRest(*rest);
     // Network errors, guards that fail before anything is sent, answers of the wrong shape.
     return SendFailureKind::unanswered;
 }

@@ -35,29 +35,31 @@ std::optional<QString> savedIdOf(const PendingIncidentSubmission &record,
     return std::nullopt;
 }
 
-bool isReportOf(const PendingIncidentSubmission &record, const QString &driverId,
-                const QString &reportKey)
+bool isIncidentReportOf(const PendingIncidentSubmission &record, const QString &driverId,
+                        const QString &reportKey)
 {
     return record.driverId == driverId && reportKeyOf(record.clientOperationId) == reportKey;
 }
 
-QString formText(const std::optional<QString> &text)
+QString incidentFormText(const std::optional<QString> &text)
 {
     return text.value_or(QString()).trimmed();
 }
 
 // Whether the stored incident holds exactly what the form sent; a creating save leaves no other
 // trace to know its report by.
-bool holdsForm(const Incident &incident, const IncidentDraft &draft)
+bool incidentHoldsForm(const Incident &incident, const IncidentDraft &draft)
 {
     return incident.incidentTypeId == draft.incidentTypeId.value_or(QString())
         && incident.occurredAt.isAtSameMomentAs(draft.occurredAt)
-        && formText(incident.locationDescription) == formText(draft.locationDescription)
-        && formText(incident.description) == formText(draft.description)
-        && formText(incident.weather) == formText(draft.weather)
-        && formText(incident.roadConditions) == formText(draft.roadConditions)
-        && formText(incident.injuriesDescription) == formText(draft.injuriesDescription)
-        && formText(incident.immediateActions) == formText(draft.immediateActions)
+        && incidentFormText(incident.locationDescription)
+        == incidentFormText(draft.locationDescription)
+        && incidentFormText(incident.description) == incidentFormText(draft.description)
+        && incidentFormText(incident.weather) == incidentFormText(draft.weather)
+        && incidentFormText(incident.roadConditions) == incidentFormText(draft.roadConditions)
+        && incidentFormText(incident.injuriesDescription)
+        == incidentFormText(draft.injuriesDescription)
+        && incidentFormText(incident.immediateActions) == incidentFormText(draft.immediateActions)
         && incident.emergencyServicesAttended == draft.emergencyServicesAttended.value_or(false)
         && incident.passengersInvolved == draft.passengersInvolved.value_or(false);
 }
@@ -303,7 +305,7 @@ QCoro::Task<std::optional<QString>> IncidentService::findLostCreate(QString driv
     const QList<PendingIncidentSubmission> queued = co_await m_outbox.pending();
     QList<IncidentDraft> forms;
     for (const PendingIncidentSubmission &record : queued) {
-        if (isReportOf(record, driverId, reportKey) && record.incidentId == kCreating)
+        if (isIncidentReportOf(record, driverId, reportKey) && record.incidentId == kCreating)
             forms.append(IncidentDraft::fromPayload(record.payload));
     }
     if (forms.isEmpty())
@@ -317,7 +319,7 @@ QCoro::Task<std::optional<QString>> IncidentService::findLostCreate(QString driv
         if (incident.status != IncidentStatus::draft)
             continue;
         const bool holdsOne = std::any_of(forms.cbegin(), forms.cend(), [&](const auto &form) {
-            return holdsForm(incident, form);
+            return incidentHoldsForm(incident, form);
         });
         if (holdsOne && (!newest || newest->createdAt.isBefore(incident.createdAt)))
             newest = &incident;
@@ -335,7 +337,7 @@ IncidentService::createOnce(QString driverId, QString reportKey, IncidentDraft d
     // Marked, and on the disk, before the save goes out: if its answer is lost, or the app stops
     // before the id is kept, the next pass looks for the report instead of making a second one.
     const auto markCreating = [&](PendingIncidentSubmission &record) {
-        if (!isReportOf(record, driverId, reportKey))
+        if (!isIncidentReportOf(record, driverId, reportKey))
             return false;
         record.incidentId = kCreating;
         return true;
@@ -376,7 +378,7 @@ QCoro::Task<bool> IncidentService::isStillDraft(std::exception_ptr saveFailure, 
 QCoro::Task<> IncidentService::adoptSavedId(QString driverId, QString reportKey, QString incidentId)
 {
     const auto giveId = [&](PendingIncidentSubmission &record) {
-        if (!isReportOf(record, driverId, reportKey))
+        if (!isIncidentReportOf(record, driverId, reportKey))
             return false;
         record.payload["id"] = incidentId;
         record.incidentId = incidentId;
