@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "backend/carried_sentence.h"
+#include "backend/send_failure.h"
 #include "platform/errors/errors.h"
 
 namespace {
@@ -286,7 +287,7 @@ QString SupabaseWriteErrorMapper::map(std::exception_ptr error, UniqueKey key)
 
 void SupabaseWriteErrorMapper::throwAsStateError(std::exception_ptr error, UniqueKey key)
 {
-    throw platform::StateError(map(error, key));
+    throw MappedWriteError(map(error, key), error);
 }
 
 QString SupabaseWriteErrorMapper::_mapPostgrest(const platform::RestError &error, UniqueKey key)

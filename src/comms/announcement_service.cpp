@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "backend/repository_factory.h"
+#include "backend/send_failure.h"
 #include "comms/announcement_repository.h"
 #include "platform/registry/platform_services.h"
 #include "platform/time/clock.h"
@@ -158,21 +159,31 @@ QCoro::Task<AnnouncementReceipt> AnnouncementService::acknowledge(QString announ
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<int> AnnouncementService::drainReceiptOutbox(QString driverId)
+QCoro::Task<int> AnnouncementService::drainReceiptOutbox(QString driverId, QString companyId)
 {
     const QList<PendingAnnouncementReceipt> pending = co_await m_outbox.pending();
     int sent = 0;
     for (const PendingAnnouncementReceipt &receipt : pending) {
-        if (driverId.isEmpty() || receipt.driverId != driverId)
+        if (driverId.isEmpty() || receipt.driverId != driverId || receipt.companyId != companyId)
             continue;
-        if (receipt.action == PendingAnnouncementReceiptAction::acknowledge)
-            co_await m_repository->acknowledge(
-                receipt.announcementId, receipt.versionId,
-                receipt.wordingSnapshot.value_or(AnnouncementRepository::acknowledgementWording));
-        else
-            co_await m_repository->recordView(receipt.announcementId, receipt.versionId);
+        std::exception_ptr failure;
+        try {
+            if (receipt.action == PendingAnnouncementReceiptAction::acknowledge)
+                co_await m_repository->acknowledge(
+                    receipt.announcementId, receipt.versionId,
+                    receipt.wordingSnapshot.value_or(
+                        AnnouncementRepository::acknowledgementWording));
+            else
+                co_await m_repository->recordView(receipt.announcementId, receipt.versionId);
+            ++sent;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Sending a refused receipt again gets the same answer, so it must not hold back the
+        // receipts behind it.
+        if (failure && SendFailure::kindOf(failure) != SendFailureKind::refused)
+            std::rethrow_exception(failure);
         co_await m_outbox.remove(receipt.clientOperationId);
-        ++sent;
     }
     co_return sent;
 }

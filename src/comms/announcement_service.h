@@ -55,10 +55,13 @@ public:
                                                  std::optional<QString> driverId,
                                                  QString versionId);
 
-    // Sends the driver's queued receipts in the order queued, removing each once the backend
-    // has it, and stops at the first failure, which is raised. Receipts another driver left on
-    // the device stay queued for them. Answers how many were sent.
-    QCoro::Task<int> drainReceiptOutbox(QString driverId);
+    // Sends the driver's queued receipts of the workplace in the order queued, removing each
+    // once the backend has it. Receipts another driver or another workplace left on the device
+    // stay queued for when they are signed in. A receipt the backend refuses for good (the
+    // announcement changed or is gone) is dropped and the drain goes on; any other failure
+    // stops it with that receipt and the later ones queued, and is raised. Answers how many
+    // were sent.
+    QCoro::Task<int> drainReceiptOutbox(QString driverId, QString companyId);
 
     AnnouncementReceiptOutbox &receiptOutbox() { return m_outbox; }
 

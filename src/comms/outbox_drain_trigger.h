@@ -27,8 +27,9 @@ protected:
 
 // Sends what the offline queues hold when sending can work: when a driver signs in and when the
 // device comes back online. The drains themselves belong to the facades; each sends its queue
-// in order, removes what was sent and stops at its first failure. One queue's failure does not
-// keep the others from draining.
+// in order, removes what was sent and what the backend refused for good, and stops at the
+// first failure that leaves a record queued. One queue's failure does not keep the others from
+// draining.
 //
 // One pass at a time: a trigger arriving during a pass makes one more pass after it, so nothing
 // queued meanwhile waits for the next trigger.

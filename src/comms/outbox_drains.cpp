@@ -2,6 +2,7 @@
 
 #include "app/app_session.h"
 #include "app/session_state.h"
+#include "backend/company_scope.h"
 #include "backend/connectivity_status_service.h"
 #include "backend/repository_factory.h"
 #include "comms/announcement_service.h"
@@ -18,7 +19,8 @@ void addAnnouncementReceiptDrain(OutboxDrainTrigger &trigger, const SessionState
         if (!driverId)
             co_return 0;
         AnnouncementService service;
-        co_return co_await service.drainReceiptOutbox(*driverId);
+        co_return co_await service.drainReceiptOutbox(*driverId,
+                                                      CompanyScope(*over).requiredCompanyId());
     });
 }
 

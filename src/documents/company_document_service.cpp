@@ -2,6 +2,7 @@
 
 #include "backend/connectivity_status_service.h"
 #include "backend/repository_factory.h"
+#include "backend/send_failure.h"
 #include "documents/company_document_repository.h"
 #include "platform/errors/errors.h"
 #include "platform/registry/platform_services.h"
@@ -9,6 +10,15 @@
 namespace {
 
 const QString kOfflineReceiptId = QStringLiteral("offline");
+
+std::optional<QString> documentServiceWorkplace(const CompanyScope &scope)
+{
+    try {
+        return scope.requiredCompanyId();
+    } catch (const platform::StateError &) {
+        return std::nullopt;
+    }
+}
 
 } // namespace
 
@@ -194,24 +204,34 @@ QCoro::Task<DocumentReceipt> CompanyDocumentService::acknowledge(CompanyDocument
 QCoro::Task<int> CompanyDocumentService::drainReceiptOutbox()
 {
     const std::optional<QString> userId = signedInUserId();
-    if (!m_isOnline() || !userId)
+    const std::optional<QString> companyId = documentServiceWorkplace(m_scope);
+    if (!m_isOnline() || !userId || !companyId)
         co_return 0;
 
     const QList<PendingDocumentReceiptAction> queued = co_await m_outbox.pending();
     int sent = 0;
     for (const PendingDocumentReceiptAction &action : queued) {
-        if (action.driverId != *userId)
+        if (action.driverId != *userId || action.companyId != *companyId)
             continue;
         const auto documents = repository();
-        if (action.type == PendingDocumentReceiptType::acknowledged) {
-            const QString wording = action.acknowledgementText.value_or(
-                CompanyDocumentRepository::defaultAcknowledgementText);
-            co_await documents->acknowledge(action.documentId, wording);
-        } else {
-            co_await documents->markViewed(action.documentId);
+        std::exception_ptr failure;
+        try {
+            if (action.type == PendingDocumentReceiptType::acknowledged) {
+                const QString wording = action.acknowledgementText.value_or(
+                    CompanyDocumentRepository::defaultAcknowledgementText);
+                co_await documents->acknowledge(action.documentId, wording);
+            } else {
+                co_await documents->markViewed(action.documentId);
+            }
+            ++sent;
+        } catch (...) {
+            failure = std::current_exception();
         }
+        // A receipt refused for good is refused on every pass: it must not hold back the ones
+        // behind it.
+        if (failure && SendFailure::kindOf(failure) != SendFailureKind::refused)
+            std::rethrow_exception(failure);
         co_await m_outbox.remove(action.outboxKey());
-        ++sent;
     }
     co_return sent;
 }

@@ -47,9 +47,11 @@ public:
     // queued. Offline: queues it and answers a provisional receipt with id "offline".
     QCoro::Task<DocumentReceipt> markViewed(CompanyDocument document);
     QCoro::Task<DocumentReceipt> acknowledge(CompanyDocument document);
-    // Sends the signed-in driver's queued receipts in order, removing each once sent; other
-    // drivers' stay. The first failure ends the drain with that failure and leaves the rest
-    // queued. Nothing is done offline or with nobody signed in. Answers how many were sent.
+    // Sends the signed-in driver's queued receipts of the active workplace in order, removing
+    // each once sent; other drivers' and other workplaces' stay for when they are signed in. A
+    // receipt the backend refuses for good (the document is gone) is dropped and the drain goes
+    // on; any other failure ends the drain with that failure and leaves the rest queued.
+    // Nothing is done offline or with nobody signed in. Answers how many were sent.
     QCoro::Task<int> drainReceiptOutbox();
 
     const QList<AppUser> &activeDrivers() const { return m_activeDrivers; }

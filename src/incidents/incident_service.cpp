@@ -1,14 +1,20 @@
 #include "incidents/incident_service.h"
 
 #include <QHash>
+#include <algorithm>
 
 #include "backend/repository_factory.h"
+#include "backend/send_failure.h"
 #include "platform/errors/errors.h"
 #include "platform/registry/platform_services.h"
 
 namespace {
 
 const QString kNeverSaved = QStringLiteral("pending");
+// The incident id of a never-saved report's records while its creating save is out: that save
+// may have been applied with its answer lost, so the next pass looks for the report before
+// creating it again.
+const QString kCreating = QStringLiteral("creating");
 
 // What follows "submit-" or "draft-": the report's id, or the key of a report never saved. The
 // draft and the submission of one report share it.
@@ -23,9 +29,39 @@ std::optional<QString> savedIdOf(const PendingIncidentSubmission &record,
 {
     if (draft.id && !draft.id->isEmpty())
         return draft.id;
-    if (record.incidentId && !record.incidentId->isEmpty() && *record.incidentId != kNeverSaved)
+    if (record.incidentId && !record.incidentId->isEmpty() && *record.incidentId != kNeverSaved
+        && *record.incidentId != kCreating)
         return record.incidentId;
     return std::nullopt;
+}
+
+bool isIncidentReportOf(const PendingIncidentSubmission &record, const QString &driverId,
+                        const QString &reportKey)
+{
+    return record.driverId == driverId && reportKeyOf(record.clientOperationId) == reportKey;
+}
+
+QString incidentFormText(const std::optional<QString> &text)
+{
+    return text.value_or(QString()).trimmed();
+}
+
+// Whether the stored incident holds exactly what the form sent; a creating save leaves no other
+// trace to know its report by.
+bool incidentHoldsForm(const Incident &incident, const IncidentDraft &draft)
+{
+    return incident.incidentTypeId == draft.incidentTypeId.value_or(QString())
+        && incident.occurredAt.isAtSameMomentAs(draft.occurredAt)
+        && incidentFormText(incident.locationDescription)
+        == incidentFormText(draft.locationDescription)
+        && incidentFormText(incident.description) == incidentFormText(draft.description)
+        && incidentFormText(incident.weather) == incidentFormText(draft.weather)
+        && incidentFormText(incident.roadConditions) == incidentFormText(draft.roadConditions)
+        && incidentFormText(incident.injuriesDescription)
+        == incidentFormText(draft.injuriesDescription)
+        && incidentFormText(incident.immediateActions) == incidentFormText(draft.immediateActions)
+        && incident.emergencyServicesAttended == draft.emergencyServicesAttended.value_or(false)
+        && incident.passengersInvolved == draft.passengersInvolved.value_or(false);
 }
 
 std::optional<QString> activeCompanyId(const CompanyScope &scope)
@@ -204,29 +240,149 @@ QCoro::Task<int> IncidentService::drainSubmissionOutbox()
         std::optional<QString> savedId = savedIdOf(record, draft);
         if (!savedId && created.contains(reportKey))
             savedId = created.value(reportKey);
-        draft.id = savedId;
+        if (!savedId)
+            savedId = co_await findLostCreate(driverId, reportKey);
+        const bool submitting = record.action == PendingIncidentAction::submit;
 
-        const Incident saved = co_await m_repository->upsertIncident(draft);
+        QString incidentId;
+        std::exception_ptr failure;
         if (!savedId) {
-            created.insert(reportKey, saved.id);
-            co_await adoptSavedId(driverId, reportKey, saved.id);
+            const std::optional<Incident> saved = co_await createOnce(driverId, reportKey, draft);
+            if (!saved) {
+                co_await m_outbox.remove(record.clientOperationId);
+                continue;
+            }
+            created.insert(reportKey, saved->id);
+            incidentId = saved->id;
+        } else {
+            draft.id = savedId;
+            incidentId = *savedId;
+            try {
+                co_await m_repository->upsertIncident(draft);
+            } catch (...) {
+                failure = std::current_exception();
+            }
         }
-        if (record.action == PendingIncidentAction::submit)
-            co_await m_repository->submitIncident(saved.id);
+        if (failure) {
+            const bool stillDraft = co_await isStillDraft(failure, incidentId);
+            // Past its draft (an earlier pass submitted it, its answer or dequeue lost) or gone:
+            // nothing of this record is left to send.
+            const bool done = !stillDraft;
+            if (!done && !submitting && SendFailure::kindOf(failure) != SendFailureKind::refused)
+                std::rethrow_exception(failure);
+            // A draft refused for good is refused on every pass; a submission still goes on to
+            // submit the saved draft.
+            if (done || !submitting) {
+                co_await m_outbox.remove(record.clientOperationId);
+                continue;
+            }
+        }
+
+        if (submitting) {
+            std::exception_ptr submitFailure;
+            try {
+                co_await m_repository->submitIncident(incidentId);
+            } catch (...) {
+                submitFailure = std::current_exception();
+            }
+            if (submitFailure && SendFailure::kindOf(submitFailure) != SendFailureKind::refused)
+                std::rethrow_exception(submitFailure);
+            // Refused for good: submitting again gets the same answer.
+            if (submitFailure) {
+                co_await m_outbox.remove(record.clientOperationId);
+                continue;
+            }
+        }
         co_await m_outbox.remove(record.clientOperationId);
         ++sent;
     }
     co_return sent;
 }
 
-QCoro::Task<> IncidentService::adoptSavedId(QString driverId, QString reportKey, QString incidentId)
+QCoro::Task<std::optional<QString>> IncidentService::findLostCreate(QString driverId,
+                                                                    QString reportKey)
 {
     const QList<PendingIncidentSubmission> queued = co_await m_outbox.pending();
-    for (PendingIncidentSubmission record : queued) {
-        if (record.driverId != driverId || reportKeyOf(record.clientOperationId) != reportKey)
+    QList<IncidentDraft> forms;
+    for (const PendingIncidentSubmission &record : queued) {
+        if (isIncidentReportOf(record, driverId, reportKey) && record.incidentId == kCreating)
+            forms.append(IncidentDraft::fromPayload(record.payload));
+    }
+    if (forms.isEmpty())
+        co_return std::nullopt;
+
+    const QList<Incident> mine = co_await m_repository->listMyIncidents();
+    const Incident *newest = nullptr;
+    for (const Incident &incident : mine) {
+        // Only a drain submits a report it created, and it knows the id by then: the lost one is
+        // still a draft.
+        if (incident.status != IncidentStatus::draft)
             continue;
+        const bool holdsOne = std::any_of(forms.cbegin(), forms.cend(), [&](const auto &form) {
+            return incidentHoldsForm(incident, form);
+        });
+        if (holdsOne && (!newest || newest->createdAt.isBefore(incident.createdAt)))
+            newest = &incident;
+    }
+    if (!newest)
+        co_return std::nullopt;
+    const QString id = newest->id;
+    co_await adoptSavedId(driverId, reportKey, id);
+    co_return id;
+}
+
+QCoro::Task<std::optional<Incident>>
+IncidentService::createOnce(QString driverId, QString reportKey, IncidentDraft draft)
+{
+    // Marked, and on the disk, before the save goes out: if its answer is lost, or the app stops
+    // before the id is kept, the next pass looks for the report instead of making a second one.
+    const auto markCreating = [&](PendingIncidentSubmission &record) {
+        if (!isIncidentReportOf(record, driverId, reportKey))
+            return false;
+        record.incidentId = kCreating;
+        return true;
+    };
+    co_await m_outbox.revise(markCreating);
+    draft.id.reset();
+    std::exception_ptr failure;
+    try {
+        const Incident saved = co_await m_repository->upsertIncident(draft);
+        co_await adoptSavedId(driverId, reportKey, saved.id);
+        co_return saved;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (SendFailure::kindOf(failure) != SendFailureKind::refused)
+        std::rethrow_exception(failure);
+    // Refused for good: nothing was created, and this form never will be.
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> IncidentService::isStillDraft(std::exception_ptr saveFailure, QString incidentId)
+{
+    if (SendFailure::kindOf(saveFailure) == SendFailureKind::unanswered)
+        std::rethrow_exception(saveFailure);
+    QList<Incident> mine;
+    try {
+        mine = co_await m_repository->listMyIncidents();
+    } catch (...) {
+        std::rethrow_exception(saveFailure);
+    }
+    for (const Incident &incident : mine) {
+        if (incident.id == incidentId)
+            co_return incident.status == IncidentStatus::draft;
+    }
+    co_return false;
+}
+
+QCoro::Task<> IncidentService::adoptSavedId(QString driverId, QString reportKey, QString incidentId)
+{
+    const auto giveId = [&](PendingIncidentSubmission &record) {
+        if (!isIncidentReportOf(record, driverId, reportKey))
+            return false;
         record.payload["id"] = incidentId;
         record.incidentId = incidentId;
-        co_await m_outbox.enqueue(std::move(record));
-    }
+        return true;
+    };
+    co_await m_outbox.revise(giveId);
 }

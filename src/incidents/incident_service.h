@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -63,14 +64,26 @@ public:
 
     // Sends the signed-in driver's queued reports of the active workplace in order: each saved
     // (and submitted, for a submission), then removed. Records of other drivers or workplaces
-    // stay queued. The first failure ends the drain with that failure; what was sent stays
-    // removed. Once a never-saved report has been created, every queued record of that report
-    // is given its id, so a retry or a later record saves over it rather than creating it again.
-    // Answers how many records were sent.
+    // stay queued. Each record is judged on its own: a save the backend refuses is checked
+    // against the incident (past its draft or gone: the record is dropped; still a draft: a
+    // submission goes on to submit it), and a record refused for good is dropped, so neither
+    // holds back the records behind it. A failure without an answer (the connection, the
+    // server) ends the drain with that failure; what was sent stays removed. A never-saved
+    // report is marked before its creating save goes out, and every queued record of the report
+    // is given its id once known, so neither a lost answer nor the app stopping makes a second
+    // report. Answers how many records were sent.
     QCoro::Task<int> drainSubmissionOutbox();
 
 private:
     QCoro::Task<> queue(PendingIncidentSubmission submission);
+    // The report an earlier creating save made with its answer lost, given to its records.
+    QCoro::Task<std::optional<QString>> findLostCreate(QString driverId, QString reportKey);
+    // None when the backend refused the form for good.
+    QCoro::Task<std::optional<Incident>> createOnce(QString driverId, QString reportKey,
+                                                    IncidentDraft draft);
+    // After a refused save: whether the incident is still the driver's draft. Raises the save's
+    // failure when it had no answer or the incident cannot be read.
+    QCoro::Task<bool> isStillDraft(std::exception_ptr saveFailure, QString incidentId);
     QCoro::Task<> adoptSavedId(QString driverId, QString reportKey, QString incidentId);
 
     std::unique_ptr<IncidentRepository> m_repository;

@@ -52,5 +52,20 @@ PendingIncidentSubmission PendingIncidentSubmission::fromJson(const Json &json)
 
 IncidentSubmissionOutbox::IncidentSubmissionOutbox(
     std::shared_ptr<platform::PreferencesStore> store)
-    : RecordOutbox(preferenceKeyName, std::move(store))
+    : RecordOutbox(preferenceKeyName, store)
+    , m_store(std::move(store))
 { }
+
+QCoro::Task<>
+IncidentSubmissionOutbox::revise(std::function<bool(PendingIncidentSubmission &)> change)
+{
+    QList<Json> objects = OutboxJson::readObjects(*m_store, preferenceKeyName);
+    for (Json &object : objects) {
+        PendingIncidentSubmission record = PendingIncidentSubmission::fromJson(object);
+        if (change(record))
+            object = record.toJson();
+    }
+    OutboxJson::writeObjects(*m_store, preferenceKeyName, objects);
+    m_store->flush();
+    co_return;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,4 +43,12 @@ public:
     static inline const QString preferenceKeyName = QStringLiteral("incident_submission_outbox_v1");
 
     explicit IncidentSubmissionOutbox(std::shared_ptr<platform::PreferencesStore> store);
+
+    // Changes the records for which change answers true, each where it stands in the queue, and
+    // puts the list on the disk before answering: what a drain records before it sends must
+    // survive the app stopping right after the send. Fails as pending does.
+    QCoro::Task<> revise(std::function<bool(PendingIncidentSubmission &)> change);
+
+private:
+    std::shared_ptr<platform::PreferencesStore> m_store;
 };

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/errors/errors.h"
+#include "platform/json/json.h"
 
 namespace user_facing_error_test {
 

@@ -212,3 +212,96 @@ TEST_F(AnnouncementServiceTest, QueuedReceiptsAreSentInOrderOnSignInAndOnReturnO
         sent,
         (QStringList{"acknowledge_announcement " + first, "record_announcement_view " + second}));
 }
+
+// Each queued receipt is judged on its own: whose it is, and what the backend answered for it.
+TEST_F(AnnouncementServiceTest, ADrainSkipsOtherWorkplacesDropsRefusalsAndStopsWhenUnanswered)
+{
+    const auto [yard, yardVersion] = publish("Yard closed");
+    const auto [rota, rotaVersion] = publish("New rota");
+    const QString gone = QStringLiteral("a0000000-0000-4000-8000-0000000000aa");
+    struct Queued
+    {
+        QString announcementId;
+        QString versionId;
+        QString companyId;
+    };
+    const struct
+    {
+        const char *name;
+        QList<Queued> records;
+        bool unanswered; // the backend answers every view with a server error
+        int sent; // -1: the pass reports a failure
+        QStringList left;
+    } cases[] = {
+        {"a receipt queued in another workplace waits for it",
+         {{yard, yardVersion, companyB}, {rota, rotaVersion, companyA}},
+         false,
+         1,
+         {yard}},
+        {"a receipt of a version that was replaced is dropped",
+         {{yard, QStringLiteral("v-replaced"), companyA}, {rota, rotaVersion, companyA}},
+         false,
+         1,
+         {}},
+        {"a receipt of an announcement that is gone is dropped",
+         {{gone, yardVersion, companyA}, {rota, rotaVersion, companyA}},
+         false,
+         1,
+         {}},
+        {"an unanswered receipt stops the drain and keeps the rest",
+         {{yard, yardVersion, companyA}, {rota, rotaVersion, companyA}},
+         true,
+         -1,
+         {yard, rota}},
+    };
+    TestOnlineSource online;
+    const std::unique_ptr<OutboxDrainTrigger> trigger = OutboxDrains::makeTrigger(&online, session);
+    QSignalSpy passes(trigger.get(), &OutboxDrainTrigger::passFinished);
+    QSignalSpy failures(trigger.get(), &OutboxDrainTrigger::drainFailed);
+    trigger->setSignedInUser(OutboxDrains::senderOf(session));
+    ASSERT_TRUE(pumpUntil([&] { return passes.count() == 1; }));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        preferences->remove(AnnouncementReceiptOutbox::preferenceKeyName);
+        restoreReceipts();
+        if (c.unanswered)
+            backend().registerRpc(QStringLiteral("record_announcement_view"),
+                                  [](const localbackend::RpcCall &) -> Json {
+                                      throw platform::RestError(
+                                          QStringLiteral("upstream unavailable"), QString(),
+                                          QString(), QString(), 503);
+                                  });
+        for (const Queued &record : c.records) {
+            PendingAnnouncementReceipt receipt;
+            receipt.clientOperationId = PendingAnnouncementReceipt::operationIdFor(
+                Action::view, record.announcementId, record.versionId);
+            receipt.companyId = record.companyId;
+            receipt.driverId = driver.id;
+            receipt.announcementId = record.announcementId;
+            receipt.versionId = record.versionId;
+            receipt.action = Action::view;
+            receipt.enqueuedAt = platform::DateTime::utc(2026, 12, 15, 9);
+            awaitTask(service().receiptOutbox().enqueue(receipt));
+        }
+        backend().clearRequestLog();
+        passes.clear();
+        failures.clear();
+
+        awaitTask(trigger->drainNow());
+        ASSERT_EQ(passes.count(), 1);
+        EXPECT_EQ(failures.count(), c.sent < 0 ? 1 : 0);
+        if (c.sent >= 0) {
+            EXPECT_EQ(passes.at(0).at(0).toInt(), c.sent);
+        }
+        QStringList left;
+        for (const PendingAnnouncementReceipt &receipt : queued())
+            left.append(receipt.announcementId);
+        EXPECT_EQ(left.join(QStringLiteral(", ")).toStdString(),
+                  c.left.join(QStringLiteral(", ")).toStdString());
+        if (c.records.front().companyId == companyB) {
+            for (const localbackend::LoggedRequest &request : backend().requestLog())
+                EXPECT_FALSE(request.body.contains(yard.toUtf8()))
+                    << "sent under another workplace";
+        }
+    }
+}

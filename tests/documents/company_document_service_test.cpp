@@ -2,6 +2,8 @@
 
 #include "documents/company_document_service.h"
 #include "documents/document_file_picker.h"
+#include "localbackend/functions/documents.h"
+#include "platform/errors/errors.h"
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
 
@@ -115,7 +117,7 @@ TEST_F(CompanyDocumentServiceTest, AnAcknowledgementMadeOfflineIsSentWithItsWord
     EXPECT_TRUE(queued().isEmpty());
 }
 
-TEST_F(CompanyDocumentServiceTest, ADrainSendsOnlyTheDriversOwnAndStopsAtTheFirstFailure)
+TEST_F(CompanyDocumentServiceTest, ADrainSendsOnlyTheDriversOwnAndGoesOnPastAReceiptRefusedForGood)
 {
     const QString sent = document("d0000000-0000-4000-8000-000000000001").id;
     const QString missing = QStringLiteral("d0000000-0000-4000-8000-0000000000aa");
@@ -126,14 +128,88 @@ TEST_F(CompanyDocumentServiceTest, ADrainSendsOnlyTheDriversOwnAndStopsAtTheFirs
     awaitTask(outbox.enqueue(queuedAction(missing, amy, PendingDocumentReceiptType::viewed)));
     awaitTask(outbox.enqueue(queuedAction(later, amy, PendingDocumentReceiptType::viewed)));
 
-    testsupport::expectStateError([&] { awaitTask(service->drainReceiptOutbox()); },
-                                  "Unable to save. Check the details and try again.");
+    EXPECT_EQ(awaitTask(service->drainReceiptOutbox()), 2);
     const QList<PendingDocumentReceiptAction> left = queued();
-    ASSERT_EQ(left.size(), 3);
+    ASSERT_EQ(left.size(), 1) << "the receipt of a document that is gone is dropped";
     EXPECT_EQ(left[0].driverId, ben) << "another driver's receipt stays";
-    EXPECT_EQ(left[1].documentId, missing);
-    EXPECT_EQ(left[2].documentId, later);
+    EXPECT_EQ(sentTo(QStringLiteral("mark_document_viewed")).size(), 3);
     EXPECT_TRUE(sentTo(QStringLiteral("acknowledge_company_document")).isEmpty());
+}
+
+// Each queued receipt is judged on its own: whose it is, and what the backend answered for it.
+TEST_F(CompanyDocumentServiceTest, ADrainSkipsOtherWorkplacesDropsRefusalsAndStopsWhenUnanswered)
+{
+    const QString kOtherCompany = QStringLiteral("0b8f2c1e-4d6a-4c1b-9a53-1f0e2d3c4b5b");
+    const QString rules = document("d0000000-0000-4000-8000-000000000001").id;
+    const QString handbook = document("d0000000-0000-4000-8000-000000000002").id;
+    const QString gone = QStringLiteral("d0000000-0000-4000-8000-0000000000aa");
+    struct Queued
+    {
+        QString documentId;
+        QString companyId;
+    };
+    const struct
+    {
+        const char *name;
+        QList<Queued> records;
+        bool unanswered; // the backend answers every receipt with a server error
+        int sent; // -1: the drain fails
+        QStringList left;
+    } cases[] = {
+        {"a receipt queued in another workplace waits for it",
+         {{rules, kOtherCompany}, {handbook, kCompany}},
+         false,
+         1,
+         {rules}},
+        {"a receipt of a document that is gone is dropped",
+         {{gone, kCompany}, {handbook, kCompany}},
+         false,
+         1,
+         {}},
+        {"an unanswered receipt stops the drain and keeps the rest",
+         {{rules, kCompany}, {handbook, kCompany}},
+         true,
+         -1,
+         {rules, handbook}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        preferences->remove(DocumentReceiptOutbox::preferenceKeyName);
+        localbackend::functions::registerDocumentFunctions(backend());
+        if (c.unanswered)
+            backend().registerRpc(
+                QStringLiteral("mark_document_viewed"), [](const localbackend::RpcCall &) -> Json {
+                    throw platform::RestError(QStringLiteral("upstream unavailable"), QString(),
+                                              QString(), QString(), 503);
+                });
+        DocumentReceiptOutbox outbox(preferences);
+        for (const Queued &record : c.records) {
+            PendingDocumentReceiptAction action
+                = queuedAction(record.documentId, amy, PendingDocumentReceiptType::viewed);
+            action.companyId = record.companyId;
+            awaitTask(outbox.enqueue(action));
+        }
+        backend().clearRequestLog();
+
+        if (c.sent < 0) {
+            EXPECT_ANY_THROW(awaitTask(service->drainReceiptOutbox()));
+        } else {
+            EXPECT_EQ(awaitTask(service->drainReceiptOutbox()), c.sent);
+        }
+        QStringList left;
+        for (const PendingDocumentReceiptAction &action : queued())
+            left.append(action.documentId);
+        EXPECT_EQ(left.join(QStringLiteral(", ")).toStdString(),
+                  c.left.join(QStringLiteral(", ")).toStdString());
+        QStringList sentIds;
+        for (const Json &params : sentTo(QStringLiteral("mark_document_viewed")))
+            sentIds.append(params["p_document_id"].get<QString>());
+        for (const Queued &record : c.records) {
+            if (record.companyId != kCompany) {
+                EXPECT_FALSE(sentIds.contains(record.documentId)) << "sent under another workplace";
+            }
+        }
+    }
 }
 
 TEST_F(CompanyDocumentServiceTest, ReceiptsNeedASignedInUserAndNothingIsQueuedWithoutOne)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/repository_factory.h"
+#include "backend/supabase_write_error_mapper.h"
 #include "incidents/incident_service.h"
 #include "platform/errors/errors.h"
 #include "support/backend/signed_in_backend_fixture.h"
@@ -164,6 +165,279 @@ TEST_F(IncidentServiceTest, TheFacadeFixesTheArgumentsItForwards)
               (Json{{"p_incident_id", "i1"},
                     {"p_body", "Called the depot"},
                     {"p_is_investigation_note", true}}));
+}
+
+// Fault injection above the real repository: one chosen call reaches the backend (or not) and
+// then fails as a lost connection fails, the way the repository raises it.
+struct IncidentCallFault
+{
+    enum class Call { none, create, saveOver, submit };
+    enum class Kind {
+        neverArrives, // the request is lost on its way: nothing is applied
+        answerLost, // the backend applies the call; its answer never comes back
+        appStops, // the backend applies the call; the app stops before doing anything more
+    };
+    Call call = Call::none;
+    Kind kind = Kind::answerLost;
+    // For appStops: the queue as stored at the moment the backend applied the call.
+    std::optional<QString> queueAtStop;
+};
+
+class FaultedIncidentRepository final : public IncidentRepository
+{
+public:
+    FaultedIncidentRepository(std::unique_ptr<IncidentRepository> inner, IncidentCallFault &fault,
+                              std::shared_ptr<platform::PreferencesStore> preferences)
+        : m_inner(std::move(inner))
+        , m_fault(fault)
+        , m_preferences(std::move(preferences))
+    { }
+
+    QCoro::Task<QList<Incident>> listIncidents(IncidentFilter filter) override
+    {
+        return m_inner->listIncidents(std::move(filter));
+    }
+    QCoro::Task<QList<Incident>> listMyIncidents() override { return m_inner->listMyIncidents(); }
+    QCoro::Task<QList<IncidentType>> listIncidentTypes(bool includeInactive) override
+    {
+        return m_inner->listIncidentTypes(includeInactive);
+    }
+    QCoro::Task<Incident> upsertIncident(IncidentDraft draft) override
+    {
+        const bool creating = !draft.id || draft.id->isEmpty();
+        const IncidentCallFault::Call call
+            = creating ? IncidentCallFault::Call::create : IncidentCallFault::Call::saveOver;
+        co_await before(call);
+        const Incident saved = co_await m_inner->upsertIncident(std::move(draft));
+        after(call);
+        co_return saved;
+    }
+    QCoro::Task<Incident> submitIncident(QString incidentId) override
+    {
+        co_await before(IncidentCallFault::Call::submit);
+        const Incident submitted = co_await m_inner->submitIncident(std::move(incidentId));
+        after(IncidentCallFault::Call::submit);
+        co_return submitted;
+    }
+    QCoro::Task<Incident> updateIncidentStatus(QString incidentId, std::optional<QString> notes,
+                                               IncidentStatus status) override
+    {
+        return m_inner->updateIncidentStatus(std::move(incidentId), std::move(notes), status);
+    }
+    QCoro::Task<Incident> archiveIncident(QString incidentId) override
+    {
+        return m_inner->archiveIncident(std::move(incidentId));
+    }
+    QCoro::Task<IncidentNote> addNote(QString incidentId, QString body,
+                                      bool investigationNote) override
+    {
+        return m_inner->addNote(std::move(incidentId), std::move(body), investigationNote);
+    }
+    QCoro::Task<QList<IncidentNote>> listNotes(QString incidentId) override
+    {
+        return m_inner->listNotes(std::move(incidentId));
+    }
+    QCoro::Task<QList<IncidentHistoryEntry>> listHistory(QString incidentId) override
+    {
+        return m_inner->listHistory(std::move(incidentId));
+    }
+    QCoro::Task<QList<IncidentThirdParty>> listThirdParties(QString incidentId) override
+    {
+        return m_inner->listThirdParties(std::move(incidentId));
+    }
+    QCoro::Task<QList<IncidentWitness>> listWitnesses(QString incidentId) override
+    {
+        return m_inner->listWitnesses(std::move(incidentId));
+    }
+    QCoro::Task<QList<IncidentAttachment>> listAttachments(QString incidentId) override
+    {
+        return m_inner->listAttachments(std::move(incidentId));
+    }
+    QCoro::Task<IncidentDashboardSummary>
+    getDashboardSummary(std::optional<platform::DateTime> from,
+                        std::optional<platform::DateTime> to) override
+    {
+        return m_inner->getDashboardSummary(from, to);
+    }
+
+private:
+    bool strikes(IncidentCallFault::Call call) const { return m_fault.call == call; }
+
+    [[noreturn]] static void failAsLostConnection()
+    {
+        SupabaseWriteErrorMapper::throwAsStateError(std::make_exception_ptr(
+            platform::NetworkError(platform::NetworkError::Cause::TimedOut)));
+    }
+
+    QCoro::Task<> before(IncidentCallFault::Call call)
+    {
+        if (strikes(call) && m_fault.kind == IncidentCallFault::Kind::neverArrives) {
+            m_fault.call = IncidentCallFault::Call::none;
+            failAsLostConnection();
+        }
+        co_return;
+    }
+
+    void after(IncidentCallFault::Call call)
+    {
+        if (!strikes(call))
+            return;
+        m_fault.call = IncidentCallFault::Call::none;
+        if (m_fault.kind == IncidentCallFault::Kind::appStops)
+            m_fault.queueAtStop
+                = m_preferences->getString(IncidentSubmissionOutbox::preferenceKeyName);
+        failAsLostConnection();
+    }
+
+    std::unique_ptr<IncidentRepository> m_inner;
+    IncidentCallFault &m_fault;
+    std::shared_ptr<platform::PreferencesStore> m_preferences;
+};
+
+const char *const kIncidentType = "1d000000-0000-4000-8000-000000000001";
+
+// The local backend's own incident functions, which keep what they are sent, behind a
+// repository that can lose one call.
+class IncidentDrainFaultTest : public testsupport::SignedInBackendFixture
+{
+protected:
+    void SetUp() override
+    {
+        SignedInBackendFixture::SetUp();
+        seed(QStringLiteral("incident_types"),
+             Json{{"id", kIncidentType},
+                  {"company_id", kCompany},
+                  {"type_key", "collision"},
+                  {"name", "Collision"}});
+        signInAs(UserRole::driver, amy);
+        restartApp();
+    }
+
+    // A new service over what the device has stored, as after the app is started again.
+    void restartApp()
+    {
+        service = std::make_unique<IncidentService>(
+            std::make_unique<FaultedIncidentRepository>(RepositoryFactory::incidents(), fault,
+                                                        preferences),
+            preferences);
+    }
+
+    static IncidentDraft report(const char *description)
+    {
+        IncidentDraft draft = form(description);
+        draft.incidentTypeId = QString::fromLatin1(kIncidentType);
+        return draft;
+    }
+
+    // The stored incidents as "description status", in the order created.
+    std::string stored()
+    {
+        QStringList rows;
+        for (const Json &row : backend().rows(QStringLiteral("incidents")))
+            rows.append(row["description"].get<QString>() + QLatin1Char(' ')
+                        + row["status"].get<QString>());
+        return rows.join(QStringLiteral(", ")).toStdString();
+    }
+
+    QList<PendingIncidentSubmission> queued()
+    {
+        return awaitTask(IncidentSubmissionOutbox(preferences).pending());
+    }
+
+    IncidentCallFault fault;
+    std::unique_ptr<IncidentService> service;
+};
+
+// Whatever call of a report is lost, and however, the next pass neither makes a second report
+// nor stops at it, and the report queued behind it is sent.
+TEST_F(IncidentDrainFaultTest, ALostCallNeitherDuplicatesNorBlocksAReport)
+{
+    using Call = IncidentCallFault::Call;
+    using Kind = IncidentCallFault::Kind;
+    const struct
+    {
+        const char *name;
+        bool draftFirst; // the report's draft is queued before its submission
+        Call call;
+        Kind kind;
+    } cases[] = {
+        {"the creating save never arrives", false, Call::create, Kind::neverArrives},
+        {"the answer to the creating save is lost", false, Call::create, Kind::answerLost},
+        {"the app stops once the creating save is applied", false, Call::create, Kind::appStops},
+        {"the answer to the save over the draft is lost", true, Call::saveOver, Kind::answerLost},
+        {"the answer to the submission is lost", false, Call::submit, Kind::answerLost},
+        {"the app stops once the submission is applied", false, Call::submit, Kind::appStops},
+        {"the app stops once the draft's submission is applied", true, Call::submit,
+         Kind::appStops},
+    };
+    qint64 started = 1765705500000;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().clearTable(QStringLiteral("incidents"));
+        preferences->remove(IncidentSubmissionOutbox::preferenceKeyName);
+        restartApp();
+        const QString first = QString::number(++started);
+        if (c.draftFirst)
+            awaitTask(service->queueDraftSubmission(QStringLiteral("draft-") + first, kCompany, amy,
+                                                    std::nullopt, report("Gate post").toPayload()));
+        awaitTask(service->queueSubmit(QStringLiteral("submit-") + first, kCompany, amy,
+                                       QStringLiteral("pending"), report("Gate post").toPayload()));
+        awaitTask(service->queueSubmit(QStringLiteral("submit-") + QString::number(++started),
+                                       kCompany, amy, QStringLiteral("pending"),
+                                       report("Mirror").toPayload()));
+        fault = IncidentCallFault{c.call, c.kind, std::nullopt};
+
+        EXPECT_ANY_THROW(awaitTask(service->drainSubmissionOutbox()));
+        EXPECT_EQ(fault.call, Call::none) << "the fault struck";
+        if (c.kind == Kind::appStops) {
+            ASSERT_TRUE(fault.queueAtStop);
+            preferences->setString(IncidentSubmissionOutbox::preferenceKeyName, *fault.queueAtStop);
+            restartApp();
+        }
+
+        awaitTask(service->drainSubmissionOutbox());
+        EXPECT_EQ(stored(), "Gate post submitted, Mirror submitted");
+        EXPECT_TRUE(queued().isEmpty());
+    }
+}
+
+// Online and offline by turns: a pass that finds the backend unreachable keeps everything, and
+// the pass after it sends each report once.
+TEST_F(IncidentDrainFaultTest, PassesWhileTheConnectionComesAndGoesSendEachReportOnce)
+{
+    using Call = IncidentCallFault::Call;
+    awaitTask(service->queueDraftSubmission(QStringLiteral("draft-1765705500000"), kCompany, amy,
+                                            std::nullopt, report("Gate post").toPayload()));
+    awaitTask(service->queueSubmit(QStringLiteral("submit-1765705500000"), kCompany, amy,
+                                   QStringLiteral("pending"), report("Gate post").toPayload()));
+    for (const Call call : {Call::create, Call::saveOver, Call::submit}) {
+        fault = IncidentCallFault{call, IncidentCallFault::Kind::answerLost, std::nullopt};
+        EXPECT_ANY_THROW(awaitTask(service->drainSubmissionOutbox()));
+    }
+    awaitTask(service->drainSubmissionOutbox());
+    EXPECT_EQ(stored(), "Gate post submitted");
+    EXPECT_TRUE(queued().isEmpty());
+}
+
+// A record the backend refuses for good (its report is gone) is dropped, and the reports
+// behind it, of this driver and workplace, are still sent.
+TEST_F(IncidentDrainFaultTest, AReportRefusedForGoodDoesNotHoldBackTheOnesBehindIt)
+{
+    const QString gone = QStringLiteral("1c000000-0000-4000-8000-0000000000aa");
+    IncidentDraft goneReport = report("Gone");
+    goneReport.id = gone;
+    awaitTask(service->queueSubmit(QStringLiteral("submit-") + gone, kCompany, amy, gone,
+                                   goneReport.toPayload()));
+    awaitTask(service->queueSubmit(QStringLiteral("submit-1765705500000"), kOtherCompany, amy,
+                                   QStringLiteral("pending"), report("Elsewhere").toPayload()));
+    awaitTask(service->queueSubmit(QStringLiteral("submit-1765705600000"), kCompany, amy,
+                                   QStringLiteral("pending"), report("Mirror").toPayload()));
+
+    EXPECT_EQ(awaitTask(service->drainSubmissionOutbox()), 1);
+    EXPECT_EQ(stored(), "Mirror submitted");
+    const QList<PendingIncidentSubmission> left = queued();
+    ASSERT_EQ(left.size(), 1) << "another workplace's report waits for it";
+    EXPECT_EQ(left[0].companyId, kOtherCompany);
 }
 
 } // namespace
