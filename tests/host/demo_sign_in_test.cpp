@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -8,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "app/app_bootstrap.h"
@@ -21,11 +25,14 @@
 #include "localbackend/demo_backend.h"
 #include "main.h"
 #include "platform/async/detached.h"
+#include "platform/registry/platform_services.h"
 #include "platform/routing/router.h"
+#include "platform/storage/file_fallback_secure_store.h"
 #include "platform/ui/router_view.h"
 #include "screens/device/device_mode_setup_screen.h"
 #include "screens/office/office_app_shell.h"
 #include "support/await_task.h"
+#include "support/gated_secure_store.h"
 #include "widgets/mock_mode_banner.h"
 
 namespace {
@@ -88,7 +95,127 @@ void click(QWidget *widget)
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
+// In place of the keychain the host registers, one that refuses every call, as a desktop without
+// a running secret service does: each start of the program gets it, whatever it wraps it in.
+std::shared_ptr<testsupport::GatedSecureStore> refuseTheKeychain()
+{
+    using Operation = testsupport::GatedSecureStore::Operation;
+    auto refusing = std::make_shared<testsupport::GatedSecureStore>();
+    for (Operation operation : {Operation::Read, Operation::Write, Operation::Remove})
+        refusing->setFailing(operation, true);
+    platform::PlatformServices::setRegistrationObserver([refusing](const QString &name) {
+        using platform::PlatformServices;
+        if (name == QStringLiteral("secure store")
+            && dynamic_cast<platform::KeychainSecureStore *>(PlatformServices::secureStore().get()))
+            PlatformServices::setSecureStore(refusing);
+    });
+    return refusing;
+}
+
+// What a new process would start without.
+void forgetTheDemoRun()
+{
+    AppLauncher::resetForTests();
+    AppSession::resetForTests();
+    AppBootstrap::resetForTests();
+    CrashReporting::resetForTests();
+    DemoMode::resetForTests();
+    SupabaseConfigService::resetForTests();
+}
+
+QString shownMessage(QMainWindow &window)
+{
+    auto *bar = window.findChild<QFrame *>(QStringLiteral("snackBar"));
+    if (bar == nullptr || !bar->isVisible())
+        return {};
+    auto *label = bar->findChild<QLabel *>();
+    return label != nullptr ? label->text() : QString();
+}
+
 } // namespace
+
+TEST_F(DemoSignInTest, ARestartedDemoWithoutAWorkingKeychainKeepsItsSessionAndItsSavedLogin)
+{
+    const auto keychain = refuseTheKeychain();
+    ASSERT_NE(keychain, nullptr);
+    const auto finish
+        = qScopeGuard([] { platform::PlatformServices::setRegistrationObserver({}); });
+    const auto reachedOffice = [] {
+        auto *app = qobject_cast<PlimSorraApp *>(AppLauncher::content());
+        return location() == QStringLiteral("/office") && app->findChild<OfficeAppShell *>();
+    };
+
+    // First start: the office signs in with the login kept on the device.
+    bool firstSignedIn = false;
+    host::runHost(
+        [&](QMainWindow &window) {
+            QTimer::singleShot(0, &window, [&] {
+                const auto close = qScopeGuard([&] { window.close(); });
+                ASSERT_TRUE(
+                    pumpUntil([] { return qobject_cast<DeviceModeSetupScreen *>(currentPage()); }));
+                click(onPage<DeviceModeOption>("personalModeOption"));
+                click(onPage<QPushButton>("continueButton"));
+                ASSERT_TRUE(pumpUntil([] { return location() == QStringLiteral("/login"); }));
+                const std::optional<DemoSignInDetails> demo = DemoMode::signIn();
+                ASSERT_TRUE(demo.has_value());
+                QTest::keyClicks(onPage<QLineEdit>("login_identifier_field"), demo->email);
+                QTest::keyClicks(onPage<QLineEdit>("loginPasswordField"), demo->password);
+                click(onPage<QPushButton>("login_primary_button"));
+                ASSERT_TRUE(pumpUntil(reachedOffice, std::chrono::seconds(20)));
+                // The saved login is written after the session, as the sign-in finishes.
+                firstSignedIn = pumpUntil([] {
+                    QFile file(
+                        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                            .filePath(host::demoSecureStoreFolder + QLatin1Char('/')
+                                      + platform::FileFallbackSecureStore::fileName));
+                    return file.open(QIODevice::ReadOnly)
+                        && file.readAll().contains("plimsorra_office_login_pw_");
+                });
+            });
+            return plimsorra::runApplication(window);
+        },
+        true);
+    ASSERT_TRUE(firstSignedIn);
+    forgetTheDemoRun();
+
+    // Second start: still signed in; signed out, the saved login signs in again at a click.
+    bool restored = false;
+    bool savedLoginSignedIn = false;
+    QStringList messages;
+    host::runHost(
+        [&](QMainWindow &window) {
+            QTimer::singleShot(0, &window, [&] {
+                const auto close = qScopeGuard([&] { window.close(); });
+                ASSERT_TRUE(dynamic_cast<platform::FileFallbackSecureStore *>(
+                    platform::PlatformServices::secureStore().get()));
+                restored = pumpUntil(reachedOffice, std::chrono::seconds(20));
+                ASSERT_TRUE(restored) << location().toStdString();
+                messages.append(shownMessage(window));
+                auto *signOut = window.findChild<QToolButton *>(QStringLiteral("signOutButton"));
+                ASSERT_NE(signOut, nullptr);
+                click(signOut);
+                ASSERT_TRUE(pumpUntil([] { return location() == QStringLiteral("/login"); }));
+                const std::optional<DemoSignInDetails> demo = DemoMode::signIn();
+                ASSERT_TRUE(demo.has_value());
+                QPushButton *saved = nullptr;
+                ASSERT_TRUE(pumpUntil([&] {
+                    saved = onPage<QPushButton>(
+                        (QStringLiteral("saved_office_login_") + demo->email).toUtf8().constData());
+                    return saved != nullptr;
+                }));
+                click(saved);
+                savedLoginSignedIn = pumpUntil(reachedOffice, std::chrono::seconds(20));
+                messages.append(shownMessage(window));
+            });
+            return plimsorra::runApplication(window);
+        },
+        true);
+
+    EXPECT_TRUE(restored);
+    EXPECT_TRUE(savedLoginSignedIn);
+    // No failure was shown on the way: neither the network sentence nor any other.
+    EXPECT_EQ(messages, (QStringList{QString(), QString()}));
+}
 
 TEST_F(DemoSignInTest, AFreshDemoSignsInWithTheSeededOfficeLoginToTheOfficeShell)
 {
