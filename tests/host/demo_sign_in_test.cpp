@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -14,6 +16,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "account/driver_session_keep_alive.h"
+#include "account/office_saved_login_store.h"
 #include "app/app_bootstrap.h"
 #include "app/app_session.h"
 #include "app/crash_reporting.h"
@@ -25,6 +29,7 @@
 #include "localbackend/demo_backend.h"
 #include "main.h"
 #include "platform/async/detached.h"
+#include "platform/errors/errors.h"
 #include "platform/registry/platform_services.h"
 #include "platform/routing/router.h"
 #include "platform/storage/file_fallback_secure_store.h"
@@ -132,7 +137,49 @@ QString shownMessage(QMainWindow &window)
     return label != nullptr ? label->text() : QString();
 }
 
+// The files under the folder, at any depth, that hold the text.
+QStringList filesHolding(const QString &folder, const QByteArray &text)
+{
+    QStringList holding;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
+            holding.append(file.fileName());
+    }
+    return holding;
+}
+
 } // namespace
+
+TEST_F(DemoSignInTest, OutsideDemoModeAKeychainFailureWritesNoSecretToDisk)
+{
+    const auto keychain = refuseTheKeychain();
+    const auto finish
+        = qScopeGuard([] { platform::PlatformServices::setRegistrationObserver({}); });
+    const QString secret = QStringLiteral("Kept-Nowhere-7731");
+    const int exitCode = host::runHost(
+        [&](QMainWindow &) {
+            // The keychain alone: nothing stands behind it.
+            EXPECT_EQ(platform::PlatformServices::secureStore(), keychain);
+            OfficeSavedLoginStore saved;
+            EXPECT_THROW(testsupport::awaitTask(
+                             saved.saveLogin(QStringLiteral("office@harbour.example"), secret)),
+                         platform::SecureStoreError);
+            DriverSessionKeepAlive keepAlive;
+            testsupport::awaitTask(keepAlive.rememberDriverLogin(QStringLiteral("driver"), secret));
+            const std::shared_ptr<platform::SecureStore> store
+                = platform::PlatformServices::secureStore();
+            EXPECT_THROW(testsupport::awaitTask(store->write(QStringLiteral("session"), secret)),
+                         platform::SecureStoreError);
+            return 0;
+        },
+        false);
+
+    EXPECT_EQ(exitCode, 0);
+    // The data, configuration and settings folders of the run are all under the test's own.
+    EXPECT_EQ(filesHolding(m_home.path(), secret.toUtf8()), QStringList());
+}
 
 TEST_F(DemoSignInTest, ARestartedDemoWithoutAWorkingKeychainKeepsItsSessionAndItsSavedLogin)
 {
@@ -215,6 +262,16 @@ TEST_F(DemoSignInTest, ARestartedDemoWithoutAWorkingKeychainKeepsItsSessionAndIt
     EXPECT_TRUE(savedLoginSignedIn);
     // No failure was shown on the way: neither the network sentence nor any other.
     EXPECT_EQ(messages, (QStringList{QString(), QString()}));
+    // The office password is in the demo's own sign-in file and its secure-store file only.
+    const std::optional<DemoSignInDetails> demo = DemoMode::signIn();
+    ASSERT_TRUE(demo.has_value());
+    QStringList holding = filesHolding(m_home.path(), demo->password.toUtf8());
+    for (QString &path : holding)
+        path = QFileInfo(path).fileName();
+    holding.sort();
+    EXPECT_EQ(holding,
+              (QStringList{localbackend::DemoBackend::signInFileName,
+                           platform::FileFallbackSecureStore::fileName}));
 }
 
 TEST_F(DemoSignInTest, AFreshDemoSignsInWithTheSeededOfficeLoginToTheOfficeShell)
