@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "localbackend/demo_backend.h"
 #include "platform/errors/errors.h"
 #include "platform/registry/platform_services.h"
+#include "platform/storage/file_fallback_secure_store.h"
 
 namespace host {
 
@@ -29,6 +31,7 @@ std::unique_ptr<localbackend::DemoBackend> startDemo()
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     std::unique_ptr<localbackend::DemoBackend> demo
         = localbackend::DemoBackend::start(folder, QDate::currentDate());
+    installDemoSecureStore(folder);
     SupabaseConfigService::useInProcessBackend(demo->backend().baseUrl().toString(),
                                                demo->backend().anonKey());
     DemoMode::activate({demo->signIn().email, demo->signIn().password, demo->driverSignIn().email,
@@ -91,6 +94,13 @@ int runHost(const ApplicationEntry &entry, bool demoMode)
         }
     }
     return entry(window);
+}
+
+void installDemoSecureStore(const QString &demoFolder)
+{
+    using platform::PlatformServices;
+    PlatformServices::setSecureStore(std::make_shared<platform::FileFallbackSecureStore>(
+        PlatformServices::secureStore(), QDir(demoFolder).filePath(demoSecureStoreFolder)));
 }
 
 void installGeofenceBackgroundHook(TargetPlatform target)

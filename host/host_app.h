@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 
 #include "app/target_platform.h"
@@ -15,6 +16,13 @@ using ApplicationEntry = std::function<int(QMainWindow &window)>;
 // is made from its interface file, the platform services are registered in their order, demo
 // mode (when asked: the build's setting) starts its local backend, and then the library runs.
 int runHost(const ApplicationEntry &entry, bool demoMode);
+
+// In demo mode the registered secure store (the keychain) gets a file behind it, in this
+// folder inside the demo's data folder, so that a demo on a computer without a working keychain
+// keeps its session and saved login across starts. Never outside demo mode: there no secret is
+// written in the clear. Needs the platform services registered.
+inline const QString demoSecureStoreFolder = QStringLiteral("secure-store");
+void installDemoSecureStore(const QString &demoFolder);
 
 // On the phone target a region crossing reported while the application is in the background
 // (hidden or suspended) goes to the background entry point, as the platform's wake-up would;

@@ -59,15 +59,43 @@ std::optional<DemoSignIns> readSignIns(const QString &path)
     }
 }
 
-// Only the user may read the file: it holds the demo passwords.
-void writeSignIns(const QString &path, const DemoSignIns &signIns)
+// What signs the backend's tokens and keys. Kept from start to start, so that a session the
+// program kept (and the anon key it is configured with) stays good after a restart.
+struct DemoBackendKeys
+{
+    QByteArray jwtSecret;
+    QString anonKey;
+};
+
+// None when the file predates them or holds a secret too short to sign with.
+std::optional<DemoBackendKeys> readDemoBackendKeys(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    try {
+        const Json json = Json::parse(file.readAll().toStdString());
+        DemoBackendKeys keys{platform::json::stringAt(json, "jwt_secret").toLatin1(),
+                             platform::json::stringAt(json, "anon_key")};
+        if (keys.jwtSecret.size() < 32 || keys.anonKey.isEmpty())
+            return std::nullopt;
+        return keys;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+// Only the user may read the file: it holds the demo passwords and the backend's signing key.
+void writeSignIns(const QString &path, const DemoSignIns &signIns, const DemoBackendKeys &keys)
 {
     QSaveFile file(path);
     const QByteArray bytes
         = platform::json::dump(Json{{"email", signIns.office.email},
                                     {"password", signIns.office.password},
                                     {"driver_email", signIns.driver.email},
-                                    {"driver_password", signIns.driver.password}});
+                                    {"driver_password", signIns.driver.password},
+                                    {"jwt_secret", QString::fromLatin1(keys.jwtSecret)},
+                                    {"anon_key", keys.anonKey}});
     if (!file.open(QIODevice::WriteOnly)
         || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || file.write(bytes) != bytes.size() || !file.commit())
@@ -96,6 +124,13 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
 
     std::unique_ptr<DemoBackend> demo(new DemoBackend);
     LocalBackendOptions options = LocalBackendOptions::generated();
+    const std::optional<DemoBackendKeys> savedKeys
+        = saved ? readDemoBackendKeys(signInPath) : std::nullopt;
+    if (savedKeys) {
+        options.jwtSecret = savedKeys->jwtSecret;
+        options.anonKey = savedKeys->anonKey;
+    }
+    const DemoBackendKeys keys{options.jwtSecret, options.anonKey};
     options.snapshotPath = snapshotPath;
     if (demoPasswordHashIterations())
         options.passwordHashIterations = *demoPasswordHashIterations();
@@ -105,6 +140,9 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
 
     if (saved && QFile::exists(snapshotPath)) {
         demo->m_signIns = *saved;
+        // A folder from before the keys were kept keeps them from now on.
+        if (!savedKeys)
+            writeSignIns(signInPath, demo->m_signIns, keys);
     } else {
         // Seeded in memory and written once: a write after every seeded row would make the first
         // start quadratic in the size of the workplace.
@@ -114,7 +152,7 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
         if (!demo->m_backend->saveSnapshot())
             throw platform::StateError(
                 QStringLiteral("Could not save the demo data in %1.").arg(dataFolder));
-        writeSignIns(signInPath, demo->m_signIns);
+        writeSignIns(signInPath, demo->m_signIns, keys);
         demo->m_seeded = true;
     }
     if (!demo->m_backend->listen(0))

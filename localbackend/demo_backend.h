@@ -16,7 +16,8 @@ namespace localbackend {
 class DemoBackend
 {
 public:
-    // The data file and the sign-in file (office and driver) inside the folder.
+    // The data file and the sign-in file (office and driver, and the key that signs the
+    // backend's tokens, so that sessions outlive a restart) inside the folder.
     static inline const QString snapshotFileName = QStringLiteral("demo-backend.json");
     static inline const QString signInFileName = QStringLiteral("demo-sign-in.json");
 

@@ -55,6 +55,16 @@ QString StateError::textForm() const
     return QStringLiteral("Bad state: ") + m_message;
 }
 
+SecureStoreError::SecureStoreError(QString detail)
+    : StateError(QStringLiteral("The system keychain could not be used."))
+    , m_detail(std::move(detail))
+{ }
+
+QString SecureStoreError::textForm() const
+{
+    return QStringLiteral("SecureStoreError: ") + m_message;
+}
+
 ArgumentError::ArgumentError()
     : ArgumentError(std::optional<Json>())
 { }
@@ -225,6 +235,8 @@ QString logSummaryOf(const std::exception &e)
         return QStringLiteral("NetworkError cause=%1").arg(static_cast<int>(network->cause()));
     if (const auto *domain = dynamic_cast<const DomainException *>(&e))
         return domain->typeName();
+    if (dynamic_cast<const SecureStoreError *>(&e))
+        return QStringLiteral("SecureStoreError");
     if (dynamic_cast<const StateError *>(&e))
         return QStringLiteral("StateError");
     if (const auto *argument = dynamic_cast<const ArgumentError *>(&e))

@@ -149,6 +149,23 @@ private:
     Cause m_cause;
 };
 
+// The system keychain (or what stands in for it) could not do what was asked. A state error,
+// so callers that handle those keep working; its own type so that no mapper mistakes it for a
+// network or upload failure by the words of the keychain's report. The report is kept apart
+// from the message, which names no key and no value.
+class SecureStoreError : public StateError
+{
+public:
+    explicit SecureStoreError(QString detail = {});
+
+    // What the keychain said, for a developer; never shown, never a secret.
+    const QString &detail() const noexcept { return m_detail; }
+    QString textForm() const override;
+
+private:
+    QString m_detail;
+};
+
 // Base of the application's domain exceptions, whose message is shown unchanged. The text form
 // is the type name, ": " and the message.
 class DomainException : public Error

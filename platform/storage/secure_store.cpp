@@ -39,8 +39,9 @@ KeychainSecureStore::KeychainSecureStore(QString serviceName)
 namespace {
 [[noreturn]] void throwKeychain(QKeychain::Job *job)
 {
-    // The key names what failed; the value never appears here.
-    throw StateError(QStringLiteral("Secure storage is unavailable: ") + job->errorString());
+    // The keychain's own words stay out of the message: they read like a network failure ("not
+    // available", "service unknown") to anyone matching words.
+    throw SecureStoreError(job->errorString());
 }
 } // namespace
 

@@ -7,8 +7,9 @@
 
 namespace platform {
 
-// Secrets (passwords, the persisted auth session) go here and only here. There is deliberately
-// no plaintext fallback: when the system keychain is unavailable the calls fail.
+// Secrets (passwords, the persisted auth session) go here and only here. The keychain store has
+// deliberately no plaintext fallback: when the system keychain is unavailable the calls fail
+// with platform::SecureStoreError. Only the demo puts a file behind it (FileFallbackSecureStore).
 class SecureStore
 {
 public:

@@ -46,6 +46,27 @@ QCoro::Task<QStringList> OfficeSavedLoginStore::listSavedEmails()
     co_return readSavedEmails();
 }
 
+QCoro::Task<QStringList> OfficeSavedLoginStore::listOfferableEmails()
+{
+    QStringList offerable;
+    const QStringList emails = readSavedEmails();
+    if (emails.isEmpty())
+        co_return offerable;
+    const auto secure = platform::PlatformServices::secureStore();
+    for (const QString &email : emails) {
+        bool readable = true;
+        try {
+            [[maybe_unused]] const std::optional<QString> password
+                = co_await secure->read(_passwordKey(email));
+        } catch (const std::exception &) {
+            readable = false;
+        }
+        if (readable)
+            offerable.append(email);
+    }
+    co_return offerable;
+}
+
 QCoro::Task<> OfficeSavedLoginStore::saveLogin(QString email, QString password)
 {
     const QString e = normalizedEmail(email);
@@ -60,10 +81,12 @@ QCoro::Task<> OfficeSavedLoginStore::saveLogin(QString email, QString password)
     // the entry that could ever offer it.
     const QStringList dropped = emails.mid(maxSavedLogins);
     emails = emails.mid(0, maxSavedLogins);
-    savedLoginPreferences().setString(
-        emailsKey, platform::json::dumpString(platform::json::fromStringList(emails)));
+    // The password first: when the secure store refuses it, no address is listed that could
+    // not sign in.
     const auto secure = platform::PlatformServices::secureStore();
     co_await secure->write(_passwordKey(e), password);
+    savedLoginPreferences().setString(
+        emailsKey, platform::json::dumpString(platform::json::fromStringList(emails)));
     for (const QString &old : dropped) {
         if (!emails.contains(old))
             co_await secure->remove(_passwordKey(old));

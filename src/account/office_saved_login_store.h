@@ -17,6 +17,10 @@ public:
 
     // Never fails: an unreadable entry is an empty list.
     QCoro::Task<QStringList> listSavedEmails();
+    // The saved e-mails the sign-in screen may offer, in the same order: an address whose
+    // password the secure store fails to read is left out, since choosing it could not sign in.
+    // One that has no password stays (choosing it fills the address). Never fails.
+    QCoro::Task<QStringList> listOfferableEmails();
     QCoro::Task<> saveLogin(QString email, QString password);
     QCoro::Task<> removeLogin(QString email);
     QCoro::Task<std::optional<QString>> getPassword(QString email);

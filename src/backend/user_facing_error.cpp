@@ -10,6 +10,10 @@ namespace {
 
 const QString kDataUnreadable
     = QStringLiteral("Some stored data could not be read. Pull to refresh or ask office.");
+// Holds none of the later steps' words, so the sentence maps to itself when passed on again.
+const QString kSecureStoreFailed
+    = QStringLiteral("The system keychain could not be used, so PlimSorra cannot remember "
+                     "passwords or sign-ins on this computer.");
 
 bool containsAny(const QString &lower, std::initializer_list<const char *> phrases)
 {
@@ -31,6 +35,11 @@ bool isDataFormatError(const std::exception &error)
 QString fromTextForm(const std::exception *error, const QString &text, const QString &fallback)
 {
     const QString lower = text.toLower();
+    // Before the network words: a keychain's report says "unavailable" of itself, and before
+    // the upload words, which "secure storage" would match.
+    if ((error && dynamic_cast<const platform::SecureStoreError *>(error))
+        || containsAny(lower, {"keychain", "secure storage"}))
+        return kSecureStoreFailed;
     if (containsAny(lower,
                     {"permission-denied", "permission_denied",
                      "missing or insufficient permissions", "you do not have permission"}))

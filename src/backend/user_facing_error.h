@@ -4,8 +4,8 @@
 #include <exception>
 
 // The sentence a screen shows for a failure it caught: backend errors through the write-error
-// mapper, known kinds of failure by keywords in their text form, a state error's own message,
-// else the screen's fallback.
+// mapper, a secure-store (keychain) failure by its type or its words, known kinds of failure by
+// keywords in their text form, a state error's own message, else the screen's fallback.
 class UserFacingError
 {
 public:

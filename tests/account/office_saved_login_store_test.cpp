@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "account/login_preferences_store.h"
+#include "platform/errors/errors.h"
 #include "platform/registry/platform_services.h"
 #include "support/await_task.h"
+#include "support/gated_secure_store.h"
 
 using testsupport::awaitTask;
 
@@ -116,6 +118,29 @@ TEST_F(OfficeSavedLoginStoreTest, UnreadableListReadsAsEmpty)
         preferences->setString(OfficeSavedLoginStore::emailsKey, c.stored);
         EXPECT_EQ(saved(), c.expected);
     }
+}
+
+// A keychain that cannot be used: nothing is listed that could not sign in.
+TEST_F(OfficeSavedLoginStoreTest, AnAddressWhosePasswordTheKeychainRefusesIsNeitherSavedNorOffered)
+{
+    using Operation = testsupport::GatedSecureStore::Operation;
+    save(QStringLiteral("kept@example.com"));
+    auto keychain = std::make_shared<testsupport::GatedSecureStore>();
+    keychain->put(OfficeSavedLoginStore::_passwordKey(QStringLiteral("kept@example.com")),
+                  QStringLiteral("pw"));
+    platform::PlatformServices::setSecureStore(keychain);
+
+    keychain->setFailing(Operation::Write, true);
+    EXPECT_THROW(awaitTask(store.saveLogin(QStringLiteral("new@example.com"), QStringLiteral("x"))),
+                 platform::SecureStoreError);
+    EXPECT_EQ(saved(), QStringList{"kept@example.com"});
+    keychain->setFailing(Operation::Write, false);
+
+    EXPECT_EQ(awaitTask(store.listOfferableEmails()), QStringList{"kept@example.com"});
+    keychain->setFailing(Operation::Read, true);
+    EXPECT_TRUE(awaitTask(store.listOfferableEmails()).isEmpty());
+    // The list itself is kept for when the keychain answers again.
+    EXPECT_EQ(saved(), QStringList{"kept@example.com"});
 }
 
 TEST_F(OfficeSavedLoginStoreTest, RememberFlagIsOnUntilTurnedOff)

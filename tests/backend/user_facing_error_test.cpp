@@ -165,6 +165,34 @@ TEST(UserFacingError, EarlierStepsShadowLaterOnes)
     });
 }
 
+// A keychain that cannot be reached reports it in words ("not available", "secure storage")
+// that the network and upload steps would take for their own.
+TEST(UserFacingError, ASecureStoreFailureHasItsOwnSentenceNeverTheNetworkOne)
+{
+    const QString keychain
+        = QStringLiteral("The system keychain could not be used, so PlimSorra cannot remember "
+                         "passwords or sign-ins on this computer.");
+    expectCases({
+        {"the keychain store's report",
+         stateError("Secure storage is unavailable: The name org.freedesktop.secrets was not "
+                    "provided by any .service files"),
+         keychain},
+        {"a keychain failure held in a plain exception",
+         plain("Keychain offline: no socket to the secret service"), keychain},
+        {"a keychain failure carried by an attendance exception",
+         domain("AttendanceException", "keychain unavailable"), keychain},
+        {"the sentence passed on again maps to itself", stateError(keychain.toUtf8().constData()),
+         keychain},
+        {"the network without a keychain stays the network", plain("Service unavailable"),
+         kNetwork},
+    });
+    // By its type, whatever the keychain said.
+    const platform::SecureStoreError typed(QStringLiteral("Network unavailable, socket offline"));
+    EXPECT_EQ(UserFacingError::from(typed, kFallback).toStdString(), keychain.toStdString());
+    EXPECT_EQ(UserFacingError::from(std::make_exception_ptr(typed)).toStdString(),
+              keychain.toStdString());
+}
+
 TEST(UserFacingError, FallsBackWhenNothingIsRecognised)
 {
     expectCases({

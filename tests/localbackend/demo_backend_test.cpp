@@ -33,6 +33,44 @@ qsizetype rowsNamed(localbackend::LocalBackend &backend, const QString &table, c
     return count;
 }
 
+// The session of a password sign-in: its access token and refresh token.
+std::pair<QByteArray, QByteArray> demoSessionOf(localbackend::LocalBackend &backend,
+                                                const QString &email, const QString &password)
+{
+    localbackend::HttpRequest request;
+    request.method = "POST";
+    request.path = "/auth/v1/token";
+    request.query = "grant_type=password";
+    request.headers
+        = {{"apikey", backend.anonKey().toLatin1()}, {"Content-Type", "application/json"}};
+    request.body = platform::json::dump(Json{{"email", email}, {"password", password}});
+    const Json session = platform::json::parse(backend.handle(request).body);
+    return {platform::json::stringAt(session, "access_token").toLatin1(),
+            platform::json::stringAt(session, "refresh_token").toLatin1()};
+}
+
+int demoUserStatus(localbackend::LocalBackend &backend, const QByteArray &accessToken)
+{
+    localbackend::HttpRequest request;
+    request.method = "GET";
+    request.path = "/auth/v1/user";
+    request.headers
+        = {{"apikey", backend.anonKey().toLatin1()}, {"Authorization", "Bearer " + accessToken}};
+    return backend.handle(request).status;
+}
+
+int demoRefreshStatus(localbackend::LocalBackend &backend, const QByteArray &refreshToken)
+{
+    localbackend::HttpRequest request;
+    request.method = "POST";
+    request.path = "/auth/v1/token";
+    request.query = "grant_type=refresh_token";
+    request.headers
+        = {{"apikey", backend.anonKey().toLatin1()}, {"Content-Type", "application/json"}};
+    request.body = platform::json::dump(Json{{"refresh_token", refreshToken.toStdString()}});
+    return backend.handle(request).status;
+}
+
 // The cases check what a start seeds and keeps, not what the passwords cost to hash, which at
 // full cost is most of a start's time: they hash cheaply.
 class DemoBackend : public testing::Test
@@ -97,6 +135,26 @@ TEST_F(DemoBackend, ALaterStartKeepsTheChangesAndTheSignIn)
               1);
     EXPECT_EQ(again->backend().rows(QStringLiteral("companies")).size(), 1);
     EXPECT_EQ(passwordSignInStatus(again->backend(), email, password), 200);
+}
+
+// A restarted demo is the same backend to the program: the session it kept stays good.
+TEST_F(DemoBackend, ALaterStartAcceptsTheSessionAnEarlierStartIssued)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString anonKey;
+    std::pair<QByteArray, QByteArray> session;
+    {
+        const auto demo = Demo::start(dir.path(), QDate(2026, 12, 16));
+        anonKey = demo->backend().anonKey();
+        session = demoSessionOf(demo->backend(), demo->signIn().email, demo->signIn().password);
+        ASSERT_FALSE(session.first.isEmpty());
+        ASSERT_EQ(demoUserStatus(demo->backend(), session.first), 200);
+    }
+    const auto again = Demo::start(dir.path(), QDate(2026, 12, 16));
+    EXPECT_EQ(again->backend().anonKey().toStdString(), anonKey.toStdString());
+    EXPECT_EQ(demoUserStatus(again->backend(), session.first), 200);
+    EXPECT_EQ(demoRefreshStatus(again->backend(), session.second), 200);
 }
 
 TEST_F(DemoBackend, AnUnreadableDataFileIsKeptAsideAndTheWorkplaceSeededAgain)

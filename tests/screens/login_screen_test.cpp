@@ -1,6 +1,8 @@
 #include "screens/auth/login_screen.h"
 
 #include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -11,10 +13,14 @@
 #include "account/office_saved_login_store.h"
 #include "app/app_session.h"
 #include "app/target_platform.h"
+#include "app/ui/app_launcher.h"
 #include "app_flow_fixture.h"
 #include "devices/device_profile.h"
+#include "platform/async/detached.h"
+#include "platform/registry/platform_services.h"
 #include "platform/routing/router.h"
 #include "screens/office/office_app_shell.h"
+#include "support/gated_secure_store.h"
 
 namespace {
 
@@ -58,12 +64,45 @@ protected:
         awaitTask(store.saveLogin(email, secret));
     }
 
+    // In place of the in-memory store: a keychain holding the saved office password, which the
+    // case makes refuse calls. Failures nobody awaited show as they do in the program.
+    std::shared_ptr<testsupport::GatedSecureStore> keychainHoldingTheOfficeLogin()
+    {
+        saveOfficeLogin(officeEmail, password);
+        auto keychain = std::make_shared<testsupport::GatedSecureStore>();
+        keychain->put(OfficeSavedLoginStore::_passwordKey(officeEmail), password);
+        platform::PlatformServices::setSecureStore(keychain);
+        AppLauncher::installFailureHandler();
+        return keychain;
+    }
+
+    void TearDown() override
+    {
+        platform::setDetachedFailureHandler({});
+        AppFlowFixture::TearDown();
+    }
+
+    // The transient message showing over the window, empty when none is.
+    QString shownMessage() const
+    {
+        auto *bar = app->window()->findChild<QFrame *>(QStringLiteral("snackBar"));
+        if (bar == nullptr || !bar->isVisible())
+            return {};
+        auto *label = bar->findChild<QLabel *>();
+        return label != nullptr ? label->text() : QString();
+    }
+
     template <typename T> T *find(const char *name) const
     {
         return AppFlowFixture::find<T>(QString::fromLatin1(name));
     }
     using AppFlowFixture::find;
 };
+
+using Operation = testsupport::GatedSecureStore::Operation;
+const QString kKeychainSentence
+    = QStringLiteral("The system keychain could not be used, so PlimSorra cannot remember "
+                     "passwords or sign-ins on this computer.");
 
 TEST_F(LoginScreenTest, OfficeSignInLandsOnTheOfficeShellAndKeepsTheLogin)
 {
@@ -189,6 +228,63 @@ TEST_F(LoginScreenTest, WithRememberOffAnOfficeSignInForgetsThatLogin)
     OfficeSavedLoginStore saved;
     EXPECT_FALSE(awaitTask(saved.getPassword(officeEmail)).has_value());
     EXPECT_FALSE(awaitTask(saved.isRememberOfficeLoginEnabled()));
+}
+
+TEST_F(LoginScreenTest, ASavedLoginWhosePasswordTheKeychainCannotReadIsNotOffered)
+{
+    const auto keychain = keychainHoldingTheOfficeLogin();
+    keychain->setFailing(Operation::Read, true);
+    openSignIn();
+
+    EXPECT_TRUE(screen()->savedOfficeEmails().isEmpty());
+    EXPECT_TRUE(find<QWidget>("savedAccountsPanel")->isHidden());
+    EXPECT_EQ(find<QPushButton>(QStringLiteral("saved_office_login_") + officeEmail), nullptr);
+    EXPECT_TRUE(identifier().isEmpty());
+    EXPECT_TRUE(passwordText().isEmpty());
+    EXPECT_EQ(shownMessage().toStdString(), "");
+    EXPECT_EQ(screen()->errorText().toStdString(), "");
+}
+
+TEST_F(LoginScreenTest, ASavedLoginTheKeychainRefusesWhenChosenIsDroppedWithTheKeychainSentence)
+{
+    const auto keychain = keychainHoldingTheOfficeLogin();
+    LoginPreferencesStore last;
+    awaitTask(last.saveLastEmail(QStringLiteral("last@harbour.example")));
+    openSignIn();
+    ASSERT_EQ(screen()->savedOfficeEmails(), QStringList{officeEmail});
+
+    keychain->setFailing(Operation::Read, true);
+    click(find<QPushButton>(QStringLiteral("saved_office_login_") + officeEmail));
+
+    ASSERT_TRUE(pumpUntil([&] { return !screen()->errorText().isEmpty(); }));
+    EXPECT_EQ(screen()->errorText().toStdString(), kKeychainSentence.toStdString());
+    EXPECT_TRUE(screen()->savedOfficeEmails().isEmpty());
+    EXPECT_TRUE(find<QWidget>("savedAccountsPanel")->isHidden());
+    EXPECT_EQ(shownMessage().toStdString(), "");
+    EXPECT_EQ(location(), QStringLiteral("/login"));
+}
+
+TEST_F(LoginScreenTest, AnOfficeSignInWhoseLoginTheKeychainRefusesStillSignsInAndSaysWhy)
+{
+    createMember(officeEmail, QStringLiteral("office"));
+    auto keychain = std::make_shared<testsupport::GatedSecureStore>();
+    keychain->setFailing(Operation::Write, true);
+    platform::PlatformServices::setSecureStore(keychain);
+    AppLauncher::installFailureHandler();
+    openSignIn();
+
+    signIn(officeEmail, password);
+
+    ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/office"); }));
+    ASSERT_TRUE(pumpUntil([&] { return !shownMessage().isEmpty(); }));
+    EXPECT_EQ(shownMessage().toStdString(), kKeychainSentence.toStdString());
+    EXPECT_EQ(AppSession::instance().authState(), SessionAuthState::signedIn);
+    // The rest of the sign-in ran: the identifier is remembered, no login is listed that
+    // could not sign in.
+    LoginPreferencesStore last;
+    EXPECT_EQ(awaitTask(last.getLastEmail()), officeEmail);
+    OfficeSavedLoginStore saved;
+    EXPECT_TRUE(awaitTask(saved.listSavedEmails()).isEmpty());
 }
 
 TEST_F(LoginScreenTest, ASharedDeviceKeepsNoOfficeLogins)

@@ -16,8 +16,7 @@ QCoro::Task<> GatedSecureStore::pass(Operation operation)
         while (co_await qCoro(this, &GatedSecureStore::released) != id) { }
     }
     if (m_failing.contains(operation))
-        throw platform::StateError(
-            QStringLiteral("Secure storage is unavailable: the keychain refused the call"));
+        throw platform::SecureStoreError(QStringLiteral("the keychain refused the call"));
 }
 
 QCoro::Task<std::optional<QString>> GatedSecureStore::read(QString key)

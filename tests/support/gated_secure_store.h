@@ -37,7 +37,8 @@ public:
     void release(int index);
     // The calls waiting, oldest first.
     QList<Operation> waiting() const;
-    // Every call of that kind fails (with the keychain's StateError) until switched back.
+    // Every call of that kind fails, as the keychain store does (SecureStoreError) until switched
+    // back.
     void setFailing(Operation operation, bool failing);
 
     std::optional<QString> peek(const QString &key) const;

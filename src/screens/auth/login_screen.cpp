@@ -19,9 +19,12 @@
 #include "app/plimsorra_legal_links.h"
 #include "app/ui/app_theme.h"
 #include "backend/supabase_auth_error_mapper.h"
+#include "backend/user_facing_error.h"
 #include "devices/device_profile.h"
 #include "platform/async/detached.h"
+#include "platform/errors/errors.h"
 #include "platform/routing/router.h"
+#include "platform/ui/transient_message.h"
 #include "screens/auth/auth_page.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_style.h"
@@ -359,7 +362,7 @@ QCoro::Task<> LoginScreen::_loadSavedOfficeLogins()
         co_return;
     QPointer<LoginScreen> alive(this);
     OfficeSavedLoginStore store;
-    const QStringList emails = co_await store.listSavedEmails();
+    const QStringList emails = co_await store.listOfferableEmails();
     const bool remember = co_await store.isRememberOfficeLoginEnabled();
     if (alive == nullptr)
         co_return;
@@ -377,7 +380,13 @@ QCoro::Task<> LoginScreen::_prefillOfficeSignIn()
     const QString email = m_savedEmails.first();
     QPointer<LoginScreen> alive(this);
     OfficeSavedLoginStore store;
-    const std::optional<QString> password = co_await store.getPassword(email);
+    std::optional<QString> password;
+    try {
+        password = co_await store.getPassword(email);
+    } catch (const platform::SecureStoreError &) {
+        // Read a moment ago, refused now: the form stays empty rather than half filled.
+        co_return;
+    }
     if (alive == nullptr)
         co_return;
     m_identifier->setText(email);
@@ -394,9 +403,22 @@ QCoro::Task<> LoginScreen::_quickSignInOffice(QString email)
         co_return;
     QPointer<LoginScreen> alive(this);
     OfficeSavedLoginStore store;
-    const std::optional<QString> password = co_await store.getPassword(email);
+    std::optional<QString> password;
+    std::optional<QString> refused;
+    try {
+        password = co_await store.getPassword(email);
+    } catch (const platform::SecureStoreError &error) {
+        refused = UserFacingError::from(error);
+    }
     if (alive == nullptr)
         co_return;
+    if (refused) {
+        // A login that cannot sign in is no longer offered.
+        m_savedEmails.removeAll(email);
+        m_errorMessage = refused;
+        rebuildSavedAccounts();
+        co_return;
+    }
     m_identifier->setText(email);
     if (password)
         m_password->setText(*password);
@@ -422,6 +444,7 @@ QCoro::Task<> LoginScreen::_submitSignIn()
     // What the user asked to be kept on the device is kept whether or not the page survives;
     // only the page's own state waits for it.
     QPointer<LoginScreen> alive(this);
+    const QPointer<QWidget> shownIn = window();
     const std::shared_ptr<BackendAuthService> auth = m_auth;
     platform::Router *router = &m_router;
     const QString identifier = m_identifier->text().trimmed();
@@ -431,17 +454,23 @@ QCoro::Task<> LoginScreen::_submitSignIn()
 
     std::optional<QString> error;
     std::optional<QString> confirmation;
+    std::optional<QString> notKept;
     try {
         const AppUser user = co_await auth->signInWithEmailAndPassword(identifier, password);
 
         if (personal && user.role == UserRole::office) {
             OfficeSavedLoginStore saved;
             co_await saved.setRememberOfficeLoginEnabled(remember);
-            if (remember)
-                co_await saved.saveLogin(identifier, password);
-            else
-                co_await saved.removeLogin(identifier);
-            const QStringList emails = co_await saved.listSavedEmails();
+            // The account is signed in whether or not the keychain keeps its login.
+            try {
+                if (remember)
+                    co_await saved.saveLogin(identifier, password);
+                else
+                    co_await saved.removeLogin(identifier);
+            } catch (const platform::SecureStoreError &refusal) {
+                notKept = UserFacingError::from(refusal);
+            }
+            const QStringList emails = co_await saved.listOfferableEmails();
             if (alive != nullptr) {
                 m_savedEmails = emails;
                 rebuildSavedAccounts();
@@ -481,6 +510,9 @@ QCoro::Task<> LoginScreen::_submitSignIn()
     } catch (const std::exception &e) {
         error = SupabaseAuthErrorMapper::map(e);
     }
+    // Shown over whichever page the sign-in led to: this page may be gone, its window is not.
+    if (notKept && !error && !confirmation)
+        platform::ui::showTransientMessage(shownIn.data(), *notKept);
     if (alive == nullptr)
         co_return;
     if (confirmation) {
