@@ -233,6 +233,10 @@ QCoro::Task<int> IncidentService::drainSubmissionOutbox()
     QHash<QString, QString> created;
     int sent = 0;
     for (const PendingIncidentSubmission &record : queued) {
+        // Sent only under its owner: a sign-out or a change of workplace during the pass ends it.
+        const std::optional<AppUser> nowSignedIn = m_scope.currentProfile();
+        if (!nowSignedIn || nowSignedIn->id != driverId || activeCompanyId(m_scope) != companyId)
+            break;
         if (record.driverId != driverId || record.companyId != *companyId)
             continue;
         IncidentDraft draft = IncidentDraft::fromPayload(record.payload);
@@ -249,7 +253,7 @@ QCoro::Task<int> IncidentService::drainSubmissionOutbox()
         if (!savedId) {
             const std::optional<Incident> saved = co_await createOnce(driverId, reportKey, draft);
             if (!saved) {
-                co_await m_outbox.remove(record.clientOperationId);
+                co_await m_outbox.removeSent(record);
                 continue;
             }
             created.insert(reportKey, saved->id);
@@ -273,7 +277,7 @@ QCoro::Task<int> IncidentService::drainSubmissionOutbox()
             // A draft refused for good is refused on every pass; a submission still goes on to
             // submit the saved draft.
             if (done || !submitting) {
-                co_await m_outbox.remove(record.clientOperationId);
+                co_await m_outbox.removeSent(record);
                 continue;
             }
         }
@@ -289,11 +293,11 @@ QCoro::Task<int> IncidentService::drainSubmissionOutbox()
                 std::rethrow_exception(submitFailure);
             // Refused for good: submitting again gets the same answer.
             if (submitFailure) {
-                co_await m_outbox.remove(record.clientOperationId);
+                co_await m_outbox.removeSent(record);
                 continue;
             }
         }
-        co_await m_outbox.remove(record.clientOperationId);
+        co_await m_outbox.removeSent(record);
         ++sent;
     }
     co_return sent;

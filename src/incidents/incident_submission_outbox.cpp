@@ -69,3 +69,22 @@ IncidentSubmissionOutbox::revise(std::function<bool(PendingIncidentSubmission &)
     m_store->flush();
     co_return;
 }
+
+QCoro::Task<> IncidentSubmissionOutbox::removeSent(PendingIncidentSubmission sent)
+{
+    QList<Json> kept;
+    for (const Json &object : OutboxJson::readObjects(*m_store, preferenceKeyName)) {
+        bool isSent = false;
+        try {
+            const PendingIncidentSubmission record = PendingIncidentSubmission::fromJson(object);
+            isSent = record.clientOperationId == sent.clientOperationId
+                && record.enqueuedAt.isAtSameMomentAs(sent.enqueuedAt);
+        } catch (const std::exception &) {
+            // Not the record sent; the queue's next read sets it aside.
+        }
+        if (!isSent)
+            kept.append(object);
+    }
+    OutboxJson::writeObjects(*m_store, preferenceKeyName, kept);
+    co_return;
+}

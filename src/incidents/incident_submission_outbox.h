@@ -49,6 +49,10 @@ public:
     // survive the app stopping right after the send. Fails as pending does.
     QCoro::Task<> revise(std::function<bool(PendingIncidentSubmission &)> change);
 
+    // Removes the record a drain sent, but not one queued again under its key while it was being
+    // sent (a later press of the same report): that one still has to go.
+    QCoro::Task<> removeSent(PendingIncidentSubmission sent);
+
 private:
     std::shared_ptr<platform::PreferencesStore> m_store;
 };

@@ -1,9 +1,12 @@
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 #include "backend/repository_factory.h"
 #include "backend/supabase_write_error_mapper.h"
 #include "incidents/incident_service.h"
 #include "platform/errors/errors.h"
+#include "platform/time/clock.h"
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
 
@@ -176,11 +179,14 @@ struct IncidentCallFault
         neverArrives, // the request is lost on its way: nothing is applied
         answerLost, // the backend applies the call; its answer never comes back
         appStops, // the backend applies the call; the app stops before doing anything more
+        goesThrough, // nothing is lost: only whileSent runs, once the backend applied the call
     };
     Call call = Call::none;
     Kind kind = Kind::answerLost;
     // For appStops: the queue as stored at the moment the backend applied the call.
     std::optional<QString> queueAtStop;
+    // What the driver does while the call is out.
+    std::function<void()> whileSent;
 };
 
 class FaultedIncidentRepository final : public IncidentRepository
@@ -283,6 +289,10 @@ private:
         if (!strikes(call))
             return;
         m_fault.call = IncidentCallFault::Call::none;
+        if (m_fault.whileSent)
+            std::exchange(m_fault.whileSent, nullptr)();
+        if (m_fault.kind == IncidentCallFault::Kind::goesThrough)
+            return;
         if (m_fault.kind == IncidentCallFault::Kind::appStops)
             m_fault.queueAtStop
                 = m_preferences->getString(IncidentSubmissionOutbox::preferenceKeyName);
@@ -385,7 +395,7 @@ TEST_F(IncidentDrainFaultTest, ALostCallNeitherDuplicatesNorBlocksAReport)
         awaitTask(service->queueSubmit(QStringLiteral("submit-") + QString::number(++started),
                                        kCompany, amy, QStringLiteral("pending"),
                                        report("Mirror").toPayload()));
-        fault = IncidentCallFault{c.call, c.kind, std::nullopt};
+        fault = IncidentCallFault{c.call, c.kind, std::nullopt, {}};
 
         EXPECT_ANY_THROW(awaitTask(service->drainSubmissionOutbox()));
         EXPECT_EQ(fault.call, Call::none) << "the fault struck";
@@ -411,7 +421,7 @@ TEST_F(IncidentDrainFaultTest, PassesWhileTheConnectionComesAndGoesSendEachRepor
     awaitTask(service->queueSubmit(QStringLiteral("submit-1765705500000"), kCompany, amy,
                                    QStringLiteral("pending"), report("Gate post").toPayload()));
     for (const Call call : {Call::create, Call::saveOver, Call::submit}) {
-        fault = IncidentCallFault{call, IncidentCallFault::Kind::answerLost, std::nullopt};
+        fault = IncidentCallFault{call, IncidentCallFault::Kind::answerLost, std::nullopt, {}};
         EXPECT_ANY_THROW(awaitTask(service->drainSubmissionOutbox()));
     }
     awaitTask(service->drainSubmissionOutbox());
@@ -438,6 +448,49 @@ TEST_F(IncidentDrainFaultTest, AReportRefusedForGoodDoesNotHoldBackTheOnesBehind
     const QList<PendingIncidentSubmission> left = queued();
     ASSERT_EQ(left.size(), 1) << "another workplace's report waits for it";
     EXPECT_EQ(left[0].companyId, kOtherCompany);
+}
+
+// The driver presses again while the earlier press of the same report is out: the later press
+// is neither removed with the one sent nor made into a second report.
+TEST_F(IncidentDrainFaultTest, APressQueuedWhileTheEarlierOneIsSentIsKeptForTheNextPass)
+{
+    const QString key = QStringLiteral("draft-1765705500000");
+    platform::Clock::setFixedNow(platform::DateTime::fromMillisecondsSinceEpoch(1765705500000));
+    awaitTask(service->queueDraftSubmission(key, kCompany, amy, std::nullopt,
+                                            report("Gate post").toPayload()));
+    fault = IncidentCallFault{
+        IncidentCallFault::Call::create, IncidentCallFault::Kind::goesThrough, std::nullopt, [&] {
+            platform::Clock::setFixedNow(
+                platform::DateTime::fromMillisecondsSinceEpoch(1765705560000));
+            awaitTask(service->queueDraftSubmission(key, kCompany, amy, std::nullopt,
+                                                    report("Gate post, left side").toPayload()));
+        }};
+
+    awaitTask(service->drainSubmissionOutbox());
+    EXPECT_EQ(stored(), "Gate post draft");
+    ASSERT_EQ(queued().size(), 1) << "the later press still waits";
+
+    awaitTask(service->drainSubmissionOutbox());
+    EXPECT_EQ(stored(), "Gate post, left side draft");
+    EXPECT_TRUE(queued().isEmpty());
+}
+
+// Another driver signs in on the device while a pass is out: what is left of the first
+// driver's reports waits for them instead of going out under the newcomer.
+TEST_F(IncidentDrainFaultTest, ADriverChangeDuringAPassLeavesTheRestForTheirOwner)
+{
+    awaitTask(service->queueSubmit(QStringLiteral("submit-1765705500000"), kCompany, amy,
+                                   QStringLiteral("pending"), report("Gate post").toPayload()));
+    awaitTask(service->queueSubmit(QStringLiteral("submit-1765705600000"), kCompany, amy,
+                                   QStringLiteral("pending"), report("Mirror").toPayload()));
+    fault = IncidentCallFault{IncidentCallFault::Call::submit, IncidentCallFault::Kind::goesThrough,
+                              std::nullopt, [&] { signInAs(UserRole::driver, ben); }};
+
+    awaitTask(service->drainSubmissionOutbox());
+    EXPECT_EQ(stored(), "Gate post submitted");
+    const QList<PendingIncidentSubmission> left = queued();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].driverId, amy);
 }
 
 } // namespace
