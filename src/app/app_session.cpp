@@ -174,9 +174,13 @@ QCoro::Task<> AppSession::initialize()
 QCoro::Task<> AppSession::_initializeFromBackend()
 {
     const std::shared_ptr<BackendAuthService> auth = m_authService;
+    // A rerun replaces whatever an earlier run or the stream still has in flight, and loads the
+    // account again even when it is the one already shown: otherwise the ignore rule for a
+    // known user would leave the session initializing.
+    m_generation.advance();
     m_authState = SessionAuthState::initializing;
     notify();
-    co_await _handleAuthUserId(auth->currentAuthUserId(), false);
+    co_await _handleAuthUserId(auth->currentAuthUserId(), false, true);
     if (m_authSubscription || auth != m_authService)
         co_return;
     m_authSubscription = auth->authUserIdChanges();
@@ -194,13 +198,14 @@ QCoro::Task<> AppSession::retryRestore()
     co_await _handleAuthUserId(m_authService->currentAuthUserId(), false);
 }
 
-QCoro::Task<> AppSession::_handleAuthUserId(std::optional<QString> userId, bool fromStream)
+QCoro::Task<> AppSession::_handleAuthUserId(std::optional<QString> userId, bool fromStream,
+                                            bool reload)
 {
     if (!userId) {
         _onNoAuthUser();
         co_return;
     }
-    if (userId == m_authUserId && (m_currentUser || m_needsWorkplaceSelection)
+    if (!reload && userId == m_authUserId && (m_currentUser || m_needsWorkplaceSelection)
         && (m_authState == SessionAuthState::signedIn || !fromStream))
         co_return;
 
@@ -266,7 +271,8 @@ QCoro::Task<> AppSession::_handleAuthUserId(std::optional<QString> userId, bool 
 void AppSession::_onNoAuthUser()
 {
     // The sign-out a block causes arrives as "nobody signed in": the block and its message stay.
-    if (m_blockSignOutsInProgress > 0)
+    // Once something newer replaced the block, the backend's word counts again.
+    if (m_blockSignOutsInProgress > 0 && m_blockSignOutTicket.isCurrent())
         return;
     if (m_authState == SessionAuthState::blocked && !m_restoreRetryable)
         return;
@@ -526,15 +532,20 @@ QCoro::Task<> AppSession::switchSessionApp(UserRole role)
 
 QCoro::Task<> AppSession::_blockSession(QString message)
 {
-    const InProgress signingOut(m_blockSignOutsInProgress);
     const platform::Generation::Ticket ticket = m_generation.next();
     const std::shared_ptr<BackendAuthService> auth = m_authService;
     DriverSessionKeepAlive keepAlive;
     co_await keepAlive.clearAll();
-    if (auth)
-        co_await auth->signOut();
+    // A newer sign-in may have taken the backend session meanwhile: not ours to end.
     if (!ticket.isCurrent())
         co_return;
+    if (auth) {
+        const InProgress signingOut(m_blockSignOutsInProgress);
+        m_blockSignOutTicket = ticket;
+        co_await auth->signOut();
+        if (!ticket.isCurrent())
+            co_return;
+    }
     _commitBlock(message);
 }
 
@@ -542,16 +553,21 @@ void AppSession::_blockNow(const QString &message)
 {
     m_generation.advance();
     _commitBlock(message);
-    platform::runDetached(_signOutForBlock(m_authService), QStringLiteral("session block"));
+    platform::runDetached(_signOutForBlock(m_authService, m_generation.ticket()),
+                          QStringLiteral("session block"));
 }
 
-QCoro::Task<> AppSession::_signOutForBlock(std::shared_ptr<BackendAuthService> auth)
+QCoro::Task<> AppSession::_signOutForBlock(std::shared_ptr<BackendAuthService> auth,
+                                           platform::Generation::Ticket ticket)
 {
-    const InProgress signingOut(m_blockSignOutsInProgress);
     DriverSessionKeepAlive keepAlive;
     co_await keepAlive.clearAll();
-    if (auth)
-        co_await auth->signOut();
+    // A newer sign-in may have taken the backend session meanwhile: not ours to end.
+    if (!auth || !ticket.isCurrent())
+        co_return;
+    const InProgress signingOut(m_blockSignOutsInProgress);
+    m_blockSignOutTicket = ticket;
+    co_await auth->signOut();
 }
 
 void AppSession::_commitBlock(const QString &message)

@@ -101,6 +101,7 @@ public:
     bool isRestoreRetryable() const { return m_restoreRetryable; }
 
     // Restores the persisted backend session at start-up and follows the auth user from then on.
+    // A rerun (start-up's Retry) loads the account again; the newest run wins.
     QCoro::Task<> initialize();
     // Loads the account of the kept backend session again after a retryable failure.
     QCoro::Task<> retryRestore();
@@ -142,7 +143,9 @@ private:
     void notify() { Q_EMIT changed(); }
 
     QCoro::Task<> _initializeFromBackend();
-    QCoro::Task<> _handleAuthUserId(std::optional<QString> userId, bool fromStream);
+    // A reload loads the account even when it is the one already shown.
+    QCoro::Task<> _handleAuthUserId(std::optional<QString> userId, bool fromStream,
+                                    bool reload = false);
     void _onNoAuthUser();
     void _setSignedOut();
     // Sets everything a bootstrap decides; answers the refusal to block with, if any.
@@ -159,7 +162,9 @@ private:
     // Blocks at once and signs the backend out in the background (the sink's callers read the
     // outcome synchronously).
     void _blockNow(const QString &message);
-    QCoro::Task<> _signOutForBlock(std::shared_ptr<BackendAuthService> auth);
+    // The block's sign-out, sent only while the block is still current.
+    QCoro::Task<> _signOutForBlock(std::shared_ptr<BackendAuthService> auth,
+                                   platform::Generation::Ticket ticket);
     void _commitBlock(const QString &message);
     void _reportRestoreFailure();
     void _clearSession();
@@ -175,8 +180,10 @@ private:
     std::shared_ptr<BackendAuthService> m_authService;
     std::unique_ptr<AuthUserIdStream> m_authSubscription;
     platform::Generation m_generation;
-    // Block sign-outs under way: the signed-out user id they cause must not end the block.
+    // The block whose backend sign-out is under way: while it is current, the signed-out user id
+    // that sign-out causes must not end the block. A stale block's sign-out is never sent.
     int m_blockSignOutsInProgress = 0;
+    platform::Generation::Ticket m_blockSignOutTicket;
 
     SessionAuthState m_authState = SessionAuthState::signedOut;
     std::optional<QString> m_authUserId;
