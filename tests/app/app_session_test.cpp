@@ -162,6 +162,34 @@ AppUser officeUser(const QString &companyId)
     return user;
 }
 
+// What the session told the services that follow it, in order, with its own notifications.
+struct HookLog
+{
+    QStringList events;
+    // While set, the push registration waits for it to fire.
+    QTimer *pushGate = nullptr;
+};
+
+SessionSignInHooks recordingHooks(std::shared_ptr<HookLog> log, std::shared_ptr<AuthScript> auth)
+{
+    SessionSignInHooks hooks;
+    hooks.workplaceActivated = [log]() -> QCoro::Task<> {
+        log->events.append(QStringLiteral("push: workplace activated"));
+        if (log->pushGate)
+            co_await qCoro(log->pushGate, &QTimer::timeout);
+    };
+    hooks.driverSessionReady = [log](QString reason) -> QCoro::Task<> {
+        log->events.append(QStringLiteral("geofence: ") + reason);
+        co_return;
+    };
+    hooks.signedOut = [log, auth]() -> QCoro::Task<> {
+        log->events.append(auth->signOuts == 0 ? QStringLiteral("push: sign-out, backend not yet")
+                                               : QStringLiteral("push: sign-out, backend already"));
+        co_return;
+    };
+    return hooks;
+}
+
 class AppSessionTest : public testsupport::ConfiguredBackendFixture
 {
 protected:
@@ -656,6 +684,154 @@ TEST_F(AppSessionTest, AStaleBlockNeverSignsOutTheSessionThatReplacedIt)
         EXPECT_EQ(session().currentUser().has_value(), c.state == SessionAuthState::signedIn);
         EXPECT_EQ(session().blockedMessage(), std::nullopt);
     }
+}
+
+TEST_F(AppSessionTest, SignInsAndSignOutsReachPushAndGeofenceInTheirOrder)
+{
+    const QList<CompanyMembership> driverWithOffice
+        = {membership(kCompanyA, UserRole::driver, true)};
+    AppUser driver = officeUser(kCompanyA);
+    driver.role = UserRole::driver;
+    driver.officeAccess = false;
+    struct Case
+    {
+        const char *name;
+        TargetPlatform platform;
+        // Brings the session to where the case starts; nothing it causes is recorded.
+        std::function<void(AuthScript &)> arrange;
+        std::function<void()> act;
+        QStringList expected;
+    };
+    auto restoreWith = [](QList<CompanyMembership> memberships) {
+        return [memberships](AuthScript &auth) {
+            auth.currentId = kUser;
+            auth.bootstrap = bootstrapOf(memberships);
+        };
+    };
+    auto nothing = [](AuthScript &) {};
+    // A restore notifies initializing twice: once as it starts, once as it takes the user.
+    const Case cases[] = {
+        {"a restore into the one office workplace",
+         TargetPlatform::desktop,
+         restoreWith({membership(kCompanyA, UserRole::office)}),
+         [this] { restore(); },
+         {"changed: initializing", "changed: initializing", "push: workplace activated",
+          "changed: signedIn"}},
+        {"a restore into a driver's workplace on the phone",
+         TargetPlatform::phone,
+         restoreWith({membership(kCompanyA, UserRole::driver)}),
+         [this] { restore(); },
+         {"changed: initializing", "changed: initializing", "push: workplace activated",
+          "geofence: workplace_selected", "changed: signedIn"}},
+        {"a restore that leaves the choice to the user",
+         TargetPlatform::desktop,
+         restoreWith(
+             {membership(kCompanyA, UserRole::office), membership(kCompanyB, UserRole::office)}),
+         [this] { restore(); },
+         {"changed: initializing", "changed: initializing", "changed: signedIn"}},
+        {"choosing a workplace",
+         TargetPlatform::desktop,
+         [this](AuthScript &) {
+             awaitTask(session().applySessionBootstrap(
+                 bootstrapOf({membership(kCompanyA, UserRole::office),
+                              membership(kCompanyB, UserRole::office)})));
+         },
+         [this] { awaitTask(session().selectWorkplace(membership(kCompanyB, UserRole::office))); },
+         {"push: workplace activated", "changed: signedIn"}},
+        {"a sign-in's bootstrap through the sink",
+         TargetPlatform::desktop,
+         nothing,
+         [] {
+             SessionBootstrapSink::instance()->applySessionBootstrap(
+                 bootstrapOf({membership(kCompanyA, UserRole::office)}));
+             QCoreApplication::processEvents();
+         },
+         // The sink's caller reads the outcome at once; the registration follows.
+         {"changed: signedIn", "push: workplace activated"}},
+        {"a driver's profile applied on the phone",
+         TargetPlatform::phone,
+         nothing,
+         [this, driver] { awaitTask(session().applyAuthenticatedProfile(driver)); },
+         {"geofence: profile_applied", "changed: signedIn"}},
+        {"an office profile applied",
+         TargetPlatform::desktop,
+         nothing,
+         [this] { awaitTask(session().applyAuthenticatedProfile(officeUser(kCompanyA))); },
+         {"changed: signedIn"}},
+        {"switching a driver to the office app on the phone",
+         TargetPlatform::phone,
+         restoreWith(driverWithOffice),
+         [this] {
+             restore();
+             awaitTask(session().switchSessionApp(UserRole::office));
+         },
+         {"changed: initializing", "changed: initializing", "push: workplace activated",
+          "geofence: workplace_selected", "changed: signedIn", "push: workplace activated",
+          "changed: signedIn"}},
+        {"signing out",
+         TargetPlatform::desktop,
+         restoreWith({membership(kCompanyA, UserRole::office)}),
+         [this] {
+             restore();
+             awaitTask(session().signOut());
+             ASSERT_TRUE(pumpUntil([&] { return script->signOuts == 1; }));
+         },
+         {"changed: initializing", "changed: initializing", "push: workplace activated",
+          "changed: signedIn", "changed: signedOut", "push: sign-out, backend not yet"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSession::resetForTests(c.platform);
+        preferences->remove(AppSession::lastCompanyIdKey);
+        preferences->remove(AppSession::sessionAppRoleKey);
+        script = std::make_shared<AuthScript>();
+        session().setAuthServiceMaker(
+            [s = script] { return std::make_unique<FakeAuthService>(s); });
+        auto log = std::make_shared<HookLog>();
+        session().setSignInHooks(recordingHooks(log, script));
+        c.arrange(*script);
+        QObject recorder;
+        QObject::connect(&session(), &AppSession::changed, &recorder, [log] {
+            log->events.append(QStringLiteral("changed: ")
+                               + sessionAuthStateText(AppSession::instance().authState())
+                                     .section(QLatin1Char('.'), 1));
+        });
+        log->events.clear();
+
+        c.act();
+
+        EXPECT_EQ(log->events.join(QStringLiteral(" | ")).toStdString(),
+                  c.expected.join(QStringLiteral(" | ")).toStdString());
+    }
+}
+
+TEST_F(AppSessionTest, ASignOutDuringThePushRegistrationStopsWhatWouldFollowIt)
+{
+    AppSession::resetForTests(TargetPlatform::phone);
+    script = std::make_shared<AuthScript>();
+    script->currentId = kUser;
+    script->bootstrap = bootstrapOf({membership(kCompanyA, UserRole::driver)});
+    session().setAuthServiceMaker([s = script] { return std::make_unique<FakeAuthService>(s); });
+    auto log = std::make_shared<HookLog>();
+    QTimer gate;
+    gate.setSingleShot(true);
+    log->pushGate = &gate;
+    session().setSignInHooks(recordingHooks(log, script));
+
+    auto restoring = std::make_shared<bool>(true);
+    auto run = [](QCoro::Task<> task, std::shared_ptr<bool> flag) -> QCoro::Task<> {
+        co_await std::move(task);
+        *flag = false;
+    };
+    [[maybe_unused]] auto restoreTask = run(session().initialize(), restoring);
+    ASSERT_TRUE(pumpUntil([&] { return log->events.contains("push: workplace activated"); }));
+    log->pushGate = nullptr;
+    awaitTask(session().signOut());
+    gate.start(0);
+    ASSERT_TRUE(pumpUntil([&] { return !*restoring; }));
+
+    EXPECT_EQ(session().authState(), SessionAuthState::signedOut);
+    EXPECT_FALSE(log->events.contains("geofence: workplace_selected"));
 }
 
 TEST_F(AppSessionTest, TheSameUserFromTheStreamWhileSignedInChangesNothing)
