@@ -1,8 +1,25 @@
 #include "platform/services/device_services.h"
 
+#include <QSysInfo>
+
 #include "platform/errors/errors.h"
 
 namespace platform {
+
+QString operatingSystemName()
+{
+#if defined(Q_OS_ANDROID)
+    return QStringLiteral("android");
+#elif defined(Q_OS_IOS)
+    return QStringLiteral("ios");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("macos");
+#elif defined(Q_OS_WIN)
+    return QStringLiteral("windows");
+#else
+    return QSysInfo::kernelType();
+#endif
+}
 
 QCoro::Task<bool> UnavailableGeolocation::isLocationServiceEnabled()
 {

@@ -10,6 +10,10 @@
 
 namespace platform {
 
+// The operating system the process runs on, by the short name servers know it by: "android",
+// "ios", "macos", "windows", or the kernel's own name elsewhere ("linux").
+QString operatingSystemName();
+
 // The running build's name, identifier, version and build number.
 struct PackageInfo
 {

@@ -4,6 +4,8 @@
 
 #include "account/driver_session_keep_alive.h"
 #include "app/platform_access_service.h"
+#include "app/push_notification_coordinator.h"
+#include "attendance/driver_geofence_controller.h"
 #include "backend/supabase_config_service.h"
 #include "platform/async/detached.h"
 #include "platform/errors/errors.h"
@@ -28,9 +30,19 @@ private:
     int &m_counter;
 };
 
-// The user-requested sign-out of the backend, after the session has already let go.
-QCoro::Task<> signOutQuietly(std::shared_ptr<BackendAuthService> auth)
+// The user-requested sign-out, after the session has already let go: the push registration is
+// retired first, while the backend still accepts this user's calls, then the backend hears it.
+QCoro::Task<> signOutQuietly(std::function<QCoro::Task<>()> pushSignOut,
+                             std::shared_ptr<BackendAuthService> auth)
 {
+    if (pushSignOut) {
+        try {
+            QCoro::Task<> retiring = pushSignOut();
+            co_await std::move(retiring);
+        } catch (...) {
+            // A registration left active is retired by the next one on this device.
+        }
+    }
     if (!auth)
         co_return;
     try {
@@ -94,10 +106,17 @@ SessionProfile SessionProfile::fromUser(const AppUser &user)
 
 void AppSession::BootstrapSink::applySessionBootstrap(const MembershipSessionBootstrap &bootstrap)
 {
-    const std::optional<QString> refusal = m_session._settleBootstrap(
+    const Settled settled = m_session._settleBootstrap(
         bootstrap.userId, SessionProfile::fromBootstrap(bootstrap), bootstrap.memberships);
-    if (refusal)
-        m_session._blockNow(*refusal);
+    if (settled.refusal) {
+        m_session._blockNow(*settled.refusal);
+    } else if (settled.activated) {
+        // The caller reads the outcome at once, so it is told now and the services that follow
+        // an activation run after.
+        m_session.notify();
+        platform::runDetached(m_session._afterActivation(false),
+                              QStringLiteral("session workplace activation"));
+    }
 }
 
 bool AppSession::BootstrapSink::isBlocked() const
@@ -117,8 +136,23 @@ std::optional<AppUser> AppSession::BootstrapSink::currentUser() const
 
 // ---- lifetime ----
 
+SessionSignInHooks SessionSignInHooks::defaults()
+{
+    SessionSignInHooks hooks;
+    hooks.workplaceActivated = []() -> QCoro::Task<> {
+        co_await PushNotificationCoordinator::instance().onWorkplaceActivated();
+    };
+    hooks.driverSessionReady = [](QString reason) -> QCoro::Task<> {
+        co_await DriverGeofenceBootstrap::onDriverSessionReady(std::move(reason));
+    };
+    hooks.signedOut
+        = []() -> QCoro::Task<> { co_await PushNotificationCoordinator::instance().onSignOut(); };
+    return hooks;
+}
+
 AppSession::AppSession()
     : m_authServiceMaker(&AuthServiceFactory::create)
+    , m_hooks(SessionSignInHooks::defaults())
 {
     registerInstance();
 }
@@ -135,9 +169,11 @@ void AppSession::registerInstance()
     SessionBootstrapSink::setInstance(&m_sink);
 }
 
-void AppSession::resetForTests()
+void AppSession::resetForTests(TargetPlatform platform)
 {
     AppSession &session = instance();
+    session.m_hooks = SessionSignInHooks::defaults();
+    session.m_platform = platform;
     session.m_generation.advance();
     session.m_authSubscription.reset();
     session.m_authService.reset();
@@ -158,6 +194,11 @@ void AppSession::setAuthServiceMaker(AuthServiceMaker maker)
     m_authServiceMaker = std::move(maker);
 }
 
+void AppSession::setSignInHooks(SessionSignInHooks hooks)
+{
+    m_hooks = std::move(hooks);
+}
+
 // ---- restore and the auth user ----
 
 QCoro::Task<> AppSession::initialize()
@@ -174,9 +215,13 @@ QCoro::Task<> AppSession::initialize()
 QCoro::Task<> AppSession::_initializeFromBackend()
 {
     const std::shared_ptr<BackendAuthService> auth = m_authService;
+    // A rerun replaces whatever an earlier run or the stream still has in flight, and loads the
+    // account again even when it is the one already shown: otherwise the ignore rule for a
+    // known user would leave the session initializing.
+    m_generation.advance();
     m_authState = SessionAuthState::initializing;
     notify();
-    co_await _handleAuthUserId(auth->currentAuthUserId(), false);
+    co_await _handleAuthUserId(auth->currentAuthUserId(), false, true);
     if (m_authSubscription || auth != m_authService)
         co_return;
     m_authSubscription = auth->authUserIdChanges();
@@ -194,13 +239,14 @@ QCoro::Task<> AppSession::retryRestore()
     co_await _handleAuthUserId(m_authService->currentAuthUserId(), false);
 }
 
-QCoro::Task<> AppSession::_handleAuthUserId(std::optional<QString> userId, bool fromStream)
+QCoro::Task<> AppSession::_handleAuthUserId(std::optional<QString> userId, bool fromStream,
+                                            bool reload)
 {
     if (!userId) {
         _onNoAuthUser();
         co_return;
     }
-    if (userId == m_authUserId && (m_currentUser || m_needsWorkplaceSelection)
+    if (!reload && userId == m_authUserId && (m_currentUser || m_needsWorkplaceSelection)
         && (m_authState == SessionAuthState::signedIn || !fromStream))
         co_return;
 
@@ -225,8 +271,12 @@ QCoro::Task<> AppSession::_handleAuthUserId(std::optional<QString> userId, bool 
         if (!ticket.isCurrent())
             co_return;
         if (bootstrap) {
-            refusal = _settleBootstrap(bootstrap->userId, SessionProfile::fromBootstrap(*bootstrap),
-                                       bootstrap->memberships);
+            const Settled settled
+                = _settleBootstrap(bootstrap->userId, SessionProfile::fromBootstrap(*bootstrap),
+                                   bootstrap->memberships);
+            refusal = settled.refusal;
+            if (settled.activated)
+                co_await _afterActivation(true);
             if (!refusal)
                 co_return;
         } else {
@@ -266,7 +316,8 @@ QCoro::Task<> AppSession::_handleAuthUserId(std::optional<QString> userId, bool 
 void AppSession::_onNoAuthUser()
 {
     // The sign-out a block causes arrives as "nobody signed in": the block and its message stay.
-    if (m_blockSignOutsInProgress > 0)
+    // Once something newer replaced the block, the backend's word counts again.
+    if (m_blockSignOutsInProgress > 0 && m_blockSignOutTicket.isCurrent())
         return;
     if (m_authState == SessionAuthState::blocked && !m_restoreRetryable)
         return;
@@ -308,14 +359,16 @@ QCoro::Task<> AppSession::applySessionBootstrap(MembershipSessionBootstrap boots
 QCoro::Task<> AppSession::applyMembershipBootstrap(QString userId, SessionProfile profile,
                                                    QList<CompanyMembership> memberships)
 {
-    const std::optional<QString> refusal
+    const Settled settled
         = _settleBootstrap(std::move(userId), std::move(profile), std::move(memberships));
-    if (refusal)
-        co_await _blockSession(*refusal);
+    if (settled.refusal)
+        co_await _blockSession(*settled.refusal);
+    else if (settled.activated)
+        co_await _afterActivation(true);
 }
 
-std::optional<QString> AppSession::_settleBootstrap(QString userId, SessionProfile profile,
-                                                    QList<CompanyMembership> memberships)
+AppSession::Settled AppSession::_settleBootstrap(QString userId, SessionProfile profile,
+                                                 QList<CompanyMembership> memberships)
 {
     m_generation.advance();
     QList<CompanyMembership> usable;
@@ -329,12 +382,13 @@ std::optional<QString> AppSession::_settleBootstrap(QString userId, SessionProfi
     m_blockedMessage.reset();
     m_restoreRetryable = false;
     if (usable.isEmpty())
-        return noMembershipMessage;
+        return {noMembershipMessage, false};
 
     const std::optional<QString> lastCompanyId = _readLastCompanyId();
     QList<CompanyMembership> admitted;
     for (const CompanyMembership &membership : usable) {
-        if (PlatformAccessService::canUseMembership(membership.officeAccess, membership.role))
+        if (PlatformAccessService::canUseMembership(membership.officeAccess, membership.role,
+                                                    m_platform))
             admitted.append(membership);
     }
     std::optional<CompanyMembership> choice;
@@ -356,15 +410,15 @@ std::optional<QString> AppSession::_settleBootstrap(QString userId, SessionProfi
         m_needsWorkplaceSelection = true;
         m_authState = SessionAuthState::signedIn;
         ++m_sessionRevision;
-    } else if (std::optional<QString> refused = _activateMembership(*choice, false)) {
-        return refused;
+        notify();
+        return {};
     }
-    notify();
-    return std::nullopt;
+    if (std::optional<QString> refused = _activateMembership(*choice))
+        return {refused, false};
+    return {std::nullopt, true};
 }
 
-std::optional<QString> AppSession::_activateMembership(const CompanyMembership &membership,
-                                                       bool notifyListeners)
+std::optional<QString> AppSession::_activateMembership(const CompanyMembership &membership)
 {
     _readPreferredSessionRole();
     const AppUser user = _buildAppUser(membership);
@@ -380,16 +434,59 @@ std::optional<QString> AppSession::_activateMembership(const CompanyMembership &
     m_authState = SessionAuthState::signedIn;
     ++m_sessionRevision;
     _persistLastCompanyId(membership.companyId);
+    return std::nullopt;
+}
+
+QCoro::Task<> AppSession::_afterActivation(bool notifyListeners)
+{
+    const platform::Generation::Ticket ticket = m_generation.ticket();
+    std::exception_ptr failure;
+    if (const std::function<QCoro::Task<>()> push = m_hooks.workplaceActivated) {
+        try {
+            QCoro::Task<> registering = push();
+            co_await std::move(registering);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    // A sign-out or a newer activation meanwhile owns what listeners hear.
+    if (!ticket.isCurrent()) {
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return;
+    }
+    if (!failure && m_currentUser && m_currentUser->role == UserRole::driver)
+        _startDriverSessionReady(QStringLiteral("workplace_selected"));
     if (notifyListeners)
         notify();
-    return std::nullopt;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> AppSession::driverSessionReady(QString reason)
+{
+    const std::function<QCoro::Task<>(QString)> ready = m_hooks.driverSessionReady;
+    if (!ready)
+        co_return;
+    try {
+        QCoro::Task<> readying = ready(std::move(reason));
+        co_await std::move(readying);
+    } catch (...) {
+        // Monitoring comes up again at its next reconcile; the driver app opens regardless.
+    }
+}
+
+void AppSession::_startDriverSessionReady(const QString &reason)
+{
+    if (const std::function<QCoro::Task<>(QString)> ready = m_hooks.driverSessionReady)
+        platform::runDetached(ready(reason), QStringLiteral("driver session ready"));
 }
 
 AppUser AppSession::_buildAppUser(const CompanyMembership &membership) const
 {
     UserRole role = membership.role;
     if (const std::optional<UserRole> admitted = PlatformAccessService::sessionRole(
-            membership.role, membership.officeAccess, m_preferredSessionRole)) {
+            membership.role, membership.officeAccess, m_preferredSessionRole, m_platform)) {
         role = *admitted;
     } else if (membership.officeAccess || membership.role == UserRole::office) {
         role = UserRole::office;
@@ -421,11 +518,11 @@ AppUser AppSession::_buildAppUser(const CompanyMembership &membership) const
     return user;
 }
 
-std::optional<QString> AppSession::_validationMessageForProfile(const AppUser &user)
+std::optional<QString> AppSession::_validationMessageForProfile(const AppUser &user) const
 {
     if (!user.isActive)
         return inactiveUserMessage;
-    return PlatformAccessService::blockedMessageForRole(user.role);
+    return PlatformAccessService::blockedMessageForRole(user.role, m_platform);
 }
 
 Company AppSession::_companyStub(const CompanyMembership &membership) const
@@ -463,6 +560,8 @@ void AppSession::_applyProfileNow(const AppUser &user, const std::optional<QStri
     m_authState = SessionAuthState::signedIn;
     ++m_sessionRevision;
     _persistLastCompanyId(user.companyId);
+    if (user.role == UserRole::driver)
+        _startDriverSessionReady(QStringLiteral("profile_applied"));
     notify();
 }
 
@@ -471,7 +570,7 @@ QCoro::Task<> AppSession::selectWorkplace(CompanyMembership membership)
     if (!membership.isActive)
         throw platform::StateError(QStringLiteral("That workplace membership is inactive."));
     if (const std::optional<QString> refusal = PlatformAccessService::blockedMessageForMembership(
-            membership.officeAccess, membership.role))
+            membership.officeAccess, membership.role, m_platform))
         throw platform::StateError(*refusal);
     bool known = false;
     for (const CompanyMembership &candidate : m_memberships)
@@ -479,8 +578,11 @@ QCoro::Task<> AppSession::selectWorkplace(CompanyMembership membership)
     if (!known)
         throw platform::StateError(
             QStringLiteral("That workplace is not available for this account."));
-    if (const std::optional<QString> refusal = _activateMembership(membership, true))
+    if (const std::optional<QString> refusal = _activateMembership(membership)) {
         co_await _blockSession(*refusal);
+        co_return;
+    }
+    co_await _afterActivation(true);
 }
 
 void AppSession::clearActiveWorkplace()
@@ -503,7 +605,7 @@ bool AppSession::canSwitchSessionApp() const
         return false;
     const UserRole current = m_currentUser ? m_currentUser->role : m_activeMembership->role;
     return PlatformAccessService::membershipCanUseRole(
-        m_activeMembership->role, m_activeMembership->officeAccess, otherApp(current));
+        m_activeMembership->role, m_activeMembership->officeAccess, otherApp(current), m_platform);
 }
 
 QCoro::Task<> AppSession::switchSessionApp(UserRole role)
@@ -512,29 +614,38 @@ QCoro::Task<> AppSession::switchSessionApp(UserRole role)
         throw platform::StateError(
             QStringLiteral("This account cannot switch between driver and office on this device."));
     const CompanyMembership membership = *m_activeMembership;
-    if (!PlatformAccessService::membershipCanUseRole(membership.role, membership.officeAccess,
-                                                     role))
-        throw platform::StateError(PlatformAccessService::blockedMessageForRole(role).value_or(
-            QStringLiteral("That app is not available on this device.")));
+    if (!PlatformAccessService::membershipCanUseRole(membership.role, membership.officeAccess, role,
+                                                     m_platform))
+        throw platform::StateError(
+            PlatformAccessService::blockedMessageForRole(role, m_platform)
+                .value_or(QStringLiteral("That app is not available on this device.")));
     m_preferredSessionRole = role;
     _persistSessionAppRole(role);
-    if (const std::optional<QString> refusal = _activateMembership(membership, true))
+    if (const std::optional<QString> refusal = _activateMembership(membership)) {
         co_await _blockSession(*refusal);
+        co_return;
+    }
+    co_await _afterActivation(true);
 }
 
 // ---- blocking and signing out ----
 
 QCoro::Task<> AppSession::_blockSession(QString message)
 {
-    const InProgress signingOut(m_blockSignOutsInProgress);
     const platform::Generation::Ticket ticket = m_generation.next();
     const std::shared_ptr<BackendAuthService> auth = m_authService;
     DriverSessionKeepAlive keepAlive;
     co_await keepAlive.clearAll();
-    if (auth)
-        co_await auth->signOut();
+    // A newer sign-in may have taken the backend session meanwhile: not ours to end.
     if (!ticket.isCurrent())
         co_return;
+    if (auth) {
+        const InProgress signingOut(m_blockSignOutsInProgress);
+        m_blockSignOutTicket = ticket;
+        co_await auth->signOut();
+        if (!ticket.isCurrent())
+            co_return;
+    }
     _commitBlock(message);
 }
 
@@ -542,16 +653,21 @@ void AppSession::_blockNow(const QString &message)
 {
     m_generation.advance();
     _commitBlock(message);
-    platform::runDetached(_signOutForBlock(m_authService), QStringLiteral("session block"));
+    platform::runDetached(_signOutForBlock(m_authService, m_generation.ticket()),
+                          QStringLiteral("session block"));
 }
 
-QCoro::Task<> AppSession::_signOutForBlock(std::shared_ptr<BackendAuthService> auth)
+QCoro::Task<> AppSession::_signOutForBlock(std::shared_ptr<BackendAuthService> auth,
+                                           platform::Generation::Ticket ticket)
 {
-    const InProgress signingOut(m_blockSignOutsInProgress);
     DriverSessionKeepAlive keepAlive;
     co_await keepAlive.clearAll();
-    if (auth)
-        co_await auth->signOut();
+    // A newer sign-in may have taken the backend session meanwhile: not ours to end.
+    if (!auth || !ticket.isCurrent())
+        co_return;
+    const InProgress signingOut(m_blockSignOutsInProgress);
+    m_blockSignOutTicket = ticket;
+    co_await auth->signOut();
 }
 
 void AppSession::_commitBlock(const QString &message)
@@ -588,7 +704,8 @@ QCoro::Task<> AppSession::signOut()
     }
     const std::shared_ptr<BackendAuthService> auth = m_authService;
     _clearSession();
-    platform::runDetached(signOutQuietly(auth), QStringLiteral("session sign-out"));
+    platform::runDetached(signOutQuietly(m_hooks.signedOut, auth),
+                          QStringLiteral("session sign-out"));
 }
 
 void AppSession::_resetMembershipState()

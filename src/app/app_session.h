@@ -12,6 +12,7 @@
 #include "account/session_bootstrap_sink.h"
 #include "app/session_auth_state.h"
 #include "app/session_state.h"
+#include "app/target_platform.h"
 #include "platform/async/generation.h"
 #include "platform/time/date_time.h"
 #include "workplace/app_user.h"
@@ -48,6 +49,21 @@ struct SessionProfile
     bool operator==(const SessionProfile &) const = default;
 };
 
+// The services that follow the session's sign-ins and sign-outs. The defaults reach the
+// process-wide push coordinator and driver geofence controller; tests hand in their own.
+struct SessionSignInHooks
+{
+    // Awaited after every workplace activation, before listeners hear of it.
+    std::function<QCoro::Task<>()> workplaceActivated;
+    // A driver session became ready, with the reason; the session starts it without waiting,
+    // the sign-in pages await it before opening the driver app.
+    std::function<QCoro::Task<>(QString reason)> driverSessionReady;
+    // Started after a sign-out, before the backend hears of it.
+    std::function<QCoro::Task<>()> signedOut;
+
+    static SessionSignInHooks defaults();
+};
+
 // Who is signed in, in which workplace and with which role: the one process-wide record that
 // the router, the repository scopes and the screens follow. Registers itself as the process's
 // SessionState and SessionBootstrapSink when first made. Notifies `changed` on every transition.
@@ -75,11 +91,15 @@ public:
     using AuthServiceMaker = std::function<std::unique_ptr<BackendAuthService>()>;
 
     static AppSession &instance();
-    // Tests: back to the initial state, registered again, with the default auth service maker.
-    // Work still in flight becomes stale.
-    static void resetForTests();
+    // Tests: back to the initial state, registered again, with the default auth service maker
+    // and hooks, gating roles as the given build does. Work still in flight becomes stale.
+    static void resetForTests(TargetPlatform platform = buildTargetPlatform());
     // The auth service `initialize` makes (tests hand in their own).
     void setAuthServiceMaker(AuthServiceMaker maker);
+    void setSignInHooks(SessionSignInHooks hooks);
+    const SessionSignInHooks &signInHooks() const { return m_hooks; }
+    // The build whose platform gate the session applies.
+    TargetPlatform platform() const { return m_platform; }
 
     SessionAuthState authState() const { return m_authState; }
     std::optional<QString> authUserId() const { return m_authUserId; }
@@ -101,6 +121,7 @@ public:
     bool isRestoreRetryable() const { return m_restoreRetryable; }
 
     // Restores the persisted backend session at start-up and follows the auth user from then on.
+    // A rerun (start-up's Retry) loads the account again; the newest run wins.
     QCoro::Task<> initialize();
     // Loads the account of the kept backend session again after a retryable failure.
     QCoro::Task<> retryRestore();
@@ -113,6 +134,9 @@ public:
     QCoro::Task<> selectWorkplace(CompanyMembership membership);
     void clearActiveWorkplace();
     QCoro::Task<> signOut();
+    // What the sign-in pages await before opening the driver app: the driver's geofence
+    // monitoring and attendance brought up to date. Its failure never stops the sign-in.
+    QCoro::Task<> driverSessionReady(QString reason);
     bool canSwitchSessionApp() const;
     // Fails with a StateError carrying the sentence.
     QCoro::Task<> switchSessionApp(UserRole role);
@@ -142,24 +166,41 @@ private:
     void notify() { Q_EMIT changed(); }
 
     QCoro::Task<> _initializeFromBackend();
-    QCoro::Task<> _handleAuthUserId(std::optional<QString> userId, bool fromStream);
+    // A reload loads the account even when it is the one already shown.
+    QCoro::Task<> _handleAuthUserId(std::optional<QString> userId, bool fromStream,
+                                    bool reload = false);
     void _onNoAuthUser();
     void _setSignedOut();
-    // Sets everything a bootstrap decides; answers the refusal to block with, if any.
-    std::optional<QString> _settleBootstrap(QString userId, SessionProfile profile,
-                                            QList<CompanyMembership> memberships);
-    // Answers the refusal to block with instead, leaving the state untouched.
-    std::optional<QString> _activateMembership(const CompanyMembership &membership, bool notify);
+    // What settling a bootstrap decided: a refusal to block with, or whether it activated a
+    // workplace, whose listeners hear of it only after `_afterActivation`.
+    struct Settled
+    {
+        std::optional<QString> refusal;
+        bool activated = false;
+    };
+    // Sets everything a bootstrap decides.
+    Settled _settleBootstrap(QString userId, SessionProfile profile,
+                             QList<CompanyMembership> memberships);
+    // Commits the activation at once; answers the refusal to block with instead, leaving the
+    // state untouched.
+    std::optional<QString> _activateMembership(const CompanyMembership &membership);
+    // What follows a committed activation: the push registration (awaited), a driver's geofence
+    // start, then the notification when asked. Nothing of it runs once the activation is stale;
+    // a failure of the push registration reaches the caller after the listeners were told.
+    QCoro::Task<> _afterActivation(bool notifyListeners);
+    void _startDriverSessionReady(const QString &reason);
     void _applyProfileNow(const AppUser &user, const std::optional<QString> &authUserId);
     AppUser _buildAppUser(const CompanyMembership &membership) const;
-    static std::optional<QString> _validationMessageForProfile(const AppUser &user);
+    std::optional<QString> _validationMessageForProfile(const AppUser &user) const;
     Company _companyStub(const CompanyMembership &membership) const;
     // Signs the backend out, then blocks; failures of the sign-out reach the caller.
     QCoro::Task<> _blockSession(QString message);
     // Blocks at once and signs the backend out in the background (the sink's callers read the
     // outcome synchronously).
     void _blockNow(const QString &message);
-    QCoro::Task<> _signOutForBlock(std::shared_ptr<BackendAuthService> auth);
+    // The block's sign-out, sent only while the block is still current.
+    QCoro::Task<> _signOutForBlock(std::shared_ptr<BackendAuthService> auth,
+                                   platform::Generation::Ticket ticket);
     void _commitBlock(const QString &message);
     void _reportRestoreFailure();
     void _clearSession();
@@ -172,11 +213,15 @@ private:
 
     BootstrapSink m_sink{*this};
     AuthServiceMaker m_authServiceMaker;
+    SessionSignInHooks m_hooks;
+    TargetPlatform m_platform = buildTargetPlatform();
     std::shared_ptr<BackendAuthService> m_authService;
     std::unique_ptr<AuthUserIdStream> m_authSubscription;
     platform::Generation m_generation;
-    // Block sign-outs under way: the signed-out user id they cause must not end the block.
+    // The block whose backend sign-out is under way: while it is current, the signed-out user id
+    // that sign-out causes must not end the block. A stale block's sign-out is never sent.
     int m_blockSignOutsInProgress = 0;
+    platform::Generation::Ticket m_blockSignOutTicket;
 
     SessionAuthState m_authState = SessionAuthState::signedOut;
     std::optional<QString> m_authUserId;

@@ -3,6 +3,7 @@
 #include "app/target_platform.h"
 #include "backend/repository_factory.h"
 #include "devices/device_token_repository.h"
+#include "platform/services/device_services.h"
 
 DeviceTokenService::DeviceTokenService(CompanyScope scope)
     : m_scope(std::move(scope))
@@ -26,16 +27,16 @@ QString DeviceTokenService::tokenId(const QString &token, const QString &userId)
     return userId + QLatin1Char('_') + QString::number(hash);
 }
 
+QString DeviceTokenService::platformNameFor(TargetPlatform platform, const QString &operatingSystem)
+{
+    // The backend knows the desktop office application as "web" whatever system it runs on; a
+    // phone build is the phone it runs on, as the platform layer names it.
+    return platform == TargetPlatform::phone ? operatingSystem : QStringLiteral("web");
+}
+
 QString DeviceTokenService::buildPlatformName()
 {
-    if (buildTargetPlatform() == TargetPlatform::phone) {
-#if defined(Q_OS_IOS)
-        return QStringLiteral("ios");
-#else
-        return QStringLiteral("android");
-#endif
-    }
-    return QStringLiteral("web");
+    return platformNameFor(buildTargetPlatform(), platform::operatingSystemName());
 }
 
 QCoro::Task<DeviceToken> DeviceTokenService::registerToken(QString companyId, QString token,

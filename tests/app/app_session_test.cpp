@@ -8,8 +8,10 @@
 #include "account/driver_session_keep_alive.h"
 #include "app/target_platform.h"
 #include "platform/errors/errors.h"
+#include "platform/registry/platform_services.h"
 #include "support/backend/configured_backend_fixture.h"
 #include "support/expect_error.h"
+#include "support/gated_secure_store.h"
 
 namespace app_session_test {
 
@@ -158,6 +160,34 @@ AppUser officeUser(const QString &companyId)
     user.officeAccess = true;
     user.companyId = companyId;
     return user;
+}
+
+// What the session told the services that follow it, in order, with its own notifications.
+struct HookLog
+{
+    QStringList events;
+    // While set, the push registration waits for it to fire.
+    QTimer *pushGate = nullptr;
+};
+
+SessionSignInHooks recordingHooks(std::shared_ptr<HookLog> log, std::shared_ptr<AuthScript> auth)
+{
+    SessionSignInHooks hooks;
+    hooks.workplaceActivated = [log]() -> QCoro::Task<> {
+        log->events.append(QStringLiteral("push: workplace activated"));
+        if (log->pushGate)
+            co_await qCoro(log->pushGate, &QTimer::timeout);
+    };
+    hooks.driverSessionReady = [log](QString reason) -> QCoro::Task<> {
+        log->events.append(QStringLiteral("geofence: ") + reason);
+        co_return;
+    };
+    hooks.signedOut = [log, auth]() -> QCoro::Task<> {
+        log->events.append(auth->signOuts == 0 ? QStringLiteral("push: sign-out, backend not yet")
+                                               : QStringLiteral("push: sign-out, backend already"));
+        co_return;
+    };
+    return hooks;
 }
 
 class AppSessionTest : public testsupport::ConfiguredBackendFixture
@@ -468,6 +498,340 @@ TEST_F(AppSessionTest, ASignOutDuringARestoreInFlightIsNotUndoneByTheLoad)
     EXPECT_EQ(session().authState(), SessionAuthState::signedOut);
     EXPECT_FALSE(session().currentUser().has_value());
     EXPECT_TRUE(session().availableMemberships().isEmpty());
+}
+
+TEST_F(AppSessionTest, ARerunOfTheRestoreLoadsTheAccountAgainAndSettles)
+{
+    // Start-up's Retry runs the whole sequence again, the session's restore included, also when
+    // the session settled and a later step failed.
+    struct Case
+    {
+        const char *name;
+        bool firstLoadFails;
+        std::optional<QString> idAtRerun;
+        QList<CompanyMembership> membershipsAtRerun;
+        SessionAuthState state;
+        bool needsSelection;
+    };
+    const QList<CompanyMembership> one = {membership(kCompanyA, UserRole::office)};
+    // Neither is the workplace remembered from the first run.
+    const QString companyC = QStringLiteral("0c000000-0000-4000-8000-00000000000c");
+    const QList<CompanyMembership> two
+        = {membership(kCompanyB, UserRole::office), membership(companyC, UserRole::office)};
+    const Case cases[] = {
+        {"signed in, signed in again", false, kUser, one, SessionAuthState::signedIn, false},
+        {"signed in, now two other workplaces to choose from", false, kUser, two,
+         SessionAuthState::signedIn, true},
+        {"signed in, the backend session gone since", false, std::nullopt, one,
+         SessionAuthState::signedOut, false},
+        {"the first load failed", true, kUser, one, SessionAuthState::signedIn, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSession::resetForTests();
+        preferences->remove(AppSession::lastCompanyIdKey);
+        auto caseScript = std::make_shared<AuthScript>();
+        caseScript->currentId = kUser;
+        caseScript->bootstrap = bootstrapOf(one);
+        caseScript->failLoad = c.firstLoadFails;
+        session().setAuthServiceMaker(
+            [caseScript] { return std::make_unique<FakeAuthService>(caseScript); });
+        restore();
+        ASSERT_EQ(session().authState(),
+                  c.firstLoadFails ? SessionAuthState::blocked : SessionAuthState::signedIn);
+
+        caseScript->failLoad = false;
+        caseScript->currentId = c.idAtRerun;
+        caseScript->bootstrap = bootstrapOf(c.membershipsAtRerun);
+        const int loadsBefore = caseScript->loads;
+        states.clear();
+        restore();
+
+        EXPECT_EQ(session().authState(), c.state);
+        EXPECT_EQ(session().needsWorkplaceSelection(), c.needsSelection);
+        EXPECT_EQ(caseScript->loads, loadsBefore + (c.idAtRerun ? 1 : 0));
+        ASSERT_FALSE(states.isEmpty());
+        EXPECT_EQ(states.first(), SessionAuthState::initializing);
+        EXPECT_EQ(states.last(), c.state);
+        if (c.state == SessionAuthState::signedIn && !c.needsSelection) {
+            EXPECT_EQ(session().currentUser()->companyId, kCompanyA);
+            EXPECT_EQ(session().blockedMessage(), std::nullopt);
+        }
+    }
+}
+
+TEST_F(AppSessionTest, OfTwoOverlappingRestoresTheNewerDecides)
+{
+    struct Case
+    {
+        const char *name;
+        bool newerFinishesFirst;
+    };
+    const Case cases[] = {
+        {"the newer finishes first", true},
+        {"the older finishes first", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSession::resetForTests();
+        preferences->remove(AppSession::lastCompanyIdKey);
+        // Signed in once; then a Retry and another Retry before the first has finished.
+        auto first = std::make_shared<AuthScript>();
+        first->currentId = kUser;
+        first->bootstrap = bootstrapOf({membership(kCompanyA, UserRole::office)});
+        QTimer olderGate;
+        olderGate.setSingleShot(true);
+        QTimer newerGate;
+        newerGate.setSingleShot(true);
+        auto older = std::make_shared<AuthScript>(*first);
+        older->loads = 0;
+        older->loadGate = &olderGate;
+        auto newer = std::make_shared<AuthScript>(*first);
+        newer->loads = 0;
+        newer->bootstrap = bootstrapOf({membership(kCompanyB, UserRole::office)});
+        newer->loadGate = &newerGate;
+        auto scripts = std::make_shared<QList<std::shared_ptr<AuthScript>>>(
+            QList<std::shared_ptr<AuthScript>>{first, older, newer});
+        session().setAuthServiceMaker(
+            [scripts] { return std::make_unique<FakeAuthService>(scripts->takeFirst()); });
+        restore();
+        ASSERT_EQ(session().currentUser()->companyId, kCompanyA);
+
+        auto olderRunning = std::make_shared<bool>(true);
+        auto newerRunning = std::make_shared<bool>(true);
+        auto run = [](QCoro::Task<> task, std::shared_ptr<bool> flag) -> QCoro::Task<> {
+            co_await std::move(task);
+            *flag = false;
+        };
+        [[maybe_unused]] auto olderTask = run(session().initialize(), olderRunning);
+        [[maybe_unused]] auto newerTask = run(session().initialize(), newerRunning);
+        ASSERT_TRUE(pumpUntil([&] { return older->loads == 1 && newer->loads == 1; }));
+
+        QTimer &firstGate = c.newerFinishesFirst ? newerGate : olderGate;
+        QTimer &secondGate = c.newerFinishesFirst ? olderGate : newerGate;
+        firstGate.start(0);
+        ASSERT_TRUE(
+            pumpUntil([&] { return !*(c.newerFinishesFirst ? newerRunning : olderRunning); }));
+        secondGate.start(0);
+        ASSERT_TRUE(pumpUntil([&] { return !*olderRunning && !*newerRunning; }));
+
+        EXPECT_EQ(session().authState(), SessionAuthState::signedIn);
+        ASSERT_TRUE(session().currentUser());
+        EXPECT_EQ(session().currentUser()->companyId, kCompanyB);
+        EXPECT_EQ(preferences->getString(AppSession::lastCompanyIdKey), kCompanyB);
+    }
+}
+
+TEST_F(AppSessionTest, AStaleBlockNeverSignsOutTheSessionThatReplacedIt)
+{
+    enum class Path { awaited, throughTheSink };
+    struct Case
+    {
+        const char *name;
+        Path path;
+        // The backend reports nobody signed in while the stale block still waits.
+        bool signedOutMeanwhile;
+        SessionAuthState state;
+    };
+    const Case cases[] = {
+        {"an awaited block, then a sign-in", Path::awaited, false, SessionAuthState::signedIn},
+        {"a sign-in's block through the sink, then a sign-in", Path::throughTheSink, false,
+         SessionAuthState::signedIn},
+        {"an awaited block, a sign-in, then the backend signs out", Path::awaited, true,
+         SessionAuthState::signedOut},
+        {"a block through the sink, a sign-in, then the backend signs out", Path::throughTheSink,
+         true, SessionAuthState::signedOut},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSession::resetForTests();
+        auto gated = std::make_shared<testsupport::GatedSecureStore>();
+        platform::PlatformServices::setSecureStore(gated);
+        auto caseScript = std::make_shared<AuthScript>();
+        session().setAuthServiceMaker(
+            [caseScript] { return std::make_unique<FakeAuthService>(caseScript); });
+        restore();
+        ASSERT_TRUE(caseScript->stream);
+
+        // The block forgets the stored driver login first; the keychain is slow to answer.
+        gated->hold();
+        auto blocking = std::make_shared<bool>(true);
+        auto run = [](QCoro::Task<> task, std::shared_ptr<bool> flag) -> QCoro::Task<> {
+            co_await std::move(task);
+            *flag = false;
+        };
+        std::optional<QCoro::Task<>> blockTask;
+        if (c.path == Path::throughTheSink) {
+            SessionBootstrapSink::instance()->applySessionBootstrap(bootstrapOf({}));
+            *blocking = false;
+        } else {
+            blockTask.emplace(run(session().applySessionBootstrap(bootstrapOf({})), blocking));
+        }
+        ASSERT_TRUE(pumpUntil([&] { return !gated->waiting().isEmpty(); }));
+
+        // Another account signs in meanwhile.
+        awaitTask(session().applyAuthenticatedProfile(officeUser(kCompanyA)));
+        ASSERT_EQ(session().authState(), SessionAuthState::signedIn);
+        if (c.signedOutMeanwhile)
+            Q_EMIT caseScript->stream->userIdChanged(std::nullopt);
+
+        gated->releaseAll();
+        ASSERT_TRUE(pumpUntil([&] { return !*blocking && gated->waiting().isEmpty(); }));
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(caseScript->signOuts, 0);
+        EXPECT_EQ(session().authState(), c.state);
+        EXPECT_EQ(session().currentUser().has_value(), c.state == SessionAuthState::signedIn);
+        EXPECT_EQ(session().blockedMessage(), std::nullopt);
+    }
+}
+
+TEST_F(AppSessionTest, SignInsAndSignOutsReachPushAndGeofenceInTheirOrder)
+{
+    const QList<CompanyMembership> driverWithOffice
+        = {membership(kCompanyA, UserRole::driver, true)};
+    AppUser driver = officeUser(kCompanyA);
+    driver.role = UserRole::driver;
+    driver.officeAccess = false;
+    struct Case
+    {
+        const char *name;
+        TargetPlatform platform;
+        // Brings the session to where the case starts; nothing it causes is recorded.
+        std::function<void(AuthScript &)> arrange;
+        std::function<void()> act;
+        QStringList expected;
+    };
+    auto restoreWith = [](QList<CompanyMembership> memberships) {
+        return [memberships](AuthScript &auth) {
+            auth.currentId = kUser;
+            auth.bootstrap = bootstrapOf(memberships);
+        };
+    };
+    auto nothing = [](AuthScript &) {};
+    // A restore notifies initializing twice: once as it starts, once as it takes the user.
+    const Case cases[] = {
+        {"a restore into the one office workplace",
+         TargetPlatform::desktop,
+         restoreWith({membership(kCompanyA, UserRole::office)}),
+         [this] { restore(); },
+         {"changed: initializing", "changed: initializing", "push: workplace activated",
+          "changed: signedIn"}},
+        {"a restore into a driver's workplace on the phone",
+         TargetPlatform::phone,
+         restoreWith({membership(kCompanyA, UserRole::driver)}),
+         [this] { restore(); },
+         {"changed: initializing", "changed: initializing", "push: workplace activated",
+          "geofence: workplace_selected", "changed: signedIn"}},
+        {"a restore that leaves the choice to the user",
+         TargetPlatform::desktop,
+         restoreWith(
+             {membership(kCompanyA, UserRole::office), membership(kCompanyB, UserRole::office)}),
+         [this] { restore(); },
+         {"changed: initializing", "changed: initializing", "changed: signedIn"}},
+        {"choosing a workplace",
+         TargetPlatform::desktop,
+         [this](AuthScript &) {
+             awaitTask(session().applySessionBootstrap(
+                 bootstrapOf({membership(kCompanyA, UserRole::office),
+                              membership(kCompanyB, UserRole::office)})));
+         },
+         [this] { awaitTask(session().selectWorkplace(membership(kCompanyB, UserRole::office))); },
+         {"push: workplace activated", "changed: signedIn"}},
+        {"a sign-in's bootstrap through the sink",
+         TargetPlatform::desktop,
+         nothing,
+         [] {
+             SessionBootstrapSink::instance()->applySessionBootstrap(
+                 bootstrapOf({membership(kCompanyA, UserRole::office)}));
+             QCoreApplication::processEvents();
+         },
+         // The sink's caller reads the outcome at once; the registration follows.
+         {"changed: signedIn", "push: workplace activated"}},
+        {"a driver's profile applied on the phone",
+         TargetPlatform::phone,
+         nothing,
+         [this, driver] { awaitTask(session().applyAuthenticatedProfile(driver)); },
+         {"geofence: profile_applied", "changed: signedIn"}},
+        {"an office profile applied",
+         TargetPlatform::desktop,
+         nothing,
+         [this] { awaitTask(session().applyAuthenticatedProfile(officeUser(kCompanyA))); },
+         {"changed: signedIn"}},
+        {"switching a driver to the office app on the phone",
+         TargetPlatform::phone,
+         restoreWith(driverWithOffice),
+         [this] {
+             restore();
+             awaitTask(session().switchSessionApp(UserRole::office));
+         },
+         {"changed: initializing", "changed: initializing", "push: workplace activated",
+          "geofence: workplace_selected", "changed: signedIn", "push: workplace activated",
+          "changed: signedIn"}},
+        {"signing out",
+         TargetPlatform::desktop,
+         restoreWith({membership(kCompanyA, UserRole::office)}),
+         [this] {
+             restore();
+             awaitTask(session().signOut());
+             ASSERT_TRUE(pumpUntil([&] { return script->signOuts == 1; }));
+         },
+         {"changed: initializing", "changed: initializing", "push: workplace activated",
+          "changed: signedIn", "changed: signedOut", "push: sign-out, backend not yet"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSession::resetForTests(c.platform);
+        preferences->remove(AppSession::lastCompanyIdKey);
+        preferences->remove(AppSession::sessionAppRoleKey);
+        script = std::make_shared<AuthScript>();
+        session().setAuthServiceMaker(
+            [s = script] { return std::make_unique<FakeAuthService>(s); });
+        auto log = std::make_shared<HookLog>();
+        session().setSignInHooks(recordingHooks(log, script));
+        c.arrange(*script);
+        QObject recorder;
+        QObject::connect(&session(), &AppSession::changed, &recorder, [log] {
+            log->events.append(QStringLiteral("changed: ")
+                               + sessionAuthStateText(AppSession::instance().authState())
+                                     .section(QLatin1Char('.'), 1));
+        });
+        log->events.clear();
+
+        c.act();
+
+        EXPECT_EQ(log->events.join(QStringLiteral(" | ")).toStdString(),
+                  c.expected.join(QStringLiteral(" | ")).toStdString());
+    }
+}
+
+TEST_F(AppSessionTest, ASignOutDuringThePushRegistrationStopsWhatWouldFollowIt)
+{
+    AppSession::resetForTests(TargetPlatform::phone);
+    script = std::make_shared<AuthScript>();
+    script->currentId = kUser;
+    script->bootstrap = bootstrapOf({membership(kCompanyA, UserRole::driver)});
+    session().setAuthServiceMaker([s = script] { return std::make_unique<FakeAuthService>(s); });
+    auto log = std::make_shared<HookLog>();
+    QTimer gate;
+    gate.setSingleShot(true);
+    log->pushGate = &gate;
+    session().setSignInHooks(recordingHooks(log, script));
+
+    auto restoring = std::make_shared<bool>(true);
+    auto run = [](QCoro::Task<> task, std::shared_ptr<bool> flag) -> QCoro::Task<> {
+        co_await std::move(task);
+        *flag = false;
+    };
+    [[maybe_unused]] auto restoreTask = run(session().initialize(), restoring);
+    ASSERT_TRUE(pumpUntil([&] { return log->events.contains("push: workplace activated"); }));
+    log->pushGate = nullptr;
+    awaitTask(session().signOut());
+    gate.start(0);
+    ASSERT_TRUE(pumpUntil([&] { return !*restoring; }));
+
+    EXPECT_EQ(session().authState(), SessionAuthState::signedOut);
+    EXPECT_FALSE(log->events.contains("geofence: workplace_selected"));
 }
 
 TEST_F(AppSessionTest, TheSameUserFromTheStreamWhileSignedInChangesNothing)

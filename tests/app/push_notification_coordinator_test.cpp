@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/app_session.h"
+#include "platform/services/device_services.h"
 #include "support/await_task.h"
 
 TEST(PushNotificationCoordinator, StaysInertWithTheNoopGateway)
@@ -48,4 +49,36 @@ TEST(DeviceTokenService, RowIdIsTheUserAndA30BitHashOfTheToken)
     }
     // The desktop build registers under its own platform name.
     EXPECT_EQ(DeviceTokenService::buildPlatformName(), QStringLiteral("web"));
+}
+
+TEST(DeviceTokenService, ARegistrationIsStoredUnderTheBuildsOwnPlatformName)
+{
+    struct Case
+    {
+        const char *name;
+        TargetPlatform platform;
+        const char *operatingSystem;
+        const char *expected;
+    };
+    const Case cases[] = {
+        // The backend knows the desktop office application by this name whatever it runs on.
+        {"the desktop build on Linux", TargetPlatform::desktop, "linux", "web"},
+        {"the desktop build on macOS", TargetPlatform::desktop, "macos", "web"},
+        {"a phone build on an iPhone", TargetPlatform::phone, "ios", "ios"},
+        {"a phone build on Android", TargetPlatform::phone, "android", "android"},
+        // The phone build run here, on our own platform layer, is no Android phone.
+        {"the phone build on Linux", TargetPlatform::phone, "linux", "linux"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            DeviceTokenService::platformNameFor(c.platform, QString::fromLatin1(c.operatingSystem)),
+            QString::fromLatin1(c.expected));
+    }
+    EXPECT_EQ(DeviceTokenService::buildPlatformName(),
+              DeviceTokenService::platformNameFor(buildTargetPlatform(),
+                                                  platform::operatingSystemName()));
+#if defined(Q_OS_LINUX) && !defined(Q_OS_ANDROID)
+    EXPECT_EQ(platform::operatingSystemName(), QStringLiteral("linux"));
+#endif
 }

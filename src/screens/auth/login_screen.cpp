@@ -502,7 +502,12 @@ QCoro::Task<> LoginScreen::_submitSignIn()
             } else {
                 const UserRole role
                     = session.currentUser() ? session.currentUser()->role : user.role;
-                router->go(role == UserRole::driver ? AppRoutes::driver : AppRoutes::office);
+                if (role == UserRole::driver) {
+                    const QString reason = QStringLiteral("driver_sign_in");
+                    co_await session.driverSessionReady(reason);
+                }
+                if (alive != nullptr)
+                    router->go(role == UserRole::driver ? AppRoutes::driver : AppRoutes::office);
             }
         }
     } catch (const EmailConfirmationRequiredException &e) {

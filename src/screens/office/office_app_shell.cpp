@@ -23,6 +23,7 @@
 #include "platform/time/timer.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
+#include "widgets/session_app_switch.h"
 #include "workplace/company_service.h"
 
 namespace {
@@ -97,6 +98,11 @@ OfficeAccountActions::OfficeAccountActions(bool allowAppSwitch, QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
+    if (m_allowAppSwitch) {
+        m_appSwitch = new SessionAppSwitchButton(OfficePalette::white);
+        connect(m_appSwitch, &SessionAppSwitchButton::failed, this, &OfficeAccountActions::failed);
+        layout->addWidget(m_appSwitch);
+    }
     connect(&AppSession::instance(), &AppSession::changed, this, &OfficeAccountActions::rebuild);
     rebuild();
 }
@@ -106,14 +112,15 @@ OfficeAccountActions::~OfficeAccountActions() = default;
 void OfficeAccountActions::rebuild()
 {
     auto *row = layout();
-    while (QLayoutItem *item = row->takeAt(0)) {
+    const int kept = m_appSwitch ? 1 : 0;
+    while (QLayoutItem *item = row->takeAt(kept)) {
         delete item->widget();
         delete item;
     }
     const AppSession &session = AppSession::instance();
     const QColor color = m_allowAppSwitch ? OfficePalette::white : OfficePalette::ink;
-    // The switch between the office and driver apps belongs to the phone build's top bar; the
-    // desktop build admits no driver app, so there is nothing to switch to here.
+    // The app switch (first, when allowed) shows itself only where the session can switch: on
+    // the desktop build the driver app is refused, so it never does.
     if (session.availableMemberships().size() > 1) {
         auto *switchWorkplace
             = iconButton(QStringLiteral("swap_horiz"), QStringLiteral("Switch workplace"),

@@ -15,6 +15,7 @@ class QStackedLayout;
 class QToolButton;
 class QVariantAnimation;
 class OfficeShellScope;
+class SessionAppSwitchButton;
 
 // The company's name in the office frame: the session's at once, then the loaded company's.
 class OfficeCompanyNameText final : public QLabel
@@ -33,7 +34,9 @@ private:
     QCoro::Task<> load();
 };
 
-// Switch workplace (with two or more memberships) and sign out, rebuilt on every session change.
+// Switch app (where allowed and the session can), switch workplace (with two or more
+// memberships) and sign out, rebuilt on every session change. The app switch follows the session
+// on its own and is kept across rebuilds, so a switch it started can still move on.
 class OfficeAccountActions final : public QWidget
 {
     Q_OBJECT
@@ -52,6 +55,7 @@ private:
     QCoro::Task<> signOut();
 
     bool m_allowAppSwitch;
+    SessionAppSwitchButton *m_appSwitch = nullptr;
 };
 
 // The persistent office frame around the routed office page: sidebar, header and account

@@ -54,4 +54,28 @@ TEST_F(DriverSignInTest, ADriverSignsInToTheDriverTabsAndMovesBetweenThem)
     EXPECT_EQ(scaffold()->selectedIndex(), 2);
 }
 
+TEST_F(DriverSignInTest, TheDriverAppOpensAfterTheGeofenceMonitoringWasBroughtUp)
+{
+    createMember(driverEmail, QStringLiteral("driver"));
+    startApp();
+    ASSERT_EQ(location(), QStringLiteral("/login"));
+    auto reasons = std::make_shared<QStringList>();
+    SessionSignInHooks hooks = AppSession::instance().signInHooks();
+    hooks.driverSessionReady = [reasons](QString reason) -> QCoro::Task<> {
+        reasons->append(reason);
+        co_return;
+    };
+    AppSession::instance().setSignInHooks(hooks);
+
+    type(QStringLiteral("login_identifier_field"), driverEmail);
+    type(QStringLiteral("loginPasswordField"), password);
+    click(find<QPushButton>(QStringLiteral("login_primary_button")));
+    ASSERT_TRUE(pumpUntil([&] { return reasons->contains(QStringLiteral("driver_sign_in")); },
+                          std::chrono::seconds(20)));
+    ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/driver"); }));
+    // The sign-in's workplace and the applied profile each made the session ready as well.
+    EXPECT_TRUE(reasons->contains(QStringLiteral("workplace_selected")));
+    EXPECT_TRUE(reasons->contains(QStringLiteral("profile_applied")));
+}
+
 } // namespace
