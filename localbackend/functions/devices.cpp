@@ -87,13 +87,12 @@ DeviceFunctions::DeviceFunctions(LocalBackend &backend, QString companyId)
     : m_backend(backend)
     , m_companyId(std::move(companyId))
 {
-    backend.registerRpc(QStringLiteral("generate_device_setup_code"),
-                        [company = m_companyId](const RpcCall &call) {
-                            const QString target = company.isEmpty()
-                                ? officeCompanyOf(*call.backend, call.caller.userId)
-                                : company;
-                            return Json(issue(*call.backend, target));
-                        });
+    backend.registerRpc(
+        QStringLiteral("generate_device_setup_code"), [company = m_companyId](const RpcCall &call) {
+            const QString target
+                = company.isEmpty() ? officeCompanyOf(*call.backend, call.caller.userId) : company;
+            return Json(issue(*call.backend, target));
+        });
     backend.registerRpc(QStringLiteral("register_shared_device"), [](const RpcCall &call) {
         const QString code = platform::json::stringAt(call.params, "p_setup_code");
         const QString company = takeOpenCode(*call.backend, code);
@@ -138,13 +137,12 @@ DeviceFunctions::DeviceFunctions(LocalBackend &backend, QString companyId)
         }
         return drivers;
     });
-    backend.registerRpc(QStringLiteral("resolve_shared_driver_login_email"),
-                        [](const RpcCall &call) {
-                            const Json device = byIdentifier(*call.backend, call.params);
-                            const QString driverId
-                                = sharedDeviceDriver(*call.backend, device, call.params);
-                            return profileOf(*call.backend, Json(driverId))["email"];
-                        });
+    backend.registerRpc(
+        QStringLiteral("resolve_shared_driver_login_email"), [](const RpcCall &call) {
+            const Json device = byIdentifier(*call.backend, call.params);
+            const QString driverId = sharedDeviceDriver(*call.backend, device, call.params);
+            return profileOf(*call.backend, Json(driverId))["email"];
+        });
 }
 
 QString DeviceFunctions::issueCode()
@@ -172,7 +170,8 @@ QString DeviceFunctions::takeOpenCode(LocalBackend &backend, const QString &code
     QList<Json> codes = backend.rows(QStringLiteral("device_setup_codes"));
     QString company;
     for (Json &row : codes) {
-        if (platform::json::stringAt(row, "code") != code || !row.value("used_at", Json()).is_null())
+        if (platform::json::stringAt(row, "code") != code
+            || !row.value("used_at", Json()).is_null())
             continue;
         company = platform::json::stringAt(row, "company_id");
         row["used_at"] = platform::Clock::nowUtc().toUtcIsoString();

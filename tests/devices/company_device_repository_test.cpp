@@ -235,13 +235,15 @@ TEST_F(CompanyDeviceRepositoryTest, SharedDeviceCallsActOnlyOnActiveDriversOfThe
 {
     // A tablet must not hand out the sign-in e-mail of anyone but its own workplace's drivers.
     const QString kRetiredDriver = QStringLiteral("3c000000-0000-4000-8000-000000000004");
-    seed(QStringLiteral("profiles"), Json{{"id", kRetiredDriver},
-                                          {"display_name", "Rex Retired"},
-                                          {"email", "rex@drivers.example"}});
-    seed(QStringLiteral("company_memberships"), Json{{"company_id", kCompanyA},
-                                                     {"user_id", kRetiredDriver},
-                                                     {"role", "driver"},
-                                                     {"is_active", false}});
+    seed(QStringLiteral("profiles"),
+         Json{{"id", kRetiredDriver},
+              {"display_name", "Rex Retired"},
+              {"email", "rex@drivers.example"}});
+    seed(QStringLiteral("company_memberships"),
+         Json{{"company_id", kCompanyA},
+              {"user_id", kRetiredDriver},
+              {"role", "driver"},
+              {"is_active", false}});
     const struct
     {
         const char *name;
@@ -251,7 +253,8 @@ TEST_F(CompanyDeviceRepositoryTest, SharedDeviceCallsActOnlyOnActiveDriversOfThe
         {"a driver of another workplace", kTabletIdentifier, kDriverBen},
         {"an office member", kTabletIdentifier, kOffice},
         {"a deactivated driver", kTabletIdentifier, kRetiredDriver},
-        {"an unknown profile", kTabletIdentifier, QStringLiteral("3c000000-0000-4000-8000-0000000000ff")},
+        {"an unknown profile", kTabletIdentifier,
+         QStringLiteral("3c000000-0000-4000-8000-0000000000ff")},
         {"an unregistered device", QStringLiteral("never-registered"), kDriverAmy},
     };
     for (const auto &c : refused) {
