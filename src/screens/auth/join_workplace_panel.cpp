@@ -174,7 +174,11 @@ void JoinWorkplacePanel::render()
     m_companyRow->setVisible(!entering && company.has_value());
     m_accountRows->setVisible(!entering);
     m_nameRow->setVisible(m_step == JoinWorkplaceStep::createAccount);
-    m_email->setReadOnly(m_preview && nonEmpty(m_preview->inviteEmail).has_value());
+    // The invited address is the one the invite is for: shown, not editable.
+    const bool invited = m_preview && nonEmpty(m_preview->inviteEmail).has_value();
+    m_email->setReadOnly(invited);
+    m_email->setStyleSheet(
+        invited ? QStringLiteral("QLineEdit { color: %1; }").arg(P::css(P::slate)) : QString());
     m_primary->setBusy(m_busy);
     AuthFormParts::showError(m_error, m_errorMessage);
 }
