@@ -134,6 +134,10 @@ TEST_F(SharedDeviceScreensTest, ARefusedCodeShowsTheRegistrationFailureAndStores
     // A blank inside passes the length check and is the backend's to refuse.
     type(QStringLiteral("setupCodeField"), QStringLiteral("12 456"));
     click(find<QPushButton>(QStringLiteral("registerDeviceButton")));
+    // Back does nothing while the registration runs.
+    ASSERT_TRUE(screen->isBusy());
+    click(find<QPushButton>(QStringLiteral("shared_device_register_back")));
+    EXPECT_EQ(location(), AppRoutes::sharedDeviceRegister);
     ASSERT_TRUE(pumpUntil([&] { return !screen->errorText().isEmpty() && !screen->isBusy(); }));
     EXPECT_EQ(screen->errorText(), QStringLiteral("Unable to register this device."));
     EXPECT_EQ(rpcCalls(), QStringList{QStringLiteral("register_shared_device")});
@@ -160,6 +164,20 @@ TEST_F(SharedDeviceScreensTest, ARegistrationStoresTheDeviceAndOpensTheDriverPic
     EXPECT_EQ(preferences->getString(DeviceModeStore::registeredDeviceIdKey),
               platform::json::stringAt(devices[0], "id"));
     EXPECT_EQ(preferences->getString(DeviceModeStore::registeredCompanyIdKey), company);
+}
+
+TEST_F(SharedDeviceScreensTest, AnEmptiedNameRegistersTheDeviceWithoutOne)
+{
+    startApp();
+    ASSERT_NE(page<SharedDeviceRegistrationScreen>(), nullptr);
+    find<QLineEdit>(QStringLiteral("deviceNameField"))->clear();
+    type(QStringLiteral("setupCodeField"),
+         localbackend::functions::DeviceFunctions::issue(backend(), company));
+    click(find<QPushButton>(QStringLiteral("registerDeviceButton")));
+    ASSERT_TRUE(pumpUntil([&] { return location() == AppRoutes::sharedDriverSelect; }));
+    EXPECT_EQ(platform::json::stringAt(backend().rows(QStringLiteral("company_devices")).front(),
+                                       "friendly_name"),
+              QString());
 }
 
 TEST_F(SharedDeviceScreensTest, ThePickerListsTheWorkplacesDriversAndTheSearchFiltersThem)
