@@ -172,6 +172,12 @@ QCoro::Task<> ClipboardShareSheet::shareText(QString text, QString subject)
     co_return;
 }
 
+QCoro::Task<> SystemClipboard::setText(QString text)
+{
+    QApplication::clipboard()->setText(text);
+    co_return;
+}
+
 QCoro::Task<bool> SystemUrlLauncher::canLaunch(QUrl url)
 {
     // Phone settings links have nothing to open on a desktop.

@@ -44,6 +44,13 @@ public:
     QCoro::Task<> shareText(QString text, QString subject) override;
 };
 
+// The system clipboard, as plain text.
+class SystemClipboard final : public platform::Clipboard
+{
+public:
+    QCoro::Task<> setText(QString text) override;
+};
+
 class SystemUrlLauncher final : public platform::UrlLauncher
 {
 public:

@@ -35,7 +35,7 @@ std::unique_ptr<localbackend::DemoBackend> startDemo()
     SupabaseConfigService::useInProcessBackend(demo->backend().baseUrl().toString(),
                                                demo->backend().anonKey());
     DemoMode::activate({demo->signIn().email, demo->signIn().password, demo->driverSignIn().email,
-                        demo->driverSignIn().password});
+                        demo->driverSignIn().password, demo->inviteCode(), demo->setupCode()});
     return demo;
 }
 

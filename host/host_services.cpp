@@ -61,7 +61,10 @@ QList<Registration> registrations()
         {"printing", [] { PlatformServices::setPdfPrinter(std::make_shared<DialogPdfPrinter>()); }},
         // Crash reporting registers here, between printing and sharing.
         {"share sheet",
-         [] { PlatformServices::setShareSheet(std::make_shared<ClipboardShareSheet>()); }},
+         [] {
+             PlatformServices::setClipboard(std::make_shared<SystemClipboard>());
+             PlatformServices::setShareSheet(std::make_shared<ClipboardShareSheet>());
+         }},
         {"preferences",
          [] { PlatformServices::setPreferences(std::make_shared<SettingsPreferencesStore>()); }},
         {"url launcher",

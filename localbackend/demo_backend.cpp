@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <optional>
 
+#include "localbackend/functions/devices.h"
 #include "localbackend/functions/functions.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
@@ -57,6 +58,30 @@ std::optional<DemoSignIns> readSignIns(const QString &path)
     } catch (const std::exception &) {
         return std::nullopt;
     }
+}
+
+// The first open invite of the data, or empty.
+QString openInviteCode(const LocalBackend &backend)
+{
+    for (const Json &row : backend.rows(QStringLiteral("driver_invites"))) {
+        if (row.value("is_active", false))
+            return platform::json::stringAt(row, "code");
+    }
+    return {};
+}
+
+// An open setup code for the demo workplace, made when none is left.
+QString openSetupCode(LocalBackend &backend)
+{
+    for (const Json &row : backend.rows(QStringLiteral("device_setup_codes"))) {
+        if (row.value("used_at", Json()).is_null())
+            return platform::json::stringAt(row, "code");
+    }
+    const QList<Json> companies = backend.rows(QStringLiteral("companies"));
+    if (companies.isEmpty())
+        return {};
+    return functions::DeviceFunctions::issue(backend,
+                                             platform::json::stringAt(companies.front(), "id"));
 }
 
 // What signs the backend's tokens and keys. Kept from start to start, so that a session the
@@ -155,6 +180,8 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
         writeSignIns(signInPath, demo->m_signIns, keys);
         demo->m_seeded = true;
     }
+    demo->m_inviteCode = openInviteCode(*demo->m_backend);
+    demo->m_setupCode = openSetupCode(*demo->m_backend);
     if (!demo->m_backend->listen(0))
         throw platform::StateError(QStringLiteral("Could not start the demo backend."));
     return demo;

@@ -32,6 +32,11 @@ public:
     const DemoSignIn &signIn() const { return m_signIns.office; }
     // The sign-in of the one demo driver with an account.
     const DemoSignIn &driverSignIn() const { return m_signIns.driver; }
+    // The demo workplace's open invite code; empty when the data has none.
+    const QString &inviteCode() const { return m_inviteCode; }
+    // A setup code that registers a shared device with the demo workplace; a new one is made
+    // at each start once the last is used.
+    const QString &setupCode() const { return m_setupCode; }
     // True when this start seeded the workplace afresh.
     bool seeded() const { return m_seeded; }
 
@@ -40,6 +45,8 @@ private:
 
     std::unique_ptr<LocalBackend> m_backend;
     DemoSignIns m_signIns;
+    QString m_inviteCode;
+    QString m_setupCode;
     bool m_seeded = false;
 };
 

@@ -11,6 +11,7 @@ namespace localbackend {
 namespace {
 
 const QString kOfficeEmail = QStringLiteral("office@solent-freight.demo");
+const QString kDemoInviteCode = QStringLiteral("QV-SOLENT7K");
 
 QString seedId()
 {
@@ -258,17 +259,19 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
     addPerson(officeId, QStringLiteral("Helen Barker"), kOfficeEmail, QStringLiteral("office"), {},
               {}, depotIds.first());
 
-    // Only the first driver has an account: enough to try the driver app, one password to show.
+    // The first two drivers have accounts, with the one driver password the banner shows: enough
+    // to try the driver app, and two names to pick from on a shared tablet.
     QList<QString> driverIds;
     DemoSignIn driverSignIn;
     for (const Driver &driver : kDrivers) {
         const QString username = QString::fromUtf8(driver.username);
         const QString name = QString::fromUtf8(driver.name);
         const QString email = username + QStringLiteral("@drivers.solent-freight.demo");
-        if (driverIds.isEmpty()) {
+        if (driverIds.size() < 2) {
             driverIds.append(
                 backend.createUser(email, driverPassword, Json{{"display_name", name}}, true));
-            driverSignIn = DemoSignIn{email, driverPassword};
+            if (driverSignIn.email.isEmpty())
+                driverSignIn = DemoSignIn{email, driverPassword};
         } else {
             driverIds.append(seedId());
         }
@@ -389,6 +392,12 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
             backend.insertRows(QStringLiteral("defects"), row);
     }
     seedModuleRecords(backend, companyId, officeId, driverIds, vehicleIds, monday);
+    // An open invite, for trying the sign-in page's "Have an invite code?" on a phone build.
+    backend.insertRows(QStringLiteral("driver_invites"),
+                       Json{{"company_id", companyId},
+                            {"code", kDemoInviteCode},
+                            {"display_name", "New Driver"},
+                            {"membership_role", "driver"}});
     return DemoSignIns{DemoSignIn{kOfficeEmail, officePassword}, driverSignIn};
 }
 

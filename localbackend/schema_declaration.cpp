@@ -645,6 +645,14 @@ constexpr const char *kDeclaration = R"json(
         "updated_at": "timestamptz default=now"
       }
     },
+    "device_setup_codes": {
+      "columns": {
+        "code": "text primary",
+        "company_id": "uuid not null references companies(id)",
+        "created_at": "timestamptz default=now",
+        "used_at": "timestamptz"
+      }
+    },
     "device_tokens": {
       "columns": {
         "id": "text primary",

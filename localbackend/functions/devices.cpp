@@ -1,5 +1,8 @@
 #include "localbackend/functions/devices.h"
 
+#include <QRandomGenerator>
+#include <QSet>
+
 #include "localbackend/functions/caller_workplace.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
@@ -45,6 +48,20 @@ Json byIdentifier(LocalBackend &backend, const Json &params)
     throw platform::RestError(QStringLiteral("Device is not registered."), QStringLiteral("P0001"));
 }
 
+// The driver the call names, when that driver is an active driver member of the device's
+// workplace; the hosted functions refuse every other profile id, so a device can neither resolve
+// the sign-in e-mail of nor record activity for anyone outside its own drivers.
+QString sharedDeviceDriver(LocalBackend &backend, const Json &device, const Json &params)
+{
+    const QString driverId = platform::json::stringAt(params, "p_driver_id");
+    if (!driverId.isEmpty()
+        && workplace::activeMembership(backend, driverId,
+                                       platform::json::stringAt(device, "company_id"), "driver"))
+        return driverId;
+    throw platform::RestError(QStringLiteral("Driver is not available on this device."),
+                              QStringLiteral("P0001"));
+}
+
 Json profileOf(LocalBackend &backend, const Json &userId)
 {
     for (const Json &row : backend.rows(QStringLiteral("profiles"))) {
@@ -67,21 +84,18 @@ QString officeCompanyOf(LocalBackend &backend, const QString &userId)
 } // namespace
 
 DeviceFunctions::DeviceFunctions(LocalBackend &backend, QString companyId)
-    : m_companyId(std::move(companyId))
+    : m_backend(backend)
+    , m_companyId(std::move(companyId))
 {
-    auto codes = m_codes;
-    backend.registerRpc(QStringLiteral("generate_device_setup_code"),
-                        [codes, company = m_companyId](const RpcCall &call) {
-                            const QString target = company.isEmpty()
-                                ? officeCompanyOf(*call.backend, call.caller.userId)
-                                : company;
-                            return Json(issue(*codes, target));
-                        });
-    backend.registerRpc(QStringLiteral("register_shared_device"), [codes](const RpcCall &call) {
+    backend.registerRpc(
+        QStringLiteral("generate_device_setup_code"), [company = m_companyId](const RpcCall &call) {
+            const QString target
+                = company.isEmpty() ? officeCompanyOf(*call.backend, call.caller.userId) : company;
+            return Json(issue(*call.backend, target));
+        });
+    backend.registerRpc(QStringLiteral("register_shared_device"), [](const RpcCall &call) {
         const QString code = platform::json::stringAt(call.params, "p_setup_code");
-        if (!codes->open.contains(code))
-            throw platform::RestError(refusedCodeMessage, QStringLiteral("P0001"));
-        const QString company = codes->open.take(code);
+        const QString company = takeOpenCode(*call.backend, code);
         const Json stored = call.backend->insertRows(
             QStringLiteral("company_devices"),
             Json{{"company_id", company},
@@ -107,8 +121,9 @@ DeviceFunctions::DeviceFunctions(LocalBackend &backend, QString companyId)
     });
     backend.registerRpc(QStringLiteral("record_company_device_activity"), [](const RpcCall &call) {
         const Json device = byIdentifier(*call.backend, call.params);
+        const QString driverId = sharedDeviceDriver(*call.backend, device, call.params);
         return update(*call.backend, platform::json::stringAt(device, "id"),
-                      Json{{"last_driver_id", call.params["p_driver_id"]},
+                      Json{{"last_driver_id", driverId},
                            {"last_seen_at", platform::Clock::nowUtc().toUtcIsoString()}});
     });
     backend.registerRpc(QStringLiteral("list_shared_device_drivers"), [](const RpcCall &call) {
@@ -122,23 +137,53 @@ DeviceFunctions::DeviceFunctions(LocalBackend &backend, QString companyId)
         }
         return drivers;
     });
-    backend.registerRpc(QStringLiteral("resolve_shared_driver_login_email"),
-                        [](const RpcCall &call) {
-                            byIdentifier(*call.backend, call.params);
-                            return profileOf(*call.backend, call.params["p_driver_id"])["email"];
-                        });
+    backend.registerRpc(
+        QStringLiteral("resolve_shared_driver_login_email"), [](const RpcCall &call) {
+            const Json device = byIdentifier(*call.backend, call.params);
+            const QString driverId = sharedDeviceDriver(*call.backend, device, call.params);
+            return profileOf(*call.backend, Json(driverId))["email"];
+        });
 }
 
 QString DeviceFunctions::issueCode()
 {
-    return issue(*m_codes, m_companyId);
+    return issue(m_backend, m_companyId);
 }
 
-QString DeviceFunctions::issue(Codes &codes, const QString &companyId)
+QString DeviceFunctions::issue(LocalBackend &backend, const QString &companyId)
 {
-    const QString code = QStringLiteral("K%1").arg(++codes.issued, 5, 10, QLatin1Char('0'));
-    codes.open.insert(code, companyId);
+    QSet<QString> taken;
+    for (const Json &row : backend.rows(QStringLiteral("device_setup_codes")))
+        taken.insert(platform::json::stringAt(row, "code"));
+    QString code;
+    do {
+        code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10,
+                                        QLatin1Char('0'));
+    } while (taken.contains(code));
+    backend.insertRows(QStringLiteral("device_setup_codes"),
+                       Json{{"code", code}, {"company_id", companyId}});
     return code;
+}
+
+QString DeviceFunctions::takeOpenCode(LocalBackend &backend, const QString &code)
+{
+    QList<Json> codes = backend.rows(QStringLiteral("device_setup_codes"));
+    QString company;
+    for (Json &row : codes) {
+        if (platform::json::stringAt(row, "code") != code
+            || !row.value("used_at", Json()).is_null())
+            continue;
+        company = platform::json::stringAt(row, "company_id");
+        row["used_at"] = platform::Clock::nowUtc().toUtcIsoString();
+    }
+    if (company.isEmpty())
+        throw platform::RestError(refusedCodeMessage, QStringLiteral("P0001"));
+    backend.clearTable(QStringLiteral("device_setup_codes"));
+    Json all = Json::array();
+    for (const Json &row : codes)
+        all.push_back(row);
+    backend.insertRows(QStringLiteral("device_setup_codes"), all);
+    return company;
 }
 
 } // namespace localbackend::functions

@@ -27,7 +27,7 @@ namespace localbackend::functions {
 void registerAll(LocalBackend &backend)
 {
     registerWorkplaceFunctions(backend);
-    // The handlers keep the setup codes alive; the object itself is not needed afterwards.
+    // The setup codes live in the backend's own table; the object is not needed afterwards.
     DeviceFunctions devices(backend);
     registerAttendanceFunctions(backend);
     registerCommsFunctions(backend);

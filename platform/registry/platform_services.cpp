@@ -20,6 +20,7 @@ struct Registry
     std::shared_ptr<PackageInfoProvider> packageInfo;
     std::shared_ptr<PdfPrinter> pdfPrinter;
     std::shared_ptr<ShareSheet> shareSheet;
+    std::shared_ptr<Clipboard> clipboard;
     std::shared_ptr<UrlLauncher> urlLauncher;
     std::function<void(const QString &)> observer;
     std::shared_ptr<RegionMonitor> regionMonitor;
@@ -104,6 +105,11 @@ std::shared_ptr<PdfPrinter> PlatformServices::pdfPrinter()
     return require(registry().pdfPrinter, "printing");
 }
 
+std::shared_ptr<Clipboard> PlatformServices::clipboard()
+{
+    return require(registry().clipboard, "clipboard");
+}
+
 std::shared_ptr<ShareSheet> PlatformServices::shareSheet()
 {
     return require(registry().shareSheet, "share sheet");
@@ -154,6 +160,11 @@ void PlatformServices::setPdfPrinter(std::shared_ptr<PdfPrinter> printer)
 {
     registry().pdfPrinter = std::move(printer);
     notifyRegistered("printing");
+}
+
+void PlatformServices::setClipboard(std::shared_ptr<Clipboard> clipboard)
+{
+    registry().clipboard = std::move(clipboard);
 }
 
 void PlatformServices::setShareSheet(std::shared_ptr<ShareSheet> sheet)

@@ -40,6 +40,7 @@ public:
     static void setErrorTracking(std::shared_ptr<crash::ErrorTracking> tracking);
     // The desktop host's services beyond the stores.
     static std::shared_ptr<AppLinks> appLinks();
+    static std::shared_ptr<Clipboard> clipboard();
     static std::shared_ptr<ConnectivityMonitor> connectivity();
     static std::shared_ptr<FilePicker> filePicker();
     static std::shared_ptr<FileSelector> fileSelector();
@@ -49,6 +50,9 @@ public:
     static std::shared_ptr<ShareSheet> shareSheet();
     static std::shared_ptr<UrlLauncher> urlLauncher();
     static void setAppLinks(std::shared_ptr<AppLinks> links);
+    // The clipboard goes with the share sheet (on a desktop the share sheet is the clipboard):
+    // the host installs both in the share sheet's turn, and the observer hears that one name.
+    static void setClipboard(std::shared_ptr<Clipboard> clipboard);
     static void setConnectivity(std::shared_ptr<ConnectivityMonitor> monitor);
     static void setFilePicker(std::shared_ptr<FilePicker> picker);
     static void setFileSelector(std::shared_ptr<FileSelector> selector);

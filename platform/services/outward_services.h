@@ -57,6 +57,48 @@ public:
     virtual QCoro::Task<> shareText(QString text, QString subject) = 0;
 };
 
+// Putting plain text on the system clipboard.
+class Clipboard
+{
+public:
+    virtual ~Clipboard() = default;
+    // Completes once the clipboard holds the text.
+    virtual QCoro::Task<> setText(QString text) = 0;
+};
+
+// Keeps what it is given and touches no system clipboard (tests).
+class RecordingClipboard final : public Clipboard
+{
+public:
+    QCoro::Task<> setText(QString text) override
+    {
+        m_texts.append(text);
+        co_return;
+    }
+    const QStringList &texts() const { return m_texts; }
+
+private:
+    QStringList m_texts;
+};
+
+// Remembers the texts it is asked to share and shares nothing (tests).
+class RecordingShareSheet final : public ShareSheet
+{
+public:
+    QCoro::Task<> shareText(QString text, QString subject) override
+    {
+        m_shared.append(text);
+        m_subjects.append(subject);
+        co_return;
+    }
+    const QStringList &shared() const { return m_shared; }
+    const QStringList &subjects() const { return m_subjects; }
+
+private:
+    QStringList m_shared;
+    QStringList m_subjects;
+};
+
 // Opening web, mail and settings links with the system.
 class UrlLauncher
 {

@@ -169,7 +169,7 @@ void AppSession::registerInstance()
     SessionBootstrapSink::setInstance(&m_sink);
 }
 
-void AppSession::resetForTests(TargetPlatform platform)
+void AppSession::resetForTests(std::optional<TargetPlatform> platform)
 {
     AppSession &session = instance();
     session.m_hooks = SessionSignInHooks::defaults();
@@ -388,7 +388,7 @@ AppSession::Settled AppSession::_settleBootstrap(QString userId, SessionProfile 
     QList<CompanyMembership> admitted;
     for (const CompanyMembership &membership : usable) {
         if (PlatformAccessService::canUseMembership(membership.officeAccess, membership.role,
-                                                    m_platform))
+                                                    platform()))
             admitted.append(membership);
     }
     std::optional<CompanyMembership> choice;
@@ -486,7 +486,7 @@ AppUser AppSession::_buildAppUser(const CompanyMembership &membership) const
 {
     UserRole role = membership.role;
     if (const std::optional<UserRole> admitted = PlatformAccessService::sessionRole(
-            membership.role, membership.officeAccess, m_preferredSessionRole, m_platform)) {
+            membership.role, membership.officeAccess, m_preferredSessionRole, platform())) {
         role = *admitted;
     } else if (membership.officeAccess || membership.role == UserRole::office) {
         role = UserRole::office;
@@ -522,7 +522,7 @@ std::optional<QString> AppSession::_validationMessageForProfile(const AppUser &u
 {
     if (!user.isActive)
         return inactiveUserMessage;
-    return PlatformAccessService::blockedMessageForRole(user.role, m_platform);
+    return PlatformAccessService::blockedMessageForRole(user.role, platform());
 }
 
 Company AppSession::_companyStub(const CompanyMembership &membership) const
@@ -570,7 +570,7 @@ QCoro::Task<> AppSession::selectWorkplace(CompanyMembership membership)
     if (!membership.isActive)
         throw platform::StateError(QStringLiteral("That workplace membership is inactive."));
     if (const std::optional<QString> refusal = PlatformAccessService::blockedMessageForMembership(
-            membership.officeAccess, membership.role, m_platform))
+            membership.officeAccess, membership.role, platform()))
         throw platform::StateError(*refusal);
     bool known = false;
     for (const CompanyMembership &candidate : m_memberships)
@@ -605,7 +605,7 @@ bool AppSession::canSwitchSessionApp() const
         return false;
     const UserRole current = m_currentUser ? m_currentUser->role : m_activeMembership->role;
     return PlatformAccessService::membershipCanUseRole(
-        m_activeMembership->role, m_activeMembership->officeAccess, otherApp(current), m_platform);
+        m_activeMembership->role, m_activeMembership->officeAccess, otherApp(current), platform());
 }
 
 QCoro::Task<> AppSession::switchSessionApp(UserRole role)
@@ -615,9 +615,9 @@ QCoro::Task<> AppSession::switchSessionApp(UserRole role)
             QStringLiteral("This account cannot switch between driver and office on this device."));
     const CompanyMembership membership = *m_activeMembership;
     if (!PlatformAccessService::membershipCanUseRole(membership.role, membership.officeAccess, role,
-                                                     m_platform))
+                                                     platform()))
         throw platform::StateError(
-            PlatformAccessService::blockedMessageForRole(role, m_platform)
+            PlatformAccessService::blockedMessageForRole(role, platform())
                 .value_or(QStringLiteral("That app is not available on this device.")));
     m_preferredSessionRole = role;
     _persistSessionAppRole(role);

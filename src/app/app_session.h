@@ -92,14 +92,15 @@ public:
 
     static AppSession &instance();
     // Tests: back to the initial state, registered again, with the default auth service maker
-    // and hooks, gating roles as the given build does. Work still in flight becomes stale.
-    static void resetForTests(TargetPlatform platform = buildTargetPlatform());
+    // and hooks, gating roles as the given build does (by default as buildTargetPlatform answers
+    // at each use). Work still in flight becomes stale.
+    static void resetForTests(std::optional<TargetPlatform> platform = std::nullopt);
     // The auth service `initialize` makes (tests hand in their own).
     void setAuthServiceMaker(AuthServiceMaker maker);
     void setSignInHooks(SessionSignInHooks hooks);
     const SessionSignInHooks &signInHooks() const { return m_hooks; }
     // The build whose platform gate the session applies.
-    TargetPlatform platform() const { return m_platform; }
+    TargetPlatform platform() const { return m_platform.value_or(buildTargetPlatform()); }
 
     SessionAuthState authState() const { return m_authState; }
     std::optional<QString> authUserId() const { return m_authUserId; }
@@ -214,7 +215,7 @@ private:
     BootstrapSink m_sink{*this};
     AuthServiceMaker m_authServiceMaker;
     SessionSignInHooks m_hooks;
-    TargetPlatform m_platform = buildTargetPlatform();
+    std::optional<TargetPlatform> m_platform;
     std::shared_ptr<BackendAuthService> m_authService;
     std::unique_ptr<AuthUserIdStream> m_authSubscription;
     platform::Generation m_generation;

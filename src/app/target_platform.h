@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // The device family a build is made for. The desktop build is the office application; the phone
 // build also runs the driver app.
@@ -10,3 +11,8 @@ enum class TargetPlatform { desktop, phone };
 TargetPlatform buildTargetPlatform();
 // "desktop" or "phone".
 QString targetPlatformName(TargetPlatform platform);
+
+// Tests only: answers `platform` from buildTargetPlatform() until it is given none again, so the
+// desktop CI build can run what only the phone build offers (the sign-in page's registration and
+// invite entries, a shared driver's sign-in). Every caller of buildTargetPlatform() follows it.
+void setBuildTargetPlatformForTests(std::optional<TargetPlatform> platform);

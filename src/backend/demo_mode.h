@@ -14,6 +14,9 @@ struct DemoSignInDetails
     // The demo driver's; empty when the demo has none.
     QString driverEmail{};
     QString driverPassword{};
+    // For trying the invite join and a shared device's registration; empty when there are none.
+    QString inviteCode{};
+    QString setupCode{};
 };
 
 namespace DemoMode {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/errors/errors.h"
+#include "platform/json/json.h"
 
 namespace StorageObjectPath {
 

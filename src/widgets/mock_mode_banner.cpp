@@ -43,11 +43,19 @@ QString MockModeBanner::bannerText() const
 
 QString MockModeBanner::textFor(const DemoSignInDetails &signIn, TargetPlatform platform)
 {
+    QString text;
     if (platform == TargetPlatform::phone && !signIn.driverEmail.isEmpty())
-        return QStringLiteral("Demo mode: sample data kept on this computer. Driver sign-in: %1, "
+        text = QStringLiteral("Demo mode: sample data kept on this computer. Driver sign-in: %1, "
                               "password %2")
-            .arg(signIn.driverEmail, signIn.driverPassword);
-    return QStringLiteral("Demo mode: sample data kept on this computer. Office sign-in: %1, "
-                          "password %2")
-        .arg(signIn.email, signIn.password);
+                   .arg(signIn.driverEmail, signIn.driverPassword);
+    else
+        text = QStringLiteral("Demo mode: sample data kept on this computer. Office sign-in: %1, "
+                              "password %2")
+                   .arg(signIn.email, signIn.password);
+    // What the other sign-in pages ask for: an invite to join with, a code to register a tablet.
+    if (!signIn.inviteCode.isEmpty())
+        text += QStringLiteral(". Invite code: %1").arg(signIn.inviteCode);
+    if (!signIn.setupCode.isEmpty())
+        text += QStringLiteral(". Shared-device setup code: %1").arg(signIn.setupCode);
+    return text;
 }

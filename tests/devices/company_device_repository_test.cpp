@@ -231,6 +231,47 @@ TEST_F(CompanyDeviceRepositoryTest, SharedDeviceCallsSendTheTrimmedIdentifier)
     EXPECT_TRUE(seen.lastSeenAt.has_value());
 }
 
+TEST_F(CompanyDeviceRepositoryTest, SharedDeviceCallsActOnlyOnActiveDriversOfTheDevicesWorkplace)
+{
+    // A tablet must not hand out the sign-in e-mail of anyone but its own workplace's drivers.
+    const QString kRetiredDriver = QStringLiteral("3c000000-0000-4000-8000-000000000004");
+    seed(QStringLiteral("profiles"),
+         Json{{"id", kRetiredDriver},
+              {"display_name", "Rex Retired"},
+              {"email", "rex@drivers.example"}});
+    seed(QStringLiteral("company_memberships"),
+         Json{{"company_id", kCompanyA},
+              {"user_id", kRetiredDriver},
+              {"role", "driver"},
+              {"is_active", false}});
+    const struct
+    {
+        const char *name;
+        QString identifier;
+        QString driverId;
+    } refused[] = {
+        {"a driver of another workplace", kTabletIdentifier, kDriverBen},
+        {"an office member", kTabletIdentifier, kOffice},
+        {"a deactivated driver", kTabletIdentifier, kRetiredDriver},
+        {"an unknown profile", kTabletIdentifier,
+         QStringLiteral("3c000000-0000-4000-8000-0000000000ff")},
+        {"an unregistered device", QStringLiteral("never-registered"), kDriverAmy},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(awaitTask(repository.resolveSharedDriverLoginEmail(c.identifier, c.driverId)),
+                     platform::RestError);
+        EXPECT_THROW(awaitTask(repository.recordActivity(c.identifier, c.driverId)),
+                     platform::RestError);
+    }
+    EXPECT_EQ(awaitTask(repository.getDeviceByIdentifier(kTabletIdentifier))->lastDriverId,
+              kDriverAmy);
+
+    awaitTask(repository.setDeviceActive(kOlderDevice, false));
+    EXPECT_THROW(awaitTask(repository.resolveSharedDriverLoginEmail(kTabletIdentifier, kDriverAmy)),
+                 platform::RestError);
+}
+
 TEST_F(CompanyDeviceRepositoryTest, AnswersOfTheWrongShapeFail)
 {
     backend().registerRpc(

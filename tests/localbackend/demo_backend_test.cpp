@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "platform/json/json.h"
@@ -229,4 +230,36 @@ TEST_F(DemoBackend, DataSeededBeforeTheDriverHadAnAccountIsKeptAsideAndSeededAga
               200);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral(".unreadable")).size(),
               1);
+}
+
+TEST_F(DemoBackend, TheDemoOffersAnInviteASetupCodeAndASecondDriverAccount)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString setupCode;
+    {
+        const auto demo = Demo::start(dir.path(), QDate(2026, 12, 16));
+        EXPECT_TRUE(demo->inviteCode().startsWith(QStringLiteral("QV-")));
+        EXPECT_EQ(rowsNamed(demo->backend(), QStringLiteral("driver_invites"), "code",
+                            demo->inviteCode()),
+                  1);
+        setupCode = demo->setupCode();
+        EXPECT_EQ(setupCode.size(), 6);
+        EXPECT_TRUE(
+            std::all_of(setupCode.cbegin(), setupCode.cend(), [](QChar c) { return c.isDigit(); }));
+
+        // Two drivers sign in with the one driver password the banner shows.
+        int driversWithAccounts = 0;
+        for (const Json &row : demo->backend().rows(QStringLiteral("profiles"))) {
+            const QString email = platform::json::stringAt(row, "email");
+            if (email.endsWith(QStringLiteral("@drivers.solent-freight.demo"))
+                && passwordSignInStatus(demo->backend(), email, demo->driverSignIn().password)
+                    == 200)
+                ++driversWithAccounts;
+        }
+        EXPECT_EQ(driversWithAccounts, 2);
+    }
+    // A later start offers the same code while it is open.
+    const auto again = Demo::start(dir.path(), QDate(2026, 12, 23));
+    EXPECT_EQ(again->setupCode(), setupCode);
 }

@@ -12,16 +12,15 @@
 #include "devices/device_profile.h"
 #include "platform/ui/router_view.h"
 #include "screens/auth/login_screen.h"
+#include "screens/auth/shared_driver_password_screen.h"
+#include "screens/auth/workplace_selector_screen.h"
 #include "screens/device/device_mode_setup_screen.h"
+#include "screens/device/shared_device_registration_screen.h"
+#include "screens/device/shared_driver_select_screen.h"
 
 using platform::RouteNode;
 
 namespace {
-
-RouteNode plain(const QString &path, const char *title)
-{
-    return RouteNode::page(path, plainPage(QString::fromUtf8(title)));
-}
 
 // A driver page over the tabs whose screen is not built yet.
 RouteNode driverPlain(const QString &path, const char *title)
@@ -49,14 +48,35 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
         [](const platform::RouteMatch &, platform::Router &router) -> QWidget * {
             return new DeviceModeSetupScreen(router);
         });
+    auto sharedDeviceRegister = platform::ui::widgetPage(
+        [](const platform::RouteMatch &, platform::Router &router) -> QWidget * {
+            return new SharedDeviceRegistrationScreen(router);
+        });
+    auto sharedDriverSelect = platform::ui::widgetPage([](const platform::RouteMatch &match,
+                                                          platform::Router &router) -> QWidget * {
+        return new SharedDriverSelectScreen(router, match.queryValue(QStringLiteral("message")));
+    });
+    auto sharedDriverPassword = platform::ui::widgetPage(
+        [](const platform::RouteMatch &match, platform::Router &router) -> QWidget * {
+            std::optional<SharedDeviceDriverOption> option;
+            if (match.extra.canConvert<SharedDeviceDriverOption>())
+                option = match.extra.value<SharedDeviceDriverOption>();
+            return new SharedDriverPasswordScreen(router, match.param(QStringLiteral("driverId")),
+                                                  option);
+        });
+    // The memberships are read as the page is built; it does not follow the session.
+    auto workplace = platform::ui::widgetPage([](const platform::RouteMatch &,
+                                                 platform::Router &router) -> QWidget * {
+        return new WorkplaceSelectorScreen(router, AppSession::instance().availableMemberships());
+    });
     return {
         RouteNode::page(R::root, empty),
         RouteNode::page(R::deviceSetup, deviceSetup),
-        plain(R::sharedDeviceRegister, "Register shared device"),
-        plain(R::sharedDriverSelect, "Select driver"),
-        plain(R::authSharedDriverPattern, "Driver sign in"),
+        RouteNode::page(R::sharedDeviceRegister, sharedDeviceRegister),
+        RouteNode::page(R::sharedDriverSelect, sharedDriverSelect),
+        RouteNode::page(R::authSharedDriverPattern, sharedDriverPassword),
         RouteNode::page(R::login, login),
-        plain(R::workplace, "Choose workplace"),
+        RouteNode::page(R::workplace, workplace),
         DriverShellRoute::node(badge),
         driverPlain(R::driverProfileSettings, "Settings"),
         driverPlain(R::driverHours, "Hours"),

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include "account/backend_auth_service.h"
@@ -17,7 +18,9 @@
 #include "app/app_routes.h"
 #include "app/app_session.h"
 #include "app/plimsorra_legal_links.h"
+#include "app/target_platform.h"
 #include "app/ui/app_theme.h"
+#include "attendance/driver_geofence_controller.h"
 #include "backend/supabase_auth_error_mapper.h"
 #include "backend/user_facing_error.h"
 #include "devices/device_profile.h"
@@ -26,6 +29,9 @@
 #include "platform/routing/router.h"
 #include "platform/ui/transient_message.h"
 #include "screens/auth/auth_page.h"
+#include "screens/auth/join_workplace_panel.h"
+#include "screens/auth/office_signup_step.h"
+#include "screens/auth/sign_in_hooks.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_style.h"
 
@@ -233,10 +239,41 @@ LoginScreen::LoginScreen(platform::Router &router, std::optional<QString> messag
     form->addSpacing(4);
     form->addWidget(m_signIn);
 
-    auto *page = new AuthPage(m_back, card, legalLinks());
+    auto *trailing = new QWidget;
+    auto *trailingLayout = new QVBoxLayout(trailing);
+    trailingLayout->setContentsMargins(0, 0, 0, 0);
+    trailingLayout->setSpacing(4);
+    if (offersSignupEntries()) {
+        auto *entries = new QWidget;
+        entries->setObjectName(QStringLiteral("loginSignupEntries"));
+        auto *entryRow = new QHBoxLayout(entries);
+        entryRow->setContentsMargins(0, 0, 0, 0);
+        auto *registerEntry = new QPushButton(QStringLiteral("Register a company"));
+        registerEntry->setObjectName(QStringLiteral("registerCompanyEntryButton"));
+        auto *joinEntry = new QPushButton(QStringLiteral("Have an invite code?"));
+        joinEntry->setObjectName(QStringLiteral("inviteCodeEntryButton"));
+        for (QPushButton *entry : {registerEntry, joinEntry}) {
+            entry->setProperty("variant", QStringLiteral("outlined"));
+            entryRow->addWidget(entry, 1);
+        }
+        trailingLayout->addWidget(entries);
+        connect(registerEntry, &QPushButton::clicked, this, [this] {
+            if (!m_busy)
+                _goToStep(AuthStep::officeSignup);
+        });
+        connect(joinEntry, &QPushButton::clicked, this, [this] {
+            if (!m_busy)
+                _goToStep(AuthStep::joinWorkplace);
+        });
+    }
+    trailingLayout->addWidget(legalLinks());
+
+    m_signInPage = new AuthPage(m_back, card, trailing);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(page);
+    m_steps = new QStackedLayout;
+    m_steps->addWidget(m_signInPage);
+    outer->addLayout(m_steps);
 
     connect(m_back, &QPushButton::clicked, this,
             [this] { platform::runDetached(_goBack(), QStringLiteral("sign-in back")); });
@@ -265,6 +302,16 @@ LoginScreen::~LoginScreen() = default;
 QString LoginScreen::errorText() const
 {
     return m_errorNotice->isHidden() ? QString() : m_errorLabel->text();
+}
+
+QString LoginScreen::confirmationText() const
+{
+    return m_confirmationNotice->isHidden() ? QString() : m_confirmationLabel->text();
+}
+
+bool LoginScreen::offersSignupEntries()
+{
+    return buildTargetPlatform() == TargetPlatform::phone;
 }
 
 bool LoginScreen::isPersonalDevice() const
@@ -303,6 +350,8 @@ void LoginScreen::render()
     m_signIn->setIcon(m_busy ? QIcon()
                              : MaterialIcons::icon(QStringLiteral("login"), 20, P::white));
     m_signInSpinner->setVisible(m_busy);
+    if (m_signup != nullptr)
+        m_signup->render(m_busy, error, m_confirmationMessage);
     if (m_busy) {
         const QFontMetrics metrics(m_signIn->font());
         const int textWidth = metrics.horizontalAdvance(m_signIn->text());
@@ -481,35 +530,7 @@ QCoro::Task<> LoginScreen::_submitSignIn()
             co_await keepAlive.rememberDriverLogin(identifier, password);
         }
 
-        if (personal) {
-            LoginPreferencesStore preferences;
-            co_await preferences.saveLastEmail(identifier);
-            if (alive != nullptr) {
-                m_rememberedEmail = identifier;
-                m_useAnotherAccount = false;
-            }
-        }
-        AppSession &session = AppSession::instance();
-        co_await session.applyAuthenticatedProfile(user);
-
-        if (alive != nullptr) {
-            if (session.authState() == SessionAuthState::blocked) {
-                error = session.blockedMessage().value_or(blockedFallback);
-                if (error->isEmpty())
-                    error = blockedFallback;
-            } else if (session.needsWorkplaceSelection()) {
-                router->go(AppRoutes::workplace);
-            } else {
-                const UserRole role
-                    = session.currentUser() ? session.currentUser()->role : user.role;
-                if (role == UserRole::driver) {
-                    const QString reason = QStringLiteral("driver_sign_in");
-                    co_await session.driverSessionReady(reason);
-                }
-                if (alive != nullptr)
-                    router->go(role == UserRole::driver ? AppRoutes::driver : AppRoutes::office);
-            }
-        }
+        error = co_await _routeForUser(user, identifier, personal, alive, router);
     } catch (const EmailConfirmationRequiredException &e) {
         confirmation = e.userMessage();
     } catch (const std::exception &e) {
@@ -529,8 +550,195 @@ QCoro::Task<> LoginScreen::_submitSignIn()
     setBusy(false);
 }
 
+QCoro::Task<std::optional<QString>> LoginScreen::_routeForUser(AppUser user, QString identifier,
+                                                               bool personal,
+                                                               QPointer<LoginScreen> alive,
+                                                               platform::Router *router)
+{
+    if (personal) {
+        LoginPreferencesStore preferences;
+        co_await preferences.saveLastEmail(identifier);
+        if (alive != nullptr) {
+            alive->m_rememberedEmail = identifier;
+            alive->m_useAnotherAccount = false;
+        }
+    }
+    AppSession &session = AppSession::instance();
+    co_await session.applyAuthenticatedProfile(user);
+    platform::runDetached(SignInHooks::refreshPublishedChecklistTemplates(),
+                          QStringLiteral("checklist templates"));
+    if (alive == nullptr)
+        co_return std::nullopt;
+    if (session.authState() == SessionAuthState::blocked) {
+        const QString blocked = session.blockedMessage().value_or(QString());
+        co_return blocked.isEmpty() ? blockedFallback : blocked;
+    }
+    if (session.needsWorkplaceSelection()) {
+        router->go(AppRoutes::workplace);
+        co_return std::nullopt;
+    }
+    const UserRole role = session.currentUser() ? session.currentUser()->role : user.role;
+    if (role == UserRole::driver) {
+        const QString reason = QStringLiteral("driver_sign_in");
+        co_await session.driverSessionReady(reason);
+        if (alive != nullptr)
+            router->go(AppRoutes::driver);
+    } else {
+        router->go(AppRoutes::office);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> LoginScreen::_submitOfficeSignup()
+{
+    if (m_busy)
+        co_return;
+    m_errorMessage.reset();
+    m_confirmationMessage.reset();
+    setBusy(true);
+
+    QPointer<LoginScreen> alive(this);
+    const std::shared_ptr<BackendAuthService> auth = m_auth;
+    platform::Router *router = &m_router;
+    const QString company = m_signup->companyField()->text().trimmed();
+    const QString name = m_signup->nameField()->text().trimmed();
+    const QString email = m_identifier->text().trimmed();
+    const QString password = m_password->text();
+    const bool personal = isPersonalDevice();
+
+    std::optional<QString> error;
+    std::optional<QString> confirmation;
+    try {
+        const AppUser user = co_await auth->createOfficeAccount(company, name, email, password);
+        error = co_await _routeForUser(user, email, personal, alive, router);
+    } catch (const EmailConfirmationRequiredException &e) {
+        confirmation = e.userMessage();
+    } catch (const std::exception &e) {
+        error = SupabaseAuthErrorMapper::map(e);
+    }
+    if (alive == nullptr)
+        co_return;
+    if (confirmation) {
+        // Back on the sign-in step, with the e-mail and password still filled in.
+        _goToStep(AuthStep::signIn);
+        m_confirmationMessage = confirmation;
+    } else if (error) {
+        m_errorMessage = error;
+    }
+    setBusy(false);
+}
+
+void LoginScreen::linkField(QLineEdit *own, QLineEdit *other)
+{
+    other->setText(own->text());
+    connect(own, &QLineEdit::textChanged, other, [other](const QString &text) {
+        if (other->text() != text)
+            other->setText(text);
+    });
+    connect(other, &QLineEdit::textChanged, own, [own](const QString &text) {
+        if (own->text() != text)
+            own->setText(text);
+    });
+}
+
+void LoginScreen::_goToStep(AuthStep step)
+{
+    m_step = step;
+    m_errorMessage.reset();
+    if (m_join && step != AuthStep::joinWorkplace) {
+        // Leaving the join step discards the panel and what it held.
+        m_steps->removeWidget(m_join);
+        m_join->hide();
+        m_join->deleteLater();
+        m_join.clear();
+    }
+    switch (step) {
+    case AuthStep::signIn:
+        m_steps->setCurrentWidget(m_signInPage);
+        break;
+    case AuthStep::officeSignup:
+        if (m_signup == nullptr) {
+            m_signup = new OfficeSignupStep;
+            linkField(m_identifier, m_signup->emailField());
+            linkField(m_password, m_signup->passwordField());
+            m_steps->addWidget(m_signup);
+            connect(m_signup, &OfficeSignupStep::backRequested, this,
+                    [this] { platform::runDetached(_goBack(), QStringLiteral("sign-in back")); });
+            connect(m_signup, &OfficeSignupStep::submitRequested, this, [this] {
+                if (!m_busy)
+                    platform::runDetached(_submitOfficeSignup(), QStringLiteral("office sign-up"));
+            });
+        }
+        m_steps->setCurrentWidget(m_signup);
+        break;
+    case AuthStep::joinWorkplace: {
+        if (m_join)
+            break;
+        JoinWorkplacePanel::Actions actions;
+        QPointer<LoginScreen> self(this);
+        actions.joined = [self](const AppUser &user) {
+            if (self != nullptr)
+                platform::runDetached(self->_onInviteJoinCompleted(user),
+                                      QStringLiteral("invite joined"));
+        };
+        actions.back = [self] {
+            if (self != nullptr)
+                self->_goToStep(AuthStep::signIn);
+        };
+        actions.needsEmailConfirmation = [self](const QString &message) {
+            if (self != nullptr)
+                self->_onInviteNeedsEmailConfirmation(message);
+        };
+        m_join = new JoinWorkplacePanel(std::move(actions));
+        m_steps->addWidget(m_join);
+        m_steps->setCurrentWidget(m_join);
+        break;
+    }
+    }
+    render();
+}
+
+QCoro::Task<> LoginScreen::_onInviteJoinCompleted(AppUser user)
+{
+    QPointer<LoginScreen> alive(this);
+    platform::Router *router = &m_router;
+    AppSession &session = AppSession::instance();
+    if (session.authState() == SessionAuthState::blocked) {
+        _goToStep(AuthStep::signIn);
+        const QString blocked = session.blockedMessage().value_or(QString());
+        m_errorMessage = blocked.isEmpty() ? blockedFallback : blocked;
+        render();
+        co_return;
+    }
+    if (session.needsWorkplaceSelection()) {
+        router->go(AppRoutes::workplace);
+        co_return;
+    }
+    const UserRole role = session.currentUser() ? session.currentUser()->role : user.role;
+    if (role == UserRole::office) {
+        router->go(AppRoutes::office);
+        co_return;
+    }
+    const QString reason = QStringLiteral("driver_invite_join");
+    co_await AppSession::instance().driverSessionReady(reason);
+    if (alive != nullptr)
+        router->go(AppRoutes::driver);
+}
+
+void LoginScreen::_onInviteNeedsEmailConfirmation(const QString &message)
+{
+    _goToStep(AuthStep::signIn);
+    m_confirmationMessage = message;
+    m_errorMessage.reset();
+    render();
+}
+
 QCoro::Task<> LoginScreen::_goBack()
 {
+    if (m_step != AuthStep::signIn) {
+        _goToStep(AuthStep::signIn);
+        co_return;
+    }
     QPointer<LoginScreen> alive(this);
     platform::Router *router = &m_router;
     co_await DeviceProfile::instance().clearMode();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -10,11 +11,14 @@
 #include "workplace/app_user.h"
 
 class BackendAuthService;
+class JoinWorkplacePanel;
+class OfficeSignupStep;
 class ProgressSpinner;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStackedLayout;
 class QVBoxLayout;
 namespace platform {
 class Router;
@@ -33,13 +37,21 @@ public:
     static inline const QString blockedFallback
         = QStringLiteral("Unable to continue. Check the details and try again.");
 
+    enum class AuthStep { signIn, officeSignup, joinWorkplace };
+
     // The message is the location's "message" query value, if any.
     LoginScreen(platform::Router &router, std::optional<QString> message,
                 QWidget *parent = nullptr);
     ~LoginScreen() override;
 
+    // The entries into registration and the invite join show on the phone build only.
+    static bool offersSignupEntries();
+
+    AuthStep step() const { return m_step; }
     // The error notice's text, empty while it is hidden.
     QString errorText() const;
+    // The check-email notice's text, empty while it is hidden.
+    QString confirmationText() const;
     bool isBusy() const { return m_busy; }
     QStringList savedOfficeEmails() const { return m_savedEmails; }
 
@@ -55,12 +67,30 @@ private:
     QCoro::Task<> _prefillOfficeSignIn();
     QCoro::Task<> _quickSignInOffice(QString email);
     QCoro::Task<> _submitSignIn();
+    QCoro::Task<> _submitOfficeSignup();
+    // After a sign-in or a registration: keeps the last e-mail, applies the user to the session
+    // and goes to the user's home or the workplace selector. Runs on when the page has gone
+    // (only the page's own state waits for it); answers the sentence of a refused session.
+    static QCoro::Task<std::optional<QString>> _routeForUser(AppUser user, QString identifier,
+                                                             bool personal,
+                                                             QPointer<LoginScreen> alive,
+                                                             platform::Router *router);
     QCoro::Task<> _goBack();
+    void _goToStep(AuthStep step);
+    QCoro::Task<> _onInviteJoinCompleted(AppUser user);
+    void _onInviteNeedsEmailConfirmation(const QString &message);
+    // The other steps' copies of the identifier and password fields follow the sign-in step's.
+    void linkField(QLineEdit *own, QLineEdit *other);
 
     platform::Router &m_router;
     std::shared_ptr<BackendAuthService> m_auth;
     std::optional<QString> m_queryMessage;
 
+    AuthStep m_step = AuthStep::signIn;
+    QStackedLayout *m_steps = nullptr;
+    QWidget *m_signInPage = nullptr;
+    OfficeSignupStep *m_signup = nullptr;
+    QPointer<JoinWorkplacePanel> m_join;
     bool m_busy = false;
     std::optional<QString> m_errorMessage;
     std::optional<QString> m_confirmationMessage;

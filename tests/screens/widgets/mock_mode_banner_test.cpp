@@ -72,3 +72,19 @@ TEST(MockModeBanner, APhoneBuildGivesTheDemoDriverSignInAndOtherBuildsTheOfficeO
     EXPECT_TRUE(MockModeBanner::textFor(both, TargetPlatform::phone)
                     .contains(QStringLiteral("Driver sign-in: ghughes@drivers.depot.demo")));
 }
+
+TEST(MockModeBanner, TheInviteAndSetupCodesFollowTheSignInOnEveryBuild)
+{
+    DemoSignInDetails signIn{QStringLiteral("office@depot.demo"), QStringLiteral("k7Pq2mXw9TzR4n"),
+                             QStringLiteral("ghughes@drivers.depot.demo"),
+                             QStringLiteral("Zt4bQ8mRw2Lx6p")};
+    signIn.inviteCode = QStringLiteral("QV-SOLENT7K");
+    signIn.setupCode = QStringLiteral("204817");
+    for (const TargetPlatform platform : {TargetPlatform::desktop, TargetPlatform::phone}) {
+        SCOPED_TRACE(targetPlatformName(platform).toStdString());
+        const QString text = MockModeBanner::textFor(signIn, platform);
+        EXPECT_TRUE(text.endsWith(QStringLiteral(". Invite code: QV-SOLENT7K. Shared-device "
+                                                 "setup code: 204817")))
+            << text.toStdString();
+    }
+}

@@ -1,0 +1,95 @@
+#include "screens/auth/auth_form_parts.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QResizeEvent>
+#include <optional>
+
+#include "widgets/async_state_card.h"
+#include "widgets/office_style.h"
+
+namespace P = OfficePalette;
+
+namespace AuthFormParts {
+
+QLabel *fieldLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    OfficeFonts::apply(label, 13, QFont::Medium, P::slate);
+    return label;
+}
+
+QLineEdit *iconField(const QString &objectName, const QString &accessibleName, const QString &icon)
+{
+    auto *field = new QLineEdit;
+    field->setObjectName(objectName);
+    field->setAccessibleName(accessibleName);
+    field->setPlaceholderText(accessibleName);
+    field->addAction(MaterialIcons::icon(icon, 20, P::slate), QLineEdit::LeadingPosition);
+    return field;
+}
+
+QLineEdit *passwordField(const QString &objectName)
+{
+    QLineEdit *field = iconField(objectName, QStringLiteral("Password"), QStringLiteral("lock"));
+    field->setEchoMode(QLineEdit::Password);
+    field->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText
+                               | Qt::ImhNoAutoUppercase);
+    return field;
+}
+
+QLabel *errorLabel(const QString &objectName)
+{
+    auto *label = new QLabel;
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    OfficeFonts::apply(label, 14, QFont::Medium, P::red);
+    label->hide();
+    return label;
+}
+
+void showError(QLabel *label, const std::optional<QString> &text)
+{
+    label->setText(text.value_or(QString()));
+    label->setVisible(text.has_value());
+}
+
+} // namespace AuthFormParts
+
+AuthBusyButton::AuthBusyButton(const QString &label, QWidget *parent)
+    : QPushButton(label, parent)
+    , m_label(label)
+    , m_spinner(new ProgressSpinner(20, 2, P::brandBlue, this))
+{
+    m_spinner->hide();
+}
+
+AuthBusyButton::~AuthBusyButton() = default;
+
+void AuthBusyButton::setBusy(bool busy)
+{
+    m_busy = busy;
+    setEnabled(!busy);
+    setText(busy ? QString() : m_label);
+    m_spinner->setVisible(busy);
+    placeSpinner();
+}
+
+void AuthBusyButton::setLabel(const QString &label)
+{
+    m_label = label;
+    if (!m_busy)
+        setText(label);
+}
+
+void AuthBusyButton::resizeEvent(QResizeEvent *event)
+{
+    QPushButton::resizeEvent(event);
+    placeSpinner();
+}
+
+void AuthBusyButton::placeSpinner()
+{
+    m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+}

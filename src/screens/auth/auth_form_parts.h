@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QPushButton>
+#include <QString>
+#include <optional>
+
+class ProgressSpinner;
+class QLabel;
+class QLineEdit;
+
+// The pieces the sign-in family of pages builds its forms from, beyond the frame of AuthPage.
+namespace AuthFormParts {
+
+// The caption above a field.
+QLabel *fieldLabel(const QString &text);
+// A field with a leading icon, addressed by its object name and named for screen readers.
+QLineEdit *iconField(const QString &objectName, const QString &accessibleName, const QString &icon);
+// An obscured field that offers no suggestions and keeps the text as typed.
+QLineEdit *passwordField(const QString &objectName);
+// The wrapped sentence of a failed step, in the error colour; hidden until set.
+QLabel *errorLabel(const QString &objectName);
+// Shows the text, or hides the label when there is none.
+void showError(QLabel *label, const std::optional<QString> &text);
+
+} // namespace AuthFormParts
+
+// A filled button that, while busy, is disabled and shows a small spinner instead of its label.
+class AuthBusyButton final : public QPushButton
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AuthBusyButton)
+
+public:
+    explicit AuthBusyButton(const QString &label, QWidget *parent = nullptr);
+    ~AuthBusyButton() override;
+
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+    QString label() const { return m_label; }
+    void setLabel(const QString &label);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placeSpinner();
+
+    QString m_label;
+    bool m_busy = false;
+    ProgressSpinner *m_spinner;
+};

@@ -1,0 +1,211 @@
+#include "screens/auth/workplace_selector_screen.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "account/backend_auth_service.h"
+#include "app/app_session.h"
+#include "app/target_platform.h"
+#include "app_flow_fixture.h"
+#include "platform/routing/router.h"
+
+namespace {
+
+using testsupport::pumpUntil;
+
+CompanyMembership selectorMembership(const QString &id, const QString &name, UserRole role,
+                                     bool officeAccess, bool active = true)
+{
+    CompanyMembership membership;
+    membership.id = id;
+    membership.companyId = QStringLiteral("company-") + id;
+    membership.companyName = name;
+    membership.role = role;
+    membership.officeAccess = officeAccess;
+    membership.isActive = active;
+    return membership;
+}
+
+// The text of the transient message showing in the window, empty when none is.
+QString snackBarText(QWidget *window)
+{
+    const QList<QFrame *> bars
+        = window->findChildren<QFrame *>(QStringLiteral("snackBar"), Qt::FindDirectChildrenOnly);
+    if (bars.isEmpty())
+        return {};
+    return bars.last()->findChild<QLabel *>()->text();
+}
+
+class WorkplaceSelectorScreenTest : public testsupport::AppFlowFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFlowFixture::SetUp();
+        setStoredDeviceMode(QStringLiteral("personal"));
+    }
+
+    // Signs in as the auth user stream does on a restore: the session gets the account's whole
+    // membership list (the sign-in page's own sign-in keeps the one workplace it signed into).
+    void signInBehindThePage()
+    {
+        const std::unique_ptr<BackendAuthService> auth = AuthServiceFactory::create();
+        testsupport::awaitTask(auth->signInWithEmailAndPassword(officeEmail, password));
+        ASSERT_TRUE(pumpUntil([&] {
+            return location() == QStringLiteral("/workplace")
+                && page<WorkplaceSelectorScreen>() != nullptr;
+        })) << location().toStdString();
+    }
+
+    // An office user of the fixture's workplace and of two more, signed in at "/workplace".
+    void signInWithThreeWorkplaces()
+    {
+        const QString userId = createMember(officeEmail, QStringLiteral("office"));
+        for (const char *name : {"Quayside Logistics", "Moorland Coaches"}) {
+            const QString other = platform::json::stringAt(
+                seed(QStringLiteral("companies"), Json{{"name", name}}).front(), "id");
+            seed(QStringLiteral("company_memberships"),
+                 Json{{"company_id", other}, {"user_id", userId}, {"role", "office"}});
+        }
+        startApp();
+        ASSERT_EQ(location(), QStringLiteral("/login"));
+        signInBehindThePage();
+        ASSERT_TRUE(pumpUntil([&] { return page<WorkplaceSelectorScreen>()->isVisible(); }));
+    }
+};
+
+TEST_F(WorkplaceSelectorScreenTest, ThreeWorkplacesTakeTwoColumnsWhenWideAndOneWhenNarrow)
+{
+    platform::Router router({});
+    WorkplaceSelectorScreen screen(
+        router,
+        {selectorMembership("a", "Harbour Freight", UserRole::office, true),
+         selectorMembership("b", "Quayside Logistics", UserRole::office, true),
+         selectorMembership("c", "Moorland Coaches", UserRole::office, true)});
+    const struct
+    {
+        int width;
+        int columns;
+    } cases[] = {{1000, 2}, {500, 1}};
+    screen.show();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        screen.resize(c.width, 700);
+        ASSERT_TRUE(pumpUntil([&] { return screen.width() == c.width; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(screen.columnCount(), c.columns);
+        const QList<WorkplaceTile *> tiles = screen.tiles();
+        ASSERT_EQ(tiles.size(), 3);
+        if (c.columns == 2) {
+            // The first two share a row, each half the width less half the gap.
+            EXPECT_EQ(tiles[0]->y(), tiles[1]->y());
+            EXPECT_GT(tiles[1]->x(), tiles[0]->x() + tiles[0]->width());
+            EXPECT_EQ(tiles[0]->width(), tiles[1]->width());
+            EXPECT_EQ(tiles[1]->x() - (tiles[0]->x() + tiles[0]->width()),
+                      WorkplaceSelectorScreen::tileSpacing);
+            EXPECT_GT(tiles[2]->y(), tiles[0]->y());
+        } else {
+            for (WorkplaceTile *tile : tiles)
+                EXPECT_EQ(tile->x(), tiles[0]->x());
+            EXPECT_GT(tiles[1]->y(), tiles[0]->y());
+        }
+    }
+
+    WorkplaceSelectorScreen single(
+        router, {selectorMembership("a", "Harbour Freight", UserRole::office, true)});
+    single.resize(1000, 700);
+    single.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(single.columnCount(), 1);
+}
+
+TEST_F(WorkplaceSelectorScreenTest, ARefusedTileIsGreyedAndDoesNothing)
+{
+    if (buildTargetPlatform() != TargetPlatform::desktop)
+        GTEST_SKIP() << "driver memberships are refused on the desktop build only";
+    platform::Router router({});
+    const QString before = router.currentLocation();
+    WorkplaceSelectorScreen screen(
+        router, {selectorMembership("a", "Harbour Freight", UserRole::driver, false)});
+    screen.resize(900, 600);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    WorkplaceTile *tile = screen.tiles().front();
+    EXPECT_FALSE(tile->isSelectable());
+    EXPECT_EQ(tile->findChild<QLabel *>(QStringLiteral("workplaceSubtitleLabel"))->text(),
+              QStringLiteral("Driver — Driver accounts are only supported on iPhone and Android "
+                             "devices."));
+
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+    QTest::keyClick(tile, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(router.currentLocation(), before);
+    EXPECT_TRUE(snackBarText(&screen).isEmpty());
+    EXPECT_NE(AppSession::instance().authState(), SessionAuthState::signedIn);
+}
+
+TEST_F(WorkplaceSelectorScreenTest, ASelectionTheSessionRefusesShowsItsSentenceAndThePageStays)
+{
+    platform::Router router({});
+    const QString before = router.currentLocation();
+    WorkplaceSelectorScreen screen(
+        router, {selectorMembership("a", "Harbour Freight", UserRole::office, true, false)});
+    screen.resize(900, 600);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    WorkplaceTile *tile = screen.tiles().front();
+    ASSERT_TRUE(tile->isSelectable());
+
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+    ASSERT_TRUE(pumpUntil([&] {
+        return snackBarText(&screen) == QStringLiteral("That workplace membership is inactive.");
+    }));
+    EXPECT_EQ(router.currentLocation(), before);
+}
+
+TEST_F(WorkplaceSelectorScreenTest, PickingAWorkplaceOpensItsHome)
+{
+    signInWithThreeWorkplaces();
+    auto *screen = page<WorkplaceSelectorScreen>();
+    ASSERT_EQ(screen->tiles().size(), 3);
+    WorkplaceTile *quayside = nullptr;
+    for (WorkplaceTile *tile : screen->tiles()) {
+        if (tile->membership().companyName == QStringLiteral("Quayside Logistics"))
+            quayside = tile;
+    }
+    ASSERT_NE(quayside, nullptr);
+    click(quayside);
+    ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/office"); }));
+    EXPECT_EQ(AppSession::instance().activeMembership()->companyName,
+              QStringLiteral("Quayside Logistics"));
+}
+
+TEST_F(WorkplaceSelectorScreenTest, BothSignOutControlsLandOnTheSignInPage)
+{
+    QStringList controls{QStringLiteral("workplaceSignOutButton")};
+    if (buildTargetPlatform() == TargetPlatform::desktop)
+        controls.append(QStringLiteral("workplace_back_button"));
+    bool started = false;
+    for (const QString &control : std::as_const(controls)) {
+        SCOPED_TRACE(control.toStdString());
+        if (!started) {
+            signInWithThreeWorkplaces();
+            started = true;
+        } else {
+            signInBehindThePage();
+        }
+        ASSERT_TRUE(pumpUntil([&] { return page<WorkplaceSelectorScreen>()->isVisible(); }));
+        click(find<QPushButton>(control));
+        ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/login"); }));
+        EXPECT_EQ(AppSession::instance().authState(), SessionAuthState::signedOut);
+        ASSERT_TRUE(pumpUntil([&] {
+            return find<QPushButton>(QStringLiteral("login_primary_button")) != nullptr
+                && find<QPushButton>(QStringLiteral("login_primary_button"))->isVisible();
+        }));
+    }
+}
+
+} // namespace
