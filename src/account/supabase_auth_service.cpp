@@ -239,9 +239,21 @@ QCoro::Task<> SupabaseAuthService::_completePendingOnboardingIfNeeded()
 
     PendingAuthOnboardingStore &store = _pendingOnboarding();
     const std::optional<PendingDriverOnboarding> driver = co_await store.loadDriver();
+    // Each record is taken off the device before its step goes out, and put back if the step
+    // fails: a second completion running meanwhile (the session's own account load after this
+    // sign-in) then finds nothing, so no invite is redeemed twice and no company made twice.
     if (driver && authNormalizedEmail(driver->email) == email) {
-        co_await _runDriverInviteRedeem(*driver, user->id);
         co_await store.clearDriver();
+        std::exception_ptr failure;
+        try {
+            co_await _runDriverInviteRedeem(*driver, user->id);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            co_await store.saveDriver(*driver);
+            std::rethrow_exception(failure);
+        }
         co_return;
     }
 
@@ -250,8 +262,17 @@ QCoro::Task<> SupabaseAuthService::_completePendingOnboardingIfNeeded()
     if (!bootstrap || bootstrap->memberships.isEmpty()) {
         const std::optional<PendingOfficeOnboarding> office = co_await store.loadOffice();
         if (office && authNormalizedEmail(office->email) == email) {
-            co_await _runOfficeBootstrap(*office);
             co_await store.clearOffice();
+            std::exception_ptr failure;
+            try {
+                co_await _runOfficeBootstrap(*office);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure) {
+                co_await store.saveOffice(*office);
+                std::rethrow_exception(failure);
+            }
         }
         co_return;
     }

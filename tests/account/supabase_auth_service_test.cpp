@@ -444,6 +444,32 @@ TEST_F(SupabaseAuthServiceTest,
               QStringLiteral("New Fleet Ltd"));
 }
 
+// The first sign-in after the confirmation and the session's own account load both find the
+// record: only one of them sets the company up.
+TEST_F(SupabaseAuthServiceTest, TwoLoadsFindingThePendingOfficeRecordSetUpOneCompany)
+{
+    backend().setConfirmEmail(true);
+    configureClient();
+    EXPECT_THROW(awaitTask(service.createOfficeAccount(
+                     QStringLiteral("New Fleet Ltd"), QStringLiteral("Sam"),
+                     QStringLiteral("sam@example.com"), QStringLiteral("secret1"))),
+                 EmailConfirmationRequiredException);
+    backend().confirmUser(
+        testsupport::authUserIdForEmail(backend(), QStringLiteral("sam@example.com")));
+    awaitTask(SupabaseClientProvider::client().auth().signInWithPassword(
+        QStringLiteral("sam@example.com"), QStringLiteral("secret1")));
+
+    const qsizetype before = backend().rows(QStringLiteral("companies")).size();
+    QCoro::Task<std::optional<MembershipSessionBootstrap>> first = service.loadSessionBootstrap();
+    QCoro::Task<std::optional<MembershipSessionBootstrap>> second = service.loadSessionBootstrap();
+    awaitTask(std::move(first));
+    awaitTask(std::move(second));
+
+    EXPECT_EQ(backend().rows(QStringLiteral("companies")).size(), before + 1);
+    PendingAuthOnboardingStore store;
+    EXPECT_FALSE(awaitTask(store.loadOffice()));
+}
+
 TEST_F(SupabaseAuthServiceTest, StalePendingOfficeRecordIsDroppedWithoutASecondCompany)
 {
     createMember(QStringLiteral("boss@example.com"), QStringLiteral("secret1"));
