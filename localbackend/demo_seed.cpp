@@ -259,6 +259,29 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
     addPerson(officeId, QStringLiteral("Helen Barker"), kOfficeEmail, QStringLiteral("office"), {},
               {}, depotIds.first());
 
+    // The office user also runs a small sister company, so the workplace picker has a choice.
+    const QString sisterCompanyId = seedId();
+    backend.insertRows(QStringLiteral("companies"),
+                       Json{{"id", sisterCompanyId},
+                            {"name", "Itchen Valley Logistics"},
+                            {"owner_id", officeId},
+                            {"timezone", "Europe/London"}});
+    backend.insertRows(QStringLiteral("company_memberships"),
+                       Json{{"company_id", sisterCompanyId},
+                            {"user_id", officeId},
+                            {"role", "office"},
+                            {"is_account_owner", true},
+                            {"office_access", true}});
+    backend.insertRows(QStringLiteral("company_user_profiles"),
+                       Json{{"user_id", officeId},
+                            {"company_id", sisterCompanyId},
+                            {"role", "office"},
+                            {"display_name", "Helen Barker"},
+                            {"email", kOfficeEmail},
+                            {"account_owner", true},
+                            {"office_access", true},
+                            {"active", true}});
+
     // The first two drivers have accounts, with the one driver password the banner shows: enough
     // to try the driver app, and two names to pick from on a shared tablet.
     QList<QString> driverIds;

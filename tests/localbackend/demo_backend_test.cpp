@@ -95,7 +95,8 @@ TEST_F(DemoBackend, FirstStartSeedsAWorkplaceTheOfficeCanSignInTo)
     EXPECT_GE(demo->signIn().password.size(), 12);
 
     localbackend::LocalBackend &backend = demo->backend();
-    EXPECT_EQ(backend.rows(QStringLiteral("companies")).size(), 1);
+    EXPECT_EQ(backend.rows(QStringLiteral("companies")).size(), 2)
+        << "the workplace and its sister";
     EXPECT_GE(backend.rows(QStringLiteral("depots")).size(), 2);
     EXPECT_GE(backend.rows(QStringLiteral("vehicles")).size(), 5);
     EXPECT_GE(
@@ -134,7 +135,7 @@ TEST_F(DemoBackend, ALaterStartKeepsTheChangesAndTheSignIn)
     EXPECT_EQ(rowsNamed(again->backend(), QStringLiteral("depots"), "name",
                         QStringLiteral("Dover Annexe")),
               1);
-    EXPECT_EQ(again->backend().rows(QStringLiteral("companies")).size(), 1);
+    EXPECT_EQ(again->backend().rows(QStringLiteral("companies")).size(), 2);
     EXPECT_EQ(passwordSignInStatus(again->backend(), email, password), 200);
 }
 
@@ -170,7 +171,7 @@ TEST_F(DemoBackend, AnUnreadableDataFileIsKeptAsideAndTheWorkplaceSeededAgain)
 
     const auto demo = Demo::start(dir.path(), QDate(2026, 12, 16));
     EXPECT_TRUE(demo->seeded());
-    EXPECT_EQ(demo->backend().rows(QStringLiteral("companies")).size(), 1);
+    EXPECT_EQ(demo->backend().rows(QStringLiteral("companies")).size(), 2);
     const QStringList entries = QDir(dir.path()).entryList(QDir::Files);
     EXPECT_EQ(entries.filter(QStringLiteral(".unreadable")).size(), 1)
         << entries.join(QLatin1Char(' ')).toStdString();
