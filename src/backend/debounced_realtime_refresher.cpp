@@ -77,6 +77,24 @@ QCoro::Task<> DebouncedRealtimeRefresher::stop()
         co_await gateway->dispose();
 }
 
+namespace debounced_realtime_refresher_detail {
+
+QCoro::Task<> stopThenFree(std::unique_ptr<DebouncedRealtimeRefresher> refresher)
+{
+    co_await refresher->stop();
+}
+
+} // namespace debounced_realtime_refresher_detail
+
+void DebouncedRealtimeRefresher::release(std::unique_ptr<DebouncedRealtimeRefresher> refresher)
+{
+    if (!refresher)
+        return;
+    refresher->setParent(nullptr);
+    platform::runDetached(debounced_realtime_refresher_detail::stopThenFree(std::move(refresher)),
+                          QStringLiteral("dashboard realtime teardown"));
+}
+
 void DebouncedRealtimeRefresher::scheduleSoftRefresh()
 {
     if (m_stopped)

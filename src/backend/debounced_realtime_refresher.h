@@ -39,6 +39,10 @@ public:
     // the gateway this refresher made. A reload still running finishes but nothing new starts.
     QCoro::Task<> stop();
 
+    // For an owner that is going away: stops the refresher in the background, then frees it,
+    // so the subscription and gateway still end in order after the owner is gone.
+    static void release(std::unique_ptr<DebouncedRealtimeRefresher> refresher);
+
     void scheduleSoftRefresh();
     // Runs the reload now unless one is running; its failure is logged and swallowed.
     QCoro::Task<> softRefresh();
