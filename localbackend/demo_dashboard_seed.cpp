@@ -41,48 +41,64 @@ struct DemoDriver
     QString name;
 };
 
+void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
+             const QList<DemoDriver> &drivers, const QStringList &vehicles,
+             const QStringList &registrations, const Json &depotRow);
+
 } // namespace demo_dashboard_seed_detail
 
 void seedDemoDashboardDay(LocalBackend &backend, const QDate &today)
 {
     namespace d = demo_dashboard_seed_detail;
+    // The demo workplace: the first company with drivers, vehicles and a depot to lay the day on.
     const QList<Json> companies = backend.rows(QStringLiteral("companies"));
-    if (companies.isEmpty())
-        return;
-    // The demo workplace is the first company seeded.
-    const QString companyId = platform::json::stringAt(companies.front(), "id");
-    if (d::hasRow(backend, QStringLiteral("shifts"), "id", d::dayId(today, "on-time")))
-        return;
-
-    QList<d::DemoDriver> drivers;
     QHash<QString, QString> names;
     for (const Json &profile : backend.rows(QStringLiteral("profiles")))
         names.insert(platform::json::stringAt(profile, "id"),
                      platform::json::stringAt(profile, "display_name"));
-    for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
-        if (platform::json::stringAt(membership, "company_id") == companyId
-            && platform::json::stringAt(membership, "role") == QLatin1String("driver")) {
-            const QString id = platform::json::stringAt(membership, "user_id");
-            drivers.append({id, names.value(id)});
+    for (const Json &company : companies) {
+        const QString companyId = platform::json::stringAt(company, "id");
+        QList<d::DemoDriver> drivers;
+        for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
+            if (platform::json::stringAt(membership, "company_id") == companyId
+                && platform::json::stringAt(membership, "role") == QLatin1String("driver")) {
+                const QString id = platform::json::stringAt(membership, "user_id");
+                drivers.append({id, names.value(id)});
+            }
+        }
+        QStringList vehicles;
+        QStringList registrations;
+        for (const Json &row : backend.rows(QStringLiteral("vehicles"))) {
+            if (platform::json::stringAt(row, "company_id") == companyId) {
+                vehicles.append(platform::json::stringAt(row, "id"));
+                registrations.append(platform::json::stringAt(row, "registration"));
+            }
+        }
+        std::optional<Json> depot;
+        for (const Json &row : backend.rows(QStringLiteral("depots"))) {
+            if (platform::json::stringAt(row, "company_id") == companyId) {
+                depot = row;
+                break;
+            }
+        }
+        if (drivers.size() >= 3 && vehicles.size() >= 3 && depot) {
+            d::seedDay(backend, today, company, drivers, vehicles, registrations, *depot);
+            return;
         }
     }
-    QStringList vehicles;
-    QStringList registrations;
-    for (const Json &row : backend.rows(QStringLiteral("vehicles"))) {
-        if (platform::json::stringAt(row, "company_id") == companyId) {
-            vehicles.append(platform::json::stringAt(row, "id"));
-            registrations.append(platform::json::stringAt(row, "registration"));
-        }
-    }
-    std::optional<Json> depot;
-    for (const Json &row : backend.rows(QStringLiteral("depots"))) {
-        if (platform::json::stringAt(row, "company_id") == companyId) {
-            depot = row;
-            break;
-        }
-    }
-    if (drivers.size() < 3 || vehicles.size() < 3 || !depot)
+}
+
+namespace demo_dashboard_seed_detail {
+
+void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
+             const QList<DemoDriver> &drivers, const QStringList &vehicles,
+             const QStringList &registrations, const Json &depotRow)
+{
+    namespace d = demo_dashboard_seed_detail;
+    const QString companyId = platform::json::stringAt(company, "id");
+    if (d::hasRow(backend, QStringLiteral("shifts"), "id", d::dayId(today, "on-time")))
         return;
+    const std::optional<Json> depot = depotRow;
     const int grace = depot->value("attendance_grace_minutes", 10);
     const QString depotId = platform::json::stringAt(*depot, "id");
     const QString depotName = platform::json::stringAt(*depot, "name");
@@ -215,7 +231,7 @@ void seedDemoDashboardDay(LocalBackend &backend, const QDate &today)
 
     // The maintenance plan is laid once, on the first day: later days see it come due.
     if (!d::hasRow(backend, QStringLiteral("vehicle_maintenance_items"), "company_id", companyId)) {
-        const QString createdBy = platform::json::stringAt(companies.front(), "owner_id");
+        const QString createdBy = platform::json::stringAt(company, "owner_id");
         backend.insertRows(
             QStringLiteral("vehicle_maintenance_items"),
             Json::array({Json{{"company_id", companyId},
@@ -234,5 +250,7 @@ void seedDemoDashboardDay(LocalBackend &backend, const QDate &today)
                               {"created_by", createdBy}}}));
     }
 }
+
+} // namespace demo_dashboard_seed_detail
 
 } // namespace localbackend

@@ -1,6 +1,8 @@
 #include "screens/office/dashboard/office_dashboard_screen.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -9,6 +11,8 @@
 #include "app/target_platform.h"
 #include "backend/realtime_gateway.h"
 #include "backend/realtime_subscription.h"
+#include "localbackend/demo_dashboard_seed.h"
+#include "localbackend/demo_seed.h"
 #include "screens/app_flow_fixture.h"
 #include "screens/office/office_app_shell.h"
 #include "support/manual_time.h"
@@ -251,4 +255,185 @@ TEST_F(OfficeDashboardScreenTest, AFailedFirstLoadShowsOnlyTheErrorCard)
         << "the desktop layout offers no retry";
 }
 
+// A feed the test drives: it records what the page asked of it and lets the case push changes.
+struct FeedRecord
+{
+    QStringList events;
+    RealtimeGateway::ChangeCallback onChange;
+};
+
+class RecordedSubscription final : public RealtimeSubscription
+{
+public:
+    explicit RecordedSubscription(std::shared_ptr<FeedRecord> record)
+        : m_record(std::move(record))
+    { }
+    QCoro::Task<> cancel() override
+    {
+        m_record->events.append(QStringLiteral("cancel"));
+        co_return;
+    }
+
+private:
+    std::shared_ptr<FeedRecord> m_record;
+};
+
+class RecordedGateway final : public RealtimeGateway
+{
+public:
+    explicit RecordedGateway(std::shared_ptr<FeedRecord> record)
+        : m_record(std::move(record))
+    { }
+    std::shared_ptr<RealtimeSubscription>
+    subscribeCompanyChanges(const QString &companyId, ChangeCallback onChange,
+                            const QList<RealtimeTable> &) override
+    {
+        m_record->events.append(QStringLiteral("subscribe ") + companyId);
+        m_record->onChange = std::move(onChange);
+        return std::make_shared<RecordedSubscription>(m_record);
+    }
+    QCoro::Task<> dispose() override
+    {
+        m_record->events.append(QStringLiteral("dispose"));
+        co_return;
+    }
+
+private:
+    std::shared_ptr<FeedRecord> m_record;
+};
+
+TEST_F(OfficeDashboardScreenTest,
+       ChangesReloadQuietlyANewWorkplaceRevisionResubscribesAndLeavingEndsTheFeed)
+{
+    seedDay();
+    ASSERT_NE(signInToDashboard(), nullptr);
+    auto record = std::make_shared<FeedRecord>();
+    OfficeDashboardScreen::Options options;
+    options.gateways = [record] { return std::make_unique<RecordedGateway>(record); };
+    auto screen = std::make_unique<OfficeDashboardScreen>(std::move(options), nullptr);
+    screen->resize(1200, 800);
+    screen->show();
+    ASSERT_TRUE(pumpUntil([&] { return screen->shownData() != nullptr && record->onChange; }));
+    EXPECT_EQ(record->events, QStringList({QStringLiteral("subscribe ") + company}));
+    int loadingCardsShown = 0;
+    QObject::connect(screen.get(), &OfficeDashboardScreen::recordShown, screen.get(), [&] {
+        for (const AsyncStateCard *card : screen->findChildren<AsyncStateCard *>()) {
+            if (card->isLoading() && card->isVisibleTo(screen.get()))
+                ++loadingCardsShown;
+        }
+    });
+
+    testsupport::ManualTimers manual;
+    const OfficeDashboardDataPtr first = screen->shownData();
+    for (int i = 0; i < 10; ++i) {
+        record->onChange(RealtimeTable::attendance);
+        manual.advance(40ms);
+    }
+    EXPECT_EQ(screen->shownData(), first) << "nothing reloads before the burst has settled";
+    manual.advance(500ms);
+    ASSERT_TRUE(pumpUntil([&] { return screen->shownData() != first; }));
+    ASSERT_TRUE(pumpUntil([&] { return !screen->refresher().isSoftRefreshRunning(); }));
+
+    // Choosing the workplace again is a new session revision: the feed is taken afresh and the
+    // record reloaded, with no loading card.
+    const OfficeDashboardDataPtr second = screen->shownData();
+    const std::optional<CompanyMembership> membership = AppSession::instance().activeMembership();
+    ASSERT_TRUE(membership.has_value());
+    testsupport::awaitTask(AppSession::instance().selectWorkplace(*membership));
+    ASSERT_TRUE(pumpUntil([&] { return screen->shownData() != second; }));
+    EXPECT_EQ(record->events,
+              QStringList({QStringLiteral("subscribe ") + company, QStringLiteral("cancel"),
+                           QStringLiteral("dispose"), QStringLiteral("subscribe ") + company}));
+    EXPECT_EQ(loadingCardsShown, 0);
+
+    // Leaving with a reload in flight: the feed ends in order and the late load touches nothing.
+    screen->refreshDashboard();
+    screen.reset();
+    ASSERT_TRUE(pumpUntil([&] { return record->events.size() == 6; }));
+    EXPECT_EQ(record->events.mid(4), QStringList({"cancel", "dispose"}));
+    testsupport::drainEvents();
+}
+
 } // namespace office_dashboard_screen_test
+
+namespace office_dashboard_demo_test {
+
+// Counts the paints of the board a record was laid out in, and when the first came.
+class FirstPaint final : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            elapsedMs = clock.elapsed();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    QElapsedTimer clock;
+    bool painted = false;
+    qint64 elapsedMs = -1;
+};
+
+class OfficeDashboardDemoTest : public testsupport::AppFlowFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFlowFixture::SetUp();
+        if (buildTargetPlatform() != TargetPlatform::desktop)
+            GTEST_SKIP() << "the desktop board is the desktop build's";
+        setStoredDeviceMode(QStringLiteral("personal"));
+        const QDate today
+            = CompanyClock::forTimezone(QStringLiteral("Europe/London")).nowLocal().date();
+        signIns = localbackend::seedDemoWorkplace(backend(), today, password, password);
+        localbackend::seedDemoDashboardDay(backend(), today);
+    }
+
+    localbackend::DemoSignIns signIns;
+};
+
+TEST_F(OfficeDashboardDemoTest, TheDemoBoardIsFirstPaintedWithin300MsOfItsRecord)
+{
+    startApp();
+    ASSERT_EQ(location(), QStringLiteral("/login"));
+    FirstPaint paint;
+    bool armed = false;
+    type(QStringLiteral("login_identifier_field"), signIns.office.email);
+    type(QStringLiteral("loginPasswordField"), signIns.office.password);
+    click(find<QPushButton>(QStringLiteral("login_primary_button")));
+    OfficeDashboardScreen *screen = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        screen = app->findChild<OfficeDashboardScreen *>();
+        if (screen != nullptr && !armed) {
+            armed = true;
+            // The clock starts when the record is laid out, the paint is the board's own.
+            QObject::connect(screen, &OfficeDashboardScreen::recordShown, screen, [&, screen] {
+                if (paint.painted || paint.clock.isValid())
+                    return;
+                paint.clock.start();
+                if (auto *board
+                    = screen->findChild<QWidget *>(QStringLiteral("officeDashboardDesktopContent")))
+                    board->installEventFilter(&paint);
+            });
+        }
+        return paint.painted;
+    }));
+    EXPECT_LE(paint.elapsedMs, 300);
+
+    ASSERT_TRUE(pumpUntil([&] { return !screen->refresher().isSoftRefreshRunning(); }));
+    testsupport::drainEvents();
+    QStringList titles = office_dashboard_screen_test::headings(screen);
+    EXPECT_TRUE(titles.contains(QStringLiteral("On now")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Upcoming")));
+    EXPECT_FALSE(
+        screen->findChildren<QWidget *>(QStringLiteral("upcomingMaintenanceRow")).isEmpty());
+    // A look at the board: PLIMSORRA_DASHBOARD_SHOT names a PNG file to write the window to.
+    const QString shot = qEnvironmentVariable("PLIMSORRA_DASHBOARD_SHOT");
+    if (!shot.isEmpty()) {
+        EXPECT_TRUE(app->window()->grab().save(shot));
+    }
+}
+
+} // namespace office_dashboard_demo_test

@@ -151,8 +151,11 @@ QWidget *cellText(const QString &text, bool bold = false, int lines = 1)
 {
     QLabel *label = textLabel(text, 13, bold ? QFont::Bold : QFont::Normal, kSlateText, lines > 1);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    if (lines > 1)
+    if (lines > 1) {
+        // Clipped from the top, so a long reason shows its first lines whole.
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 2);
+    }
     return label;
 }
 
