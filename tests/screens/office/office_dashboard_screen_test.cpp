@@ -14,6 +14,7 @@
 #include "localbackend/demo_dashboard_seed.h"
 #include "localbackend/demo_seed.h"
 #include "screens/app_flow_fixture.h"
+#include "screens/office/dashboard/office_dashboard_compact_content.h"
 #include "screens/office/office_app_shell.h"
 #include "support/manual_time.h"
 #include "time/company_clock.h"
@@ -352,6 +353,65 @@ TEST_F(OfficeDashboardScreenTest,
     ASSERT_TRUE(pumpUntil([&] { return record->events.size() == 6; }));
     EXPECT_EQ(record->events.mid(4), QStringList({"cancel", "dispose"}));
     testsupport::drainEvents();
+}
+
+TEST_F(OfficeDashboardScreenTest, ThePhoneWidthContentStacksItsCardsAndTheSnapshotCountsLastEvening)
+{
+    seedDay();
+    setSections(Json{{"due_soon", true}});
+    // A night shift from last evening that ends this morning is working today.
+    const CompanyClock clock = CompanyClock::forTimezone(QStringLiteral("Europe/London"));
+    const QDate today = clock.nowLocal().date();
+    seed(QStringLiteral("shifts"),
+         Json{{"company_id", company},
+              {"driver_id", driverId},
+              {"driver_name_snapshot", "Nia Nights"},
+              {"scheduled_start",
+               clock.combineLocal(today.addDays(-1), 22, 0).instant().toIso8601String()},
+              {"scheduled_end", clock.combineLocal(today, 6, 0).instant().toIso8601String()},
+              {"status", "scheduled"}});
+    OfficeDashboardScreen *screen = signInToDashboard();
+    ASSERT_NE(screen, nullptr);
+
+    OfficeDashboardCompactContent content(screen->shownData(), {}, false);
+    content.resize(360, 1600);
+    content.show();
+    EXPECT_EQ(headings(&content),
+              QStringList({"Today", "Attention required", "Today's shifts", "Recent activity",
+                           "Due soon"}));
+    EXPECT_EQ(content.findChildren<OfficeDashboardTapRow *>(QStringLiteral("metricTile")).size(),
+              4);
+    auto *card = content.findChild<OfficeDashboardOperationsSnapshotCard *>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return card->snapshot().has_value(); }));
+    const int startedToday = 3 + (laterShift ? 1 : 0);
+    EXPECT_EQ(card->snapshot()->driversWorking, startedToday + 1);
+    EXPECT_EQ(card->snapshot()->vehiclesOffRoad, 0);
+}
+
+TEST(OfficeDashboardKpiStripLayout, ThreeItemsAreARowAt360AndAGridAt300)
+{
+    OfficeDashboardData::Fields fields;
+    fields.now = platform::DateTime::utc(2025, 3, 10, 9);
+    auto strip = std::make_unique<OfficeDashboardKpiStrip>(
+        std::make_shared<const OfficeDashboardData>(fields));
+    ASSERT_EQ(strip->itemCount(), 3);
+    strip->resize(360, 80);
+    strip->show();
+    testsupport::drainEvents();
+    EXPECT_TRUE(strip->isRow());
+    strip->resize(300, 160);
+    testsupport::drainEvents();
+    EXPECT_FALSE(strip->isRow());
+    EXPECT_EQ(strip->columnCount(), 2);
+
+    fields.company.dashboardSections
+        = fields.company.dashboardSections.withSection(OfficeDashboardSection::openDefects, false)
+              .withSection(OfficeDashboardSection::checks, false)
+              .withSection(OfficeDashboardSection::offRoad, false);
+    OfficeDashboardKpiStrip none(std::make_shared<const OfficeDashboardData>(fields));
+    EXPECT_EQ(none.itemCount(), 0);
+    EXPECT_EQ(none.sizeHint().height(), 0) << "with every item off the strip takes no space";
 }
 
 } // namespace office_dashboard_screen_test

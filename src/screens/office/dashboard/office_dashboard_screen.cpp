@@ -19,6 +19,7 @@
 #include "platform/async/detached.h"
 #include "platform/errors/errors.h"
 #include "rota/shift_service.h"
+#include "screens/office/dashboard/office_dashboard_compact_content.h"
 #include "screens/office/office_scaffold.h"
 #include "sites/depot_service.h"
 #include "widgets/async_state_card.h"
@@ -240,10 +241,15 @@ void OfficeDashboardScreen::render()
     if (m_shown) {
         m_renderedDesktop = usesDesktopLayout(width());
         QPointer<OfficeDashboardScreen> self(this);
-        setBody(new OfficeDashboardDesktopContent(m_shown, [self] {
+        const auto refresh = [self] {
             if (self)
                 self->refreshDashboard();
-        }));
+        };
+        if (m_renderedDesktop)
+            setBody(new OfficeDashboardDesktopContent(m_shown, refresh));
+        else
+            setBody(new OfficeDashboardCompactContent(
+                m_shown, refresh, !OfficeDashboardLayout::isPhoneLayout(width())));
         Q_EMIT recordShown();
         return;
     }
