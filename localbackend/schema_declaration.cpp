@@ -325,6 +325,36 @@ constexpr const char *kDeclaration = R"json(
       },
       "unique": [["company_id", "registration"]]
     },
+    "vehicle_maintenance_items": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "vehicle_id": "uuid not null references vehicles(id)",
+        "schedule_type": "text not null",
+        "title": "text not null",
+        "notes": "text",
+        "last_completed_date": "date",
+        "next_due_date": "date",
+        "mileage_due": "int",
+        "reminder_mileage": "int",
+        "reminder_days": "int default=30",
+        "status": "text default=current",
+        "status_detail": "text",
+        "attachment_storage_path": "text",
+        "attachment_filename": "text",
+        "attachment_mime_type": "text",
+        "created_by": "uuid not null",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now",
+        "archived_at": "timestamptz",
+        "trigger_method": "text default=calendar_days",
+        "interval_value": "int",
+        "mileage_at_last_completion": "int",
+        "mileage_interval": "int",
+        "next_due_mileage": "int",
+        "custom_type_key": "text"
+      }
+    },
     "incident_types": {
       "columns": {
         "id": "uuid primary default=uuid",

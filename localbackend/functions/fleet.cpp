@@ -315,13 +315,11 @@ void registerFleetFunctions(LocalBackend &backend)
                   {"list_vehicle_documents", "list_driver_visible_vehicle_documents",
                    "list_vehicle_document_versions", "list_vehicle_document_history",
                    "list_vehicle_document_types", "list_vehicle_document_expiry_calendar",
-                   "list_vehicle_maintenance_items", "list_vehicle_maintenance_completions",
-                   "list_pmi_completions", "list_vehicle_repairs", "list_external_repair_providers",
+                   "list_vehicle_maintenance_completions", "list_pmi_completions",
+                   "list_vehicle_repairs", "list_external_repair_providers",
                    "list_driver_vehicle_availability"},
                   Json::array());
-    registerEmpty(backend,
-                  {"get_vehicle_document_dashboard_summary", "get_pmi_dashboard_metrics",
-                   "get_maintenance_dashboard_summary"},
+    registerEmpty(backend, {"get_vehicle_document_dashboard_summary", "get_pmi_dashboard_metrics"},
                   Json::object());
     registerEmpty(backend, {"recalculate_maintenance_for_vehicle"}, Json());
     // The settings are not kept: every workplace reads the defaults, and a change is answered

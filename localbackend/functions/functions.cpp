@@ -9,6 +9,7 @@
 
 #include "localbackend/functions/fleet.h"
 #include "localbackend/functions/incidents.h"
+#include "localbackend/functions/maintenance.h"
 #include "localbackend/functions/rota.h"
 
 #include "localbackend/functions/checks.h"
@@ -34,6 +35,7 @@ void registerAll(LocalBackend &backend)
     registerDocumentFunctions(backend);
     registerRotaFunctions(backend);
     registerFleetFunctions(backend);
+    registerMaintenanceFunctions(backend);
     registerIncidentFunctions(backend);
 
     registerCheckFunctions(backend);

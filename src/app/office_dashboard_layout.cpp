@@ -4,3 +4,8 @@ bool OfficeDashboardLayout::useDesktopChrome(double width, TargetPlatform platfo
 {
     return platform == TargetPlatform::desktop || width >= desktopChromeMinWidth;
 }
+
+bool OfficeDashboardLayout::isPhoneLayout(double width, TargetPlatform platform)
+{
+    return platform == TargetPlatform::phone && width < phoneLayoutMaxWidth;
+}

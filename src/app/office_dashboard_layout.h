@@ -13,4 +13,10 @@ public:
 
     // Always on the desktop build; elsewhere from 900 logical pixels.
     static bool useDesktopChrome(double width, TargetPlatform platform = buildTargetPlatform());
+
+    static constexpr double phoneLayoutMaxWidth = 600;
+
+    // Never on the desktop build, whose window is never phone-sized in use; on the phone build
+    // below 600 logical pixels, where cards stack and the page scrolls.
+    static bool isPhoneLayout(double width, TargetPlatform platform = buildTargetPlatform());
 };

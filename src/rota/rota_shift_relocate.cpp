@@ -1,6 +1,7 @@
 #include "rota/rota_shift_relocate.h"
 
 #include "platform/errors/errors.h"
+#include "platform/json/json.h"
 #include "workplace/app_user.h"
 
 namespace {

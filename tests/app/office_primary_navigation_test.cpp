@@ -56,4 +56,11 @@ TEST(OfficeDashboardLayout, DesktopChromeIsAlwaysOnForTheDesktopBuildAndFrom900E
     EXPECT_TRUE(OfficeDashboardLayout::useDesktopChrome(900, TargetPlatform::phone));
 }
 
+TEST(OfficeDashboardLayout, PhoneLayoutIsOnlyBelow600OnThePhoneBuild)
+{
+    EXPECT_FALSE(OfficeDashboardLayout::isPhoneLayout(320, TargetPlatform::desktop));
+    EXPECT_TRUE(OfficeDashboardLayout::isPhoneLayout(599, TargetPlatform::phone));
+    EXPECT_FALSE(OfficeDashboardLayout::isPhoneLayout(600, TargetPlatform::phone));
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/errors/errors.h"
+#include "platform/json/json.h"
 
 namespace supabase_write_error_mapper_test {
 

@@ -264,3 +264,43 @@ TEST_F(DemoBackend, TheDemoOffersAnInviteASetupCodeAndASecondDriverAccount)
     const auto again = Demo::start(dir.path(), QDate(2026, 12, 23));
     EXPECT_EQ(again->setupCode(), setupCode);
 }
+
+TEST_F(DemoBackend, TheDashboardDayIsLaidOncePerDayAndTheMaintenancePlanOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto counts = [](localbackend::LocalBackend &backend) {
+        return std::pair{rowsNamed(backend, QStringLiteral("alerts"), "type",
+                                   QStringLiteral("driverNotArrived")),
+                         backend.rows(QStringLiteral("vehicle_maintenance_items")).size()};
+    };
+    {
+        const auto demo = Demo::start(dir.path(), QDate(2026, 12, 16));
+        localbackend::LocalBackend &backend = demo->backend();
+        EXPECT_EQ(counts(backend), std::pair(qsizetype(1), qsizetype(2)));
+        for (const char *severity : {"critical", "warning", "info"})
+            EXPECT_GE(rowsNamed(backend, QStringLiteral("alerts"), "severity",
+                                QString::fromLatin1(severity)),
+                      1)
+                << severity;
+        // The late driver clocked in 12 minutes past the depot's grace, with a reason.
+        int late = 0;
+        for (const Json &row : backend.rows(QStringLiteral("attendance"))) {
+            if (platform::json::stringAt(row, "manual_start_reason").isEmpty())
+                continue;
+            const auto start = platform::DateTime::parseIso8601(
+                platform::json::stringAt(row, "scheduled_start"));
+            const auto actual
+                = platform::DateTime::parseIso8601(platform::json::stringAt(row, "actual_start"));
+            ASSERT_TRUE(start && actual);
+            late = int(actual->secondsSince(*start) / 60);
+        }
+        EXPECT_EQ(late, 10 + 12) << "the demo depots' grace is 10 minutes";
+    }
+    {
+        const auto again = Demo::start(dir.path(), QDate(2026, 12, 16));
+        EXPECT_EQ(counts(again->backend()), std::pair(qsizetype(1), qsizetype(2)));
+    }
+    const auto later = Demo::start(dir.path(), QDate(2026, 12, 17));
+    EXPECT_EQ(counts(later->backend()), std::pair(qsizetype(2), qsizetype(2)));
+}

@@ -271,6 +271,9 @@ TEST_F(OfficeAppShellTest, EveryOfficeRouteOpensItsPageInsideTheShell)
         shell->setCurrentPath(location);
         shell->setPage(OfficeRoutePages::build(*match));
         EXPECT_EQ(shell->page()->property("screen").toString(), route.screen);
+        // The dashboard is built and, as the office home, has no page header of its own.
+        if (route.screen == QLatin1String("OfficeDashboardScreen"))
+            continue;
         const QLabel *title = shell->page()->findChild<QLabel *>(QStringLiteral("pageTitleLabel"));
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(title->text(), OfficeRoutes::titleOf(route.screen));

@@ -1,9 +1,15 @@
 #include "app/ui/office_route_pages.h"
 
+#include "screens/office/dashboard/office_dashboard_screen.h"
 #include "screens/office/office_scaffold.h"
 
 QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
 {
+    if (match.route->screen == QLatin1String("OfficeDashboardScreen")) {
+        auto *dashboard = new OfficeDashboardScreen(parent);
+        dashboard->setProperty("screen", match.route->screen);
+        return dashboard;
+    }
     OfficeScaffold::Options options;
     options.title = OfficeRoutes::titleOf(match.route->screen);
     auto *page = new OfficeScaffold(std::move(options), parent);

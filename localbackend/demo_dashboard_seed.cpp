@@ -1,0 +1,256 @@
+#include "localbackend/demo_dashboard_seed.h"
+
+#include <QTimeZone>
+#include <QUuid>
+
+#include "localbackend/local_backend.h"
+#include "platform/json/json.h"
+
+namespace localbackend {
+
+namespace demo_dashboard_seed_detail {
+
+// Ids made from the day and a name, so a second start on the same day finds its rows and adds
+// none, and a later day's start adds that day's.
+QString dayId(const QDate &day, const char *name)
+{
+    static const QUuid kSpace = QUuid::fromString(u"6c1f2b8e-3f0a-4d7c-9a61-5d2f8e0b7c41");
+    return QUuid::createUuidV5(
+               kSpace, day.toString(Qt::ISODate) + QLatin1Char('/') + QString::fromLatin1(name))
+        .toString(QUuid::WithoutBraces);
+}
+
+QString iso(const QDateTime &value)
+{
+    return value.toUTC().toString(Qt::ISODateWithMs);
+}
+
+bool hasRow(const LocalBackend &backend, const QString &table, const char *key,
+            const QString &value)
+{
+    for (const Json &row : backend.rows(table)) {
+        if (platform::json::stringAt(row, key) == value)
+            return true;
+    }
+    return false;
+}
+
+struct DemoDriver
+{
+    QString id;
+    QString name;
+};
+
+void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
+             const QList<DemoDriver> &drivers, const QStringList &vehicles,
+             const QStringList &registrations, const Json &depotRow);
+
+} // namespace demo_dashboard_seed_detail
+
+void seedDemoDashboardDay(LocalBackend &backend, const QDate &today)
+{
+    namespace d = demo_dashboard_seed_detail;
+    // The demo workplace: the first company with drivers, vehicles and a depot to lay the day on.
+    const QList<Json> companies = backend.rows(QStringLiteral("companies"));
+    QHash<QString, QString> names;
+    for (const Json &profile : backend.rows(QStringLiteral("profiles")))
+        names.insert(platform::json::stringAt(profile, "id"),
+                     platform::json::stringAt(profile, "display_name"));
+    for (const Json &company : companies) {
+        const QString companyId = platform::json::stringAt(company, "id");
+        QList<d::DemoDriver> drivers;
+        for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
+            if (platform::json::stringAt(membership, "company_id") == companyId
+                && platform::json::stringAt(membership, "role") == QLatin1String("driver")) {
+                const QString id = platform::json::stringAt(membership, "user_id");
+                drivers.append({id, names.value(id)});
+            }
+        }
+        QStringList vehicles;
+        QStringList registrations;
+        for (const Json &row : backend.rows(QStringLiteral("vehicles"))) {
+            if (platform::json::stringAt(row, "company_id") == companyId) {
+                vehicles.append(platform::json::stringAt(row, "id"));
+                registrations.append(platform::json::stringAt(row, "registration"));
+            }
+        }
+        std::optional<Json> depot;
+        for (const Json &row : backend.rows(QStringLiteral("depots"))) {
+            if (platform::json::stringAt(row, "company_id") == companyId) {
+                depot = row;
+                break;
+            }
+        }
+        if (drivers.size() >= 3 && vehicles.size() >= 3 && depot) {
+            d::seedDay(backend, today, company, drivers, vehicles, registrations, *depot);
+            return;
+        }
+    }
+}
+
+namespace demo_dashboard_seed_detail {
+
+void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
+             const QList<DemoDriver> &drivers, const QStringList &vehicles,
+             const QStringList &registrations, const Json &depotRow)
+{
+    namespace d = demo_dashboard_seed_detail;
+    const QString companyId = platform::json::stringAt(company, "id");
+    if (d::hasRow(backend, QStringLiteral("shifts"), "id", d::dayId(today, "on-time")))
+        return;
+    const std::optional<Json> depot = depotRow;
+    const int grace = depot->value("attendance_grace_minutes", 10);
+    const QString depotId = platform::json::stringAt(*depot, "id");
+    const QString depotName = platform::json::stringAt(*depot, "name");
+
+    // Cover shifts that started a while before now (never before today's midnight), so the
+    // board has someone on now whatever the hour the demo is opened.
+    const QTimeZone london("Europe/London");
+    const QDateTime midnight(today, QTime(0, 0), london);
+    QDateTime now = backend.now().toTimeZone(london);
+    if (now.date() != today)
+        now = QDateTime(today, QTime(9, 0), london);
+    const QDateTime start = std::max(midnight.addSecs(60), now.addSecs(-90 * 60));
+
+    struct Cover
+    {
+        const char *key;
+        int offsetMinutes;
+        std::optional<int> arrivedAfter; // minutes after the start
+        const char *reason;
+    };
+    const Cover covers[] = {
+        {"on-time", 0, 0, nullptr},
+        {"late", 10, grace + 12, "Stuck behind a breakdown on the M27"},
+        {"not-arrived", 20, std::nullopt, nullptr},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const Cover &cover = covers[i];
+        const QDateTime shiftStart = start.addSecs(qint64(cover.offsetMinutes) * 60);
+        const QString shiftId = d::dayId(today, cover.key);
+        backend.insertRows(QStringLiteral("shifts"),
+                           Json{{"id", shiftId},
+                                {"company_id", companyId},
+                                {"driver_id", drivers.at(i).id},
+                                {"driver_name_snapshot", drivers.at(i).name},
+                                {"depot_id", depotId},
+                                {"depot_name_snapshot", depotName},
+                                {"scheduled_start", d::iso(shiftStart)},
+                                {"scheduled_end", d::iso(shiftStart.addSecs(8 * 3600))},
+                                {"break_minutes", 30},
+                                {"status", "scheduled"},
+                                {"notes", "Cover shift"},
+                                {"vehicle_assignment_mode", "fixed"},
+                                {"assigned_vehicle_ids", Json::array({vehicles.at(i)})}});
+        if (cover.arrivedAfter) {
+            Json attendance{{"shift_id", shiftId},
+                            {"company_id", companyId},
+                            {"driver_id", drivers.at(i).id},
+                            {"driver_name_snapshot", drivers.at(i).name},
+                            {"depot_id", depotId},
+                            {"depot_name_snapshot", depotName},
+                            {"scheduled_start", d::iso(shiftStart)},
+                            {"scheduled_end", d::iso(shiftStart.addSecs(8 * 3600))},
+                            {"actual_start", d::iso(shiftStart.addSecs(*cover.arrivedAfter * 60))},
+                            {"status", *cover.arrivedAfter > grace ? "late" : "onShift"},
+                            {"check_in_method", "geofence"}};
+            if (cover.reason)
+                attendance["manual_start_reason"] = cover.reason;
+            backend.insertRows(QStringLiteral("attendance"), attendance);
+        } else {
+            backend.insertRows(QStringLiteral("alerts"),
+                               Json{{"id", d::dayId(today, "alert-not-arrived")},
+                                    {"company_id", companyId},
+                                    {"type", "driverNotArrived"},
+                                    {"severity", "warning"},
+                                    {"status", "open"},
+                                    {"driver_id", drivers.at(i).id},
+                                    {"driver_name_snapshot", drivers.at(i).name},
+                                    {"shift_id", shiftId},
+                                    {"title", "Driver not arrived"},
+                                    {"message", "No clock-in since the shift started."},
+                                    {"detected_at", d::iso(shiftStart.addSecs(grace * 60))}});
+        }
+    }
+
+    // This morning's check by the driver on time, with the defect it raised.
+    const QString checkId = d::dayId(today, "check");
+    const QString defectId = d::dayId(today, "defect");
+    const QDateTime checked = start.addSecs(10 * 60);
+    backend.insertRows(QStringLiteral("walkaround_checks"),
+                       Json{{"id", checkId},
+                            {"company_id", companyId},
+                            {"vehicle_id", vehicles.at(0)},
+                            {"registration_snapshot", registrations.at(0)},
+                            {"driver_id", drivers.at(0).id},
+                            {"driver_name_snapshot", drivers.at(0).name},
+                            {"started_at", d::iso(start.addSecs(-2 * 60))},
+                            {"submitted_at", d::iso(checked)},
+                            {"status", "defectReported"},
+                            {"duration_seconds", 720},
+                            {"defect_ids", Json::array({defectId})},
+                            {"shift_id", d::dayId(today, "on-time")},
+                            {"client_operation_id", d::dayId(today, "check-operation")}});
+    backend.insertRows(QStringLiteral("defects"),
+                       Json{{"id", defectId},
+                            {"company_id", companyId},
+                            {"vehicle_id", vehicles.at(0)},
+                            {"vehicle_registration_snapshot", registrations.at(0)},
+                            {"check_id", checkId},
+                            {"reported_by_driver_id", drivers.at(0).id},
+                            {"reported_by_name_snapshot", drivers.at(0).name},
+                            {"category", "Mirrors"},
+                            {"description", "Nearside mirror glass cracked."},
+                            {"severity", "minor"},
+                            {"status", "open"},
+                            {"reported_at", d::iso(checked)}});
+
+    const struct
+    {
+        const char *key;
+        const char *type;
+        const char *severity;
+        const char *title;
+        const char *message;
+    } alerts[] = {
+        {"alert-critical", "criticalDefect", "critical", "Critical defect reported",
+         "A vehicle has a defect that stops it going out."},
+        {"alert-info", "system", "info", "Rota published", "Next week's rota is out to drivers."},
+    };
+    for (const auto &alert : alerts) {
+        backend.insertRows(QStringLiteral("alerts"),
+                           Json{{"id", d::dayId(today, alert.key)},
+                                {"company_id", companyId},
+                                {"type", alert.type},
+                                {"severity", alert.severity},
+                                {"status", "open"},
+                                {"title", alert.title},
+                                {"message", alert.message},
+                                {"detected_at", d::iso(start.addSecs(5 * 60))}});
+    }
+
+    // The maintenance plan is laid once, on the first day: later days see it come due.
+    if (!d::hasRow(backend, QStringLiteral("vehicle_maintenance_items"), "company_id", companyId)) {
+        const QString createdBy = platform::json::stringAt(company, "owner_id");
+        backend.insertRows(
+            QStringLiteral("vehicle_maintenance_items"),
+            Json::array({Json{{"company_id", companyId},
+                              {"vehicle_id", vehicles.at(1)},
+                              {"schedule_type", "mot"},
+                              {"title", "Annual MOT"},
+                              {"next_due_date", today.addDays(-2).toString(Qt::ISODate)},
+                              {"status", "overdue"},
+                              {"created_by", createdBy}},
+                         Json{{"company_id", companyId},
+                              {"vehicle_id", vehicles.at(2)},
+                              {"schedule_type", "service"},
+                              {"title", "Full service"},
+                              {"next_due_date", today.addDays(3).toString(Qt::ISODate)},
+                              {"status", "due_soon"},
+                              {"created_by", createdBy}}}));
+    }
+}
+
+} // namespace demo_dashboard_seed_detail
+
+} // namespace localbackend

@@ -1,0 +1,544 @@
+#include "screens/office/dashboard/office_dashboard_cards.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStyleOptionButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/app_routes.h"
+#include "rota/shift_formatters.h"
+#include "widgets/attendance_status_badge.h"
+#include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
+#include "widgets/surface_cards.h"
+#include "workplace/office_dashboard_presentation.h"
+
+namespace office_dashboard_cards_detail {
+
+const QColor kSlateText(0x1F, 0x29, 0x37);
+const QColor kGreyText(0x6B, 0x72, 0x80);
+
+QLabel *textLabel(const QString &text, int size, QFont::Weight weight, const QColor &color,
+                  bool wrap = false)
+{
+    auto *label = new QLabel(text);
+    OfficeFonts::apply(label, size, weight, color);
+    label->setWordWrap(wrap);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+// A grey line cut with an ellipsis when its cell is too narrow.
+QLabel *elidedLabel(const QString &text, int size, const QColor &color)
+{
+    QLabel *label = textLabel(text, size, QFont::Normal, color);
+    label->setMinimumWidth(0);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setToolTip(text);
+    return label;
+}
+
+QWidget *iconBox(const QString &icon, const QColor &color, int size = 36)
+{
+    auto *box = MaterialIcons::label(icon, size / 2 + 2, color);
+    box->setObjectName(QStringLiteral("iconBox"));
+    box->setFixedSize(size, size);
+    box->setAlignment(Qt::AlignCenter);
+    box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    box->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
+                           .arg(OfficePalette::css(OfficePalette::withOpacity(color, 0.12))));
+    return box;
+}
+
+QWidget *chevron()
+{
+    auto *label = MaterialIcons::label(QStringLiteral("chevron_right"), 20, kGreyText);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+QFrame *divider(bool vertical = false)
+{
+    auto *line = new QFrame;
+    line->setObjectName(QStringLiteral("dashboardDivider"));
+    line->setFixedSize(vertical ? QSize(1, QWIDGETSIZE_MAX) : QSize(QWIDGETSIZE_MAX, 1));
+    if (vertical)
+        line->setMinimumHeight(0);
+    line->setStyleSheet(
+        QStringLiteral("background: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+    return line;
+}
+
+QWidget *messageCard(const QString &text)
+{
+    QLabel *label = textLabel(text, 14, QFont::Normal, kGreyText, true);
+    auto *card = new OfficeDashboardSurfaceCard(label);
+    card->setObjectName(QStringLiteral("liveBoardMessage"));
+    card->setAccessibleName(text);
+    return card;
+}
+
+// A card of rows with a divider between each.
+QWidget *rowsCard(const QList<QWidget *> &rows, const QString &objectName)
+{
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (int i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            layout->addWidget(divider());
+        layout->addWidget(rows.at(i));
+    }
+    auto *card = new OfficeDashboardSurfaceCard(column, QMargins(8, 4, 8, 4));
+    card->setObjectName(objectName);
+    return card;
+}
+
+void openRoute(const QString &route)
+{
+    if (!route.isEmpty())
+        OfficeNavigation::go(route);
+}
+
+OfficeDashboardTapRow *tapRow(const QString &route, const QString &objectName,
+                              const QString &accessibleName)
+{
+    auto *row = new OfficeDashboardTapRow(route);
+    row->setObjectName(objectName);
+    row->setAccessibleName(accessibleName);
+    QObject::connect(row, &QAbstractButton::clicked, row, [route] { openRoute(route); });
+    return row;
+}
+
+QWidget *attentionList(const OfficeDashboardData &data)
+{
+    const QList<OfficeDashboardAttentionItem> items = data.attentionItems();
+    if (items.isEmpty())
+        return messageCard(QStringLiteral("Nothing needs attention."));
+    QList<QWidget *> rows;
+    for (const OfficeDashboardAttentionItem &item : items) {
+        OfficeDashboardTapRow *row = tapRow(item.route, QStringLiteral("attentionRow"), item.title);
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(8, 10, 8, 10);
+        layout->setSpacing(12);
+        layout->addWidget(iconBox(item.icon, officeDashboardSeverityColor(item.severity)));
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(textLabel(item.title, 14, QFont::Bold, kSlateText, true));
+        if (!item.subtitle.isEmpty())
+            texts->addWidget(textLabel(item.subtitle, 12, QFont::Normal, kGreyText, true));
+        layout->addLayout(texts, 1);
+        layout->addWidget(chevron());
+        rows.append(row);
+    }
+    return rowsCard(rows, QStringLiteral("attentionCard"));
+}
+
+// The table's columns: six equal shares and half a share for "How late".
+void addTableCells(QHBoxLayout *layout, const QList<QWidget *> &cells)
+{
+    for (int i = 0; i < cells.size(); ++i)
+        layout->addWidget(cells.at(i), i == cells.size() - 1 ? 1 : 2);
+}
+
+QWidget *cellText(const QString &text, bool bold = false, int lines = 1)
+{
+    QLabel *label = textLabel(text, 13, bold ? QFont::Bold : QFont::Normal, kSlateText, lines > 1);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    if (lines > 1) {
+        // Clipped from the top, so a long reason shows its first lines whole.
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 2);
+    }
+    return label;
+}
+
+QWidget *liveShiftTable(const OfficeDashboardData &data, const QList<Shift> &shifts,
+                        const QString &objectName)
+{
+    QList<QWidget *> rows;
+    auto *header = new QWidget;
+    auto *headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(11, 8, 8, 8);
+    QList<QWidget *> headings;
+    for (const char *title : {"Driver", "Depot", "Scheduled start", "Actual start", "Late reason",
+                              "Status", "How late"}) {
+        QLabel *label = elidedLabel(QString::fromUtf8(title), 12, kGreyText);
+        OfficeFonts::apply(label, 12, QFont::DemiBold, kGreyText);
+        headings.append(label);
+    }
+    addTableCells(headerLayout, headings);
+    rows.append(header);
+
+    const CompanyClock &clock = data.clock();
+    for (const Shift &shift : shifts) {
+        const AttendanceStatus status = data.statusFor(shift);
+        OfficeDashboardTapRow *row
+            = tapRow(AppRoutes::officeDriver(shift.driverId), QStringLiteral("liveShiftRow"),
+                     shift.driverNameSnapshot);
+        row->setProperty("shiftId", shift.id);
+        if (status == AttendanceStatus::late)
+            row->setMarker(OfficePalette::amber);
+        else if (status == AttendanceStatus::missed)
+            row->setMarker(OfficePalette::red);
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(11, 8, 8, 8);
+        const bool standby = shift.kind == ShiftKind::standby;
+        const AttendanceRecord *record = data.attendanceFor(shift.id);
+        const QString actual = !standby && record && record->actualStart
+            ? clock.formatTime(*record->actualStart)
+            : QStringLiteral("—");
+        auto *badgeCell = new QWidget;
+        auto *badgeLayout = new QHBoxLayout(badgeCell);
+        badgeLayout->setContentsMargins(0, 0, 0, 0);
+        badgeLayout->addWidget(new AttendanceStatusBadge(status, shift));
+        badgeLayout->addStretch(1);
+        badgeCell->setAttribute(Qt::WA_TransparentForMouseEvents);
+        badgeCell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        addTableCells(
+            layout,
+            {cellText(shift.driverNameSnapshot, true),
+             cellText(standby ? QStringLiteral("—")
+                              : ShiftFormatters::depotLabelOrFallback(shift, QStringLiteral("—"))),
+             cellText(standby ? ShiftFormatters::scheduleLabel(shift, clock)
+                              : clock.formatTime(shift.scheduledStart)),
+             cellText(actual), cellText(standby ? QString() : data.lateReasonFor(shift), false, 2),
+             badgeCell, cellText(standby ? QString() : data.latenessLabelFor(shift))});
+        rows.append(row);
+    }
+    return rowsCard(rows, objectName);
+}
+
+QWidget *upcomingMaintenanceList(const OfficeDashboardData &data)
+{
+    const QList<VehicleMaintenanceItem> items = data.upcomingMaintenance();
+    if (items.isEmpty())
+        return messageCard(QStringLiteral("No MOTs, services or PMIs overdue or due soon."));
+    const QHash<QString, QString> registrations = data.registrationsById();
+    QList<QWidget *> rows;
+    for (const VehicleMaintenanceItem &item : items) {
+        const QString title = officeDashboardMaintenanceLabel(item.scheduleType)
+            + QStringLiteral(" · ")
+            + (registrations.contains(item.vehicleId) ? registrations.value(item.vehicleId)
+                                                      : QStringLiteral("Vehicle"));
+        OfficeDashboardTapRow *row = tapRow(AppRoutes::officeVehicle(item.vehicleId),
+                                            QStringLiteral("upcomingMaintenanceRow"), title);
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(8, 10, 8, 10);
+        layout->setSpacing(12);
+        const QString icon = item.scheduleType == MaintenanceScheduleType::mot
+            ? QStringLiteral("fact_check")
+            : item.scheduleType == MaintenanceScheduleType::preventativeMaintenanceInspection
+            ? QStringLiteral("playlist_add_check")
+            : QStringLiteral("build");
+        layout->addWidget(iconBox(
+            icon, data.maintenanceRank(item) == 0 ? OfficePalette::red : OfficePalette::amber));
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(textLabel(title, 14, QFont::Bold, kSlateText));
+        texts->addWidget(
+            textLabel(data.upcomingMaintenanceWhen(item), 12, QFont::Normal, kGreyText));
+        layout->addLayout(texts, 1);
+        layout->addWidget(chevron());
+        rows.append(row);
+    }
+    return rowsCard(rows, QStringLiteral("upcomingMaintenanceCard"));
+}
+
+struct KpiItem
+{
+    QString label;
+    QString value;
+    std::optional<QColor> valueColor;
+    QString route;
+};
+
+QList<KpiItem> kpiItems(const OfficeDashboardData &data)
+{
+    const Company &company = data.company();
+    QList<KpiItem> items;
+    if (OfficeDashboardPresentation::isVisible(company, OfficeDashboardSection::openDefects)) {
+        const int count = data.openDefectCount();
+        items.append({QStringLiteral("Open defects"), QString::number(count),
+                      count >= 1 ? std::optional<QColor>(OfficePalette::amber) : std::nullopt,
+                      QStringLiteral("/office/defects")});
+    }
+    if (OfficeDashboardPresentation::isVisible(company, OfficeDashboardSection::checks)) {
+        items.append({QStringLiteral("Checks"), QString::number(data.checksTodayCount()),
+                      std::nullopt, QStringLiteral("/office/checks")});
+    }
+    if (OfficeDashboardPresentation::isVisible(company, OfficeDashboardSection::offRoad)) {
+        const int count = data.outOfServiceVehicleCount();
+        items.append({QStringLiteral("Out of service"), QString::number(count),
+                      count >= 1 ? std::optional<QColor>(OfficePalette::red) : std::nullopt,
+                      QStringLiteral("/office/vehicles")});
+    }
+    return items;
+}
+
+QWidget *kpiCell(const KpiItem &item)
+{
+    OfficeDashboardTapRow *cell = tapRow(item.route, QStringLiteral("kpiCell"), item.label);
+    auto *layout = new QVBoxLayout(cell);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->setSpacing(2);
+    QLabel *value = textLabel(item.value, 24, QFont::Bold, item.valueColor.value_or(kSlateText));
+    value->setObjectName(QStringLiteral("kpiValue"));
+    layout->addWidget(value);
+    QLabel *label = elidedLabel(item.label, 12, kGreyText);
+    label->setObjectName(QStringLiteral("kpiLabel"));
+    layout->addWidget(label);
+    return cell;
+}
+
+} // namespace office_dashboard_cards_detail
+
+namespace odc = office_dashboard_cards_detail;
+
+QColor officeDashboardSeverityColor(OfficeDashboardAttentionSeverity severity)
+{
+    switch (severity) {
+    case OfficeDashboardAttentionSeverity::critical:
+        return OfficePalette::red;
+    case OfficeDashboardAttentionSeverity::warning:
+        return OfficePalette::amber;
+    case OfficeDashboardAttentionSeverity::info:
+        break;
+    }
+    return OfficePalette::brandBlue;
+}
+
+QString officeDashboardMaintenanceLabel(MaintenanceScheduleType type)
+{
+    switch (type) {
+    case MaintenanceScheduleType::mot:
+        return QStringLiteral("MOT");
+    case MaintenanceScheduleType::service:
+        return QStringLiteral("Service");
+    case MaintenanceScheduleType::majorService:
+        return QStringLiteral("Major Service");
+    case MaintenanceScheduleType::minorService:
+        return QStringLiteral("Minor Service");
+    case MaintenanceScheduleType::preventativeMaintenanceInspection:
+        return QStringLiteral("PMI");
+    default:
+        break;
+    }
+    return QStringLiteral("Maintenance");
+}
+
+OfficeDashboardSectionTitle::OfficeDashboardSectionTitle(const QString &text, bool onBrand,
+                                                         QWidget *parent)
+    : QLabel(text, parent)
+{
+    setObjectName(QStringLiteral("sectionTitle"));
+    OfficeDashboardVisual::applySectionTitle(this, onBrand);
+}
+
+OfficeDashboardSectionTitle::~OfficeDashboardSectionTitle() = default;
+
+OfficeDashboardTapRow::OfficeDashboardTapRow(QString route, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_route(std::move(route))
+{
+    setEnabled(!m_route.isEmpty());
+    setCursor(m_route.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    setFocusPolicy(m_route.isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+OfficeDashboardTapRow::~OfficeDashboardTapRow() = default;
+
+void OfficeDashboardTapRow::setMarker(const QColor &color)
+{
+    m_marker = color;
+    update();
+}
+
+QSize OfficeDashboardTapRow::sizeHint() const
+{
+    return layout() ? layout()->sizeHint() : QSize(40, 40);
+}
+
+QSize OfficeDashboardTapRow::minimumSizeHint() const
+{
+    return layout() ? layout()->minimumSize() : QSize(0, 0);
+}
+
+void OfficeDashboardTapRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (isDown() || (hasFocus() && isEnabled()))
+        painter.fillRect(rect(), OfficePalette::withOpacity(OfficePalette::brandBlue, 0.06));
+    if (m_marker.isValid())
+        painter.fillRect(QRect(0, 0, 3, height()), m_marker);
+}
+
+OfficeDashboardKpiStrip::OfficeDashboardKpiStrip(OfficeDashboardDataPtr data, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("kpiStrip"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    const QList<odc::KpiItem> items = odc::kpiItems(*data);
+    if (items.isEmpty()) {
+        // Nothing to show takes no space.
+        setFixedHeight(0);
+        return;
+    }
+    auto *body = new QWidget;
+    m_grid = new QGridLayout(body);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setSpacing(0);
+    for (const odc::KpiItem &item : items)
+        m_cells.append(odc::kpiCell(item));
+    m_card = new OfficeDashboardSurfaceCard(body, QMargins(0, 0, 0, 0));
+    outer->addWidget(m_card);
+    arrange(width() > 0 ? width() : minCellWidth * int(items.size()));
+}
+
+OfficeDashboardKpiStrip::~OfficeDashboardKpiStrip() = default;
+
+int OfficeDashboardKpiStrip::gridColumnsFor(int width)
+{
+    if (width >= 900)
+        return 7;
+    if (width >= 720)
+        return 4;
+    if (width >= 520)
+        return 3;
+    return 2;
+}
+
+void OfficeDashboardKpiStrip::arrange(int width)
+{
+    if (m_cells.isEmpty() || width == m_arrangedWidth)
+        return;
+    m_arrangedWidth = width;
+    const int count = int(m_cells.size());
+    const bool row = width >= minCellWidth * count;
+    const int columns = row ? count : std::min(gridColumnsFor(width), count);
+    if (row == m_row && columns == m_columns && m_grid->count() > 0)
+        return;
+    m_row = row;
+    m_columns = columns;
+    // Take the cells out, drop the old dividers, and lay them out again.
+    for (QWidget *cell : std::as_const(m_cells))
+        m_grid->removeWidget(cell);
+    while (QLayoutItem *item = m_grid->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int c = 0; c < columns * 2; ++c)
+        m_grid->setColumnStretch(c, 0);
+    const int rows = (count + columns - 1) / columns;
+    for (int i = 0; i < count; ++i) {
+        const int r = i / columns;
+        const int c = i % columns;
+        m_grid->addWidget(m_cells.at(i), r * 2, c * 2);
+        m_grid->setColumnStretch(c * 2, 1);
+        const bool lastInRow = c == columns - 1 || i == count - 1;
+        if (!lastInRow)
+            m_grid->addWidget(odc::divider(true), r * 2, c * 2 + 1);
+        if (!row && r < rows - 1 && i + columns < count)
+            m_grid->addWidget(odc::divider(), r * 2 + 1, c * 2);
+    }
+}
+
+int OfficeDashboardKpiStrip::heightForWidth(int width) const
+{
+    if (m_cells.isEmpty())
+        return 0;
+    const int count = int(m_cells.size());
+    const bool row = width >= minCellWidth * count;
+    const int columns = row ? count : std::min(gridColumnsFor(width), count);
+    const int rows = (count + columns - 1) / columns;
+    return rows * m_cells.first()->sizeHint().height() + (rows - 1);
+}
+
+QSize OfficeDashboardKpiStrip::sizeHint() const
+{
+    if (m_cells.isEmpty())
+        return {0, 0};
+    const int w = minCellWidth * int(m_cells.size());
+    return {w, heightForWidth(w)};
+}
+
+void OfficeDashboardKpiStrip::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange(event->size().width());
+}
+
+OfficeDashboardDesktopContent::OfficeDashboardDesktopContent(OfficeDashboardDataPtr data,
+                                                             std::function<void()> refresh,
+                                                             QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("officeDashboardDesktopContent"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("dashboardScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto *column = new QWidget;
+    column->setAutoFillBackground(false);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 16);
+    layout->setSpacing(12);
+    scroll->setWidget(column);
+
+    auto *header = new QHBoxLayout;
+    QLabel *date = odc::textLabel(data->clock().formatDate(data->now()), 13, QFont::DemiBold,
+                                  odc::kGreyText);
+    date->setObjectName(QStringLiteral("dashboardDate"));
+    header->addWidget(date, 1);
+    auto *refreshButton = new QToolButton;
+    refreshButton->setObjectName(QStringLiteral("refreshButton"));
+    refreshButton->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 18, odc::kGreyText));
+    refreshButton->setToolTip(QStringLiteral("Refresh"));
+    refreshButton->setAccessibleName(QStringLiteral("Refresh"));
+    refreshButton->setAutoRaise(true);
+    connect(refreshButton, &QToolButton::clicked, this, [refresh] {
+        if (refresh)
+            refresh();
+    });
+    header->addWidget(refreshButton);
+    layout->addLayout(header);
+
+    layout->addWidget(new OfficeDashboardKpiStrip(data));
+    layout->addWidget(new OfficeDashboardSectionTitle(QStringLiteral("Needs attention")));
+    layout->addWidget(odc::attentionList(*data));
+
+    if (OfficeDashboardPresentation::isVisible(data->company(),
+                                               OfficeDashboardSection::todaysShifts)) {
+        layout->addWidget(new OfficeDashboardSectionTitle(QStringLiteral("On now")));
+        const QList<Shift> live = data->liveNowShifts();
+        if (data->shifts().isEmpty())
+            layout->addWidget(odc::messageCard(QStringLiteral("No shifts scheduled for today.")));
+        else if (!live.isEmpty())
+            layout->addWidget(odc::liveShiftTable(*data, live, QStringLiteral("onNowTable")));
+        else
+            layout->addWidget(odc::messageCard(QStringLiteral("No one is on shift right now.")));
+        const QList<Shift> rest = data->restOfTodayShifts();
+        if (!rest.isEmpty()) {
+            layout->addWidget(new OfficeDashboardSectionTitle(QStringLiteral("Rest of today")));
+            layout->addWidget(odc::liveShiftTable(*data, rest, QStringLiteral("restOfTodayTable")));
+        }
+    }
+    // Always shown on the desktop board, whatever the due-soon preference says.
+    layout->addWidget(new OfficeDashboardSectionTitle(QStringLiteral("Upcoming")));
+    layout->addWidget(odc::upcomingMaintenanceList(*data));
+    layout->addStretch(1);
+}
+
+OfficeDashboardDesktopContent::~OfficeDashboardDesktopContent() = default;

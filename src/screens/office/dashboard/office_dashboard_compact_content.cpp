@@ -1,0 +1,489 @@
+#include "screens/office/dashboard/office_dashboard_compact_content.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/app_routes.h"
+#include "app/office_dashboard_layout.h"
+#include "backend/repository_factory.h"
+#include "maintenance/maintenance_service.h"
+#include "platform/async/detached.h"
+#include "rota/operations_calendar_service.h"
+#include "rota/shift_formatters.h"
+#include "widgets/async_state_card.h"
+#include "widgets/attendance_status_badge.h"
+#include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
+#include "widgets/surface_cards.h"
+#include "workplace/office_dashboard_presentation.h"
+
+Q_LOGGING_CATEGORY(lcDashboardSnapshot, "plimsorra.office.dashboard.snapshot")
+
+namespace office_dashboard_compact_detail {
+
+const QColor kSlate(0x1F, 0x29, 0x37);
+const QColor kGrey(0x6B, 0x72, 0x80);
+
+QLabel *compactText(const QString &text, int size, QFont::Weight weight, const QColor &color,
+                    bool wrap = false)
+{
+    auto *label = new QLabel(text);
+    OfficeFonts::apply(label, size, weight, color);
+    label->setWordWrap(wrap);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+QWidget *compactIconBox(const QString &icon, const QColor &color)
+{
+    auto *box = MaterialIcons::label(icon, 18, color);
+    box->setFixedSize(34, 34);
+    box->setAlignment(Qt::AlignCenter);
+    box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    box->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
+                           .arg(OfficePalette::css(OfficePalette::withOpacity(color, 0.12))));
+    return box;
+}
+
+OfficeDashboardTapRow *compactTap(const QString &route, const QString &objectName,
+                                  const QString &name)
+{
+    auto *row = new OfficeDashboardTapRow(route);
+    row->setObjectName(objectName);
+    row->setAccessibleName(name);
+    QObject::connect(row, &QAbstractButton::clicked, row, [route] {
+        if (!route.isEmpty())
+            OfficeNavigation::go(route);
+    });
+    return row;
+}
+
+QWidget *compactColumn(const QList<QWidget *> &rows, const QString &objectName, bool fill)
+{
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (QWidget *row : rows)
+        layout->addWidget(row);
+    layout->addStretch(1);
+    auto *card = new OfficeDashboardSurfaceCard(column, QMargins(8, 4, 8, 4), false, fill);
+    card->setObjectName(objectName);
+    return card;
+}
+
+QWidget *metricTile(const QString &label, const QString &value, const QString &icon,
+                    const QString &route, const std::optional<QColor> &color)
+{
+    OfficeDashboardTapRow *tile = compactTap(route, QStringLiteral("metricTile"), label);
+    auto *layout = new QHBoxLayout(tile);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->addWidget(compactIconBox(icon, color.value_or(OfficePalette::brandBlue)));
+    auto *texts = new QVBoxLayout;
+    QLabel *valueLabel = compactText(value, 20, QFont::Bold, color.value_or(kSlate));
+    valueLabel->setObjectName(QStringLiteral("metricValue"));
+    texts->addWidget(valueLabel);
+    QLabel *name = compactText(label, 12, QFont::Normal, kGrey);
+    name->setObjectName(QStringLiteral("metricLabel"));
+    texts->addWidget(name);
+    layout->addLayout(texts, 1);
+    return new OfficeDashboardSurfaceCard(tile, QMargins(0, 0, 0, 0));
+}
+
+QWidget *summaryGrid(const OfficeDashboardData &data, bool row)
+{
+    const Company &company = data.company();
+    QList<QWidget *> tiles;
+    using S = OfficeDashboardSection;
+    if (OfficeDashboardPresentation::isVisible(company, S::onShift))
+        tiles.append(metricTile(QStringLiteral("On shift"), QString::number(data.arrivedCount()),
+                                QStringLiteral("play_circle"), QString(), std::nullopt));
+    if (OfficeDashboardPresentation::isVisible(company, S::openDefects)) {
+        const int n = data.openDefectCount();
+        tiles.append(
+            metricTile(QStringLiteral("Open defects"), QString::number(n),
+                       QStringLiteral("report_problem"), QStringLiteral("/office/defects"),
+                       n >= 1 ? std::optional<QColor>(OfficePalette::amber) : std::nullopt));
+    }
+    if (OfficeDashboardPresentation::isVisible(company, S::checks))
+        tiles.append(metricTile(QStringLiteral("Checks"), QString::number(data.checksTodayCount()),
+                                QStringLiteral("assignment_turned_in"),
+                                QStringLiteral("/office/checks"), std::nullopt));
+    if (OfficeDashboardPresentation::isVisible(company, S::offRoad)) {
+        const int n = data.outOfServiceVehicleCount();
+        tiles.append(metricTile(QStringLiteral("Off road"), QString::number(n),
+                                QStringLiteral("block"), QStringLiteral("/office/vehicles"),
+                                n >= 1 ? std::optional<QColor>(OfficePalette::red) : std::nullopt));
+    }
+    auto *grid = new QWidget;
+    grid->setObjectName(QStringLiteral("todaySummaryGrid"));
+    auto *layout = new QGridLayout(grid);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    const int columns = row ? std::max<int>(1, int(tiles.size())) : (tiles.size() == 1 ? 1 : 2);
+    for (int i = 0; i < tiles.size(); ++i) {
+        layout->addWidget(tiles.at(i), i / columns, i % columns);
+        layout->setColumnStretch(i % columns, 1);
+    }
+    return grid;
+}
+
+QWidget *attentionCard(const OfficeDashboardData &data, bool fill)
+{
+    const QList<OfficeDashboardAttentionItem> items = data.attentionItems();
+    if (items.isEmpty()) {
+        auto *empty = new QWidget;
+        empty->setObjectName(QStringLiteral("attentionEmptyState"));
+        auto *layout = new QHBoxLayout(empty);
+        layout->addWidget(compactIconBox(QStringLiteral("check_circle"), OfficePalette::green));
+        layout->addWidget(compactText(QStringLiteral("No issues requiring attention"), 14,
+                                      QFont::DemiBold, kSlate));
+        layout->addStretch(1);
+        return new OfficeDashboardSurfaceCard(empty, OfficeDashboardSurfaceCard::defaultPadding,
+                                              false, fill);
+    }
+    QList<QWidget *> rows;
+    for (const OfficeDashboardAttentionItem &item : items) {
+        OfficeDashboardTapRow *row
+            = compactTap(item.route, QStringLiteral("attentionTile"), item.title);
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(6, 8, 6, 8);
+        layout->addWidget(compactIconBox(item.icon, officeDashboardSeverityColor(item.severity)));
+        auto *texts = new QVBoxLayout;
+        QLabel *title = compactText(item.title, 14, QFont::DemiBold, kSlate, true);
+        title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
+        texts->addWidget(title);
+        if (!item.subtitle.isEmpty())
+            texts->addWidget(compactText(item.subtitle, 12, QFont::Normal, kGrey));
+        layout->addLayout(texts, 1);
+        layout->addWidget(MaterialIcons::label(QStringLiteral("chevron_right"), 20, kGrey));
+        rows.append(row);
+    }
+    return compactColumn(rows, QStringLiteral("attentionCard"), fill);
+}
+
+QString shiftTileLine(const OfficeDashboardData &data, const Shift &shift)
+{
+    const CompanyClock &clock = data.clock();
+    if (shift.kind == ShiftKind::standby)
+        return ShiftFormatters::scheduleLabel(shift, clock);
+    const AttendanceRecord *record = data.attendanceFor(shift.id);
+    QString line = ShiftFormatters::depotLabelOrFallback(shift) + QStringLiteral(" · Scheduled ")
+        + clock.formatTime(shift.scheduledStart) + QStringLiteral(" · Actual ")
+        + (record && record->actualStart ? clock.formatTime(*record->actualStart)
+                                         : QStringLiteral("—"));
+    const QString reason = data.lateReasonFor(shift);
+    if (!reason.isEmpty())
+        line += QStringLiteral(" · ") + reason;
+    const QString late = data.latenessLabelFor(shift);
+    if (!late.isEmpty())
+        line += QStringLiteral(" · ") + late + QStringLiteral(" late");
+    return line;
+}
+
+QWidget *operationCard(const OfficeDashboardData &data, bool fill)
+{
+    const QList<Shift> shifts = data.operationShifts().mid(0, 6);
+    if (shifts.isEmpty())
+        return new OfficeDashboardSurfaceCard(
+            compactText(QStringLiteral("No shifts scheduled for today."), 14, QFont::Normal, kGrey),
+            OfficeDashboardSurfaceCard::defaultPadding, false, fill);
+    const QHash<QString, QString> registrations = data.registrationsById();
+    QList<QWidget *> rows;
+    for (const Shift &shift : shifts) {
+        OfficeDashboardTapRow *row
+            = compactTap(AppRoutes::officeDriver(shift.driverId), QStringLiteral("shiftTile"),
+                         shift.driverNameSnapshot);
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(6, 8, 6, 8);
+        auto *texts = new QVBoxLayout;
+        texts->addWidget(compactText(shift.driverNameSnapshot, 14, QFont::DemiBold, kSlate));
+        texts->addWidget(compactText(shiftTileLine(data, shift), 12, QFont::Normal, kGrey, true));
+        if (const auto vehicle = ShiftFormatters::vehicleDisplay(shift, registrations))
+            texts->addWidget(compactText(*vehicle, 12, QFont::Normal, kGrey));
+        layout->addLayout(texts, 1);
+        layout->addWidget(new AttendanceStatusBadge(data.statusFor(shift), shift));
+        rows.append(row);
+    }
+    return compactColumn(rows, QStringLiteral("todaysOperationCard"), fill);
+}
+
+QWidget *activityCard(const OfficeDashboardData &data, bool fill)
+{
+    const QList<OfficeDashboardActivityEvent> events = data.recentActivityEvents();
+    if (events.isEmpty()) {
+        auto *state = new AsyncStateCard(QStringLiteral("history"),
+                                         QStringLiteral("No recent activity yet."));
+        return state;
+    }
+    QList<QWidget *> rows;
+    auto *viewAll = new QToolButton;
+    viewAll->setObjectName(QStringLiteral("viewAllActivityButton"));
+    viewAll->setText(QStringLiteral("View all"));
+    viewAll->setAutoRaise(true);
+    QObject::connect(viewAll, &QToolButton::clicked, viewAll,
+                     [] { OfficeNavigation::go(QStringLiteral("/office/checks")); });
+    auto *top = new QWidget;
+    auto *topLayout = new QHBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->addStretch(1);
+    topLayout->addWidget(viewAll);
+    rows.append(top);
+    for (const OfficeDashboardActivityEvent &event : events) {
+        auto *tile = new QWidget;
+        tile->setObjectName(QStringLiteral("activityTile"));
+        auto *layout = new QHBoxLayout(tile);
+        layout->setContentsMargins(6, 6, 6, 6);
+        layout->addWidget(compactIconBox(event.icon, kGrey));
+        QLabel *text = compactText(event.text, 13, QFont::Normal, kSlate, true);
+        text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 2);
+        layout->addWidget(text, 1);
+        layout->addWidget(
+            compactText(data.clock().formatDateTime(event.time), 11, QFont::Normal, kGrey));
+        rows.append(tile);
+    }
+    return compactColumn(rows, QStringLiteral("recentActivityCard"), fill);
+}
+
+QWidget *panel(const QString &heading, QWidget *card)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(new OfficeDashboardSectionTitle(heading, true));
+    layout->addWidget(card, 1);
+    return box;
+}
+
+QWidget *snapshotMetric(const QString &label, int value, const QColor &color)
+{
+    auto *tile = new QWidget;
+    tile->setObjectName(QStringLiteral("snapshotMetric"));
+    tile->setAccessibleName(label);
+    tile->setAttribute(Qt::WA_StyledBackground);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+                            .arg(OfficePalette::css(OfficePalette::withOpacity(color, 0.12))));
+    auto *layout = new QVBoxLayout(tile);
+    QLabel *number = compactText(QString::number(value), 22, QFont::Bold, color);
+    number->setObjectName(QStringLiteral("snapshotValue"));
+    layout->addWidget(number);
+    layout->addWidget(compactText(label, 12, QFont::Normal, kGrey));
+    return tile;
+}
+
+} // namespace office_dashboard_compact_detail
+
+namespace odcc = office_dashboard_compact_detail;
+
+OfficeDashboardOperationsSnapshotCard::OfficeDashboardOperationsSnapshotCard(bool fill,
+                                                                             QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("operationsSnapshotCard"));
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    auto *top = new QHBoxLayout;
+    top->addStretch(1);
+    auto *open = new QToolButton;
+    open->setObjectName(QStringLiteral("openCalendarButton"));
+    open->setText(QStringLiteral("Open Calendar"));
+    open->setAutoRaise(true);
+    connect(open, &QToolButton::clicked, this,
+            [] { OfficeNavigation::go(QStringLiteral("/office/calendar")); });
+    top->addWidget(open);
+    column->addLayout(top);
+    m_body = odcc::compactText(QStringLiteral("Loading…"), 12, QFont::Normal, odcc::kGrey);
+    m_body->setObjectName(QStringLiteral("snapshotLoading"));
+    column->addWidget(m_body);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new OfficeDashboardSurfaceCard(
+        content, OfficeDashboardSurfaceCard::defaultPadding, false, fill));
+    platform::runDetached(load(), QStringLiteral("dashboard snapshot"));
+}
+
+OfficeDashboardOperationsSnapshotCard::~OfficeDashboardOperationsSnapshotCard() = default;
+
+QCoro::Task<> OfficeDashboardOperationsSnapshotCard::load()
+{
+    QPointer<OfficeDashboardOperationsSnapshotCard> self(this);
+    OperationsCalendarService calendar;
+    MaintenanceService maintenance(RepositoryFactory::maintenance());
+    Snapshot snapshot;
+    try {
+        const CompanyClock clock = co_await calendar.companyClock();
+        const QDate today = clock.nowLocal().date();
+        const platform::DateTime start = clock.combineLocal(today, 0, 0).instant();
+        const platform::DateTime end = start.addSeconds(1'209'600);
+        // The calendar lists events by their start, so a night shift begun yesterday evening
+        // would be missed: the read reaches back a day and the window is applied here.
+        const platform::DateTime from = start.addSeconds(-86'400);
+        const QList<OperationsCalendarEvent> events = co_await calendar.loadEvents(from, end);
+        for (const OperationsCalendarEvent &event : events) {
+            if (event.kind == OperationsCalendarEventKind::shift && event.overlapsDay(today, clock))
+                ++snapshot.driversWorking;
+            if (event.start.isBefore(start))
+                continue;
+            if (event.category == OperationsCalendarCategory::maintenance)
+                ++snapshot.maintenanceEvents;
+            if (event.kind == OperationsCalendarEventKind::mot)
+                ++snapshot.motEvents;
+        }
+    } catch (const std::exception &error) {
+        // No retry but a rebuild: the card keeps saying it is loading.
+        qCWarning(lcDashboardSnapshot).noquote() << "Snapshot load failed:" << error.what();
+        co_return;
+    }
+    try {
+        const MaintenanceDashboardSummary summary = co_await maintenance.getDashboardSummary();
+        snapshot.vehiclesOffRoad = summary.vehiclesOffRoad;
+    } catch (const std::exception &) {
+        snapshot.vehiclesOffRoad = 0;
+    }
+    if (self)
+        showSnapshot(snapshot);
+}
+
+void OfficeDashboardOperationsSnapshotCard::showSnapshot(const Snapshot &snapshot)
+{
+    m_snapshot = snapshot;
+    auto *grid = new QWidget;
+    grid->setObjectName(QStringLiteral("snapshotGrid"));
+    auto *layout = new QGridLayout(grid);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addWidget(odcc::snapshotMetric(QStringLiteral("Drivers working"),
+                                           snapshot.driversWorking, QColor(0x16, 0xA3, 0x4A)),
+                      0, 0);
+    layout->addWidget(odcc::snapshotMetric(QStringLiteral("Next maintenance"),
+                                           snapshot.maintenanceEvents, QColor(0x7C, 0x3A, 0xED)),
+                      0, 1);
+    layout->addWidget(odcc::snapshotMetric(QStringLiteral("Upcoming MOTs"), snapshot.motEvents,
+                                           QColor(0xEA, 0x58, 0x0C)),
+                      1, 0);
+    layout->addWidget(odcc::snapshotMetric(QStringLiteral("Vehicles off road"),
+                                           snapshot.vehiclesOffRoad, QColor(0x7F, 0x1D, 0x1D)),
+                      1, 1);
+    QLayout *column = m_body->parentWidget()->layout();
+    column->replaceWidget(m_body, grid);
+    m_body->deleteLater();
+    m_body = grid;
+    Q_EMIT loaded();
+}
+
+OfficeDashboardCompactContent::OfficeDashboardCompactContent(OfficeDashboardDataPtr data,
+                                                             std::function<void()> refresh,
+                                                             bool fill, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("officeDashboardCompactContent"));
+    const Company &company = data->company();
+    const bool fillForm
+        = fill && !OfficeDashboardLayout::isPhoneLayout(width() > 0 ? width() : 800);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 12);
+    layout->setSpacing(10);
+
+    // Greeting on the brand band, with the refresh at its right.
+    auto *overview = new QWidget;
+    overview->setObjectName(QStringLiteral("overviewCard"));
+    overview->setAttribute(Qt::WA_StyledBackground);
+    overview->setStyleSheet(QStringLiteral("#overviewCard { background: %1; border-radius: 20px; }")
+                                .arg(OfficePalette::css(OfficePalette::brandBlue)));
+    auto *overviewLayout = new QHBoxLayout(overview);
+    auto *texts = new QVBoxLayout;
+    QLabel *greeting = odcc::compactText(
+        OfficeDashboardPresentation::greeting(data->clock().toLocal(data->now())), 20, QFont::Bold,
+        OfficePalette::white);
+    greeting->setObjectName(QStringLiteral("greetingLabel"));
+    texts->addWidget(greeting);
+    texts->addWidget(odcc::compactText(company.name, 15, QFont::DemiBold, OfficePalette::white));
+    auto *subtitle
+        = new QLabel(QStringLiteral("Exceptions, who’s working, and today’s operational status."));
+    subtitle->setWordWrap(true);
+    OfficeDashboardVisual::applySubtitleOnBrand(subtitle);
+    texts->addWidget(subtitle);
+    overviewLayout->addLayout(texts, 1);
+    auto *refreshButton = new QToolButton;
+    refreshButton->setObjectName(QStringLiteral("refreshButton"));
+    refreshButton->setToolTip(QStringLiteral("Refresh"));
+    refreshButton->setAccessibleName(QStringLiteral("Refresh"));
+    refreshButton->setIcon(
+        MaterialIcons::icon(QStringLiteral("refresh"), 20, OfficePalette::white));
+    refreshButton->setAutoRaise(true);
+    connect(refreshButton, &QToolButton::clicked, this, [refresh] {
+        if (refresh)
+            refresh();
+    });
+    overviewLayout->addWidget(refreshButton, 0, Qt::AlignTop);
+    layout->addWidget(overview);
+
+    if (OfficeDashboardPresentation::anyMetricVisible(company)) {
+        layout->addWidget(new OfficeDashboardSectionTitle(QStringLiteral("Today"), true));
+        layout->addWidget(odcc::summaryGrid(*data, fillForm));
+    }
+    using S = OfficeDashboardSection;
+    const bool shifts = OfficeDashboardPresentation::isVisible(company, S::todaysShifts);
+    const bool activity = OfficeDashboardPresentation::isVisible(company, S::recentActivity);
+    const bool dueSoon = OfficeDashboardPresentation::isVisible(company, S::dueSoon);
+    if (fillForm) {
+        auto *area = new QHBoxLayout;
+        area->setSpacing(12);
+        area->addWidget(
+            odcc::panel(QStringLiteral("Attention required"), odcc::attentionCard(*data, true)), 1);
+        if (shifts || activity || dueSoon) {
+            auto *right = new QVBoxLayout;
+            right->setSpacing(8);
+            if (shifts)
+                right->addWidget(
+                    odcc::panel(QStringLiteral("Today's shifts"), odcc::operationCard(*data, true)),
+                    3);
+            if (activity)
+                right->addWidget(
+                    odcc::panel(QStringLiteral("Recent activity"), odcc::activityCard(*data, true)),
+                    2);
+            if (dueSoon)
+                right->addWidget(odcc::panel(QStringLiteral("Due soon"),
+                                             new OfficeDashboardOperationsSnapshotCard(true)),
+                                 2);
+            area->addLayout(right, 1);
+        }
+        layout->addLayout(area, 1);
+        outer->addWidget(page);
+        return;
+    }
+    layout->addWidget(new OfficeDashboardSectionTitle(QStringLiteral("Attention required"), true));
+    layout->addWidget(odcc::attentionCard(*data, false));
+    if (shifts) {
+        layout->addWidget(new OfficeDashboardSectionTitle(QStringLiteral("Today's shifts"), true));
+        layout->addWidget(odcc::operationCard(*data, false));
+    }
+    if (activity) {
+        layout->addWidget(new OfficeDashboardSectionTitle(QStringLiteral("Recent activity"), true));
+        layout->addWidget(odcc::activityCard(*data, false));
+    }
+    if (dueSoon) {
+        layout->addWidget(new OfficeDashboardSectionTitle(QStringLiteral("Due soon"), true));
+        layout->addWidget(new OfficeDashboardOperationsSnapshotCard(false));
+    }
+    layout->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("dashboardScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(page);
+    outer->addWidget(scroll);
+}
+
+OfficeDashboardCompactContent::~OfficeDashboardCompactContent() = default;

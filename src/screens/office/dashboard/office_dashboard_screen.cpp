@@ -1,0 +1,297 @@
+#include "screens/office/dashboard/office_dashboard_screen.h"
+
+#include <QHBoxLayout>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/app_session.h"
+#include "app/office_dashboard_layout.h"
+#include "attendance/attendance_service.h"
+#include "checks/check_service.h"
+#include "checks/defect_service.h"
+#include "comms/alert_service.h"
+#include "fleet/vehicle_service.h"
+#include "maintenance/maintenance_service.h"
+#include "platform/async/detached.h"
+#include "platform/errors/errors.h"
+#include "rota/shift_service.h"
+#include "screens/office/dashboard/office_dashboard_compact_content.h"
+#include "screens/office/office_scaffold.h"
+#include "sites/depot_service.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_style.h"
+#include "workplace/company_service.h"
+
+Q_LOGGING_CATEGORY(lcOfficeDashboard, "plimsorra.office.dashboard")
+
+namespace office_dashboard_screen_detail {
+
+template <typename T> T &ensureService(std::unique_ptr<T> &service)
+{
+    if (!service)
+        service = std::make_unique<T>();
+    return *service;
+}
+
+} // namespace office_dashboard_screen_detail
+
+namespace odsd = office_dashboard_screen_detail;
+
+OfficeDashboardScreen::OfficeDashboardScreen(QWidget *parent)
+    : OfficeDashboardScreen(Options{}, parent)
+{ }
+
+OfficeDashboardScreen::OfficeDashboardScreen(Options options, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("officeDashboardScreen"));
+    QPointer<OfficeDashboardScreen> self(this);
+    m_refresher = std::make_unique<DebouncedRealtimeRefresher>(
+        QList<RealtimeTable>{RealtimeTable::attendance, RealtimeTable::alerts}, softRefreshDebounce,
+        [self]() -> QCoro::Task<> {
+            if (self)
+                co_await self->softLoad();
+        },
+        std::move(options.gateways));
+
+    m_body = new QWidget;
+    m_body->setObjectName(QStringLiteral("dashboardBody"));
+    auto *bodyLayout = new QVBoxLayout(m_body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    OfficeScaffold::Options scaffold;
+    scaffold.children = {m_body};
+    // The desktop build always fills; a phone-width page scrolls as one column instead.
+    scaffold.fillHeight = !OfficeDashboardLayout::isPhoneLayout(width());
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+
+    setBody(new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                               QStringLiteral("Loading overview…"), true));
+    connect(&AppSession::instance(), &AppSession::changed, this,
+            &OfficeDashboardScreen::onSessionChanged);
+    platform::runDetached(firstLoad(), QStringLiteral("office dashboard load"));
+}
+
+OfficeDashboardScreen::~OfficeDashboardScreen()
+{
+    disconnect(&AppSession::instance(), nullptr, this, nullptr);
+    DebouncedRealtimeRefresher::release(std::move(m_refresher));
+}
+
+QCoro::Task<QList<VehicleMaintenanceItem>> OfficeDashboardScreen::loadMaintenanceItems()
+{
+    MaintenanceService &service = odsd::ensureService(m_maintenanceService);
+    try {
+        QList<VehicleMaintenanceItem> items
+            = co_await service.listMaintenanceItems(std::nullopt, false);
+        co_return items;
+    } catch (const std::exception &error) {
+        // Without maintenance the board still shows; the upcoming list then says none is due.
+        qCInfo(lcOfficeDashboard).noquote() << "Maintenance items unavailable:" << error.what();
+    }
+    co_return QList<VehicleMaintenanceItem>();
+}
+
+QCoro::Task<OfficeDashboardDataPtr> OfficeDashboardScreen::load()
+{
+    QPointer<OfficeDashboardScreen> self(this);
+    const auto gone = [&self] {
+        if (!self)
+            throw platform::StateError(QStringLiteral("The dashboard was closed."));
+    };
+    OfficeDashboardData::Fields fields;
+    fields.company = co_await odsd::ensureService(m_companyService).getCurrentCompany();
+    gone();
+    fields.clock = CompanyClock::forTimezone(fields.company.timezone);
+    ShiftServiceOptions shiftOptions;
+    shiftOptions.clock = fields.clock;
+    ShiftService shifts(std::move(shiftOptions));
+    const CompanyDateTime now = fields.clock.nowLocal();
+    fields.now = now.instant();
+    // Exactly 86,400 s: on a clock-change day the window ends an hour off local midnight.
+    const platform::DateTime start = fields.clock.startOfDay(now).instant();
+    const platform::DateTime end = start.addSeconds(86'400);
+
+    QList<Shift> dayShifts = co_await shifts.getShiftsInRange(start, end);
+    gone();
+    dayShifts.removeIf([](const Shift &shift) { return shift.status == ShiftStatus::cancelled; });
+    std::stable_sort(dayShifts.begin(), dayShifts.end(), [](const Shift &a, const Shift &b) {
+        return a.scheduledStart.isBefore(b.scheduledStart);
+    });
+    fields.shifts = std::move(dayShifts);
+    fields.attendance
+        = co_await odsd::ensureService(m_attendanceService).getCompanyAttendanceInRange(start, end);
+    gone();
+    fields.vehicles = co_await odsd::ensureService(m_vehicleService).getVehicles();
+    gone();
+    fields.checks = co_await odsd::ensureService(m_checkService).getChecksInRange(start, end);
+    gone();
+    fields.depots = co_await odsd::ensureService(m_depotService).getDepots();
+    gone();
+    fields.openAlerts = co_await odsd::ensureService(m_alertService).getOpenAlerts();
+    gone();
+    fields.defects = co_await odsd::ensureService(m_defectService).getDefects();
+    gone();
+    fields.maintenanceItems = co_await loadMaintenanceItems();
+    gone();
+    co_return std::make_shared<const OfficeDashboardData>(std::move(fields));
+}
+
+bool OfficeDashboardScreen::commit(quint64 ticket, OfficeDashboardDataPtr data)
+{
+    // An older load finishing after a newer one has shown its record is dropped.
+    if (ticket < m_shownTicket)
+        return false;
+    m_shownTicket = ticket;
+    m_shown = std::move(data);
+    m_failed = false;
+    render();
+    return true;
+}
+
+QCoro::Task<> OfficeDashboardScreen::firstLoad()
+{
+    QPointer<OfficeDashboardScreen> self(this);
+    const quint64 ticket = ++m_nextTicket;
+    OfficeDashboardDataPtr data;
+    try {
+        data = co_await load();
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        qCWarning(lcOfficeDashboard).noquote() << "Overview load failed:" << error.what();
+        if (!m_shown) {
+            m_failed = true;
+            render();
+        }
+        co_return;
+    }
+    if (!self || !commit(ticket, data))
+        co_return;
+    m_lastRevision = AppSession::instance().sessionRevision();
+    platform::runDetached(m_refresher->follow(data->company().id),
+                          QStringLiteral("office dashboard realtime"));
+}
+
+QCoro::Task<> OfficeDashboardScreen::explicitLoad()
+{
+    QPointer<OfficeDashboardScreen> self(this);
+    const quint64 ticket = ++m_nextTicket;
+    OfficeDashboardDataPtr data;
+    try {
+        data = co_await load();
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        qCWarning(lcOfficeDashboard).noquote() << "Overview refresh failed:" << error.what();
+        if (!m_shown) {
+            m_failed = true;
+            render();
+        }
+        co_return;
+    }
+    if (self)
+        commit(ticket, data);
+}
+
+QCoro::Task<> OfficeDashboardScreen::softLoad()
+{
+    QPointer<OfficeDashboardScreen> self(this);
+    const quint64 ticket = ++m_nextTicket;
+    // A failure propagates to the refresher, which logs it and clears its running flag.
+    OfficeDashboardDataPtr data = co_await load();
+    if (self)
+        commit(ticket, data);
+}
+
+void OfficeDashboardScreen::refreshDashboard()
+{
+    platform::runDetached(explicitLoad(), QStringLiteral("office dashboard refresh"));
+}
+
+void OfficeDashboardScreen::onSessionChanged()
+{
+    const AppSession &session = AppSession::instance();
+    QString companyId;
+    if (const std::optional<CompanyMembership> membership = session.activeMembership())
+        companyId = membership->companyId;
+    else if (const std::optional<AppUser> user = session.currentUser())
+        companyId = user->companyId;
+    const int revision = session.sessionRevision();
+    if (revision == m_lastRevision || companyId.isEmpty())
+        return;
+    m_lastRevision = revision;
+    platform::runDetached(m_refresher->follow(companyId),
+                          QStringLiteral("office dashboard realtime"));
+    platform::runDetached(m_refresher->softRefresh(), QStringLiteral("office dashboard refresh"));
+}
+
+bool OfficeDashboardScreen::usesDesktopLayout(int width) const
+{
+    return OfficeDashboardLayout::useDesktopChrome(width);
+}
+
+void OfficeDashboardScreen::render()
+{
+    if (m_shown) {
+        m_renderedDesktop = usesDesktopLayout(width());
+        QPointer<OfficeDashboardScreen> self(this);
+        const auto refresh = [self] {
+            if (self)
+                self->refreshDashboard();
+        };
+        if (m_renderedDesktop)
+            setBody(new OfficeDashboardDesktopContent(m_shown, refresh));
+        else
+            setBody(new OfficeDashboardCompactContent(
+                m_shown, refresh, !OfficeDashboardLayout::isPhoneLayout(width())));
+        Q_EMIT recordShown();
+        return;
+    }
+    if (!m_failed)
+        return;
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *card = new AsyncStateCard(QStringLiteral("error_outline"),
+                                    QStringLiteral("Unable to load the overview."));
+    card->setObjectName(QStringLiteral("overviewErrorCard"));
+    layout->addWidget(card);
+    if (!usesDesktopLayout(width())) {
+        auto *retry = new QPushButton(
+            MaterialIcons::icon(QStringLiteral("refresh"), 18, OfficePalette::brandBlue),
+            QStringLiteral("Try again"));
+        retry->setObjectName(QStringLiteral("tryAgainButton"));
+        retry->setFlat(true);
+        connect(retry, &QPushButton::clicked, this, &OfficeDashboardScreen::refreshDashboard);
+        layout->addWidget(retry, 0, Qt::AlignLeft);
+    }
+    layout->addStretch(1);
+    setBody(column);
+}
+
+void OfficeDashboardScreen::setBody(QWidget *content)
+{
+    QLayout *layout = m_body->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    layout->addWidget(content);
+}
+
+void OfficeDashboardScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A layout change re-lays the record already loaded; a resize never reloads.
+    if (m_shown && usesDesktopLayout(event->size().width()) != m_renderedDesktop)
+        render();
+}

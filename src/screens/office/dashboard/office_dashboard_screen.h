@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+#include "backend/debounced_realtime_refresher.h"
+#include "screens/office/dashboard/office_dashboard_cards.h"
+
+class AlertService;
+class AttendanceService;
+class CheckService;
+class CompanyService;
+class DefectService;
+class DepotService;
+class MaintenanceService;
+class VehicleService;
+
+// The office home page ("/office"): one day record, shown on the desktop board, kept fresh from
+// the workplace's attendance and alert changes without a spinner.
+class OfficeDashboardScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeDashboardScreen)
+
+public:
+    static constexpr std::chrono::milliseconds softRefreshDebounce{500};
+
+    struct Options
+    {
+        // None: RepositoryFactory::realtime. Tests hand in a fake feed.
+        DebouncedRealtimeRefresher::GatewayFactory gateways;
+    };
+
+    explicit OfficeDashboardScreen(QWidget *parent = nullptr);
+    OfficeDashboardScreen(Options options, QWidget *parent);
+    ~OfficeDashboardScreen() override;
+
+    // The record on screen, none before the first successful load.
+    OfficeDashboardDataPtr shownData() const { return m_shown; }
+    DebouncedRealtimeRefresher &refresher() { return *m_refresher; }
+    // Reloads everything in the background; what is shown stays until the new record is in.
+    void refreshDashboard();
+
+Q_SIGNALS:
+    // A new record has been laid out on the page.
+    void recordShown();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QCoro::Task<OfficeDashboardDataPtr> load();
+    QCoro::Task<QList<VehicleMaintenanceItem>> loadMaintenanceItems();
+    QCoro::Task<> firstLoad();
+    QCoro::Task<> explicitLoad();
+    QCoro::Task<> softLoad();
+    // Shows the record when no later-started load has shown one; true when shown.
+    bool commit(quint64 ticket, OfficeDashboardDataPtr data);
+    void onSessionChanged();
+    void render();
+    void setBody(QWidget *content);
+    bool usesDesktopLayout(int width) const;
+
+    std::unique_ptr<CheckService> m_checkService;
+    std::unique_ptr<VehicleService> m_vehicleService;
+    std::unique_ptr<AttendanceService> m_attendanceService;
+    std::unique_ptr<CompanyService> m_companyService;
+    std::unique_ptr<DepotService> m_depotService;
+    std::unique_ptr<AlertService> m_alertService;
+    std::unique_ptr<DefectService> m_defectService;
+    std::unique_ptr<MaintenanceService> m_maintenanceService;
+
+    std::unique_ptr<DebouncedRealtimeRefresher> m_refresher;
+    QWidget *m_body = nullptr;
+    OfficeDashboardDataPtr m_shown;
+    bool m_failed = false;
+    bool m_renderedDesktop = true;
+    quint64 m_nextTicket = 0;
+    quint64 m_shownTicket = 0;
+    int m_lastRevision = -1;
+};
