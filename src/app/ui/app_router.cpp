@@ -17,6 +17,7 @@
 #include "screens/device/device_mode_setup_screen.h"
 #include "screens/device/shared_device_registration_screen.h"
 #include "screens/device/shared_driver_select_screen.h"
+#include "screens/driver/walkaround/mileage_screen.h"
 
 using platform::RouteNode;
 
@@ -69,6 +70,17 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
                                                  platform::Router &router) -> QWidget * {
         return new WorkplaceSelectorScreen(router, AppSession::instance().availableMemberships());
     });
+    auto mileage = platform::ui::widgetPage(
+        [](const platform::RouteMatch &match, platform::Router &router) -> QWidget * {
+            return new MileageScreen(
+                router,
+                MileageScreen::Params{
+                    .vehicleId = match.queryText(QStringLiteral("vehicleId")),
+                    .registration = match.queryText(QStringLiteral("registration")),
+                    .shiftId = match.queryValue(QStringLiteral("shiftId")),
+                    .shiftVehicleUsageId = match.queryValue(QStringLiteral("shiftVehicleUsageId")),
+                });
+        });
     return {
         RouteNode::page(R::root, empty),
         RouteNode::page(R::deviceSetup, deviceSetup),
@@ -84,7 +96,7 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
         driverPlain(R::driverHistory, "History"),
         driverPlain(R::driverDocuments, "Documents"),
         driverPlain(R::driverVehicleStatus, "Vehicle status"),
-        driverPlain(R::driverMileage, "Mileage"),
+        RouteNode::page(R::driverMileage, mileage),
         driverPlain(R::driverWalkaroundTread, "Tyre tread"),
         driverPlain(R::driverChecklist, "Checklist"),
         driverPlain(R::driverCheckComplete, "Check complete"),
