@@ -17,6 +17,7 @@
 #include "screens/device/device_mode_setup_screen.h"
 #include "screens/device/shared_device_registration_screen.h"
 #include "screens/device/shared_driver_select_screen.h"
+#include "screens/driver/walkaround/driver_vehicle_selection_screen.h"
 #include "screens/driver/walkaround/mileage_screen.h"
 
 using platform::RouteNode;
@@ -81,6 +82,16 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
                     .shiftVehicleUsageId = match.queryValue(QStringLiteral("shiftVehicleUsageId")),
                 });
         });
+    auto selectVehicle = platform::ui::widgetPage(
+        [](const platform::RouteMatch &match, platform::Router &router) -> QWidget * {
+            return new DriverVehicleSelectionScreen(
+                router,
+                DriverVehicleSelectionScreen::Params{
+                    .shiftId = match.queryValue(QStringLiteral("shiftId")),
+                    .usageId = match.queryValue(QStringLiteral("usageId")),
+                    .usageVehicleId = match.queryValue(QStringLiteral("usageVehicleId")),
+                });
+        });
     return {
         RouteNode::page(R::root, empty),
         RouteNode::page(R::deviceSetup, deviceSetup),
@@ -101,7 +112,7 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
         driverPlain(R::driverChecklist, "Checklist"),
         driverPlain(R::driverCheckComplete, "Check complete"),
         driverPlain(R::driverShiftPattern, "Shift"),
-        driverPlain(R::driverSelectVehicle, "Select vehicle"),
+        RouteNode::page(R::driverSelectVehicle, selectVehicle),
         driverPlain(R::driverReportDefect, "Report defect"),
         driverPlain(R::driverPortReadings, "Readings"),
         driverPlain(R::driverRecordReadings, "Record readings"),
