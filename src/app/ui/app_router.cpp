@@ -19,6 +19,7 @@
 #include "screens/device/shared_driver_select_screen.h"
 #include "screens/driver/walkaround/driver_vehicle_selection_screen.h"
 #include "screens/driver/walkaround/mileage_screen.h"
+#include "screens/driver/walkaround/walkaround_tread_screen.h"
 
 using platform::RouteNode;
 
@@ -28,6 +29,28 @@ namespace {
 RouteNode driverPlain(const QString &path, const char *title)
 {
     return RouteNode::page(path, plainDriverPage(QString::fromUtf8(title)));
+}
+
+// What a walkaround step after the mileage step was handed in its location.
+AppRoutes::WalkaroundStepArgs walkaroundStepArgsOf(const platform::RouteMatch &match)
+{
+    AppRoutes::WalkaroundStepArgs args;
+    args.vehicleId = match.queryText(QStringLiteral("vehicleId"));
+    args.registration = match.queryText(QStringLiteral("registration"));
+    args.mileage = match.queryText(QStringLiteral("mileage"));
+    args.shiftId = match.queryValue(QStringLiteral("shiftId"));
+    args.shiftVehicleUsageId = match.queryValue(QStringLiteral("shiftVehicleUsageId"));
+    args.mileageOverrideReason = match.queryValue(QStringLiteral("mileageOverrideReason"));
+    args.mileageOverrideConfirmed
+        = match.queryText(QStringLiteral("mileageOverrideConfirmed")) == QLatin1String("true");
+    bool readable = false;
+    const double previous
+        = match.queryText(QStringLiteral("previousMileageRecorded")).toDouble(&readable);
+    if (readable)
+        args.previousMileageRecorded = previous;
+    args.fuelLevel = match.queryValue(QStringLiteral("fuelLevel"));
+    args.adblueLevel = match.queryValue(QStringLiteral("adblueLevel"));
+    return args;
 }
 
 } // namespace
@@ -92,6 +115,10 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
                     .usageVehicleId = match.queryValue(QStringLiteral("usageVehicleId")),
                 });
         });
+    auto walkaroundTread = platform::ui::widgetPage(
+        [](const platform::RouteMatch &match, platform::Router &router) -> QWidget * {
+            return new WalkaroundTreadScreen(router, walkaroundStepArgsOf(match));
+        });
     return {
         RouteNode::page(R::root, empty),
         RouteNode::page(R::deviceSetup, deviceSetup),
@@ -108,7 +135,7 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
         driverPlain(R::driverDocuments, "Documents"),
         driverPlain(R::driverVehicleStatus, "Vehicle status"),
         RouteNode::page(R::driverMileage, mileage),
-        driverPlain(R::driverWalkaroundTread, "Tyre tread"),
+        RouteNode::page(R::driverWalkaroundTread, walkaroundTread),
         driverPlain(R::driverChecklist, "Checklist"),
         driverPlain(R::driverCheckComplete, "Check complete"),
         driverPlain(R::driverShiftPattern, "Shift"),
