@@ -17,6 +17,7 @@
 #include "screens/device/device_mode_setup_screen.h"
 #include "screens/device/shared_device_registration_screen.h"
 #include "screens/device/shared_driver_select_screen.h"
+#include "screens/driver/walkaround/driver_readings_screens.h"
 #include "screens/driver/walkaround/driver_vehicle_selection_screen.h"
 #include "screens/driver/walkaround/mileage_screen.h"
 #include "screens/driver/walkaround/walkaround_tread_screen.h"
@@ -119,6 +120,19 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
         [](const platform::RouteMatch &match, platform::Router &router) -> QWidget * {
             return new WalkaroundTreadScreen(router, walkaroundStepArgsOf(match));
         });
+    auto portReadings = platform::ui::widgetPage(
+        [](const platform::RouteMatch &, platform::Router &router) -> QWidget * {
+            return new DriverPortReadingsScreen(router);
+        });
+    auto recordReadings = platform::ui::widgetPage([](const platform::RouteMatch &match,
+                                                      platform::Router &router) -> QWidget * {
+        bool readable = false;
+        const double mileage = match.queryText(QStringLiteral("mileage")).toDouble(&readable);
+        return new DriverRecordReadingsScreen(router, match.queryText(QStringLiteral("vehicleId")),
+                                              match.queryText(QStringLiteral("registration")),
+                                              readable ? std::optional<double>(mileage)
+                                                       : std::nullopt);
+    });
     return {
         RouteNode::page(R::root, empty),
         RouteNode::page(R::deviceSetup, deviceSetup),
@@ -141,8 +155,8 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
         driverPlain(R::driverShiftPattern, "Shift"),
         RouteNode::page(R::driverSelectVehicle, selectVehicle),
         driverPlain(R::driverReportDefect, "Report defect"),
-        driverPlain(R::driverPortReadings, "Readings"),
-        driverPlain(R::driverRecordReadings, "Record readings"),
+        RouteNode::page(R::driverPortReadings, portReadings),
+        RouteNode::page(R::driverRecordReadings, recordReadings),
         driverPlain(R::driverPortTread, "Tread"),
         driverPlain(R::driverRecordTread, "Record tread"),
         driverPlain(R::driverCheckPattern, "Check"),
