@@ -18,6 +18,7 @@
 #include "screens/device/shared_device_registration_screen.h"
 #include "screens/device/shared_driver_select_screen.h"
 #include "screens/driver/walkaround/driver_readings_screens.h"
+#include "screens/driver/walkaround/driver_tread_screens.h"
 #include "screens/driver/walkaround/driver_vehicle_selection_screen.h"
 #include "screens/driver/walkaround/mileage_screen.h"
 #include "screens/driver/walkaround/walkaround_tread_screen.h"
@@ -133,6 +134,19 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
                                               readable ? std::optional<double>(mileage)
                                                        : std::nullopt);
     });
+    auto portTread = platform::ui::widgetPage(
+        [](const platform::RouteMatch &, platform::Router &router) -> QWidget * {
+            return new DriverPortTreadScreen(router);
+        });
+    auto recordTread = platform::ui::widgetPage(
+        [](const platform::RouteMatch &match, platform::Router &router) -> QWidget * {
+            bool readable = false;
+            const double mileage = match.queryText(QStringLiteral("mileage")).toDouble(&readable);
+            return new DriverRecordTreadScreen(router, match.queryText(QStringLiteral("vehicleId")),
+                                               match.queryText(QStringLiteral("registration")),
+                                               readable ? std::optional<double>(mileage)
+                                                        : std::nullopt);
+        });
     return {
         RouteNode::page(R::root, empty),
         RouteNode::page(R::deviceSetup, deviceSetup),
@@ -157,8 +171,8 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
         driverPlain(R::driverReportDefect, "Report defect"),
         RouteNode::page(R::driverPortReadings, portReadings),
         RouteNode::page(R::driverRecordReadings, recordReadings),
-        driverPlain(R::driverPortTread, "Tread"),
-        driverPlain(R::driverRecordTread, "Record tread"),
+        RouteNode::page(R::driverPortTread, portTread),
+        RouteNode::page(R::driverRecordTread, recordTread),
         driverPlain(R::driverCheckPattern, "Check"),
         driverPlain(R::driverHistoryVehiclePattern, "Vehicle history"),
         driverPlain(R::driverDocumentPattern, "Document"),
