@@ -303,6 +303,34 @@ TEST_F(MileageScreenTest, AnElectricVehicleAsksNoAdBlueAndCarriesNa)
     EXPECT_EQ(router->current().match->queryValue("mileageOverrideConfirmed"), std::nullopt);
 }
 
+TEST_F(MileageScreenTest, ACompanyRequiringTreadOnEveryCheckContinuesToTheTreadStep)
+{
+    struct Case
+    {
+        bool enabled;
+        bool required;
+        const char *next;
+    };
+    const Case cases[] = {
+        {true, false, "/driver/checklist"},
+        {true, true, "/driver/walkaround-tread"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.next);
+        Json snapshot = backend().snapshot();
+        for (Json &row : snapshot["tables"]["companies"]) {
+            row["enable_tyre_tread_depth_checks"] = c.enabled;
+            row["require_tyre_tread_depth_on_walkaround"] = c.required;
+        }
+        backend().restore(snapshot);
+        open();
+        type(QStringLiteral("84210.3"));
+        fillLevels();
+        QTest::mouseClick(continueButton(), Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return router->currentLocation().startsWith(c.next); }));
+    }
+}
+
 } // namespace
 
 } // namespace mileage_screen_test
