@@ -211,7 +211,10 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
                             {"name", "Solent Freight Haulage Ltd"},
                             {"owner_id", officeId},
                             {"timezone", "Europe/London"},
-                            {"require_walkaround_for_shift", true}});
+                            {"require_walkaround_for_shift", true},
+                            {"require_end_mileage", true},
+                            {"enable_tyre_tread_depth_checks", true},
+                            {"require_tyre_tread_depth_on_walkaround", true}});
 
     QList<QString> depotIds;
     for (const Depot &depot : kDepots) {
@@ -318,6 +321,14 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
                  {"mot_expiry", today.addMonths(3 + int(vehicleIds.size())).toString(Qt::ISODate)}};
         if (vehicle.mileage > 0)
             row["latest_mileage"] = vehicle.mileage;
+        // The tread step then shows each layout: twin rear wheels, a spare, or both.
+        const QString registration = QString::fromUtf8(vehicle.registration);
+        if (registration == QLatin1String("SF71 HGV"))
+            row["features"] = Json{{"dualRearTyres", true}, {"spareTyre", true}};
+        else if (registration == QLatin1String("SF19 RGD"))
+            row["features"] = Json{{"dualRearTyres", true}};
+        else if (registration == QLatin1String("SF23 VAN"))
+            row["features"] = Json{{"spareTyre", true}};
         backend.insertRows(QStringLiteral("vehicles"), row);
     }
 

@@ -334,20 +334,35 @@ void registerFleetFunctions(LocalBackend &backend)
                     {"mode", call.params.value("p_mode", Json("disabled"))},
                     {"updated_at", nowText(*call.backend)}};
     });
+    // An open critical defect keeps the vehicle off the road until it is put right; nothing
+    // else is modelled here.
     backend.registerRpc(QStringLiteral("get_vehicle_effective_status"), [](const RpcCall &call) {
         const QString companyId = callerCompanyId(call);
         const QString vehicleId = textParam(call, "p_vehicle_id");
-        for (const Json &row : companyRows(*call.backend, kFleetVehicles, companyId)) {
-            if (platform::json::stringAt(row, "id") != vehicleId)
+        requireVehicle(call, companyId, vehicleId);
+        static const QStringList closedStatuses
+            = {QStringLiteral("repaired"), QStringLiteral("verified"), QStringLiteral("closed")};
+        for (const Json &defect :
+             companyRows(*call.backend, QStringLiteral("defects"), companyId)) {
+            if (platform::json::stringAt(defect, "vehicle_id") != vehicleId
+                || platform::json::stringAt(defect, "severity") != QLatin1String("critical")
+                || closedStatuses.contains(platform::json::stringAt(defect, "status")))
                 continue;
-            const QString status = platform::json::stringAt(row, "operational_status");
             return Json{{"vehicle_id", vehicleId},
-                        {"status", status},
-                        {"blocks_use", status == QLatin1String("out_of_service")},
+                        {"status", "defect_do_not_use"},
+                        {"reason", "Open critical defect"},
+                        {"blocks_use", true},
+                        {"driver_message",
+                         "This vehicle has a critical safety defect. Do not drive it; contact the "
+                         "office."},
                         {"checked_at", nowText(*call.backend)}};
         }
-        throw platform::RestError(QStringLiteral("Invalid vehicle for this company."),
-                                  QStringLiteral("23503"));
+        return Json{{"vehicle_id", vehicleId},
+                    {"status", "available"},
+                    {"reason", ""},
+                    {"blocks_use", false},
+                    {"driver_message", nullptr},
+                    {"checked_at", nowText(*call.backend)}};
     });
 }
 

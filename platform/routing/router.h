@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 #include "platform/routing/route.h"
 
@@ -50,8 +51,13 @@ public:
     void push(const QString &location, const QVariant &extra = {});
     // Replaces the top entry with the location.
     void replace(const QString &location, const QVariant &extra = {});
-    // Closes the top entry; the bottom one stays. Returns whether an entry was closed.
-    bool pop();
+    // Opens the location over the current one and completes when that entry closes: with the
+    // value it was popped with, or an invalid value when it went any other way (replaced, the
+    // stack reset, the router destroyed).
+    QCoro::Task<QVariant> pushForResult(QString location, QVariant extra = {});
+    // Closes the top entry; the bottom one stays. Returns whether an entry was closed. The value
+    // goes to whoever pushed the entry for a result.
+    bool pop(const QVariant &result = {});
     bool canPop() const { return m_stack.size() > 1; }
 
     // Re-runs the redirect for the current location (connect the session's change signals).
@@ -66,9 +72,12 @@ public:
 
 signals:
     void changed();
+    // An entry left the stack; result is invalid unless it was popped with one.
+    void entryClosed(quint64 serial, const QVariant &result);
 
 private:
     void setTop(Entry entry, bool emitAlways);
+    void closeEntries(const QList<Entry> &entries, const QVariant &result = {});
 
     QList<RouteNode> m_routes;
     Redirect m_redirect;

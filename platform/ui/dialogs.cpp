@@ -50,7 +50,56 @@ private:
     std::optional<int> m_answer;
 };
 
+// The same wait for a dialog the caller owns: its result code, none when it is destroyed first.
+class FormDialogSettled
+{
+public:
+    explicit FormDialogSettled(QDialog *dialog)
+        : m_dialog(dialog)
+    { }
+
+    bool await_ready() const noexcept { return m_dialog.isNull(); }
+
+    void await_suspend(std::coroutine_handle<> awaiting)
+    {
+        m_context = std::make_shared<QObject>();
+        auto settled = std::make_shared<bool>(false);
+        auto settle = [this, awaiting, settled](std::optional<int> answer) {
+            if (*settled)
+                return;
+            *settled = true;
+            m_answer = answer;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [awaiting] { awaiting.resume(); },
+                Qt::QueuedConnection);
+        };
+        QDialog *dialog = m_dialog.data();
+        QObject::connect(dialog, &QDialog::finished, m_context.get(),
+                         [settle](int result) { settle(result); });
+        QObject::connect(dialog, &QObject::destroyed, m_context.get(),
+                         [settle] { settle(std::nullopt); });
+    }
+
+    std::optional<int> await_resume() const noexcept { return m_answer; }
+
+private:
+    QPointer<QDialog> m_dialog;
+    std::shared_ptr<QObject> m_context;
+    std::optional<int> m_answer;
+};
+
 } // namespace
+
+QCoro::Task<std::optional<int>> openAndAwait(QPointer<QDialog> dialog)
+{
+    if (dialog.isNull())
+        co_return std::nullopt;
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    FormDialogSettled settled(dialog.data());
+    const std::optional<int> answer = co_await settled;
+    co_return answer;
+}
 
 DialogRequest Dialogs::confirmQuestion(const ConfirmRequest &request)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -79,5 +80,12 @@ public:
 private:
     QPointer<QWidget> m_host;
 };
+
+// Opens a dialog the caller built (a form with fields of its own) window-modal over its
+// parent's window, with no nested event loop, and completes with its result code once it has
+// finished; none when it is destroyed first. Tests find it among the parent's children and fill
+// and click it like any widget. It stays alive so the caller can read its fields; the caller
+// deletes it.
+QCoro::Task<std::optional<int>> openAndAwait(QPointer<QDialog> dialog);
 
 } // namespace platform::ui

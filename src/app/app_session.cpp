@@ -7,6 +7,7 @@
 #include "app/push_notification_coordinator.h"
 #include "attendance/driver_geofence_controller.h"
 #include "backend/supabase_config_service.h"
+#include "checks/outstanding_defect_acknowledgement.h"
 #include "platform/async/detached.h"
 #include "platform/errors/errors.h"
 #include "platform/registry/platform_services.h"
@@ -425,6 +426,9 @@ std::optional<QString> AppSession::_activateMembership(const CompanyMembership &
     if (std::optional<QString> refusal = _validationMessageForProfile(user))
         return refusal;
     m_generation.advance();
+    // Acknowledged defects belong to one sign-in at one workplace.
+    if (!m_activeMembership || m_activeMembership->companyId != membership.companyId)
+        OutstandingDefectAcknowledgement::instance().clear();
     m_activeMembership = membership;
     m_company = _companyStub(membership);
     m_currentUser = user;
@@ -588,6 +592,7 @@ QCoro::Task<> AppSession::selectWorkplace(CompanyMembership membership)
 void AppSession::clearActiveWorkplace()
 {
     m_generation.advance();
+    OutstandingDefectAcknowledgement::instance().clear();
     m_activeMembership.reset();
     m_company.reset();
     m_currentUser.reset();
@@ -710,6 +715,7 @@ QCoro::Task<> AppSession::signOut()
 
 void AppSession::_resetMembershipState()
 {
+    OutstandingDefectAcknowledgement::instance().clear();
     m_memberships.clear();
     m_activeMembership.reset();
     m_company.reset();

@@ -1,6 +1,7 @@
 #include "backend/company_scope.h"
 
 #include "app/session_state.h"
+#include "backend/demo_mode.h"
 #include "platform/errors/errors.h"
 
 CompanyScope::CompanyScope() = default;
@@ -26,6 +27,15 @@ AppUser CompanyScope::requireProfile() const
         throw platform::StateError(
             QStringLiteral("No authenticated PlimSorra user profile is available."));
     return std::move(*user);
+}
+
+QString CompanyScope::currentDriverId() const
+{
+    if (std::optional<AppUser> user = session().currentUser())
+        return user->id;
+    if (DemoMode::isActive())
+        return mockDriverId;
+    return requireProfile().id;
 }
 
 AppUser CompanyScope::requireOfficeProfile() const

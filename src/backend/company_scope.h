@@ -13,6 +13,8 @@ class SessionState;
 class CompanyScope
 {
 public:
+    static inline const QString mockDriverId = QStringLiteral("mock-driver-user");
+
     // Over the process-wide session (looked up on every call).
     CompanyScope();
     // Over the given session, which must outlive the scope.
@@ -23,6 +25,10 @@ public:
     // Test the role the session gave the current user, not its office-access flag.
     AppUser requireOfficeProfile() const;
     AppUser requireDriverProfile() const;
+    // The driver a driver-side action acts for: the signed-in user. Only the demo, which may
+    // run its driver screens with nobody signed in, stands in the fixed mock driver; otherwise
+    // nobody signed in fails as requireProfile does.
+    QString currentDriverId() const;
     // The active membership's company id, else the current user's; never empty.
     QString requiredCompanyId() const;
 

@@ -13,7 +13,6 @@ namespace {
 
 constexpr qint64 kShiftDaySeconds = 86'400;
 
-const QString kMockDriverId = QStringLiteral("mock-driver-user");
 const QString kInvalidRange = QStringLiteral("Shift end must be after the start time.");
 
 bool isCancelled(const Shift &shift)
@@ -69,8 +68,7 @@ int ShiftService::driverRotaVisibilityDays() const
 
 QString ShiftService::currentDriverId() const
 {
-    const std::optional<AppUser> user = m_scope.currentProfile();
-    return user ? user->id : kMockDriverId;
+    return m_scope.currentDriverId();
 }
 
 std::unique_ptr<ShiftRepository> ShiftService::_repository() const

@@ -104,7 +104,7 @@ public:
     // Keeps a typed note as a job type; a blank note does nothing.
     QCoro::Task<> rememberShiftNotePreset(std::optional<QString> note);
 
-    // The signed-in user's id, or "mock-driver-user" when nobody is signed in.
+    // CompanyScope::currentDriverId: the signed-in user, the mock driver only in the demo.
     QString currentDriverId() const;
 
 private:

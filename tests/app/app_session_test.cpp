@@ -7,6 +7,7 @@
 
 #include "account/driver_session_keep_alive.h"
 #include "app/target_platform.h"
+#include "checks/outstanding_defect_acknowledgement.h"
 #include "platform/errors/errors.h"
 #include "platform/registry/platform_services.h"
 #include "support/backend/configured_backend_fixture.h"
@@ -910,6 +911,31 @@ TEST_F(AppSessionTest, SelectingAWorkplaceChecksItBeforeActivating)
     EXPECT_EQ(session().profile().displayName, QStringLiteral("Dee Office"));
     EXPECT_EQ(preferences->getString(AppSession::lastCompanyIdKey), kCompanyB);
     EXPECT_EQ(session().sessionRevision(), revision + 2);
+}
+
+TEST_F(AppSessionTest, AcknowledgedDefectsAreForgottenAtAWorkplaceSwitchAndAtSignOut)
+{
+    OutstandingDefectAcknowledgement &acknowledged = OutstandingDefectAcknowledgement::instance();
+    const QString van = QStringLiteral("van-1");
+    awaitTask(session().applySessionBootstrap(bootstrapOf(
+        {membership(kCompanyA, UserRole::office), membership(kCompanyB, UserRole::office)})));
+    awaitTask(session().selectWorkplace(membership(kCompanyA, UserRole::office)));
+    acknowledged.acknowledge(van);
+    acknowledged.acknowledge(QString());
+    EXPECT_TRUE(acknowledged.isAcknowledged(van));
+    EXPECT_FALSE(acknowledged.isAcknowledged(QString()));
+
+    session().clearActiveWorkplace();
+    EXPECT_FALSE(acknowledged.isAcknowledged(van));
+
+    awaitTask(session().selectWorkplace(membership(kCompanyA, UserRole::office)));
+    acknowledged.acknowledge(van);
+    awaitTask(session().selectWorkplace(membership(kCompanyB, UserRole::office)));
+    EXPECT_FALSE(acknowledged.isAcknowledged(van));
+
+    acknowledged.acknowledge(van);
+    awaitTask(session().signOut());
+    EXPECT_FALSE(acknowledged.isAcknowledged(van));
 }
 
 TEST_F(AppSessionTest, AnAuthenticatedProfileIsTakenUnchangedAsTheOnlyMembership)

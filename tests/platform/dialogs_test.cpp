@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -215,3 +216,34 @@ TEST(ScriptedDialogs, AnswersByLabelAndRecordsTheQuestions)
     ASSERT_EQ(dialogs.questions().size(), 2);
     EXPECT_EQ(dialogs.questions().at(0).title, QStringLiteral("Delete depot permanently?"));
 }
+
+namespace dialogs_test_forms {
+
+TEST(OpenAndAwait, AFormDialogIsWindowModalAndAnswersWithItsResultOnceFinished)
+{
+    QWidget host;
+    host.show();
+    auto *form = new QDialog(&host);
+    auto *field = new QLineEdit(form);
+    auto answer = platform::ui::openAndAwait(form);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowModality(), Qt::WindowModal);
+    QTest::keyClicks(field, QStringLiteral("odometer replaced"));
+    form->accept();
+    EXPECT_EQ(testsupport::awaitTask(std::move(answer)), QDialog::Accepted);
+    EXPECT_EQ(field->text(), QStringLiteral("odometer replaced")) << "kept for the caller";
+    delete form;
+
+    auto *escaped = new QDialog(&host);
+    auto rejected = platform::ui::openAndAwait(escaped);
+    QTest::keyClick(escaped, Qt::Key_Escape);
+    EXPECT_EQ(testsupport::awaitTask(std::move(rejected)), QDialog::Rejected);
+    delete escaped;
+
+    auto *orphan = new QDialog(&host);
+    auto gone = platform::ui::openAndAwait(orphan);
+    delete orphan;
+    EXPECT_EQ(testsupport::awaitTask(std::move(gone)), std::nullopt);
+}
+
+} // namespace dialogs_test_forms

@@ -1,7 +1,11 @@
 #include "platform/routing/router.h"
 
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+
+#include "support/await_task.h"
 
 namespace router_test {
 
@@ -133,6 +137,46 @@ TEST(Router, PushPopAndGoShapeTheStack)
     router.go(QStringLiteral("/driver/rota"));
     EXPECT_EQ(router.stack().size(), 1);
     EXPECT_EQ(changed.count(), 5);
+}
+
+TEST(Router, APushForAResultCompletesWithTheValueItsEntryIsPoppedWith)
+{
+    Router router(table());
+    router.go(QStringLiteral("/driver"));
+    auto answer = router.pushForResult(QStringLiteral("/driver/shift/s1"), QVariant(7));
+    EXPECT_EQ(router.currentLocation(), QStringLiteral("/driver/shift/s1"));
+    EXPECT_EQ(router.current().match->extra.toInt(), 7);
+    // An entry pushed over it closes first, and its value is not this one's.
+    router.push(QStringLiteral("/login"));
+    EXPECT_TRUE(router.pop(QVariant(false)));
+    EXPECT_TRUE(router.pop(QVariant(true)));
+    EXPECT_EQ(testsupport::awaitTask(std::move(answer)), QVariant(true));
+}
+
+TEST(Router, APushForAResultLeftAnyOtherWayCompletesInvalid)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(Router &)> leave;
+    };
+    const Case cases[] = {
+        {"plain pop", [](Router &router) { router.pop(); }},
+        {"replaced", [](Router &router) { router.replace(QStringLiteral("/login")); }},
+        {"stack reset", [](Router &router) { router.go(QStringLiteral("/driver/rota")); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Router router(table());
+        router.go(QStringLiteral("/driver"));
+        auto answer = router.pushForResult(QStringLiteral("/driver/shift/s1"));
+        c.leave(router);
+        EXPECT_FALSE(testsupport::awaitTask(std::move(answer)).isValid());
+    }
+    auto router = std::make_unique<Router>(table());
+    auto answer = router->pushForResult(QStringLiteral("/login"));
+    router.reset();
+    EXPECT_FALSE(testsupport::awaitTask(std::move(answer)).isValid());
 }
 
 TEST(Router, RefreshReRunsTheRedirectForTheCurrentLocationOnly)

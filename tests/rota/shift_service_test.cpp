@@ -3,6 +3,7 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+#include "backend/demo_mode.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 #include "support/backend/signed_in_backend_fixture.h"
@@ -371,10 +372,19 @@ TEST_F(ShiftServiceTest, ABlankNoteIsNotRememberedAsAJobType)
     EXPECT_EQ(presets.front().name, "Run out");
 }
 
-TEST_F(ShiftServiceTest, WithNobodySignedInTheDriverIsTheMockDriver)
+TEST_F(ShiftServiceTest, WithNobodySignedInTheDriverIsTheMockDriverOnlyInTheDemo)
 {
     session.user.reset();
+    DemoMode::activate(DemoSignInDetails{.email = QStringLiteral("office@demo.example")});
     EXPECT_EQ(officeService().currentDriverId(), "mock-driver-user");
+    DemoMode::resetForTests();
+    testsupport::expectStateError([&] { (void)officeService().currentDriverId(); },
+                                  "No authenticated PlimSorra user profile is available.");
+}
+
+TEST_F(ShiftServiceTest, TheDriverIsTheSignedInUser)
+{
+    EXPECT_EQ(officeService().currentDriverId(), session.user->id);
 }
 
 } // namespace

@@ -17,6 +17,11 @@
 #include "screens/device/device_mode_setup_screen.h"
 #include "screens/device/shared_device_registration_screen.h"
 #include "screens/device/shared_driver_select_screen.h"
+#include "screens/driver/walkaround/driver_readings_screens.h"
+#include "screens/driver/walkaround/driver_tread_screens.h"
+#include "screens/driver/walkaround/driver_vehicle_selection_screen.h"
+#include "screens/driver/walkaround/mileage_screen.h"
+#include "screens/driver/walkaround/walkaround_tread_screen.h"
 
 using platform::RouteNode;
 
@@ -26,6 +31,28 @@ namespace {
 RouteNode driverPlain(const QString &path, const char *title)
 {
     return RouteNode::page(path, plainDriverPage(QString::fromUtf8(title)));
+}
+
+// What a walkaround step after the mileage step was handed in its location.
+AppRoutes::WalkaroundStepArgs walkaroundStepArgsOf(const platform::RouteMatch &match)
+{
+    AppRoutes::WalkaroundStepArgs args;
+    args.vehicleId = match.queryText(QStringLiteral("vehicleId"));
+    args.registration = match.queryText(QStringLiteral("registration"));
+    args.mileage = match.queryText(QStringLiteral("mileage"));
+    args.shiftId = match.queryValue(QStringLiteral("shiftId"));
+    args.shiftVehicleUsageId = match.queryValue(QStringLiteral("shiftVehicleUsageId"));
+    args.mileageOverrideReason = match.queryValue(QStringLiteral("mileageOverrideReason"));
+    args.mileageOverrideConfirmed
+        = match.queryText(QStringLiteral("mileageOverrideConfirmed")) == QLatin1String("true");
+    bool readable = false;
+    const double previous
+        = match.queryText(QStringLiteral("previousMileageRecorded")).toDouble(&readable);
+    if (readable)
+        args.previousMileageRecorded = previous;
+    args.fuelLevel = match.queryValue(QStringLiteral("fuelLevel"));
+    args.adblueLevel = match.queryValue(QStringLiteral("adblueLevel"));
+    return args;
 }
 
 } // namespace
@@ -69,6 +96,57 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
                                                  platform::Router &router) -> QWidget * {
         return new WorkplaceSelectorScreen(router, AppSession::instance().availableMemberships());
     });
+    auto mileage = platform::ui::widgetPage(
+        [](const platform::RouteMatch &match, platform::Router &router) -> QWidget * {
+            return new MileageScreen(
+                router,
+                MileageScreen::Params{
+                    .vehicleId = match.queryText(QStringLiteral("vehicleId")),
+                    .registration = match.queryText(QStringLiteral("registration")),
+                    .shiftId = match.queryValue(QStringLiteral("shiftId")),
+                    .shiftVehicleUsageId = match.queryValue(QStringLiteral("shiftVehicleUsageId")),
+                });
+        });
+    auto selectVehicle = platform::ui::widgetPage(
+        [](const platform::RouteMatch &match, platform::Router &router) -> QWidget * {
+            return new DriverVehicleSelectionScreen(
+                router,
+                DriverVehicleSelectionScreen::Params{
+                    .shiftId = match.queryValue(QStringLiteral("shiftId")),
+                    .usageId = match.queryValue(QStringLiteral("usageId")),
+                    .usageVehicleId = match.queryValue(QStringLiteral("usageVehicleId")),
+                });
+        });
+    auto walkaroundTread = platform::ui::widgetPage(
+        [](const platform::RouteMatch &match, platform::Router &router) -> QWidget * {
+            return new WalkaroundTreadScreen(router, walkaroundStepArgsOf(match));
+        });
+    auto portReadings = platform::ui::widgetPage(
+        [](const platform::RouteMatch &, platform::Router &router) -> QWidget * {
+            return new DriverPortReadingsScreen(router);
+        });
+    auto recordReadings = platform::ui::widgetPage([](const platform::RouteMatch &match,
+                                                      platform::Router &router) -> QWidget * {
+        bool readable = false;
+        const double mileage = match.queryText(QStringLiteral("mileage")).toDouble(&readable);
+        return new DriverRecordReadingsScreen(router, match.queryText(QStringLiteral("vehicleId")),
+                                              match.queryText(QStringLiteral("registration")),
+                                              readable ? std::optional<double>(mileage)
+                                                       : std::nullopt);
+    });
+    auto portTread = platform::ui::widgetPage(
+        [](const platform::RouteMatch &, platform::Router &router) -> QWidget * {
+            return new DriverPortTreadScreen(router);
+        });
+    auto recordTread = platform::ui::widgetPage(
+        [](const platform::RouteMatch &match, platform::Router &router) -> QWidget * {
+            bool readable = false;
+            const double mileage = match.queryText(QStringLiteral("mileage")).toDouble(&readable);
+            return new DriverRecordTreadScreen(router, match.queryText(QStringLiteral("vehicleId")),
+                                               match.queryText(QStringLiteral("registration")),
+                                               readable ? std::optional<double>(mileage)
+                                                        : std::nullopt);
+        });
     return {
         RouteNode::page(R::root, empty),
         RouteNode::page(R::deviceSetup, deviceSetup),
@@ -84,17 +162,17 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
         driverPlain(R::driverHistory, "History"),
         driverPlain(R::driverDocuments, "Documents"),
         driverPlain(R::driverVehicleStatus, "Vehicle status"),
-        driverPlain(R::driverMileage, "Mileage"),
-        driverPlain(R::driverWalkaroundTread, "Tyre tread"),
+        RouteNode::page(R::driverMileage, mileage),
+        RouteNode::page(R::driverWalkaroundTread, walkaroundTread),
         driverPlain(R::driverChecklist, "Checklist"),
         driverPlain(R::driverCheckComplete, "Check complete"),
         driverPlain(R::driverShiftPattern, "Shift"),
-        driverPlain(R::driverSelectVehicle, "Select vehicle"),
+        RouteNode::page(R::driverSelectVehicle, selectVehicle),
         driverPlain(R::driverReportDefect, "Report defect"),
-        driverPlain(R::driverPortReadings, "Readings"),
-        driverPlain(R::driverRecordReadings, "Record readings"),
-        driverPlain(R::driverPortTread, "Tread"),
-        driverPlain(R::driverRecordTread, "Record tread"),
+        RouteNode::page(R::driverPortReadings, portReadings),
+        RouteNode::page(R::driverRecordReadings, recordReadings),
+        RouteNode::page(R::driverPortTread, portTread),
+        RouteNode::page(R::driverRecordTread, recordTread),
         driverPlain(R::driverCheckPattern, "Check"),
         driverPlain(R::driverHistoryVehiclePattern, "Vehicle history"),
         driverPlain(R::driverDocumentPattern, "Document"),

@@ -1,0 +1,383 @@
+#include "screens/driver/walkaround/driver_vehicle_selection_screen.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "app/app_routes.h"
+#include "backend/user_facing_error.h"
+#include "checks/defect_service.h"
+#include "checks/outstanding_defect_acknowledgement.h"
+#include "fleet/driver_vehicle_selection.h"
+#include "fleet/end_mileage_flow.h"
+#include "fleet/shift_vehicle_usage_exception.h"
+#include "fleet/shift_vehicle_usage_service.h"
+#include "fleet/vehicle_service.h"
+#include "fleet/vehicle_status.h"
+#include "maintenance/maintenance_service.h"
+#include "platform/async/detached.h"
+#include "platform/routing/router.h"
+#include "platform/ui/transient_message.h"
+#include "rota/shift_service.h"
+#include "screens/driver/walkaround_cancel.h"
+#include "time/company_clock.h"
+#include "widgets/driver_home_views.h"
+#include "widgets/driver_outstanding_defects_dialog.h"
+#include "widgets/driver_page_frame.h"
+#include "widgets/end_mileage_dialog.h"
+#include "widgets/office_style.h"
+#include "workplace/company_service.h"
+
+namespace {
+
+QString selectionStatusLabel(EffectiveVehicleStatus status)
+{
+    switch (status) {
+    case EffectiveVehicleStatus::available:
+        return QStringLiteral("Available");
+    case EffectiveVehicleStatus::availableWithAdvisory:
+        return QStringLiteral("Available with advisory");
+    case EffectiveVehicleStatus::scheduledMaintenance:
+        return QStringLiteral("Scheduled maintenance");
+    case EffectiveVehicleStatus::inWorkshop:
+        return QStringLiteral("In workshop");
+    case EffectiveVehicleStatus::awaitingParts:
+        return QStringLiteral("Awaiting parts");
+    case EffectiveVehicleStatus::defectDoNotUse:
+        return QStringLiteral("Do not use — safety defect");
+    case EffectiveVehicleStatus::offRoad:
+        return QStringLiteral("Off road");
+    case EffectiveVehicleStatus::complianceBlocked:
+        return QStringLiteral("Compliance issue — contact office");
+    }
+    return QStringLiteral("Available");
+}
+
+} // namespace
+
+DriverVehicleSelectionScreen::DriverVehicleSelectionScreen(platform::Router &router, Params params,
+                                                           QWidget *parent)
+    : QWidget(parent)
+    , m_router(router)
+    , m_params(std::move(params))
+    , m_dialogs(this)
+{
+    setObjectName(QStringLiteral("vehicleSelectionScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_frame = new DriverPageFrame(QStringLiteral("Select vehicle"));
+    outer->addWidget(m_frame);
+    m_frame->setLeading(WalkaroundCancel::appBarButton([this] { requestCancel(); }));
+    auto *cancel = new QPushButton(QStringLiteral("Cancel plimsorra"));
+    cancel->setObjectName(QStringLiteral("cancelPlimsorraButton"));
+    cancel->setFlat(true);
+    connect(cancel, &QPushButton::clicked, this, &DriverVehicleSelectionScreen::requestCancel);
+    m_frame->addTrailing(cancel);
+
+    QVBoxLayout *content = m_frame->content();
+    content->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Choose a vehicle"), 22,
+                                                 QFont::Bold, OfficePalette::ink));
+    content->addWidget(OfficeFonts::wrappedLabel(
+        QStringLiteral("Start the plimsorra on the vehicle you are about to use."), 14,
+        QFont::Normal, OfficePalette::slate));
+    auto *searchRow = new QHBoxLayout;
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("vehicleSearchEdit"));
+    m_search->setAccessibleName(QStringLiteral("Search vehicles"));
+    m_search->setPlaceholderText(QStringLiteral("Search vehicles…"));
+    searchRow->addWidget(m_search, 1);
+    m_clearSearch = new QToolButton;
+    m_clearSearch->setObjectName(QStringLiteral("clearSearchButton"));
+    m_clearSearch->setToolTip(QStringLiteral("Clear search"));
+    m_clearSearch->setAccessibleName(QStringLiteral("Clear search"));
+    m_clearSearch->setIcon(MaterialIcons::icon(QStringLiteral("close"), 20, OfficePalette::slate));
+    m_clearSearch->setAutoRaise(true);
+    connect(m_clearSearch, &QToolButton::clicked, m_search, &QLineEdit::clear);
+    searchRow->addWidget(m_clearSearch);
+    content->addLayout(searchRow);
+    connect(m_search, &QLineEdit::textChanged, this, &DriverVehicleSelectionScreen::renderList);
+
+    m_listHost = new QWidget;
+    m_list = new QVBoxLayout(m_listHost);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    content->addWidget(m_listHost);
+    m_busyOverlay = new QLabel(QStringLiteral("Please wait…"), this);
+    m_busyOverlay->setObjectName(QStringLiteral("selectionBusyOverlay"));
+    m_busyOverlay->setAlignment(Qt::AlignCenter);
+    m_busyOverlay->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 170);"));
+    m_busyOverlay->hide();
+
+    renderList();
+    platform::runDetached(_load(), QStringLiteral("selectable vehicles"));
+}
+
+DriverVehicleSelectionScreen::~DriverVehicleSelectionScreen() = default;
+
+QStringList DriverVehicleSelectionScreen::shownRegistrations() const
+{
+    QStringList out;
+    for (const Vehicle &vehicle : filterDriverVehicles(m_vehicles, m_search->text()))
+        out.append(vehicle.registration);
+    return m_state == LoadState::loaded ? out : QStringList();
+}
+
+QCoro::Task<> DriverVehicleSelectionScreen::_load()
+{
+    QPointer<DriverVehicleSelectionScreen> self(this);
+    QList<Vehicle> vehicles;
+    bool failed = false;
+    try {
+        VehicleService service;
+        vehicles = co_await service.getDriverSelectableVehicles();
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    m_vehicles = std::move(vehicles);
+    m_state = failed ? LoadState::failed : LoadState::loaded;
+    renderList();
+}
+
+void DriverVehicleSelectionScreen::renderList()
+{
+    m_clearSearch->setVisible(!m_search->text().trimmed().isEmpty());
+    // The list is rebuilt whole: the old one goes with its cards.
+    if (m_listBody)
+        m_listBody->deleteLater();
+    m_listBody = new QWidget;
+    auto *list = new QVBoxLayout(m_listBody);
+    list->setContentsMargins(0, 0, 0, 0);
+    m_list->addWidget(m_listBody);
+    auto message = [&](const QString &text) {
+        auto *label = OfficeFonts::wrappedLabel(text, 14, QFont::DemiBold, OfficePalette::slate);
+        label->setObjectName(QStringLiteral("vehicleListMessageLabel"));
+        list->addWidget(label);
+    };
+    if (m_state == LoadState::loading) {
+        message(QStringLiteral("Loading vehicles…"));
+        return;
+    }
+    if (m_state == LoadState::failed) {
+        message(QStringLiteral("Unable to load vehicles."));
+        return;
+    }
+    if (m_vehicles.isEmpty()) {
+        message(QStringLiteral("No vehicles are currently available."));
+        return;
+    }
+    const QList<Vehicle> shown = filterDriverVehicles(m_vehicles, m_search->text());
+    if (shown.isEmpty()) {
+        message(QStringLiteral("No vehicles match your search."));
+        auto *clear = new QPushButton(QStringLiteral("Clear search"));
+        clear->setObjectName(QStringLiteral("clearSearchTextButton"));
+        connect(clear, &QPushButton::clicked, m_search, &QLineEdit::clear);
+        list->addWidget(clear, 0, Qt::AlignLeft);
+        return;
+    }
+    auto *grid = new QGridLayout;
+    const int columns = width() >= 720 ? 2 : 1;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const Vehicle vehicle = shown.at(i);
+        auto *card = new QPushButton;
+        card->setObjectName(QStringLiteral("vehicleCardButton"));
+        card->setProperty("registration", vehicle.registration);
+        card->setAccessibleName(vehicle.registration);
+        QStringList lines{vehicle.registration};
+        if (const std::optional<QString> meta = driverVehicleCardMeta(vehicle))
+            lines.append(*meta);
+        if (vehicle.operationalStatus == VehicleOperationalStatus::restricted)
+            lines.append(QStringLiteral("⚠ Restricted"));
+        card->setText(lines.join(QLatin1Char('\n')));
+        card->setMinimumHeight(64);
+        connect(card, &QPushButton::clicked, this, [this, vehicle] { selectVehicle(vehicle); });
+        grid->addWidget(card, int(i) / columns, int(i) % columns);
+    }
+    list->addLayout(grid);
+}
+
+void DriverVehicleSelectionScreen::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_busyOverlay->setGeometry(rect());
+    m_busyOverlay->setVisible(busy);
+    m_busyOverlay->raise();
+}
+
+void DriverVehicleSelectionScreen::selectVehicle(const Vehicle &vehicle)
+{
+    // The busy flag is the only guard against a second selection.
+    if (m_busy)
+        return;
+    setBusy(true);
+    platform::runDetached(_selectVehicle(vehicle), QStringLiteral("vehicle selection"));
+}
+
+QCoro::Task<> DriverVehicleSelectionScreen::_selectVehicle(Vehicle vehicle)
+{
+    QPointer<DriverVehicleSelectionScreen> self(this);
+    struct Release
+    {
+        QPointer<DriverVehicleSelectionScreen> screen;
+        ~Release()
+        {
+            if (screen)
+                screen->setBusy(false);
+        }
+    } release{self};
+
+    CompanyService companies;
+    const Company company = co_await companies.getCurrentCompany();
+    if (!self)
+        co_return;
+    const CompanyClock clock = CompanyClock::forTimezone(company.timezone);
+
+    OutstandingDefectAcknowledgement &acknowledged = OutstandingDefectAcknowledgement::instance();
+    if (!acknowledged.isAcknowledged(vehicle.id)) {
+        QList<Defect> defects;
+        bool failed = false;
+        try {
+            DefectService service;
+            defects = co_await service.getOpenDefectsForVehicle(vehicle.id);
+        } catch (const std::exception &) {
+            failed = true;
+        }
+        if (!self)
+            co_return;
+        if (failed) {
+            co_await m_dialogs.message(
+                QStringLiteral("Unable to check defects"),
+                QStringLiteral("PlimSorra could not verify outstanding defects for this vehicle. "
+                               "Check your connection and try again."));
+            co_return;
+        }
+        if (!defects.isEmpty()) {
+            const bool ok = co_await DriverOutstandingDefectsDialog::show(this, m_router, clock,
+                                                                          defects, vehicle);
+            if (!self || !ok)
+                co_return;
+            acknowledged.acknowledge(vehicle.id);
+        }
+    }
+
+    std::optional<VehicleEffectiveStatus> status;
+    try {
+        MaintenanceService maintenance;
+        status = co_await maintenance.getVehicleEffectiveStatus(vehicle.id);
+    } catch (const std::exception &) {
+        // An error of the lookup never blocks the vehicle.
+        status.reset();
+    }
+    if (!self)
+        co_return;
+    if (status && status->blocksUse) {
+        co_await m_dialogs.message(selectionStatusLabel(status->status),
+                                   status->driverMessage.value_or(status->reason));
+        co_return;
+    }
+
+    const bool restricted = vehicle.operationalStatus == VehicleOperationalStatus::restricted;
+    if (restricted) {
+        platform::ui::ConfirmRequest question{
+            .title = QStringLiteral("Restricted vehicle"),
+            .text = vehicle.registration
+                + QStringLiteral(" is restricted. Continue only if the office has authorised "
+                                 "this use."),
+            .confirmLabel = QStringLiteral("Continue"),
+        };
+        const bool go = co_await m_dialogs.confirm(std::move(question));
+        if (!self || !go)
+            co_return;
+    }
+
+    std::optional<QString> usageId;
+    try {
+        QPointer<QWidget> context(this);
+        EndMileageFlow::AskReadings ask = [context](ShiftVehicleUsage usage, Vehicle usageVehicle) {
+            return EndMileageDialog::show(context, std::move(usage), std::move(usageVehicle));
+        };
+        const bool closed = co_await EndMileageFlow::completeIfRequired(
+            company, this, ask, ShiftVehicleUsageService(), VehicleService(), std::nullopt, false,
+            vehicle.id);
+        if (!self || !closed)
+            co_return;
+
+        ShiftVehicleUsageService usages;
+        const std::optional<ShiftVehicleUsage> active
+            = co_await usages.getActiveUsageForVehicle(vehicle.id);
+        if (!self)
+            co_return;
+        if (active && active->driverId != AbandonedEndOfUse::currentDriverId()) {
+            if (!company.requireEndMileage)
+                throw ShiftVehicleUsageException(QStringLiteral("That vehicle is already in use."));
+            platform::ui::ConfirmRequest takeOver{
+                .title = QStringLiteral("Previous End of use missing"),
+                .text = QStringLiteral(
+                    "The last driver did not complete End of use. Your plimsorra mileage, fuel "
+                    "and AdBlue will be copied onto that session so this vehicle can go back into "
+                    "use."),
+                .confirmLabel = QStringLiteral("Continue plimsorra"),
+            };
+            const bool go = co_await m_dialogs.confirm(std::move(takeOver));
+            if (!self || !go)
+                co_return;
+        } else {
+            usageId = co_await _usageIdForSelection(vehicle, company);
+            if (!self)
+                co_return;
+        }
+    } catch (const ShiftVehicleUsageException &error) {
+        if (self)
+            platform::ui::showTransientMessage(window(), error.message());
+        co_return;
+    } catch (const std::exception &error) {
+        if (self)
+            platform::ui::showTransientMessage(window(), UserFacingError::from(error));
+        co_return;
+    }
+
+    m_router.replace(
+        AppRoutes::mileageFor(vehicle.id, vehicle.registration, m_params.shiftId, usageId));
+}
+
+QCoro::Task<std::optional<QString>>
+DriverVehicleSelectionScreen::_usageIdForSelection(Vehicle vehicle, Company company)
+{
+    const QString shiftId = m_params.shiftId.value_or(QString()).trimmed();
+    if (!shiftId.isEmpty()) {
+        ShiftService shifts = ShiftService::forDriver(company);
+        const std::optional<Shift> shift = co_await shifts.getDriverShiftById(shiftId);
+        if (!shift)
+            co_return std::nullopt;
+        const std::optional<AppUser> user = CompanyScope().currentProfile();
+        const QString driverName = user ? user->displayName : QString();
+        ShiftVehicleUsageService usages;
+        const ShiftVehicleUsage started = co_await usages.startUsage(
+            *shift, vehicle, AbandonedEndOfUse::currentDriverId(), driverName,
+            vehicle.operationalStatus == VehicleOperationalStatus::restricted);
+        co_return started.id;
+    }
+    if (m_params.usageVehicleId == vehicle.id && m_params.usageId && !m_params.usageId->isEmpty())
+        co_return m_params.usageId;
+    co_return std::nullopt;
+}
+
+void DriverVehicleSelectionScreen::requestCancel()
+{
+    if (m_busy)
+        return;
+    platform::runDetached(_cancel(), QStringLiteral("vehicle selection cancel"));
+}
+
+QCoro::Task<> DriverVehicleSelectionScreen::_cancel()
+{
+    const std::optional<Json> stored = co_await m_store.loadWalkaroundDraft();
+    std::function<void()> noCleanup;
+    co_await WalkaroundCancel::request(this, m_dialogs, m_router, stored.has_value(), m_store,
+                                       m_params.usageId, noCleanup, ShiftVehicleUsageService());
+}

@@ -1,0 +1,215 @@
+#include "screens/driver/walkaround/walkaround_tread_screen.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "app/session_state.h"
+#include "backend/company_scope.h"
+#include "checks/driver_tread_presentation.h"
+#include "checks/tyre_tread_depth.h"
+#include "checks/walkaround_draft.h"
+#include "fleet/vehicle_service.h"
+#include "platform/async/detached.h"
+#include "platform/routing/router.h"
+#include "platform/time/clock.h"
+#include "screens/driver/walkaround_cancel.h"
+#include "widgets/driver_home_views.h"
+#include "widgets/driver_page_frame.h"
+#include "widgets/office_style.h"
+#include "widgets/tyre_tread_depth_card.h"
+
+WalkaroundTreadScreen::WalkaroundTreadScreen(platform::Router &router,
+                                             AppRoutes::WalkaroundStepArgs args, QWidget *parent)
+    : QWidget(parent)
+    , m_router(router)
+    , m_args(std::move(args))
+    , m_dialogs(this)
+{
+    setObjectName(QStringLiteral("walkaroundTreadScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_frame = new DriverPageFrame(m_args.registration);
+    outer->addWidget(m_frame);
+    m_frame->setLeading(WalkaroundCancel::appBarButton(
+        [this] { platform::runDetached(_cancel(), QStringLiteral("tread cancel")); }));
+    m_card = new TyreTreadDepthCard;
+    connect(m_card, &TyreTreadDepthCard::readingChanged, this,
+            &WalkaroundTreadScreen::onReadingChanged);
+    m_frame->content()->addWidget(new DriverHomeSurfaceCard(m_card));
+    m_summary = OfficeFonts::wrappedLabel(QString(), 14, QFont::DemiBold, OfficePalette::slate);
+    m_summary->setObjectName(QStringLiteral("treadSummaryLabel"));
+    m_frame->content()->addWidget(m_summary);
+    m_continueButton = new DriverPremiumCtaButton(QStringLiteral("Continue"), [this] {
+        if (canContinue() && !m_continuing)
+            platform::runDetached(_continue(), QStringLiteral("tread continue"));
+    });
+    m_continueButton->setObjectName(QStringLiteral("continueButton"));
+    m_frame->footer()->addWidget(m_continueButton);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel plimsorra"));
+    cancel->setObjectName(QStringLiteral("cancelPlimsorraButton"));
+    cancel->setFlat(true);
+    connect(cancel, &QPushButton::clicked, this,
+            [this] { platform::runDetached(_cancel(), QStringLiteral("tread cancel")); });
+    m_frame->footer()->addWidget(cancel);
+    refresh();
+    platform::runDetached(_restoreThenSave(), QStringLiteral("tread draft"));
+    platform::runDetached(_loadVehicle(), QStringLiteral("tread vehicle"));
+}
+
+WalkaroundTreadScreen::~WalkaroundTreadScreen() = default;
+
+bool WalkaroundTreadScreen::includeDualRear() const
+{
+    return TyreTreadDepth::includeDualRearFor(m_vehicle);
+}
+
+bool WalkaroundTreadScreen::includeSpare() const
+{
+    std::optional<QString> companyId;
+    if (const std::optional<CompanyMembership> membership
+        = SessionState::instance().activeMembership())
+        companyId = membership->companyId;
+    return TyreTreadDepth::includeSpareFor(companyId, m_vehicle);
+}
+
+bool WalkaroundTreadScreen::canContinue() const
+{
+    return TyreTreadDepth::isComplete(m_readings, includeDualRear(), includeSpare());
+}
+
+void WalkaroundTreadScreen::refresh()
+{
+    m_card->setReadings(m_readings, includeDualRear(), includeSpare());
+    const bool complete = canContinue();
+    m_summary->setText(DriverTreadPresentation::readingsSummary(m_readings));
+    m_summary->setVisible(!complete);
+    m_continueButton->setEnabled(complete && !m_continuing);
+}
+
+void WalkaroundTreadScreen::onReadingChanged(const TyreTreadReading &reading)
+{
+    QList<TyreTreadReading> next;
+    for (const TyreTreadReading &old : std::as_const(m_readings)) {
+        if (old.position != reading.position)
+            next.append(old);
+    }
+    next.append(reading);
+    m_readings = std::move(next);
+    refresh();
+    persist();
+}
+
+void WalkaroundTreadScreen::persist()
+{
+    platform::runDetached(_saveDraft(), QStringLiteral("tread draft"));
+}
+
+QCoro::Task<> WalkaroundTreadScreen::_loadVehicle()
+{
+    QPointer<WalkaroundTreadScreen> self(this);
+    std::optional<Vehicle> vehicle;
+    try {
+        VehicleService vehicles;
+        vehicle = co_await vehicles.getVehicleById(m_args.vehicleId);
+    } catch (const std::exception &) {
+        // The four base positions stay.
+        co_return;
+    }
+    if (!self || !vehicle)
+        co_return;
+    m_vehicle = std::move(vehicle);
+    refresh();
+}
+
+QCoro::Task<> WalkaroundTreadScreen::_restoreThenSave()
+{
+    QPointer<WalkaroundTreadScreen> self(this);
+    std::optional<Json> stored;
+    try {
+        stored = co_await m_store.loadWalkaroundDraft();
+    } catch (const std::exception &) {
+        stored.reset();
+    }
+    if (!self)
+        co_return;
+    const std::optional<WalkaroundDraft> draft = WalkaroundDraft::tryParse(stored);
+    if (draft && draft->vehicleId == m_args.vehicleId && !draft->tyreTreadDepths.isEmpty()) {
+        m_readings = draft->tyreTreadDepths;
+        refresh();
+    }
+    co_await _saveDraft();
+}
+
+QCoro::Task<> WalkaroundTreadScreen::_saveDraft()
+{
+    QPointer<WalkaroundTreadScreen> self(this);
+    if (m_leaving)
+        co_return;
+    ++m_writesInFlight;
+    struct Done
+    {
+        QPointer<WalkaroundTreadScreen> screen;
+        ~Done()
+        {
+            if (screen)
+                --screen->m_writesInFlight;
+        }
+    } done{self};
+    PendingOperationsStore store = m_store;
+    const std::optional<Json> storedJson = co_await store.loadWalkaroundDraft();
+    if (!self || m_leaving)
+        co_return;
+    const std::optional<WalkaroundDraft> stored = WalkaroundDraft::tryParse(storedJson);
+    const bool sameVehicle = stored && stored->vehicleId == m_args.vehicleId;
+    // A draft that has reached the checklist is never taken back here.
+    if (sameVehicle && stored->resumeStep == WalkaroundResumeStep::checklist)
+        co_return;
+    WalkaroundDraft draft;
+    draft.vehicleId = m_args.vehicleId;
+    draft.registration = m_args.registration;
+    draft.mileage = m_args.mileage;
+    draft.resumeStep = WalkaroundResumeStep::tread;
+    draft.shiftId = m_args.shiftId;
+    draft.shiftVehicleUsageId = m_args.shiftVehicleUsageId;
+    draft.mileageOverrideReason = m_args.mileageOverrideReason;
+    draft.mileageOverrideConfirmed = m_args.mileageOverrideConfirmed;
+    if (m_args.previousMileageRecorded)
+        draft.previousMileageRecorded = qint64(*m_args.previousMileageRecorded);
+    draft.fuelLevel = m_args.fuelLevel;
+    draft.adblueLevel = m_args.adblueLevel;
+    draft.tyreTreadDepths = m_readings;
+    const platform::DateTime now = platform::Clock::nowUtc().toLocal();
+    draft.startedAt
+        = WalkaroundDraft::lockStartedAt(sameVehicle ? stored->startedAt : std::nullopt, now)
+              .toLocal()
+              .toIso8601String();
+    if (sameVehicle)
+        draft.clientOperationId = stored->clientOperationId;
+    co_await store.saveWalkaroundDraft(draft.toJson());
+}
+
+QCoro::Task<> WalkaroundTreadScreen::_continue()
+{
+    QPointer<WalkaroundTreadScreen> self(this);
+    m_continuing = true;
+    refresh();
+    co_await _saveDraft();
+    if (!self)
+        co_return;
+    m_continuing = false;
+    m_router.replace(AppRoutes::checklistFor(m_args));
+}
+
+QCoro::Task<> WalkaroundTreadScreen::_cancel()
+{
+    QPointer<WalkaroundTreadScreen> self(this);
+    auto onCleared = [self] {
+        if (self)
+            self->m_leaving = true;
+    };
+    co_await WalkaroundCancel::request(this, m_dialogs, m_router, !m_readings.isEmpty(), m_store,
+                                       m_args.shiftVehicleUsageId, onCleared);
+}

@@ -1,0 +1,102 @@
+#include "widgets/driver_outstanding_defects_dialog.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/app_routes.h"
+#include "checks/check_formatters.h"
+#include "fleet/driver_vehicle_selection.h"
+#include "platform/routing/router.h"
+#include "platform/ui/dialogs.h"
+#include "widgets/office_style.h"
+
+DriverOutstandingDefectsDialog::DriverOutstandingDefectsDialog(const Vehicle &vehicle,
+                                                               const QList<Defect> &defects,
+                                                               const CompanyClock &clock,
+                                                               QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("outstandingDefectsDialog"));
+    setWindowTitle(QStringLiteral("Outstanding defects"));
+    auto *layout = new QVBoxLayout(this);
+    auto *title = OfficeFonts::wrappedLabel(QStringLiteral("Outstanding defects"), 18, QFont::Bold,
+                                            OfficePalette::ink);
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    layout->addWidget(title);
+    auto *summary = OfficeFonts::wrappedLabel(
+        outstandingDefectsSummary(vehicle.registration, int(defects.size())), 14, QFont::Normal,
+        OfficePalette::ink);
+    summary->setObjectName(QStringLiteral("dialogText"));
+    layout->addWidget(summary);
+
+    auto *list = new QWidget;
+    auto *listLayout = new QVBoxLayout(list);
+    for (qsizetype i = 0; i < defects.size(); ++i) {
+        const Defect &defect = defects.at(i);
+        if (i > 0) {
+            auto *divider = new QFrame;
+            divider->setFrameShape(QFrame::HLine);
+            listLayout->addWidget(divider);
+        }
+        auto *entry = new QVBoxLayout;
+        entry->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("• ")
+                                                       + DriverDefectPresentation::title(defect),
+                                                   14, QFont::DemiBold, OfficePalette::ink));
+        if (const std::optional<QString> description
+            = DriverDefectPresentation::description(defect))
+            entry->addWidget(
+                OfficeFonts::wrappedLabel(*description, 13, QFont::Normal, OfficePalette::ink));
+        entry->addWidget(OfficeFonts::wrappedLabel(
+            QStringLiteral("Reported ") + CheckFormatters::historyDateTime(defect.reportedAt, clock)
+                + QStringLiteral(" · ") + DefectFormatters::statusLabel(defect.status),
+            12, QFont::Normal, OfficePalette::slate));
+        listLayout->addLayout(entry);
+    }
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(list);
+    layout->addWidget(scroll, 1);
+    layout->addWidget(OfficeFonts::wrappedLabel(
+        QStringLiteral("Acknowledging means you have been shown these defects. It does not "
+                       "resolve them or confirm the vehicle is safe."),
+        12, QFont::Normal, OfficePalette::slate));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto addButton = [&](const QString &label, const char *name, Answer answer) {
+        auto *button = new QPushButton(label);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, answer] { done(answer); });
+        buttons->addWidget(button);
+        return button;
+    };
+    addButton(QStringLiteral("Cancel"), "defectsCancelButton", cancelled);
+    addButton(QStringLiteral("View details"), "defectsViewDetailsButton", viewDetails);
+    addButton(QStringLiteral("Acknowledge & continue"), "defectsAcknowledgeButton", acknowledged)
+        ->setDefault(true);
+    layout->addLayout(buttons);
+}
+
+DriverOutstandingDefectsDialog::~DriverOutstandingDefectsDialog() = default;
+
+QCoro::Task<bool> DriverOutstandingDefectsDialog::show(QWidget *context, platform::Router &router,
+                                                       CompanyClock clock, QList<Defect> defects,
+                                                       Vehicle vehicle)
+{
+    QPointer<platform::Router> routerAlive(&router);
+    QPointer<DriverOutstandingDefectsDialog> dialog
+        = new DriverOutstandingDefectsDialog(vehicle, defects, clock, context);
+    const std::optional<int> answer = co_await platform::ui::openAndAwait(dialog.data());
+    if (dialog)
+        dialog->deleteLater();
+    if (answer == viewDetails && routerAlive)
+        routerAlive->push(AppRoutes::driverVehicleHistoryFor(vehicle.id, vehicle.registration));
+    co_return answer == acknowledged;
+}

@@ -1,0 +1,137 @@
+#include "widgets/driver_page_frame.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "platform/async/detached.h"
+
+DriverPageFrame::DriverPageFrame(const QString &title, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pageSurface"));
+    setAttribute(Qt::WA_StyledBackground);
+    setWindowTitle(title);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto *barHost = new QWidget;
+    barHost->setObjectName(QStringLiteral("driverAppBar"));
+    m_bar = new QHBoxLayout(barHost);
+    m_bar->setContentsMargins(8, 4, 8, 4);
+    m_title = new QLabel(title);
+    m_title->setObjectName(QStringLiteral("pageTitle"));
+    m_title->setProperty("role", QStringLiteral("title"));
+    m_bar->addWidget(m_title, 1);
+    outer->addWidget(barHost);
+
+    m_pullIndicator = new QLabel(QStringLiteral("Refreshing…"));
+    m_pullIndicator->setObjectName(QStringLiteral("refreshIndicatorLabel"));
+    m_pullIndicator->setAlignment(Qt::AlignCenter);
+    m_pullIndicator->hide();
+    outer->addWidget(m_pullIndicator);
+
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("pageScrollArea"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    auto *canvas = new QWidget;
+    auto *centring = new QHBoxLayout(canvas);
+    centring->setContentsMargins(16, 12, 16, 16);
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("pageColumn"));
+    column->setMaximumWidth(maxContentWidth);
+    m_content = new QVBoxLayout(column);
+    m_content->setContentsMargins(0, 0, 0, 0);
+    m_content->setSpacing(12);
+    m_content->setAlignment(Qt::AlignTop);
+    centring->addStretch(0);
+    centring->addWidget(column, 1);
+    centring->addStretch(0);
+    m_scroll->setWidget(canvas);
+    m_scroll->viewport()->installEventFilter(this);
+    outer->addWidget(m_scroll, 1);
+
+    auto *footerHost = new QWidget;
+    auto *footerCentring = new QHBoxLayout(footerHost);
+    footerCentring->setContentsMargins(16, 0, 16, 12);
+    auto *footerColumn = new QWidget;
+    footerColumn->setMaximumWidth(maxContentWidth);
+    m_footer = new QVBoxLayout(footerColumn);
+    m_footer->setContentsMargins(0, 0, 0, 0);
+    footerCentring->addWidget(footerColumn, 1);
+    outer->addWidget(footerHost);
+
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, &DriverPageFrame::reload);
+}
+
+DriverPageFrame::~DriverPageFrame() = default;
+
+void DriverPageFrame::setLeading(QWidget *control)
+{
+    m_bar->insertWidget(0, control);
+}
+
+void DriverPageFrame::addTrailing(QWidget *action)
+{
+    m_bar->addWidget(action);
+}
+
+void DriverPageFrame::setReload(std::function<QCoro::Task<>()> reload)
+{
+    m_reload = std::move(reload);
+}
+
+void DriverPageFrame::reload()
+{
+    if (!m_reload || m_reloading)
+        return;
+    platform::runDetached(runReload(m_reload), QStringLiteral("driver page reload"));
+}
+
+QCoro::Task<> DriverPageFrame::runReload(std::function<QCoro::Task<>()> reload)
+{
+    QPointer<DriverPageFrame> self(this);
+    m_reloading = true;
+    m_pullIndicator->show();
+    try {
+        co_await reload();
+    } catch (...) {
+        if (self) {
+            self->m_reloading = false;
+            self->m_pullIndicator->hide();
+            emit self->reloadFinished();
+        }
+        throw;
+    }
+    if (!self)
+        co_return;
+    m_reloading = false;
+    m_pullIndicator->hide();
+    emit reloadFinished();
+}
+
+bool DriverPageFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (m_scroll->verticalScrollBar()->value() == 0)
+                m_pullStartY = int(mouse->position().y());
+        } else if (event->type() == QEvent::MouseButtonRelease && m_pullStartY) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            const int travelled = int(mouse->position().y()) - *m_pullStartY;
+            m_pullStartY.reset();
+            if (travelled >= pullDistance)
+                reload();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

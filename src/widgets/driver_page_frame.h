@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QBoxLayout;
+class QHBoxLayout;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+// The frame of a driver page opened over the tabs: an app bar (a leading control, the title,
+// trailing actions) over a scrolling column at most 720 wide, centred. With a reload given, F5
+// and a downward pull at the top of the column reload; the pull's indicator stays until the
+// reload has finished, and a second reload does not start while one runs.
+class DriverPageFrame final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DriverPageFrame)
+
+public:
+    static constexpr int maxContentWidth = 720;
+    // How far a pull must travel before it reloads.
+    static constexpr int pullDistance = 64;
+
+    explicit DriverPageFrame(const QString &title, QWidget *parent = nullptr);
+    ~DriverPageFrame() override;
+
+    void setLeading(QWidget *control);
+    void addTrailing(QWidget *action);
+    // The column the page fills.
+    QVBoxLayout *content() const { return m_content; }
+    // Below the scrolling column, always visible (a primary action).
+    QVBoxLayout *footer() const { return m_footer; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+
+    void setReload(std::function<QCoro::Task<>()> reload);
+    bool isReloading() const { return m_reloading; }
+    // Starts a reload unless one runs or none is set.
+    void reload();
+
+signals:
+    void reloadFinished();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QCoro::Task<> runReload(std::function<QCoro::Task<>()> reload);
+
+    QHBoxLayout *m_bar = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_pullIndicator = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QVBoxLayout *m_content = nullptr;
+    QVBoxLayout *m_footer = nullptr;
+    std::function<QCoro::Task<>()> m_reload;
+    bool m_reloading = false;
+    std::optional<int> m_pullStartY;
+};

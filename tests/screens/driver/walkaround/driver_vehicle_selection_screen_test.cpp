@@ -1,0 +1,325 @@
+#include "screens/driver/walkaround/driver_vehicle_selection_screen.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "app/app_routes.h"
+#include "app/ui/app_router.h"
+#include "checks/outstanding_defect_acknowledgement.h"
+#include "platform/routing/router.h"
+#include "platform/time/clock.h"
+#include "platform/ui/action_dialog.h"
+#include "platform/ui/router_view.h"
+#include "support/await_task.h"
+#include "support/backend/checks_backend_fixture.h"
+#include "widgets/driver_outstanding_defects_dialog.h"
+
+namespace driver_vehicle_selection_screen_test {
+
+namespace {
+
+using checkstest::kAmysShift;
+using checkstest::kCompanyA;
+using checkstest::kRestrictedVan;
+using checkstest::kVan;
+using platform::ui::ActionDialog;
+using testsupport::pumpUntil;
+
+Vehicle plainVehicle(const QString &id, const char *registration)
+{
+    Vehicle vehicle;
+    vehicle.id = id;
+    vehicle.registration = QString::fromLatin1(registration);
+    return vehicle;
+}
+
+// The app's own route table without its redirects, over the fixture's signed-in driver (Amy).
+class VehicleSelectionTest : public checkstest::ChecksBackendFixture
+{
+protected:
+    void SetUp() override
+    {
+        ChecksBackendFixture::SetUp();
+        OutstandingDefectAcknowledgement::instance().clear();
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        router.reset();
+        platform::Clock::reset();
+        ChecksBackendFixture::TearDown();
+    }
+
+    void open(const QString &location = AppRoutes::selectVehicleFor())
+    {
+        view.reset();
+        router = std::make_unique<platform::Router>(appRouteTable());
+        view = std::make_unique<platform::ui::RouterView>(*router);
+        view->resize(420, 900);
+        router->go(location);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_TRUE(pumpUntil([&] {
+            return screen() != nullptr
+                && screen()->loadState() == DriverVehicleSelectionScreen::LoadState::loaded;
+        }));
+    }
+
+    DriverVehicleSelectionScreen *screen() const
+    {
+        return view ? view->findChild<DriverVehicleSelectionScreen *>() : nullptr;
+    }
+
+    QPushButton *card(const QString &registration) const
+    {
+        for (QPushButton *button :
+             screen()->findChildren<QPushButton *>(QStringLiteral("vehicleCardButton"))) {
+            if (button->property("registration").toString() == registration)
+                return button;
+        }
+        ADD_FAILURE() << "no card " << registration.toStdString();
+        return nullptr;
+    }
+
+    void tap(const QString &registration) { QTest::mouseClick(card(registration), Qt::LeftButton); }
+
+    template <typename T> T *dialog() const
+    {
+        T *found = nullptr;
+        pumpUntil([&] {
+            found = screen() ? screen()->findChild<T *>() : nullptr;
+            return found != nullptr && found->isVisible();
+        });
+        return found;
+    }
+
+    static QString textOf(QWidget *dialog, const char *name)
+    {
+        auto *label = dialog->findChild<QLabel *>(QString::fromLatin1(name));
+        return label ? label->text() : QString();
+    }
+
+    static void press(ActionDialog *dialog, const QString &label)
+    {
+        for (QPushButton *button : dialog->actionButtons()) {
+            if (button->text() == label) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << label.toStdString();
+    }
+
+    bool reachedMileage() const
+    {
+        return pumpUntil([&] { return router->currentLocation().startsWith("/driver/mileage"); });
+    }
+
+    std::optional<QString> usageIdOnTheWay() const
+    {
+        return router->current().match->queryValue(QStringLiteral("shiftVehicleUsageId"));
+    }
+
+    void seedDefect(const char *severity, const char *category)
+    {
+        seed(QStringLiteral("defects"),
+             Json{{"company_id", kCompanyA},
+                  {"vehicle_id", kVan},
+                  {"category", category},
+                  {"description", "Found at the depot"},
+                  {"severity", severity},
+                  {"status", "open"},
+                  {"reported_by_driver_id", ben},
+                  {"reported_at", "2026-12-14T09:00:00Z"}});
+    }
+
+    void seedOtherDriversUsage()
+    {
+        seed(QStringLiteral("shift_vehicle_usage"),
+             Json{{"company_id", kCompanyA},
+                  {"shift_id", checkstest::kBensShift},
+                  {"driver_id", ben},
+                  {"vehicle_id", kVan},
+                  {"vehicle_registration_snapshot", "AB12 CDE"},
+                  {"status", "active"},
+                  {"started_at", "2026-12-15T07:00:00Z"}});
+    }
+
+    void requireEndMileage()
+    {
+        // Sessions and rows stay; only the company's setting changes.
+        Json snapshot = backend().snapshot();
+        for (Json &row : snapshot["tables"]["companies"]) {
+            if (platform::json::stringAt(row, "id") == kCompanyA)
+                row["require_end_mileage"] = true;
+        }
+        backend().restore(snapshot);
+    }
+
+    std::unique_ptr<platform::Router> router;
+    std::unique_ptr<platform::ui::RouterView> view;
+};
+
+TEST_F(VehicleSelectionTest, SearchFiltersTheCardsAndAVehicleWithoutGatesGoesToMileage)
+{
+    open();
+    EXPECT_EQ(screen()->shownRegistrations(), (QStringList{"AB12 CDE", "RS12 TRC"}));
+    QTest::keyClicks(screen()->findChild<QLineEdit *>("vehicleSearchEdit"), "rs12");
+    EXPECT_EQ(screen()->shownRegistrations(), QStringList{"RS12 TRC"});
+    QTest::mouseClick(screen()->findChild<QToolButton *>("clearSearchButton"), Qt::LeftButton);
+    EXPECT_EQ(screen()->shownRegistrations().size(), 2);
+    tap("AB12 CDE");
+    ASSERT_TRUE(reachedMileage());
+    EXPECT_EQ(router->current().match->queryText("vehicleId"), kVan);
+    EXPECT_EQ(usageIdOnTheWay(), std::nullopt);
+    EXPECT_EQ(router->stack().size(), 1) << "the selection replaces itself";
+}
+
+TEST_F(VehicleSelectionTest, OpenDefectsAreShownOncePerSignInAndCancelStops)
+{
+    seedDefect("minor", "Wing mirror");
+    open();
+    tap("AB12 CDE");
+    auto *defects = dialog<DriverOutstandingDefectsDialog>();
+    ASSERT_NE(defects, nullptr);
+    EXPECT_EQ(textOf(defects, "dialogText"), QStringLiteral("AB12 CDE has 1 unresolved defect."));
+    QTest::mouseClick(defects->findChild<QPushButton *>("defectsCancelButton"), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !screen()->isBusy(); }));
+    EXPECT_FALSE(OutstandingDefectAcknowledgement::instance().isAcknowledged(kVan));
+
+    tap("AB12 CDE");
+    defects = dialog<DriverOutstandingDefectsDialog>();
+    ASSERT_NE(defects, nullptr);
+    QTest::mouseClick(defects->findChild<QPushButton *>("defectsAcknowledgeButton"),
+                      Qt::LeftButton);
+    ASSERT_TRUE(reachedMileage());
+
+    seedDefect("major", "Brakes");
+    seedDefect("minor", "Seat");
+    open();
+    tap("AB12 CDE");
+    ASSERT_TRUE(reachedMileage()) << "acknowledged: no dialog again in this sign-in";
+
+    OutstandingDefectAcknowledgement::instance().clear(); // as the session does at sign-out
+    open();
+    tap("AB12 CDE");
+    defects = dialog<DriverOutstandingDefectsDialog>();
+    ASSERT_NE(defects, nullptr);
+    EXPECT_EQ(textOf(defects, "dialogText"), QStringLiteral("AB12 CDE has 3 unresolved defects."));
+}
+
+TEST_F(VehicleSelectionTest, DefectsThatCannotBeCheckedStopTheSelection)
+{
+    // The backend refuses the defects query for an id that is not a UUID.
+    open();
+    screen()->selectVehicle(plainVehicle(QStringLiteral("not-a-uuid"), "ZZ00 ZZZ"));
+    auto *notice = dialog<ActionDialog>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(textOf(notice, "dialogTitle"), QStringLiteral("Unable to check defects"));
+    EXPECT_EQ(textOf(notice, "dialogText"),
+              QStringLiteral("PlimSorra could not verify outstanding defects for this vehicle. "
+                             "Check your connection and try again."));
+    press(notice, "OK");
+    ASSERT_TRUE(pumpUntil([&] { return !screen()->isBusy(); }));
+    EXPECT_TRUE(router->currentLocation().startsWith("/driver/select-vehicle"));
+}
+
+TEST_F(VehicleSelectionTest, ABlockingStatusShowsItsDriverMessage)
+{
+    seedDefect("critical", "Brakes");
+    OutstandingDefectAcknowledgement::instance().acknowledge(kVan);
+    open();
+    tap("AB12 CDE");
+    auto *notice = dialog<ActionDialog>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(textOf(notice, "dialogTitle"), QStringLiteral("Do not use — safety defect"));
+    EXPECT_EQ(textOf(notice, "dialogText"),
+              QStringLiteral("This vehicle has a critical safety defect. Do not drive it; contact "
+                             "the office."));
+    press(notice, "OK");
+    ASSERT_TRUE(pumpUntil([&] { return !screen()->isBusy(); }));
+    EXPECT_TRUE(router->currentLocation().startsWith("/driver/select-vehicle"));
+}
+
+TEST_F(VehicleSelectionTest, ARestrictedVehicleAsksAndStartsTheShiftsUsageAcknowledged)
+{
+    // Amy's shift, in a published week, on its own day.
+    platform::Clock::setFixedNow(platform::DateTime::utc(2026, 12, 15, 7, 30));
+    seed(QStringLiteral("rota_weeks"),
+         Json{{"company_id", kCompanyA}, {"week_start_date", "2026-12-14"}, {"published", true}});
+    open(AppRoutes::selectVehicleFor(kAmysShift));
+    tap("RS12 TRC");
+    auto *question = dialog<ActionDialog>();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(textOf(question, "dialogTitle"), QStringLiteral("Restricted vehicle"));
+    EXPECT_EQ(textOf(question, "dialogText"),
+              QStringLiteral("RS12 TRC is restricted. Continue only if the office has authorised "
+                             "this use."));
+    press(question, "Cancel");
+    ASSERT_TRUE(pumpUntil([&] { return !screen()->isBusy(); }));
+    EXPECT_TRUE(router->currentLocation().startsWith("/driver/select-vehicle"));
+
+    tap("RS12 TRC");
+    question = dialog<ActionDialog>();
+    ASSERT_NE(question, nullptr);
+    press(question, "Continue");
+    ASSERT_TRUE(reachedMileage());
+    const std::optional<QString> usageId = usageIdOnTheWay();
+    auto *bar = view->window()->findChild<QFrame *>(QStringLiteral("snackBar"));
+    ASSERT_TRUE(usageId.has_value())
+        << (bar ? bar->findChild<QLabel *>()->text().toStdString() : "");
+    bool started = false;
+    for (const Json &row : backend().rows(QStringLiteral("shift_vehicle_usage")))
+        started |= platform::json::stringAt(row, "id") == *usageId
+            && platform::json::stringAt(row, "vehicle_id") == kRestrictedVan
+            && platform::json::stringAt(row, "driver_id") == amy;
+    EXPECT_TRUE(started);
+}
+
+TEST_F(VehicleSelectionTest, AnotherDriversUseStopsOrIsTakenOverWithNoUsageId)
+{
+    seedOtherDriversUsage();
+    open(AppRoutes::selectVehicleFor(kAmysShift));
+    tap("AB12 CDE");
+    ASSERT_TRUE(pumpUntil([&] { return !screen()->isBusy(); }));
+    EXPECT_TRUE(router->currentLocation().startsWith("/driver/select-vehicle"));
+    auto *bar = view->window()->findChild<QFrame *>(QStringLiteral("snackBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->findChild<QLabel *>()->text(),
+              QStringLiteral("That vehicle is already in use."));
+
+    requireEndMileage();
+    open(AppRoutes::selectVehicleFor(kAmysShift));
+    tap("AB12 CDE");
+    auto *question = dialog<ActionDialog>();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(textOf(question, "dialogTitle"), QStringLiteral("Previous End of use missing"));
+    press(question, "Continue plimsorra");
+    ASSERT_TRUE(reachedMileage());
+    EXPECT_EQ(usageIdOnTheWay(), std::nullopt);
+}
+
+TEST_F(VehicleSelectionTest, TapsAreIgnoredWhileASelectionRuns)
+{
+    open();
+    tap("RS12 TRC");
+    ASSERT_TRUE(screen()->isBusy());
+    auto *question = dialog<ActionDialog>();
+    ASSERT_NE(question, nullptr);
+    screen()->selectVehicle(plainVehicle(kVan, "AB12 CDE"));
+    QTest::qWait(0);
+    EXPECT_EQ(screen()->findChildren<ActionDialog *>().size(), 1);
+    press(question, "Cancel");
+    ASSERT_TRUE(pumpUntil([&] { return !screen()->isBusy(); }));
+    EXPECT_TRUE(router->currentLocation().startsWith("/driver/select-vehicle"));
+}
+
+} // namespace
+
+} // namespace driver_vehicle_selection_screen_test

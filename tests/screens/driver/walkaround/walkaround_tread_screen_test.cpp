@@ -1,0 +1,178 @@
+#include "screens/driver/walkaround/walkaround_tread_screen.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "app/app_routes.h"
+#include "app/ui/app_router.h"
+#include "checks/pending_operations_store.h"
+#include "checks/walkaround_draft.h"
+#include "platform/routing/router.h"
+#include "platform/ui/router_view.h"
+#include "support/await_task.h"
+#include "support/backend/checks_backend_fixture.h"
+#include "widgets/tyre_tread_depth_card.h"
+
+namespace walkaround_tread_screen_test {
+
+namespace {
+
+using checkstest::kCompanyA;
+using testsupport::awaitTask;
+using testsupport::pumpUntil;
+
+Json treadVanRow(const QString &id, const char *registration, Json features)
+{
+    return Json{{"id", id},
+                {"company_id", kCompanyA},
+                {"registration", registration},
+                {"operational_status", "available"},
+                {"odometer_unit", "miles"},
+                {"vehicle_type", "van"},
+                {"features", std::move(features)}};
+}
+
+const QString kDualRear = QStringLiteral("5a000000-0000-4000-8000-0000000000d1");
+const QString kDualSpare = QStringLiteral("5a000000-0000-4000-8000-0000000000d2");
+
+class WalkaroundTreadTest : public checkstest::ChecksBackendFixture
+{
+protected:
+    void SetUp() override
+    {
+        ChecksBackendFixture::SetUp();
+        seed(QStringLiteral("vehicles"),
+             Json::array({treadVanRow(kDualRear, "DR12 AAA", Json{{"dualRearTyres", true}}),
+                          treadVanRow(kDualSpare, "DS12 BBB",
+                                      Json{{"dualRearTyres", true}, {"spareTyre", true}})}));
+    }
+
+    void open(const QString &vehicleId, const char *registration)
+    {
+        view.reset();
+        router = std::make_unique<platform::Router>(appRouteTable());
+        view = std::make_unique<platform::ui::RouterView>(*router);
+        view->resize(420, 1000);
+        AppRoutes::WalkaroundStepArgs args;
+        args.vehicleId = vehicleId;
+        args.registration = QString::fromLatin1(registration);
+        args.mileage = QStringLiteral("84210.3");
+        args.shiftVehicleUsageId = QStringLiteral("usage-1");
+        args.fuelLevel = QStringLiteral("half");
+        args.adblueLevel = QStringLiteral("full");
+        router->go(AppRoutes::walkaroundTreadFor(args));
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_NE(screen(), nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return screen()->vehicleLoaded(); }));
+        settle();
+    }
+
+    WalkaroundTreadScreen *screen() const { return view->findChild<WalkaroundTreadScreen *>(); }
+    QList<TyreTreadDepthRow *> rows() const
+    {
+        return screen()->findChild<TyreTreadDepthCard *>()->rows();
+    }
+    void settle()
+    {
+        ASSERT_TRUE(pumpUntil([&] { return screen()->workInFlight() == 0; }));
+    }
+
+    void typeInto(TyreTreadDepthRow *row, const QString &text)
+    {
+        row->field()->clear();
+        QTest::keyClicks(row->field(), text);
+        settle();
+    }
+
+    std::optional<WalkaroundDraft> draft()
+    {
+        return WalkaroundDraft::tryParse(awaitTask(store.loadWalkaroundDraft()));
+    }
+
+    PendingOperationsStore store;
+    std::unique_ptr<platform::Router> router;
+    std::unique_ptr<platform::ui::RouterView> view;
+};
+
+TEST_F(WalkaroundTreadTest, TheVehicleLayoutDecidesTheRowsAndOnlyTheSpareHasNa)
+{
+    struct Case
+    {
+        QString vehicle;
+        const char *registration;
+        int rows;
+    };
+    const Case cases[] = {
+        {checkstest::kVan, "AB12 CDE", 4},
+        {kDualRear, "DR12 AAA", 6},
+        {kDualSpare, "DS12 BBB", 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.registration);
+        open(c.vehicle, c.registration);
+        ASSERT_TRUE(pumpUntil([&] { return rows().size() == c.rows; }));
+        for (TyreTreadDepthRow *row : rows())
+            EXPECT_EQ(row->notApplicableChip() != nullptr,
+                      row->reading().position == QStringLiteral("Spare wheel"));
+    }
+}
+
+TEST_F(WalkaroundTreadTest, OutOfRangeDepthsAreRefusedAndASpareMarkedNaCompletes)
+{
+    open(kDualSpare, "DS12 BBB");
+    ASSERT_TRUE(pumpUntil([&] { return rows().size() == 7; }));
+    const QList<TyreTreadDepthRow *> all = rows();
+    for (int i = 0; i < 6; ++i)
+        typeInto(all[i], QStringLiteral("4,5"));
+    EXPECT_EQ(all[0]->field()->text(), QStringLiteral("4,5")) << "the typed text stays";
+    EXPECT_EQ(all[0]->reading().millimetres, 4.5);
+
+    typeInto(all[0], QStringLiteral("35"));
+    EXPECT_EQ(all[0]->errorText(), QStringLiteral("0–30 mm"));
+    EXPECT_FALSE(screen()->canContinue());
+    typeInto(all[0], QStringLiteral("0.8"));
+    EXPECT_EQ(all[0]->valueColor(), QColor::fromRgba(0xFFDC2626));
+    EXPECT_TRUE(screen()->canContinue()) << "a blank spare may stay blank";
+
+    QTest::mouseClick(all[6]->notApplicableChip(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(all[6]->field()->isEnabled());
+    EXPECT_TRUE(all[6]->reading().notApplicable);
+    const std::optional<WalkaroundDraft> stored = draft();
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->resumeStep, WalkaroundResumeStep::tread);
+    EXPECT_EQ(stored->tyreTreadDepths.size(), 7);
+}
+
+TEST_F(WalkaroundTreadTest, ContinueReplacesTheStepWithTheChecklistOverATreadDraft)
+{
+    open(checkstest::kVan, "AB12 CDE");
+    auto *button = screen()->findChild<QAbstractButton *>(QStringLiteral("continueButton"));
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(screen()->findChild<QLabel *>(QStringLiteral("treadSummaryLabel"))->text(),
+              QStringLiteral("Set the lowest mm reading for each tyre."));
+    for (TyreTreadDepthRow *row : rows())
+        typeInto(row, QStringLiteral("6"));
+    ASSERT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(
+        pumpUntil([&] { return router->currentLocation().startsWith("/driver/checklist"); }));
+    EXPECT_EQ(router->stack().size(), 1);
+    const platform::RouteMatch &match = *router->current().match;
+    EXPECT_EQ(match.queryText("mileage"), QStringLiteral("84210.3"));
+    EXPECT_EQ(match.queryText("fuelLevel"), QStringLiteral("half"));
+    EXPECT_EQ(match.queryText("shiftVehicleUsageId"), QStringLiteral("usage-1"));
+    const std::optional<WalkaroundDraft> stored = draft();
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->resumeStep, WalkaroundResumeStep::tread);
+    EXPECT_EQ(stored->tyreTreadDepths.size(), 4);
+}
+
+} // namespace
+
+} // namespace walkaround_tread_screen_test

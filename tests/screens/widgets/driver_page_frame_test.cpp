@@ -1,0 +1,86 @@
+#include "widgets/driver_page_frame.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <qcoro/qcorosignal.h>
+
+#include "support/await_task.h"
+
+namespace driver_page_frame_test {
+
+namespace {
+
+using testsupport::pumpUntil;
+
+// A reload that lasts until the test renames the gate.
+struct GatedReload
+{
+    QObject gate;
+    int started = 0;
+
+    std::function<QCoro::Task<>()> reload()
+    {
+        return [this]() -> QCoro::Task<> {
+            ++started;
+            QObject *waitOn = &gate;
+            co_await qCoro(waitOn, &QObject::objectNameChanged);
+        };
+    }
+};
+
+} // namespace
+
+TEST(DriverPageFrame, TheColumnIsAtMost720WideAndCentred)
+{
+    DriverPageFrame frame(QStringLiteral("Odometer"));
+    frame.content()->addWidget(new QLabel(QStringLiteral("Body")));
+    frame.resize(1200, 600);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    auto *column = frame.findChild<QWidget *>(QStringLiteral("pageColumn"));
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->width(), DriverPageFrame::maxContentWidth);
+    const int left = column->mapTo(frame.scrollArea()->viewport(), QPoint(0, 0)).x();
+    const int right = frame.scrollArea()->viewport()->width() - left - column->width();
+    EXPECT_LE(std::abs(left - right), 2);
+    EXPECT_EQ(frame.findChild<QLabel *>(QStringLiteral("pageTitle"))->text(), "Odometer");
+}
+
+TEST(DriverPageFrame, F5AndAPullReloadOnceAndTheIndicatorStaysUntilTheLoadEnds)
+{
+    DriverPageFrame frame(QStringLiteral("Readings"));
+    GatedReload load;
+    frame.setReload(load.reload());
+    frame.resize(400, 600);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    auto *indicator = frame.findChild<QLabel *>(QStringLiteral("refreshIndicatorLabel"));
+
+    QTest::keyClick(&frame, Qt::Key_F5);
+    EXPECT_EQ(load.started, 1);
+    EXPECT_TRUE(frame.isReloading());
+    EXPECT_TRUE(indicator->isVisible());
+    QTest::keyClick(&frame, Qt::Key_F5);
+    EXPECT_EQ(load.started, 1) << "no second reload while one runs";
+    load.gate.setObjectName(QStringLiteral("done-1"));
+    ASSERT_TRUE(pumpUntil([&] { return !frame.isReloading(); }));
+    EXPECT_FALSE(indicator->isVisible());
+
+    QWidget *viewport = frame.scrollArea()->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(100, 20));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(100, 20 + 20));
+    EXPECT_EQ(load.started, 1) << "a short pull does nothing";
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(100, 20));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {},
+                        QPoint(100, 20 + DriverPageFrame::pullDistance));
+    EXPECT_EQ(load.started, 2);
+    EXPECT_TRUE(indicator->isVisible());
+    load.gate.setObjectName(QStringLiteral("done-2"));
+    ASSERT_TRUE(pumpUntil([&] { return !frame.isReloading(); }));
+    EXPECT_FALSE(indicator->isVisible());
+}
+
+} // namespace driver_page_frame_test

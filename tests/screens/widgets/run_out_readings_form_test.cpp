@@ -1,0 +1,118 @@
+#include "widgets/run_out_readings_form.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "support/await_task.h"
+#include "widgets/fluid_level_bar_selector.h"
+
+namespace run_out_readings_form_test {
+
+namespace {
+
+struct RunOutHarness
+{
+    QList<RunOutReadingsValue> received;
+    RunOutReadingsForm form{QStringLiteral("Start of run"),
+                            {QStringLiteral("run-out-start-mileage"),
+                             QStringLiteral("run-out-start-fuel"),
+                             QStringLiteral("run-out-start-adblue")},
+                            QStringLiteral("Start run out"),
+                            [this](RunOutReadingsValue value) -> QCoro::Task<> {
+                                received.append(value);
+                                co_return;
+                            }};
+
+    RunOutHarness()
+    {
+        form.resize(400, 700);
+        form.show();
+    }
+
+    QLineEdit *field() const
+    {
+        return form.findChild<QLineEdit *>(QStringLiteral("run-out-start-mileage"));
+    }
+    QAbstractButton *button() const
+    {
+        return form.findChild<QAbstractButton *>(QStringLiteral("runOutSubmitButton"));
+    }
+    void touch(const char *name, double share)
+    {
+        auto *selector = form.findChild<FluidLevelBarSelector *>(QString::fromLatin1(name));
+        QWidget *bar = selector->bar();
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          QPoint(int(14 + share * (bar->width() - 28)), bar->height() / 2));
+    }
+};
+
+} // namespace
+
+TEST(RunOutReadingsForm, TheButtonWaitsForValidReadingsAnEditableFormAndTheOwnersGate)
+{
+    RunOutHarness h;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.form));
+    EXPECT_EQ(h.field()->property("unitSuffix").toString(), QStringLiteral("km"));
+    QTest::keyClicks(h.field(), QStringLiteral("12.34"));
+    EXPECT_FALSE(h.button()->isEnabled());
+    EXPECT_EQ(h.form.blockingMessage(),
+              QStringLiteral("Complete all readings before saving (3 remaining)."));
+    h.touch("run-out-start-fuel", 1.0);
+    h.touch("run-out-start-adblue", 0.5);
+    EXPECT_EQ(h.form.blockingMessage(), QStringLiteral("Complete Mileage before saving."));
+    EXPECT_FALSE(h.button()->isEnabled());
+    h.field()->clear();
+    QTest::keyClicks(h.field(), QStringLiteral("1204.5"));
+    EXPECT_TRUE(h.form.blockingMessage().isEmpty());
+    EXPECT_TRUE(h.button()->isEnabled());
+
+    struct Case
+    {
+        const char *name;
+        bool enabled;
+        bool saving;
+        bool further;
+    };
+    const Case cases[] = {
+        {"disabled", false, false, true},
+        {"saving", true, true, true},
+        {"the owner's gate closed", true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        h.form.setState(c.enabled, c.saving);
+        h.form.setFurtherCondition(c.further);
+        EXPECT_FALSE(h.button()->isEnabled());
+        EXPECT_EQ(h.field()->isEnabled(), c.enabled && !c.saving);
+        EXPECT_TRUE(h.form.blockingMessage().isEmpty()) << "the readings themselves are valid";
+    }
+    h.form.setState(true, false);
+    h.form.setFurtherCondition(true);
+    QTest::mouseClick(h.button(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return h.received.size() == 1; }));
+    EXPECT_EQ(h.received[0].mileage, 1204.5);
+    EXPECT_EQ(h.received[0].fuelLevel, FuelLevelReading::full);
+    EXPECT_EQ(h.received[0].adblueLevel, AdBlueLevelReading::half);
+}
+
+TEST(RunOutReadingsForm, AVehicleWithoutAGaugeCarriesNa)
+{
+    RunOutHarness h;
+    Vehicle vehicle;
+    vehicle.id = QStringLiteral("v1");
+    vehicle.odometerUnit = OdometerUnit::miles;
+    vehicle.features = VehicleFeatures({{QStringLiteral("adBlueNoLevelGauge"), true}});
+    h.form.setVehicle(vehicle);
+    EXPECT_EQ(h.field()->property("unitSuffix").toString(), QStringLiteral("mi"));
+    QTest::keyClicks(h.field(), QStringLiteral("88"));
+    h.touch("run-out-start-fuel", 0.0);
+    ASSERT_TRUE(h.button()->isEnabled());
+    QTest::mouseClick(h.button(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return h.received.size() == 1; }));
+    EXPECT_EQ(h.received[0].adblueLevel, AdBlueLevelReading::na);
+}
+
+} // namespace run_out_readings_form_test
