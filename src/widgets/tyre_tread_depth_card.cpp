@@ -176,8 +176,12 @@ void TyreTreadDepthCard::setReadings(const QList<TyreTreadReading> &readings, bo
         return TyreTreadDepth::readingFor(readings, position).value_or(fresh);
     };
     if (positions != m_positions || includeDualRear != m_dualRear) {
-        for (TyreTreadDepthRow *row : std::as_const(m_rows))
+        for (TyreTreadDepthRow *row : std::as_const(m_rows)) {
+            // Out of the card at once, so the new rows are the only ones to find.
+            row->hide();
+            row->setParent(nullptr);
             row->deleteLater();
+        }
         m_rows.clear();
         for (const QString &position : positions) {
             auto *row = new TyreTreadDepthRow(readingOf(position),

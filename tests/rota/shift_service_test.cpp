@@ -375,7 +375,8 @@ TEST_F(ShiftServiceTest, ABlankNoteIsNotRememberedAsAJobType)
 TEST_F(ShiftServiceTest, WithNobodySignedInTheDriverIsTheMockDriverOnlyInTheDemo)
 {
     session.user.reset();
-    DemoMode::activate(DemoSignInDetails{.email = QStringLiteral("office@demo.example")});
+    DemoMode::activate(
+        DemoSignInDetails{.email = QStringLiteral("office@demo.example"), .password = {}});
     EXPECT_EQ(officeService().currentDriverId(), "mock-driver-user");
     DemoMode::resetForTests();
     testsupport::expectStateError([&] { (void)officeService().currentDriverId(); },

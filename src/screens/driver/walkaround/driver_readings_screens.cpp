@@ -30,6 +30,15 @@
 
 namespace {
 
+// Out of the page at once, so nothing finds the old content any more, and deleted once the
+// event that asked for the new content (a click on the old, perhaps) is over.
+void dropShownReadingsPage(QWidget *old)
+{
+    old->hide();
+    old->setParent(nullptr);
+    old->deleteLater();
+}
+
 QLabel *readingsMessageCard(const QString &text)
 {
     auto *label = OfficeFonts::wrappedLabel(text, 14, QFont::DemiBold, OfficePalette::slate);
@@ -114,7 +123,7 @@ QCoro::Task<> DriverPortReadingsScreen::_reload()
 void DriverPortReadingsScreen::render()
 {
     if (m_shown)
-        m_shown->deleteLater();
+        dropShownReadingsPage(m_shown);
     m_shown = new QWidget;
     auto *layout = new QVBoxLayout(m_shown);
     layout->setContentsMargins(0, 0, 0, 0);

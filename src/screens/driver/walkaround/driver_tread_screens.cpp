@@ -31,6 +31,15 @@
 
 namespace {
 
+// Out of the page at once, so nothing finds the old content any more, and deleted once the
+// event that asked for the new content (a click on the old, perhaps) is over.
+void dropShownTreadPage(QWidget *old)
+{
+    old->hide();
+    old->setParent(nullptr);
+    old->deleteLater();
+}
+
 QLabel *treadMessageCard(const QString &text)
 {
     auto *label = OfficeFonts::wrappedLabel(text, 14, QFont::DemiBold, OfficePalette::slate);
@@ -108,7 +117,7 @@ QCoro::Task<> DriverPortTreadScreen::_reload()
 void DriverPortTreadScreen::render()
 {
     if (m_shown)
-        m_shown->deleteLater();
+        dropShownTreadPage(m_shown);
     m_shown = new QWidget;
     auto *layout = new QVBoxLayout(m_shown);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -35,6 +35,15 @@
 
 namespace {
 
+// Out of the page at once, so nothing finds the old content any more, and deleted once the
+// event that asked for the new content (a click on the old, perhaps) is over.
+void dropShownVehicleList(QWidget *old)
+{
+    old->hide();
+    old->setParent(nullptr);
+    old->deleteLater();
+}
+
 QString selectionStatusLabel(EffectiveVehicleStatus status)
 {
     switch (status) {
@@ -149,7 +158,7 @@ void DriverVehicleSelectionScreen::renderList()
     m_clearSearch->setVisible(!m_search->text().trimmed().isEmpty());
     // The list is rebuilt whole: the old one goes with its cards.
     if (m_listBody)
-        m_listBody->deleteLater();
+        dropShownVehicleList(m_listBody);
     m_listBody = new QWidget;
     auto *list = new QVBoxLayout(m_listBody);
     list->setContentsMargins(0, 0, 0, 0);
