@@ -272,6 +272,11 @@ protected:
         auto *picker = page<SharedDriverSelectScreen>();
         ASSERT_NE(picker, nullptr) << location().toStdString();
         ASSERT_TRUE(pumpUntil([&] { return !picker->shownNames().isEmpty(); }));
+        // The tile is shown once the list's layout has run, which a busy machine may delay.
+        ASSERT_TRUE(pumpUntil([&] {
+            const auto *tile = picker->findChild<QPushButton *>(QStringLiteral("sharedDriverTile"));
+            return tile != nullptr && tile->isVisible();
+        }));
         click(find<QPushButton>(QStringLiteral("sharedDriverTile")));
         ASSERT_EQ(location(), AppRoutes::sharedDriverPassword(driverId));
         // The picker passed the name along.
