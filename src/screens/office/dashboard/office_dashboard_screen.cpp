@@ -154,7 +154,7 @@ bool OfficeDashboardScreen::commit(quint64 ticket, OfficeDashboardDataPtr data)
     return true;
 }
 
-QCoro::Task<> OfficeDashboardScreen::firstLoad()
+QCoro::Task<OfficeDashboardDataPtr> OfficeDashboardScreen::loadAndShow(QString failureText)
 {
     QPointer<OfficeDashboardScreen> self(this);
     const quint64 ticket = ++m_nextTicket;
@@ -163,15 +163,25 @@ QCoro::Task<> OfficeDashboardScreen::firstLoad()
         data = co_await load();
     } catch (const std::exception &error) {
         if (!self)
-            co_return;
-        qCWarning(lcOfficeDashboard).noquote() << "Overview load failed:" << error.what();
+            co_return OfficeDashboardDataPtr();
+        qCWarning(lcOfficeDashboard).noquote() << failureText << error.what();
         if (!m_shown) {
             m_failed = true;
             render();
         }
-        co_return;
+        co_return OfficeDashboardDataPtr();
     }
     if (!self || !commit(ticket, data))
+        co_return OfficeDashboardDataPtr();
+    co_return data;
+}
+
+QCoro::Task<> OfficeDashboardScreen::firstLoad()
+{
+    QPointer<OfficeDashboardScreen> self(this);
+    const OfficeDashboardDataPtr data
+        = co_await loadAndShow(QStringLiteral("Overview load failed:"));
+    if (!self || !data)
         co_return;
     m_lastRevision = AppSession::instance().sessionRevision();
     platform::runDetached(m_refresher->follow(data->company().id),
@@ -180,23 +190,7 @@ QCoro::Task<> OfficeDashboardScreen::firstLoad()
 
 QCoro::Task<> OfficeDashboardScreen::explicitLoad()
 {
-    QPointer<OfficeDashboardScreen> self(this);
-    const quint64 ticket = ++m_nextTicket;
-    OfficeDashboardDataPtr data;
-    try {
-        data = co_await load();
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        qCWarning(lcOfficeDashboard).noquote() << "Overview refresh failed:" << error.what();
-        if (!m_shown) {
-            m_failed = true;
-            render();
-        }
-        co_return;
-    }
-    if (self)
-        commit(ticket, data);
+    co_await loadAndShow(QStringLiteral("Overview refresh failed:"));
 }
 
 QCoro::Task<> OfficeDashboardScreen::softLoad()

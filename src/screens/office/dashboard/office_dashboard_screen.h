@@ -54,6 +54,10 @@ private:
     QCoro::Task<QList<VehicleMaintenanceItem>> loadMaintenanceItems();
     QCoro::Task<> firstLoad();
     QCoro::Task<> explicitLoad();
+    // Loads a record and shows it unless a newer one is shown; a failure is logged after
+    // failureText and shows the error card only while nothing is shown. Answers the record it
+    // showed, or null.
+    QCoro::Task<OfficeDashboardDataPtr> loadAndShow(QString failureText);
     QCoro::Task<> softLoad();
     // Shows the record when no later-started load has shown one; true when shown.
     bool commit(quint64 ticket, OfficeDashboardDataPtr data);
