@@ -62,17 +62,16 @@ WalkaroundResumeStep stepOf(const Json &json)
     return inProgress ? WalkaroundResumeStep::checklist : WalkaroundResumeStep::mileage;
 }
 
-std::optional<qint64> wholeNumberOf(const Json &value)
+// A number as stored; a text is read as a real number. Booleans and the rest read as none.
+std::optional<double> walkaroundDraftReading(const Json &value)
 {
-    if (value.is_null())
-        return std::nullopt;
-    if (value.is_number_integer())
-        return value.get<qint64>();
     if (value.is_number())
-        return static_cast<qint64>(std::trunc(value.get<double>()));
+        return value.get<double>();
+    if (!value.is_string())
+        return std::nullopt;
     bool ok = false;
-    const qint64 parsed = walkaroundDraftTextForm(value).trimmed().toLongLong(&ok);
-    if (!ok)
+    const double parsed = walkaroundDraftTextForm(value).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(parsed))
         return std::nullopt;
     return parsed;
 }
@@ -102,8 +101,7 @@ AppRoutes::WalkaroundStepArgs stepArgs(const WalkaroundDraft &draft)
     args.shiftVehicleUsageId = draft.shiftVehicleUsageId;
     args.mileageOverrideReason = draft.mileageOverrideReason;
     args.mileageOverrideConfirmed = draft.mileageOverrideConfirmed;
-    if (draft.previousMileageRecorded)
-        args.previousMileageRecorded = static_cast<double>(*draft.previousMileageRecorded);
+    args.previousMileageRecorded = draft.previousMileageRecorded;
     args.fuelLevel = draft.fuelLevel;
     args.adblueLevel = draft.adblueLevel;
     return args;
@@ -172,7 +170,7 @@ std::optional<WalkaroundDraft> WalkaroundDraft::tryParse(const std::optional<Jso
     draft.mileageOverrideReason = trimmedOrNone(at(json, "mileageOverrideReason"));
     const Json &confirmed = at(json, "mileageOverrideConfirmed");
     draft.mileageOverrideConfirmed = confirmed.is_boolean() && confirmed.get<bool>();
-    draft.previousMileageRecorded = wholeNumberOf(at(json, "previousMileageRecorded"));
+    draft.previousMileageRecorded = walkaroundDraftReading(at(json, "previousMileageRecorded"));
     const Json &touched = at(json, "touched");
     if (touched.is_array()) {
         for (const Json &id : touched)

@@ -25,7 +25,8 @@ struct WalkaroundDraft
     std::optional<QString> shiftVehicleUsageId;
     std::optional<QString> mileageOverrideReason;
     bool mileageOverrideConfirmed = false;
-    std::optional<qint64> previousMileageRecorded;
+    // A speedo reading, tenth and all.
+    std::optional<double> previousMileageRecorded;
     QStringList touched;
     QHash<QString, ChecklistItemStatus> itemStatuses;
     QHash<QString, QString> itemNotes;

@@ -1,5 +1,6 @@
 #include "widgets/driver_home_views.h"
 
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLinearGradient>
@@ -7,6 +8,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <utility>
+
+#include "widgets/async_state_card.h"
 
 namespace {
 
@@ -140,6 +143,48 @@ DriverActionBar::DriverActionBar(QString icon, QString label, DriverDecoration d
 
 DriverActionBar::~DriverActionBar() = default;
 
+QRect DriverActionBar::iconRect() const
+{
+    return {kBarPadding, height() / 2 - kIconSize / 2, kIconSize, kIconSize};
+}
+
+bool DriverActionBar::showsSpinner() const
+{
+    return m_spinner != nullptr && !m_spinner->isHidden();
+}
+
+void DriverActionBar::setSpinning(bool spinning)
+{
+    if (spinning && !m_spinner) {
+        m_spinner = new ProgressSpinner(kIconSize, 3, m_content, this);
+        m_spinner->setObjectName(QStringLiteral("actionBarSpinner"));
+        m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_spinner->setGeometry(iconRect());
+    }
+    if (m_spinner)
+        m_spinner->setVisible(spinning);
+    update();
+}
+
+void DriverActionBar::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    if (m_spinner)
+        m_spinner->setGeometry(iconRect());
+}
+
+void DriverActionBar::setLook(DriverDecoration decoration, QColor content)
+{
+    if (decoration == m_decoration && content == m_content)
+        return;
+    const bool shadowChanged = decoration.shadow != m_decoration.shadow;
+    m_decoration = std::move(decoration);
+    m_content = std::move(content);
+    if (shadowChanged)
+        applyShadow(this, m_decoration.shadow);
+    update();
+}
+
 QSize DriverActionBar::sizeHint() const
 {
     const QFont font = OfficeFonts::font(16, QFont::Bold);
@@ -177,9 +222,11 @@ void DriverActionBar::paintEvent(QPaintEvent *event)
 
     painter.setPen(m_content);
     const int middle = height() / 2;
-    const QRect iconRect(kBarPadding, middle - kIconSize / 2, kIconSize, kIconSize);
-    painter.setFont(MaterialIcons::font(kIconSize));
-    painter.drawText(iconRect, Qt::AlignCenter, m_icon);
+    const QRect iconRect = this->iconRect();
+    if (!showsSpinner()) {
+        painter.setFont(MaterialIcons::font(kIconSize));
+        painter.drawText(iconRect, Qt::AlignCenter, m_icon);
+    }
     const QRect chevronRect(width() - kBarPadding - kChevronSize, middle - kChevronSize / 2,
                             kChevronSize, kChevronSize);
     painter.setFont(MaterialIcons::font(kChevronSize));
@@ -212,13 +259,44 @@ DriverPremiumCtaButton::DriverPremiumCtaButton(const QString &label, std::functi
             ? OfficePalette::white
             : OfficePalette::withOpacity(OfficePalette::white, 0.7),
         parent)
+    , m_label(label)
+    , m_busyLabel(busyLabel)
+    , m_hasAction(action != nullptr)
+    , m_busy(busy)
 {
     setObjectName(QStringLiteral("driverPremiumCtaButton"));
     setEnabled(premiumActive(enabled, busy, action));
+    setSpinning(busy);
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action)
             action();
     });
+}
+
+void DriverPremiumCtaButton::setState(bool enabled, bool busy)
+{
+    m_busy = busy;
+    const QString shown = busy && !m_busyLabel.isEmpty() ? m_busyLabel : m_label;
+    setText(shown);
+    setAccessibleName(shown);
+    setEnabled(enabled && !busy && m_hasAction);
+    setSpinning(busy);
+    applyLook();
+}
+
+void DriverPremiumCtaButton::changeEvent(QEvent *event)
+{
+    DriverActionBar::changeEvent(event);
+    // Owners also switch the bar with a plain setEnabled; its look follows either way.
+    if (event->type() == QEvent::EnabledChange)
+        applyLook();
+}
+
+void DriverPremiumCtaButton::applyLook()
+{
+    const bool active = isEnabled();
+    setLook(DriverHomeVisual::actionButtonDecoration(active),
+            active ? OfficePalette::white : OfficePalette::withOpacity(OfficePalette::white, 0.7));
 }
 
 DriverPremiumCtaButton::~DriverPremiumCtaButton() = default;

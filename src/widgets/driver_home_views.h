@@ -70,7 +70,7 @@ DriverSegmentedControlStyle driverSegmentedControlStyle(const QColor &onSurfaceV
                                                         = OfficePalette::slate);
 
 // The driver card: white, or pale blue when highlighted, with the corner radius asked for.
-class DriverHomeSurfaceCard final : public SurfaceCard
+class DriverHomeSurfaceCard : public SurfaceCard
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DriverHomeSurfaceCard)
@@ -114,19 +114,27 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // A spinner stands where the icon was.
+    bool showsSpinner() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void setLook(DriverDecoration decoration, QColor content);
+    void setSpinning(bool spinning);
 
 private:
+    QRect iconRect() const;
+
     QString m_icon;
     DriverDecoration m_decoration;
     QColor m_content;
+    QWidget *m_spinner = nullptr;
 };
 
 // The big call to action of the driver screens. Active only when enabled, not busy and given an
 // action; while busy it reads the busy label.
-class DriverPremiumCtaButton final : public DriverActionBar
+class DriverPremiumCtaButton : public DriverActionBar
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DriverPremiumCtaButton)
@@ -138,6 +146,21 @@ public:
     ~DriverPremiumCtaButton() override;
 
     bool isActive() const { return isEnabled(); }
+    bool isBusy() const { return m_busy; }
+    // The owner's form state, as it changes: the bar greys out unless it is active, and reads
+    // the busy label while busy.
+    void setState(bool enabled, bool busy);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void applyLook();
+
+    QString m_label;
+    QString m_busyLabel;
+    bool m_hasAction = false;
+    bool m_busy = false;
 };
 
 // The driver home's primary action. Hidden for the kind none or without a label.

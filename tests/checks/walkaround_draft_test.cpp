@@ -46,6 +46,18 @@ TEST(WalkaroundDraft, RoundTripsThroughItsJson)
     EXPECT_EQ(WalkaroundDraft::tryParse(stored), draft);
 }
 
+TEST(WalkaroundDraft, APreviousReadingKeepsItsTenthOnTheWayToTheNextStep)
+{
+    WalkaroundDraft draft = fullDraft();
+    draft.previousMileageRecorded = 84210.4;
+    const std::optional<WalkaroundDraft> read = WalkaroundDraft::tryParse(draft.toJson());
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->previousMileageRecorded, 84210.4);
+    EXPECT_TRUE(read->checklistRoute().contains(QStringLiteral("previousMileageRecorded=84210.4")))
+        << read->checklistRoute().toStdString();
+    EXPECT_TRUE(read->treadRoute().contains(QStringLiteral("previousMileageRecorded=84210.4")));
+}
+
 TEST(WalkaroundDraft, ReadsOddValuesAsTheirDefaults)
 {
     const Json base = Json{{"vehicleId", " v1 "}, {"registration", "AB12 CDE"}};
@@ -56,13 +68,17 @@ TEST(WalkaroundDraft, ReadsOddValuesAsTheirDefaults)
     EXPECT_EQ(WalkaroundDraft::tryParse(base)->vehicleId, QStringLiteral("v1"));
     EXPECT_FALSE(WalkaroundDraft::tryParse(withKey(base, "mileageOverrideConfirmed", "true"))
                      ->mileageOverrideConfirmed);
+    // A speedo reading has a tenth; an older draft's whole number still reads.
     struct Mileage
     {
         Json stored;
-        std::optional<qint64> read;
+        std::optional<double> read;
     };
-    for (const Mileage &m : {Mileage{Json(12345.9), 12345}, Mileage{Json("12345"), 12345},
-                             Mileage{Json("12345.0"), std::nullopt}}) {
+    for (const Mileage &m :
+         {Mileage{Json(12345.9), 12345.9}, Mileage{Json(12345), 12345.0},
+          Mileage{Json("12345"), 12345.0}, Mileage{Json("12345.4"), 12345.4},
+          Mileage{Json("about 12k"), std::nullopt}, Mileage{Json(true), std::nullopt}}) {
+        SCOPED_TRACE(platform::json::dumpString(m.stored).toStdString());
         EXPECT_EQ(WalkaroundDraft::tryParse(withKey(base, "previousMileageRecorded", m.stored))
                       ->previousMileageRecorded,
                   m.read);

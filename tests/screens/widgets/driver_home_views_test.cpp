@@ -199,6 +199,50 @@ TEST(DriverPremiumCtaButton, IsActiveOnlyWhenEnabledNotBusyAndGivenAnAction)
     }
 }
 
+TEST(DriverPremiumCtaButton, ItsLookAndLabelFollowLaterChangesOfEnabledAndBusy)
+{
+    int ran = 0;
+    DriverPremiumCtaButton button(
+        QStringLiteral("Save readings"), [&ran] { ++ran; }, true, false, QStringLiteral("Saving…"));
+    button.resize(320, DriverActionBar::barHeight);
+    button.show();
+    struct Step
+    {
+        const char *name;
+        bool enabled;
+        bool busy;
+        bool active;
+        const char *text;
+    };
+    const Step steps[] = {
+        {"form not ready", false, false, false, "Save readings"},
+        {"ready", true, false, true, "Save readings"},
+        {"saving", true, true, false, "Saving…"},
+        {"saving and not ready", false, true, false, "Saving…"},
+        {"saved", true, false, true, "Save readings"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        button.setState(step.enabled, step.busy);
+        EXPECT_EQ(button.text(), QString::fromUtf8(step.text));
+        EXPECT_EQ(button.accessibleName(), QString::fromUtf8(step.text));
+        EXPECT_EQ(button.isActive(), step.active);
+        EXPECT_EQ(button.showsSpinner(), step.busy);
+        EXPECT_EQ(button.decoration(), DriverHomeVisual::actionButtonDecoration(step.active, true));
+        EXPECT_EQ(button.contentColor(),
+                  step.active ? OfficePalette::white
+                              : OfficePalette::withOpacity(OfficePalette::white, 0.7));
+        const int before = ran;
+        QTest::mouseClick(&button, Qt::LeftButton);
+        EXPECT_EQ(ran - before, step.active ? 1 : 0);
+    }
+    // A plain setEnabled, as any owner may call it, greys the bar too.
+    button.setEnabled(false);
+    EXPECT_EQ(button.decoration(), DriverHomeVisual::actionButtonDecoration(false, true));
+    button.setEnabled(true);
+    EXPECT_EQ(button.decoration(), DriverHomeVisual::actionButtonDecoration(true, true));
+}
+
 TEST(DriverHubLeadingAction, IsABackTileThatRunsItsAction)
 {
     int ran = 0;

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
@@ -190,7 +191,8 @@ void DriverVehicleSelectionScreen::renderList()
         return;
     }
     auto *grid = new QGridLayout;
-    const int columns = width() >= 720 ? 2 : 1;
+    m_columns = columnsFor(width());
+    const int columns = m_columns;
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const Vehicle vehicle = shown.at(i);
         auto *card = new QPushButton;
@@ -208,6 +210,21 @@ void DriverVehicleSelectionScreen::renderList()
         grid->addWidget(card, int(i) / columns, int(i) % columns);
     }
     list->addLayout(grid);
+}
+
+int DriverVehicleSelectionScreen::columnsFor(int width)
+{
+    return width >= 720 ? 2 : 1;
+}
+
+void DriverVehicleSelectionScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_busyOverlay->setGeometry(rect());
+    // A turned phone or a resized window crosses 720 at any time, not only before the first
+    // layout.
+    if (columnsFor(width()) != m_columns)
+        renderList();
 }
 
 void DriverVehicleSelectionScreen::setBusy(bool busy)

@@ -50,7 +50,11 @@ public:
     // Runs the selection of the vehicle as a tap on its card does; ignored while one runs.
     void selectVehicle(const Vehicle &vehicle);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    static int columnsFor(int width);
     void renderList();
     void setBusy(bool busy);
     void requestCancel();
@@ -66,6 +70,7 @@ private:
     LoadState m_state = LoadState::loading;
     QList<Vehicle> m_vehicles;
     bool m_busy = false;
+    int m_columns = 1;
 
     DriverPageFrame *m_frame = nullptr;
     QLineEdit *m_search = nullptr;

@@ -176,8 +176,7 @@ QCoro::Task<> WalkaroundTreadScreen::_saveDraft()
     draft.shiftVehicleUsageId = m_args.shiftVehicleUsageId;
     draft.mileageOverrideReason = m_args.mileageOverrideReason;
     draft.mileageOverrideConfirmed = m_args.mileageOverrideConfirmed;
-    if (m_args.previousMileageRecorded)
-        draft.previousMileageRecorded = qint64(*m_args.previousMileageRecorded);
+    draft.previousMileageRecorded = m_args.previousMileageRecorded;
     draft.fuelLevel = m_args.fuelLevel;
     draft.adblueLevel = m_args.adblueLevel;
     draft.tyreTreadDepths = m_readings;

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -318,6 +319,30 @@ TEST_F(VehicleSelectionTest, TapsAreIgnoredWhileASelectionRuns)
     press(question, "Cancel");
     ASSERT_TRUE(pumpUntil([&] { return !screen()->isBusy(); }));
     EXPECT_TRUE(router->currentLocation().startsWith("/driver/select-vehicle"));
+}
+
+TEST_F(VehicleSelectionTest, TheCardsFormAGridFrom720WideAndFollowEveryResize)
+{
+    open();
+    auto columns = [&] {
+        QSet<int> lefts;
+        for (QPushButton *button :
+             screen()->findChildren<QPushButton *>(QStringLiteral("vehicleCardButton")))
+            lefts.insert(button->mapTo(screen(), QPoint(0, 0)).x());
+        return int(lefts.size());
+    };
+    ASSERT_GE(screen()->shownRegistrations().size(), 2);
+    struct Case
+    {
+        int width;
+        int columns;
+    };
+    for (const Case &c : {Case{420, 1}, Case{1000, 2}, Case{600, 1}, Case{800, 2}}) {
+        SCOPED_TRACE(c.width);
+        view->resize(c.width, 900);
+        EXPECT_TRUE(pumpUntil([&] { return columns() == c.columns; }))
+            << columns() << " columns at " << screen()->width();
+    }
 }
 
 } // namespace

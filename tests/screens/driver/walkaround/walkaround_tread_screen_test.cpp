@@ -51,7 +51,8 @@ protected:
                                       Json{{"dualRearTyres", true}, {"spareTyre", true}})}));
     }
 
-    void open(const QString &vehicleId, const char *registration)
+    void open(const QString &vehicleId, const char *registration,
+              std::optional<double> previousMileage = std::nullopt)
     {
         view.reset();
         router = std::make_unique<platform::Router>(appRouteTable());
@@ -64,6 +65,7 @@ protected:
         args.shiftVehicleUsageId = QStringLiteral("usage-1");
         args.fuelLevel = QStringLiteral("half");
         args.adblueLevel = QStringLiteral("full");
+        args.previousMileageRecorded = previousMileage;
         router->go(AppRoutes::walkaroundTreadFor(args));
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
@@ -171,6 +173,18 @@ TEST_F(WalkaroundTreadTest, ContinueReplacesTheStepWithTheChecklistOverATreadDra
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->resumeStep, WalkaroundResumeStep::tread);
     EXPECT_EQ(stored->tyreTreadDepths.size(), 4);
+}
+
+TEST_F(WalkaroundTreadTest, TheDraftHandsOnThePreviousReadingWithItsTenth)
+{
+    open(checkstest::kVan, "AB12 CDE", 84210.4);
+    const std::optional<WalkaroundDraft> stored = draft();
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->previousMileageRecorded, 84210.4);
+    // The home's resume goes through the stored draft to the checklist.
+    EXPECT_TRUE(
+        stored->checklistRoute().contains(QStringLiteral("previousMileageRecorded=84210.4")))
+        << stored->checklistRoute().toStdString();
 }
 
 } // namespace
