@@ -6,8 +6,10 @@
 #include "backend/supabase_ids.h"
 #include "fleet/driver_vehicle_job_service.h"
 #include "fleet/fleet_usage_service.h"
+#include "fleet/shift_vehicle_usage_exception.h"
 #include "fleet/vehicle_mileage.h"
 #include "platform/time/clock.h"
+#include "rota/shift_service.h"
 #include "workplace/company_service.h"
 
 QString AbandonedEndOfUse::currentDriverId()
@@ -106,6 +108,82 @@ EndMileageFlow::completeIfRequired(Company company, QPointer<QObject> context, A
     }
     co_await EndOfUseCleaning::tryAllocate(*usage, company);
     co_return true;
+}
+
+QCoro::Task<bool> EndMileageFlow::completeEndOfUse(CheckService checks, Company company,
+                                                   QPointer<QObject> context, AskReadings ask,
+                                                   ShiftVehicleUsageService usages,
+                                                   VehicleService vehicles)
+{
+    const bool done = co_await completeIfRequired(std::move(company), context, std::move(ask),
+                                                  std::move(usages), std::move(vehicles),
+                                                  std::move(checks), true);
+    co_return done;
+}
+
+QCoro::Task<bool> EndMileageFlow::completeOnClockOut(CheckService checks, Company company,
+                                                     QPointer<QObject> context, AskReadings ask,
+                                                     bool keepUsage,
+                                                     ShiftVehicleUsageService usages,
+                                                     VehicleService vehicles)
+{
+    if (keepUsage)
+        co_return true;
+    if (company.requireEndMileage) {
+        const bool done = co_await completeIfRequired(std::move(company), context, std::move(ask),
+                                                      std::move(usages), std::move(vehicles),
+                                                      std::move(checks));
+        co_return done;
+    }
+    const QString driverId = AbandonedEndOfUse::currentDriverId();
+    const std::optional<ShiftVehicleUsage> usage
+        = co_await usages.getActiveUsageForDriver(driverId);
+    if (!usage || usage->status != ShiftVehicleUsageStatus::active)
+        co_return true;
+    co_await usages.endUsage(usage->id, std::nullopt, driverId);
+    co_await EndOfUseCleaning::tryAllocate(*usage, company);
+    co_return true;
+}
+
+QCoro::Task<std::optional<QString>> AbandonedEndOfUse::closePriorAndStartUsage(
+    bool restricted, std::optional<AdBlueLevelReading> adblueLevel, CheckService checks,
+    Company company, QString driverId, QString driverName,
+    std::optional<FuelLevelReading> fuelLevel, double mileage, QString shiftId,
+    ShiftVehicleUsageService usages, Vehicle vehicle)
+{
+    const std::optional<ShiftVehicleUsage> active
+        = co_await usages.getActiveUsageForVehicle(vehicle.id);
+    if (active && active->driverId != driverId) {
+        if (!company.requireEndMileage)
+            throw ShiftVehicleUsageException(QStringLiteral("That vehicle is already in use."));
+        const std::optional<ShiftVehicleUsage> closed
+            = co_await usages.closeAbandonedUsageForPlimsorra(driverId, mileage, vehicle.id);
+        if (closed) {
+            try {
+                EndMileageReading reading;
+                reading.mileage = mileage;
+                WalkaroundCheck record = EndMileageFlow::readingsRecord(
+                    *closed, vehicle, closed->driverId, closed->driverNameSnapshot, reading);
+                // The new check's levels as they are: an unread gauge stays unread.
+                record.fuelLevel = fuelLevel;
+                record.adblueLevel = adblueLevel;
+                co_await checks.attachEndOfUseReadings(std::move(record));
+            } catch (const std::exception &) {
+                // The other driver's use is closed; its end readings are a record only.
+            }
+        }
+    }
+    const QString trimmedShift = shiftId.trimmed();
+    if (trimmedShift.isEmpty())
+        co_return std::nullopt;
+    ShiftService shifts = ShiftService::forDriver(company);
+    const std::optional<Shift> shift = co_await shifts.getDriverShiftById(trimmedShift);
+    if (!shift)
+        co_return std::nullopt;
+    const ShiftVehicleUsage started
+        = co_await usages.startUsage(*shift, std::move(vehicle), std::move(driverId),
+                                     std::move(driverName), restricted, mileage);
+    co_return started.id;
 }
 
 QCoro::Task<std::optional<DriverVehicleJob>>

@@ -34,6 +34,16 @@ public:
     AbandonedEndOfUse() = delete;
 
     static QString currentDriverId();
+
+    // A check of a vehicle another driver left in use: closes that use with the check's
+    // readings (only where the company asks for end readings; otherwise the vehicle is in use)
+    // and starts this driver's use on the shift. The new use's id, or none without a shift.
+    static QCoro::Task<std::optional<QString>>
+    closePriorAndStartUsage(bool restricted, std::optional<AdBlueLevelReading> adblueLevel,
+                            CheckService checks, Company company, QString driverId,
+                            QString driverName, std::optional<FuelLevelReading> fuelLevel,
+                            double mileage, QString shiftId, ShiftVehicleUsageService usages,
+                            Vehicle vehicle);
 };
 
 // Ends the driver's vehicle use with its end readings. The dialog is the caller's (this layer
@@ -54,6 +64,19 @@ public:
                        std::optional<CheckService> checks = std::nullopt,
                        bool forceMileagePrompt = false,
                        std::optional<QString> skipIfVehicleId = std::nullopt);
+
+    // The driver home's end of use: the readings are asked for whatever the company's setting.
+    static QCoro::Task<bool> completeEndOfUse(CheckService checks, Company company,
+                                              QPointer<QObject> context, AskReadings ask,
+                                              ShiftVehicleUsageService usages,
+                                              VehicleService vehicles);
+    // Clock-out: with keepUsage nothing is ended; where the company asks for end readings the
+    // full flow runs, otherwise the active use ends without a mileage. False when the driver
+    // backed out.
+    static QCoro::Task<bool> completeOnClockOut(CheckService checks, Company company,
+                                                QPointer<QObject> context, AskReadings ask,
+                                                bool keepUsage, ShiftVehicleUsageService usages,
+                                                VehicleService vehicles);
 
     // Where the vehicle record cannot be had: the vehicle as the use names it.
     static Vehicle fallbackVehicle(const ShiftVehicleUsage &usage);

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "fleet/shift_vehicle_usage_exception.h"
+#include "platform/time/clock.h"
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
 #include "widgets/end_mileage_dialog.h"
@@ -106,6 +108,32 @@ protected:
         return {};
     }
 
+    void requireEndMileage(bool required)
+    {
+        Json snapshot = backend().snapshot();
+        for (Json &row : snapshot["tables"]["companies"]) {
+            if (platform::json::stringAt(row, "id") == kCompanyA)
+                row["require_end_mileage"] = required;
+        }
+        backend().restore(snapshot);
+    }
+
+    EndMileageFlow::AskReadings askOverHost()
+    {
+        QPointer<QWidget> context(host.get());
+        return [context](ShiftVehicleUsage usage, Vehicle vehicle) {
+            return EndMileageDialog::show(context, std::move(usage), std::move(vehicle));
+        };
+    }
+
+    Json usageRow(const QString &id)
+    {
+        for (const Json &row : backend().rows(QStringLiteral("shift_vehicle_usage")))
+            if (platform::json::stringAt(row, "id") == id)
+                return row;
+        return Json();
+    }
+
     std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
 };
 
@@ -188,6 +216,162 @@ TEST_F(EndMileageFlowTest, CancellingTheDialogEndsNothing)
                       Qt::LeftButton);
     EXPECT_FALSE(awaitTask(std::move(done)));
     EXPECT_EQ(usageStatus(), QStringLiteral("active"));
+}
+
+TEST_F(EndMileageFlowTest, EndOfUseAndClockOutFollowTheCompanysSettingAndTheKeepFlag)
+{
+    enum class Call { endOfUse, clockOut, clockOutKeepingTheUse };
+    struct Case
+    {
+        const char *name;
+        Call call;
+        bool requireEndMileage;
+        bool asks;
+        const char *status;
+    };
+    const Case cases[] = {
+        {"end of use asks whatever the setting", Call::endOfUse, false, true, "completed"},
+        {"clock-out without end readings ends the use", Call::clockOut, false, false, "completed"},
+        {"clock-out with end readings asks", Call::clockOut, true, true, "completed"},
+        {"a kept use stays", Call::clockOutKeepingTheUse, true, false, "active"},
+    };
+    const Json seeded = backend().snapshot();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().restore(seeded);
+        requireEndMileage(c.requireEndMileage);
+        backend().clearRequestLog();
+        const Company company = awaitTask(CompanyService().getCurrentCompany());
+        auto done = c.call == Call::endOfUse
+            ? EndMileageFlow::completeEndOfUse(CheckService(), company, host.get(), askOverHost(),
+                                               ShiftVehicleUsageService(), VehicleService())
+            : EndMileageFlow::completeOnClockOut(CheckService(), company, host.get(), askOverHost(),
+                                                 c.call != Call::clockOut,
+                                                 ShiftVehicleUsageService(), VehicleService());
+        if (c.asks) {
+            EndMileageDialog *dialog = openDialog();
+            ASSERT_NE(dialog, nullptr);
+            fill(dialog, QStringLiteral("84120.5"));
+            save(dialog);
+        }
+        EXPECT_TRUE(awaitTask(std::move(done)));
+        const Json usage = usageRow(kUsage);
+        EXPECT_EQ(platform::json::stringAt(usage, "status"), QString::fromLatin1(c.status));
+        if (QLatin1String(c.status) == QLatin1String("completed")) {
+            EXPECT_EQ(usage.value("end_mileage", Json()), c.asks ? Json(84120.5) : Json())
+                << "without the dialog the use ends with no mileage";
+        }
+        EXPECT_EQ(sentTo(QStringLiteral("attach_end_of_use_readings")).size(), c.asks ? 1 : 0);
+        // The dialog is gone before the next case opens one.
+        for (EndMileageDialog *old : host->findChildren<EndMileageDialog *>())
+            delete old;
+    }
+}
+
+TEST_F(EndMileageFlowTest, ClockOutWithEndReadingsStopsWhenTheDriverBacksOut)
+{
+    requireEndMileage(true);
+    const Company company = awaitTask(CompanyService().getCurrentCompany());
+    auto done
+        = EndMileageFlow::completeOnClockOut(CheckService(), company, host.get(), askOverHost(),
+                                             false, ShiftVehicleUsageService(), VehicleService());
+    EndMileageDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("endMileageCancelButton")),
+                      Qt::LeftButton);
+    EXPECT_FALSE(awaitTask(std::move(done)));
+    EXPECT_EQ(usageStatus(), QStringLiteral("active"));
+}
+
+// Ben left the van in use; Amy's check of it takes his use over.
+TEST_F(EndMileageFlowTest, AnotherDriversUseIsClosedWithTheChecksReadingsAndThisDriversStarts)
+{
+    const QString bensUsage = QStringLiteral("8a000000-0000-4000-8000-0000000000b1");
+    // Amy's shift, in a published week, on its own day.
+    struct ClockBack
+    {
+        ~ClockBack() { platform::Clock::reset(); }
+    } clockBack;
+    platform::Clock::setFixedNow(platform::DateTime::utc(2026, 12, 15, 7, 30));
+    seed(QStringLiteral("rota_weeks"),
+         Json{{"company_id", kCompanyA}, {"week_start_date", "2026-12-14"}, {"published", true}});
+    // Amy has no use of her own open: one active use a driver.
+    backend().clearTable(QStringLiteral("shift_vehicle_usage"));
+    seed(QStringLiteral("shift_vehicle_usage"),
+         Json{{"id", bensUsage},
+              {"company_id", kCompanyA},
+              {"shift_id", checkstest::kBensShift},
+              {"driver_id", ben},
+              {"driver_name_snapshot", "Ben"},
+              {"vehicle_id", checkstest::kVan},
+              {"vehicle_registration_snapshot", "AB12 CDE"},
+              {"status", "active"},
+              {"started_at", "2026-12-15T06:00:00Z"}});
+    struct Case
+    {
+        const char *name;
+        bool requireEndMileage;
+        bool attachFindsACheck;
+        QString shiftId;
+        QString failure;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"taken over on a shift", true, true, checkstest::kAmysShift, {}, true},
+        {"no check to take the readings",
+         true,
+         false,
+         QStringLiteral(" ") + checkstest::kAmysShift,
+         {},
+         true},
+        {"taken over without a shift", true, true, QStringLiteral("  "), {}, false},
+        {"end readings not wanted", false, true, checkstest::kAmysShift,
+         QStringLiteral("That vehicle is already in use."), false},
+    };
+    const Json seeded = backend().snapshot();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().restore(seeded);
+        requireEndMileage(c.requireEndMileage);
+        if (!c.attachFindsACheck)
+            answer(QStringLiteral("attach_end_of_use_readings"), Json());
+        backend().clearRequestLog();
+        const Company company = awaitTask(CompanyService().getCurrentCompany());
+        QString failure;
+        std::optional<QString> started;
+        try {
+            started = awaitTask(AbandonedEndOfUse::closePriorAndStartUsage(
+                false, AdBlueLevelReading::full, CheckService(), company, amy,
+                QStringLiteral("Amy"), FuelLevelReading::half, 84300.5, c.shiftId,
+                ShiftVehicleUsageService(), vehicle(checkstest::kVan)));
+        } catch (const ShiftVehicleUsageException &error) {
+            failure = error.message();
+        }
+        EXPECT_EQ(failure.toStdString(), c.failure.toStdString());
+        const Json bens = usageRow(bensUsage);
+        if (!c.failure.isEmpty()) {
+            EXPECT_EQ(platform::json::stringAt(bens, "status"), QStringLiteral("active"));
+            EXPECT_TRUE(
+                sentTo(QStringLiteral("close_abandoned_vehicle_usage_for_plimsorra")).isEmpty());
+            continue;
+        }
+        EXPECT_EQ(platform::json::stringAt(bens, "status"), QStringLiteral("completed"));
+        EXPECT_EQ(bens.value("end_mileage", Json()), Json(84300.5));
+        const Json attached = sentOnceTo(QStringLiteral("attach_end_of_use_readings"));
+        EXPECT_EQ(attached.value("p_usage_id", Json()), Json(bensUsage));
+        EXPECT_EQ(attached.value("p_end_fuel_level", Json()), Json("half"));
+        EXPECT_EQ(attached.value("p_end_adblue_level", Json()), Json("full"));
+        EXPECT_TRUE(sentTo(QStringLiteral("submit_walkaround")).isEmpty())
+            << "nothing attached is not saved as a readings-only check";
+        EXPECT_EQ(started.has_value(), c.starts);
+        if (started) {
+            const Json mine = usageRow(*started);
+            EXPECT_EQ(platform::json::stringAt(mine, "driver_id"), amy);
+            EXPECT_EQ(platform::json::stringAt(mine, "status"), QStringLiteral("active"));
+            EXPECT_EQ(platform::json::stringAt(mine, "shift_id"), checkstest::kAmysShift);
+            EXPECT_EQ(mine.value("start_mileage", Json()), Json(84300.5));
+        }
+    }
 }
 
 } // namespace
