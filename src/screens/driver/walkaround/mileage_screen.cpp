@@ -17,6 +17,7 @@
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
 #include "platform/time/clock.h"
+#include "screens/driver/walkaround/walkaround_step_drafts.h"
 #include "screens/driver/walkaround_cancel.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_page_frame.h"
@@ -234,14 +235,8 @@ void MileageScreen::applyAdBlueDefault()
 QCoro::Task<> MileageScreen::_loadVehicle()
 {
     QPointer<MileageScreen> self(this);
-    std::optional<Vehicle> vehicle;
-    try {
-        VehicleService vehicles;
-        vehicle = co_await vehicles.getVehicleById(m_params.vehicleId);
-    } catch (const std::exception &) {
-        // Without the vehicle AdBlue stays required and the unit reads as kilometres.
-        co_return;
-    }
+    // Without the vehicle AdBlue stays required and the unit reads as kilometres.
+    std::optional<Vehicle> vehicle = co_await WalkaroundStepDrafts::loadVehicle(m_params.vehicleId);
     if (!self || !vehicle)
         co_return;
     m_vehicle = std::move(vehicle);
@@ -252,15 +247,9 @@ QCoro::Task<> MileageScreen::_loadVehicle()
 QCoro::Task<> MileageScreen::_restoreThenPersist()
 {
     QPointer<MileageScreen> self(this);
-    std::optional<Json> stored;
-    try {
-        stored = co_await m_store.loadWalkaroundDraft();
-    } catch (const std::exception &) {
-        stored.reset();
-    }
+    const std::optional<WalkaroundDraft> draft = co_await WalkaroundStepDrafts::loadStored(m_store);
     if (!self)
         co_return;
-    const std::optional<WalkaroundDraft> draft = WalkaroundDraft::tryParse(stored);
     if (draft && draft->vehicleId == m_params.vehicleId
         && draft->resumeStep == WalkaroundResumeStep::mileage) {
         if (!draft->mileage.isEmpty()) {
@@ -279,7 +268,7 @@ QCoro::Task<> MileageScreen::_restoreThenPersist()
     persist();
 }
 
-Json MileageScreen::draftJson() const
+WalkaroundDraft MileageScreen::draft() const
 {
     WalkaroundDraft draft;
     draft.vehicleId = m_params.vehicleId;
@@ -292,7 +281,7 @@ Json MileageScreen::draftJson() const
         draft.fuelLevel = FuelLevelReadingX::name(*m_fuel);
     if (m_adBlue)
         draft.adblueLevel = AdBlueLevelReadingX::name(*m_adBlue);
-    return draft.toJson();
+    return draft;
 }
 
 void MileageScreen::persist()
@@ -300,14 +289,12 @@ void MileageScreen::persist()
     if (m_cleared)
         return;
     ++m_writesInFlight;
-    platform::runDetached(_persistDraft(draftJson(), true), QStringLiteral("mileage draft"));
+    platform::runDetached(_persistDraft(draft()), QStringLiteral("mileage draft"));
 }
 
-QCoro::Task<> MileageScreen::_persistDraft(Json draftValue, bool)
+QCoro::Task<> MileageScreen::_persistDraft(WalkaroundDraft draftValue)
 {
     QPointer<MileageScreen> self(this);
-    PendingOperationsStore store = m_store;
-    const QString vehicleId = m_params.vehicleId;
     struct Done
     {
         QPointer<MileageScreen> screen;
@@ -319,23 +306,8 @@ QCoro::Task<> MileageScreen::_persistDraft(Json draftValue, bool)
     } done{self};
     if (m_cleared)
         co_return;
-    const std::optional<Json> storedJson = co_await store.loadWalkaroundDraft();
-    if (self && self->m_cleared)
-        co_return;
-    const std::optional<WalkaroundDraft> stored = WalkaroundDraft::tryParse(storedJson);
-    const bool sameVehicle = stored && stored->vehicleId == vehicleId;
-    // A later step owns the draft once the walkaround has moved on.
-    if (sameVehicle
-        && (stored->resumeStep == WalkaroundResumeStep::tread
-            || stored->resumeStep == WalkaroundResumeStep::checklist))
-        co_return;
-    const platform::DateTime now = platform::Clock::nowUtc().toLocal();
-    const platform::DateTime start
-        = WalkaroundDraft::lockStartedAt(sameVehicle ? stored->startedAt : std::nullopt, now);
-    draftValue["startedAt"] = start.toLocal().toIso8601String().toStdString();
-    if (sameVehicle && stored->clientOperationId)
-        draftValue["clientOperationId"] = stored->clientOperationId->toStdString();
-    co_await store.saveWalkaroundDraft(std::move(draftValue));
+    auto stillWanted = [self] { return !self || !self->m_cleared; };
+    co_await WalkaroundStepDrafts::save(m_store, std::move(draftValue), stillWanted);
 }
 
 QCoro::Task<> MileageScreen::_liveCheck()

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "checks/pending_operations_store.h"
+#include "checks/walkaround_draft.h"
 #include "fleet/level_readings.h"
 #include "fleet/vehicle.h"
 #include "platform/async/generation.h"
@@ -69,11 +70,11 @@ private:
 
     QCoro::Task<> _loadVehicle();
     QCoro::Task<> _restoreThenPersist();
-    QCoro::Task<> _persistDraft(Json draft, bool sameVehicleOnly);
+    QCoro::Task<> _persistDraft(WalkaroundDraft draft);
     QCoro::Task<> _liveCheck();
     QCoro::Task<> _continue();
     QCoro::Task<> _cancel();
-    Json draftJson() const;
+    WalkaroundDraft draft() const;
 
     platform::Router &m_router;
     Params m_params;

@@ -15,6 +15,7 @@
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
 #include "platform/time/clock.h"
+#include "screens/driver/walkaround/walkaround_step_drafts.h"
 #include "screens/driver/walkaround_cancel.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_page_frame.h"
@@ -110,14 +111,8 @@ void WalkaroundTreadScreen::persist()
 QCoro::Task<> WalkaroundTreadScreen::_loadVehicle()
 {
     QPointer<WalkaroundTreadScreen> self(this);
-    std::optional<Vehicle> vehicle;
-    try {
-        VehicleService vehicles;
-        vehicle = co_await vehicles.getVehicleById(m_args.vehicleId);
-    } catch (const std::exception &) {
-        // The four base positions stay.
-        co_return;
-    }
+    // Without the vehicle the four base positions stay.
+    std::optional<Vehicle> vehicle = co_await WalkaroundStepDrafts::loadVehicle(m_args.vehicleId);
     if (!self || !vehicle)
         co_return;
     m_vehicle = std::move(vehicle);
@@ -127,15 +122,9 @@ QCoro::Task<> WalkaroundTreadScreen::_loadVehicle()
 QCoro::Task<> WalkaroundTreadScreen::_restoreThenSave()
 {
     QPointer<WalkaroundTreadScreen> self(this);
-    std::optional<Json> stored;
-    try {
-        stored = co_await m_store.loadWalkaroundDraft();
-    } catch (const std::exception &) {
-        stored.reset();
-    }
+    const std::optional<WalkaroundDraft> draft = co_await WalkaroundStepDrafts::loadStored(m_store);
     if (!self)
         co_return;
-    const std::optional<WalkaroundDraft> draft = WalkaroundDraft::tryParse(stored);
     if (draft && draft->vehicleId == m_args.vehicleId && !draft->tyreTreadDepths.isEmpty()) {
         m_readings = draft->tyreTreadDepths;
         refresh();
@@ -158,15 +147,6 @@ QCoro::Task<> WalkaroundTreadScreen::_saveDraft()
                 --screen->m_writesInFlight;
         }
     } done{self};
-    PendingOperationsStore store = m_store;
-    const std::optional<Json> storedJson = co_await store.loadWalkaroundDraft();
-    if (!self || m_leaving)
-        co_return;
-    const std::optional<WalkaroundDraft> stored = WalkaroundDraft::tryParse(storedJson);
-    const bool sameVehicle = stored && stored->vehicleId == m_args.vehicleId;
-    // A draft that has reached the checklist is never taken back here.
-    if (sameVehicle && stored->resumeStep == WalkaroundResumeStep::checklist)
-        co_return;
     WalkaroundDraft draft;
     draft.vehicleId = m_args.vehicleId;
     draft.registration = m_args.registration;
@@ -180,14 +160,8 @@ QCoro::Task<> WalkaroundTreadScreen::_saveDraft()
     draft.fuelLevel = m_args.fuelLevel;
     draft.adblueLevel = m_args.adblueLevel;
     draft.tyreTreadDepths = m_readings;
-    const platform::DateTime now = platform::Clock::nowUtc().toLocal();
-    draft.startedAt
-        = WalkaroundDraft::lockStartedAt(sameVehicle ? stored->startedAt : std::nullopt, now)
-              .toLocal()
-              .toIso8601String();
-    if (sameVehicle)
-        draft.clientOperationId = stored->clientOperationId;
-    co_await store.saveWalkaroundDraft(draft.toJson());
+    auto stillWanted = [self] { return self && !self->m_leaving; };
+    co_await WalkaroundStepDrafts::save(m_store, std::move(draft), stillWanted);
 }
 
 QCoro::Task<> WalkaroundTreadScreen::_continue()

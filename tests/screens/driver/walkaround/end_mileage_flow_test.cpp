@@ -221,19 +221,26 @@ TEST_F(EndMileageFlowTest, CancellingTheDialogEndsNothing)
 TEST_F(EndMileageFlowTest, EndOfUseAndClockOutFollowTheCompanysSettingAndTheKeepFlag)
 {
     enum class Call { endOfUse, clockOut, clockOutKeepingTheUse };
+    enum class Dialog { none, saved, cancelled };
     struct Case
     {
         const char *name;
         Call call;
         bool requireEndMileage;
-        bool asks;
+        Dialog dialog;
+        bool goesOn;
         const char *status;
     };
     const Case cases[] = {
-        {"end of use asks whatever the setting", Call::endOfUse, false, true, "completed"},
-        {"clock-out without end readings ends the use", Call::clockOut, false, false, "completed"},
-        {"clock-out with end readings asks", Call::clockOut, true, true, "completed"},
-        {"a kept use stays", Call::clockOutKeepingTheUse, true, false, "active"},
+        {"end of use asks whatever the setting", Call::endOfUse, false, Dialog::saved, true,
+         "completed"},
+        {"clock-out without end readings ends the use", Call::clockOut, false, Dialog::none, true,
+         "completed"},
+        {"clock-out with end readings asks", Call::clockOut, true, Dialog::saved, true,
+         "completed"},
+        {"backing out of it stops the clock-out", Call::clockOut, true, Dialog::cancelled, false,
+         "active"},
+        {"a kept use stays", Call::clockOutKeepingTheUse, true, Dialog::none, true, "active"},
     };
     const Json seeded = backend().snapshot();
     for (const Case &c : cases) {
@@ -248,39 +255,31 @@ TEST_F(EndMileageFlowTest, EndOfUseAndClockOutFollowTheCompanysSettingAndTheKeep
             : EndMileageFlow::completeOnClockOut(CheckService(), company, host.get(), askOverHost(),
                                                  c.call != Call::clockOut,
                                                  ShiftVehicleUsageService(), VehicleService());
-        if (c.asks) {
+        const bool asks = c.dialog != Dialog::none;
+        if (asks) {
             EndMileageDialog *dialog = openDialog();
             ASSERT_NE(dialog, nullptr);
             fill(dialog, QStringLiteral("84120.5"));
-            save(dialog);
+            if (c.dialog == Dialog::saved)
+                save(dialog);
+            else
+                QTest::mouseClick(
+                    dialog->findChild<QPushButton *>(QStringLiteral("endMileageCancelButton")),
+                    Qt::LeftButton);
         }
-        EXPECT_TRUE(awaitTask(std::move(done)));
+        EXPECT_EQ(awaitTask(std::move(done)), c.goesOn);
         const Json usage = usageRow(kUsage);
         EXPECT_EQ(platform::json::stringAt(usage, "status"), QString::fromLatin1(c.status));
         if (QLatin1String(c.status) == QLatin1String("completed")) {
-            EXPECT_EQ(usage.value("end_mileage", Json()), c.asks ? Json(84120.5) : Json())
+            EXPECT_EQ(usage.value("end_mileage", Json()), asks ? Json(84120.5) : Json())
                 << "without the dialog the use ends with no mileage";
         }
-        EXPECT_EQ(sentTo(QStringLiteral("attach_end_of_use_readings")).size(), c.asks ? 1 : 0);
+        EXPECT_EQ(sentTo(QStringLiteral("attach_end_of_use_readings")).size(),
+                  c.dialog == Dialog::saved ? 1 : 0);
         // The dialog is gone before the next case opens one.
         for (EndMileageDialog *old : host->findChildren<EndMileageDialog *>())
             delete old;
     }
-}
-
-TEST_F(EndMileageFlowTest, ClockOutWithEndReadingsStopsWhenTheDriverBacksOut)
-{
-    requireEndMileage(true);
-    const Company company = awaitTask(CompanyService().getCurrentCompany());
-    auto done
-        = EndMileageFlow::completeOnClockOut(CheckService(), company, host.get(), askOverHost(),
-                                             false, ShiftVehicleUsageService(), VehicleService());
-    EndMileageDialog *dialog = openDialog();
-    ASSERT_NE(dialog, nullptr);
-    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("endMileageCancelButton")),
-                      Qt::LeftButton);
-    EXPECT_FALSE(awaitTask(std::move(done)));
-    EXPECT_EQ(usageStatus(), QStringLiteral("active"));
 }
 
 // Ben left the van in use; Amy's check of it takes his use over.
