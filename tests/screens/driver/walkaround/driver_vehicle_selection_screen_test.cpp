@@ -1,5 +1,6 @@
 #include "screens/driver/walkaround/driver_vehicle_selection_screen.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +13,8 @@
 #include "app/app_routes.h"
 #include "app/ui/app_router.h"
 #include "checks/outstanding_defect_acknowledgement.h"
+#include "checks/pending_operations_store.h"
+#include "checks/walkaround_draft.h"
 #include "platform/routing/router.h"
 #include "platform/time/clock.h"
 #include "platform/ui/action_dialog.h"
@@ -343,6 +346,131 @@ TEST_F(VehicleSelectionTest, TheCardsFormAGridFrom720WideAndFollowEveryResize)
         EXPECT_TRUE(pumpUntil([&] { return columns() == c.columns; }))
             << columns() << " columns at " << screen()->width();
     }
+}
+
+TEST_F(VehicleSelectionTest, ViewDetailsLeavesForTheVehiclesHistoryAndTheVehicleMustBeTappedAgain)
+{
+    seedDefect("minor", "Wing mirror");
+    open();
+    tap("AB12 CDE");
+    auto *defects = dialog<DriverOutstandingDefectsDialog>();
+    ASSERT_NE(defects, nullptr);
+    QTest::mouseClick(defects->findChild<QPushButton *>("defectsViewDetailsButton"),
+                      Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] {
+        return router->currentLocation().startsWith(QStringLiteral("/driver/history/vehicle/")
+                                                    + kVan);
+    })) << router->currentLocation().toStdString();
+    EXPECT_EQ(router->current().match->queryText(QStringLiteral("registration")),
+              QStringLiteral("AB12 CDE"));
+    EXPECT_FALSE(OutstandingDefectAcknowledgement::instance().isAcknowledged(kVan))
+        << "looking is not acknowledging";
+
+    ASSERT_TRUE(router->pop());
+    ASSERT_TRUE(pumpUntil([&] { return screen() != nullptr && !screen()->isBusy(); }));
+    EXPECT_TRUE(router->currentLocation().startsWith("/driver/select-vehicle"));
+    EXPECT_EQ(screen()->findChildren<DriverOutstandingDefectsDialog *>().size(), 0)
+        << "nothing resumes by itself";
+    tap("AB12 CDE");
+    EXPECT_NE(dialog<DriverOutstandingDefectsDialog>(), nullptr);
+}
+
+struct CancelCase
+{
+    const char *name;
+    const char *button;
+    bool draftStored;
+};
+
+// Each case on a workplace of its own: the driver home a cancel leads to is a page of its own.
+class VehicleSelectionCancelTest : public VehicleSelectionTest,
+                                   public ::testing::WithParamInterface<CancelCase>
+{ };
+
+TEST_P(VehicleSelectionCancelTest, LeavesForHomeCancellingTheGivenUsage)
+{
+    const CancelCase &c = GetParam();
+    const QString usage = QStringLiteral("8a000000-0000-4000-8000-0000000000c1");
+    PendingOperationsStore store;
+    if (c.draftStored) {
+        WalkaroundDraft stored;
+        stored.vehicleId = kVan;
+        stored.registration = QStringLiteral("AB12 CDE");
+        stored.mileage = QStringLiteral("84210");
+        testsupport::awaitTask(store.saveWalkaroundDraft(stored.toJson()));
+    }
+    open(AppRoutes::selectVehicleFor(std::nullopt, usage, kVan));
+    backend().clearRequestLog();
+    QTest::mouseClick(screen()->findChild<QAbstractButton *>(QString::fromLatin1(c.button)),
+                      Qt::LeftButton);
+    if (c.draftStored) {
+        auto *question = dialog<ActionDialog>();
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(textOf(question, "dialogTitle"), QStringLiteral("Cancel plimsorra?"));
+        press(question, "Cancel plimsorra");
+    }
+    ASSERT_TRUE(pumpUntil([&] { return router->currentLocation() == QStringLiteral("/driver"); }))
+        << router->currentLocation().toStdString();
+    EXPECT_EQ(
+        sentOnceTo(QStringLiteral("cancel_incomplete_vehicle_usage")).value("p_usage_id", Json()),
+        Json(usage));
+    EXPECT_FALSE(testsupport::awaitTask(store.loadWalkaroundDraft()).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothCancelActions, VehicleSelectionCancelTest,
+    ::testing::Values(CancelCase{"AppBarWithNothingStored", "walkaroundCancelButton", false},
+                      CancelCase{"TextButtonWithNothingStored", "cancelPlimsorraButton", false},
+                      CancelCase{"AppBarOverAStoredDraft", "walkaroundCancelButton", true},
+                      CancelCase{"TextButtonOverAStoredDraft", "cancelPlimsorraButton", true}),
+    [](const ::testing::TestParamInfo<CancelCase> &info) { return std::string(info.param.name); });
+
+TEST_F(VehicleSelectionTest, WhileASelectionRunsCardsAndBothCancelActionsIgnoreRealTaps)
+{
+    open();
+    tap("RS12 TRC");
+    auto *question = dialog<ActionDialog>();
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(screen()->isBusy());
+    auto *overlay = screen()->findChild<QWidget *>(QStringLiteral("selectionBusyOverlay"));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->geometry(), screen()->rect()) << "the overlay covers the list";
+    backend().clearRequestLog();
+    tap("AB12 CDE");
+    QTest::mouseClick(screen()->findChild<QAbstractButton *>("walkaroundCancelButton"),
+                      Qt::LeftButton);
+    QTest::mouseClick(screen()->findChild<QAbstractButton *>("cancelPlimsorraButton"),
+                      Qt::LeftButton);
+    QTest::qWait(0);
+    EXPECT_EQ(screen()->findChildren<ActionDialog *>().size(), 1) << "no second question";
+    EXPECT_EQ(requestsTo(QStringLiteral("defects")), 0) << "no second selection started";
+    EXPECT_EQ(requestsTo(QStringLiteral("cancel_incomplete_vehicle_usage")), 0);
+    press(question, "Cancel");
+    ASSERT_TRUE(pumpUntil([&] { return !screen()->isBusy(); }));
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_TRUE(router->currentLocation().startsWith("/driver/select-vehicle"));
+}
+
+TEST_F(VehicleSelectionTest, AListThatCannotBeLoadedSaysSo)
+{
+    // The session lost: the workplace's vehicles cannot be read.
+    session.user.reset();
+    session.membership.reset();
+    router = std::make_unique<platform::Router>(appRouteTable());
+    view = std::make_unique<platform::ui::RouterView>(*router);
+    view->resize(420, 900);
+    router->go(AppRoutes::selectVehicleFor());
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(pumpUntil([&] {
+        return screen() != nullptr
+            && screen()->loadState() == DriverVehicleSelectionScreen::LoadState::failed;
+    }));
+    EXPECT_EQ(textOf(screen(), "vehicleListMessageLabel"),
+              QStringLiteral("Unable to load vehicles."));
+    EXPECT_TRUE(
+        screen()->findChildren<QPushButton *>(QStringLiteral("vehicleCardButton")).isEmpty());
 }
 
 } // namespace
