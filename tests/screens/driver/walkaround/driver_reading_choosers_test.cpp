@@ -180,6 +180,33 @@ TEST_F(ReadingChoosersTest, TheSaveButtonReadsSavingAndTakesNoTapWhileTheSaveRun
     }
 }
 
+TEST_F(ReadingChoosersTest, LeavingAFormByBackNeitherReloadsTheChooserNorSaysAnything)
+{
+    for (const ChooserCase &c : kChoosers) {
+        SCOPED_TRACE(c.name);
+        open(c.location);
+        QAbstractButton *card = nullptr;
+        for (QAbstractButton *button : chooser()->findChildren<QAbstractButton *>()) {
+            if (button->property("registration") == QStringLiteral("AB12 CDE"))
+                card = button;
+        }
+        ASSERT_NE(card, nullptr);
+        QTest::mouseClick(card, Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] {
+            return form() != nullptr && form()->enabledState() == DriverReadingForm::Enabled::on;
+        }));
+        QTest::mouseClick(
+            form()->findChild<QAbstractButton *>(QStringLiteral("driverHubLeadingAction")),
+            Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return chooser() != nullptr; }));
+        backend().clearRequestLog();
+        QTest::qWait(0);
+        EXPECT_FALSE(chooser()->isLoading());
+        EXPECT_EQ(requestsTo(QStringLiteral("vehicles")), 0);
+        EXPECT_EQ(view->window()->findChild<QFrame *>(QStringLiteral("snackBar")), nullptr);
+    }
+}
+
 } // namespace
 
 } // namespace driver_reading_choosers_test
