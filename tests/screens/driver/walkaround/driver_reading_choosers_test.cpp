@@ -211,6 +211,57 @@ TEST_F(ReadingChoosersTest, LeavingAFormByBackNeitherReloadsTheChooserNorSaysAny
     }
 }
 
+TEST_F(ReadingChoosersTest, WithTheChecksSwitchedOffChooserAndFormSaySo)
+{
+    Json snapshot = backend().snapshot();
+    for (Json &row : snapshot["tables"]["companies"]) {
+        row["enable_driver_fuel_checks"] = false;
+        row["enable_tyre_tread_depth_checks"] = false;
+    }
+    backend().restore(snapshot);
+    struct Case
+    {
+        const char *name;
+        QString chooser;
+        QString form;
+        const char *messageLabel;
+        QString chooserMessage;
+        QString formMessage;
+    };
+    const Case cases[] = {
+        {"fuel", AppRoutes::driverPortReadings,
+         AppRoutes::recordReadingsFor(checkstest::kVan, QStringLiteral("AB12 CDE"), std::nullopt),
+         "fuelMessageLabel", QStringLiteral("Ask your office to enable fuel checks in Settings."),
+         QStringLiteral("Fuel checks are turned off. Ask your office to enable them in Settings.")},
+        {"tread", AppRoutes::driverPortTread,
+         AppRoutes::recordTreadFor(checkstest::kVan, QStringLiteral("AB12 CDE"), std::nullopt),
+         "treadMessageLabel",
+         QStringLiteral("Ask your office to enable tyre tread depth checks in Settings."),
+         QStringLiteral("Tyre tread depth checks are turned off. Ask your office to enable them in "
+                        "Settings.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.chooser);
+        auto *label = chooser()->findChild<QLabel *>(QString::fromLatin1(c.messageLabel));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), c.chooserMessage);
+        EXPECT_TRUE(chooser()->shownRegistrations().isEmpty());
+        router->push(c.form);
+        ASSERT_TRUE(pumpUntil([&] {
+            return form() != nullptr && form()->enabledState() == DriverReadingForm::Enabled::off;
+        }));
+        label = form()->findChild<QLabel *>(QString::fromLatin1(c.messageLabel));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), c.formMessage);
+        EXPECT_FALSE(
+            form()->findChild<QLineEdit *>(QStringLiteral("mileageEdit"))->isVisibleTo(form()))
+            << "no form to fill";
+        EXPECT_FALSE(form()->findChild<DriverPremiumCtaButton *>()->isVisibleTo(form()));
+        EXPECT_TRUE(stateMessages().isEmpty()) << "not loading any more";
+    }
+}
+
 } // namespace
 
 } // namespace driver_reading_choosers_test
