@@ -120,6 +120,9 @@ struct FormCase
     QString location;
     const char *saveButton;
     std::function<void(DriverReadingForm *)> fill;
+    // The company's switch for these checks, and what a save says once it is off.
+    const char *flag;
+    QString refusalShown;
 };
 
 void touchLevel(FluidLevelBarSelector *selector, double share)
@@ -129,10 +132,10 @@ void touchLevel(FluidLevelBarSelector *selector, double share)
                       QPoint(int(14 + share * (bar->width() - 28)), bar->height() / 2));
 }
 
-TEST_F(ReadingChoosersTest, TheSaveButtonReadsSavingAndTakesNoTapWhileTheSaveRuns)
+QList<FormCase> readingFormCases()
 {
     const QString van = checkstest::kVan;
-    const FormCase cases[] = {
+    return {
         {"fuel", AppRoutes::driverPortReadings,
          AppRoutes::recordReadingsFor(van, QStringLiteral("AB12 CDE"), 84210.0),
          "saveReadingsButton",
@@ -142,15 +145,22 @@ TEST_F(ReadingChoosersTest, TheSaveButtonReadsSavingAndTakesNoTapWhileTheSaveRun
              touchLevel(
                  page->findChild<AdBlueLevelBarSelector *>(QStringLiteral("adBlueLevelSelector")),
                  1.0);
-         }},
+         },
+         "enable_driver_fuel_checks", QStringLiteral("Driver fuel checks are not enabled")},
         {"tread", AppRoutes::driverPortTread,
          AppRoutes::recordTreadFor(van, QStringLiteral("AB12 CDE"), 84210.0), "saveTreadButton",
          [](DriverReadingForm *page) {
              for (TyreTreadDepthRow *row : page->findChild<TyreTreadDepthCard *>()->rows())
                  QTest::keyClicks(row->field(), "5");
-         }},
+         },
+         "enable_tyre_tread_depth_checks",
+         QStringLiteral("Tyre tread depth checks are not enabled")},
     };
-    for (const FormCase &c : cases) {
+}
+
+TEST_F(ReadingChoosersTest, TheSaveButtonReadsSavingAndTakesNoTapWhileTheSaveRuns)
+{
+    for (const FormCase &c : readingFormCases()) {
         SCOPED_TRACE(c.name);
         open(c.chooser);
         router->push(c.location);
@@ -259,6 +269,39 @@ TEST_F(ReadingChoosersTest, WithTheChecksSwitchedOffChooserAndFormSaySo)
             << "no form to fill";
         EXPECT_FALSE(form()->findChild<DriverPremiumCtaButton *>()->isVisibleTo(form()));
         EXPECT_TRUE(stateMessages().isEmpty()) << "not loading any more";
+    }
+}
+
+TEST_F(ReadingChoosersTest, ASaveRefusedAfterTheChecksWereSwitchedOffSaysWhyAndKeepsTheEntries)
+{
+    for (const FormCase &c : readingFormCases()) {
+        SCOPED_TRACE(c.name);
+        open(c.chooser);
+        router->push(c.location);
+        ASSERT_TRUE(pumpUntil([&] {
+            return form() != nullptr && form()->enabledState() == DriverReadingForm::Enabled::on
+                && form()->vehicleLoaded();
+        }));
+        c.fill(form());
+        // The office switches the checks off while the driver fills the form in.
+        Json snapshot = backend().snapshot();
+        for (Json &row : snapshot["tables"]["companies"])
+            row[c.flag] = false;
+        backend().restore(snapshot);
+        backend().clearRequestLog();
+        auto *save = form()->findChild<DriverPremiumCtaButton *>(QString::fromLatin1(c.saveButton));
+        QTest::mouseClick(save, Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return !form()->isSaving(); }));
+        EXPECT_EQ(requestsTo(QStringLiteral("submit_walkaround")), 0);
+        auto *bar = view->window()->findChild<QFrame *>(QStringLiteral("snackBar"));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->findChild<QLabel *>()->text(), c.refusalShown);
+        EXPECT_EQ(form()->findChild<QLineEdit *>(QStringLiteral("mileageEdit"))->text(),
+                  QStringLiteral("84210.0"));
+        EXPECT_TRUE(save->isEnabled()) << "the driver may try again";
+        EXPECT_EQ(save->text(),
+                  c.name == std::string("fuel") ? QStringLiteral("Save readings")
+                                                : QStringLiteral("Save tread depths"));
     }
 }
 
