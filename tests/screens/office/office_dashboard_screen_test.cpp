@@ -1,6 +1,7 @@
 #include "screens/office/dashboard/office_dashboard_screen.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <chrono>
@@ -431,25 +432,53 @@ public:
         return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
     }
 
-    void start()
-    {
-        startedMs = uiThreadMs();
-        started = true;
-    }
+    // Watches the whole application, so every dashboard is armed as it is made, before its
+    // first load can finish, whatever the order in which the test would find it. The shell may
+    // make a page more than once while it settles; the first record shown on any counts.
+    void watch() { qApp->installEventFilter(this); }
+    ~FirstPaint() override { qApp->removeEventFilter(this); }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !painted) {
+        if (auto *made = qobject_cast<OfficeDashboardScreen *>(watched)) {
+            // The first event a page gets once its own constructor runs (its first child being
+            // added) comes before any load, which waits on the backend.
+            if (!armed.contains(made)) {
+                armed.append(made);
+                arm(made);
+            }
+        } else if (started && !painted && watched == board && event->type() == QEvent::Paint) {
             painted = true;
             elapsedMs = uiThreadMs() - startedMs;
         }
         return QObject::eventFilter(watched, event);
     }
 
+    QPointer<OfficeDashboardScreen> screen;
     bool started = false;
     qint64 startedMs = 0;
     bool painted = false;
     qint64 elapsedMs = -1;
+
+private:
+    void arm(OfficeDashboardScreen *made)
+    {
+        QPointer<OfficeDashboardScreen> page(made);
+        // The clock starts when the first record is laid out; the paint is that board's own.
+        QObject::connect(made, &OfficeDashboardScreen::recordShown, this, [this, page] {
+            if (started || !page)
+                return;
+            board = page->findChild<QWidget *>(QStringLiteral("officeDashboardDesktopContent"));
+            if (!board)
+                return;
+            screen = page;
+            startedMs = uiThreadMs();
+            started = true;
+        });
+    }
+
+    QList<QObject *> armed;
+    QPointer<QWidget> board;
 };
 
 class OfficeDashboardDemoTest : public testsupport::AppFlowFixture
@@ -475,27 +504,13 @@ TEST_F(OfficeDashboardDemoTest, TheDemoBoardIsFirstPaintedWithin300MsOfItsRecord
     startApp();
     ASSERT_EQ(location(), QStringLiteral("/login"));
     FirstPaint paint;
-    bool armed = false;
+    paint.watch();
     type(QStringLiteral("login_identifier_field"), signIns.office.email);
     type(QStringLiteral("loginPasswordField"), signIns.office.password);
     click(find<QPushButton>(QStringLiteral("login_primary_button")));
-    OfficeDashboardScreen *screen = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-        screen = app->findChild<OfficeDashboardScreen *>();
-        if (screen != nullptr && !armed) {
-            armed = true;
-            // The clock starts when the record is laid out, the paint is the board's own.
-            QObject::connect(screen, &OfficeDashboardScreen::recordShown, screen, [&, screen] {
-                if (paint.painted || paint.started)
-                    return;
-                paint.start();
-                if (auto *board
-                    = screen->findChild<QWidget *>(QStringLiteral("officeDashboardDesktopContent")))
-                    board->installEventFilter(&paint);
-            });
-        }
-        return paint.painted;
-    }));
+    ASSERT_TRUE(pumpUntil([&] { return paint.painted; }));
+    OfficeDashboardScreen *screen = paint.screen;
+    ASSERT_NE(screen, nullptr);
     EXPECT_LE(paint.elapsedMs, 300);
 
     ASSERT_TRUE(pumpUntil([&] { return !screen->refresher().isSoftRefreshRunning(); }));
