@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -64,8 +65,9 @@ OfficeDashboardScreen::OfficeDashboardScreen(Options options, QWidget *parent)
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     OfficeScaffold::Options scaffold;
     scaffold.children = {m_body};
-    // The desktop build always fills; a phone-width page scrolls as one column instead.
-    scaffold.fillHeight = !OfficeDashboardLayout::isPhoneLayout(width());
+    // The body always takes the page: the phone form scrolls inside the compact content itself,
+    // and a second scroll area around it would let it grow instead of scroll.
+    scaffold.fillHeight = true;
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new OfficeScaffold(std::move(scaffold)));
@@ -74,6 +76,9 @@ OfficeDashboardScreen::OfficeDashboardScreen(Options options, QWidget *parent)
                                QStringLiteral("Loading overview…"), true));
     connect(&AppSession::instance(), &AppSession::changed, this,
             &OfficeDashboardScreen::onSessionChanged);
+    auto *reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    reload->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(reload, &QShortcut::activated, this, &OfficeDashboardScreen::refreshDashboard);
     platform::runDetached(firstLoad(), QStringLiteral("office dashboard load"));
 }
 
@@ -230,20 +235,27 @@ bool OfficeDashboardScreen::usesDesktopLayout(int width) const
     return OfficeDashboardLayout::useDesktopChrome(width);
 }
 
+bool OfficeDashboardScreen::fillsPage(int width) const
+{
+    return !OfficeDashboardLayout::isPhoneLayout(width);
+}
+
 void OfficeDashboardScreen::render()
 {
+    m_renderedDesktop = usesDesktopLayout(width());
+    m_compact = nullptr;
     if (m_shown) {
-        m_renderedDesktop = usesDesktopLayout(width());
         QPointer<OfficeDashboardScreen> self(this);
         const auto refresh = [self] {
             if (self)
                 self->refreshDashboard();
         };
-        if (m_renderedDesktop)
+        if (m_renderedDesktop) {
             setBody(new OfficeDashboardDesktopContent(m_shown, refresh));
-        else
-            setBody(new OfficeDashboardCompactContent(
-                m_shown, refresh, !OfficeDashboardLayout::isPhoneLayout(width())));
+        } else {
+            m_compact = new OfficeDashboardCompactContent(m_shown, refresh, fillsPage(width()));
+            setBody(m_compact);
+        }
         Q_EMIT recordShown();
         return;
     }
@@ -256,7 +268,7 @@ void OfficeDashboardScreen::render()
                                     QStringLiteral("Unable to load the overview."));
     card->setObjectName(QStringLiteral("overviewErrorCard"));
     layout->addWidget(card);
-    if (!usesDesktopLayout(width())) {
+    if (!m_renderedDesktop) {
         auto *retry = new QPushButton(
             MaterialIcons::icon(QStringLiteral("refresh"), 18, OfficePalette::brandBlue),
             QStringLiteral("Try again"));
@@ -274,7 +286,10 @@ void OfficeDashboardScreen::setBody(QWidget *content)
     QLayout *layout = m_body->layout();
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *old = item->widget()) {
+            // Out of the page at once, so nothing finds the old content while it waits to be
+            // deleted (a click handler of it may still be on the stack).
             old->hide();
+            old->setParent(nullptr);
             old->deleteLater();
         }
         delete item;
@@ -285,7 +300,12 @@ void OfficeDashboardScreen::setBody(QWidget *content)
 void OfficeDashboardScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // A layout change re-lays the record already loaded; a resize never reloads.
-    if (m_shown && usesDesktopLayout(event->size().width()) != m_renderedDesktop)
+    // A layout change re-lays what is shown; a resize never reloads.
+    const int width = event->size().width();
+    if (!m_shown && !m_failed)
+        return;
+    if (usesDesktopLayout(width) != m_renderedDesktop)
         render();
+    else if (m_compact)
+        m_compact->setFill(fillsPage(width));
 }

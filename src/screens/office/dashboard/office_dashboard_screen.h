@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <qcoro/qcorotask.h>
@@ -14,10 +15,12 @@ class CompanyService;
 class DefectService;
 class DepotService;
 class MaintenanceService;
+class OfficeDashboardCompactContent;
 class VehicleService;
 
-// The office home page ("/office"): one day record, shown on the desktop board, kept fresh from
-// the workplace's attendance and alert changes without a spinner.
+// The office home page ("/office"): one day record, shown on the desktop board (or the compact
+// content below the desktop chrome's width), kept fresh from the workplace's attendance and
+// alert changes without a spinner. F5 reloads it as the refresh buttons do.
 class OfficeDashboardScreen final : public QWidget
 {
     Q_OBJECT
@@ -65,6 +68,8 @@ private:
     void render();
     void setBody(QWidget *content);
     bool usesDesktopLayout(int width) const;
+    // The compact content's fill flag: anything wider than a phone.
+    bool fillsPage(int width) const;
 
     std::unique_ptr<CheckService> m_checkService;
     std::unique_ptr<VehicleService> m_vehicleService;
@@ -77,6 +82,7 @@ private:
 
     std::unique_ptr<DebouncedRealtimeRefresher> m_refresher;
     QWidget *m_body = nullptr;
+    QPointer<OfficeDashboardCompactContent> m_compact;
     OfficeDashboardDataPtr m_shown;
     bool m_failed = false;
     bool m_renderedDesktop = true;
