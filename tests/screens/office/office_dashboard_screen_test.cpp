@@ -2,11 +2,14 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QPromise>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <chrono>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <qcoro/qcorofuture.h>
 
 #include "app/app_session.h"
 #include "app/target_platform.h"
@@ -14,6 +17,8 @@
 #include "backend/realtime_subscription.h"
 #include "localbackend/demo_dashboard_seed.h"
 #include "localbackend/demo_seed.h"
+#include "platform/async/detached.h"
+#include "platform/errors/errors.h"
 #include "screens/app_flow_fixture.h"
 #include "screens/office/dashboard/office_dashboard_compact_content.h"
 #include "screens/office/office_app_shell.h"
@@ -413,6 +418,281 @@ TEST(OfficeDashboardKpiStripLayout, ThreeItemsAreARowAt360AndAGridAt300)
     OfficeDashboardKpiStrip none(std::make_shared<const OfficeDashboardData>(fields));
     EXPECT_EQ(none.itemCount(), 0);
     EXPECT_EQ(none.sizeHint().height(), 0) << "with every item off the strip takes no space";
+}
+
+// Runs the case as the phone build would lay it out, and gives the build's own back after.
+class PhoneLayoutForTest
+{
+public:
+    PhoneLayoutForTest() { setBuildTargetPlatformForTests(TargetPlatform::phone); }
+    ~PhoneLayoutForTest() { setBuildTargetPlatformForTests(std::nullopt); }
+    PhoneLayoutForTest(const PhoneLayoutForTest &) = delete;
+    PhoneLayoutForTest &operator=(const PhoneLayoutForTest &) = delete;
+};
+
+using HeldPromises = QList<std::shared_ptr<QPromise<OfficeDashboardDataPtr>>>;
+
+QCoro::Task<OfficeDashboardDataPtr> heldDashboardLoad(std::shared_ptr<HeldPromises> held)
+{
+    auto promise = std::make_shared<QPromise<OfficeDashboardDataPtr>>();
+    promise->start();
+    held->append(promise);
+    QFuture<OfficeDashboardDataPtr> future = promise->future();
+    OfficeDashboardDataPtr data = co_await future;
+    co_return data;
+}
+
+// Dashboard loads that end when the test says, in the order it says.
+class HeldLoads
+{
+public:
+    std::function<QCoro::Task<OfficeDashboardDataPtr>()> loader() const
+    {
+        return [held = m_held] { return heldDashboardLoad(held); };
+    }
+    int started() const { return int(m_held->size()); }
+    void finish(int index, OfficeDashboardDataPtr data)
+    {
+        QPromise<OfficeDashboardDataPtr> &promise = *m_held->at(index);
+        promise.addResult(std::move(data));
+        promise.finish();
+    }
+    void fail(int index)
+    {
+        QPromise<OfficeDashboardDataPtr> &promise = *m_held->at(index);
+        promise.setException(std::make_exception_ptr(
+            platform::StateError(QStringLiteral("The backend is unreachable."))));
+        promise.finish();
+    }
+
+private:
+    std::shared_ptr<HeldPromises> m_held = std::make_shared<HeldPromises>();
+};
+
+OfficeDashboardDataPtr heldRecord(const char *companyName)
+{
+    OfficeDashboardData::Fields fields;
+    fields.company.id = QStringLiteral("company-1");
+    fields.company.name = QString::fromLatin1(companyName);
+    fields.now = platform::DateTime::utc(2026, 1, 12, 10);
+    return std::make_shared<const OfficeDashboardData>(std::move(fields));
+}
+
+struct HeldScreen
+{
+    HeldLoads loads;
+    std::shared_ptr<FeedRecord> feed = std::make_shared<FeedRecord>();
+    std::unique_ptr<OfficeDashboardScreen> screen;
+
+    void make(int width)
+    {
+        OfficeDashboardScreen::Options options;
+        options.gateways = [feed = feed] { return std::make_unique<RecordedGateway>(feed); };
+        options.load = loads.loader();
+        screen = std::make_unique<OfficeDashboardScreen>(std::move(options), nullptr);
+        screen->resize(width, 800);
+        screen->show();
+    }
+};
+
+TEST(OfficeDashboardScreenLoads, AnOlderLoadFinishingLastNeverReplacesANewerRecord)
+{
+    enum class Kind { explicitRefresh, softRefresh };
+    const struct
+    {
+        const char *name;
+        Kind older;
+        Kind newer;
+    } cases[] = {
+        {"an explicit refresh overtaken by a soft one", Kind::explicitRefresh, Kind::softRefresh},
+        {"a soft refresh overtaken by an explicit one", Kind::softRefresh, Kind::explicitRefresh},
+        {"two explicit refreshes", Kind::explicitRefresh, Kind::explicitRefresh},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldScreen held;
+        held.make(1200);
+        ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 1; }));
+        const OfficeDashboardDataPtr first = heldRecord("First");
+        held.loads.finish(0, first);
+        ASSERT_TRUE(pumpUntil([&] { return held.screen->shownData() == first; }));
+
+        const auto start = [&](Kind kind) {
+            if (kind == Kind::explicitRefresh)
+                held.screen->refreshDashboard();
+            else
+                platform::runDetached(held.screen->refresher().softRefresh(),
+                                      QStringLiteral("test soft refresh"));
+        };
+        start(c.older);
+        ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 2; }));
+        start(c.newer);
+        ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 3; }));
+
+        const OfficeDashboardDataPtr newer = heldRecord("Newer");
+        held.loads.finish(2, newer);
+        ASSERT_TRUE(pumpUntil([&] { return held.screen->shownData() == newer; }));
+        const OfficeDashboardDataPtr older = heldRecord("Older");
+        held.loads.finish(1, older);
+        testsupport::drainEvents();
+        EXPECT_EQ(held.screen->shownData(), newer);
+        EXPECT_FALSE(held.screen->refresher().isSoftRefreshRunning());
+    }
+}
+
+TEST(OfficeDashboardScreenLoads, F5ReloadsInTheBackgroundAndKeepsTheRecordUntilTheNewOneIsIn)
+{
+    HeldScreen held;
+    held.make(1200);
+    held.screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(held.screen.get()));
+    ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 1; }));
+    const OfficeDashboardDataPtr first = heldRecord("First");
+    held.loads.finish(0, first);
+    ASSERT_TRUE(pumpUntil([&] { return held.screen->shownData() == first; }));
+
+    QTest::keyClick(held.screen.get(), Qt::Key_F5);
+    ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 2; }));
+    EXPECT_EQ(held.screen->shownData(), first);
+    EXPECT_NE(held.screen->findChild<QWidget *>(QStringLiteral("officeDashboardDesktopContent")),
+              nullptr);
+    const OfficeDashboardDataPtr second = heldRecord("Second");
+    held.loads.finish(1, second);
+    ASSERT_TRUE(pumpUntil([&] { return held.screen->shownData() == second; }));
+}
+
+TEST(OfficeDashboardScreenLoads, CompactTryAgainShowsTheRecordWithoutStartingTheFeed)
+{
+    PhoneLayoutForTest phone;
+    HeldScreen held;
+    held.make(700);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(held.screen.get()));
+    ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 1; }));
+    held.loads.fail(0);
+    QPushButton *retry = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        retry = held.screen->findChild<QPushButton *>(QStringLiteral("tryAgainButton"));
+        return retry != nullptr;
+    }));
+    QStringList messages;
+    ASSERT_TRUE(pumpUntil([&] {
+        messages.clear();
+        for (const AsyncStateCard *card : held.screen->findChildren<AsyncStateCard *>()) {
+            if (card->isVisible())
+                messages.append(card->message());
+        }
+        return retry->isVisible();
+    }));
+    EXPECT_EQ(messages, QStringList({"Unable to load the overview."}));
+
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 2; }));
+    const OfficeDashboardDataPtr data = heldRecord("Retried");
+    held.loads.finish(1, data);
+    ASSERT_TRUE(pumpUntil([&] { return held.screen->shownData() == data; }));
+    testsupport::drainEvents();
+    EXPECT_NE(held.screen->findChild<OfficeDashboardCompactContent *>(), nullptr);
+    EXPECT_EQ(held.screen->findChild<QWidget *>(QStringLiteral("tryAgainButton")), nullptr);
+    EXPECT_TRUE(held.feed->events.isEmpty()) << held.feed->events.join(u',').toStdString();
+    EXPECT_FALSE(held.screen->refresher().isFollowing());
+}
+
+TEST_F(OfficeDashboardScreenTest,
+       AResizeAcrossThePhoneWidthReLaysTheRecordAndOnlyANewRecordReloadsTheSnapshot)
+{
+    seedDay();
+    setSections(Json{{"due_soon", true}});
+    ASSERT_NE(signInToDashboard(), nullptr);
+    PhoneLayoutForTest phone;
+    auto feed = std::make_shared<FeedRecord>();
+    OfficeDashboardScreen::Options options;
+    options.gateways = [feed] { return std::make_unique<RecordedGateway>(feed); };
+    // Inside a page area of the window, as in the shell: a window of its own would be held at
+    // the minimum width of the form it shows.
+    QWidget window;
+    window.resize(1200, 800);
+    auto screen = std::make_unique<OfficeDashboardScreen>(std::move(options), &window);
+    screen->setGeometry(0, 0, 700, 800);
+    window.show();
+    OfficeDashboardCompactContent *content = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        content = screen->findChild<OfficeDashboardCompactContent *>();
+        return content != nullptr && content->snapshotCard() != nullptr
+            && content->snapshotCard()->snapshot().has_value();
+    }));
+    const QPointer<OfficeDashboardCompactContent> shownContent(content);
+    const QPointer<OfficeDashboardOperationsSnapshotCard> card(content->snapshotCard());
+    const auto summaries
+        = [&] { return sentTo(QStringLiteral("get_maintenance_dashboard_summary")).size(); };
+    const qsizetype loaded = summaries();
+
+    const struct
+    {
+        int width;
+        bool fills;
+    } widths[] = {{500, false}, {650, true}, {360, false}, {899, true}};
+    for (const auto &step : widths) {
+        SCOPED_TRACE(step.width);
+        screen->resize(step.width, 800);
+        ASSERT_TRUE(pumpUntil([&] { return screen->width() == step.width; }));
+        testsupport::drainEvents();
+        ASSERT_EQ(screen->findChild<OfficeDashboardCompactContent *>(), shownContent.data());
+        EXPECT_EQ(shownContent->fills(), step.fills);
+        EXPECT_EQ(shownContent->findChild<QScrollArea *>(QStringLiteral("dashboardScroll"))
+                      != nullptr,
+                  !step.fills);
+        EXPECT_EQ(shownContent->snapshotCard(), card.data()) << "the same card moves across";
+        EXPECT_EQ(card->fills(), step.fills);
+        EXPECT_EQ(summaries(), loaded) << "a resize never reloads the figures";
+    }
+
+    screen->resize(1000, 800);
+    ASSERT_TRUE(pumpUntil([&] {
+        return screen->findChild<QWidget *>(QStringLiteral("officeDashboardDesktopContent"))
+            != nullptr;
+    }));
+    EXPECT_EQ(screen->findChild<OfficeDashboardCompactContent *>(), nullptr);
+    screen->resize(700, 800);
+    ASSERT_TRUE(pumpUntil([&] { return screen->findChild<OfficeDashboardCompactContent *>(); }));
+    EXPECT_EQ(screen->findChild<OfficeDashboardCompactContent *>(), shownContent.data())
+        << "back from the desktop board, the same record's content returns";
+    EXPECT_EQ(summaries(), loaded);
+
+    // A new record is a new card, which loads its own figures again.
+    const OfficeDashboardDataPtr before = screen->shownData();
+    const qsizetype beforeRefresh = summaries();
+    screen->refreshDashboard();
+    ASSERT_TRUE(pumpUntil([&] {
+        auto *now = screen->findChild<OfficeDashboardCompactContent *>();
+        return screen->shownData() != before && now != nullptr && now->snapshotCard() != nullptr
+            && now->snapshotCard()->snapshot().has_value();
+    }));
+    EXPECT_EQ(summaries(), beforeRefresh + 1);
+    testsupport::drainEvents();
+}
+
+TEST_F(OfficeDashboardScreenTest, AFailingMaintenanceSummaryOnlyZeroesTheVehiclesOffRoad)
+{
+    seedDay();
+    seed(QStringLiteral("vehicles"),
+         Json{{"company_id", company},
+              {"registration", "OFF 1"},
+              {"operational_status", "outOfService"}});
+    ASSERT_NE(signInToDashboard(), nullptr);
+    const auto snapshotNow = [] {
+        auto card = std::make_unique<OfficeDashboardOperationsSnapshotCard>(false);
+        EXPECT_TRUE(pumpUntil([&] { return card->snapshot().has_value(); }));
+        return card->snapshot().value_or(OfficeDashboardOperationsSnapshotCard::Snapshot{});
+    };
+    const OfficeDashboardOperationsSnapshotCard::Snapshot answered = snapshotNow();
+    EXPECT_EQ(answered.vehiclesOffRoad, 1);
+    EXPECT_EQ(answered.driversWorking, 3 + (laterShift ? 1 : 0));
+
+    refuse(QStringLiteral("get_maintenance_dashboard_summary"),
+           QStringLiteral("canceling statement due to statement timeout"), QStringLiteral("57014"));
+    OfficeDashboardOperationsSnapshotCard::Snapshot expected = answered;
+    expected.vehiclesOffRoad = 0;
+    EXPECT_EQ(snapshotNow(), expected);
 }
 
 } // namespace office_dashboard_screen_test

@@ -70,6 +70,7 @@ public:
 
     // The fill form (panels side by side, each scrolling inside) or the scroll form (one
     // column, the page scrolls).
+    const OfficeDashboardDataPtr &data() const { return m_data; }
     bool fills() const { return m_fill; }
     // Lays the same record out in the other form, as a resize across the phone width asks. The
     // snapshot card moves across rather than being made again, so a resize never reloads it.

@@ -48,6 +48,7 @@ OfficeDashboardScreen::OfficeDashboardScreen(QWidget *parent)
 
 OfficeDashboardScreen::OfficeDashboardScreen(Options options, QWidget *parent)
     : QWidget(parent)
+    , m_load(std::move(options.load))
 {
     setObjectName(QStringLiteral("officeDashboardScreen"));
     QPointer<OfficeDashboardScreen> self(this);
@@ -76,8 +77,10 @@ OfficeDashboardScreen::OfficeDashboardScreen(Options options, QWidget *parent)
                                QStringLiteral("Loading overview…"), true));
     connect(&AppSession::instance(), &AppSession::changed, this,
             &OfficeDashboardScreen::onSessionChanged);
+    // Window-wide while the page is shown: after sign-in the focus is often in the shell's
+    // navigation, not in the page, and a hidden page's shortcut is off.
     auto *reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reload->setContext(Qt::WidgetWithChildrenShortcut);
+    reload->setContext(Qt::WindowShortcut);
     connect(reload, &QShortcut::activated, this, &OfficeDashboardScreen::refreshDashboard);
     platform::runDetached(firstLoad(), QStringLiteral("office dashboard load"));
 }
@@ -103,6 +106,18 @@ QCoro::Task<QList<VehicleMaintenanceItem>> OfficeDashboardScreen::loadMaintenanc
 }
 
 QCoro::Task<OfficeDashboardDataPtr> OfficeDashboardScreen::load()
+{
+    if (!m_load) {
+        OfficeDashboardDataPtr data = co_await readAll();
+        co_return data;
+    }
+    // A copy: the screen may be gone by the time the load ends.
+    const std::function<QCoro::Task<OfficeDashboardDataPtr>()> given = m_load;
+    OfficeDashboardDataPtr data = co_await given();
+    co_return data;
+}
+
+QCoro::Task<OfficeDashboardDataPtr> OfficeDashboardScreen::readAll()
 {
     QPointer<OfficeDashboardScreen> self(this);
     const auto gone = [&self] {
@@ -243,7 +258,6 @@ bool OfficeDashboardScreen::fillsPage(int width) const
 void OfficeDashboardScreen::render()
 {
     m_renderedDesktop = usesDesktopLayout(width());
-    m_compact = nullptr;
     if (m_shown) {
         QPointer<OfficeDashboardScreen> self(this);
         const auto refresh = [self] {
@@ -251,14 +265,32 @@ void OfficeDashboardScreen::render()
                 self->refreshDashboard();
         };
         if (m_renderedDesktop) {
+            // The compact content of this record waits aside, so a resize back shows it again
+            // without its snapshot card loading anew.
+            m_parkedCompact.reset();
+            if (m_compact && m_compact->data() == m_shown) {
+                m_body->layout()->removeWidget(m_compact);
+                m_compact->hide();
+                m_compact->setParent(nullptr);
+                m_parkedCompact.reset(m_compact.data());
+            }
+            m_compact = nullptr;
             setBody(new OfficeDashboardDesktopContent(m_shown, refresh));
         } else {
-            m_compact = new OfficeDashboardCompactContent(m_shown, refresh, fillsPage(width()));
+            if (m_parkedCompact && m_parkedCompact->data() == m_shown) {
+                m_compact = m_parkedCompact.release();
+                m_compact->setFill(fillsPage(width()));
+            } else {
+                m_parkedCompact.reset();
+                m_compact = new OfficeDashboardCompactContent(m_shown, refresh, fillsPage(width()));
+            }
             setBody(m_compact);
         }
         Q_EMIT recordShown();
         return;
     }
+    m_compact = nullptr;
+    m_parkedCompact.reset();
     if (!m_failed)
         return;
     auto *column = new QWidget;
@@ -285,7 +317,7 @@ void OfficeDashboardScreen::setBody(QWidget *content)
 {
     QLayout *layout = m_body->layout();
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *old = item->widget()) {
+        if (QWidget *old = item->widget(); old && old != content) {
             // Out of the page at once, so nothing finds the old content while it waits to be
             // deleted (a click handler of it may still be on the stack).
             old->hide();

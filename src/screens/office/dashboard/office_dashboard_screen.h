@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -33,6 +34,9 @@ public:
     {
         // None: RepositoryFactory::realtime. Tests hand in a fake feed.
         DebouncedRealtimeRefresher::GatewayFactory gateways;
+        // None: the screen's own reads through its facades. Tests hand in loads that finish
+        // when, and in the order, they choose.
+        std::function<QCoro::Task<OfficeDashboardDataPtr>()> load;
     };
 
     explicit OfficeDashboardScreen(QWidget *parent = nullptr);
@@ -54,6 +58,7 @@ protected:
 
 private:
     QCoro::Task<OfficeDashboardDataPtr> load();
+    QCoro::Task<OfficeDashboardDataPtr> readAll();
     QCoro::Task<QList<VehicleMaintenanceItem>> loadMaintenanceItems();
     QCoro::Task<> firstLoad();
     QCoro::Task<> explicitLoad();
@@ -80,9 +85,12 @@ private:
     std::unique_ptr<DefectService> m_defectService;
     std::unique_ptr<MaintenanceService> m_maintenanceService;
 
+    std::function<QCoro::Task<OfficeDashboardDataPtr>()> m_load;
     std::unique_ptr<DebouncedRealtimeRefresher> m_refresher;
     QWidget *m_body = nullptr;
     QPointer<OfficeDashboardCompactContent> m_compact;
+    // The compact content of the record shown, kept while the desktop board is laid out.
+    std::unique_ptr<OfficeDashboardCompactContent> m_parkedCompact;
     OfficeDashboardDataPtr m_shown;
     bool m_failed = false;
     bool m_renderedDesktop = true;
