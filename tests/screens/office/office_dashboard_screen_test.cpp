@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QVBoxLayout>
 #include <chrono>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -693,6 +694,31 @@ TEST_F(OfficeDashboardScreenTest, AFailingMaintenanceSummaryOnlyZeroesTheVehicle
     OfficeDashboardOperationsSnapshotCard::Snapshot expected = answered;
     expected.vehiclesOffRoad = 0;
     EXPECT_EQ(snapshotNow(), expected);
+}
+
+TEST(OfficeDashboardKpiStripLayout, InAColumnTheStripTakesTheHeightOfItsRowsOfCells)
+{
+    OfficeDashboardData::Fields fields;
+    fields.now = platform::DateTime::utc(2025, 3, 10, 9);
+    QWidget column;
+    auto *layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *strip
+        = new OfficeDashboardKpiStrip(std::make_shared<const OfficeDashboardData>(fields), &column);
+    layout->addWidget(strip);
+    layout->addStretch(1);
+    column.show();
+    for (const auto &[width, rows] : {std::pair{360, 1}, {300, 2}, {700, 1}}) {
+        SCOPED_TRACE(width);
+        column.resize(width, 600);
+        ASSERT_TRUE(pumpUntil([&] { return strip->width() == width; }));
+        testsupport::drainEvents();
+        const QList<QWidget *> cells = strip->findChildren<QWidget *>(QStringLiteral("kpiCell"));
+        ASSERT_EQ(cells.size(), 3);
+        EXPECT_GE(strip->height(), rows * cells.first()->sizeHint().height());
+        for (const QWidget *cell : cells)
+            EXPECT_LE(cell->mapTo(strip, QPoint(0, cell->height())).y(), strip->height());
+    }
 }
 
 } // namespace office_dashboard_screen_test

@@ -451,25 +451,6 @@ void OfficeDashboardKpiStrip::arrange(int width)
     }
 }
 
-int OfficeDashboardKpiStrip::heightForWidth(int width) const
-{
-    if (m_cells.isEmpty())
-        return 0;
-    const int count = int(m_cells.size());
-    const bool row = width >= minCellWidth * count;
-    const int columns = row ? count : std::min(gridColumnsFor(width), count);
-    const int rows = (count + columns - 1) / columns;
-    return rows * m_cells.first()->sizeHint().height() + (rows - 1);
-}
-
-QSize OfficeDashboardKpiStrip::sizeHint() const
-{
-    if (m_cells.isEmpty())
-        return {0, 0};
-    const int w = minCellWidth * int(m_cells.size());
-    return {w, heightForWidth(w)};
-}
-
 void OfficeDashboardKpiStrip::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

@@ -57,7 +57,9 @@ private:
 };
 
 // The headline counts of the desktop board: one row of cells when each gets at least 118
-// pixels, else a grid whose column count follows the width.
+// pixels, else a grid whose column count follows the width. Its height is its layout's: the
+// cells are re-arranged on each resize, and a height-for-width of the widget's own would be
+// passed over by the layout that holds it (which asks the widget's layout instead).
 class OfficeDashboardKpiStrip final : public QWidget
 {
     Q_OBJECT
@@ -74,10 +76,6 @@ public:
     bool isRow() const { return m_row; }
     int columnCount() const { return m_columns; }
     static int gridColumnsFor(int width);
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
