@@ -14,6 +14,7 @@
 
 #include "app/app_session.h"
 #include "app/target_platform.h"
+#include "app/ui/app_theme.h"
 #include "backend/realtime_gateway.h"
 #include "backend/realtime_subscription.h"
 #include "localbackend/demo_dashboard_seed.h"
@@ -719,6 +720,70 @@ TEST(OfficeDashboardKpiStripLayout, InAColumnTheStripTakesTheHeightOfItsRowsOfCe
         for (const QWidget *cell : cells)
             EXPECT_LE(cell->mapTo(strip, QPoint(0, cell->height())).y(), strip->height());
     }
+}
+
+// How many pixels of the widget as drawn are close to the colour.
+int pixelsNear(QWidget *widget, const QColor &color)
+{
+    const QImage image = widget->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - color.red()) + std::abs(pixel.green() - color.green())
+                    + std::abs(pixel.blue() - color.blue())
+                < 24)
+                ++count;
+        }
+    }
+    return count;
+}
+
+TEST(OfficeDashboardKpiStripLayout, CountsNeedingActionAreDrawnInTheirColourUnderTheAppTheme)
+{
+    // The application's own style sheet is on, as in the running app.
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(AppTheme::lightStyleSheet());
+    const QColor slate(0x1F, 0x29, 0x37);
+    const struct
+    {
+        const char *name;
+        int openDefects;
+        bool outOfService;
+        QColor defectsColour;
+        QColor outOfServiceColour;
+    } cases[] = {
+        {"nothing to act on", 0, false, slate, slate},
+        {"one open defect and one vehicle off the road", 1, true, OfficePalette::amber,
+         OfficePalette::red},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OfficeDashboardData::Fields fields;
+        fields.now = platform::DateTime::utc(2025, 3, 10, 9);
+        for (int i = 0; i < c.openDefects; ++i) {
+            Defect defect;
+            defect.id = QStringLiteral("defect-%1").arg(i);
+            defect.status = DefectStatus::open;
+            fields.defects.append(defect);
+        }
+        if (c.outOfService) {
+            Vehicle vehicle;
+            vehicle.id = QStringLiteral("vehicle-1");
+            vehicle.operationalStatus = VehicleOperationalStatus::outOfService;
+            fields.vehicles.append(vehicle);
+        }
+        OfficeDashboardKpiStrip strip(std::make_shared<const OfficeDashboardData>(fields));
+        strip.resize(480, 90);
+        strip.show();
+        testsupport::drainEvents();
+        const QList<QLabel *> values = strip.findChildren<QLabel *>(QStringLiteral("kpiValue"));
+        ASSERT_EQ(values.size(), 3);
+        EXPECT_GT(pixelsNear(values.at(0), c.defectsColour), 10) << "open defects";
+        EXPECT_GT(pixelsNear(values.at(1), slate), 10) << "checks";
+        EXPECT_GT(pixelsNear(values.at(2), c.outOfServiceColour), 10) << "out of service";
+    }
+    qApp->setStyleSheet(before);
 }
 
 } // namespace office_dashboard_screen_test

@@ -290,6 +290,7 @@ QWidget *kpiCell(const KpiItem &item)
     layout->setSpacing(2);
     QLabel *value = textLabel(item.value, 24, QFont::Bold, item.valueColor.value_or(kSlateText));
     value->setObjectName(QStringLiteral("kpiValue"));
+    officeDashboardColourText(value, item.valueColor.value_or(kSlateText));
     layout->addWidget(value);
     QLabel *label = elidedLabel(item.label, 12, kGreyText);
     label->setObjectName(QStringLiteral("kpiLabel"));
@@ -312,6 +313,11 @@ QColor officeDashboardSeverityColor(OfficeDashboardAttentionSeverity severity)
         break;
     }
     return OfficePalette::brandBlue;
+}
+
+void officeDashboardColourText(QLabel *label, const QColor &color)
+{
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
 }
 
 QString officeDashboardMaintenanceLabel(MaintenanceScheduleType type)

@@ -14,6 +14,10 @@ using OfficeDashboardDataPtr = std::shared_ptr<const OfficeDashboardData>;
 
 // The colour each attention severity is drawn in.
 QColor officeDashboardSeverityColor(OfficeDashboardAttentionSeverity severity);
+// Draws the label's text in the colour whatever the application's style sheet says: a figure
+// whose colour carries meaning (amber, red) must not fall back to the sheet's text colour, as a
+// palette colour does once a style sheet is in force.
+void officeDashboardColourText(QLabel *label, const QColor &color);
 // The label of a listed maintenance type ("MOT", "PMI", ...).
 QString officeDashboardMaintenanceLabel(MaintenanceScheduleType type);
 

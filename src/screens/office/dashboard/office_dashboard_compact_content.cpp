@@ -132,6 +132,7 @@ QWidget *metricTile(const QString &label, const QString &value, const QString &i
     auto *texts = new QVBoxLayout;
     QLabel *valueLabel = compactText(value, 20, QFont::Bold, color.value_or(kSlate));
     valueLabel->setObjectName(QStringLiteral("metricValue"));
+    officeDashboardColourText(valueLabel, color.value_or(kSlate));
     texts->addWidget(valueLabel);
     QLabel *name = compactText(label, 12, QFont::Normal, kGrey);
     name->setObjectName(QStringLiteral("metricLabel"));
@@ -320,11 +321,13 @@ QWidget *snapshotMetric(const QString &label, int value, const QColor &color)
     tile->setObjectName(QStringLiteral("snapshotMetric"));
     tile->setAccessibleName(label);
     tile->setAttribute(Qt::WA_StyledBackground);
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+    // Named, so the tint is the tile's alone and not each of its labels' again.
+    tile->setStyleSheet(QStringLiteral("#snapshotMetric { background: %1; border-radius: 12px; }")
                             .arg(OfficePalette::css(OfficePalette::withOpacity(color, 0.12))));
     auto *layout = new QVBoxLayout(tile);
     QLabel *number = compactText(QString::number(value), 22, QFont::Bold, color);
     number->setObjectName(QStringLiteral("snapshotValue"));
+    officeDashboardColourText(number, color);
     layout->addWidget(number);
     layout->addWidget(compactText(label, 12, QFont::Normal, kGrey));
     return tile;
