@@ -786,6 +786,51 @@ TEST(OfficeDashboardKpiStripLayout, CountsNeedingActionAreDrawnInTheirColourUnde
     qApp->setStyleSheet(before);
 }
 
+TEST(OfficeDashboardDesktopBoard, ANarrowBoardCutsTableTextWithAnEllipsisAndKeepsItWhole)
+{
+    OfficeDashboardData::Fields fields;
+    fields.now = platform::DateTime::utc(2026, 1, 12, 10);
+    Shift shift;
+    shift.id = QStringLiteral("shift-1");
+    shift.driverId = QStringLiteral("driver-1");
+    shift.driverNameSnapshot = QStringLiteral("Priya Sharma-Jones");
+    shift.depotNameSnapshot = QStringLiteral("Southampton Docks Yard");
+    shift.scheduledStart = platform::DateTime::utc(2026, 1, 12, 9);
+    shift.scheduledEnd = platform::DateTime::utc(2026, 1, 12, 17);
+    fields.shifts.append(shift);
+    OfficeDashboardDesktopContent board(std::make_shared<const OfficeDashboardData>(fields), {});
+    board.show();
+    const auto cellNamed = [&](const QString &text) -> OfficeDashboardCellLabel * {
+        for (auto *cell : board.findChildren<OfficeDashboardCellLabel *>()) {
+            if (cell->text() == text)
+                return cell;
+        }
+        return nullptr;
+    };
+    const struct
+    {
+        int width;
+        bool cut;
+    } widths[] = {{1600, false}, {420, true}};
+    for (const auto &w : widths) {
+        SCOPED_TRACE(w.width);
+        board.resize(w.width, 900);
+        testsupport::drainEvents();
+        for (const QString &text : {shift.driverNameSnapshot, *shift.depotNameSnapshot}) {
+            const OfficeDashboardCellLabel *cell = cellNamed(text);
+            ASSERT_NE(cell, nullptr) << text.toStdString();
+            EXPECT_EQ(cell->toolTip(), text);
+            if (w.cut) {
+                EXPECT_TRUE(cell->shownText().endsWith(QChar(0x2026)))
+                    << cell->shownText().toStdString();
+                EXPECT_TRUE(text.startsWith(cell->shownText().chopped(1)));
+            } else {
+                EXPECT_EQ(cell->shownText(), text);
+            }
+        }
+    }
+}
+
 } // namespace office_dashboard_screen_test
 
 namespace office_dashboard_demo_test {

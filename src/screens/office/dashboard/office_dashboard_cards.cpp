@@ -149,7 +149,11 @@ void addTableCells(QHBoxLayout *layout, const QList<QWidget *> &cells)
 
 QWidget *cellText(const QString &text, bool bold = false, int lines = 1)
 {
-    QLabel *label = textLabel(text, 13, bold ? QFont::Bold : QFont::Normal, kSlateText, lines > 1);
+    QLabel *label = lines > 1 ? new QLabel(text) : new OfficeDashboardCellLabel(text);
+    OfficeFonts::apply(label, 13, bold ? QFont::Bold : QFont::Normal, kSlateText);
+    label->setWordWrap(lines > 1);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     if (lines > 1) {
         // Clipped from the top, so a long reason shows its first lines whole.
@@ -169,8 +173,9 @@ QWidget *liveShiftTable(const OfficeDashboardData &data, const QList<Shift> &shi
     QList<QWidget *> headings;
     for (const char *title : {"Driver", "Depot", "Scheduled start", "Actual start", "Late reason",
                               "Status", "How late"}) {
-        QLabel *label = elidedLabel(QString::fromUtf8(title), 12, kGreyText);
+        auto *label = new OfficeDashboardCellLabel(QString::fromUtf8(title));
         OfficeFonts::apply(label, 12, QFont::DemiBold, kGreyText);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         headings.append(label);
     }
     addTableCells(headerLayout, headings);
@@ -348,6 +353,29 @@ OfficeDashboardSectionTitle::OfficeDashboardSectionTitle(const QString &text, bo
 }
 
 OfficeDashboardSectionTitle::~OfficeDashboardSectionTitle() = default;
+
+OfficeDashboardCellLabel::OfficeDashboardCellLabel(const QString &text, QWidget *parent)
+    : QLabel(text, parent)
+{
+    setObjectName(QStringLiteral("boardCell"));
+    setToolTip(text);
+    setMinimumWidth(0);
+}
+
+OfficeDashboardCellLabel::~OfficeDashboardCellLabel() = default;
+
+QString OfficeDashboardCellLabel::shownText() const
+{
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+void OfficeDashboardCellLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(contentsRect(), int(alignment() | Qt::TextSingleLine), shownText());
+}
 
 OfficeDashboardTapRow::OfficeDashboardTapRow(QString route, QWidget *parent)
     : QAbstractButton(parent)

@@ -33,6 +33,24 @@ public:
     ~OfficeDashboardSectionTitle() override;
 };
 
+// One line of a board table's cell: cut with an ellipsis when its share of the row is too narrow,
+// with the whole text as its tooltip. text() stays the whole text.
+class OfficeDashboardCellLabel final : public QLabel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeDashboardCellLabel)
+
+public:
+    explicit OfficeDashboardCellLabel(const QString &text, QWidget *parent = nullptr);
+    ~OfficeDashboardCellLabel() override;
+
+    // The text as drawn at the current width.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 // A row or tile that opens a route when clicked or activated from the keyboard; it holds
 // whatever layout its maker gives it. Rows without a route are not tappable.
 class OfficeDashboardTapRow final : public QAbstractButton
