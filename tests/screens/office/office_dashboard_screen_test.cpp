@@ -27,6 +27,7 @@
 #include "support/manual_time.h"
 #include "time/company_clock.h"
 #include "widgets/async_state_card.h"
+#include "widgets/attendance_status_badge.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 
@@ -658,6 +659,9 @@ TEST_F(OfficeDashboardScreenTest,
     ASSERT_TRUE(pumpUntil([&] { return screen->findChild<OfficeDashboardCompactContent *>(); }));
     EXPECT_EQ(screen->findChild<OfficeDashboardCompactContent *>(), shownContent.data())
         << "back from the desktop board, the same record's content returns";
+    testsupport::drainEvents();
+    EXPECT_TRUE(shownContent->isVisible());
+    EXPECT_TRUE(card->isVisible());
     EXPECT_EQ(summaries(), loaded);
 
     // A new record is a new card, which loads its own figures again.
@@ -828,6 +832,14 @@ TEST(OfficeDashboardDesktopBoard, ANarrowBoardCutsTableTextWithAnEllipsisAndKeep
                 EXPECT_EQ(cell->shownText(), text);
             }
         }
+        // The status is never cut, and its heading stays above it.
+        const auto *badge = board.findChild<AttendanceStatusBadge *>();
+        ASSERT_NE(badge, nullptr);
+        EXPECT_GE(badge->width(), badge->sizeHint().width());
+        const OfficeDashboardCellLabel *heading = cellNamed(QStringLiteral("Status"));
+        ASSERT_NE(heading, nullptr);
+        EXPECT_NEAR(heading->mapTo(&board, QPoint()).x(),
+                    badge->parentWidget()->mapTo(&board, QPoint()).x(), 2);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QStyleOptionButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/app_routes.h"
 #include "rota/shift_formatters.h"
@@ -166,6 +167,16 @@ QWidget *cellText(const QString &text, bool bold = false, int lines = 1)
 QWidget *liveShiftTable(const OfficeDashboardData &data, const QList<Shift> &shifts,
                         const QString &objectName)
 {
+    // The status column never gets narrower than its widest badge, in the header as in the
+    // rows so the columns stay aligned: a cut badge reads as a different status.
+    const CompanyClock &clock = data.clock();
+    QList<AttendanceStatusBadge *> badges;
+    int statusWidth = 0;
+    for (const Shift &shift : shifts) {
+        auto *badge = new AttendanceStatusBadge(data.statusFor(shift), shift);
+        statusWidth = std::max(statusWidth, badge->sizeHint().width());
+        badges.append(badge);
+    }
     QList<QWidget *> rows;
     auto *header = new QWidget;
     auto *headerLayout = new QHBoxLayout(header);
@@ -178,11 +189,12 @@ QWidget *liveShiftTable(const OfficeDashboardData &data, const QList<Shift> &shi
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         headings.append(label);
     }
+    headings.at(5)->setMinimumWidth(statusWidth);
     addTableCells(headerLayout, headings);
     rows.append(header);
 
-    const CompanyClock &clock = data.clock();
-    for (const Shift &shift : shifts) {
+    for (qsizetype index = 0; index < shifts.size(); ++index) {
+        const Shift &shift = shifts.at(index);
         const AttendanceStatus status = data.statusFor(shift);
         OfficeDashboardTapRow *row
             = tapRow(AppRoutes::officeDriver(shift.driverId), QStringLiteral("liveShiftRow"),
@@ -202,10 +214,11 @@ QWidget *liveShiftTable(const OfficeDashboardData &data, const QList<Shift> &shi
         auto *badgeCell = new QWidget;
         auto *badgeLayout = new QHBoxLayout(badgeCell);
         badgeLayout->setContentsMargins(0, 0, 0, 0);
-        badgeLayout->addWidget(new AttendanceStatusBadge(status, shift));
+        badgeLayout->addWidget(badges.at(index));
         badgeLayout->addStretch(1);
         badgeCell->setAttribute(Qt::WA_TransparentForMouseEvents);
         badgeCell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        badgeCell->setMinimumWidth(statusWidth);
         addTableCells(
             layout,
             {cellText(shift.driverNameSnapshot, true),

@@ -285,6 +285,8 @@ void OfficeDashboardScreen::render()
                 m_compact = new OfficeDashboardCompactContent(m_shown, refresh, fillsPage(width()));
             }
             setBody(m_compact);
+            // Hidden while it waited aside, and a layout does not show what was hidden.
+            m_compact->show();
         }
         Q_EMIT recordShown();
         return;
