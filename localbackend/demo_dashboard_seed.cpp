@@ -2,6 +2,7 @@
 
 #include <QTimeZone>
 #include <QUuid>
+#include <algorithm>
 
 #include "localbackend/local_backend.h"
 #include "platform/json/json.h"
@@ -171,6 +172,61 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
                                     {"message", "No clock-in since the shift started."},
                                     {"detected_at", d::iso(shiftStart.addSecs(grace * 60))}});
         }
+    }
+
+    // Today's rota: whoever's shift has begun clocked in on time, and out when it is over, so
+    // the board's exceptions are the cover shifts' alone.
+    for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
+        if (platform::json::stringAt(shift, "company_id") != companyId
+            || platform::json::stringAt(shift, "rota_week_id").isEmpty()
+            || platform::json::stringAt(shift, "status") != QLatin1String("scheduled"))
+            continue;
+        const QDateTime begins = QDateTime::fromString(
+            platform::json::stringAt(shift, "scheduled_start"), Qt::ISODate);
+        const QDateTime ends
+            = QDateTime::fromString(platform::json::stringAt(shift, "scheduled_end"), Qt::ISODate);
+        const QString shiftId = platform::json::stringAt(shift, "id");
+        if (!begins.isValid() || !ends.isValid() || begins.toTimeZone(london).date() != today
+            || begins > now
+            || d::hasRow(backend, QStringLiteral("attendance"), "shift_id", shiftId))
+            continue;
+        Json attendance{{"shift_id", shiftId},
+                        {"company_id", companyId},
+                        {"driver_id", shift.value("driver_id", Json())},
+                        {"driver_name_snapshot", shift.value("driver_name_snapshot", Json())},
+                        {"depot_id", shift.value("depot_id", Json())},
+                        {"depot_name_snapshot", shift.value("depot_name_snapshot", Json())},
+                        {"scheduled_start", d::iso(begins)},
+                        {"scheduled_end", d::iso(ends)},
+                        {"actual_start", d::iso(begins.addSecs(-3 * 60))},
+                        {"status", "onShift"},
+                        {"check_in_method", "geofence"}};
+        if (ends <= now) {
+            attendance["actual_end"] = d::iso(ends);
+            attendance["status"] = "completed";
+        }
+        backend.insertRows(QStringLiteral("attendance"), attendance);
+    }
+
+    // One more cover later on, so the rest of the day has someone to come (none is laid in the
+    // day's last half hour).
+    const QDateTime laterStart
+        = std::min(now.addSecs(2 * 3600), QDateTime(today, QTime(23, 30), london));
+    if (laterStart > now) {
+        const DemoDriver &driver = drivers.at(drivers.size() > 3 ? 3 : 0);
+        backend.insertRows(QStringLiteral("shifts"),
+                           Json{{"id", d::dayId(today, "later")},
+                                {"company_id", companyId},
+                                {"driver_id", driver.id},
+                                {"driver_name_snapshot", driver.name},
+                                {"depot_id", depotId},
+                                {"depot_name_snapshot", depotName},
+                                {"scheduled_start", d::iso(laterStart)},
+                                {"scheduled_end", d::iso(laterStart.addSecs(4 * 3600))},
+                                {"break_minutes", 0},
+                                {"status", "scheduled"},
+                                {"notes", "Cover shift"},
+                                {"created_at", d::iso(now)}});
     }
 
     // This morning's check by the driver on time, with the defect it raised.

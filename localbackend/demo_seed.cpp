@@ -365,7 +365,10 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
                                     {"status", day < today ? "completed" : "scheduled"},
                                     {"vehicle_assignment_mode", "fixed"},
                                     {"assigned_vehicle_ids", Json::array({vehicleIds.at(i % 5)})},
-                                    {"created_by", officeId}});
+                                    {"created_by", officeId},
+                                    // Made with the rota, before the week: a shift made after
+                                    // its start reads as an addition, not as one to turn up to.
+                                    {"created_at", ukTime(monday.addDays(-3), 16)}});
         }
     }
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -303,4 +304,55 @@ TEST_F(DemoBackend, TheDashboardDayIsLaidOncePerDayAndTheMaintenancePlanOnce)
     }
     const auto later = Demo::start(dir.path(), QDate(2026, 12, 17));
     EXPECT_EQ(counts(later->backend()), std::pair(qsizetype(2), qsizetype(2)));
+}
+
+TEST_F(DemoBackend, TheDashboardDayClocksInTodaysBegunRotaShiftsAndLeavesACoverForLater)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Not the machine's date, so the demo's day runs at 09:00 London time.
+    const QDate today(2026, 12, 10);
+    const QTimeZone london("Europe/London");
+    const QDateTime nine(today, QTime(9, 0), london);
+    const auto demo = Demo::start(dir.path(), today);
+    localbackend::LocalBackend &backend = demo->backend();
+    QHash<QString, Json> attendanceByShift;
+    for (const Json &row : backend.rows(QStringLiteral("attendance")))
+        attendanceByShift.insert(platform::json::stringAt(row, "shift_id"), row);
+
+    const auto at = [](const Json &row, const char *column) {
+        return QDateTime::fromString(platform::json::stringAt(row, column), Qt::ISODate);
+    };
+    int begun = 0;
+    int toCome = 0;
+    for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
+        const QDateTime start = at(shift, "scheduled_start");
+        if (start.toTimeZone(london).date() != today)
+            continue;
+        const QString id = platform::json::stringAt(shift, "id");
+        SCOPED_TRACE(platform::json::stringAt(shift, "driver_name_snapshot").toStdString() + " at "
+                     + start.toTimeZone(london).toString(u"HH:mm").toStdString());
+        const bool rota = !platform::json::stringAt(shift, "rota_week_id").isEmpty();
+        if (rota) {
+            EXPECT_LT(at(shift, "created_at"), start) << "the rota was made before the day";
+        }
+        if (start > nine) {
+            ++toCome;
+            EXPECT_FALSE(attendanceByShift.contains(id)) << "nobody clocks in before the start";
+        } else if (rota) {
+            ++begun;
+            ASSERT_TRUE(attendanceByShift.contains(id));
+            const Json &record = attendanceByShift.value(id);
+            EXPECT_LE(at(record, "actual_start"), start) << "on time";
+            EXPECT_EQ(platform::json::stringAt(record, "status"), QStringLiteral("onShift"));
+        }
+    }
+    EXPECT_GE(begun, 1) << "the early shifts have begun by nine";
+    EXPECT_GE(toCome, 2) << "the late shifts and the later cover are still to come";
+    EXPECT_TRUE(
+        std::any_of(attendanceByShift.cbegin(), attendanceByShift.cend(),
+                    [](const Json &r) {
+                        return !platform::json::stringAt(r, "manual_start_reason").isEmpty();
+                    }))
+        << "the late cover keeps its reason";
 }

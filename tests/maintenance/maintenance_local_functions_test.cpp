@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "backend/repository_factory.h"
+#include "backend/supabase_client_provider.h"
 #include "maintenance/maintenance_repository.h"
+#include "platform/errors/errors.h"
 #include "platform/json/json.h"
+#include "platform/supabase/supabase_auth_client.h"
 #include "support/backend/signed_in_backend_fixture.h"
 
 namespace maintenance_local_functions_test {
@@ -86,6 +89,67 @@ TEST_F(MaintenanceLocalFunctionsTest, ItemsAreTheCallersWorkplaceOnlySoonestFirs
 TEST_F(MaintenanceLocalFunctionsTest, OffRoadCountsTheWorkplacesActiveVehiclesOutOfService)
 {
     EXPECT_EQ(awaitTask(repository->getDashboardSummary()).vehiclesOffRoad, 1);
+}
+
+TEST_F(MaintenanceLocalFunctionsTest, ItemRowsCarryEveryColumnTheAppReadsWithItsDefaults)
+{
+    seed(QStringLiteral("vehicle_maintenance_items"),
+         Json{{"company_id", kCompany},
+              {"vehicle_id", ownVehicle},
+              {"schedule_type", "preventative_maintenance_inspection"},
+              {"title", "Six-weekly PMI"},
+              {"next_due_date", "2027-01-05"},
+              {"mileage_due", 120000},
+              {"created_by", office}});
+    const QList<VehicleMaintenanceItem> items
+        = awaitTask(repository->listMaintenanceItems(std::nullopt, false));
+    ASSERT_EQ(items.size(), 1);
+    const VehicleMaintenanceItem &item = items.first();
+    EXPECT_EQ(item.companyId, kCompany);
+    EXPECT_EQ(item.vehicleId, ownVehicle);
+    EXPECT_EQ(item.scheduleType, MaintenanceScheduleType::preventativeMaintenanceInspection);
+    ASSERT_TRUE(item.nextDueDate.has_value());
+    EXPECT_EQ(item.nextDueDate->toIso8601String().left(10), QStringLiteral("2027-01-05"));
+    EXPECT_EQ(item.mileageDue, 120000);
+    EXPECT_EQ(item.reminderDays, 30);
+    EXPECT_EQ(item.status, VehicleMaintenanceStatus::current);
+    EXPECT_EQ(item.triggerMethod, MaintenanceIntervalTrigger::calendarDays);
+    EXPECT_FALSE(item.archivedAt.has_value());
+
+    const Json summary = awaitTask(
+        SupabaseClientProvider::client().rpc(QStringLiteral("get_maintenance_dashboard_summary")));
+    EXPECT_TRUE(summary.at("vehicles_off_road").is_number_integer()) << summary.dump();
+}
+
+TEST_F(MaintenanceLocalFunctionsTest, OnlyAnOfficeMemberMayReadEitherFunction)
+{
+    const Json listParams{
+        {"p_vehicle_id", nullptr}, {"p_status", nullptr}, {"p_include_archived", false}};
+    const struct
+    {
+        const char *function;
+        Json params;
+    } functions[] = {
+        {"list_vehicle_maintenance_items", listParams},
+        {"get_maintenance_dashboard_summary", Json::object()},
+    };
+    const auto refusal = [](const char *function, const Json &params) -> QString {
+        try {
+            awaitTask(SupabaseClientProvider::client().rpc(QString::fromLatin1(function), params));
+        } catch (const platform::RestError &error) {
+            return error.code();
+        }
+        return QStringLiteral("answered");
+    };
+    for (const auto &f : functions) {
+        SCOPED_TRACE(f.function);
+        signInAs(UserRole::office, office);
+        EXPECT_EQ(refusal(f.function, f.params), QStringLiteral("answered"));
+        signInAs(UserRole::driver, amy);
+        EXPECT_EQ(refusal(f.function, f.params), QStringLiteral("42501")) << "a driver";
+        awaitTask(SupabaseClientProvider::client().auth().signOut());
+        EXPECT_NE(refusal(f.function, f.params), QStringLiteral("answered")) << "nobody";
+    }
 }
 
 } // namespace maintenance_local_functions_test

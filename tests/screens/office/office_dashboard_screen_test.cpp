@@ -1,24 +1,33 @@
 #include "screens/office/dashboard/office_dashboard_screen.h"
 
 #include <QLabel>
+#include <QPointer>
+#include <QPromise>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
+#include <QVBoxLayout>
 #include <chrono>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <qcoro/qcorofuture.h>
 
 #include "app/app_session.h"
 #include "app/target_platform.h"
+#include "app/ui/app_theme.h"
 #include "backend/realtime_gateway.h"
 #include "backend/realtime_subscription.h"
 #include "localbackend/demo_dashboard_seed.h"
 #include "localbackend/demo_seed.h"
+#include "platform/async/detached.h"
+#include "platform/errors/errors.h"
 #include "screens/app_flow_fixture.h"
 #include "screens/office/dashboard/office_dashboard_compact_content.h"
 #include "screens/office/office_app_shell.h"
 #include "support/manual_time.h"
 #include "time/company_clock.h"
 #include "widgets/async_state_card.h"
+#include "widgets/attendance_status_badge.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 
@@ -414,6 +423,426 @@ TEST(OfficeDashboardKpiStripLayout, ThreeItemsAreARowAt360AndAGridAt300)
     EXPECT_EQ(none.sizeHint().height(), 0) << "with every item off the strip takes no space";
 }
 
+// Runs the case as the phone build would lay it out, and gives the build's own back after.
+class PhoneLayoutForTest
+{
+public:
+    PhoneLayoutForTest() { setBuildTargetPlatformForTests(TargetPlatform::phone); }
+    ~PhoneLayoutForTest() { setBuildTargetPlatformForTests(std::nullopt); }
+    PhoneLayoutForTest(const PhoneLayoutForTest &) = delete;
+    PhoneLayoutForTest &operator=(const PhoneLayoutForTest &) = delete;
+};
+
+using HeldPromises = QList<std::shared_ptr<QPromise<OfficeDashboardDataPtr>>>;
+
+QCoro::Task<OfficeDashboardDataPtr> heldDashboardLoad(std::shared_ptr<HeldPromises> held)
+{
+    auto promise = std::make_shared<QPromise<OfficeDashboardDataPtr>>();
+    promise->start();
+    held->append(promise);
+    QFuture<OfficeDashboardDataPtr> future = promise->future();
+    OfficeDashboardDataPtr data = co_await future;
+    co_return data;
+}
+
+// Dashboard loads that end when the test says, in the order it says.
+class HeldLoads
+{
+public:
+    std::function<QCoro::Task<OfficeDashboardDataPtr>()> loader() const
+    {
+        return [held = m_held] { return heldDashboardLoad(held); };
+    }
+    int started() const { return int(m_held->size()); }
+    void finish(int index, OfficeDashboardDataPtr data)
+    {
+        QPromise<OfficeDashboardDataPtr> &promise = *m_held->at(index);
+        promise.addResult(std::move(data));
+        promise.finish();
+    }
+    void fail(int index)
+    {
+        QPromise<OfficeDashboardDataPtr> &promise = *m_held->at(index);
+        promise.setException(std::make_exception_ptr(
+            platform::StateError(QStringLiteral("The backend is unreachable."))));
+        promise.finish();
+    }
+
+private:
+    std::shared_ptr<HeldPromises> m_held = std::make_shared<HeldPromises>();
+};
+
+OfficeDashboardDataPtr heldRecord(const char *companyName)
+{
+    OfficeDashboardData::Fields fields;
+    fields.company.id = QStringLiteral("company-1");
+    fields.company.name = QString::fromLatin1(companyName);
+    fields.now = platform::DateTime::utc(2026, 1, 12, 10);
+    return std::make_shared<const OfficeDashboardData>(std::move(fields));
+}
+
+struct HeldScreen
+{
+    HeldLoads loads;
+    std::shared_ptr<FeedRecord> feed = std::make_shared<FeedRecord>();
+    std::unique_ptr<OfficeDashboardScreen> screen;
+
+    void make(int width)
+    {
+        OfficeDashboardScreen::Options options;
+        options.gateways = [feed = feed] { return std::make_unique<RecordedGateway>(feed); };
+        options.load = loads.loader();
+        screen = std::make_unique<OfficeDashboardScreen>(std::move(options), nullptr);
+        screen->resize(width, 800);
+        screen->show();
+    }
+};
+
+TEST(OfficeDashboardScreenLoads, AnOlderLoadFinishingLastNeverReplacesANewerRecord)
+{
+    enum class Kind { explicitRefresh, softRefresh };
+    const struct
+    {
+        const char *name;
+        Kind older;
+        Kind newer;
+    } cases[] = {
+        {"an explicit refresh overtaken by a soft one", Kind::explicitRefresh, Kind::softRefresh},
+        {"a soft refresh overtaken by an explicit one", Kind::softRefresh, Kind::explicitRefresh},
+        {"two explicit refreshes", Kind::explicitRefresh, Kind::explicitRefresh},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldScreen held;
+        held.make(1200);
+        ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 1; }));
+        const OfficeDashboardDataPtr first = heldRecord("First");
+        held.loads.finish(0, first);
+        ASSERT_TRUE(pumpUntil([&] { return held.screen->shownData() == first; }));
+
+        const auto start = [&](Kind kind) {
+            if (kind == Kind::explicitRefresh)
+                held.screen->refreshDashboard();
+            else
+                platform::runDetached(held.screen->refresher().softRefresh(),
+                                      QStringLiteral("test soft refresh"));
+        };
+        start(c.older);
+        ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 2; }));
+        start(c.newer);
+        ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 3; }));
+
+        const OfficeDashboardDataPtr newer = heldRecord("Newer");
+        held.loads.finish(2, newer);
+        ASSERT_TRUE(pumpUntil([&] { return held.screen->shownData() == newer; }));
+        const OfficeDashboardDataPtr older = heldRecord("Older");
+        held.loads.finish(1, older);
+        testsupport::drainEvents();
+        EXPECT_EQ(held.screen->shownData(), newer);
+        EXPECT_FALSE(held.screen->refresher().isSoftRefreshRunning());
+    }
+}
+
+TEST(OfficeDashboardScreenLoads, F5ReloadsInTheBackgroundAndKeepsTheRecordUntilTheNewOneIsIn)
+{
+    HeldScreen held;
+    held.make(1200);
+    held.screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(held.screen.get()));
+    ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 1; }));
+    const OfficeDashboardDataPtr first = heldRecord("First");
+    held.loads.finish(0, first);
+    ASSERT_TRUE(pumpUntil([&] { return held.screen->shownData() == first; }));
+
+    QTest::keyClick(held.screen.get(), Qt::Key_F5);
+    ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 2; }));
+    EXPECT_EQ(held.screen->shownData(), first);
+    EXPECT_NE(held.screen->findChild<QWidget *>(QStringLiteral("officeDashboardDesktopContent")),
+              nullptr);
+    const OfficeDashboardDataPtr second = heldRecord("Second");
+    held.loads.finish(1, second);
+    ASSERT_TRUE(pumpUntil([&] { return held.screen->shownData() == second; }));
+}
+
+TEST(OfficeDashboardScreenLoads, CompactTryAgainShowsTheRecordWithoutStartingTheFeed)
+{
+    PhoneLayoutForTest phone;
+    HeldScreen held;
+    held.make(700);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(held.screen.get()));
+    ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 1; }));
+    held.loads.fail(0);
+    QPushButton *retry = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        retry = held.screen->findChild<QPushButton *>(QStringLiteral("tryAgainButton"));
+        return retry != nullptr;
+    }));
+    QStringList messages;
+    ASSERT_TRUE(pumpUntil([&] {
+        messages.clear();
+        for (const AsyncStateCard *card : held.screen->findChildren<AsyncStateCard *>()) {
+            if (card->isVisible())
+                messages.append(card->message());
+        }
+        return retry->isVisible();
+    }));
+    EXPECT_EQ(messages, QStringList({"Unable to load the overview."}));
+
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 2; }));
+    const OfficeDashboardDataPtr data = heldRecord("Retried");
+    held.loads.finish(1, data);
+    ASSERT_TRUE(pumpUntil([&] { return held.screen->shownData() == data; }));
+    testsupport::drainEvents();
+    EXPECT_NE(held.screen->findChild<OfficeDashboardCompactContent *>(), nullptr);
+    EXPECT_EQ(held.screen->findChild<QWidget *>(QStringLiteral("tryAgainButton")), nullptr);
+    EXPECT_TRUE(held.feed->events.isEmpty()) << held.feed->events.join(u',').toStdString();
+    EXPECT_FALSE(held.screen->refresher().isFollowing());
+}
+
+TEST_F(OfficeDashboardScreenTest,
+       AResizeAcrossThePhoneWidthReLaysTheRecordAndOnlyANewRecordReloadsTheSnapshot)
+{
+    seedDay();
+    setSections(Json{{"due_soon", true}});
+    ASSERT_NE(signInToDashboard(), nullptr);
+    PhoneLayoutForTest phone;
+    auto feed = std::make_shared<FeedRecord>();
+    OfficeDashboardScreen::Options options;
+    options.gateways = [feed] { return std::make_unique<RecordedGateway>(feed); };
+    // Inside a page area of the window, as in the shell: a window of its own would be held at
+    // the minimum width of the form it shows.
+    QWidget window;
+    window.resize(1200, 800);
+    auto screen = std::make_unique<OfficeDashboardScreen>(std::move(options), &window);
+    screen->setGeometry(0, 0, 700, 800);
+    window.show();
+    OfficeDashboardCompactContent *content = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        content = screen->findChild<OfficeDashboardCompactContent *>();
+        return content != nullptr && content->snapshotCard() != nullptr
+            && content->snapshotCard()->snapshot().has_value();
+    }));
+    const QPointer<OfficeDashboardCompactContent> shownContent(content);
+    const QPointer<OfficeDashboardOperationsSnapshotCard> card(content->snapshotCard());
+    const auto summaries
+        = [&] { return sentTo(QStringLiteral("get_maintenance_dashboard_summary")).size(); };
+    const qsizetype loaded = summaries();
+
+    const struct
+    {
+        int width;
+        bool fills;
+    } widths[] = {{500, false}, {650, true}, {360, false}, {899, true}};
+    for (const auto &step : widths) {
+        SCOPED_TRACE(step.width);
+        screen->resize(step.width, 800);
+        ASSERT_TRUE(pumpUntil([&] { return screen->width() == step.width; }));
+        testsupport::drainEvents();
+        ASSERT_EQ(screen->findChild<OfficeDashboardCompactContent *>(), shownContent.data());
+        EXPECT_EQ(shownContent->fills(), step.fills);
+        EXPECT_EQ(shownContent->findChild<QScrollArea *>(QStringLiteral("dashboardScroll"))
+                      != nullptr,
+                  !step.fills);
+        EXPECT_EQ(shownContent->snapshotCard(), card.data()) << "the same card moves across";
+        EXPECT_EQ(card->fills(), step.fills);
+        EXPECT_EQ(summaries(), loaded) << "a resize never reloads the figures";
+    }
+
+    screen->resize(1000, 800);
+    ASSERT_TRUE(pumpUntil([&] {
+        return screen->findChild<QWidget *>(QStringLiteral("officeDashboardDesktopContent"))
+            != nullptr;
+    }));
+    EXPECT_EQ(screen->findChild<OfficeDashboardCompactContent *>(), nullptr);
+    screen->resize(700, 800);
+    ASSERT_TRUE(pumpUntil([&] { return screen->findChild<OfficeDashboardCompactContent *>(); }));
+    EXPECT_EQ(screen->findChild<OfficeDashboardCompactContent *>(), shownContent.data())
+        << "back from the desktop board, the same record's content returns";
+    testsupport::drainEvents();
+    EXPECT_TRUE(shownContent->isVisible());
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(summaries(), loaded);
+
+    // A new record is a new card, which loads its own figures again.
+    const OfficeDashboardDataPtr before = screen->shownData();
+    const qsizetype beforeRefresh = summaries();
+    screen->refreshDashboard();
+    ASSERT_TRUE(pumpUntil([&] {
+        auto *now = screen->findChild<OfficeDashboardCompactContent *>();
+        return screen->shownData() != before && now != nullptr && now->snapshotCard() != nullptr
+            && now->snapshotCard()->snapshot().has_value();
+    }));
+    EXPECT_EQ(summaries(), beforeRefresh + 1);
+    testsupport::drainEvents();
+}
+
+TEST_F(OfficeDashboardScreenTest, AFailingMaintenanceSummaryOnlyZeroesTheVehiclesOffRoad)
+{
+    seedDay();
+    seed(QStringLiteral("vehicles"),
+         Json{{"company_id", company},
+              {"registration", "OFF 1"},
+              {"operational_status", "outOfService"}});
+    ASSERT_NE(signInToDashboard(), nullptr);
+    const auto snapshotNow = [] {
+        auto card = std::make_unique<OfficeDashboardOperationsSnapshotCard>(false);
+        EXPECT_TRUE(pumpUntil([&] { return card->snapshot().has_value(); }));
+        return card->snapshot().value_or(OfficeDashboardOperationsSnapshotCard::Snapshot{});
+    };
+    const OfficeDashboardOperationsSnapshotCard::Snapshot answered = snapshotNow();
+    EXPECT_EQ(answered.vehiclesOffRoad, 1);
+    EXPECT_EQ(answered.driversWorking, 3 + (laterShift ? 1 : 0));
+
+    refuse(QStringLiteral("get_maintenance_dashboard_summary"),
+           QStringLiteral("canceling statement due to statement timeout"), QStringLiteral("57014"));
+    OfficeDashboardOperationsSnapshotCard::Snapshot expected = answered;
+    expected.vehiclesOffRoad = 0;
+    EXPECT_EQ(snapshotNow(), expected);
+}
+
+TEST(OfficeDashboardKpiStripLayout, InAColumnTheStripTakesTheHeightOfItsRowsOfCells)
+{
+    OfficeDashboardData::Fields fields;
+    fields.now = platform::DateTime::utc(2025, 3, 10, 9);
+    QWidget column;
+    auto *layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *strip
+        = new OfficeDashboardKpiStrip(std::make_shared<const OfficeDashboardData>(fields), &column);
+    layout->addWidget(strip);
+    layout->addStretch(1);
+    column.show();
+    for (const auto &[width, rows] : {std::pair{360, 1}, {300, 2}, {700, 1}}) {
+        SCOPED_TRACE(width);
+        column.resize(width, 600);
+        ASSERT_TRUE(pumpUntil([&] { return strip->width() == width; }));
+        testsupport::drainEvents();
+        const QList<QWidget *> cells = strip->findChildren<QWidget *>(QStringLiteral("kpiCell"));
+        ASSERT_EQ(cells.size(), 3);
+        EXPECT_GE(strip->height(), rows * cells.first()->sizeHint().height());
+        for (const QWidget *cell : cells)
+            EXPECT_LE(cell->mapTo(strip, QPoint(0, cell->height())).y(), strip->height());
+    }
+}
+
+// How many pixels of the widget as drawn are close to the colour.
+int pixelsNear(QWidget *widget, const QColor &color)
+{
+    const QImage image = widget->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - color.red()) + std::abs(pixel.green() - color.green())
+                    + std::abs(pixel.blue() - color.blue())
+                < 24)
+                ++count;
+        }
+    }
+    return count;
+}
+
+TEST(OfficeDashboardKpiStripLayout, CountsNeedingActionAreDrawnInTheirColourUnderTheAppTheme)
+{
+    // The application's own style sheet is on, as in the running app.
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(AppTheme::lightStyleSheet());
+    const QColor slate(0x1F, 0x29, 0x37);
+    const struct
+    {
+        const char *name;
+        int openDefects;
+        bool outOfService;
+        QColor defectsColour;
+        QColor outOfServiceColour;
+    } cases[] = {
+        {"nothing to act on", 0, false, slate, slate},
+        {"one open defect and one vehicle off the road", 1, true, OfficePalette::amber,
+         OfficePalette::red},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OfficeDashboardData::Fields fields;
+        fields.now = platform::DateTime::utc(2025, 3, 10, 9);
+        for (int i = 0; i < c.openDefects; ++i) {
+            Defect defect;
+            defect.id = QStringLiteral("defect-%1").arg(i);
+            defect.status = DefectStatus::open;
+            fields.defects.append(defect);
+        }
+        if (c.outOfService) {
+            Vehicle vehicle;
+            vehicle.id = QStringLiteral("vehicle-1");
+            vehicle.operationalStatus = VehicleOperationalStatus::outOfService;
+            fields.vehicles.append(vehicle);
+        }
+        OfficeDashboardKpiStrip strip(std::make_shared<const OfficeDashboardData>(fields));
+        strip.resize(480, 90);
+        strip.show();
+        testsupport::drainEvents();
+        const QList<QLabel *> values = strip.findChildren<QLabel *>(QStringLiteral("kpiValue"));
+        ASSERT_EQ(values.size(), 3);
+        EXPECT_GT(pixelsNear(values.at(0), c.defectsColour), 10) << "open defects";
+        EXPECT_GT(pixelsNear(values.at(1), slate), 10) << "checks";
+        EXPECT_GT(pixelsNear(values.at(2), c.outOfServiceColour), 10) << "out of service";
+    }
+    qApp->setStyleSheet(before);
+}
+
+TEST(OfficeDashboardDesktopBoard, ANarrowBoardCutsTableTextWithAnEllipsisAndKeepsItWhole)
+{
+    OfficeDashboardData::Fields fields;
+    fields.now = platform::DateTime::utc(2026, 1, 12, 10);
+    Shift shift;
+    shift.id = QStringLiteral("shift-1");
+    shift.driverId = QStringLiteral("driver-1");
+    shift.driverNameSnapshot = QStringLiteral("Priya Sharma-Jones");
+    shift.depotNameSnapshot = QStringLiteral("Southampton Docks Yard");
+    shift.scheduledStart = platform::DateTime::utc(2026, 1, 12, 9);
+    shift.scheduledEnd = platform::DateTime::utc(2026, 1, 12, 17);
+    fields.shifts.append(shift);
+    OfficeDashboardDesktopContent board(std::make_shared<const OfficeDashboardData>(fields), {});
+    board.show();
+    const auto cellNamed = [&](const QString &text) -> OfficeDashboardCellLabel * {
+        for (auto *cell : board.findChildren<OfficeDashboardCellLabel *>()) {
+            if (cell->text() == text)
+                return cell;
+        }
+        return nullptr;
+    };
+    const struct
+    {
+        int width;
+        bool cut;
+    } widths[] = {{1600, false}, {420, true}};
+    for (const auto &w : widths) {
+        SCOPED_TRACE(w.width);
+        board.resize(w.width, 900);
+        testsupport::drainEvents();
+        for (const QString &text : {shift.driverNameSnapshot, *shift.depotNameSnapshot}) {
+            const OfficeDashboardCellLabel *cell = cellNamed(text);
+            ASSERT_NE(cell, nullptr) << text.toStdString();
+            EXPECT_EQ(cell->toolTip(), text);
+            if (w.cut) {
+                EXPECT_TRUE(cell->shownText().endsWith(QChar(0x2026)))
+                    << cell->shownText().toStdString();
+                EXPECT_TRUE(text.startsWith(cell->shownText().chopped(1)));
+            } else {
+                EXPECT_EQ(cell->shownText(), text);
+            }
+        }
+        // The status is never cut, and its heading stays above it.
+        const auto *badge = board.findChild<AttendanceStatusBadge *>();
+        ASSERT_NE(badge, nullptr);
+        EXPECT_GE(badge->width(), badge->sizeHint().width());
+        const OfficeDashboardCellLabel *heading = cellNamed(QStringLiteral("Status"));
+        ASSERT_NE(heading, nullptr);
+        EXPECT_NEAR(heading->mapTo(&board, QPoint()).x(),
+                    badge->parentWidget()->mapTo(&board, QPoint()).x(), 2);
+    }
+}
+
 } // namespace office_dashboard_screen_test
 
 namespace office_dashboard_demo_test {
@@ -431,25 +860,53 @@ public:
         return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
     }
 
-    void start()
-    {
-        startedMs = uiThreadMs();
-        started = true;
-    }
+    // Watches the whole application, so every dashboard is armed as it is made, before its
+    // first load can finish, whatever the order in which the test would find it. The shell may
+    // make a page more than once while it settles; the first record shown on any counts.
+    void watch() { qApp->installEventFilter(this); }
+    ~FirstPaint() override { qApp->removeEventFilter(this); }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !painted) {
+        if (auto *made = qobject_cast<OfficeDashboardScreen *>(watched)) {
+            // The first event a page gets once its own constructor runs (its first child being
+            // added) comes before any load, which waits on the backend.
+            if (!armed.contains(made)) {
+                armed.append(made);
+                arm(made);
+            }
+        } else if (started && !painted && watched == board && event->type() == QEvent::Paint) {
             painted = true;
             elapsedMs = uiThreadMs() - startedMs;
         }
         return QObject::eventFilter(watched, event);
     }
 
+    QPointer<OfficeDashboardScreen> screen;
     bool started = false;
     qint64 startedMs = 0;
     bool painted = false;
     qint64 elapsedMs = -1;
+
+private:
+    void arm(OfficeDashboardScreen *made)
+    {
+        QPointer<OfficeDashboardScreen> page(made);
+        // The clock starts when the first record is laid out; the paint is that board's own.
+        QObject::connect(made, &OfficeDashboardScreen::recordShown, this, [this, page] {
+            if (started || !page)
+                return;
+            board = page->findChild<QWidget *>(QStringLiteral("officeDashboardDesktopContent"));
+            if (!board)
+                return;
+            screen = page;
+            startedMs = uiThreadMs();
+            started = true;
+        });
+    }
+
+    QList<QObject *> armed;
+    QPointer<QWidget> board;
 };
 
 class OfficeDashboardDemoTest : public testsupport::AppFlowFixture
@@ -475,27 +932,13 @@ TEST_F(OfficeDashboardDemoTest, TheDemoBoardIsFirstPaintedWithin300MsOfItsRecord
     startApp();
     ASSERT_EQ(location(), QStringLiteral("/login"));
     FirstPaint paint;
-    bool armed = false;
+    paint.watch();
     type(QStringLiteral("login_identifier_field"), signIns.office.email);
     type(QStringLiteral("loginPasswordField"), signIns.office.password);
     click(find<QPushButton>(QStringLiteral("login_primary_button")));
-    OfficeDashboardScreen *screen = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-        screen = app->findChild<OfficeDashboardScreen *>();
-        if (screen != nullptr && !armed) {
-            armed = true;
-            // The clock starts when the record is laid out, the paint is the board's own.
-            QObject::connect(screen, &OfficeDashboardScreen::recordShown, screen, [&, screen] {
-                if (paint.painted || paint.started)
-                    return;
-                paint.start();
-                if (auto *board
-                    = screen->findChild<QWidget *>(QStringLiteral("officeDashboardDesktopContent")))
-                    board->installEventFilter(&paint);
-            });
-        }
-        return paint.painted;
-    }));
+    ASSERT_TRUE(pumpUntil([&] { return paint.painted; }));
+    OfficeDashboardScreen *screen = paint.screen;
+    ASSERT_NE(screen, nullptr);
     EXPECT_LE(paint.elapsedMs, 300);
 
     ASSERT_TRUE(pumpUntil([&] { return !screen->refresher().isSoftRefreshRunning(); }));

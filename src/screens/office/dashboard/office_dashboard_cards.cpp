@@ -8,6 +8,7 @@
 #include <QStyleOptionButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/app_routes.h"
 #include "rota/shift_formatters.h"
@@ -149,7 +150,11 @@ void addTableCells(QHBoxLayout *layout, const QList<QWidget *> &cells)
 
 QWidget *cellText(const QString &text, bool bold = false, int lines = 1)
 {
-    QLabel *label = textLabel(text, 13, bold ? QFont::Bold : QFont::Normal, kSlateText, lines > 1);
+    QLabel *label = lines > 1 ? new QLabel(text) : new OfficeDashboardCellLabel(text);
+    OfficeFonts::apply(label, 13, bold ? QFont::Bold : QFont::Normal, kSlateText);
+    label->setWordWrap(lines > 1);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     if (lines > 1) {
         // Clipped from the top, so a long reason shows its first lines whole.
@@ -162,6 +167,16 @@ QWidget *cellText(const QString &text, bool bold = false, int lines = 1)
 QWidget *liveShiftTable(const OfficeDashboardData &data, const QList<Shift> &shifts,
                         const QString &objectName)
 {
+    // The status column never gets narrower than its widest badge, in the header as in the
+    // rows so the columns stay aligned: a cut badge reads as a different status.
+    const CompanyClock &clock = data.clock();
+    QList<AttendanceStatusBadge *> badges;
+    int statusWidth = 0;
+    for (const Shift &shift : shifts) {
+        auto *badge = new AttendanceStatusBadge(data.statusFor(shift), shift);
+        statusWidth = std::max(statusWidth, badge->sizeHint().width());
+        badges.append(badge);
+    }
     QList<QWidget *> rows;
     auto *header = new QWidget;
     auto *headerLayout = new QHBoxLayout(header);
@@ -169,15 +184,17 @@ QWidget *liveShiftTable(const OfficeDashboardData &data, const QList<Shift> &shi
     QList<QWidget *> headings;
     for (const char *title : {"Driver", "Depot", "Scheduled start", "Actual start", "Late reason",
                               "Status", "How late"}) {
-        QLabel *label = elidedLabel(QString::fromUtf8(title), 12, kGreyText);
+        auto *label = new OfficeDashboardCellLabel(QString::fromUtf8(title));
         OfficeFonts::apply(label, 12, QFont::DemiBold, kGreyText);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         headings.append(label);
     }
+    headings.at(5)->setMinimumWidth(statusWidth);
     addTableCells(headerLayout, headings);
     rows.append(header);
 
-    const CompanyClock &clock = data.clock();
-    for (const Shift &shift : shifts) {
+    for (qsizetype index = 0; index < shifts.size(); ++index) {
+        const Shift &shift = shifts.at(index);
         const AttendanceStatus status = data.statusFor(shift);
         OfficeDashboardTapRow *row
             = tapRow(AppRoutes::officeDriver(shift.driverId), QStringLiteral("liveShiftRow"),
@@ -197,10 +214,11 @@ QWidget *liveShiftTable(const OfficeDashboardData &data, const QList<Shift> &shi
         auto *badgeCell = new QWidget;
         auto *badgeLayout = new QHBoxLayout(badgeCell);
         badgeLayout->setContentsMargins(0, 0, 0, 0);
-        badgeLayout->addWidget(new AttendanceStatusBadge(status, shift));
+        badgeLayout->addWidget(badges.at(index));
         badgeLayout->addStretch(1);
         badgeCell->setAttribute(Qt::WA_TransparentForMouseEvents);
         badgeCell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        badgeCell->setMinimumWidth(statusWidth);
         addTableCells(
             layout,
             {cellText(shift.driverNameSnapshot, true),
@@ -290,6 +308,7 @@ QWidget *kpiCell(const KpiItem &item)
     layout->setSpacing(2);
     QLabel *value = textLabel(item.value, 24, QFont::Bold, item.valueColor.value_or(kSlateText));
     value->setObjectName(QStringLiteral("kpiValue"));
+    officeDashboardColourText(value, item.valueColor.value_or(kSlateText));
     layout->addWidget(value);
     QLabel *label = elidedLabel(item.label, 12, kGreyText);
     label->setObjectName(QStringLiteral("kpiLabel"));
@@ -312,6 +331,11 @@ QColor officeDashboardSeverityColor(OfficeDashboardAttentionSeverity severity)
         break;
     }
     return OfficePalette::brandBlue;
+}
+
+void officeDashboardColourText(QLabel *label, const QColor &color)
+{
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
 }
 
 QString officeDashboardMaintenanceLabel(MaintenanceScheduleType type)
@@ -342,6 +366,29 @@ OfficeDashboardSectionTitle::OfficeDashboardSectionTitle(const QString &text, bo
 }
 
 OfficeDashboardSectionTitle::~OfficeDashboardSectionTitle() = default;
+
+OfficeDashboardCellLabel::OfficeDashboardCellLabel(const QString &text, QWidget *parent)
+    : QLabel(text, parent)
+{
+    setObjectName(QStringLiteral("boardCell"));
+    setToolTip(text);
+    setMinimumWidth(0);
+}
+
+OfficeDashboardCellLabel::~OfficeDashboardCellLabel() = default;
+
+QString OfficeDashboardCellLabel::shownText() const
+{
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+void OfficeDashboardCellLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(contentsRect(), int(alignment() | Qt::TextSingleLine), shownText());
+}
 
 OfficeDashboardTapRow::OfficeDashboardTapRow(QString route, QWidget *parent)
     : QAbstractButton(parent)
@@ -449,25 +496,6 @@ void OfficeDashboardKpiStrip::arrange(int width)
         if (!row && r < rows - 1 && i + columns < count)
             m_grid->addWidget(odc::divider(), r * 2 + 1, c * 2);
     }
-}
-
-int OfficeDashboardKpiStrip::heightForWidth(int width) const
-{
-    if (m_cells.isEmpty())
-        return 0;
-    const int count = int(m_cells.size());
-    const bool row = width >= minCellWidth * count;
-    const int columns = row ? count : std::min(gridColumnsFor(width), count);
-    const int rows = (count + columns - 1) / columns;
-    return rows * m_cells.first()->sizeHint().height() + (rows - 1);
-}
-
-QSize OfficeDashboardKpiStrip::sizeHint() const
-{
-    if (m_cells.isEmpty())
-        return {0, 0};
-    const int w = minCellWidth * int(m_cells.size());
-    return {w, heightForWidth(w)};
 }
 
 void OfficeDashboardKpiStrip::resizeEvent(QResizeEvent *event)

@@ -14,6 +14,10 @@ using OfficeDashboardDataPtr = std::shared_ptr<const OfficeDashboardData>;
 
 // The colour each attention severity is drawn in.
 QColor officeDashboardSeverityColor(OfficeDashboardAttentionSeverity severity);
+// Draws the label's text in the colour whatever the application's style sheet says: a figure
+// whose colour carries meaning (amber, red) must not fall back to the sheet's text colour, as a
+// palette colour does once a style sheet is in force.
+void officeDashboardColourText(QLabel *label, const QColor &color);
 // The label of a listed maintenance type ("MOT", "PMI", ...).
 QString officeDashboardMaintenanceLabel(MaintenanceScheduleType type);
 
@@ -27,6 +31,24 @@ public:
     explicit OfficeDashboardSectionTitle(const QString &text, bool onBrand = false,
                                          QWidget *parent = nullptr);
     ~OfficeDashboardSectionTitle() override;
+};
+
+// One line of a board table's cell: cut with an ellipsis when its share of the row is too narrow,
+// with the whole text as its tooltip. text() stays the whole text.
+class OfficeDashboardCellLabel final : public QLabel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeDashboardCellLabel)
+
+public:
+    explicit OfficeDashboardCellLabel(const QString &text, QWidget *parent = nullptr);
+    ~OfficeDashboardCellLabel() override;
+
+    // The text as drawn at the current width.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // A row or tile that opens a route when clicked or activated from the keyboard; it holds
@@ -57,7 +79,9 @@ private:
 };
 
 // The headline counts of the desktop board: one row of cells when each gets at least 118
-// pixels, else a grid whose column count follows the width.
+// pixels, else a grid whose column count follows the width. Its height is its layout's: the
+// cells are re-arranged on each resize, and a height-for-width of the widget's own would be
+// passed over by the layout that holds it (which asks the widget's layout instead).
 class OfficeDashboardKpiStrip final : public QWidget
 {
     Q_OBJECT
@@ -74,10 +98,6 @@ public:
     bool isRow() const { return m_row; }
     int columnCount() const { return m_columns; }
     static int gridColumnsFor(int width);
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

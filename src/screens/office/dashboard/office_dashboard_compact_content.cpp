@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
-#include "app/office_dashboard_layout.h"
 #include "backend/repository_factory.h"
 #include "maintenance/maintenance_service.h"
 #include "platform/async/detached.h"
@@ -64,16 +63,61 @@ OfficeDashboardTapRow *compactTap(const QString &route, const QString &objectNam
     return row;
 }
 
-QWidget *compactColumn(const QList<QWidget *> &rows, const QString &objectName, bool fill)
+QScrollArea *compactScroll(QWidget *content, const QString &objectName)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+QWidget *compactDivider()
+{
+    // Indented past the icon box, as the rows' texts are.
+    auto *holder = new QWidget;
+    auto *layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(46, 0, 0, 0);
+    auto *line = new QFrame;
+    line->setObjectName(QStringLiteral("compactDivider"));
+    line->setFixedHeight(1);
+    line->setStyleSheet(
+        QStringLiteral("background: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+    layout->addWidget(line);
+    return holder;
+}
+
+// A card of rows: when filling it stretches and the rows scroll inside it, else it is as long as
+// its rows and the page scrolls.
+QWidget *compactColumn(const QList<QWidget *> &rows, const QString &objectName, bool fill,
+                       QWidget *head = nullptr)
 {
     auto *column = new QWidget;
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    for (QWidget *row : rows)
-        layout->addWidget(row);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            layout->addWidget(compactDivider());
+        layout->addWidget(rows.at(i));
+    }
     layout->addStretch(1);
-    auto *card = new OfficeDashboardSurfaceCard(column, QMargins(8, 4, 8, 4), false, fill);
+    QWidget *inner = fill ? compactScroll(column, QStringLiteral("cardScroll")) : column;
+    if (head) {
+        // The head stays in place above the rows that scroll.
+        auto *stack = new QWidget;
+        auto *stackLayout = new QVBoxLayout(stack);
+        stackLayout->setContentsMargins(0, 0, 0, 0);
+        stackLayout->setSpacing(0);
+        stackLayout->addWidget(head);
+        stackLayout->addWidget(inner, 1);
+        inner = stack;
+    }
+    auto *card = new OfficeDashboardSurfaceCard(inner, QMargins(8, 4, 8, 4), false, fill);
     card->setObjectName(objectName);
     return card;
 }
@@ -88,6 +132,7 @@ QWidget *metricTile(const QString &label, const QString &value, const QString &i
     auto *texts = new QVBoxLayout;
     QLabel *valueLabel = compactText(value, 20, QFont::Bold, color.value_or(kSlate));
     valueLabel->setObjectName(QStringLiteral("metricValue"));
+    officeDashboardColourText(valueLabel, color.value_or(kSlate));
     texts->addWidget(valueLabel);
     QLabel *name = compactText(label, 12, QFont::Normal, kGrey);
     name->setObjectName(QStringLiteral("metricLabel"));
@@ -141,12 +186,16 @@ QWidget *attentionCard(const OfficeDashboardData &data, bool fill)
         auto *empty = new QWidget;
         empty->setObjectName(QStringLiteral("attentionEmptyState"));
         auto *layout = new QHBoxLayout(empty);
+        if (fill)
+            layout->addStretch(1);
         layout->addWidget(compactIconBox(QStringLiteral("check_circle"), OfficePalette::green));
         layout->addWidget(compactText(QStringLiteral("No issues requiring attention"), 14,
                                       QFont::DemiBold, kSlate));
         layout->addStretch(1);
-        return new OfficeDashboardSurfaceCard(empty, OfficeDashboardSurfaceCard::defaultPadding,
-                                              false, fill);
+        auto *card = new OfficeDashboardSurfaceCard(
+            empty, OfficeDashboardSurfaceCard::defaultPadding, false, fill);
+        card->setObjectName(QStringLiteral("attentionCard"));
+        return card;
     }
     QList<QWidget *> rows;
     for (const OfficeDashboardAttentionItem &item : items) {
@@ -220,12 +269,16 @@ QWidget *activityCard(const OfficeDashboardData &data, bool fill)
     if (events.isEmpty()) {
         auto *state = new AsyncStateCard(QStringLiteral("history"),
                                          QStringLiteral("No recent activity yet."));
-        return state;
+        state->setObjectName(QStringLiteral("noActivityCard"));
+        if (!fill)
+            return state;
+        return new OfficeDashboardSurfaceCard(state, OfficeDashboardSurfaceCard::defaultPadding,
+                                              false, true);
     }
-    QList<QWidget *> rows;
     auto *viewAll = new QToolButton;
     viewAll->setObjectName(QStringLiteral("viewAllActivityButton"));
     viewAll->setText(QStringLiteral("View all"));
+    viewAll->setAccessibleName(QStringLiteral("View all"));
     viewAll->setAutoRaise(true);
     QObject::connect(viewAll, &QToolButton::clicked, viewAll,
                      [] { OfficeNavigation::go(QStringLiteral("/office/checks")); });
@@ -234,7 +287,7 @@ QWidget *activityCard(const OfficeDashboardData &data, bool fill)
     topLayout->setContentsMargins(0, 0, 0, 0);
     topLayout->addStretch(1);
     topLayout->addWidget(viewAll);
-    rows.append(top);
+    QList<QWidget *> rows;
     for (const OfficeDashboardActivityEvent &event : events) {
         auto *tile = new QWidget;
         tile->setObjectName(QStringLiteral("activityTile"));
@@ -248,7 +301,7 @@ QWidget *activityCard(const OfficeDashboardData &data, bool fill)
             compactText(data.clock().formatDateTime(event.time), 11, QFont::Normal, kGrey));
         rows.append(tile);
     }
-    return compactColumn(rows, QStringLiteral("recentActivityCard"), fill);
+    return compactColumn(rows, QStringLiteral("recentActivityCard"), fill, top);
 }
 
 QWidget *panel(const QString &heading, QWidget *card)
@@ -268,11 +321,13 @@ QWidget *snapshotMetric(const QString &label, int value, const QColor &color)
     tile->setObjectName(QStringLiteral("snapshotMetric"));
     tile->setAccessibleName(label);
     tile->setAttribute(Qt::WA_StyledBackground);
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+    // Named, so the tint is the tile's alone and not each of its labels' again.
+    tile->setStyleSheet(QStringLiteral("#snapshotMetric { background: %1; border-radius: 12px; }")
                             .arg(OfficePalette::css(OfficePalette::withOpacity(color, 0.12))));
     auto *layout = new QVBoxLayout(tile);
     QLabel *number = compactText(QString::number(value), 22, QFont::Bold, color);
     number->setObjectName(QStringLiteral("snapshotValue"));
+    officeDashboardColourText(number, color);
     layout->addWidget(number);
     layout->addWidget(compactText(label, 12, QFont::Normal, kGrey));
     return tile;
@@ -287,13 +342,15 @@ OfficeDashboardOperationsSnapshotCard::OfficeDashboardOperationsSnapshotCard(boo
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("operationsSnapshotCard"));
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
+    m_content = new QWidget;
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
     auto *top = new QHBoxLayout;
     top->addStretch(1);
     auto *open = new QToolButton;
     open->setObjectName(QStringLiteral("openCalendarButton"));
     open->setText(QStringLiteral("Open Calendar"));
+    open->setAccessibleName(QStringLiteral("Open Calendar"));
     open->setAutoRaise(true);
     connect(open, &QToolButton::clicked, this,
             [] { OfficeNavigation::go(QStringLiteral("/office/calendar")); });
@@ -302,11 +359,33 @@ OfficeDashboardOperationsSnapshotCard::OfficeDashboardOperationsSnapshotCard(boo
     m_body = odcc::compactText(QStringLiteral("Loading…"), 12, QFont::Normal, odcc::kGrey);
     m_body->setObjectName(QStringLiteral("snapshotLoading"));
     column->addWidget(m_body);
+    column->addStretch(1);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeDashboardSurfaceCard(
-        content, OfficeDashboardSurfaceCard::defaultPadding, false, fill));
+    m_fill = !fill;
+    setFill(fill);
     platform::runDetached(load(), QStringLiteral("dashboard snapshot"));
+}
+
+void OfficeDashboardOperationsSnapshotCard::setFill(bool fill)
+{
+    if (fill == m_fill)
+        return;
+    m_fill = fill;
+    // The content moves into a frame of the new form; the old frame goes without it.
+    if (m_scroll)
+        m_scroll->takeWidget();
+    QWidget *old = m_frame;
+    m_scroll = fill ? odcc::compactScroll(m_content, QStringLiteral("snapshotScroll")) : nullptr;
+    m_frame
+        = new OfficeDashboardSurfaceCard(m_scroll ? static_cast<QWidget *>(m_scroll) : m_content,
+                                         OfficeDashboardSurfaceCard::defaultPadding, false, fill);
+    setSizePolicy(QSizePolicy::Preferred, fill ? QSizePolicy::Expanding : QSizePolicy::Preferred);
+    layout()->addWidget(m_frame);
+    if (old) {
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
 }
 
 OfficeDashboardOperationsSnapshotCard::~OfficeDashboardOperationsSnapshotCard() = default;
@@ -382,13 +461,35 @@ OfficeDashboardCompactContent::OfficeDashboardCompactContent(OfficeDashboardData
                                                              std::function<void()> refresh,
                                                              bool fill, QWidget *parent)
     : QWidget(parent)
+    , m_data(std::move(data))
+    , m_refresh(std::move(refresh))
+    , m_fill(fill)
 {
     setObjectName(QStringLiteral("officeDashboardCompactContent"));
-    const Company &company = data->company();
-    const bool fillForm
-        = fill && !OfficeDashboardLayout::isPhoneLayout(width() > 0 ? width() : 800);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    if (OfficeDashboardPresentation::isVisible(m_data->company(), OfficeDashboardSection::dueSoon))
+        m_snapshot = new OfficeDashboardOperationsSnapshotCard(m_fill);
+    layOut();
+}
+
+void OfficeDashboardCompactContent::setFill(bool fill)
+{
+    if (fill == m_fill)
+        return;
+    m_fill = fill;
+    layOut();
+}
+
+void OfficeDashboardCompactContent::layOut()
+{
+    // The fill flag is the screen's "not a phone layout" for the page width, so it alone picks
+    // the form; the content's own width, smaller by the page padding, would disagree near the
+    // boundary.
+    const bool fillForm = m_fill;
+    const OfficeDashboardData &data = *m_data;
+    const Company &company = data.company();
+    QWidget *old = m_form;
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 12);
@@ -402,9 +503,9 @@ OfficeDashboardCompactContent::OfficeDashboardCompactContent(OfficeDashboardData
                                 .arg(OfficePalette::css(OfficePalette::brandBlue)));
     auto *overviewLayout = new QHBoxLayout(overview);
     auto *texts = new QVBoxLayout;
-    QLabel *greeting = odcc::compactText(
-        OfficeDashboardPresentation::greeting(data->clock().toLocal(data->now())), 20, QFont::Bold,
-        OfficePalette::white);
+    QLabel *greeting
+        = odcc::compactText(OfficeDashboardPresentation::greeting(data.clock().toLocal(data.now())),
+                            20, QFont::Bold, OfficePalette::white);
     greeting->setObjectName(QStringLiteral("greetingLabel"));
     texts->addWidget(greeting);
     texts->addWidget(odcc::compactText(company.name, 15, QFont::DemiBold, OfficePalette::white));
@@ -421,69 +522,72 @@ OfficeDashboardCompactContent::OfficeDashboardCompactContent(OfficeDashboardData
     refreshButton->setIcon(
         MaterialIcons::icon(QStringLiteral("refresh"), 20, OfficePalette::white));
     refreshButton->setAutoRaise(true);
-    connect(refreshButton, &QToolButton::clicked, this, [refresh] {
-        if (refresh)
-            refresh();
+    connect(refreshButton, &QToolButton::clicked, this, [this] {
+        if (m_refresh)
+            m_refresh();
     });
     overviewLayout->addWidget(refreshButton, 0, Qt::AlignTop);
     layout->addWidget(overview);
 
     if (OfficeDashboardPresentation::anyMetricVisible(company)) {
         layout->addWidget(new OfficeDashboardSectionTitle(QStringLiteral("Today"), true));
-        layout->addWidget(odcc::summaryGrid(*data, fillForm));
+        layout->addWidget(odcc::summaryGrid(data, fillForm));
     }
     using S = OfficeDashboardSection;
     const bool shifts = OfficeDashboardPresentation::isVisible(company, S::todaysShifts);
     const bool activity = OfficeDashboardPresentation::isVisible(company, S::recentActivity);
-    const bool dueSoon = OfficeDashboardPresentation::isVisible(company, S::dueSoon);
+    if (m_snapshot)
+        m_snapshot->setFill(fillForm);
     if (fillForm) {
         auto *area = new QHBoxLayout;
         area->setSpacing(12);
         area->addWidget(
-            odcc::panel(QStringLiteral("Attention required"), odcc::attentionCard(*data, true)), 1);
-        if (shifts || activity || dueSoon) {
+            odcc::panel(QStringLiteral("Attention required"), odcc::attentionCard(data, true)), 1);
+        if (shifts || activity || m_snapshot) {
             auto *right = new QVBoxLayout;
             right->setSpacing(8);
             if (shifts)
                 right->addWidget(
-                    odcc::panel(QStringLiteral("Today's shifts"), odcc::operationCard(*data, true)),
+                    odcc::panel(QStringLiteral("Today's shifts"), odcc::operationCard(data, true)),
                     3);
             if (activity)
                 right->addWidget(
-                    odcc::panel(QStringLiteral("Recent activity"), odcc::activityCard(*data, true)),
+                    odcc::panel(QStringLiteral("Recent activity"), odcc::activityCard(data, true)),
                     2);
-            if (dueSoon)
-                right->addWidget(odcc::panel(QStringLiteral("Due soon"),
-                                             new OfficeDashboardOperationsSnapshotCard(true)),
-                                 2);
+            if (m_snapshot)
+                right->addWidget(odcc::panel(QStringLiteral("Due soon"), m_snapshot), 2);
             area->addLayout(right, 1);
         }
         layout->addLayout(area, 1);
-        outer->addWidget(page);
-        return;
+        m_form = page;
+    } else {
+        layout->addWidget(
+            new OfficeDashboardSectionTitle(QStringLiteral("Attention required"), true));
+        layout->addWidget(odcc::attentionCard(data, false));
+        if (shifts) {
+            layout->addWidget(
+                new OfficeDashboardSectionTitle(QStringLiteral("Today's shifts"), true));
+            layout->addWidget(odcc::operationCard(data, false));
+        }
+        if (activity) {
+            layout->addWidget(
+                new OfficeDashboardSectionTitle(QStringLiteral("Recent activity"), true));
+            layout->addWidget(odcc::activityCard(data, false));
+        }
+        if (m_snapshot) {
+            layout->addWidget(new OfficeDashboardSectionTitle(QStringLiteral("Due soon"), true));
+            layout->addWidget(m_snapshot);
+        }
+        layout->addStretch(1);
+        m_form = odcc::compactScroll(page, QStringLiteral("dashboardScroll"));
     }
-    layout->addWidget(new OfficeDashboardSectionTitle(QStringLiteral("Attention required"), true));
-    layout->addWidget(odcc::attentionCard(*data, false));
-    if (shifts) {
-        layout->addWidget(new OfficeDashboardSectionTitle(QStringLiteral("Today's shifts"), true));
-        layout->addWidget(odcc::operationCard(*data, false));
+    this->layout()->addWidget(m_form);
+    if (old) {
+        // Out of the tree at once, so nothing finds the old form while it waits to be deleted.
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
     }
-    if (activity) {
-        layout->addWidget(new OfficeDashboardSectionTitle(QStringLiteral("Recent activity"), true));
-        layout->addWidget(odcc::activityCard(*data, false));
-    }
-    if (dueSoon) {
-        layout->addWidget(new OfficeDashboardSectionTitle(QStringLiteral("Due soon"), true));
-        layout->addWidget(new OfficeDashboardOperationsSnapshotCard(false));
-    }
-    layout->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("dashboardScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(page);
-    outer->addWidget(scroll);
 }
 
 OfficeDashboardCompactContent::~OfficeDashboardCompactContent() = default;

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -47,6 +48,7 @@ OfficeDashboardScreen::OfficeDashboardScreen(QWidget *parent)
 
 OfficeDashboardScreen::OfficeDashboardScreen(Options options, QWidget *parent)
     : QWidget(parent)
+    , m_load(std::move(options.load))
 {
     setObjectName(QStringLiteral("officeDashboardScreen"));
     QPointer<OfficeDashboardScreen> self(this);
@@ -64,8 +66,9 @@ OfficeDashboardScreen::OfficeDashboardScreen(Options options, QWidget *parent)
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     OfficeScaffold::Options scaffold;
     scaffold.children = {m_body};
-    // The desktop build always fills; a phone-width page scrolls as one column instead.
-    scaffold.fillHeight = !OfficeDashboardLayout::isPhoneLayout(width());
+    // The body always takes the page: the phone form scrolls inside the compact content itself,
+    // and a second scroll area around it would let it grow instead of scroll.
+    scaffold.fillHeight = true;
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new OfficeScaffold(std::move(scaffold)));
@@ -74,6 +77,11 @@ OfficeDashboardScreen::OfficeDashboardScreen(Options options, QWidget *parent)
                                QStringLiteral("Loading overview…"), true));
     connect(&AppSession::instance(), &AppSession::changed, this,
             &OfficeDashboardScreen::onSessionChanged);
+    // Window-wide while the page is shown: after sign-in the focus is often in the shell's
+    // navigation, not in the page, and a hidden page's shortcut is off.
+    auto *reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    reload->setContext(Qt::WindowShortcut);
+    connect(reload, &QShortcut::activated, this, &OfficeDashboardScreen::refreshDashboard);
     platform::runDetached(firstLoad(), QStringLiteral("office dashboard load"));
 }
 
@@ -98,6 +106,18 @@ QCoro::Task<QList<VehicleMaintenanceItem>> OfficeDashboardScreen::loadMaintenanc
 }
 
 QCoro::Task<OfficeDashboardDataPtr> OfficeDashboardScreen::load()
+{
+    if (!m_load) {
+        OfficeDashboardDataPtr data = co_await readAll();
+        co_return data;
+    }
+    // A copy: the screen may be gone by the time the load ends.
+    const std::function<QCoro::Task<OfficeDashboardDataPtr>()> given = m_load;
+    OfficeDashboardDataPtr data = co_await given();
+    co_return data;
+}
+
+QCoro::Task<OfficeDashboardDataPtr> OfficeDashboardScreen::readAll()
 {
     QPointer<OfficeDashboardScreen> self(this);
     const auto gone = [&self] {
@@ -230,23 +250,49 @@ bool OfficeDashboardScreen::usesDesktopLayout(int width) const
     return OfficeDashboardLayout::useDesktopChrome(width);
 }
 
+bool OfficeDashboardScreen::fillsPage(int width) const
+{
+    return !OfficeDashboardLayout::isPhoneLayout(width);
+}
+
 void OfficeDashboardScreen::render()
 {
+    m_renderedDesktop = usesDesktopLayout(width());
     if (m_shown) {
-        m_renderedDesktop = usesDesktopLayout(width());
         QPointer<OfficeDashboardScreen> self(this);
         const auto refresh = [self] {
             if (self)
                 self->refreshDashboard();
         };
-        if (m_renderedDesktop)
+        if (m_renderedDesktop) {
+            // The compact content of this record waits aside, so a resize back shows it again
+            // without its snapshot card loading anew.
+            m_parkedCompact.reset();
+            if (m_compact && m_compact->data() == m_shown) {
+                m_body->layout()->removeWidget(m_compact);
+                m_compact->hide();
+                m_compact->setParent(nullptr);
+                m_parkedCompact.reset(m_compact.data());
+            }
+            m_compact = nullptr;
             setBody(new OfficeDashboardDesktopContent(m_shown, refresh));
-        else
-            setBody(new OfficeDashboardCompactContent(
-                m_shown, refresh, !OfficeDashboardLayout::isPhoneLayout(width())));
+        } else {
+            if (m_parkedCompact && m_parkedCompact->data() == m_shown) {
+                m_compact = m_parkedCompact.release();
+                m_compact->setFill(fillsPage(width()));
+            } else {
+                m_parkedCompact.reset();
+                m_compact = new OfficeDashboardCompactContent(m_shown, refresh, fillsPage(width()));
+            }
+            setBody(m_compact);
+            // Hidden while it waited aside, and a layout does not show what was hidden.
+            m_compact->show();
+        }
         Q_EMIT recordShown();
         return;
     }
+    m_compact = nullptr;
+    m_parkedCompact.reset();
     if (!m_failed)
         return;
     auto *column = new QWidget;
@@ -256,7 +302,7 @@ void OfficeDashboardScreen::render()
                                     QStringLiteral("Unable to load the overview."));
     card->setObjectName(QStringLiteral("overviewErrorCard"));
     layout->addWidget(card);
-    if (!usesDesktopLayout(width())) {
+    if (!m_renderedDesktop) {
         auto *retry = new QPushButton(
             MaterialIcons::icon(QStringLiteral("refresh"), 18, OfficePalette::brandBlue),
             QStringLiteral("Try again"));
@@ -273,8 +319,11 @@ void OfficeDashboardScreen::setBody(QWidget *content)
 {
     QLayout *layout = m_body->layout();
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *old = item->widget()) {
+        if (QWidget *old = item->widget(); old && old != content) {
+            // Out of the page at once, so nothing finds the old content while it waits to be
+            // deleted (a click handler of it may still be on the stack).
             old->hide();
+            old->setParent(nullptr);
             old->deleteLater();
         }
         delete item;
@@ -285,7 +334,12 @@ void OfficeDashboardScreen::setBody(QWidget *content)
 void OfficeDashboardScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // A layout change re-lays the record already loaded; a resize never reloads.
-    if (m_shown && usesDesktopLayout(event->size().width()) != m_renderedDesktop)
+    // A layout change re-lays what is shown; a resize never reloads.
+    const int width = event->size().width();
+    if (!m_shown && !m_failed)
+        return;
+    if (usesDesktopLayout(width) != m_renderedDesktop)
         render();
+    else if (m_compact)
+        m_compact->setFill(fillsPage(width));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -14,10 +16,12 @@ class CompanyService;
 class DefectService;
 class DepotService;
 class MaintenanceService;
+class OfficeDashboardCompactContent;
 class VehicleService;
 
-// The office home page ("/office"): one day record, shown on the desktop board, kept fresh from
-// the workplace's attendance and alert changes without a spinner.
+// The office home page ("/office"): one day record, shown on the desktop board (or the compact
+// content below the desktop chrome's width), kept fresh from the workplace's attendance and
+// alert changes without a spinner. F5 reloads it as the refresh buttons do.
 class OfficeDashboardScreen final : public QWidget
 {
     Q_OBJECT
@@ -30,6 +34,9 @@ public:
     {
         // None: RepositoryFactory::realtime. Tests hand in a fake feed.
         DebouncedRealtimeRefresher::GatewayFactory gateways;
+        // None: the screen's own reads through its facades. Tests hand in loads that finish
+        // when, and in the order, they choose.
+        std::function<QCoro::Task<OfficeDashboardDataPtr>()> load;
     };
 
     explicit OfficeDashboardScreen(QWidget *parent = nullptr);
@@ -51,6 +58,7 @@ protected:
 
 private:
     QCoro::Task<OfficeDashboardDataPtr> load();
+    QCoro::Task<OfficeDashboardDataPtr> readAll();
     QCoro::Task<QList<VehicleMaintenanceItem>> loadMaintenanceItems();
     QCoro::Task<> firstLoad();
     QCoro::Task<> explicitLoad();
@@ -65,6 +73,8 @@ private:
     void render();
     void setBody(QWidget *content);
     bool usesDesktopLayout(int width) const;
+    // The compact content's fill flag: anything wider than a phone.
+    bool fillsPage(int width) const;
 
     std::unique_ptr<CheckService> m_checkService;
     std::unique_ptr<VehicleService> m_vehicleService;
@@ -75,8 +85,12 @@ private:
     std::unique_ptr<DefectService> m_defectService;
     std::unique_ptr<MaintenanceService> m_maintenanceService;
 
+    std::function<QCoro::Task<OfficeDashboardDataPtr>()> m_load;
     std::unique_ptr<DebouncedRealtimeRefresher> m_refresher;
     QWidget *m_body = nullptr;
+    QPointer<OfficeDashboardCompactContent> m_compact;
+    // The compact content of the record shown, kept while the desktop board is laid out.
+    std::unique_ptr<OfficeDashboardCompactContent> m_parkedCompact;
     OfficeDashboardDataPtr m_shown;
     bool m_failed = false;
     bool m_renderedDesktop = true;
