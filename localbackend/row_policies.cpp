@@ -12,8 +12,8 @@ namespace {
 // well as writing, beside the command's own policy. Workplace rows are read by the workplace's
 // active members; where writing them is office work, only office members write. A driver's own
 // rows (a shift, a check, a receipt) are written by that driver and read by the driver and the
-// office. Anything the app does before sign-in goes through server functions, so the anon key
-// reads no table.
+// office. Before sign-in the app goes through server functions, but for a shared device finding
+// its own registration by the identifier only it holds.
 constexpr const char *kRowPolicies = R"json(
 {
   "companies": {"select": "member(id)", "update": "office(id)"},
@@ -97,7 +97,10 @@ constexpr const char *kRowPolicies = R"json(
     "insert": "member(company_id)",
     "all": "office(company_id)"
   },
-  "company_devices": {"select": "member(company_id)", "all": "office(company_id)"},
+  "company_devices": {
+    "select": "member(company_id) or known(device_identifier)",
+    "all": "office(company_id)"
+  },
   "device_setup_codes": {"all": "office(company_id)"},
   "device_tokens": {
     "select": "office(company_id)",
@@ -172,6 +175,7 @@ const QList<QPair<QString, PolicyExpression::Term>> &policyTermNames()
         {QStringLiteral("self"), Term::Self},
         {QStringLiteral("colleague"), Term::Colleague},
         {QStringLiteral("office_colleague"), Term::OfficeColleague},
+        {QStringLiteral("known"), Term::Known},
     };
     return names;
 }
@@ -353,6 +357,11 @@ bool PolicyCaller::holds(const PolicyExpression::Atom &atom, const Json &row) co
         return m_colleagues.contains(policyColumnText(row, atom.column));
     case Term::OfficeColleague:
         return m_colleagues.value(policyColumnText(row, atom.column), false);
+    case Term::Known: {
+        const auto pinned = m_pinned.constFind(atom.column);
+        return pinned != m_pinned.constEnd() && !pinned->isEmpty()
+            && *pinned == policyColumnText(row, atom.column);
+    }
     }
     return false;
 }

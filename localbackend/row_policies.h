@@ -24,11 +24,23 @@ enum class RowCommand { Select, Insert, Update, Delete };
 //   self(col)             col = auth.uid()
 //   colleague(col)        col names a user with a membership of one of the caller's workplaces
 //   office_colleague(col) the same, in a workplace where the caller works in the office
+//   known(col)            the request itself asks for col equal to the row's value: a lookup
+//                         by an identifier only its holder knows, as a definer function would
+//                         answer it (a select only; a write never names such a filter)
 // An empty expression grants nothing, as a command without a policy does under row security.
 class PolicyExpression
 {
 public:
-    enum class Term { Anyone, Authenticated, Member, Office, Self, Colleague, OfficeColleague };
+    enum class Term {
+        Anyone,
+        Authenticated,
+        Member,
+        Office,
+        Self,
+        Colleague,
+        OfficeColleague,
+        Known
+    };
     struct Atom
     {
         Term term = Term::Anyone;
@@ -85,6 +97,8 @@ public:
     {
         return m_bypass || satisfies(policy.forCommand(command), row);
     }
+    // The columns a select's own filters pin to one value each, for known().
+    void setPinnedColumns(QHash<std::string, QString> pinned) { m_pinned = std::move(pinned); }
 
 private:
     bool holds(const PolicyExpression::Atom &atom, const Json &row) const;
@@ -96,6 +110,7 @@ private:
     // Each user with a membership of one of the caller's workplaces, and whether the caller
     // works in that workplace's office.
     QHash<QString, bool> m_colleagues;
+    QHash<std::string, QString> m_pinned;
 };
 
 // Whether a membership row makes its user office staff of its workplace.

@@ -574,6 +574,18 @@ QList<CompiledFilter> compileAll(const TableSchema &table, const QList<FilterNod
     return compiled;
 }
 
+// The columns the top-level filters ask to equal one text value each.
+QHash<std::string, QString> pinnedColumns(const QList<CompiledFilter> &filters)
+{
+    QHash<std::string, QString> pinned;
+    for (const CompiledFilter &filter : filters) {
+        if (filter.kind == FilterNode::Kind::Condition && !filter.negated
+            && filter.op == QLatin1String("eq") && filter.operand.is_string())
+            pinned.insert(filter.column.toStdString(), filter.operand.get<QString>());
+    }
+    return pinned;
+}
+
 bool matchesAll(const QList<CompiledFilter> &filters, const Json &row)
 {
     for (const CompiledFilter &filter : filters) {
@@ -1168,6 +1180,12 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
     };
 
     if (method == "GET" || method == "HEAD") {
+        std::optional<PolicyCaller> pinning;
+        if (caller && table.policy) {
+            pinning = *caller;
+            pinning->setPinnedColumns(pinnedColumns(filters));
+            caller = &*pinning;
+        }
         const auto stored = m_tables.constFind(tableName);
         QList<const Json *> matching;
         if (stored != m_tables.constEnd()) {

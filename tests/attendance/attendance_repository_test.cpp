@@ -149,6 +149,10 @@ protected:
 
 TEST_F(AttendanceRepositoryTest, ListsTheWorkplacesReasonsByDisplayOrder)
 {
+    // A member of both workplaces, so that only the app's own scoping keeps Bravo's reason out.
+    seed(QStringLiteral("company_memberships"),
+         Json{{"company_id", kCompanyB}, {"user_id", officeId}, {"role", "office"}});
+    signIn("olive@office.example");
     QStringList names;
     for (const LateClockOutReason &reason : awaitTask(repository.listLateClockOutReasons(false)))
         names << reason.name;
@@ -466,6 +470,10 @@ TEST_F(AttendanceRepositoryTest, TheWorkplaceRangeIncludesItsStartAndExcludesIts
               record("7a000000-0000-4000-8000-000000000002", kCompanyA, "2026-12-15T06:00:00Z"),
               record("7a000000-0000-4000-8000-000000000004", kCompanyA, "2026-12-16T06:00:00Z"),
               record("7a000000-0000-4000-8000-000000000005", kCompanyB, "2026-12-15T09:00:00Z")}));
+    // An office member of both workplaces: only the app's scoping keeps Bravo's record out.
+    seed(QStringLiteral("company_memberships"),
+         Json{{"company_id", kCompanyB}, {"user_id", officeId}, {"role", "office"}});
+    signIn("olive@office.example");
     QStringList shifts;
     for (const AttendanceRecord &found : awaitTask(repository.getCompanyAttendanceInRange(
              platform::DateTime::utc(2026, 12, 15, 6), platform::DateTime::utc(2026, 12, 16, 6))))

@@ -461,6 +461,66 @@ TEST_F(RowPolicies, EmbeddedRowsFollowTheirOwnTablesRules)
     EXPECT_EQ(inner.json().size(), 1u);
 }
 
+TEST_F(RowPolicies, ASharedDeviceFindsItsOwnRegistrationOnlyByTheIdentifierItHolds)
+{
+    seed("company_devices",
+         Json::array({{{"company_id", kCompany},
+                       {"device_identifier", "yard-tablet-secret"},
+                       {"friendly_name", "Yard tablet"}},
+                      {{"company_id", kOtherCompany},
+                       {"device_identifier", "tamar-secret"},
+                       {"friendly_name", "Tamar tablet"}}}));
+    struct Case
+    {
+        const char *query;
+        size_t rows;
+    };
+    const Case cases[] = {
+        {"device_identifier=eq.yard-tablet-secret", 1},
+        {"", 0},
+        {"device_identifier=eq.guess", 0},
+        {"device_identifier=neq.guess", 0},
+        {"device_identifier=like.*", 0},
+        {"or=(device_identifier.eq.yard-tablet-secret)", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.query);
+        const RawReply reply
+            = send("GET", QByteArray("/rest/v1/company_devices?select=friendly_name&") + c.query,
+                   {}, {bearer(anonKey())});
+        ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+        EXPECT_EQ(reply.json().size(), c.rows);
+    }
+    // Knowing the identifier reads nothing else and writes nothing.
+    const RawReply update = send(
+        "PATCH", "/rest/v1/company_devices?device_identifier=eq.yard-tablet-secret",
+        R"({"friendly_name":"Mine"})", {bearer(anonKey()), {"Prefer", "return=representation"}});
+    EXPECT_EQ(update.json(), Json::array());
+}
+
+TEST(RowPolicyDeclaration, AMistakenRuleStopsTheSchemaInsteadOfOpeningTheTable)
+{
+    struct Case
+    {
+        const char *name;
+        const char *policies;
+    };
+    const Case cases[] = {
+        {"unknown term", R"json({"select": "member(company_id) or owner(company_id)"})json"},
+        {"unknown column", R"json({"select": "member(workplace_id)"})json"},
+        {"unknown command", R"json({"read": "member(company_id)"})json"},
+        {"term without a column", R"json({"select": "self()"})json"},
+        {"rule that is not text", R"json({"select": true})json"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Json declaration = Json::parse(R"({"tables": {"vehicles": {"columns": {
+            "id": "uuid primary default=uuid", "company_id": "uuid not null"}}}})");
+        declaration["tables"]["vehicles"]["policies"] = Json::parse(c.policies);
+        EXPECT_THROW(localbackend::Schema::fromDeclaration(declaration), std::invalid_argument);
+    }
+}
+
 } // namespace
 
 } // namespace row_policies_test
