@@ -169,6 +169,7 @@ TEST_F(AttendanceRepositoryTest, ListsTheWorkplacesReasonsByDisplayOrder)
 
 TEST_F(AttendanceRepositoryTest, ANewReasonGoesAfterTheLastOneWithDefaultsForItsKey)
 {
+    signIn("olive@office.example");
     LateClockOutReasonUpsert traffic;
     traffic.name = QStringLiteral("  Traffic delay ");
     traffic.displayOrder = 2; // not used for a new reason
@@ -193,6 +194,7 @@ TEST_F(AttendanceRepositoryTest, ANewReasonGoesAfterTheLastOneWithDefaultsForIts
 
 TEST_F(AttendanceRepositoryTest, ChangingAReasonKeepsItsKeyAndWhatWasNotGiven)
 {
+    signIn("olive@office.example");
     LateClockOutReasonUpsert create;
     create.name = QStringLiteral("Traffic delay");
     create.requiresDetails = true;
@@ -215,6 +217,7 @@ TEST_F(AttendanceRepositoryTest, ChangingAReasonKeepsItsKeyAndWhatWasNotGiven)
 
 TEST_F(AttendanceRepositoryTest, TheReasonReaderConvertsNothing)
 {
+    signIn("olive@office.example");
     // A backend that hands the flag back as it was stored, text included.
     localbackend::TableSchema loose
         = *backend().schema().table(QStringLiteral("late_clock_out_reasons"));
@@ -498,6 +501,7 @@ TEST_F(AttendanceRepositoryTest, NoShiftIdsAnswerNothingWithoutAskingEvenForTheW
 
 TEST_F(AttendanceRepositoryTest, TheFactoryBuildsTheRepositoryOverTheGivenScope)
 {
+    signIn("olive@office.example");
     const auto built = RepositoryFactory::attendance(CompanyScope(session));
     ASSERT_NE(dynamic_cast<SupabaseAttendanceRepository *>(built.get()), nullptr);
     EXPECT_EQ(awaitTask(built->listLateClockOutReasons(false)).size(), 2);
