@@ -27,6 +27,7 @@
 #include <optional>
 
 #include "localbackend/local_backend.h"
+#include "platform/supabase/supabase_auth_client.h"
 #include "platform/supabase/supabase_client.h"
 
 namespace {

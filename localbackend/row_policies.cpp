@@ -23,7 +23,7 @@ constexpr const char *kRowPolicies = R"json(
     "update": "self(id) or office_colleague(id)"
   },
   "company_memberships": {"select": "self(user_id)", "all": "office(company_id)"},
-  "company_user_profiles": {"select": "self(user_id)", "all": "office(company_id)"},
+  "company_user_profiles": {"select": "member(company_id)", "all": "office(company_id)"},
   "driver_invites": {"all": "office(company_id)"},
   "office_notification_settings": {"select": "member(company_id)", "all": "office(company_id)"},
   "notification_outbox": {"all": "office(company_id)"},

@@ -32,7 +32,7 @@ const TableAccess kAccess[] = {
     {"companies", "odp", "", "o", ""},
     {"profiles", "odp", "d", "od", ""},
     {"company_memberships", "od", "o", "o", "o"},
-    {"company_user_profiles", "od", "o", "o", "o"},
+    {"company_user_profiles", "odp", "o", "o", "o"},
     {"driver_invites", "o", "o", "o", "o"},
     {"office_notification_settings", "odp", "o", "o", "o"},
     {"notification_outbox", "o", "o", "o", "o"},
