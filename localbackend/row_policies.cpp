@@ -217,10 +217,12 @@ PolicyExpression eitherPolicy(const PolicyExpression &first, const PolicyExpress
     return PolicyExpression::parse(first.text() + QStringLiteral(" or ") + second.text());
 }
 
-QString policyColumnText(const Json &row, const std::string &column)
+// The row's text in the column; empty when it holds none.
+const std::string &policyColumnText(const Json &row, const std::string &column)
 {
+    static const std::string none;
     const auto found = row.find(column);
-    return found != row.end() && found->is_string() ? found->get<QString>() : QString();
+    return found != row.end() && found->is_string() ? found->get_ref<const std::string &>() : none;
 }
 
 } // namespace
@@ -316,21 +318,22 @@ PolicyCaller PolicyCaller::of(const QString &userId, const TableStore &tables)
 {
     PolicyCaller caller;
     caller.m_userId = userId;
+    caller.m_userKey = userId.toStdString();
     if (userId.isEmpty())
         return caller;
     const QList<Json> memberships = tables.rows(QStringLiteral("company_memberships"));
     for (const Json &membership : memberships) {
         const Json active = membership.value("is_active", Json(true));
-        if (policyColumnText(membership, "user_id") != userId
+        if (policyColumnText(membership, "user_id") != caller.m_userKey
             || (active.is_boolean() && !active.get<bool>()))
             continue;
-        const QString company = policyColumnText(membership, "company_id");
+        const std::string &company = policyColumnText(membership, "company_id");
         caller.m_memberOf.insert(company);
         if (grantsOfficeWork(membership))
             caller.m_officeOf.insert(company);
     }
     for (const Json &membership : memberships) {
-        const QString company = policyColumnText(membership, "company_id");
+        const std::string &company = policyColumnText(membership, "company_id");
         if (!caller.m_memberOf.contains(company))
             continue;
         bool &office = caller.m_colleagues[policyColumnText(membership, "user_id")];
@@ -352,14 +355,14 @@ bool PolicyCaller::holds(const PolicyExpression::Atom &atom, const Json &row) co
     case Term::Office:
         return m_officeOf.contains(policyColumnText(row, atom.column));
     case Term::Self:
-        return isAuthenticated() && policyColumnText(row, atom.column) == m_userId;
+        return isAuthenticated() && policyColumnText(row, atom.column) == m_userKey;
     case Term::Colleague:
         return m_colleagues.contains(policyColumnText(row, atom.column));
     case Term::OfficeColleague:
         return m_colleagues.value(policyColumnText(row, atom.column), false);
     case Term::Known: {
         const auto pinned = m_pinned.constFind(atom.column);
-        return pinned != m_pinned.constEnd() && !pinned->isEmpty()
+        return pinned != m_pinned.constEnd() && !pinned->empty()
             && *pinned == policyColumnText(row, atom.column);
     }
     }

@@ -98,19 +98,21 @@ public:
         return m_bypass || satisfies(policy.forCommand(command), row);
     }
     // The columns a select's own filters pin to one value each, for known().
-    void setPinnedColumns(QHash<std::string, QString> pinned) { m_pinned = std::move(pinned); }
+    void setPinnedColumns(QHash<std::string, std::string> pinned) { m_pinned = std::move(pinned); }
 
 private:
     bool holds(const PolicyExpression::Atom &atom, const Json &row) const;
 
     bool m_bypass = false;
     QString m_userId;
-    QSet<QString> m_memberOf;
-    QSet<QString> m_officeOf;
+    // Kept as the rows hold their values, so that a rule reads a row without converting it.
+    std::string m_userKey;
+    QSet<std::string> m_memberOf;
+    QSet<std::string> m_officeOf;
     // Each user with a membership of one of the caller's workplaces, and whether the caller
     // works in that workplace's office.
-    QHash<QString, bool> m_colleagues;
-    QHash<std::string, QString> m_pinned;
+    QHash<std::string, bool> m_colleagues;
+    QHash<std::string, std::string> m_pinned;
 };
 
 // Whether a membership row makes its user office staff of its workplace.

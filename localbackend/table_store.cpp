@@ -575,13 +575,13 @@ QList<CompiledFilter> compileAll(const TableSchema &table, const QList<FilterNod
 }
 
 // The columns the top-level filters ask to equal one text value each.
-QHash<std::string, QString> pinnedColumns(const QList<CompiledFilter> &filters)
+QHash<std::string, std::string> pinnedColumns(const QList<CompiledFilter> &filters)
 {
-    QHash<std::string, QString> pinned;
+    QHash<std::string, std::string> pinned;
     for (const CompiledFilter &filter : filters) {
         if (filter.kind == FilterNode::Kind::Condition && !filter.negated
             && filter.op == QLatin1String("eq") && filter.operand.is_string())
-            pinned.insert(filter.column.toStdString(), filter.operand.get<QString>());
+            pinned.insert(filter.column.toStdString(), filter.operand.get<std::string>());
     }
     return pinned;
 }
@@ -1190,7 +1190,7 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
         QList<const Json *> matching;
         if (stored != m_tables.constEnd()) {
             for (const Json &row : stored->rows) {
-                if (reachesRow(table, caller, RowCommand::Select, row) && matchesAll(filters, row))
+                if (matchesAll(filters, row) && reachesRow(table, caller, RowCommand::Select, row))
                     matching.append(&row);
             }
         }
