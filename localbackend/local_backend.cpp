@@ -591,10 +591,12 @@ bool LocalBackend::mayReachObject(const AuthIdentity &caller, const QString &pat
     }
     if (!workplaceFolder)
         return true;
+    // As a storage policy on the hosted backend would read it, over the folder's company.
+    static const PolicyExpression members
+        = PolicyExpression::parse(QStringLiteral("member(company_id)"));
     Json row = Json::object();
     row["company_id"] = folder;
-    return policyCaller(caller).satisfies(
-        PolicyExpression::parse(QStringLiteral("member(company_id)")), row);
+    return policyCaller(caller).satisfies(members, row);
 }
 
 HttpResponse LocalBackend::callRpc(const QString &name, const HttpRequest &request,
