@@ -6,11 +6,16 @@
 // time the same query against one server:
 //   PLIMSORRA_BENCH_URL  the backend's root URL, e.g. http://127.0.0.1:54321 as printed by
 //                        plimsorra-local-backend (https for any host but a loopback one)
-//   PLIMSORRA_BENCH_KEY  the key the client sends (the anon key it printed; for a hosted project,
-//                        a key whose role may insert and read the rows)
+//   PLIMSORRA_BENCH_KEY  the key the client sends (the service role key it printed, which passes
+//                        the tables' row-level rules; for a hosted project, a key whose role may
+//                        insert and read the rows)
 // The rows are then seeded through the REST API (companies, vehicles, checks of a company of the
 // benchmark's own), unless that company's checks are already there: run one client first and
 // start the others once it is timing, so that they find the rows rather than seed them again.
+//
+// A backend of its own keeps the rows to the company's members, as the standard tables do: it is
+// seeded in process, as an operator would, and queried by a signed-in member, so that every
+// request pays for the row-level rules.
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLoggingCategory>
@@ -22,6 +27,7 @@
 #include <optional>
 
 #include "localbackend/local_backend.h"
+#include "platform/supabase/supabase_auth_client.h"
 #include "platform/supabase/supabase_client.h"
 
 namespace {
@@ -34,13 +40,23 @@ const char *kDeclaration = R"json(
 {
   "buckets": [],
   "tables": {
+    "company_memberships": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null",
+        "user_id": "uuid not null",
+        "role": "text not null",
+        "is_active": "bool default=true"
+      }
+    },
     "vehicles": {
       "columns": {
         "id": "uuid primary default=uuid",
         "company_id": "uuid not null",
         "registration": "text not null",
         "odometer_unit": "text"
-      }
+      },
+      "policies": {"select": "member(company_id)", "all": "office(company_id)"}
     },
     "walkaround_checks": {
       "columns": {
@@ -52,7 +68,8 @@ const char *kDeclaration = R"json(
         "submitted_at": "timestamptz",
         "duration_seconds": "int",
         "office_note": "text"
-      }
+      },
+      "policies": {"select": "member(company_id)", "all": "office(company_id)"}
     }
   }
 }
@@ -136,10 +153,18 @@ std::unique_ptr<Bench> makeBench()
     } else {
         auto options = localbackend::LocalBackendOptions::generated();
         options.schema = localbackend::Schema::fromDeclaration(Json::parse(kDeclaration));
+        options.passwordHashIterations = 1000;
         bench->backend = std::make_unique<localbackend::LocalBackend>(std::move(options));
         if (!bench->backend->listen())
             throw std::runtime_error("the local backend could not listen on loopback");
         bench->client.emplace(bench->backend->baseUrl(), bench->backend->anonKey(), clientOptions);
+        const QString email = QStringLiteral("dispatch@benchmark.test");
+        const QString password = QStringLiteral("benchmark-password");
+        const QString user = bench->backend->createUser(email, password);
+        bench->backend->insertRows(
+            QStringLiteral("company_memberships"),
+            Json{{"company_id", kCompany}, {"user_id", user}, {"role", "office"}});
+        run(bench->client->auth().signInWithPassword(email, password));
     }
 
     Json vehicles = Json::array();
@@ -150,14 +175,14 @@ std::unique_ptr<Bench> makeBench()
         vehicle["odometer_unit"] = i % 3 == 0 ? "km" : "miles";
         vehicles.push_back(vehicle);
     }
-    // Seeded as bulk inserts through the client: one request per table. A running server may
-    // hold the vehicles from a seed that stopped half way; they are reused.
+    // A running server is seeded by bulk inserts through the client, one request per table; it
+    // may hold the vehicles from a seed that stopped half way, which are reused.
     const auto vehicleTable = bench->client->from(QStringLiteral("vehicles"));
-    const Json stored = run(
-        (bench->backend ? vehicleTable.insert(vehicles)
-                        : vehicleTable.upsert(vehicles, QStringLiteral("company_id,registration")))
-            .select("id")
-            .execute());
+    const Json stored = bench->backend
+        ? bench->backend->insertRows(QStringLiteral("vehicles"), vehicles)
+        : run(vehicleTable.upsert(vehicles, QStringLiteral("company_id,registration"))
+                  .select("id")
+                  .execute());
 
     // The rows the query wants, and as many again that its filters must skip.
     Json checks = Json::array();
@@ -176,7 +201,10 @@ std::unique_ptr<Bench> makeBench()
         check["office_note"] = i % 7 == 0 ? Json("Tyre worn, nearside front") : Json(nullptr);
         checks.push_back(check);
     }
-    run(bench->client->from(QStringLiteral("walkaround_checks")).insert(checks).execute());
+    if (bench->backend)
+        bench->backend->insertRows(QStringLiteral("walkaround_checks"), checks);
+    else
+        run(bench->client->from(QStringLiteral("walkaround_checks")).insert(checks).execute());
     return bench;
 }
 

@@ -108,6 +108,21 @@ HttpResponse failureResponse(const HttpFailure &failure)
 {
     return HttpResponse::json(failure.status(), failure.body());
 }
+
+QString serviceRoleKeySignedWith(const QByteArray &secret)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const Json claims = {{"iss", "plimsorra-local-backend"},
+                         {"role", "service_role"},
+                         {"iat", now},
+                         {"exp", now + 10LL * 365 * 24 * 3600}};
+    return QString::fromLatin1(crypto::signJwt(claims, secret));
+}
+
+bool isServiceRole(const AuthIdentity &identity)
+{
+    return identity.role == QLatin1String("service_role");
+}
 } // namespace
 
 class LocalBackend::Server final : public QAbstractHttpServer
@@ -159,6 +174,7 @@ LocalBackendOptions LocalBackendOptions::generated()
                          {"iat", now},
                          {"exp", now + 10LL * 365 * 24 * 3600}};
     options.anonKey = QString::fromLatin1(crypto::signJwt(claims, options.jwtSecret));
+    options.serviceRoleKey = serviceRoleKeySignedWith(options.jwtSecret);
     return options;
 }
 
@@ -178,6 +194,10 @@ LocalBackend::LocalBackend(LocalBackendOptions options, QObject *parent)
         throw std::invalid_argument("LocalBackend: an anon key is required");
     if (m_options.jwtSecret.size() < kMinimumSecretLength)
         throw std::invalid_argument("LocalBackend: the JWT secret must have 32 bytes at least");
+    if (m_options.serviceRoleKey.isEmpty())
+        m_options.serviceRoleKey = serviceRoleKeySignedWith(m_options.jwtSecret);
+    m_storage.setAccessRule([this](const AuthIdentity &caller, const QString &,
+                                   const QString &path) { return mayReachObject(caller, path); });
     if (!m_options.snapshotPath.isEmpty() && QFile::exists(m_options.snapshotPath)
         && !loadSnapshot(m_options.snapshotPath)) {
         // Keep the unreadable file for inspection instead of overwriting it with an empty state.
@@ -191,6 +211,14 @@ LocalBackend::LocalBackend(LocalBackendOptions options, QObject *parent)
         [this](const QString &table) {
             const TableSchema *declared = m_tables.schema().table(table);
             return declared ? declared->primaryKey : QStringList();
+        });
+    m_realtime->setReadRule(
+        [this](const QString &accessToken, const QString &table, const Json &row) {
+            const TableSchema *declared = m_tables.schema().table(table);
+            if (!declared || !declared->policy)
+                return true;
+            return policyCaller(tokenIdentity(accessToken))
+                .allows(*declared->policy, RowCommand::Select, row);
         });
 }
 
@@ -486,7 +514,10 @@ HttpResponse LocalBackend::route(const HttpRequest &request, const QString &deco
                                     "No `apikey` request header or url param was "
                                     "found."}});
         }
-        if (!crypto::constantTimeEqual(apikey, m_options.anonKey.toUtf8())) {
+        const bool anonKey = crypto::constantTimeEqual(apikey, m_options.anonKey.toUtf8());
+        const bool serviceKey
+            = crypto::constantTimeEqual(apikey, m_options.serviceRoleKey.toUtf8());
+        if (!anonKey && !serviceKey) {
             throw HttpFailure(401,
                               Json{{"message", "Invalid API key"},
                                    {"hint",
@@ -501,10 +532,10 @@ HttpResponse LocalBackend::route(const HttpRequest &request, const QString &deco
     }
     if (path.startsWith("/rest/v1/")) {
         const auto table = percentDecode(path.mid(9));
-        restIdentity(request);
+        const PolicyCaller caller = policyCaller(restIdentity(request));
         if (!table || table->isEmpty() || table->contains(QLatin1Char('/')))
             throw unknownTable(table ? *table : QString());
-        return m_tables.handle(*table, request, query, nowMicros());
+        return m_tables.handle(*table, request, query, nowMicros(), &caller);
     }
     if (path.startsWith("/auth/v1/")) {
         return m_auth.handle(decodedPath.mid(9), request, query, nowMicros());
@@ -525,6 +556,47 @@ HttpResponse LocalBackend::route(const HttpRequest &request, const QString &deco
     }
     changed = false;
     throw HttpFailure(404, Json{{"message", "no Route matched with those values"}});
+}
+
+PolicyCaller LocalBackend::policyCaller(const AuthIdentity &identity) const
+{
+    if (isServiceRole(identity))
+        return PolicyCaller::serviceRole();
+    return PolicyCaller::of(identity.userId, m_tables);
+}
+
+AuthIdentity LocalBackend::tokenIdentity(const QString &accessToken) const
+{
+    const QByteArray token = accessToken.toUtf8();
+    if (token.isEmpty() || crypto::constantTimeEqual(token, m_options.anonKey.toUtf8()))
+        return {};
+    const auto check = m_auth.checkAccessToken(token, nowMicros());
+    return check.problem == crypto::JwtProblem::None ? m_auth.identityOf(check.claims)
+                                                     : AuthIdentity();
+}
+
+// An object under a workplace's folder (its first path segment names the company) belongs to
+// that workplace's active members; other paths stay open to any caller with the key.
+bool LocalBackend::mayReachObject(const AuthIdentity &caller, const QString &path) const
+{
+    if (isServiceRole(caller))
+        return true;
+    const QString folder = path.section(QLatin1Char('/'), 0, 0);
+    bool workplaceFolder = false;
+    for (const Json &company : m_tables.rows(QStringLiteral("companies"))) {
+        if (company.value("id", Json()) == Json(folder)) {
+            workplaceFolder = true;
+            break;
+        }
+    }
+    if (!workplaceFolder)
+        return true;
+    // As a storage policy on the hosted backend would read it, over the folder's company.
+    static const PolicyExpression members
+        = PolicyExpression::parse(QStringLiteral("member(company_id)"));
+    Json row = Json::object();
+    row["company_id"] = folder;
+    return policyCaller(caller).satisfies(members, row);
 }
 
 HttpResponse LocalBackend::callRpc(const QString &name, const HttpRequest &request,

@@ -52,6 +52,9 @@ struct LocalBackendOptions
 {
     // The publishable client key every request must carry in its apikey header.
     QString anonKey;
+    // The operator's key (role service_role), which passes every row-level rule; empty: one is
+    // signed with the secret when the backend starts.
+    QString serviceRoleKey;
     // Signs access tokens and (through a derived key) signed storage URLs; 32 bytes at least.
     QByteArray jwtSecret;
     qint64 accessTokenLifetimeSeconds = 3600;
@@ -65,7 +68,7 @@ struct LocalBackendOptions
     // The tables and buckets; unset: Schema::standard().
     std::optional<Schema> schema;
 
-    // Options with a freshly generated secret and an anon key signed with it.
+    // Options with a freshly generated secret and anon and service-role keys signed with it.
     static LocalBackendOptions generated();
 };
 
@@ -88,6 +91,8 @@ public:
     // http://127.0.0.1:<port>
     QUrl baseUrl() const;
     const QString &anonKey() const { return m_options.anonKey; }
+    // For scripts and seeding as an operator would: every table rule passes. Never for the app.
+    const QString &serviceRoleKey() const { return m_options.serviceRoleKey; }
 
     // Tables
     const Schema &schema() const { return m_tables.schema(); }
@@ -153,6 +158,10 @@ private:
     HttpResponse callRpc(const QString &name, const HttpRequest &request,
                          const QList<QPair<QString, QString>> &query);
     AuthIdentity restIdentity(const HttpRequest &request) const;
+    // What the row-level rules read about a caller.
+    PolicyCaller policyCaller(const AuthIdentity &identity) const;
+    AuthIdentity tokenIdentity(const QString &accessToken) const;
+    bool mayReachObject(const AuthIdentity &caller, const QString &path) const;
     qint64 nowMicros() const;
     void record(const HttpRequest &request, const QString &decodedPath, int status);
     void changed();

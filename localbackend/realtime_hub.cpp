@@ -149,7 +149,12 @@ void RealtimeHub::onText(QWebSocket *socket, const QString &text)
         send(socket, topic, QStringLiteral("phx_close"), Json::object(),
              platform::json::valueAt(message, "ref"), platform::json::valueAt(message, "join_ref"));
     } else if (event == QLatin1String("access_token")) {
-        // Tokens are not checked again: rows are filtered by company, not by policy, here.
+        // A refreshed token: changes are checked against the caller it names from now on.
+        for (Channel &channel : connection->channels) {
+            if (channel.topic == topic)
+                channel.accessToken = platform::json::stringAt(
+                    platform::json::valueAt(message, "payload"), "access_token");
+        }
     } else {
         reply(socket, message, QStringLiteral("ok"), Json::object());
     }
@@ -164,6 +169,8 @@ void RealtimeHub::join(Connection &connection, const Json &message)
     Channel channel;
     channel.topic = topic;
     channel.joinRef = platform::json::stringAt(message, "join_ref");
+    channel.accessToken
+        = platform::json::stringAt(platform::json::valueAt(message, "payload"), "access_token");
     Json answered = Json::array();
     if (changes.is_array()) {
         for (const Json &entry : changes) {
@@ -235,8 +242,10 @@ void RealtimeHub::publish(const QString &table, const QString &type, const Json 
                 if (listener.table != table
                     || (listener.event != QLatin1String("*") && listener.event != type))
                     continue;
+                const Json &row = type == QLatin1String("DELETE") ? oldRecord : record;
+                if (m_mayRead && !m_mayRead(channel.accessToken, table, row))
+                    continue;
                 if (!listener.filterColumn.isEmpty()) {
-                    const Json &row = type == QLatin1String("DELETE") ? oldRecord : record;
                     const Json &value
                         = platform::json::valueAt(row, listener.filterColumn.toUtf8().constData());
                     if (hubTextOf(value) != listener.filterValue)

@@ -30,6 +30,12 @@ public:
                 QObject *parent = nullptr);
     ~RealtimeHub() override;
 
+    // Whether the holder of a channel's access token (empty: the anon key) could select the row;
+    // a change reaches only the listeners that could. Unset: every listener whose filter matches.
+    using ReadRule
+        = std::function<bool(const QString &accessToken, const QString &table, const Json &row)>;
+    void setReadRule(ReadRule rule) { m_mayRead = std::move(rule); }
+
     void accept(std::unique_ptr<QWebSocket> socket);
     // Publishes what changed in the watched tables since the last call.
     void publishChanges();
@@ -53,6 +59,7 @@ private:
     {
         QString topic;
         QString joinRef;
+        QString accessToken;
         QList<Listener> listeners;
     };
     struct Connection
@@ -81,6 +88,7 @@ private:
     // Rows as last published, by table, keyed by their primary key.
     QHash<QString, QHash<QString, Json>> m_published;
     qint64 m_nextListenerId = 1;
+    ReadRule m_mayRead;
 };
 
 } // namespace localbackend

@@ -118,7 +118,24 @@ TableSchema tableFromDeclaration(const QString &name, const Json &declaration)
             {name + QLatin1Char('_') + columns.join(QLatin1Char('_')) + QStringLiteral("_key"),
              columns});
     }
+    if (declaration.contains("policies"))
+        table.policy = std::make_shared<const RowPolicy>(
+            RowPolicy::fromDeclaration(declaration.at("policies")));
     return table;
+}
+
+void checkPolicyColumns(const TableSchema &table)
+{
+    if (!table.policy)
+        return;
+    for (const PolicyExpression *expression :
+         {&table.policy->select, &table.policy->insert, &table.policy->update,
+          &table.policy->updateCheck, &table.policy->remove}) {
+        for (const QString &column : expression->columns()) {
+            if (!table.column(column))
+                fail(table.name, column, QStringLiteral("a row policy reads an unknown column"));
+        }
+    }
 }
 } // namespace
 
@@ -142,7 +159,13 @@ int TableSchema::columnIndex(const QString &columnName) const
 
 Schema Schema::standard()
 {
-    return fromDeclaration(standardSchemaDeclaration());
+    Json declaration = standardSchemaDeclaration();
+    for (const auto &[name, policies] : standardRowPolicyDeclaration().items()) {
+        if (!declaration["tables"].contains(name))
+            throw std::invalid_argument("row policies for an unknown table " + name);
+        declaration["tables"][name]["policies"] = policies;
+    }
+    return fromDeclaration(declaration);
 }
 
 Schema Schema::fromDeclaration(const Json &declaration)
@@ -159,6 +182,7 @@ Schema Schema::fromDeclaration(const Json &declaration)
         throw std::invalid_argument(std::string("schema: ") + e.what());
     }
     for (const TableSchema &table : schema.m_tables) {
+        checkPolicyColumns(table);
         for (const ForeignKey &key : table.foreignKeys) {
             const TableSchema *target = schema.table(key.referencedTable);
             if (!target || !target->column(key.referencedColumns.first()))

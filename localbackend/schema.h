@@ -3,8 +3,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
+#include "localbackend/row_policies.h"
 #include "platform/json/json.h"
 
 namespace localbackend {
@@ -54,6 +56,8 @@ struct TableSchema
     QStringList primaryKey;
     QList<UniqueKey> uniqueKeys; // the primary key first
     QList<ForeignKey> foreignKeys;
+    // Row-level rules; none: the table has row security off and every caller reaches every row.
+    std::shared_ptr<const RowPolicy> policy;
 
     const Column *column(const QString &name) const;
     int columnIndex(const QString &name) const;
@@ -69,7 +73,8 @@ public:
     // Reads a declaration: {"tables": {name: {"columns": {column: spec}, "unique": [[...]]}},
     // "buckets": [...]}. A column spec is a type followed by any of "primary", "unique",
     // "not null", "default=uuid", "default=now", "default=<literal>" and
-    // "references <table>(<column>)". Throws std::invalid_argument on a bad declaration.
+    // "references <table>(<column>)". A table's "policies" are its row-level rules (see
+    // RowPolicy::fromDeclaration). Throws std::invalid_argument on a bad declaration.
     static Schema fromDeclaration(const Json &declaration);
 
     const TableSchema *table(const QString &name) const;

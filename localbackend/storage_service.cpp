@@ -83,8 +83,11 @@ HttpResponse StorageService::handle(const QByteArray &rawRest, const HttpRequest
     }
     if (rawRest.startsWith("object/sign/")) {
         const ObjectAddress address = addressOf(rawRest.mid(12), true);
-        if (method == "POST")
+        if (method == "POST") {
+            if (!mayReach(caller, address.bucket, address.path))
+                throw notFound();
             return sign(address.bucket, address.path, request, nowMicros);
+        }
         if (method == "GET" || method == "HEAD") {
             QString token;
             for (const auto &[key, value] : query) {
@@ -113,6 +116,8 @@ HttpResponse StorageService::handle(const QByteArray &rawRest, const HttpRequest
     }
     if (rawRest.startsWith("object/authenticated/") && method == "GET") {
         const ObjectAddress address = addressOf(rawRest.mid(21), true);
+        if (!mayReach(caller, address.bucket, address.path))
+            throw notFound();
         return download(address.bucket, address.path, query);
     }
     if (rawRest.startsWith("object/")) {
@@ -134,7 +139,7 @@ HttpResponse StorageService::handle(const QByteArray &rawRest, const HttpRequest
                     continue;
                 const QString path = prefix.get<QString>();
                 const auto found = objects.constFind(path);
-                if (found == objects.constEnd())
+                if (found == objects.constEnd() || !mayReach(caller, address.bucket, path))
                     continue;
                 removed.push_back(
                     {{"name", path}, {"bucket_id", address.bucket}, {"id", found->id}});
@@ -143,6 +148,14 @@ HttpResponse StorageService::handle(const QByteArray &rawRest, const HttpRequest
             return HttpResponse::json(200, removed);
         }
         const ObjectAddress address = addressOf(rest, true);
+        if (!mayReach(caller, address.bucket, address.path)) {
+            // As the hosted storage answers under its row-level rules: a write is refused, an
+            // object the caller may not see is not there.
+            if (method == "POST" || method == "PUT")
+                throw storageFailure(403, QStringLiteral("Unauthorized"),
+                                     QStringLiteral("new row violates row-level security policy"));
+            throw notFound();
+        }
         if (method == "POST")
             return upload(address.bucket, address.path, request, caller, false, nowMicros);
         if (method == "PUT")

@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "localbackend/auth_service.h"
@@ -32,6 +33,11 @@ public:
     StorageService(QByteArray signingSecret, QStringList buckets);
 
     void addBucket(const QString &name);
+    // Whether a caller may reach an object (upload, sign, download or remove it); unset: every
+    // caller with the key may. A signed URL is its own permission and is not asked about.
+    using AccessRule = std::function<bool(const AuthIdentity &caller, const QString &bucket,
+                                          const QString &path)>;
+    void setAccessRule(AccessRule rule) { m_mayReach = std::move(rule); }
     const QStringList &buckets() const { return m_buckets; }
 
     // True for the one route that takes no API key: a signed download carries its own token.
@@ -59,6 +65,12 @@ private:
                           const QList<QPair<QString, QString>> &query) const;
     void requireBucket(const QString &bucket) const;
 
+    bool mayReach(const AuthIdentity &caller, const QString &bucket, const QString &path) const
+    {
+        return !m_mayReach || m_mayReach(caller, bucket, path);
+    }
+
+    AccessRule m_mayReach;
     QByteArray m_secret;
     QStringList m_buckets;
     QHash<QString, QHash<QString, StoredObject>> m_objects; // bucket -> path -> object

@@ -35,6 +35,34 @@ Truth negate(Truth t)
                       QStringLiteral("column %1.%2 does not exist").arg(table.name, column));
 }
 
+// Whether the caller reaches the row for the command under the table's rules; no caller means
+// the backend itself, and a table without rules has row security off.
+bool reachesRow(const TableSchema &table, const PolicyCaller *caller, RowCommand command,
+                const Json &row)
+{
+    return !caller || !table.policy || caller->allows(*table.policy, command, row);
+}
+
+// PostgreSQL's refusal of a row a write may not leave behind (or, for an upsert, take over);
+// PostgREST answers it as it answers any missing privilege.
+[[noreturn]] void rowPolicyViolation(const TableSchema &table, const PolicyCaller &caller,
+                                     bool usingExpression = false)
+{
+    throw restFailure(
+        caller.isAuthenticated() ? 403 : 401, QStringLiteral("42501"),
+        QStringLiteral("new row violates row-level security policy %1for table \"%2\"")
+            .arg(usingExpression ? QStringLiteral("(USING expression) ") : QString(), table.name));
+}
+
+// Refuses a written row the caller could not read back, as PostgreSQL does for RETURNING.
+void requireReadable(const TableSchema &table, const PolicyCaller *caller, const QList<Json> &rows)
+{
+    for (const Json &row : rows) {
+        if (!reachesRow(table, caller, RowCommand::Select, row))
+            rowPolicyViolation(table, *caller);
+    }
+}
+
 [[noreturn]] void invalidBody(const QString &details = {})
 {
     throw restFailure(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"),
@@ -546,6 +574,18 @@ QList<CompiledFilter> compileAll(const TableSchema &table, const QList<FilterNod
     return compiled;
 }
 
+// The columns the top-level filters ask to equal one text value each.
+QHash<std::string, std::string> pinnedColumns(const QList<CompiledFilter> &filters)
+{
+    QHash<std::string, std::string> pinned;
+    for (const CompiledFilter &filter : filters) {
+        if (filter.kind == FilterNode::Kind::Condition && !filter.negated
+            && filter.op == QLatin1String("eq") && filter.operand.is_string())
+            pinned.insert(filter.column.toStdString(), filter.operand.get<std::string>());
+    }
+    return pinned;
+}
+
 bool matchesAll(const QList<CompiledFilter> &filters, const Json &row)
 {
     for (const CompiledFilter &filter : filters) {
@@ -594,19 +634,25 @@ void sortRows(const TableSchema &table, const QList<OrderTerm> &order, QList<con
 class EmbedIndex
 {
 public:
-    EmbedIndex(const QHash<QString, StoredTable> *tables, QString table, QStringList columns)
+    EmbedIndex(const QHash<QString, StoredTable> *tables, const TableSchema *table,
+               QStringList columns, const PolicyCaller *caller)
         : m_tables(tables)
-        , m_table(std::move(table))
+        , m_table(table)
         , m_columns(std::move(columns))
+        , m_caller(caller)
     { }
 
     const QList<const Json *> *find(const std::string &key)
     {
         if (!m_built) {
             m_built = true;
-            const auto stored = m_tables->constFind(m_table);
+            const auto stored = m_tables->constFind(m_table->name);
             if (stored != m_tables->constEnd()) {
                 for (const Json &row : stored->rows) {
+                    // An embedded table keeps its own rules: what the caller may not select is
+                    // not there to embed.
+                    if (!reachesRow(*m_table, m_caller, RowCommand::Select, row))
+                        continue;
                     const auto rowKey = keyOf(row, m_columns);
                     if (rowKey)
                         m_rows[*rowKey].append(&row);
@@ -619,8 +665,9 @@ public:
 
 private:
     const QHash<QString, StoredTable> *m_tables;
-    QString m_table;
+    const TableSchema *m_table;
     QStringList m_columns;
+    const PolicyCaller *m_caller;
     bool m_built = false;
     QHash<std::string, QList<const Json *>> m_rows;
 };
@@ -660,7 +707,7 @@ struct EmbedMatching
 
 Projection plan(const Schema &schema, const TableSchema &table, const QList<SelectItem> &items,
                 const QHash<QString, StoredTable> &tables, EmbedMatching &matching,
-                const QList<qsizetype> &pending, qsizetype depth)
+                const QList<qsizetype> &pending, qsizetype depth, const PolicyCaller *caller)
 {
     Projection projection;
     projection.table = &table;
@@ -709,9 +756,9 @@ Projection plan(const Schema &schema, const TableSchema &table, const QList<Sele
                     field.offset = shape.offset;
             }
             field.child = std::make_shared<Projection>(
-                plan(schema, target, item.children, tables, matching, deeper, depth + 1));
-            field.index = std::make_shared<EmbedIndex>(&tables, target.name,
-                                                       field.relationship.remoteColumns);
+                plan(schema, target, item.children, tables, matching, deeper, depth + 1, caller));
+            field.index = std::make_shared<EmbedIndex>(&tables, &target,
+                                                       field.relationship.remoteColumns, caller);
         }
         projection.fields.append(field);
     }
@@ -721,7 +768,7 @@ Projection plan(const Schema &schema, const TableSchema &table, const QList<Sele
 // The projection a request's select asks for, its embedded filters, ordering and ranges placed;
 // refuses a parameter whose path names no embedding (PGRST108).
 Projection planRequest(const Schema &schema, const TableSchema &table, const ReadShape &shape,
-                       const QHash<QString, StoredTable> &tables)
+                       const QHash<QString, StoredTable> &tables, const PolicyCaller *caller)
 {
     EmbedMatching matching;
     matching.shapes = &shape.embeds;
@@ -731,7 +778,7 @@ Projection planRequest(const Schema &schema, const TableSchema &table, const Rea
         matching.used.append(false);
         matching.missing.append(QString());
     }
-    Projection projection = plan(schema, table, shape.select, tables, matching, all, 0);
+    Projection projection = plan(schema, table, shape.select, tables, matching, all, 0, caller);
     for (qsizetype i = 0; i < shape.embeds.size(); ++i) {
         if (!matching.used[i])
             throw restFailure(
@@ -971,7 +1018,8 @@ void replaceRow(const TableSchema &schema, StoredTable &table, qsizetype positio
 // journal; returns the rows written. Throws HttpFailure, leaving the undoing to the caller.
 QList<Json> insertInto(const TableSchema &schema, StoredTable &table, const Json &objects,
                        const std::optional<QStringList> &declaredColumns, const QString &resolution,
-                       const QStringList &onConflict, qint64 nowMicros, WriteJournal &journal)
+                       const QStringList &onConflict, qint64 nowMicros, WriteJournal &journal,
+                       const PolicyCaller *caller)
 {
     QList<Json> affected;
     if (objects.empty())
@@ -993,6 +1041,9 @@ QList<Json> insertInto(const TableSchema &schema, StoredTable &table, const Json
     }
     for (const Json &object : objects) {
         Json row = newRow(schema, object, columns, nowMicros);
+        // The proposed row is checked before any conflict, as PostgreSQL checks it.
+        if (!reachesRow(schema, caller, RowCommand::Insert, row))
+            rowPolicyViolation(schema, *caller);
         if (conflictKey >= 0) {
             // Looked up in the key's own column order, which the index was built in.
             const auto key = keyOf(row, schema.uniqueKeys[conflictKey].columns);
@@ -1002,11 +1053,19 @@ QList<Json> insertInto(const TableSchema &schema, StoredTable &table, const Json
                 if (resolution == QLatin1String("ignore-duplicates"))
                     continue;
                 const qsizetype position = *existing;
+                // Taking over a row needs the right to update it: an upsert onto a row the
+                // caller may not change is refused, never silently skipped.
+                if (!reachesRow(schema, caller, RowCommand::Select, table.rows[position])
+                    || !reachesRow(schema, caller, RowCommand::Update, table.rows[position]))
+                    rowPolicyViolation(schema, *caller, true);
                 Json merged = table.rows[position];
                 for (const QString &column : columns) {
                     const std::string name = column.toStdString();
                     merged[name] = row[name];
                 }
+                if (caller && schema.policy
+                    && !caller->satisfies(schema.policy->updateCheck, merged))
+                    rowPolicyViolation(schema, *caller);
                 replaceRow(schema, table, position, std::move(merged), journal);
                 affected.append(table.rows[position]);
                 continue;
@@ -1082,7 +1141,7 @@ Json TableStore::insert(const QString &table, const Json &rows, qint64 nowMicros
         // Seeded rows may leave out different columns from one another.
         for (const Json &object : objects) {
             for (Json &row : insertInto(schema, stored, Json::array({object}), std::nullopt, {}, {},
-                                        nowMicros, journal))
+                                        nowMicros, journal, nullptr))
                 written.push_back(std::move(row));
         }
     } catch (...) {
@@ -1093,7 +1152,8 @@ Json TableStore::insert(const QString &table, const Json &rows, qint64 nowMicros
 }
 
 HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &request,
-                                const QList<QPair<QString, QString>> &query, qint64 nowMicros)
+                                const QList<QPair<QString, QString>> &query, qint64 nowMicros,
+                                const PolicyCaller *caller)
 {
     const TableSchema &table = requireTable(tableName);
     const ReadShape shape = shapeOf(request, query);
@@ -1101,7 +1161,8 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
     const Preferences preferences = preferencesOf(request);
     const QByteArray &method = request.method;
     // Planned before anything is written, so that a select it cannot answer changes nothing.
-    const Projection projection = planRequest(m_schema, table, shape, m_tables);
+    const Projection projection = planRequest(m_schema, table, shape, m_tables, caller);
+    const bool returnsRows = preferences.returnKind == QLatin1String("representation");
     auto counted = [&](qint64 count) {
         return preferences.countExact ? std::optional<qint64>(count) : std::nullopt;
     };
@@ -1119,11 +1180,17 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
     };
 
     if (method == "GET" || method == "HEAD") {
+        std::optional<PolicyCaller> pinning;
+        if (caller && table.policy) {
+            pinning = *caller;
+            pinning->setPinnedColumns(pinnedColumns(filters));
+            caller = &*pinning;
+        }
         const auto stored = m_tables.constFind(tableName);
         QList<const Json *> matching;
         if (stored != m_tables.constEnd()) {
             for (const Json &row : stored->rows) {
-                if (matchesAll(filters, row))
+                if (matchesAll(filters, row) && reachesRow(table, caller, RowCommand::Select, row))
                     matching.append(&row);
             }
         }
@@ -1169,7 +1236,9 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
         try {
             const QList<Json> affected
                 = insertInto(table, stored, objects, shape.columns, preferences.resolution,
-                             shape.onConflict, nowMicros, journal);
+                             shape.onConflict, nowMicros, journal, caller);
+            if (returnsRows)
+                requireReadable(table, caller, affected);
             HttpResponse response = represent(201, affected, 201);
             response.setHeader("Content-Range", contentRange(0, 0, counted(affected.size())));
             return response;
@@ -1197,14 +1266,20 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
         QList<Json> updated = stored.rows;
         QList<Json> affected;
         for (Json &row : updated) {
-            if (!matchesAll(filters, row))
+            // Rows the caller may not see or change are left alone without a word.
+            if (!reachesRow(table, caller, RowCommand::Select, row)
+                || !reachesRow(table, caller, RowCommand::Update, row) || !matchesAll(filters, row))
                 continue;
             for (const QString &column : columns) {
                 const std::string key = column.toStdString();
                 row[key] = storedValue(table, *table.column(column), body.at(key));
             }
+            if (caller && table.policy && !caller->satisfies(table.policy->updateCheck, row))
+                rowPolicyViolation(table, *caller);
             affected.append(row);
         }
+        if (returnsRows)
+            requireReadable(table, caller, affected);
         checkUnique(table, updated);
         QList<Json> previous = std::exchange(stored.rows, std::move(updated));
         reindex(table, stored);
@@ -1225,7 +1300,8 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
         QList<Json> kept;
         QList<Json> removed;
         for (const Json &row : std::as_const(stored.rows)) {
-            if (matchesAll(filters, row))
+            if (reachesRow(table, caller, RowCommand::Select, row)
+                && reachesRow(table, caller, RowCommand::Delete, row) && matchesAll(filters, row))
                 removed.append(row);
             else
                 kept.append(row);

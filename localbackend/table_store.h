@@ -7,6 +7,7 @@
 #include <string>
 
 #include "localbackend/http_exchange.h"
+#include "localbackend/row_policies.h"
 #include "localbackend/schema.h"
 #include "platform/json/json.h"
 
@@ -39,9 +40,12 @@ public:
     void clear(const QString &table);
     void clearAll();
 
-    // Answers /rest/v1/<table>; the query is decoded already. Throws HttpFailure.
+    // Answers /rest/v1/<table>; the query is decoded already. With a caller, each table's
+    // row-level rules decide what the request reads and writes; without one, nothing is
+    // hidden. Throws HttpFailure.
     HttpResponse handle(const QString &table, const HttpRequest &request,
-                        const QList<QPair<QString, QString>> &query, qint64 nowMicros);
+                        const QList<QPair<QString, QString>> &query, qint64 nowMicros,
+                        const PolicyCaller *caller = nullptr);
 
     // All rows of all tables, and back; unknown tables and columns in a snapshot are dropped.
     Json snapshot() const;

@@ -149,6 +149,10 @@ protected:
 
 TEST_F(AttendanceRepositoryTest, ListsTheWorkplacesReasonsByDisplayOrder)
 {
+    // A member of both workplaces, so that only the app's own scoping keeps Bravo's reason out.
+    seed(QStringLiteral("company_memberships"),
+         Json{{"company_id", kCompanyB}, {"user_id", officeId}, {"role", "office"}});
+    signIn("olive@office.example");
     QStringList names;
     for (const LateClockOutReason &reason : awaitTask(repository.listLateClockOutReasons(false)))
         names << reason.name;
@@ -165,6 +169,7 @@ TEST_F(AttendanceRepositoryTest, ListsTheWorkplacesReasonsByDisplayOrder)
 
 TEST_F(AttendanceRepositoryTest, ANewReasonGoesAfterTheLastOneWithDefaultsForItsKey)
 {
+    signIn("olive@office.example");
     LateClockOutReasonUpsert traffic;
     traffic.name = QStringLiteral("  Traffic delay ");
     traffic.displayOrder = 2; // not used for a new reason
@@ -189,6 +194,7 @@ TEST_F(AttendanceRepositoryTest, ANewReasonGoesAfterTheLastOneWithDefaultsForIts
 
 TEST_F(AttendanceRepositoryTest, ChangingAReasonKeepsItsKeyAndWhatWasNotGiven)
 {
+    signIn("olive@office.example");
     LateClockOutReasonUpsert create;
     create.name = QStringLiteral("Traffic delay");
     create.requiresDetails = true;
@@ -211,6 +217,7 @@ TEST_F(AttendanceRepositoryTest, ChangingAReasonKeepsItsKeyAndWhatWasNotGiven)
 
 TEST_F(AttendanceRepositoryTest, TheReasonReaderConvertsNothing)
 {
+    signIn("olive@office.example");
     // A backend that hands the flag back as it was stored, text included.
     localbackend::TableSchema loose
         = *backend().schema().table(QStringLiteral("late_clock_out_reasons"));
@@ -466,6 +473,10 @@ TEST_F(AttendanceRepositoryTest, TheWorkplaceRangeIncludesItsStartAndExcludesIts
               record("7a000000-0000-4000-8000-000000000002", kCompanyA, "2026-12-15T06:00:00Z"),
               record("7a000000-0000-4000-8000-000000000004", kCompanyA, "2026-12-16T06:00:00Z"),
               record("7a000000-0000-4000-8000-000000000005", kCompanyB, "2026-12-15T09:00:00Z")}));
+    // An office member of both workplaces: only the app's scoping keeps Bravo's record out.
+    seed(QStringLiteral("company_memberships"),
+         Json{{"company_id", kCompanyB}, {"user_id", officeId}, {"role", "office"}});
+    signIn("olive@office.example");
     QStringList shifts;
     for (const AttendanceRecord &found : awaitTask(repository.getCompanyAttendanceInRange(
              platform::DateTime::utc(2026, 12, 15, 6), platform::DateTime::utc(2026, 12, 16, 6))))
@@ -490,6 +501,7 @@ TEST_F(AttendanceRepositoryTest, NoShiftIdsAnswerNothingWithoutAskingEvenForTheW
 
 TEST_F(AttendanceRepositoryTest, TheFactoryBuildsTheRepositoryOverTheGivenScope)
 {
+    signIn("olive@office.example");
     const auto built = RepositoryFactory::attendance(CompanyScope(session));
     ASSERT_NE(dynamic_cast<SupabaseAttendanceRepository *>(built.get()), nullptr);
     EXPECT_EQ(awaitTask(built->listLateClockOutReasons(false)).size(), 2);

@@ -30,6 +30,8 @@ protected:
         companyB
             = seed(QStringLiteral("companies"), Json{{"name", "Bravo"}})[0]["id"].get<QString>();
         configureClient();
+        // In the office of both: the channel's own filter is what keeps Bravo's changes out.
+        signInAsMember({companyA, companyB});
     }
 
     void addAlert(const QString &companyId)

@@ -140,6 +140,7 @@ TEST_F(SupabaseConfigServiceTest, ConfiguredClientReachesTheBackendAndStaysTheSa
     configureClient();
     seed(QStringLiteral("companies"),
          Json{{"id", "7d0c4bde-3f3a-4c47-9a55-1f0d2f6f0a01"}, {"name", "Acme Haulage"}});
+    signInAsMember({QStringLiteral("7d0c4bde-3f3a-4c47-9a55-1f0d2f6f0a01")});
 
     const auto first = SupabaseClientProvider::client();
     const Json rows = awaitTask(first.from(QStringLiteral("companies")).select().execute());

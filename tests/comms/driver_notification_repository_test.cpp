@@ -144,7 +144,10 @@ TEST_F(DriverNotificationRepositoryTest, MarkingReadStampsOnlyTheDriversOwnNotif
     EXPECT_TRUE(read.readAt);
     EXPECT_TRUE(awaitTask(repository->getNotifications(driver.id, 50, true)).isEmpty());
     EXPECT_ANY_THROW(awaitTask(repository->markRead(theirs)));
+    // Only its driver may read a notification: the second driver looks for theirs.
+    signInAs(secondDriver);
     EXPECT_EQ(awaitTask(repository->getNotifications(secondDriver.id, 50, true)).size(), 1);
+    signInAs(driver);
 
     answer(QStringLiteral("mark_driver_notification_read"), nullptr);
     testsupport::expectStateError(
@@ -162,7 +165,9 @@ TEST_F(DriverNotificationRepositoryTest, MarkAllReadSendsNothingAndReadsTheCount
                       notification(driver, 3, true), notification(secondDriver, 4)}));
     EXPECT_EQ(awaitTask(repository->markAllRead(driver.id)), 2);
     EXPECT_EQ(lastParams(QStringLiteral("mark_all_driver_notifications_read")), Json::object());
+    signInAs(secondDriver);
     EXPECT_EQ(awaitTask(repository->getNotifications(secondDriver.id, 50, true)).size(), 1);
+    signInAs(driver);
 
     const struct
     {

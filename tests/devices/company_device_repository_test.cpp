@@ -67,6 +67,8 @@ protected:
         functions
             = std::make_unique<localbackend::functions::DeviceFunctions>(backend(), kCompanyA);
         configureClient();
+        // An office member of both workplaces, so that the app's own scoping is what is tried.
+        signInAsMember({kCompanyA, kCompanyB});
         signInAs(UserRole::office);
     }
 

@@ -15,7 +15,6 @@ using testsupport::awaitTask;
 
 const QString kCompanyA = QStringLiteral("0b8f2c1e-4d6a-4c1b-9a53-1f0e2d3c4b5a");
 const QString kCompanyB = QStringLiteral("7c1d9e2f-3a4b-4d5c-8e6f-0a1b2c3d4e5f");
-const QString kUser = QStringLiteral("3c000000-0000-4000-8000-000000000001");
 
 class DeviceTokenRepositoryTest : public testsupport::ConfiguredBackendFixture
 {
@@ -26,8 +25,9 @@ protected:
         seed(QStringLiteral("companies"),
              Json::array({Json{{"id", kCompanyA}, {"name", "Alpha Haulage"}},
                           Json{{"id", kCompanyB}, {"name", "Bravo Freight"}}}));
-        seed(QStringLiteral("profiles"), Json{{"id", kUser}, {"display_name", "Amy"}});
         configureClient();
+        // The tokens' owner, signed in: a user's tokens are theirs alone to write.
+        kUser = signInAsMember({kCompanyA, kCompanyB}, "driver");
     }
 
     DeviceToken store(const QString &companyId, const QString &platformName, const QString &token)
@@ -45,6 +45,7 @@ protected:
         return result;
     }
 
+    QString kUser;
     std::unique_ptr<DeviceTokenRepository> repository
         = RepositoryFactory::deviceToken(CompanyScope());
 };

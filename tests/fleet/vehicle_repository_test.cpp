@@ -71,6 +71,7 @@ protected:
                  vehicleRow(kVehicleB, kCompanyB, "AB12 OTH", true, "available"),
              }));
         configureClient();
+        signInAsMember({kCompanyA, kCompanyB});
         selectWorkplace(kCompanyA);
     }
 

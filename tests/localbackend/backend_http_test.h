@@ -42,8 +42,14 @@ protected:
     // A bearer header for an access token.
     static QPair<QByteArray, QByteArray> bearer(const QString &token);
 
+    // From now on a table request that names no Authorization of its own is sent with the
+    // service role's key, as an operator's script would: for tests of the dialect, not of who
+    // may see which rows. Server functions still see the caller the test names.
+    void sendAsOperator() { m_asOperator = true; }
+
 private:
     std::unique_ptr<QNetworkAccessManager> m_network;
+    bool m_asOperator = false;
 };
 
 // Percent-encodes a query value completely (every reserved character).

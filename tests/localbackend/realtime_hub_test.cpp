@@ -24,6 +24,7 @@ protected:
             = seed(QStringLiteral("companies"), Json{{"name", "Alpha"}})[0]["id"].get<QString>();
         companyB
             = seed(QStringLiteral("companies"), Json{{"name", "Bravo"}})[0]["id"].get<QString>();
+        joinToken = backend().serviceRoleKey();
     }
 
     void TearDown() override
@@ -76,7 +77,7 @@ protected:
                                 {"presence", Json{{"key", ""}}},
                                 {"postgres_changes", changes},
                                 {"private", false}}},
-                          {"access_token", anonKey()}}},
+                          {"access_token", joinToken}}},
                     {"ref", ref},
                     {"join_ref", ref}};
     }
@@ -99,6 +100,8 @@ protected:
 
     QString companyA;
     QString companyB;
+    // The caller a join names: the service role unless a test signs in someone narrower.
+    QString joinToken;
     std::unique_ptr<QWebSocket> socket;
     QList<Json> received;
     bool closed = false;
@@ -210,4 +213,31 @@ TEST_F(RealtimeHubTest, ALeaveEndsTheChannelAndAWrongKeyOrPathGetsNoChannel)
         EXPECT_TRUE(pumpUntil([&] { return closed; }));
         EXPECT_EQ(backend().realtime().channelCount(), 0);
     }
+}
+
+TEST_F(RealtimeHubTest, AChangeReachesOnlyListenersWhoCouldSelectTheRow)
+{
+    // An office member of Bravo listens to every alert; Alpha's alert is not theirs to see.
+    const QString user
+        = createUser(QStringLiteral("office@bravo.test"), QStringLiteral("pw-12345"));
+    seed(QStringLiteral("company_memberships"),
+         Json{{"company_id", companyB}, {"user_id", user}, {"role", "office"}});
+    joinToken = backend().signIn(user).at("access_token").get<QString>();
+    ASSERT_TRUE(open());
+    sendMessage(joinMessage(
+        QStringLiteral("realtime:feed"),
+        Json::array({Json{{"event", "*"}, {"schema", "public"}, {"table", "alerts"}}})));
+    ASSERT_TRUE(pumpUntil([&] { return messagesOf("system").size() == 1; }));
+
+    addAlert(companyA);
+    addAlert(companyB);
+    ASSERT_TRUE(pumpUntil([&] { return messagesOf("postgres_changes").size() == 1; }));
+    sendMessage(Json{
+        {"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", Json::object()}, {"ref", "9"}});
+    ASSERT_TRUE(pumpUntil([&] {
+        return !messagesOf("phx_reply").empty() && messagesOf("phx_reply").back()["ref"] == "9";
+    }));
+    const QList<Json> changes = messagesOf("postgres_changes");
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.front()["payload"]["data"]["record"]["company_id"], companyB.toStdString());
 }

@@ -20,6 +20,7 @@ protected:
     void SetUp() override
     {
         BackendHttpTest::SetUp();
+        sendAsOperator();
         seed("companies",
              Json::array({{{"id", kCompany}, {"name", "Acme Haulage"}},
                           {{"id", kOtherCompany}, {"name", "Other Ltd"}}}));
@@ -559,7 +560,8 @@ TEST_F(RestReads, AStrayPercentSignIsReadAsItselfNeverAsSyntax)
     const RawReply reply = sendOverSocket("GET /rest/v1/vehicles?select=registration&"
                                           "registration=eq.100%ZZ,x HTTP/1.1\r\n"
                                           "Host: 127.0.0.1\r\napikey: "
-                                          + anonKey().toUtf8() + "\r\n\r\n");
+                                          + anonKey().toUtf8() + "\r\nAuthorization: Bearer "
+                                          + backend().serviceRoleKey().toUtf8() + "\r\n\r\n");
     ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
     EXPECT_EQ(reply.json(), Json::array({{{"registration", "100%ZZ,x"}}}));
 }

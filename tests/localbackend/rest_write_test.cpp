@@ -16,6 +16,7 @@ protected:
     void SetUp() override
     {
         BackendHttpTest::SetUp();
+        sendAsOperator();
         seed("companies", {{"id", kCompany}, {"name", "Acme Haulage"}});
         seed("vehicles", {{"id", kVan}, {"company_id", kCompany}, {"registration", "VAN 1"}});
     }

@@ -83,6 +83,7 @@ protected:
                           zoneRow("6f000000-0000-4000-8000-000000000005", kForeign, kCompanyB,
                                   "Theirs", 1, true)}));
         configureClient();
+        signInAsMember({kCompanyA, kCompanyB});
         CompanyMembership membership;
         membership.id = QStringLiteral("9d000000-0000-4000-8000-000000000001");
         membership.companyId = kCompanyA;

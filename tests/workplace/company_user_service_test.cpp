@@ -26,6 +26,7 @@ protected:
              Json::array({Json{{"id", kCompanyA}, {"name", "Alpha Haulage"}},
                           Json{{"id", kCompanyB}, {"name", "Bravo Freight"}}}));
         configureClient();
+        signInAsMember({kCompanyA, kCompanyB});
         activate(kCompanyA);
     }
 

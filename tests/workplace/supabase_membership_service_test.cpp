@@ -171,7 +171,11 @@ TEST(MembershipRows, UnreadableEmbeddedCompanyFallsBackToTheCompanyId)
 
 TEST_F(SupabaseMembershipServiceTest, InvitesAreListedAndRevokedInTheActiveWorkplaceOnly)
 {
-    signedInUser(QStringLiteral("boss@example.com"));
+    const QString boss = signedInUser(QStringLiteral("boss@example.com"));
+    // In the office of both workplaces: only the app's scoping keeps Bolt's invite apart.
+    for (const QString &company : {companyA, companyB})
+        seed(QStringLiteral("company_memberships"),
+             Json{{"company_id", company}, {"user_id", boss}, {"role", "office"}});
     const Json mine = seed(
         QStringLiteral("driver_invites"),
         Json::array(

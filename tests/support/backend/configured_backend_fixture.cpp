@@ -31,4 +31,19 @@ void ConfiguredBackendFixture::configureClient()
     backend().clearRequestLog();
 }
 
+QString ConfiguredBackendFixture::signInAsMember(const QStringList &companies, const char *role)
+{
+    const QString email = QStringLiteral("member%1@fixture.example")
+                              .arg(backend().rows(QStringLiteral("profiles")).size());
+    const QString password = QStringLiteral("fixture member password");
+    const QString id = createUser(email, password);
+    seed(QStringLiteral("profiles"), Json{{"id", id}, {"email", email}});
+    for (const QString &company : companies)
+        seed(QStringLiteral("company_memberships"),
+             Json{{"company_id", company}, {"user_id", id}, {"role", role}});
+    awaitTask(SupabaseClientProvider::client().auth().signInWithPassword(email, password));
+    backend().clearRequestLog();
+    return id;
+}
+
 } // namespace testsupport

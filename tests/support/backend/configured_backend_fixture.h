@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <memory>
 
 #include "platform/storage/preferences_store.h"
@@ -19,6 +20,11 @@ protected:
 
     // Configures the client against the fixture and waits for its session restore to settle.
     void configureClient();
+    // Signs the configured client in as a new account with an active membership of each company
+    // in the role, so that the tables' row-level rules let it reach those workplaces' rows (a
+    // member of several, the app's own scoping is what keeps one workplace's rows apart);
+    // returns the account's id.
+    QString signInAsMember(const QStringList &companies, const char *role = "office");
 
     std::shared_ptr<platform::InMemoryPreferencesStore> preferences;
     std::shared_ptr<platform::InMemorySecureStore> secureStore;

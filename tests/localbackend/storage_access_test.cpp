@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "backend_http_test.h"
+
+namespace storage_access_test {
+
+namespace {
+
+const QString kCompany = QStringLiteral("11111111-1111-4111-8111-111111111111");
+const QString kOtherCompany = QStringLiteral("11111111-1111-4111-8111-222222222222");
+
+class WorkplaceStorage : public BackendHttpTest
+{
+protected:
+    void SetUp() override
+    {
+        BackendHttpTest::SetUp();
+        seed("companies",
+             Json::array({{{"id", kCompany}, {"name", "Solent Freight"}},
+                          {{"id", kOtherCompany}, {"name", "Tamar Haulage"}}}));
+        driver = member("driver@solent.test", kCompany, "driver");
+        outsider = member("office@tamar.test", kOtherCompany, "office");
+    }
+
+    QString member(const QString &email, const QString &company, const char *role)
+    {
+        const QString id = createUser(email, QStringLiteral("password-1"));
+        seed("company_memberships", {{"company_id", company}, {"user_id", id}, {"role", role}});
+        return backend().signIn(id).at("access_token").get<QString>();
+    }
+
+    QString driver;
+    QString outsider;
+};
+
+const QByteArray kPath = "defect-evidence/" + kCompany.toUtf8() + "/defect-1/photo.jpg";
+
+TEST_F(WorkplaceStorage, AWorkplacesFolderIsReachedOnlyByItsMembers)
+{
+    const RawReply foreignUpload = send("POST", "/storage/v1/object/" + kPath, "stolen",
+                                        {bearer(outsider), {"Content-Type", "image/jpeg"}});
+    EXPECT_EQ(foreignUpload.status, 403) << foreignUpload.body.toStdString();
+    EXPECT_EQ(foreignUpload.json(),
+              Json({{"statusCode", "403"},
+                    {"error", "Unauthorized"},
+                    {"message", "new row violates row-level security policy"}}));
+    EXPECT_FALSE(backend().object("defect-evidence", kCompany + "/defect-1/photo.jpg"));
+
+    const RawReply upload = send("POST", "/storage/v1/object/" + kPath, "jpeg bytes",
+                                 {bearer(driver), {"Content-Type", "image/jpeg"}});
+    ASSERT_EQ(upload.status, 200) << upload.body.toStdString();
+
+    struct Case
+    {
+        const char *name;
+        QByteArray method;
+        QByteArray path;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"download", "GET", "/storage/v1/object/" + kPath, {}},
+        {"authenticated download", "GET", "/storage/v1/object/authenticated/" + kPath, {}},
+        {"signing", "POST", "/storage/v1/object/sign/" + kPath, R"({"expiresIn":60})"},
+        {"replacing", "PUT", "/storage/v1/object/" + kPath, "overwritten"},
+        {"removal", "DELETE", "/storage/v1/object/" + kPath, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &token : {outsider, anonKey()}) {
+            const RawReply reply = send(c.method, c.path, c.body,
+                                        {bearer(token), {"Content-Type", "application/json"}});
+            EXPECT_EQ(reply.status, c.method == "PUT" ? 403 : 404) << reply.body.toStdString();
+        }
+    }
+    const RawReply bulk
+        = send("DELETE", "/storage/v1/object/defect-evidence",
+               R"({"prefixes":[")" + kCompany.toUtf8() + R"(/defect-1/photo.jpg"]})",
+               {bearer(outsider), {"Content-Type", "application/json"}});
+    EXPECT_EQ(bulk.json(), Json::array());
+    EXPECT_EQ(backend().object("defect-evidence", kCompany + "/defect-1/photo.jpg")->data,
+              "jpeg bytes");
+
+    // A signed URL is its own permission: whoever holds it reads the object.
+    const RawReply signing = send("POST", "/storage/v1/object/sign/" + kPath, R"({"expiresIn":60})",
+                                  {bearer(driver), {"Content-Type", "application/json"}});
+    ASSERT_EQ(signing.status, 200) << signing.body.toStdString();
+    const QByteArray url = signing.json().at("signedURL").get<QString>().toUtf8();
+    const RawReply download = send("GET", "/storage/v1" + url, {}, {}, false);
+    EXPECT_EQ(download.status, 200) << download.body.toStdString();
+    EXPECT_EQ(download.body, "jpeg bytes");
+
+    const RawReply own
+        = send("GET", "/storage/v1/object/authenticated/" + kPath, {}, {bearer(driver)});
+    EXPECT_EQ(own.body, "jpeg bytes");
+    const RawReply operatorRead = send("GET", "/storage/v1/object/authenticated/" + kPath, {},
+                                       {bearer(backend().serviceRoleKey())});
+    EXPECT_EQ(operatorRead.body, "jpeg bytes");
+}
+
+} // namespace
+
+} // namespace storage_access_test
