@@ -154,11 +154,15 @@ LocalBackendOptions LocalBackendOptions::generated()
     LocalBackendOptions options;
     options.jwtSecret = crypto::base64Url(crypto::randomBytes(48));
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const Json claims = {{"iss", "plimsorra-local-backend"},
-                         {"role", "anon"},
-                         {"iat", now},
-                         {"exp", now + 10LL * 365 * 24 * 3600}};
-    options.anonKey = QString::fromLatin1(crypto::signJwt(claims, options.jwtSecret));
+    const auto keyFor = [&](const char *role) {
+        const Json claims = {{"iss", "plimsorra-local-backend"},
+                             {"role", role},
+                             {"iat", now},
+                             {"exp", now + 10LL * 365 * 24 * 3600}};
+        return QString::fromLatin1(crypto::signJwt(claims, options.jwtSecret));
+    };
+    options.anonKey = keyFor("anon");
+    options.serviceRoleKey = keyFor("service_role");
     return options;
 }
 

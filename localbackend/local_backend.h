@@ -52,6 +52,9 @@ struct LocalBackendOptions
 {
     // The publishable client key every request must carry in its apikey header.
     QString anonKey;
+    // The operator's key (role service_role), signed with the secret like the anon key; empty when
+    // the options were not generated.
+    QString serviceRoleKey;
     // Signs access tokens and (through a derived key) signed storage URLs; 32 bytes at least.
     QByteArray jwtSecret;
     qint64 accessTokenLifetimeSeconds = 3600;
@@ -65,7 +68,7 @@ struct LocalBackendOptions
     // The tables and buckets; unset: Schema::standard().
     std::optional<Schema> schema;
 
-    // Options with a freshly generated secret and an anon key signed with it.
+    // Options with a freshly generated secret and the anon and service-role keys signed with it.
     static LocalBackendOptions generated();
 };
 
@@ -88,6 +91,7 @@ public:
     // http://127.0.0.1:<port>
     QUrl baseUrl() const;
     const QString &anonKey() const { return m_options.anonKey; }
+    const QString &serviceRoleKey() const { return m_options.serviceRoleKey; }
 
     // Tables
     const Schema &schema() const { return m_tables.schema(); }

@@ -6,7 +6,8 @@
 #include "localbackend/local_backend.h"
 
 // Serves the local backend on 127.0.0.1 for manual runs. The secret is made at start; the anon
-// key is printed so that a client can be pointed at it.
+// key is printed so that a client can be pointed at it, and the service-role key so that a script
+// can seed a workplace as an operator would.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -54,7 +55,8 @@ int main(int argc, char **argv)
     }
     QTextStream out(stdout);
     out << "url: " << backend.baseUrl().toString() << "\n"
-        << "anon key: " << backend.anonKey() << "\n";
+        << "anon key: " << backend.anonKey() << "\n"
+        << "service role key: " << backend.serviceRoleKey() << "\n";
     out.flush();
     return QCoreApplication::exec();
 }
