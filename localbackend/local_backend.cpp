@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QTcpServer>
+#include <QUrlQuery>
 #include <stdexcept>
 
 #include "localbackend/crypto.h"
@@ -124,8 +125,21 @@ protected:
         // server only when this answers true; any response written now would precede the
         // handshake and break it. Upgrades elsewhere are refused by answering false.
         if (request.value(QByteArrayLiteral("upgrade")).compare("websocket", Qt::CaseInsensitive)
-            == 0)
-            return request.url().path() == QLatin1String("/realtime/v1/websocket");
+            == 0) {
+            if (request.url().path() != QLatin1String("/realtime/v1/websocket"))
+                return false;
+            const QUrlQuery query(request.url());
+            if (RealtimeHub::serializerFor(query.queryItemValue(QStringLiteral("vsn")),
+                                           query.hasQueryItem(QStringLiteral("vsn"))))
+                return true;
+            // Refused as plain HTTP, before any handshake: a client told why at once rather
+            // than a socket closed after it opened.
+            writeResponse(request, socket,
+                          HttpResponse::json(400,
+                                             Json{{"message", "unsupported vsn"},
+                                                  {"hint", "Use vsn=1.0.0 or vsn=2.0.0."}}));
+            return false;
+        }
         HttpRequest exchange;
         exchange.method = methodName(request.method());
         const QUrl url = request.url();
@@ -133,19 +147,24 @@ protected:
         exchange.query = url.query(QUrl::FullyEncoded).toUtf8();
         exchange.headers = request.headers();
         exchange.body = request.body();
-        const HttpResponse response = m_backend->handle(exchange);
-        QHttpServerResponder responder = makeResponder(request, socket);
-        responder.writeStatusLine(QHttpServerResponder::StatusCode(response.status));
-        for (const auto &[name, value] : response.headers)
-            responder.writeHeader(name, value);
-        responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
-        responder.writeBody(response.body);
+        writeResponse(request, socket, m_backend->handle(exchange));
         return true;
     }
 
     void missingHandler(const QHttpServerRequest &, QTcpSocket *) override { }
 
 private:
+    void writeResponse(const QHttpServerRequest &request, QTcpSocket *socket,
+                       const HttpResponse &response)
+    {
+        QHttpServerResponder responder = makeResponder(request, socket);
+        responder.writeStatusLine(QHttpServerResponder::StatusCode(response.status));
+        for (const auto &[name, value] : response.headers)
+            responder.writeHeader(name, value);
+        responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
+        responder.writeBody(response.body);
+    }
+
     LocalBackend *m_backend;
 };
 
