@@ -121,6 +121,7 @@ public:
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
     {
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         // Qt 6.4 offers a WebSocket upgrade here first and hands the socket to its WebSocket
         // server only when this answers true; any response written now would precede the
         // handshake and break it. Upgrades elsewhere are refused by answering false.

@@ -1,5 +1,7 @@
 #include "localbackend/table_store.h"
 
+#include <QVarLengthArray>
+
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -47,6 +49,8 @@ struct CompiledFilter
     FilterNode::Kind kind = FilterNode::Kind::Condition;
     bool negated = false;
     QString column;
+    // The column as the rows' keys spell it, made once rather than for every row tested.
+    std::string columnKey;
     ColumnType type = ColumnType::Text;
     QString op;
     Json operand;
@@ -92,6 +96,7 @@ CompiledFilter compile(const TableSchema &table, const FilterNode &node)
     if (!column)
         unknownColumn(table, condition.column);
     compiled.column = column->name;
+    compiled.columnKey = column->name.toStdString();
     compiled.type = column->type;
     compiled.op = condition.op;
     const QString &op = condition.op;
@@ -166,8 +171,10 @@ Truth evaluate(const CompiledFilter &filter, const Json &row)
         }
         return filter.negated ? negate(result) : result;
     }
-    const auto found = row.find(filter.column.toStdString());
-    const Json &value = found == row.end() ? Json() : *found;
+    // A reference to the stored value, never a copy: this runs for every row of a scan.
+    static const Json absent;
+    const auto found = row.find(filter.columnKey);
+    const Json &value = found == row.end() ? absent : *found;
     Truth result = Truth::Unknown;
     const QString &op = filter.op;
     if (op == QLatin1String("is")) {
@@ -568,11 +575,29 @@ void sortRows(const TableSchema &table, const QList<OrderTerm> &order, QList<con
         terms.append({term.column.toStdString(), term});
         types.append(column->type);
     }
-    std::stable_sort(rows.begin(), rows.end(), [&](const Json *a, const Json *b) {
+    // Each row's ordering values are found once, not in every comparison (value() would also
+    // copy them).
+    static const Json absent;
+    struct Keyed
+    {
+        const Json *row;
+        QVarLengthArray<const Json *, 4> keys;
+    };
+    QList<Keyed> keyed;
+    keyed.reserve(rows.size());
+    for (const Json *row : rows) {
+        Keyed entry{row, {}};
+        for (const auto &[name, term] : terms) {
+            const auto found = row->find(name);
+            entry.keys.append(found == row->end() ? &absent : &*found);
+        }
+        keyed.append(std::move(entry));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
         for (qsizetype i = 0; i < terms.size(); ++i) {
-            const auto &[name, term] = terms[i];
-            const Json &x = a->value(name, Json());
-            const Json &y = b->value(name, Json());
+            const OrderTerm &term = terms[i].second;
+            const Json &x = *a.keys[i];
+            const Json &y = *b.keys[i];
             const bool nullsFirst = term.nullsFirst.value_or(term.descending);
             if (x.is_null() || y.is_null()) {
                 if (x.is_null() && y.is_null())
@@ -587,6 +612,8 @@ void sortRows(const TableSchema &table, const QList<OrderTerm> &order, QList<con
         }
         return false;
     });
+    for (qsizetype i = 0; i < keyed.size(); ++i)
+        rows[i] = keyed[i].row;
 }
 
 // The rows of an embedded table by the columns it joins on, built the first time a row asks, so
@@ -750,7 +777,11 @@ std::optional<Json> project(const Projection &projection, const Json &row)
 {
     Json out = Json::object();
     for (const Projection::Field &field : projection.fields) {
-        if (field.star) {
+        if (field.star && out.empty()) {
+            // The usual "*" first: the row whole, in one copy, instead of key by key (each
+            // insertion into an ordered object searches the keys before it).
+            out = row;
+        } else if (field.star) {
             for (const auto &[key, value] : row.items())
                 out[key] = value;
         } else if (!field.embedded) {

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
+#include <malloc.h>
 
 #include "localbackend/local_backend.h"
 
@@ -10,6 +11,11 @@
 // can seed a workplace as an operator would.
 int main(int argc, char **argv)
 {
+    // Answers of a megabyte are built, sent and freed on every request. Left to the defaults,
+    // glibc maps each such buffer afresh and unmaps it when freed, so every request pays for
+    // faulting in new pages; kept in the heap, they are reused.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("plimsorra-local-backend"));
     QCommandLineParser parser;
