@@ -49,8 +49,10 @@ struct CompiledFilter
     FilterNode::Kind kind = FilterNode::Kind::Condition;
     bool negated = false;
     QString column;
-    // The column as the rows' keys spell it, made once rather than for every row tested.
+    // The column as the rows' keys spell it, made once rather than for every row tested, and
+    // where stored rows, made column by column in the table's order, usually hold it.
     std::string columnKey;
+    std::size_t columnPosition = 0;
     ColumnType type = ColumnType::Text;
     QString op;
     Json operand;
@@ -97,6 +99,7 @@ CompiledFilter compile(const TableSchema &table, const FilterNode &node)
         unknownColumn(table, condition.column);
     compiled.column = column->name;
     compiled.columnKey = column->name.toStdString();
+    compiled.columnPosition = std::size_t(column - table.columns.constData());
     compiled.type = column->type;
     compiled.op = condition.op;
     const QString &op = condition.op;
@@ -155,6 +158,20 @@ bool jsonContains(const Json &container, const Json &contained)
     return container == contained;
 }
 
+// The row's value of a column, looked for first where the table's order puts it; null when the
+// row has none.
+const Json &storedValueAt(const Json &row, const std::string &key, std::size_t position)
+{
+    static const Json absent;
+    if (!row.is_object())
+        return absent;
+    const auto &fields = row.get_ref<const Json::object_t &>();
+    if (position < fields.size() && (fields.begin() + qptrdiff(position))->first == key)
+        return (fields.begin() + qptrdiff(position))->second;
+    const auto found = fields.find(key);
+    return found == fields.end() ? absent : found->second;
+}
+
 Truth evaluate(const CompiledFilter &filter, const Json &row)
 {
     if (filter.kind != FilterNode::Kind::Condition) {
@@ -172,9 +189,7 @@ Truth evaluate(const CompiledFilter &filter, const Json &row)
         return filter.negated ? negate(result) : result;
     }
     // A reference to the stored value, never a copy: this runs for every row of a scan.
-    static const Json absent;
-    const auto found = row.find(filter.columnKey);
-    const Json &value = found == row.end() ? absent : *found;
+    const Json &value = storedValueAt(row, filter.columnKey, filter.columnPosition);
     Truth result = Truth::Unknown;
     const QString &op = filter.op;
     if (op == QLatin1String("is")) {
@@ -585,16 +600,17 @@ void sortRows(const TableSchema &table, const QList<OrderTerm> &order, QList<con
         return;
     QList<std::pair<std::string, OrderTerm>> terms;
     QList<ColumnType> types;
+    QList<std::size_t> positions;
     for (const OrderTerm &term : order) {
         const Column *column = table.column(term.column);
         if (!column)
             unknownColumn(table, term.column);
         terms.append({term.column.toStdString(), term});
         types.append(column->type);
+        positions.append(std::size_t(column - table.columns.constData()));
     }
     // Each row's ordering values are found once, not in every comparison (value() would also
     // copy them).
-    static const Json absent;
     struct Keyed
     {
         const Json *row;
@@ -604,10 +620,8 @@ void sortRows(const TableSchema &table, const QList<OrderTerm> &order, QList<con
     keyed.reserve(rows.size());
     for (const Json *row : rows) {
         Keyed entry{row, {}};
-        for (const auto &[name, term] : terms) {
-            const auto found = row->find(name);
-            entry.keys.append(found == row->end() ? &absent : &*found);
-        }
+        for (qsizetype i = 0; i < terms.size(); ++i)
+            entry.keys.append(&storedValueAt(*row, terms[i].first, positions[i]));
         keyed.append(std::move(entry));
     }
     std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
@@ -981,7 +995,24 @@ private:
         m_out += ':';
     }
 
-    void writeValue(const Json &value) { m_serializer.dump(value, false, false, 0); }
+    void writeValue(const Json &value)
+    {
+        // Ids, times and statuses are printable ASCII, which JSON writes as it stands; the
+        // serializer, byte by byte, is kept for everything else.
+        if (value.is_string()) {
+            const std::string &text = value.get_ref<const std::string &>();
+            const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+                return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+            });
+            if (plain) {
+                m_out += '"';
+                m_out += text;
+                m_out += '"';
+                return;
+            }
+        }
+        m_serializer.dump(value, false, false, 0);
+    }
 
     std::string &m_out;
     nlohmann::detail::serializer<Json> m_serializer;
