@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QTcpServer>
+#include <QUrlQuery>
 #include <stdexcept>
 
 #include "localbackend/crypto.h"
@@ -135,12 +136,26 @@ public:
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
     {
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         // Qt 6.4 offers a WebSocket upgrade here first and hands the socket to its WebSocket
         // server only when this answers true; any response written now would precede the
         // handshake and break it. Upgrades elsewhere are refused by answering false.
         if (request.value(QByteArrayLiteral("upgrade")).compare("websocket", Qt::CaseInsensitive)
-            == 0)
-            return request.url().path() == QLatin1String("/realtime/v1/websocket");
+            == 0) {
+            if (request.url().path() != QLatin1String("/realtime/v1/websocket"))
+                return false;
+            const QUrlQuery query(request.url());
+            if (RealtimeHub::serializerFor(query.queryItemValue(QStringLiteral("vsn")),
+                                           query.hasQueryItem(QStringLiteral("vsn"))))
+                return true;
+            // Refused as plain HTTP, before any handshake: a client told why at once rather
+            // than a socket closed after it opened.
+            writeResponse(request, socket,
+                          HttpResponse::json(400,
+                                             Json{{"message", "unsupported vsn"},
+                                                  {"hint", "Use vsn=1.0.0 or vsn=2.0.0."}}));
+            return false;
+        }
         HttpRequest exchange;
         exchange.method = methodName(request.method());
         const QUrl url = request.url();
@@ -148,19 +163,24 @@ protected:
         exchange.query = url.query(QUrl::FullyEncoded).toUtf8();
         exchange.headers = request.headers();
         exchange.body = request.body();
-        const HttpResponse response = m_backend->handle(exchange);
-        QHttpServerResponder responder = makeResponder(request, socket);
-        responder.writeStatusLine(QHttpServerResponder::StatusCode(response.status));
-        for (const auto &[name, value] : response.headers)
-            responder.writeHeader(name, value);
-        responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
-        responder.writeBody(response.body);
+        writeResponse(request, socket, m_backend->handle(exchange));
         return true;
     }
 
     void missingHandler(const QHttpServerRequest &, QTcpSocket *) override { }
 
 private:
+    void writeResponse(const QHttpServerRequest &request, QTcpSocket *socket,
+                       const HttpResponse &response)
+    {
+        QHttpServerResponder responder = makeResponder(request, socket);
+        responder.writeStatusLine(QHttpServerResponder::StatusCode(response.status));
+        for (const auto &[name, value] : response.headers)
+            responder.writeHeader(name, value);
+        responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
+        responder.writeBody(response.body);
+    }
+
     LocalBackend *m_backend;
 };
 
@@ -207,7 +227,8 @@ LocalBackend::LocalBackend(LocalBackendOptions options, QObject *parent)
         qCWarning(lcLocalBackend) << "snapshot could not be read; moved aside to" << aside;
     }
     m_realtime = std::make_unique<RealtimeHub>(
-        m_options.anonKey, [this](const QString &table) { return m_tables.rows(table); },
+        QStringList{m_options.anonKey, m_options.serviceRoleKey},
+        [this](const QString &table) { return m_tables.rows(table); },
         [this](const QString &table) {
             const TableSchema *declared = m_tables.schema().table(table);
             return declared ? declared->primaryKey : QStringList();

@@ -3,6 +3,10 @@
 #include <QDateTime>
 #include <QUrlQuery>
 #include <QWebSocket>
+#include <algorithm>
+#include <variant>
+
+#include "localbackend/crypto.h"
 
 namespace localbackend {
 
@@ -17,11 +21,103 @@ QString hubTextOf(const Json &value)
     return platform::json::dumpString(value);
 }
 
+QString encodedRealtimeFrame(RealtimeSerializer serializer, const RealtimeFrame &frame)
+{
+    if (serializer == RealtimeSerializer::V2)
+        return platform::json::dumpString(
+            Json::array({frame.joinRef, frame.ref, frame.topic, frame.event, frame.payload}));
+    // Phoenix's 1.0.0 serializer writes no join_ref; a client of that version matches by ref.
+    Json message = Json::object();
+    message["topic"] = frame.topic;
+    message["event"] = frame.event;
+    message["payload"] = frame.payload;
+    message["ref"] = frame.ref;
+    return platform::json::dumpString(message);
+}
+
+bool isRealtimeRef(const Json &value)
+{
+    return value.is_string() || value.is_null();
+}
+
+// A frame that could not be read, with what could be recovered of its topic and ref so that the
+// error reaches the request that caused it.
+struct UnreadableRealtimeFrame
+{
+    RealtimeFrame recovered;
+    QString reason;
+};
+
+std::variant<RealtimeFrame, UnreadableRealtimeFrame>
+decodedRealtimeFrame(RealtimeSerializer serializer, const QString &text)
+{
+    UnreadableRealtimeFrame unreadable;
+    unreadable.recovered.topic = QStringLiteral("phoenix");
+    Json message;
+    try {
+        message = platform::json::parse(text);
+    } catch (const std::exception &) {
+        unreadable.reason = QStringLiteral("malformed message: not JSON");
+        return unreadable;
+    }
+    RealtimeFrame frame;
+    if (serializer == RealtimeSerializer::V2) {
+        if (message.is_array() && message.size() >= 3) {
+            if (isRealtimeRef(message[1]))
+                unreadable.recovered.ref = message[1];
+            if (message[2].is_string())
+                unreadable.recovered.topic = message[2].get<QString>();
+        }
+        if (!message.is_array() || message.size() != 5 || !isRealtimeRef(message[0])
+            || !isRealtimeRef(message[1]) || !message[2].is_string() || !message[3].is_string()) {
+            unreadable.reason = QStringLiteral(
+                "malformed message: vsn 2.0.0 frames are [join_ref, ref, topic, event, payload]");
+            return unreadable;
+        }
+        frame.joinRef = message[0];
+        frame.ref = message[1];
+        frame.topic = message[2].get<QString>();
+        frame.event = message[3].get<QString>();
+        frame.payload = message[4];
+        return frame;
+    }
+    if (message.is_object()) {
+        if (isRealtimeRef(message.value("ref", Json())))
+            unreadable.recovered.ref = message.value("ref", Json());
+        if (message.value("topic", Json()).is_string())
+            unreadable.recovered.topic = message["topic"].get<QString>();
+    }
+    if (!message.is_object() || !message.value("topic", Json()).is_string()
+        || !message.value("event", Json()).is_string()
+        || !isRealtimeRef(message.value("ref", Json()))
+        || !isRealtimeRef(message.value("join_ref", Json()))) {
+        unreadable.reason = QStringLiteral("malformed message: vsn 1.0.0 frames are objects with "
+                                           "topic, event, payload and ref");
+        return unreadable;
+    }
+    frame.joinRef = message.value("join_ref", Json());
+    frame.ref = message.value("ref", Json());
+    frame.topic = message["topic"].get<QString>();
+    frame.event = message["event"].get<QString>();
+    frame.payload = message.value("payload", Json());
+    return frame;
+}
+
 } // namespace
 
-RealtimeHub::RealtimeHub(QString anonKey, RowsOf rowsOf, PrimaryKeyOf primaryKeyOf, QObject *parent)
+std::optional<RealtimeSerializer> RealtimeHub::serializerFor(const QString &vsn, bool given)
+{
+    if (!given || vsn == QLatin1String("1.0.0"))
+        return RealtimeSerializer::V1;
+    if (vsn == QLatin1String("2.0.0"))
+        return RealtimeSerializer::V2;
+    return std::nullopt;
+}
+
+RealtimeHub::RealtimeHub(QStringList apiKeys, RowsOf rowsOf, PrimaryKeyOf primaryKeyOf,
+                         QObject *parent)
     : QObject(parent)
-    , m_anonKey(std::move(anonKey))
+    , m_apiKeys(std::move(apiKeys))
     , m_rowsOf(std::move(rowsOf))
     , m_primaryKeyOf(std::move(primaryKeyOf))
 { }
@@ -51,10 +147,25 @@ void RealtimeHub::accept(std::unique_ptr<QWebSocket> socket)
     if (!socket)
         return;
     const QUrl url = socket->requestUrl();
-    const QString apiKey = QUrlQuery(url).queryItemValue(QStringLiteral("apikey"));
-    if (url.path() != QLatin1String("/realtime/v1/websocket") || apiKey != m_anonKey) {
+    const QUrlQuery query(url);
+    const QString apiKey = query.queryItemValue(QStringLiteral("apikey"));
+    const bool knownKey
+        = std::any_of(m_apiKeys.cbegin(), m_apiKeys.cend(), [&](const QString &key) {
+              return crypto::constantTimeEqual(apiKey.toUtf8(), key.toUtf8());
+          });
+    if (url.path() != QLatin1String("/realtime/v1/websocket") || !knownKey) {
         // What the hosted service does with a wrong path or key: no channel, just a close.
         socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+        socket.release()->deleteLater();
+        return;
+    }
+    const auto serializer = serializerFor(query.queryItemValue(QStringLiteral("vsn")),
+                                          query.hasQueryItem(QStringLiteral("vsn")));
+    if (!serializer) {
+        // The server refuses these before the handshake; this covers a socket handed over
+        // some other way.
+        socket->close(QWebSocketProtocol::CloseCodeProtocolError,
+                      QStringLiteral("unsupported vsn: use 1.0.0 or 2.0.0"));
         socket.release()->deleteLater();
         return;
     }
@@ -73,6 +184,7 @@ void RealtimeHub::accept(std::unique_ptr<QWebSocket> socket)
     });
     auto connection = std::make_shared<Connection>();
     connection->socket = std::move(socket);
+    connection->serializer = *serializer;
     m_connections.append(std::move(connection));
 }
 
@@ -103,25 +215,17 @@ RealtimeHub::Connection *RealtimeHub::connectionOf(QWebSocket *socket)
     return nullptr;
 }
 
-void RealtimeHub::send(QWebSocket *socket, const QString &topic, const QString &event,
-                       const Json &payload, const Json &ref, const Json &joinRef)
+void RealtimeHub::send(Connection &connection, const RealtimeFrame &frame)
 {
-    Json message = Json::object();
-    message["topic"] = topic;
-    message["event"] = event;
-    message["payload"] = payload;
-    message["ref"] = ref;
-    if (!joinRef.is_null())
-        message["join_ref"] = joinRef;
-    socket->sendTextMessage(platform::json::dumpString(message));
+    connection.socket->sendTextMessage(encodedRealtimeFrame(connection.serializer, frame));
 }
 
-void RealtimeHub::reply(QWebSocket *socket, const Json &message, const QString &status,
+void RealtimeHub::reply(Connection &connection, const RealtimeFrame &to, const QString &status,
                         const Json &response)
 {
-    send(socket, platform::json::stringAt(message, "topic"), QStringLiteral("phx_reply"),
-         Json{{"status", status.toStdString()}, {"response", response}},
-         platform::json::valueAt(message, "ref"), platform::json::valueAt(message, "join_ref"));
+    send(connection,
+         RealtimeFrame{to.joinRef, to.ref, to.topic, QStringLiteral("phx_reply"),
+                       Json{{"status", status.toStdString()}, {"response", response}}});
 }
 
 void RealtimeHub::onText(QWebSocket *socket, const QString &text)
@@ -129,48 +233,57 @@ void RealtimeHub::onText(QWebSocket *socket, const QString &text)
     Connection *connection = connectionOf(socket);
     if (!connection)
         return;
-    Json message;
-    try {
-        message = platform::json::parse(text);
-    } catch (const std::exception &) {
+    auto decoded = decodedRealtimeFrame(connection->serializer, text);
+    if (const auto *unreadable = std::get_if<UnreadableRealtimeFrame>(&decoded)) {
+        reply(*connection, unreadable->recovered, QStringLiteral("error"),
+              Json{{"reason", unreadable->reason.toStdString()}});
         return;
     }
-    if (!message.is_object())
-        return;
-    const QString topic = platform::json::stringAt(message, "topic");
-    const QString event = platform::json::stringAt(message, "event");
+    const RealtimeFrame &message = std::get<RealtimeFrame>(decoded);
+    const QString &topic = message.topic;
+    const QString &event = message.event;
+    const Channel *joined = nullptr;
+    for (const Channel &channel : connection->channels) {
+        if (channel.topic == topic)
+            joined = &channel;
+    }
     if (event == QLatin1String("heartbeat") && topic == QLatin1String("phoenix")) {
-        reply(socket, message, QStringLiteral("ok"), Json::object());
+        reply(*connection, message, QStringLiteral("ok"), Json::object());
     } else if (event == QLatin1String("phx_join")) {
         join(*connection, message);
+    } else if (!joined) {
+        // As Phoenix answers anything for a channel the connection has not joined.
+        reply(*connection, message, QStringLiteral("error"), Json{{"reason", "unmatched topic"}});
     } else if (event == QLatin1String("phx_leave")) {
+        const Json joinRef = joined->joinRef.isEmpty() ? Json() : Json(joined->joinRef);
         connection->channels.removeIf([&](const Channel &c) { return c.topic == topic; });
-        reply(socket, message, QStringLiteral("ok"), Json::object());
-        send(socket, topic, QStringLiteral("phx_close"), Json::object(),
-             platform::json::valueAt(message, "ref"), platform::json::valueAt(message, "join_ref"));
+        reply(*connection, message, QStringLiteral("ok"), Json::object());
+        // The channel's end carries its join ref, which is how a client tells it from the end
+        // of a newer join of the same topic.
+        send(*connection,
+             RealtimeFrame{joinRef, joinRef, topic, QStringLiteral("phx_close"), Json::object()});
     } else if (event == QLatin1String("access_token")) {
         // A refreshed token: changes are checked against the caller it names from now on.
         for (Channel &channel : connection->channels) {
             if (channel.topic == topic)
-                channel.accessToken = platform::json::stringAt(
-                    platform::json::valueAt(message, "payload"), "access_token");
+                channel.accessToken = platform::json::stringAt(message.payload, "access_token");
         }
     } else {
-        reply(socket, message, QStringLiteral("ok"), Json::object());
+        reply(*connection, message, QStringLiteral("ok"), Json::object());
     }
 }
 
-void RealtimeHub::join(Connection &connection, const Json &message)
+void RealtimeHub::join(Connection &connection, const RealtimeFrame &message)
 {
-    const QString topic = platform::json::stringAt(message, "topic");
-    const Json &config
-        = platform::json::valueAt(platform::json::valueAt(message, "payload"), "config");
+    const QString topic = message.topic;
+    const Json &config = platform::json::valueAt(message.payload, "config");
     const Json &changes = platform::json::valueAt(config, "postgres_changes");
     Channel channel;
     channel.topic = topic;
-    channel.joinRef = platform::json::stringAt(message, "join_ref");
-    channel.accessToken
-        = platform::json::stringAt(platform::json::valueAt(message, "payload"), "access_token");
+    // A 1.0.0 client may send no join_ref: its join's own ref stands for it.
+    const Json &joinRef = message.joinRef.is_string() ? message.joinRef : message.ref;
+    channel.joinRef = joinRef.is_string() ? joinRef.get<QString>() : QString();
+    channel.accessToken = platform::json::stringAt(message.payload, "access_token");
     Json answered = Json::array();
     if (changes.is_array()) {
         for (const Json &entry : changes) {
@@ -195,14 +308,16 @@ void RealtimeHub::join(Connection &connection, const Json &message)
     }
     connection.channels.removeIf([&](const Channel &c) { return c.topic == topic; });
     connection.channels.append(channel);
-    reply(connection.socket.get(), message, QStringLiteral("ok"),
-          Json{{"postgres_changes", answered}});
-    send(connection.socket.get(), topic, QStringLiteral("system"),
-         Json{{"channel", topic.mid(topic.indexOf(QLatin1Char(':')) + 1).toStdString()},
-              {"extension", "postgres_changes"},
-              {"message", "Subscribed to PostgreSQL"},
-              {"status", "ok"}},
-         nullptr, nullptr);
+    reply(connection, message, QStringLiteral("ok"), Json{{"postgres_changes", answered}});
+    // Pushed by the channel, so it carries the channel's join ref and no ref of its own.
+    send(connection,
+         RealtimeFrame{
+             channel.joinRef.isEmpty() ? Json() : Json(channel.joinRef), Json(), topic,
+             QStringLiteral("system"),
+             Json{{"channel", topic.mid(topic.indexOf(QLatin1Char(':')) + 1).toStdString()},
+                  {"extension", "postgres_changes"},
+                  {"message", "Subscribed to PostgreSQL"},
+                  {"status", "ok"}}});
 }
 
 void RealtimeHub::watch(const QString &table)
@@ -263,8 +378,11 @@ void RealtimeHub::publish(const QString &table, const QString &type, const Json 
             data["record"] = record;
             data["old_record"] = oldRecord;
             data["errors"] = nullptr;
-            send(connection->socket.get(), channel.topic, QStringLiteral("postgres_changes"),
-                 Json{{"ids", ids}, {"data", data}}, nullptr, nullptr);
+            // Broadcast to the topic rather than pushed by a channel: no refs, as Phoenix's
+            // fastlane writes it.
+            send(*connection,
+                 RealtimeFrame{Json(), Json(), channel.topic, QStringLiteral("postgres_changes"),
+                               Json{{"ids", ids}, {"data", data}}});
         }
     }
 }

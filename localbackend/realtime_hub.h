@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/json/json.h"
 
@@ -13,8 +14,22 @@ class QWebSocket;
 
 namespace localbackend {
 
+enum class RealtimeSerializer { V1, V2 };
+
+// One frame of the channel protocol whatever its serializer; refs are strings or null.
+struct RealtimeFrame
+{
+    Json joinRef;
+    Json ref;
+    QString topic;
+    QString event;
+    Json payload;
+};
+
 // The realtime service at /realtime/v1/websocket, in the hosted service's Phoenix channel
-// protocol (JSON, vsn 1.0.0): phx_join with postgres_changes listeners, heartbeats, phx_leave.
+// protocol: phx_join with postgres_changes listeners, heartbeats, phx_leave. Each connection is
+// answered in the JSON serializer its vsn parameter asked for: 1.0.0, frames as objects, or
+// 2.0.0, frames as arrays [join_ref, ref, topic, event, payload].
 // Row changes are found by comparing a watched table's rows with those last published, after
 // every write the backend makes, and sent to the listeners whose table and filter match.
 class RealtimeHub final : public QObject
@@ -23,10 +38,14 @@ class RealtimeHub final : public QObject
     Q_DISABLE_COPY_MOVE(RealtimeHub)
 
 public:
+    // The serializer a connection's vsn parameter names (none: 1.0.0, as Phoenix assumes), or
+    // nullopt for a version this service does not speak.
+    static std::optional<RealtimeSerializer> serializerFor(const QString &vsn, bool given);
+
     using RowsOf = std::function<QList<Json>(const QString &table)>;
     using PrimaryKeyOf = std::function<QStringList(const QString &table)>;
-    // The key the connection must carry as its apikey parameter.
-    RealtimeHub(QString anonKey, RowsOf rowsOf, PrimaryKeyOf primaryKeyOf,
+    // The keys a connection may carry as its apikey parameter.
+    RealtimeHub(QStringList apiKeys, RowsOf rowsOf, PrimaryKeyOf primaryKeyOf,
                 QObject *parent = nullptr);
     ~RealtimeHub() override;
 
@@ -65,21 +84,21 @@ private:
     struct Connection
     {
         std::unique_ptr<QWebSocket> socket;
+        RealtimeSerializer serializer = RealtimeSerializer::V1;
         QList<Channel> channels;
     };
-
     void onText(QWebSocket *socket, const QString &text);
-    void reply(QWebSocket *socket, const Json &message, const QString &status,
+    void reply(Connection &connection, const RealtimeFrame &to, const QString &status,
                const Json &response);
-    void send(QWebSocket *socket, const QString &topic, const QString &event, const Json &payload,
-              const Json &ref, const Json &joinRef);
-    void join(Connection &connection, const Json &message);
+    void send(Connection &connection, const RealtimeFrame &frame);
+    void join(Connection &connection, const RealtimeFrame &message);
     void watch(const QString &table);
     Connection *connectionOf(QWebSocket *socket);
     void publish(const QString &table, const QString &type, const Json &record,
                  const Json &oldRecord);
 
-    QString m_anonKey;
+    // The keys a client may connect with: the anon key and the operator's service-role key.
+    QStringList m_apiKeys;
     QHash<QString, Json> keyedRows(const QString &table) const;
 
     RowsOf m_rowsOf;

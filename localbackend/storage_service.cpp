@@ -4,6 +4,7 @@
 
 #include "localbackend/column_values.h"
 #include "localbackend/crypto.h"
+#include "localbackend/multipart_form.h"
 #include "localbackend/percent_encoding.h"
 
 namespace localbackend {
@@ -35,6 +36,46 @@ QString cacheControlHeader(const QString &stored)
 HttpFailure notFound()
 {
     return storageFailure(404, QStringLiteral("not_found"), QStringLiteral("Object not found"));
+}
+
+// What an upload stores: the raw body as it came, or the first file of a form, whose own
+// content type is the object's and whose cacheControl field (seconds) is kept beside it.
+struct UploadedContent
+{
+    QByteArray data;
+    QString contentType;
+    QString cacheControl;
+};
+
+UploadedContent uploadedContentOf(const HttpRequest &request)
+{
+    const QByteArray contentType = request.header("Content-Type");
+    UploadedContent content;
+    if (!isMultipartForm(contentType)) {
+        content.data = request.body;
+        content.contentType = QString::fromUtf8(contentType);
+        content.cacheControl = QString::fromUtf8(request.header("Cache-Control"));
+    } else {
+        auto parsed = parseMultipartForm(contentType, request.body);
+        if (const auto *problem = std::get_if<FormProblem>(&parsed))
+            throw storageFailure(400, QStringLiteral("InvalidRequest"), problem->message);
+        bool found = false;
+        for (FormPart &part : std::get<QList<FormPart>>(parsed)) {
+            if (part.isFile() && !found) {
+                content.data = std::move(part.body);
+                content.contentType = QString::fromUtf8(part.contentType);
+                found = true;
+            } else if (!part.isFile() && part.name == "cacheControl") {
+                content.cacheControl = QString::fromUtf8(part.body).trimmed();
+            }
+        }
+        if (!found)
+            throw storageFailure(400, QStringLiteral("InvalidRequest"),
+                                 QStringLiteral("No content provided: the form has no file part"));
+    }
+    if (content.contentType.isEmpty())
+        content.contentType = QStringLiteral("application/octet-stream");
+    return content;
 }
 } // namespace
 
@@ -185,16 +226,15 @@ HttpResponse StorageService::upload(const QString &bucket, const QString &path,
     if (!replace && existing != objects.constEnd() && !upsert)
         throw storageFailure(409, QStringLiteral("Duplicate"),
                              QStringLiteral("The resource already exists"));
+    UploadedContent content = uploadedContentOf(request);
     StoredObject object;
     object.id = existing != objects.constEnd() ? existing->id
                                                : QUuid::createUuid().toString(QUuid::WithoutBraces);
     object.createdAt = existing != objects.constEnd() ? existing->createdAt : nowMicros;
     object.updatedAt = nowMicros;
-    object.data = request.body;
-    object.contentType = QString::fromUtf8(request.header("Content-Type"));
-    if (object.contentType.isEmpty())
-        object.contentType = QStringLiteral("application/octet-stream");
-    object.cacheControl = QString::fromUtf8(request.header("Cache-Control"));
+    object.data = std::move(content.data);
+    object.contentType = std::move(content.contentType);
+    object.cacheControl = std::move(content.cacheControl);
     object.ownerId = caller.userId;
     objects.insert(path, object);
     return HttpResponse::json(200,

@@ -1,5 +1,7 @@
 #include "localbackend/table_store.h"
 
+#include <QVarLengthArray>
+
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -75,6 +77,10 @@ struct CompiledFilter
     FilterNode::Kind kind = FilterNode::Kind::Condition;
     bool negated = false;
     QString column;
+    // The column as the rows' keys spell it, made once rather than for every row tested, and
+    // where stored rows, made column by column in the table's order, usually hold it.
+    std::string columnKey;
+    std::size_t columnPosition = 0;
     ColumnType type = ColumnType::Text;
     QString op;
     Json operand;
@@ -120,6 +126,8 @@ CompiledFilter compile(const TableSchema &table, const FilterNode &node)
     if (!column)
         unknownColumn(table, condition.column);
     compiled.column = column->name;
+    compiled.columnKey = column->name.toStdString();
+    compiled.columnPosition = std::size_t(column - table.columns.constData());
     compiled.type = column->type;
     compiled.op = condition.op;
     const QString &op = condition.op;
@@ -178,6 +186,20 @@ bool jsonContains(const Json &container, const Json &contained)
     return container == contained;
 }
 
+// The row's value of a column, looked for first where the table's order puts it; null when the
+// row has none.
+const Json &storedValueAt(const Json &row, const std::string &key, std::size_t position)
+{
+    static const Json absent;
+    if (!row.is_object())
+        return absent;
+    const auto &fields = row.get_ref<const Json::object_t &>();
+    if (position < fields.size() && (fields.begin() + qptrdiff(position))->first == key)
+        return (fields.begin() + qptrdiff(position))->second;
+    const auto found = fields.find(key);
+    return found == fields.end() ? absent : found->second;
+}
+
 Truth evaluate(const CompiledFilter &filter, const Json &row)
 {
     if (filter.kind != FilterNode::Kind::Condition) {
@@ -194,8 +216,8 @@ Truth evaluate(const CompiledFilter &filter, const Json &row)
         }
         return filter.negated ? negate(result) : result;
     }
-    const auto found = row.find(filter.column.toStdString());
-    const Json &value = found == row.end() ? Json() : *found;
+    // A reference to the stored value, never a copy: this runs for every row of a scan.
+    const Json &value = storedValueAt(row, filter.columnKey, filter.columnPosition);
     Truth result = Truth::Unknown;
     const QString &op = filter.op;
     if (op == QLatin1String("is")) {
@@ -268,16 +290,33 @@ Truth evaluate(const CompiledFilter &filter, const Json &row)
 
 // The key text of a row's values in some columns; nullopt when any is null (NULLs never
 // collide in a unique key).
-std::optional<std::string> keyOf(const Json &row, const QStringList &columns)
+std::vector<std::string> columnKeys(const QStringList &columns)
 {
-    Json values = Json::array();
-    for (const QString &column : columns) {
-        const auto found = row.find(column.toStdString());
+    std::vector<std::string> keys;
+    keys.reserve(std::size_t(columns.size()));
+    for (const QString &column : columns)
+        keys.push_back(column.toStdString());
+    return keys;
+}
+
+// The row's values of the columns as one text (a JSON array), or nullopt when one is null.
+std::optional<std::string> keyOf(const Json &row, const std::vector<std::string> &columns)
+{
+    std::string text = "[";
+    for (const std::string &column : columns) {
+        const auto found = row.find(column);
         if (found == row.end() || found->is_null())
             return std::nullopt;
-        values.push_back(*found);
+        if (text.size() > 1)
+            text += ',';
+        text += found->dump();
     }
-    return values.dump();
+    return text + ']';
+}
+
+std::optional<std::string> keyOf(const Json &row, const QStringList &columns)
+{
+    return keyOf(row, columnKeys(columns));
 }
 
 QString keyDetail(const Json &row, const QStringList &columns)
@@ -601,18 +640,35 @@ void sortRows(const TableSchema &table, const QList<OrderTerm> &order, QList<con
         return;
     QList<std::pair<std::string, OrderTerm>> terms;
     QList<ColumnType> types;
+    QList<std::size_t> positions;
     for (const OrderTerm &term : order) {
         const Column *column = table.column(term.column);
         if (!column)
             unknownColumn(table, term.column);
         terms.append({term.column.toStdString(), term});
         types.append(column->type);
+        positions.append(std::size_t(column - table.columns.constData()));
     }
-    std::stable_sort(rows.begin(), rows.end(), [&](const Json *a, const Json *b) {
+    // Each row's ordering values are found once, not in every comparison (value() would also
+    // copy them).
+    struct Keyed
+    {
+        const Json *row;
+        QVarLengthArray<const Json *, 4> keys;
+    };
+    QList<Keyed> keyed;
+    keyed.reserve(rows.size());
+    for (const Json *row : rows) {
+        Keyed entry{row, {}};
+        for (qsizetype i = 0; i < terms.size(); ++i)
+            entry.keys.append(&storedValueAt(*row, terms[i].first, positions[i]));
+        keyed.append(std::move(entry));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
         for (qsizetype i = 0; i < terms.size(); ++i) {
-            const auto &[name, term] = terms[i];
-            const Json &x = a->value(name, Json());
-            const Json &y = b->value(name, Json());
+            const OrderTerm &term = terms[i].second;
+            const Json &x = *a.keys[i];
+            const Json &y = *b.keys[i];
             const bool nullsFirst = term.nullsFirst.value_or(term.descending);
             if (x.is_null() || y.is_null()) {
                 if (x.is_null() && y.is_null())
@@ -627,6 +683,8 @@ void sortRows(const TableSchema &table, const QList<OrderTerm> &order, QList<con
         }
         return false;
     });
+    for (qsizetype i = 0; i < keyed.size(); ++i)
+        rows[i] = keyed[i].row;
 }
 
 // The rows of an embedded table by the columns it joins on, built the first time a row asks, so
@@ -638,7 +696,7 @@ public:
                QStringList columns, const PolicyCaller *caller)
         : m_tables(tables)
         , m_table(table)
-        , m_columns(std::move(columns))
+        , m_columns(columnKeys(columns))
         , m_caller(caller)
     { }
 
@@ -666,7 +724,7 @@ public:
 private:
     const QHash<QString, StoredTable> *m_tables;
     const TableSchema *m_table;
-    QStringList m_columns;
+    std::vector<std::string> m_columns;
     const PolicyCaller *m_caller;
     bool m_built = false;
     QHash<std::string, QList<const Json *>> m_rows;
@@ -680,6 +738,11 @@ struct Projection
         bool star = false;
         QString outputName;
         QString column;
+        // The names above and the join's own columns as the rows' keys spell them, made once
+        // per request rather than once per row.
+        std::string outputKey;
+        std::string columnKey;
+        std::vector<std::string> localKeys;
         ColumnType columnType = ColumnType::Text;
         std::optional<ColumnType> cast;
         bool embedded = false;
@@ -722,15 +785,19 @@ Projection plan(const Schema &schema, const TableSchema &table, const QList<Sele
             if (!column)
                 unknownColumn(table, item.name);
             field.column = item.name;
+            field.columnKey = item.name.toStdString();
             field.columnType = column->type;
             field.outputName = item.outputName();
+            field.outputKey = field.outputName.toStdString();
             if (!item.cast.isEmpty())
                 field.cast = castTarget(item.cast);
         } else {
             field.embedded = true;
             field.inner = item.inner;
             field.outputName = item.outputName();
+            field.outputKey = field.outputName.toStdString();
             field.relationship = resolveRelationship(schema, table, item);
+            field.localKeys = columnKeys(field.relationship.localColumns);
             const TableSchema &target = *field.relationship.target;
             QList<qsizetype> deeper;
             for (qsizetype p : pending) {
@@ -792,12 +859,34 @@ Projection planRequest(const Schema &schema, const TableSchema &table, const Rea
     return projection;
 }
 
+// The rows an embedding finds for a row: joined, filtered and, for a list, ordered.
+QList<const Json *> embeddedMatches(const Projection::Field &field, const Json &row)
+{
+    const auto key = keyOf(row, field.localKeys);
+    QList<const Json *> matches;
+    if (key) {
+        if (const QList<const Json *> *found = field.index->find(*key)) {
+            for (const Json *match : *found) {
+                if (matchesAll(field.filters, *match))
+                    matches.append(match);
+            }
+        }
+    }
+    if (field.relationship.toMany)
+        sortRows(*field.relationship.target, field.order, matches);
+    return matches;
+}
+
 // The answered row, or nullopt when an inner embedding finds nothing.
 std::optional<Json> project(const Projection &projection, const Json &row)
 {
     Json out = Json::object();
     for (const Projection::Field &field : projection.fields) {
-        if (field.star) {
+        if (field.star && out.empty()) {
+            // The usual "*" first: the row whole, in one copy, instead of key by key (each
+            // insertion into an ordered object searches the keys before it).
+            out = row;
+        } else if (field.star) {
             for (const auto &[key, value] : row.items())
                 out[key] = value;
         } else if (!field.embedded) {
@@ -805,18 +894,8 @@ std::optional<Json> project(const Projection &projection, const Json &row)
             out[field.outputName.toStdString()]
                 = field.cast ? castValue(field.columnType, *field.cast, value) : value;
         } else {
-            const auto key = keyOf(row, field.relationship.localColumns);
-            QList<const Json *> matches;
-            if (key) {
-                if (const QList<const Json *> *found = field.index->find(*key)) {
-                    for (const Json *match : *found) {
-                        if (matchesAll(field.filters, *match))
-                            matches.append(match);
-                    }
-                }
-            }
+            const QList<const Json *> matches = embeddedMatches(field, row);
             if (field.relationship.toMany) {
-                sortRows(*field.relationship.target, field.order, matches);
                 Json list = Json::array();
                 qint64 skipped = 0;
                 for (const Json *match : matches) {
@@ -845,6 +924,185 @@ std::optional<Json> project(const Projection &projection, const Json &row)
         }
     }
     return out;
+}
+
+// Writes projected rows as JSON text straight from the stored rows, byte for byte what dumping
+// project()'s copies would give, without making those copies: a read of many wide rows spent
+// most of its time copying them only to serialize and free them.
+class ProjectedRowWriter
+{
+public:
+    explicit ProjectedRowWriter(std::string &out)
+        : m_out(out)
+        , m_serializer(nlohmann::detail::output_adapter<char>(out), ' ',
+                       Json::error_handler_t::replace)
+    { }
+
+    // Appends the row; false, with nothing appended, when an inner embedding finds nothing.
+    bool write(const Projection &projection, const Json &row)
+    {
+        const std::size_t mark = m_out.size();
+        m_out += '{';
+        bool first = true;
+        const auto key = [&](const std::string &name) {
+            if (!first)
+                m_out += ',';
+            first = false;
+            writeKey(name);
+        };
+        for (const Projection::Field &field : projection.fields) {
+            if (field.star) {
+                for (const auto &[name, value] : row.items()) {
+                    key(name);
+                    writeValue(value);
+                }
+            } else if (!field.embedded) {
+                static const Json absent;
+                const auto found = row.find(field.columnKey);
+                const Json &value = found == row.end() ? absent : *found;
+                key(field.outputKey);
+                if (field.cast)
+                    writeValue(castValue(field.columnType, *field.cast, value));
+                else
+                    writeValue(value);
+            } else if (!writeEmbedding(field, row, key)) {
+                m_out.resize(mark);
+                return false;
+            }
+        }
+        m_out += '}';
+        return true;
+    }
+
+private:
+    template <typename Key>
+    bool writeEmbedding(const Projection::Field &field, const Json &row, const Key &key)
+    {
+        const QList<const Json *> matches = embeddedMatches(field, row);
+        const std::string &name = field.outputKey;
+        if (!field.relationship.toMany) {
+            // Written apart first, so that an inner miss is known before the key is appended.
+            std::string child;
+            bool found = false;
+            if (!matches.isEmpty()) {
+                ProjectedRowWriter nested(child);
+                found = nested.write(*field.child, *matches.first());
+            }
+            if (field.inner && !found)
+                return false;
+            key(name);
+            if (found)
+                m_out += child;
+            else
+                m_out += "null";
+            return true;
+        }
+        std::string list = "[";
+        qint64 written = 0;
+        qint64 skipped = 0;
+        ProjectedRowWriter nested(list);
+        for (const Json *match : matches) {
+            if (field.limit && written >= *field.limit)
+                break;
+            const std::size_t mark = list.size();
+            if (written > 0)
+                list += ',';
+            if (!nested.write(*field.child, *match)) {
+                list.resize(mark);
+                continue;
+            }
+            if (skipped < field.offset) {
+                list.resize(mark);
+                ++skipped;
+                continue;
+            }
+            ++written;
+        }
+        if (field.inner && written == 0)
+            return false;
+        list += ']';
+        key(name);
+        m_out += list;
+        return true;
+    }
+
+    void writeKey(const std::string &name)
+    {
+        const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                || c == '_';
+        });
+        if (plain) {
+            m_out += '"';
+            m_out += name;
+            m_out += '"';
+        } else {
+            writeValue(Json(name));
+        }
+        m_out += ':';
+    }
+
+    void writeValue(const Json &value)
+    {
+        // Ids, times and statuses are printable ASCII, which JSON writes as it stands; the
+        // serializer, byte by byte, is kept for everything else.
+        if (value.is_string()) {
+            const std::string &text = value.get_ref<const std::string &>();
+            const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+                return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+            });
+            if (plain) {
+                m_out += '"';
+                m_out += text;
+                m_out += '"';
+                return;
+            }
+        }
+        m_serializer.dump(value, false, false, 0);
+    }
+
+    std::string &m_out;
+    nlohmann::detail::serializer<Json> m_serializer;
+};
+
+// Whether every key of the projection's rows is written once, so that text written field by
+// field is what an object built field by field would hold (a later field of the same name
+// would replace the earlier one in place).
+bool projectsEachKeyOnce(const Projection &projection)
+{
+    QSet<QString> names;
+    bool star = false;
+    for (const Projection::Field &field : projection.fields) {
+        if (field.star) {
+            if (star)
+                return false;
+            star = true;
+            continue;
+        }
+        if (names.contains(field.outputName))
+            return false;
+        names.insert(field.outputName);
+        if (field.embedded && !projectsEachKeyOnce(*field.child))
+            return false;
+    }
+    if (star && projection.table) {
+        for (const Column &column : projection.table->columns) {
+            if (names.contains(column.name))
+                return false;
+        }
+    } else if (star) {
+        return false;
+    }
+    return true;
+}
+
+bool hasInnerEmbedding(const Projection &projection)
+{
+    for (const Projection::Field &field : projection.fields) {
+        if (field.embedded && (field.inner || hasInnerEmbedding(*field.child)))
+            return true;
+    }
+    return false;
 }
 
 QByteArray contentRange(qint64 offset, qint64 count, std::optional<qint64> total)
@@ -1195,15 +1453,49 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
             }
         }
         sortRows(table, shape.order, matching);
+        const auto inWindow = [&](qint64 total, qint64 answered) {
+            return total >= shape.offset && (!shape.limit || answered < *shape.limit);
+        };
         Json out = Json::array();
         qint64 total = 0;
-        for (const Json *row : matching) {
-            auto projected = project(projection, *row);
-            if (!projected)
-                continue;
-            if (total >= shape.offset && (!shape.limit || qint64(out.size()) < *shape.limit))
-                out.push_back(std::move(*projected));
-            ++total;
+        qint64 answered = 0;
+        std::optional<QByteArray> text;
+        if (!wantsObject(request) && projectsEachKeyOnce(projection)) {
+            // Rows beyond the page only count, and without an inner embedding every row does.
+            const bool everyRowCounts = !hasInnerEmbedding(projection);
+            std::string written = "[";
+            std::string scratch;
+            ProjectedRowWriter writer(written);
+            ProjectedRowWriter counter(scratch);
+            for (const Json *row : matching) {
+                if (!inWindow(total, answered)) {
+                    scratch.clear();
+                    if (everyRowCounts || counter.write(projection, *row))
+                        ++total;
+                    continue;
+                }
+                const std::size_t mark = written.size();
+                if (answered > 0)
+                    written += ',';
+                if (!writer.write(projection, *row)) {
+                    written.resize(mark);
+                    continue;
+                }
+                ++answered;
+                ++total;
+            }
+            written += ']';
+            text = QByteArray(written.data(), qsizetype(written.size()));
+        } else {
+            for (const Json *row : matching) {
+                auto projected = project(projection, *row);
+                if (!projected)
+                    continue;
+                if (inWindow(total, qint64(out.size())))
+                    out.push_back(std::move(*projected));
+                ++total;
+            }
+            answered = qint64(out.size());
         }
         const std::optional<qint64> tableTotal = counted(total);
         // With a count, a page short of the whole is partial content, and an offset beyond the
@@ -1211,9 +1503,16 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
         int status = 200;
         if (tableTotal && shape.offset > *tableTotal)
             status = 416;
-        else if (tableTotal && qint64(out.size()) < *tableTotal)
+        else if (tableTotal && answered < *tableTotal)
             status = 206;
-        HttpResponse response = rowsResponse(request, status == 416 ? 200 : status, out);
+        HttpResponse response;
+        if (text) {
+            response.status = status == 416 ? 200 : status;
+            response.body = std::move(*text);
+            response.setHeader("Content-Type", "application/json; charset=utf-8");
+        } else {
+            response = rowsResponse(request, status == 416 ? 200 : status, out);
+        }
         if (status == 416) {
             const HttpFailure failure = restFailure(
                 416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
@@ -1222,8 +1521,7 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
                     .arg(total));
             response = HttpResponse::json(416, failure.body());
         }
-        response.setHeader("Content-Range",
-                           contentRange(shape.offset, qint64(out.size()), tableTotal));
+        response.setHeader("Content-Range", contentRange(shape.offset, answered, tableTotal));
         if (method == "HEAD")
             response.body.clear();
         return response;

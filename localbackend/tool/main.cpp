@@ -2,13 +2,20 @@
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
+#include <malloc.h>
 
 #include "localbackend/local_backend.h"
 
 // Serves the local backend on 127.0.0.1 for manual runs. The secret is made at start; the anon
-// key is printed so that a client can be pointed at it.
+// key is printed so that a client can be pointed at it, and the service-role key so that a script
+// can seed a workplace as an operator would.
 int main(int argc, char **argv)
 {
+    // Answers of a megabyte are built, sent and freed on every request. Left to the defaults,
+    // glibc maps each such buffer afresh and unmaps it when freed, so every request pays for
+    // faulting in new pages; kept in the heap, they are reused.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("plimsorra-local-backend"));
     QCommandLineParser parser;
@@ -54,7 +61,8 @@ int main(int argc, char **argv)
     }
     QTextStream out(stdout);
     out << "url: " << backend.baseUrl().toString() << "\n"
-        << "anon key: " << backend.anonKey() << "\n";
+        << "anon key: " << backend.anonKey() << "\n"
+        << "service role key: " << backend.serviceRoleKey() << "\n";
     out.flush();
     return QCoreApplication::exec();
 }

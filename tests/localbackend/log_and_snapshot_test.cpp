@@ -1,8 +1,10 @@
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "backend_http_test.h"
+#include "localbackend/crypto.h"
 
 namespace log_and_snapshot_test {
 
@@ -113,6 +115,24 @@ TEST(LocalBackendOptionsCheck, RefusesAMissingKeyOrAShortSecret)
     options = localbackend::LocalBackendOptions::generated();
     options.jwtSecret = "short";
     EXPECT_THROW(localbackend::LocalBackend{options}, std::invalid_argument);
+}
+
+TEST(LocalBackendOptionsCheck, GeneratedKeysAreTokensOfTheirRoleSignedWithTheSecret)
+{
+    const auto options = localbackend::LocalBackendOptions::generated();
+    const localbackend::LocalBackend backend(options);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (const auto &[key, role] : {std::pair{backend.anonKey(), "anon"},
+                                    std::pair{backend.serviceRoleKey(), "service_role"}}) {
+        SCOPED_TRACE(role);
+        const auto check = localbackend::crypto::verifyJwt(key.toLatin1(), options.jwtSecret, now);
+        ASSERT_EQ(check.problem, localbackend::crypto::JwtProblem::None);
+        EXPECT_EQ(check.claims["role"], role);
+        EXPECT_GT(check.claims["exp"].get<qint64>(), now + 365LL * 24 * 3600);
+        const auto forged = localbackend::crypto::verifyJwt(
+            key.toLatin1(), localbackend::LocalBackendOptions::generated().jwtSecret, now);
+        EXPECT_EQ(forged.problem, localbackend::crypto::JwtProblem::BadSignature);
+    }
 }
 
 TEST(LocalBackendSchema, DeclarationsWithMistakesAreRefused)

@@ -1,4 +1,5 @@
 #include <QList>
+#include <QTcpSocket>
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <gtest/gtest.h>
@@ -33,30 +34,45 @@ protected:
         LocalBackendFixture::TearDown();
     }
 
-    QUrl socketUrl(const QString &path, const QString &apiKey) const
+    QUrl socketUrl(const QString &path, const QString &apiKey,
+                   const QString &vsn = QStringLiteral("1.0.0")) const
     {
         QUrl url = baseUrl();
         url.setScheme(QStringLiteral("ws"));
         url.setPath(path);
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("apikey"), apiKey);
-        query.addQueryItem(QStringLiteral("vsn"), QStringLiteral("1.0.0"));
+        query.addQueryItem(QStringLiteral("vsn"), vsn);
         url.setQuery(query);
         return url;
     }
 
+    // Frames of either serializer are kept as objects, so that every test reads them alike;
+    // arrayFrames counts those that came as [join_ref, ref, topic, event, payload].
     bool open(const QString &path = QStringLiteral("/realtime/v1/websocket"),
-              std::optional<QString> apiKey = std::nullopt)
+              std::optional<QString> apiKey = std::nullopt,
+              const QString &vsn = QStringLiteral("1.0.0"))
     {
         if (socket)
             socket->disconnect();
         closed = false;
         socket = std::make_unique<QWebSocket>();
-        QObject::connect(
-            socket.get(), &QWebSocket::textMessageReceived,
-            [this](const QString &text) { received.append(platform::json::parse(text)); });
+        QObject::connect(socket.get(), &QWebSocket::textMessageReceived,
+                         [this](const QString &text) {
+                             const Json frame = platform::json::parse(text);
+                             if (!frame.is_array()) {
+                                 received.append(frame);
+                                 return;
+                             }
+                             ++arrayFrames;
+                             received.append(Json{{"join_ref", frame.at(0)},
+                                                  {"ref", frame.at(1)},
+                                                  {"topic", frame.at(2)},
+                                                  {"event", frame.at(3)},
+                                                  {"payload", frame.at(4)}});
+                         });
         QObject::connect(socket.get(), &QWebSocket::disconnected, [this] { closed = true; });
-        socket->open(socketUrl(path, apiKey.value_or(anonKey())));
+        socket->open(socketUrl(path, apiKey.value_or(anonKey()), vsn));
         return pumpUntil(
                    [&] { return socket->state() == QAbstractSocket::ConnectedState || closed; })
             && socket->state() == QAbstractSocket::ConnectedState;
@@ -104,6 +120,7 @@ protected:
     QString joinToken;
     std::unique_ptr<QWebSocket> socket;
     QList<Json> received;
+    int arrayFrames = 0;
     bool closed = false;
 };
 
@@ -182,6 +199,18 @@ TEST_F(RealtimeHubTest, RowChangesReachTheListenersWhoseTableEventAndFilterMatch
     }
 }
 
+TEST_F(RealtimeHubTest, AnOperatorConnectsWithTheServiceRoleKeyAndHearsEveryWorkplace)
+{
+    ASSERT_TRUE(open(QStringLiteral("/realtime/v1/websocket"), backend().serviceRoleKey()));
+    sendMessage(joinMessage(
+        QStringLiteral("realtime:feed"),
+        Json::array({Json{{"event", "*"}, {"schema", "public"}, {"table", "alerts"}}})));
+    ASSERT_TRUE(pumpUntil([&] { return messagesOf("system").size() == 1; }));
+    addAlert(companyA);
+    addAlert(companyB);
+    EXPECT_TRUE(pumpUntil([&] { return messagesOf("postgres_changes").size() == 2; }));
+}
+
 TEST_F(RealtimeHubTest, ALeaveEndsTheChannelAndAWrongKeyOrPathGetsNoChannel)
 {
     ASSERT_TRUE(open());
@@ -240,4 +269,193 @@ TEST_F(RealtimeHubTest, AChangeReachesOnlyListenersWhoCouldSelectTheRow)
     const QList<Json> changes = messagesOf("postgres_changes");
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes.front()["payload"]["data"]["record"]["company_id"], companyB.toStdString());
+}
+
+namespace {
+
+struct RealtimeSerializerCase
+{
+    const char *name;
+    QString vsn;
+    bool arrays;
+};
+
+// Writes a frame as a client of the serializer would.
+QString realtimeClientFrame(bool arrays, const Json &joinRef, const Json &ref, const char *topic,
+                            const char *event, const Json &payload)
+{
+    if (arrays)
+        return platform::json::dumpString(Json::array({joinRef, ref, topic, event, payload}));
+    Json frame = {{"topic", topic}, {"event", event}, {"payload", payload}, {"ref", ref}};
+    if (!joinRef.is_null())
+        frame["join_ref"] = joinRef;
+    return platform::json::dumpString(frame);
+}
+
+} // namespace
+
+TEST_F(RealtimeHubTest, EachSerializerIsAnsweredInKindThroughAJoinAChangeAndALeave)
+{
+    for (const RealtimeSerializerCase &c :
+         {RealtimeSerializerCase{"vsn 1.0.0, objects", QStringLiteral("1.0.0"), false},
+          RealtimeSerializerCase{"vsn 2.0.0, arrays", QStringLiteral("2.0.0"), true}}) {
+        SCOPED_TRACE(c.name);
+        received.clear();
+        arrayFrames = 0;
+        ASSERT_TRUE(open(QStringLiteral("/realtime/v1/websocket"), std::nullopt, c.vsn));
+        const Json changes
+            = Json::array({Json{{"event", "INSERT"},
+                                {"schema", "public"},
+                                {"table", "alerts"},
+                                {"filter", "company_id=eq." + companyA.toStdString()}}});
+        const Json join = joinMessage(QStringLiteral("realtime:feed"), changes, "5");
+        socket->sendTextMessage(
+            realtimeClientFrame(c.arrays, "5", "5", "realtime:feed", "phx_join", join["payload"]));
+        ASSERT_TRUE(pumpUntil([&] { return messagesOf("system").size() == 1; }));
+        const Json reply = messagesOf("phx_reply").front();
+        EXPECT_EQ(reply["ref"], "5");
+        EXPECT_EQ(reply["payload"]["status"], "ok");
+        ASSERT_EQ(reply["payload"]["response"]["postgres_changes"].size(), 1u);
+        const Json id = reply["payload"]["response"]["postgres_changes"][0]["id"];
+        // 2.0.0 names the join each frame belongs to; 1.0.0 frames carry no join_ref at all.
+        if (c.arrays) {
+            EXPECT_EQ(reply["join_ref"], "5");
+            EXPECT_EQ(messagesOf("system").front()["join_ref"], "5");
+            EXPECT_TRUE(messagesOf("system").front()["ref"].is_null());
+        } else {
+            EXPECT_FALSE(reply.contains("join_ref"));
+        }
+
+        addAlert(companyB);
+        addAlert(companyA);
+        ASSERT_TRUE(pumpUntil([&] { return messagesOf("postgres_changes").size() == 1; }));
+        const Json change = messagesOf("postgres_changes").front();
+        EXPECT_EQ(change["topic"], "realtime:feed");
+        EXPECT_TRUE(change["ref"].is_null());
+        EXPECT_EQ(change["payload"]["ids"], Json::array({id}));
+        EXPECT_EQ(change["payload"]["data"]["record"]["company_id"], companyA.toStdString());
+
+        socket->sendTextMessage(
+            realtimeClientFrame(c.arrays, nullptr, "6", "phoenix", "heartbeat", Json::object()));
+        socket->sendTextMessage(
+            realtimeClientFrame(c.arrays, "5", "7", "realtime:feed", "phx_leave", Json::object()));
+        ASSERT_TRUE(pumpUntil([&] { return messagesOf("phx_close").size() == 1; }));
+        const QList<Json> replies = messagesOf("phx_reply");
+        ASSERT_EQ(replies.size(), 3);
+        EXPECT_EQ(replies[1]["topic"], "phoenix");
+        EXPECT_EQ(replies[1]["ref"], "6");
+        EXPECT_EQ(replies[1]["payload"]["status"], "ok");
+        EXPECT_EQ(replies[2]["topic"], "realtime:feed");
+        EXPECT_EQ(replies[2]["ref"], "7");
+        EXPECT_EQ(replies[2]["payload"]["status"], "ok");
+        // The close belongs to the join it ends.
+        EXPECT_EQ(messagesOf("phx_close").front()["ref"], "5");
+        EXPECT_EQ(backend().realtime().channelCount(), 0);
+        EXPECT_EQ(arrayFrames, c.arrays ? int(received.size()) : 0);
+    }
+}
+
+TEST_F(RealtimeHubTest, ABadFrameOrAnUnjoinedTopicGetsAnErrorReplyInTheClientsSerializer)
+{
+    struct Case
+    {
+        const char *name;
+        QString vsn;
+        QString frame;
+        Json ref;
+        const char *topic;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"2.0.0: not JSON", QStringLiteral("2.0.0"), QStringLiteral("[\"1\",\"2\","), nullptr,
+         "phoenix", "not JSON"},
+        {"2.0.0: an object frame", QStringLiteral("2.0.0"),
+         QStringLiteral(R"({"topic":"realtime:x","event":"phx_join","payload":{},"ref":"2"})"),
+         nullptr, "phoenix", "[join_ref, ref, topic, event, payload]"},
+        {"2.0.0: four elements", QStringLiteral("2.0.0"),
+         QStringLiteral(R"(["1","2","realtime:x","phx_join"])"), "2", "realtime:x",
+         "[join_ref, ref, topic, event, payload]"},
+        {"2.0.0: a numeric topic", QStringLiteral("2.0.0"),
+         QStringLiteral(R"(["1","2",7,"phx_join",{}])"), "2", "phoenix",
+         "[join_ref, ref, topic, event, payload]"},
+        {"2.0.0: an event for a topic never joined", QStringLiteral("2.0.0"),
+         QStringLiteral(R"(["1","3","realtime:other","phx_leave",{}])"), "3", "realtime:other",
+         "unmatched topic"},
+        {"1.0.0: an array frame", QStringLiteral("1.0.0"),
+         QStringLiteral(R"(["1","2","realtime:x","phx_join",{}])"), nullptr, "phoenix",
+         "objects with topic, event, payload and ref"},
+        {"1.0.0: an event without a topic", QStringLiteral("1.0.0"),
+         QStringLiteral(R"({"event":"phx_join","payload":{},"ref":"4"})"), "4", "phoenix",
+         "objects with topic, event, payload and ref"},
+        {"1.0.0: a broadcast for a topic never joined", QStringLiteral("1.0.0"),
+         QStringLiteral(R"({"topic":"realtime:other","event":"broadcast","payload":{},"ref":"5"})"),
+         "5", "realtime:other", "unmatched topic"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        received.clear();
+        arrayFrames = 0;
+        ASSERT_TRUE(open(QStringLiteral("/realtime/v1/websocket"), std::nullopt, c.vsn));
+        socket->sendTextMessage(c.frame);
+        ASSERT_TRUE(pumpUntil([&] { return !messagesOf("phx_reply").empty(); }));
+        const Json reply = messagesOf("phx_reply").front();
+        EXPECT_EQ(arrayFrames, c.vsn == QLatin1String("2.0.0") ? 1 : 0);
+        EXPECT_EQ(reply["topic"], c.topic);
+        EXPECT_EQ(reply["ref"], c.ref);
+        EXPECT_EQ(reply["payload"]["status"], "error");
+        EXPECT_NE(reply["payload"]["response"]["reason"].get<std::string>().find(c.reason),
+                  std::string::npos)
+            << reply;
+        EXPECT_EQ(backend().realtime().channelCount(), 0);
+        // The connection stays usable.
+        socket->sendTextMessage(realtimeClientFrame(c.vsn == QLatin1String("2.0.0"), nullptr, "9",
+                                                    "phoenix", "heartbeat", Json::object()));
+        ASSERT_TRUE(pumpUntil([&] { return messagesOf("phx_reply").size() == 2; }));
+        EXPECT_EQ(messagesOf("phx_reply").back()["payload"]["status"], "ok");
+    }
+}
+
+TEST_F(RealtimeHubTest, AnUnknownSerializerVersionIsRefusedBeforeTheHandshake)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray query;
+        int status;
+    };
+    const QByteArray key = "apikey=" + anonKey().toUtf8();
+    const Case cases[] = {
+        {"1.0.0", key + "&vsn=1.0.0", 101},
+        {"2.0.0", key + "&vsn=2.0.0", 101},
+        {"no vsn, which Phoenix reads as 1.0.0", key, 101},
+        {"3.0.0", key + "&vsn=3.0.0", 400},
+        {"2.0", key + "&vsn=2.0", 400},
+        {"an empty vsn", key + "&vsn=", 400},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTcpSocket raw;
+        raw.connectToHost(QStringLiteral("127.0.0.1"), baseUrl().port());
+        ASSERT_TRUE(pumpUntil([&] { return raw.state() == QAbstractSocket::ConnectedState; }));
+        raw.write("GET /realtime/v1/websocket?" + c.query
+                  + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                    "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+                    "\r\n");
+        QByteArray answer;
+        ASSERT_TRUE(pumpUntil([&] {
+            answer += raw.readAll();
+            const qsizetype end = answer.indexOf("\r\n\r\n");
+            return end >= 0 && (c.status == 101 || answer.indexOf('}', end) > 0);
+        })) << answer.toStdString();
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 " + QByteArray::number(c.status)))
+            << answer.toStdString();
+        if (c.status == 400) {
+            EXPECT_NE(answer.indexOf("vsn"), -1) << answer.toStdString();
+            EXPECT_EQ(backend().realtime().connectionCount(), 0);
+        } else {
+            EXPECT_TRUE(pumpUntil([&] { return backend().realtime().connectionCount() == 1; }));
+            raw.abort();
+            EXPECT_TRUE(pumpUntil([&] { return backend().realtime().connectionCount() == 0; }));
+        }
+    }
 }

@@ -1,4 +1,5 @@
 #include <QStringList>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "backend_http_test.h"
@@ -399,6 +400,71 @@ TEST_F(RestReads, AnExactCountTellsAPartialPageFromTheWholeTable)
                     {"details", "An offset of 6 was requested, but there are only 5 rows."},
                     {"hint", nullptr},
                     {"message", "Requested range not satisfiable"}}));
+}
+
+TEST_F(RestReads, ReadRowsAreWrittenAsStoredAndCountedOnlyWhereAnInnerEmbeddingFindsThem)
+{
+    seed(
+        "defects",
+        Json::array({{{"company_id", kCompany},
+                      {"vehicle_id", kCar},
+                      {"description", "Tab\tquote\" back\\slash \u00e9 \U0001F697"}},
+                     {{"company_id", kOtherCompany}, {"vehicle_id", kOdd}, {"description", "x"}},
+                     {{"company_id", kOtherCompany}, {"vehicle_id", kBus}, {"description", "y"}}}));
+    // Every stored value, quotes, non-ASCII text, fractions, nulls and booleans included,
+    // comes back exactly, in the table's column order, and the text is plain compact JSON.
+    const RawReply whole = get("/rest/v1/vehicles?select=*&order=registration");
+    ASSERT_EQ(whole.status, 200) << whole.body.toStdString();
+    EXPECT_EQ(whole.body, platform::json::dump(whole.json()));
+    QList<Json> stored = backend().rows("vehicles");
+    std::sort(stored.begin(), stored.end(), [](const Json &a, const Json &b) {
+        return a.at("registration").get<std::string>() < b.at("registration").get<std::string>();
+    });
+    ASSERT_EQ(whole.json().size(), size_t(stored.size()));
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        SCOPED_TRACE(stored[i].at("registration").get<std::string>());
+        EXPECT_EQ(whole.json().at(size_t(i)), stored[i]);
+        EXPECT_EQ(whole.json().at(size_t(i)).dump(), stored[i].dump());
+    }
+
+    struct Case
+    {
+        const char *name;
+        QByteArray query;
+        QByteArray contentRange;
+        QStringList registrations;
+    };
+    const Case cases[] = {
+        {"an inner embedding counts the rows it finds beyond the page",
+         "select=registration,defects!inner(description)&order=registration&limit=1",
+         "0-0/3",
+         {"BUS \"4\""}},
+        {"an offset skips only rows the inner embedding finds",
+         "select=registration,defects!inner(description)&order=registration&offset=1&limit=1",
+         "1-1/3",
+         {"CAR, (3)"}},
+        {"an embedding that is not inner keeps every row",
+         "select=registration,defects(description)&order=registration&limit=1",
+         "0-0/5",
+         {"BUS \"4\""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const RawReply reply = get("/rest/v1/vehicles?" + c.query, {{"Prefer", "count=exact"}});
+        ASSERT_EQ(reply.status, 206) << reply.body.toStdString();
+        EXPECT_EQ(reply.header("Content-Range"), c.contentRange);
+        EXPECT_EQ(reply.body, platform::json::dump(reply.json()));
+        QStringList found;
+        for (const Json &row : reply.json())
+            found.append(row.at("registration").get<QString>());
+        EXPECT_EQ(found, c.registrations);
+    }
+    const RawReply escaped = get("/rest/v1/vehicles?select=registration,defects!inner("
+                                 "description)&id=eq."
+                                 + kCar.toUtf8());
+    ASSERT_EQ(escaped.json().size(), 1u);
+    EXPECT_EQ(escaped.json().at(0).at("defects").at(0).at("description"),
+              "Tab\tquote\" back\\slash \u00e9 \U0001F697");
 }
 
 TEST_F(RestReads, ASelectCastAnswersTheValueInTheCastType)

@@ -167,6 +167,126 @@ TEST_F(Storage, ASignedUrlNamesTheObjectAsStoredAndOpensItOnceEncoded)
     }
 }
 
+// Bytes that a careless form reader would cut short: line breaks, dashes and a NUL.
+const QByteArray kFormFileBytes
+    = QByteArray("\x89PNG\r\n\x1a\n--\r\n--not-the-boundary\r\n\0end", 38);
+
+// A form body of the parts, each given as its header lines and content, closed as browsers and
+// standard clients close it.
+QByteArray storageFormBody(const QByteArray &boundary,
+                           const QList<QPair<QByteArray, QByteArray>> &parts,
+                           const QByteArray &preamble = {})
+{
+    QByteArray body = preamble;
+    for (const auto &[headers, content] : parts)
+        body += "--" + boundary + "\r\n" + headers + "\r\n\r\n" + content + "\r\n";
+    return body + "--" + boundary + "--\r\n";
+}
+
+TEST_F(Storage, AFormUploadStoresItsFirstFileWithItsTypeAndCacheControl)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray contentType;
+        QByteArray body;
+        QByteArray storedType;
+        QByteArray servedCacheControl;
+    };
+    const QByteArray boundary = "----formdata-undici-0123456789";
+    const Case cases[] = {
+        {"as the hosted backend's JavaScript client sends it",
+         "multipart/form-data; boundary=" + boundary,
+         storageFormBody(boundary,
+                         {{"Content-Disposition: form-data; name=\"cacheControl\"", "3600"},
+                          {"Content-Disposition: form-data; name=\"\"; filename=\"blob\"\r\n"
+                           "Content-Type: image/png",
+                           kFormFileBytes}}),
+         "image/png", "max-age=3600"},
+        {"file first, a preamble, a quoted boundary and a second file ignored",
+         "Multipart/Form-Data; charset=utf-8; boundary=\"" + boundary + "\"",
+         storageFormBody(
+             boundary,
+             {{"content-disposition: form-data; name=\"file\"; filename=\"tyre.png\"\r\n"
+               "content-type: image/png",
+               kFormFileBytes},
+              {"Content-Disposition: form-data; name=\"other\"; filename=\"b.txt\"\r\n"
+               "Content-Type: text/plain",
+               "second"},
+              {"Content-Disposition: form-data; name=\"cacheControl\"", "no-cache"}},
+             "This is the preamble.\r\n"),
+         "image/png", "no-cache"},
+        {"a file part without a type and no cacheControl field",
+         "multipart/form-data; boundary=" + boundary,
+         storageFormBody(
+             boundary,
+             {{"Content-Disposition: form-data; name=\"\"; filename=\"x\"", kFormFileBytes}}),
+         "application/octet-stream", ""},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray path = "co/form-" + QByteArray::number(index++) + ".png";
+        const RawReply uploaded = upload(path, c.body, {{"Content-Type", c.contentType}});
+        ASSERT_EQ(uploaded.status, 200) << uploaded.body.toStdString();
+        EXPECT_EQ(uploaded.json().at("Key"), "company-documents/" + path.toStdString());
+
+        const RawReply download = send("GET", "/storage/v1" + signedUrl(path, 60), {}, {}, false);
+        ASSERT_EQ(download.status, 200) << download.body.toStdString();
+        EXPECT_EQ(download.body, kFormFileBytes);
+        EXPECT_EQ(download.header("Content-Type"), c.storedType);
+        EXPECT_EQ(download.header("Cache-Control"), c.servedCacheControl);
+    }
+}
+
+TEST_F(Storage, AMalformedFormIsRefusedAndNothingStored)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray contentType;
+        QByteArray body;
+        const char *message;
+    };
+    const QByteArray b = "XyZ";
+    const QByteArray type = "multipart/form-data; boundary=" + b;
+    const QByteArray file = "Content-Disposition: form-data; name=\"\"; filename=\"blob\"";
+    const QByteArray whole = storageFormBody(b, {{file, "bytes"}});
+    const Case cases[] = {
+        {"no boundary parameter", "multipart/form-data", whole, "no usable boundary"},
+        {"an unterminated quoted boundary", "multipart/form-data; boundary=\"XyZ", whole,
+         "no usable boundary"},
+        {"a boundary the body never uses", "multipart/form-data; boundary=Other", whole,
+         "does not contain the Content-Type's boundary"},
+        {"a body cut off before the closing boundary", type, whole.left(whole.size() - 9),
+         "ends before the closing boundary"},
+        {"part headers without the blank line", type, "--XyZ\r\n" + file + "\r\nbytes",
+         "not ended by a blank line"},
+        {"a part without a Content-Disposition", type,
+         storageFormBody(b, {{"Content-Type: image/png", "bytes"}}), "no Content-Disposition"},
+        {"a Content-Disposition that is not form-data", type,
+         storageFormBody(b, {{"Content-Disposition: attachment; filename=\"a\"", "bytes"}}),
+         "not form-data"},
+        {"a header line without a colon", type,
+         storageFormBody(b, {{file + "\r\nnot a header", "bytes"}}), "'Name: value'"},
+        {"a boundary line followed by more text", type,
+         "--XyZ-and-more\r\n" + file + "\r\n\r\nx\r\n--XyZ--", "does not end where it should"},
+        {"a form without a file", type,
+         storageFormBody(b, {{"Content-Disposition: form-data; name=\"cacheControl\"", "3600"}}),
+         "No content provided"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const RawReply reply = upload("co/bad.png", c.body, {{"Content-Type", c.contentType}});
+        ASSERT_EQ(reply.status, 400) << reply.body.toStdString();
+        EXPECT_EQ(reply.json().at("statusCode"), "400");
+        EXPECT_EQ(reply.json().at("error"), "InvalidRequest");
+        EXPECT_NE(reply.json().at("message").get<std::string>().find(c.message), std::string::npos)
+            << reply.json().at("message");
+        EXPECT_FALSE(backend().object("company-documents", "co/bad.png"));
+    }
+}
+
 TEST_F(Storage, UnknownBucketsAndObjectsAnswerNotFound)
 {
     const RawReply bucket = send("POST", "/storage/v1/object/no-bucket/a.pdf", "x");
