@@ -108,6 +108,43 @@ EndMileageFlow::completeIfRequired(Company company, QPointer<QObject> context, A
     co_return true;
 }
 
+QCoro::Task<bool> EndMileageFlow::completeEndOfUse(Company company, QPointer<QObject> context,
+                                                   AskReadings ask, ShiftVehicleUsageService usages,
+                                                   VehicleService vehicles,
+                                                   std::optional<CheckService> checks)
+{
+    const bool done = co_await completeIfRequired(std::move(company), std::move(context),
+                                                  std::move(ask), std::move(usages),
+                                                  std::move(vehicles), std::move(checks), true);
+    co_return done;
+}
+
+QCoro::Task<bool> EndMileageFlow::completeOnClockOut(Company company, QPointer<QObject> context,
+                                                     bool keepUsage, AskReadings ask,
+                                                     ShiftVehicleUsageService usages,
+                                                     VehicleService vehicles,
+                                                     std::optional<CheckService> checks)
+{
+    if (keepUsage)
+        co_return true;
+    if (company.requireEndMileage) {
+        const bool done = co_await completeIfRequired(std::move(company), std::move(context),
+                                                      std::move(ask), std::move(usages),
+                                                      std::move(vehicles), std::move(checks));
+        co_return done;
+    }
+    const QString driverId = AbandonedEndOfUse::currentDriverId();
+    const std::optional<ShiftVehicleUsage> usage
+        = co_await usages.getActiveUsageForDriver(driverId);
+    if (!usage || usage->status != ShiftVehicleUsageStatus::active)
+        co_return true;
+    if (context.isNull())
+        co_return false;
+    co_await usages.endUsage(usage->id, std::nullopt, driverId);
+    co_await EndOfUseCleaning::tryAllocate(*usage, company);
+    co_return true;
+}
+
 QCoro::Task<std::optional<DriverVehicleJob>>
 EndOfUseCleaning::tryAllocate(ShiftVehicleUsage usage, std::optional<Company> company)
 {

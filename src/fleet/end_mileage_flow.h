@@ -55,6 +55,18 @@ public:
                        bool forceMileagePrompt = false,
                        std::optional<QString> skipIfVehicleId = std::nullopt);
 
+    // "End of use" from the driver home: always asks for the end readings.
+    static QCoro::Task<bool> completeEndOfUse(Company company, QPointer<QObject> context,
+                                              AskReadings ask, ShiftVehicleUsageService usages,
+                                              VehicleService vehicles,
+                                              std::optional<CheckService> checks = std::nullopt);
+    // Before a clock-out: nothing when the use is kept for a later shift; the readings when the
+    // workplace wants an end mileage; otherwise the active use ends without one.
+    static QCoro::Task<bool> completeOnClockOut(Company company, QPointer<QObject> context,
+                                                bool keepUsage, AskReadings ask,
+                                                ShiftVehicleUsageService usages,
+                                                VehicleService vehicles,
+                                                std::optional<CheckService> checks = std::nullopt);
     // Where the vehicle record cannot be had: the vehicle as the use names it.
     static Vehicle fallbackVehicle(const ShiftVehicleUsage &usage);
     // The readings record of an ended use, as the check service saves or attaches it.
