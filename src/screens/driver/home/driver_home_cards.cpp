@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kBadgeBesideFromWidth = 300;
+// DriverHomeSurfaceCard's padding on each side.
+constexpr int kCardPadding = 16;
 
 QLabel *homeCardLabel(const QString &text, int size, QFont::Weight weight, const QColor &color,
                       const char *name = nullptr)
@@ -385,9 +387,8 @@ void DriverHomeTodayShiftCard::placeBadge()
 {
     if (m_heroLayout == nullptr || m_badge == nullptr)
         return;
-    // The width the hero body has inside the card, whether or not it is laid out yet.
-    const int available
-        = m_hero->width() > 0 && m_hero->isVisible() ? m_hero->width() : width() - 32;
+    // The width the hero body has inside the card's padding, whether or not it is laid out yet.
+    const int available = width() - 2 * kCardPadding;
     const bool beside = available >= kBadgeBesideFromWidth;
     m_heroLayout->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     m_badgeDivider->setVisible(beside);

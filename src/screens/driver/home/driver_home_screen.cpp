@@ -9,9 +9,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <qcoro/qcorosignal.h>
 
 #include "app/app_routes.h"
-#include "app/app_session.h"
+#include "app/session_state.h"
 #include "attendance/attendance_calculator.h"
 #include "attendance/attendance_exception.h"
 #include "attendance/driver_geofence_controller.h"
@@ -87,7 +88,7 @@ QString driverIdFor(const QList<Shift> &today)
 {
     if (!today.isEmpty())
         return today.first().driverId;
-    const std::optional<AppUser> user = AppSession::instance().currentUser();
+    const std::optional<AppUser> user = SessionState::instance().currentUser();
     return user ? user->id : QString();
 }
 
@@ -145,6 +146,7 @@ DriverHomeScreen::DriverHomeScreen(platform::Router &router, QWidget *parent)
     : QWidget(parent)
     , m_router(router)
     , m_dialogs(this)
+    , m_locationService(createDefaultLocationService())
 {
     setObjectName(QStringLiteral("driverHomeScreen"));
     setAutoFillBackground(true);
@@ -225,6 +227,11 @@ QString DriverHomeScreen::fingerprintToday(const QList<Shift> &todayShifts,
     return shifts.join(u'|') + QStringLiteral("::") + attendance.join(u'|');
 }
 
+void DriverHomeScreen::setLocationService(std::shared_ptr<LocationService> service)
+{
+    m_locationService = std::move(service);
+}
+
 void DriverHomeScreen::refresh()
 {
     startLoad(false);
@@ -234,13 +241,9 @@ void DriverHomeScreen::refresh()
 
 QCoro::Task<> DriverHomeScreen::pullToRefresh()
 {
-    QPointer<DriverHomeScreen> self(this);
     refresh();
-    const platform::Generation::Ticket ticket = m_loads.ticket();
-    // The newest load finishes by clearing the loading flag.
-    while (self && ticket.isCurrent() && self->m_loading) {
-        co_await platform::sleepFor(std::chrono::milliseconds(10));
-    }
+    if (m_loading)
+        co_await qCoro(this, &DriverHomeScreen::loadSettled);
 }
 
 void DriverHomeScreen::startLoad(bool askLateReasonAfter)
@@ -265,7 +268,9 @@ QCoro::Task<> DriverHomeScreen::_runLoad(platform::Generation::Ticket ticket,
     if (!self || !ticket.isCurrent())
         co_return;
     m_loading = false;
+    emit loadSettled();
     if (loaded) {
+        m_todayFingerprint = loaded->todayFingerprint;
         m_data = loaded;
         m_state = LoadState::loaded;
     } else {
@@ -315,11 +320,11 @@ QCoro::Task<DriverHomeData> DriverHomeScreen::_load()
         data.zonesError = UserFacingError::from(error);
     }
     AttendanceService attendance;
-    const QList<AttendanceRecord> records = co_await attendance.getAttendanceForShiftIds(
-        todayThenUpcomingIds(data.todayShifts, data.upcomingShifts));
+    const QStringList shiftIds = todayThenUpcomingIds(data.todayShifts, data.upcomingShifts);
+    const QList<AttendanceRecord> records = co_await attendance.getAttendanceForShiftIds(shiftIds);
     for (const AttendanceRecord &record : records)
         data.attendanceByShiftId.insert(record.shiftId, record);
-    m_todayFingerprint = fingerprintToday(data.todayShifts, records);
+    data.todayFingerprint = fingerprintToday(data.todayShifts, records);
     data.geofenceReadiness = co_await DriverGeofenceController::instance().readiness();
 
     const QString driverId = driverIdFor(data.todayShifts);
@@ -359,9 +364,14 @@ QCoro::Task<DriverHomeData> DriverHomeScreen::_load()
 
 void DriverHomeScreen::render()
 {
+    // The old content leaves the page at once, so nothing finds it while it waits to be
+    // deleted (a press may still be running in one of its buttons).
     while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
+        }
         delete item;
     }
     if (!m_online) {
@@ -381,7 +391,7 @@ void DriverHomeScreen::render()
         m_column->addStretch(1);
         return;
     }
-    const std::optional<AppUser> user = AppSession::instance().currentUser();
+    const std::optional<AppUser> user = SessionState::instance().currentUser();
     const QString name = user && !user->displayName.trimmed().isEmpty() ? user->displayName
                                                                         : QStringLiteral("Driver");
     auto *header = new DriverHomeGreetingHeader([this] { refresh(); });
@@ -496,14 +506,19 @@ bool DriverHomeScreen::isOnDriverHome() const
 
 void DriverHomeScreen::onApplicationStateChanged(Qt::ApplicationState state)
 {
-    if (state == Qt::ApplicationActive && isOnDriverHome())
+    // Only a return from the background is a resume: a dialog of the app's own that opens and
+    // closes moves the state between inactive and active on some platforms.
+    const bool resumed = state == Qt::ApplicationActive
+        && (m_lastAppState == Qt::ApplicationSuspended || m_lastAppState == Qt::ApplicationHidden);
+    m_lastAppState = state;
+    if (resumed && isOnDriverHome())
         refresh();
 }
 
 QCoro::Task<> DriverHomeScreen::_pollShiftReminders()
 {
     QPointer<DriverHomeScreen> self(this);
-    const std::optional<AppUser> user = AppSession::instance().currentUser();
+    const std::optional<AppUser> user = SessionState::instance().currentUser();
     if (!user || user->id.isEmpty())
         co_return;
     try {
@@ -517,8 +532,9 @@ QCoro::Task<> DriverHomeScreen::_pollShiftReminders()
         const QList<Shift> todayLoaded = co_await shifts.getTodayShiftsForCurrentDriver();
         const QList<Shift> today = withoutCancelled(todayLoaded);
         AttendanceService attendance;
+        const QStringList shiftIds = todayThenUpcomingIds(today, upcoming);
         const QList<AttendanceRecord> records
-            = co_await attendance.getAttendanceForShiftIds(todayThenUpcomingIds(today, upcoming));
+            = co_await attendance.getAttendanceForShiftIds(shiftIds);
         const QString fingerprint = fingerprintToday(today, records);
         if (self && !m_todayFingerprint.isEmpty() && fingerprint != m_todayFingerprint)
             refresh();
@@ -637,9 +653,10 @@ QCoro::Task<> DriverHomeScreen::_startShift(DriverHomeData data, Shift shift,
     const int minutesLate = AttendanceCalculator::lateMinutes(data.clock.nowLocal().instant(),
                                                               grace, shift.scheduledStart);
     std::optional<QString> reason;
+    const QPointer<QWidget> host(this);
     if (minutesLate >= 1) {
-        const std::optional<LateClockOutReasonSelection> selection = co_await LateReasonDialog::ask(
-            QPointer<QWidget>(this), LateReasonDialog::Kind::clockIn, minutesLate);
+        const std::optional<LateClockOutReasonSelection> selection
+            = co_await LateReasonDialog::ask(host, LateReasonDialog::Kind::clockIn, minutesLate);
         if (!selection || !self)
             co_return;
         reason = selection->displayReason();
@@ -679,8 +696,9 @@ QCoro::Task<> DriverHomeScreen::_startShift(DriverHomeData data, Shift shift,
 QCoro::Task<std::optional<GeoLocation>> DriverHomeScreen::_captureLocation()
 {
     QPointer<DriverHomeScreen> self(this);
-    co_await _showLoadingDialog(QStringLiteral("Getting your location…"));
-    std::unique_ptr<LocationService> service = createDefaultLocationService();
+    const QString waiting = QStringLiteral("Getting your location…");
+    co_await _showLoadingDialog(waiting);
+    const std::shared_ptr<LocationService> service = m_locationService;
     std::optional<LocationResult> result;
     try {
         result = co_await service->getCurrentLocation();
@@ -735,18 +753,20 @@ QCoro::Task<> DriverHomeScreen::_endShift(DriverHomeData data, Shift shift)
     }
     const bool keepUsage = DriverHomePresentation::shouldKeepVehicleUsageAfterClockOut(
         data.activeUsage, data.attendanceByShiftId, shift, data.todayShifts);
-    {
-        try {
-            const bool ended = co_await EndMileageFlow::completeOnClockOut(
-                data.company, QPointer<QObject>(this), keepUsage, askEndReadings(),
-                ShiftVehicleUsageService(), VehicleService(), CheckService());
-            if (!ended || !self)
-                co_return;
-        } catch (const ShiftVehicleUsageException &error) {
-            if (self)
-                showMessage(error.message());
+    try {
+        const QPointer<QObject> context(this);
+        const EndMileageFlow::AskReadings ask = askEndReadings();
+        const ShiftVehicleUsageService usages;
+        const VehicleService vehicles;
+        const CheckService checks;
+        const bool ended = co_await EndMileageFlow::completeOnClockOut(
+            data.company, context, keepUsage, ask, usages, vehicles, checks);
+        if (!ended || !self)
             co_return;
-        }
+    } catch (const ShiftVehicleUsageException &error) {
+        if (self)
+            showMessage(error.message());
+        co_return;
     }
     try {
         AttendanceService attendance;
@@ -799,8 +819,9 @@ DriverHomeScreen::_promptLateClockOutReason(int minutes)
     }
     if (!self)
         co_return std::nullopt;
-    const std::optional<LateClockOutReasonSelection> selection = co_await LateReasonDialog::ask(
-        QPointer<QWidget>(this), LateReasonDialog::Kind::clockOut, minutes, reasons);
+    const QPointer<QWidget> host(this);
+    const std::optional<LateClockOutReasonSelection> selection
+        = co_await LateReasonDialog::ask(host, LateReasonDialog::Kind::clockOut, minutes, reasons);
     co_return selection;
 }
 
@@ -808,9 +829,13 @@ QCoro::Task<> DriverHomeScreen::_endVehicleUse(DriverHomeData data)
 {
     QPointer<DriverHomeScreen> self(this);
     try {
-        const bool ended = co_await EndMileageFlow::completeEndOfUse(
-            data.company, QPointer<QObject>(this), askEndReadings(), ShiftVehicleUsageService(),
-            VehicleService(), CheckService());
+        const QPointer<QObject> context(this);
+        const EndMileageFlow::AskReadings ask = askEndReadings();
+        const ShiftVehicleUsageService usages;
+        const VehicleService vehicles;
+        const CheckService checks;
+        const bool ended = co_await EndMileageFlow::completeEndOfUse(data.company, context, ask,
+                                                                     usages, vehicles, checks);
         if (ended && self) {
             showMessage(
                 QStringLiteral("Vehicle use ended. You can End shift whenever you are ready."));
@@ -879,8 +904,9 @@ DriverHomeScreen::_askLateClockInReasonIfNeeded(std::optional<AttendanceRecord> 
         co_return false;
     m_lateReasonPromptedShiftIds.insert(shift.id);
     m_lateReasonPromptActive = true;
-    const std::optional<LateClockOutReasonSelection> selection = co_await LateReasonDialog::ask(
-        QPointer<QWidget>(this), LateReasonDialog::Kind::clockIn, minutesLate);
+    const QPointer<QWidget> host(this);
+    const std::optional<LateClockOutReasonSelection> selection
+        = co_await LateReasonDialog::ask(host, LateReasonDialog::Kind::clockIn, minutesLate);
     if (!self)
         co_return true;
     if (!selection) {
@@ -889,7 +915,8 @@ DriverHomeScreen::_askLateClockInReasonIfNeeded(std::optional<AttendanceRecord> 
     }
     try {
         AttendanceService attendance;
-        co_await attendance.recordLateClockInReason(shift.id, selection->displayReason());
+        const QString reason = selection->displayReason();
+        co_await attendance.recordLateClockInReason(shift.id, reason);
         if (self)
             refresh();
     } catch (const AttendanceException &error) {

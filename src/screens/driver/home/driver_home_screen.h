@@ -6,11 +6,13 @@
 #include <QSet>
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 #include "attendance/attendance_service.h"
 #include "attendance/geofence_readiness.h"
+#include "attendance/location_service.h"
 #include "fleet/driver_home_presentation.h"
 #include "fleet/driver_vehicle_job.h"
 #include "fleet/end_mileage_flow.h"
@@ -49,6 +51,8 @@ struct DriverHomeData
     bool zonesLoaded = false;
     std::optional<QString> depotsError;
     std::optional<QString> zonesError;
+    // Of today's shifts and the attendance read with them.
+    QString todayFingerprint;
 
     std::optional<DriverHomeShiftContext> context() const;
 };
@@ -82,15 +86,23 @@ public:
     // The same, finishing when the new load has.
     QCoro::Task<> pullToRefresh();
 
+    // The source of the clock-in fixes; the platform's default until told otherwise.
+    void setLocationService(std::shared_ptr<LocationService> service);
+
     // The home's today fingerprint: shifts (times, status, vehicles, depot), then attendance
     // times.
     static QString fingerprintToday(const QList<Shift> &todayShifts,
                                     const QList<AttendanceRecord> &records);
 
+Q_SIGNALS:
+    // The newest load has finished, loaded or failed.
+    void loadSettled();
+
 private:
     void startLoad(bool askLateReasonAfter);
     QCoro::Task<> _runLoad(platform::Generation::Ticket ticket, bool askLateReasonAfter);
-    QCoro::Task<DriverHomeData> _load();
+    // Touches nothing of the screen, which may go while it runs.
+    static QCoro::Task<DriverHomeData> _load();
     void render();
     QWidget *buildActions(const DriverHomeData &data,
                           const std::optional<DriverHomeShiftContext> &context);
@@ -131,7 +143,9 @@ private:
     QSet<QString> m_lateReasonPromptedShiftIds;
     bool m_lateReasonPromptActive = false;
     bool m_online = true;
+    Qt::ApplicationState m_lastAppState = Qt::ApplicationActive;
     QPointer<QDialog> m_loadingDialog;
+    std::shared_ptr<LocationService> m_locationService;
     platform::Timer *m_reminderTimer = nullptr;
     QVBoxLayout *m_column = nullptr;
 };

@@ -12,6 +12,20 @@
 #include "platform/ui/dialogs.h"
 #include "widgets/office_style.h"
 
+namespace latereasondialog {
+
+// A choice the whole row of which answers a press, as a list tile does, not only its text.
+class ReasonOptionButton final : public QRadioButton
+{
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+};
+
+} // namespace latereasondialog
+
 LateReasonDialog::LateReasonDialog(Kind kind, int minutesLate, QList<LateClockOutReason> reasons,
                                    QWidget *parent)
     : QDialog(parent)
@@ -49,7 +63,8 @@ LateReasonDialog::LateReasonDialog(Kind kind, int minutesLate, QList<LateClockOu
 
     m_group = new QButtonGroup(this);
     const auto addOption = [&](int index, const QString &name, const QString &subtitle) {
-        auto *option = new QRadioButton(subtitle.isEmpty() ? name : name + u'\n' + subtitle);
+        auto *option = new latereasondialog::ReasonOptionButton(
+            subtitle.isEmpty() ? name : name + u'\n' + subtitle);
         option->setObjectName(QStringLiteral("lateReasonOption"));
         option->setProperty("reasonName", name);
         option->setAccessibleName(name);
