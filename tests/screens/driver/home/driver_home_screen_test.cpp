@@ -504,4 +504,57 @@ TEST_F(DriverHomeScreenTest, EachTickEvaluatesBothRemindersAndReloadsOnlyOnAChan
     EXPECT_EQ(home()->loadsStarted(), loads + 1) << "today's attendance changed";
 }
 
+TEST_F(DriverHomeScreenTest, OneFlowAtATimeAndStartPlimsorraLeadsToVehicleSelection)
+{
+    setCompany({{"require_walkaround_for_shift", true}});
+    seedClockedIn(kShiftStart);
+    at(kShiftStart.addSeconds(2 * 3600));
+    open();
+    ASSERT_NE(button("driver_home_primary_action"), nullptr);
+    EXPECT_EQ(button("driver_home_primary_action")->text(), QStringLiteral("Start Plimsorra"));
+    EXPECT_EQ(text("statusPillLabel"), QStringLiteral("Plimsorra required"));
+    press("driver_home_clock_out_action");
+    ActionDialog *early = dialog<ActionDialog>();
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->windowTitle(), QStringLiteral("End shift early?"));
+    EXPECT_FALSE(button("driver_home_primary_action")->isEnabled());
+    EXPECT_FALSE(button("driver_home_clock_out_action")->isEnabled());
+    answer(early, QStringLiteral("Cancel"));
+    press("driver_home_primary_action");
+    ASSERT_TRUE(pumpUntil(
+        [&] { return router->currentLocation().startsWith(AppRoutes::driverSelectVehicle); }));
+    EXPECT_EQ(router->current().match->queryValue(QStringLiteral("shiftId")), kShift);
+    EXPECT_TRUE(sentTo(QStringLiteral("manual_check_out")).isEmpty());
+}
+
+TEST_F(DriverHomeScreenTest, ARefusedCheckOutAfterTheVehicleUseEndedReloadsTheHome)
+{
+    seedClockedIn(kShiftStart);
+    at(kShiftEnd);
+    open();
+    // The use began after the home loaded, so the home offers End shift and the flow ends it.
+    seed(QStringLiteral("vehicles"),
+         Json{{"id", "5a000000-0000-4000-8000-0000000000d1"},
+              {"company_id", kCompany},
+              {"registration", "AB12 CDE"}});
+    seed(QStringLiteral("shift_vehicle_usage"),
+         Json{{"company_id", kCompany},
+              {"shift_id", kShift},
+              {"driver_id", amy},
+              {"vehicle_id", "5a000000-0000-4000-8000-0000000000d1"},
+              {"vehicle_registration_snapshot", "AB12 CDE"},
+              {"status", "active"},
+              {"started_at", kShiftStart.addSeconds(600).toUtcIsoString()}});
+    refuse(QStringLiteral("manual_check_out"), QStringLiteral("Check-out is closed."),
+           QStringLiteral("P0001"));
+    const int loads = home()->loadsStarted();
+    press("driver_home_clock_out_action");
+    const QString shown = snackBar();
+    EXPECT_FALSE(shown.isEmpty() || shown.startsWith(QStringLiteral("Shift completed")))
+        << shown.toStdString();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(home()->loadsStarted(), loads + 1) << "the ended use is shown at once";
+    EXPECT_FALSE(home()->data()->activeUsage.has_value());
+}
+
 } // namespace driver_home_screen_test
