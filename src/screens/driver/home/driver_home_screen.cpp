@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -13,6 +14,8 @@
 
 #include "app/app_routes.h"
 #include "app/session_state.h"
+#include "attendance/arrival_fallback_policy.h"
+#include "attendance/arrival_verification_service.h"
 #include "attendance/attendance_calculator.h"
 #include "attendance/attendance_exception.h"
 #include "attendance/driver_geofence_controller.h"
@@ -438,6 +441,10 @@ void DriverHomeScreen::render()
     QWidget *actions = m_data ? buildActions(*m_data, context) : nullptr;
     auto *card = new DriverHomeTodayShiftCard(values, actions, [this] { refresh(); });
     m_column->addWidget(new DriverHomeSection(card));
+    if (m_data) {
+        if (QWidget *notice = buildArrivalFallbackNotice(*m_data))
+            m_column->addWidget(new DriverHomeSection(notice));
+    }
 
     if (m_data && !m_loading) {
         const DriverHomeData &data = *m_data;
@@ -950,6 +957,157 @@ void DriverHomeScreen::_hideLoadingDialog()
         progress->finish();
         progress->deleteLater();
     }
+}
+
+QWidget *DriverHomeScreen::buildArrivalFallbackNotice(const DriverHomeData &data)
+{
+    const std::optional<std::pair<Depot, Shift>> target = ArrivalFallbackPolicy::resolveTarget(
+        data.attendanceByShiftId, data.company, data.depotsById, data.clock.nowLocal().instant(),
+        data.todayShifts, data.zonesByDepotId);
+    if (!target)
+        return nullptr;
+    auto *body = new QWidget;
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(
+        MaterialIcons::label(QStringLiteral("location_searching"), 22, OfficePalette::brandBlue));
+    auto *label
+        = OfficeFonts::wrappedLabel(QStringLiteral("Automatic arrival couldn't be confirmed."), 14,
+                                    QFont::Medium, OfficePalette::ink);
+    row->addWidget(label, 1);
+    auto *confirm = new QPushButton(m_confirmingArrival ? QStringLiteral("…")
+                                                        : QStringLiteral("Confirm arrival"));
+    confirm->setObjectName(QStringLiteral("confirmArrivalButton"));
+    confirm->setEnabled(!m_confirmingArrival && !m_busy);
+    const Depot depot = target->first;
+    const Shift shift = target->second;
+    connect(confirm, &QPushButton::clicked, this, [this, shift, depot] {
+        if (m_confirmingArrival)
+            return;
+        m_confirmingArrival = true;
+        render();
+        QPointer<DriverHomeScreen> self(this);
+        auto run = [](QPointer<DriverHomeScreen> screen, Shift target, Depot at) -> QCoro::Task<> {
+            try {
+                co_await screen->confirmArrival(std::move(target), std::move(at));
+            } catch (...) {
+                if (screen) {
+                    screen->m_confirmingArrival = false;
+                    screen->render();
+                }
+                throw;
+            }
+            if (screen) {
+                screen->m_confirmingArrival = false;
+                screen->render();
+            }
+        };
+        platform::runDetached(run(self, shift, depot), QStringLiteral("arrival confirmation"));
+    });
+    row->addWidget(confirm);
+    auto *card = new DriverHomeSurfaceCard(body);
+    card->setObjectName(QStringLiteral("arrivalFallbackNotice"));
+    return card;
+}
+
+QCoro::Task<> DriverHomeScreen::confirmArrival(Shift shift, Depot depot)
+{
+    QPointer<DriverHomeScreen> self(this);
+    if (!m_data)
+        co_return;
+    const DriverHomeData data = *m_data;
+    const std::optional<AppUser> user = SessionState::instance().currentUser();
+    const QString driverId = user ? user->id : shift.driverId;
+    ArrivalVerificationService verifier(AttendanceService(), m_locationService);
+    const QString waiting = QStringLiteral("Confirming your arrival…");
+    co_await _showLoadingDialog(waiting);
+    const std::optional<AttendanceRecord> loaded = data.attendanceByShiftId.contains(shift.id)
+        ? std::optional<AttendanceRecord>(data.attendanceByShiftId.value(shift.id))
+        : std::nullopt;
+    const QList<DepotVerificationZone> zones = data.zonesByDepotId.value(depot.id);
+    ArrivalVerificationOutcome outcome;
+    try {
+        outcome = co_await verifier.verifyArrivalWithLocationFeedback(data.company, depot, driverId,
+                                                                      loaded, shift, zones);
+    } catch (...) {
+        if (self)
+            _hideLoadingDialog();
+        throw;
+    }
+    if (!self)
+        co_return;
+    _hideLoadingDialog();
+    switch (outcome.status) {
+    case ArrivalVerificationStatus::checkedIn:
+    case ArrivalVerificationStatus::alreadyCheckedIn: {
+        showMessage(outcome.message);
+        const std::optional<AttendanceRecord> record
+            = outcome.attendance ? outcome.attendance : loaded;
+        co_await _askLateClockInReasonIfNeeded(record, data, shift);
+        if (self)
+            refresh();
+        break;
+    }
+    case ArrivalVerificationStatus::poorAccuracy:
+        co_await _showArrivalRetryDialog(outcome.message);
+        break;
+    case ArrivalVerificationStatus::permissionDenied:
+        co_await _showArrivalPermissionDialog(verifier.lastLocationError());
+        break;
+    case ArrivalVerificationStatus::locationUnavailable:
+        if (verifier.lastLocationError() == LocationErrorType::serviceDisabled)
+            co_await _showLocationServicesDialog();
+        else
+            showMessage(outcome.message);
+        break;
+    case ArrivalVerificationStatus::outsideGeofence:
+    case ArrivalVerificationStatus::notEligible:
+    case ArrivalVerificationStatus::pendingAdditionalEvidence:
+    case ArrivalVerificationStatus::error:
+        showMessage(outcome.message);
+        break;
+    }
+}
+
+QCoro::Task<> DriverHomeScreen::_showArrivalRetryDialog(QString message)
+{
+    const QString title;
+    const QString again = QStringLiteral("Try again");
+    co_await m_dialogs.message(title, message, again);
+}
+
+QCoro::Task<> DriverHomeScreen::_showLocationServicesDialog()
+{
+    platform::ui::DialogRequest request;
+    request.title = QStringLiteral("Location Services are off");
+    request.actions = {{QStringLiteral("Open Location Settings")},
+                       {QStringLiteral("OK"), platform::ui::DialogActionStyle::filled}};
+    const std::optional<int> answer = co_await m_dialogs.ask(request);
+    if (answer == 0)
+        co_await LocationPermissionCoordinator::openLocationSettings();
+}
+
+QCoro::Task<> DriverHomeScreen::_showArrivalPermissionDialog(std::optional<LocationErrorType> error)
+{
+    QPointer<DriverHomeScreen> self(this);
+    const bool permanently = error == LocationErrorType::permissionPermanentlyDenied;
+    platform::ui::DialogRequest request;
+    request.title = QStringLiteral("Location permission required");
+    request.actions = {{QStringLiteral("Open Settings")},
+                       {permanently ? QStringLiteral("Cancel") : QStringLiteral("OK"),
+                        platform::ui::DialogActionStyle::filled}};
+    const std::optional<int> answer = co_await m_dialogs.ask(request);
+    if (answer == 0)
+        co_await LocationPermissionCoordinator::openAppSettings();
+    if (permanently || !self)
+        co_return;
+    const LocationPermissionState granted
+        = co_await LocationPermissionCoordinator::ensurePermission(
+            LocationAccessPurpose::foregroundFix);
+    if (self
+        && (granted == LocationPermissionState::whenInUse
+            || granted == LocationPermissionState::always))
+        refresh();
 }
 
 void DriverHomeScreen::showMessage(const QString &text)

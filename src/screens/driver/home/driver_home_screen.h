@@ -86,6 +86,10 @@ public:
     // The same, finishing when the new load has.
     QCoro::Task<> pullToRefresh();
 
+    // The driver confirms an arrival that automatic detection did not record: one fix, the
+    // server's verdict, then a message or a dialog; a success asks any late reason and reloads.
+    QCoro::Task<> confirmArrival(Shift shift, Depot depot);
+
     // The source of the clock-in fixes; the platform's default until told otherwise.
     void setLocationService(std::shared_ptr<LocationService> service);
 
@@ -124,6 +128,10 @@ private:
     QCoro::Task<> _maybeAskLateClockInReason(DriverHomeData data);
     QCoro::Task<bool> _askLateClockInReasonIfNeeded(std::optional<AttendanceRecord> record,
                                                     DriverHomeData data, Shift shift);
+    QWidget *buildArrivalFallbackNotice(const DriverHomeData &data);
+    QCoro::Task<> _showArrivalRetryDialog(QString message);
+    QCoro::Task<> _showLocationServicesDialog();
+    QCoro::Task<> _showArrivalPermissionDialog(std::optional<LocationErrorType> error);
     QCoro::Task<> _showLoadingDialog(QString text);
     void _hideLoadingDialog();
     void showMessage(const QString &text);
@@ -136,6 +144,7 @@ private:
     LoadState m_state = LoadState::loading;
     bool m_loading = false;
     bool m_busy = false;
+    bool m_confirmingArrival = false;
     int m_loadsStarted = 0;
     std::optional<DriverHomeData> m_data;
     QString m_todayFingerprint;

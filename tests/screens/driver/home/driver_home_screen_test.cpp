@@ -206,7 +206,7 @@ protected:
         return label ? label->text() : QString();
     }
 
-    static void answer(ActionDialog *dialog, const QString &label)
+    static void pick(ActionDialog *dialog, const QString &label)
     {
         ASSERT_NE(dialog, nullptr);
         for (QPushButton *action : dialog->actionButtons()) {
@@ -289,7 +289,7 @@ TEST_F(DriverHomeScreenTest, StartShiftAsksALateReasonBeyondTheGraceOrChecksInOn
         ASSERT_NE(confirm, nullptr);
         EXPECT_EQ(dialogText(confirm),
                   QStringLiteral("The current time will be recorded as your shift start."));
-        answer(confirm, QStringLiteral("Start shift"));
+        pick(confirm, QStringLiteral("Start shift"));
         if (row.lateText) {
             auto *late = dialog<LateReasonDialog>();
             ASSERT_NE(late, nullptr);
@@ -315,7 +315,7 @@ TEST_F(DriverHomeScreenTest, CancellingTheLateReasonAtStartShiftRecordsNothing)
     open();
     backend().clearRequestLog();
     press("driver_home_primary_action");
-    answer(dialog<ActionDialog>(), QStringLiteral("Start shift"));
+    pick(dialog<ActionDialog>(), QStringLiteral("Start shift"));
     auto *late = dialog<LateReasonDialog>();
     ASSERT_NE(late, nullptr);
     QTest::mouseClick(late->findChild<QPushButton *>("lateReasonCancelButton"), Qt::LeftButton);
@@ -339,7 +339,7 @@ TEST_F(DriverHomeScreenTest, WithoutAFixTheLocationNeededDialogShowsAndNothingIs
               QStringLiteral("Your current location and time will be "
                              "recorded to verify your attendance for this "
                              "shift."));
-    answer(confirm, QStringLiteral("Start shift"));
+    pick(confirm, QStringLiteral("Start shift"));
     ActionDialog *needed = nullptr;
     ASSERT_TRUE(pumpUntil([&] {
         needed = dialog<ActionDialog>();
@@ -349,7 +349,7 @@ TEST_F(DriverHomeScreenTest, WithoutAFixTheLocationNeededDialogShowsAndNothingIs
     for (const QPushButton *action : needed->actionButtons())
         labels.append(action->text());
     EXPECT_EQ(labels, (QStringList{"Open Location Settings", "OK"}));
-    answer(needed, QStringLiteral("Open Location Settings"));
+    pick(needed, QStringLiteral("Open Location Settings"));
     ASSERT_TRUE(pumpUntil([&] { return !home()->isBusy(); }));
     EXPECT_EQ(geolocation->locationSettingsOpened, 1);
     EXPECT_TRUE(sentTo(QStringLiteral("manual_check_in")).isEmpty());
@@ -394,7 +394,7 @@ TEST_F(DriverHomeScreenTest, EndingEarlyAsksFromSixteenMinutesAndEndingLateAsksA
             EXPECT_EQ(early->windowTitle(), QString::fromLatin1(row.question));
             EXPECT_TRUE(dialogText(early).contains("Ending now is 16 minutes early."))
                 << dialogText(early).toStdString();
-            answer(early, QStringLiteral("End shift"));
+            pick(early, QStringLiteral("End shift"));
         } else if (row.question) {
             auto *late = dialog<LateReasonDialog>();
             ASSERT_NE(late, nullptr);
@@ -519,7 +519,7 @@ TEST_F(DriverHomeScreenTest, OneFlowAtATimeAndStartPlimsorraLeadsToVehicleSelect
     EXPECT_EQ(early->windowTitle(), QStringLiteral("End shift early?"));
     EXPECT_FALSE(button("driver_home_primary_action")->isEnabled());
     EXPECT_FALSE(button("driver_home_clock_out_action")->isEnabled());
-    answer(early, QStringLiteral("Cancel"));
+    pick(early, QStringLiteral("Cancel"));
     press("driver_home_primary_action");
     ASSERT_TRUE(pumpUntil(
         [&] { return router->currentLocation().startsWith(AppRoutes::driverSelectVehicle); }));
@@ -555,6 +555,122 @@ TEST_F(DriverHomeScreenTest, ARefusedCheckOutAfterTheVehicleUseEndedReloadsTheHo
     ASSERT_TRUE(settled());
     EXPECT_EQ(home()->loadsStarted(), loads + 1) << "the ended use is shown at once";
     EXPECT_FALSE(home()->data()->activeUsage.has_value());
+}
+
+TEST_F(DriverHomeScreenTest, ConfirmingAnArrivalTurnsEachVerdictIntoAMessageOrADialog)
+{
+    using Permission = platform::LocationPermission;
+    setCompany({{"geofence_enabled", true}});
+    Json snapshot = backend().snapshot();
+    for (Json &row : snapshot["tables"]["depots"]) {
+        row["automatic_attendance_enabled"] = true;
+        row["geofence_radius_metres"] = 150;
+    }
+    backend().restore(snapshot);
+    const struct
+    {
+        const char *name;
+        Json server; // the verdict, when the fix gets that far
+        bool servicesOn;
+        Permission permission;
+        // What the permission request after the dialog answers.
+        QList<Permission> laterAnswers;
+        double accuracy;
+        const char *message; // a transient message, or none
+        const char *dialogTitle; // else a dialog's title
+        QString dialogAnswer;
+        bool reloads;
+    } cases[] = {
+        {"checked in",
+         Json{{"status", "checked_in"}, {"message", "Arrival confirmed."}},
+         true,
+         Permission::always,
+         {},
+         8,
+         "Arrival confirmed.",
+         nullptr,
+         {},
+         true},
+        {"outside the fence",
+         Json{{"status", "outside_geofence"}, {"message", "You are 900 m from North yard."}},
+         true,
+         Permission::always,
+         {},
+         8,
+         "You are 900 m from North yard.",
+         nullptr,
+         {},
+         false},
+        {"services off",
+         nullptr,
+         false,
+         Permission::always,
+         {},
+         8,
+         nullptr,
+         "Location Services are off",
+         "Open Location Settings",
+         false},
+        {"denied once, then granted",
+         nullptr,
+         true,
+         Permission::denied,
+         {Permission::whileInUse},
+         8,
+         nullptr,
+         "Location permission required",
+         "OK",
+         true},
+        {"denied for good",
+         nullptr,
+         true,
+         Permission::deniedForever,
+         {},
+         8,
+         nullptr,
+         "Location permission required",
+         "Cancel",
+         false},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        if (!row.server.is_null())
+            answer(QStringLiteral("verify_arrival"), row.server);
+        geolocation->servicesEnabled = row.servicesOn;
+        geolocation->permission = row.permission;
+        geolocation->requestAnswers.clear();
+        geolocation->position.accuracyMetres = row.accuracy;
+        geolocation->permissionRequests = 0;
+        open();
+        home()->setLocationService(std::make_shared<MobileLocationService>());
+        auto *confirm = home()->findChild<QPushButton *>("confirmArrivalButton");
+        ASSERT_NE(confirm, nullptr);
+        EXPECT_EQ(confirm->text(), QStringLiteral("Confirm arrival"));
+        const int loads = home()->loadsStarted();
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        if (row.message) {
+            EXPECT_EQ(snackBar(), QString::fromUtf8(row.message));
+        } else {
+            ActionDialog *shown = nullptr;
+            ASSERT_TRUE(pumpUntil([&] {
+                shown = dialog<ActionDialog>();
+                return shown && shown->windowTitle() == QString::fromLatin1(row.dialogTitle);
+            }));
+            geolocation->requestAnswers = row.laterAnswers;
+            geolocation->permissionRequests = 0;
+            pick(shown, row.dialogAnswer);
+        }
+        ASSERT_TRUE(pumpUntil([&] {
+            const auto *button = home()->findChild<QPushButton *>("confirmArrivalButton");
+            return button == nullptr || button->isEnabled();
+        }));
+        testsupport::drainEvents();
+        EXPECT_EQ(home()->loadsStarted(), loads + (row.reloads ? 1 : 0));
+        if (row.permission == Permission::deniedForever) {
+            EXPECT_EQ(geolocation->permissionRequests, 0) << "no request after Cancel";
+        }
+        view.reset();
+    }
 }
 
 } // namespace driver_home_screen_test
