@@ -673,4 +673,31 @@ TEST_F(DriverHomeScreenTest, ConfirmingAnArrivalTurnsEachVerdictIntoAMessageOrAD
     }
 }
 
+TEST_F(DriverHomeScreenTest, AFailedZoneLoadShowsAttendanceUnavailableAndRetryReloads)
+{
+    // A zone row the app cannot read (it names no depot) fails the zone load.
+    const Json clean = backend().snapshot();
+    Json broken = clean;
+    broken["tables"]["depot_verification_zones"].push_back(
+        Json{{"id", "5f000000-0000-4000-8000-0000000000d1"},
+             {"company_id", kCompany},
+             {"active", true}});
+    backend().restore(broken);
+    open();
+    EXPECT_EQ(home()->loadState(), DriverHomeScreen::LoadState::loaded);
+    EXPECT_EQ(text("attendanceNoticeLabel"), QStringLiteral("Attendance status unavailable"));
+    EXPECT_EQ(text("scheduleLabel"), QStringLiteral("06:00 – 14:00"));
+    EXPECT_EQ(button("driver_home_primary_action")->text(), QStringLiteral("View today's shift"))
+        << "no check-in while the attendance settings are unknown";
+    auto *retry = home()->findChild<QPushButton *>("retryButton");
+    ASSERT_NE(retry, nullptr);
+    backend().restore(clean);
+    const int loads = home()->loadsStarted();
+    QTest::mouseClick(retry, Qt::LeftButton);
+    EXPECT_EQ(home()->loadsStarted(), loads + 1);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(text("attendanceNoticeLabel"), QStringLiteral("<none>"));
+    EXPECT_EQ(button("driver_home_primary_action")->text(), QStringLiteral("Start shift"));
+}
+
 } // namespace driver_home_screen_test
