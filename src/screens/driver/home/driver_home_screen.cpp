@@ -80,6 +80,17 @@ QString isoOrNull(const std::optional<platform::DateTime> &value)
     return value ? value->toUtcIsoString() : QStringLiteral("null");
 }
 
+// The process's connectivity, or none where the platform registered no monitor (a host or test
+// that runs without one): the home then reads as online.
+ConnectivityStatusService *connectivityOrNone()
+{
+    try {
+        return &ConnectivityStatusService::instance();
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+
 // The path of the router's current page; empty on the not-found page.
 QString routePathOf(const platform::Router &router)
 {
@@ -136,8 +147,6 @@ private:
 
 } // namespace driverhomescreen
 
-using namespace driverhomescreen;
-
 std::optional<DriverHomeShiftContext> DriverHomeData::context() const
 {
     return DriverHomePresentation::primaryShiftContext(
@@ -182,13 +191,14 @@ DriverHomeScreen::DriverHomeScreen(platform::Router &router, QWidget *parent)
     scroll->setWidget(holder);
     outer->addWidget(scroll);
 
-    ConnectivityStatusService &connectivity = ConnectivityStatusService::instance();
-    m_online = connectivity.isOnline();
-    connect(&connectivity, &ConnectivityStatusService::onlineChanged, this, [this](bool online) {
-        m_online = online;
-        render();
-    });
-    m_lastRoutePath = routePathOf(m_router);
+    if (ConnectivityStatusService *connectivity = driverhomescreen::connectivityOrNone()) {
+        m_online = connectivity->isOnline();
+        connect(connectivity, &ConnectivityStatusService::onlineChanged, this, [this](bool online) {
+            m_online = online;
+            render();
+        });
+    }
+    m_lastRoutePath = driverhomescreen::routePathOf(m_router);
     connect(&m_router, &platform::Router::changed, this, &DriverHomeScreen::onRouteChanged);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             &DriverHomeScreen::onApplicationStateChanged);
@@ -223,11 +233,22 @@ QString DriverHomeScreen::fingerprintToday(const QList<Shift> &todayShifts,
     }
     QStringList attendance;
     for (const AttendanceRecord &record : records) {
-        attendance.append(
-            QStringList{record.shiftId, isoOrNull(record.actualStart), isoOrNull(record.actualEnd)}
-                .join(u':'));
+        attendance.append(QStringList{record.shiftId,
+                                      driverhomescreen::isoOrNull(record.actualStart),
+                                      driverhomescreen::isoOrNull(record.actualEnd)}
+                              .join(u':'));
     }
     return shifts.join(u'|') + QStringLiteral("::") + attendance.join(u'|');
+}
+
+void DriverHomeScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F5) {
+        refresh();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void DriverHomeScreen::setLocationService(std::shared_ptr<LocationService> service)
@@ -293,10 +314,10 @@ QCoro::Task<DriverHomeData> DriverHomeScreen::_load()
     ShiftService shifts = ShiftService::forDriver(data.company);
     data.clock = shifts.clock();
     const QList<Shift> today = co_await shifts.getTodayShiftsForCurrentDriver();
-    data.todayShifts = withoutCancelled(today);
+    data.todayShifts = driverhomescreen::withoutCancelled(today);
     try {
         const QList<Shift> upcoming = co_await shifts.getUpcomingShiftsForCurrentDriver();
-        data.upcomingShifts = withoutCancelled(upcoming);
+        data.upcomingShifts = driverhomescreen::withoutCancelled(upcoming);
     } catch (const std::exception &) {
         data.upcomingShifts.clear();
     }
@@ -323,14 +344,15 @@ QCoro::Task<DriverHomeData> DriverHomeScreen::_load()
         data.zonesError = UserFacingError::from(error);
     }
     AttendanceService attendance;
-    const QStringList shiftIds = todayThenUpcomingIds(data.todayShifts, data.upcomingShifts);
+    const QStringList shiftIds
+        = driverhomescreen::todayThenUpcomingIds(data.todayShifts, data.upcomingShifts);
     const QList<AttendanceRecord> records = co_await attendance.getAttendanceForShiftIds(shiftIds);
     for (const AttendanceRecord &record : records)
         data.attendanceByShiftId.insert(record.shiftId, record);
     data.todayFingerprint = fingerprintToday(data.todayShifts, records);
     data.geofenceReadiness = co_await DriverGeofenceController::instance().readiness();
 
-    const QString driverId = driverIdFor(data.todayShifts);
+    const QString driverId = driverhomescreen::driverIdFor(data.todayShifts);
     if (!driverId.isEmpty()) {
         ShiftVehicleUsageService usages;
         data.activeUsage = co_await usages.getActiveUsageForDriver(driverId);
@@ -467,7 +489,7 @@ QWidget *DriverHomeScreen::buildActions(const DriverHomeData &data,
     const DriverHomePrimaryAction clockOut = DriverHomePresentation::resolveClockOutAction(
         data.activeUsage, data.attendanceByShiftId, context, data.todayShifts,
         data.carriedVehicleIds);
-    const bool enabled = !m_loading && !m_busy;
+    const bool enabled = !m_loading && !m_busy && !m_confirmingArrival;
     auto *actions = new QWidget;
     actions->setObjectName(QStringLiteral("homeActions"));
     auto *layout = new QVBoxLayout(actions);
@@ -494,7 +516,7 @@ QWidget *DriverHomeScreen::buildActions(const DriverHomeData &data,
 
 void DriverHomeScreen::onRouteChanged()
 {
-    const QString path = routePathOf(m_router);
+    const QString path = driverhomescreen::routePathOf(m_router);
     if (path.isEmpty())
         return;
     const bool wasHome = m_lastRoutePath == AppRoutes::driver;
@@ -505,7 +527,7 @@ void DriverHomeScreen::onRouteChanged()
 
 bool DriverHomeScreen::isOnDriverHome() const
 {
-    const QString path = routePathOf(m_router);
+    const QString path = driverhomescreen::routePathOf(m_router);
     if (!path.isEmpty())
         return path == AppRoutes::driver;
     return m_lastRoutePath.isEmpty() || m_lastRoutePath == AppRoutes::driver;
@@ -533,13 +555,13 @@ QCoro::Task<> DriverHomeScreen::_pollShiftReminders()
         const Company company = co_await companies.getCurrentCompany();
         ShiftService shifts = ShiftService::forDriver(company);
         const QList<Shift> upcomingLoaded = co_await shifts.getUpcomingShiftsForCurrentDriver();
-        const QList<Shift> upcoming = withoutCancelled(upcomingLoaded);
+        const QList<Shift> upcoming = driverhomescreen::withoutCancelled(upcomingLoaded);
         DriverNotificationService notifications;
         co_await notifications.evaluateShiftReminders(upcoming, user->id);
         const QList<Shift> todayLoaded = co_await shifts.getTodayShiftsForCurrentDriver();
-        const QList<Shift> today = withoutCancelled(todayLoaded);
+        const QList<Shift> today = driverhomescreen::withoutCancelled(todayLoaded);
         AttendanceService attendance;
-        const QStringList shiftIds = todayThenUpcomingIds(today, upcoming);
+        const QStringList shiftIds = driverhomescreen::todayThenUpcomingIds(today, upcoming);
         const QList<AttendanceRecord> records
             = co_await attendance.getAttendanceForShiftIds(shiftIds);
         const QString fingerprint = fingerprintToday(today, records);
@@ -674,7 +696,8 @@ QCoro::Task<> DriverHomeScreen::_startShift(DriverHomeData data, Shift shift,
         if (!location || !self)
             co_return;
     }
-    if (!ConnectivityStatusService::instance().isOnline())
+    const ConnectivityStatusService *connectivity = driverhomescreen::connectivityOrNone();
+    if (connectivity && !connectivity->isOnline())
         showMessage(QStringLiteral(
             "You appear offline. PlimSorra will not claim a successful check-in until the server "
             "confirms. Try again when connected, or wait if automatic geofence evidence is "
@@ -943,7 +966,7 @@ QCoro::Task<> DriverHomeScreen::_showLoadingDialog(QString text)
 {
     if (m_loadingDialog)
         co_return;
-    auto *dialog = new HomeProgressDialog(text, this);
+    auto *dialog = new driverhomescreen::HomeProgressDialog(text, this);
     m_loadingDialog = dialog;
     dialog->open();
     co_return;
@@ -953,7 +976,7 @@ void DriverHomeScreen::_hideLoadingDialog()
 {
     QPointer<QDialog> dialog = m_loadingDialog;
     m_loadingDialog.clear();
-    if (auto *progress = dynamic_cast<HomeProgressDialog *>(dialog.data())) {
+    if (auto *progress = dynamic_cast<driverhomescreen::HomeProgressDialog *>(dialog.data())) {
         progress->finish();
         progress->deleteLater();
     }

@@ -102,6 +102,10 @@ Q_SIGNALS:
     // The newest load has finished, loaded or failed.
     void loadSettled();
 
+protected:
+    // F5 reloads.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void startLoad(bool askLateReasonAfter);
     QCoro::Task<> _runLoad(platform::Generation::Ticket ticket, bool askLateReasonAfter);

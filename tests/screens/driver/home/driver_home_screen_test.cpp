@@ -479,6 +479,9 @@ TEST_F(DriverHomeScreenTest, ReturningToTheTabAndResumingOnItReloadOtherMovesDoN
     EXPECT_EQ(home()->loadsStarted(), first + 1) << "only inactive for a moment";
     resume();
     EXPECT_EQ(home()->loadsStarted(), first + 2) << "resumed on the home";
+    ASSERT_TRUE(settled());
+    QTest::keyClick(home(), Qt::Key_F5);
+    EXPECT_EQ(home()->loadsStarted(), first + 3) << "F5";
 }
 
 TEST_F(DriverHomeScreenTest, EachTickEvaluatesBothRemindersAndReloadsOnlyOnAChange)
