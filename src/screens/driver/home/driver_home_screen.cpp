@@ -550,22 +550,33 @@ QCoro::Task<> DriverHomeScreen::_pollShiftReminders()
     const std::optional<AppUser> user = SessionState::instance().currentUser();
     if (!user || user->id.isEmpty())
         co_return;
+    // Each step stops once the screen has gone: the poll is the screen's, not the process's.
     try {
         CompanyService companies;
         const Company company = co_await companies.getCurrentCompany();
+        if (!self)
+            co_return;
         ShiftService shifts = ShiftService::forDriver(company);
         const QList<Shift> upcomingLoaded = co_await shifts.getUpcomingShiftsForCurrentDriver();
+        if (!self)
+            co_return;
         const QList<Shift> upcoming = driverhomescreen::withoutCancelled(upcomingLoaded);
         DriverNotificationService notifications;
         co_await notifications.evaluateShiftReminders(upcoming, user->id);
+        if (!self)
+            co_return;
         const QList<Shift> todayLoaded = co_await shifts.getTodayShiftsForCurrentDriver();
+        if (!self)
+            co_return;
         const QList<Shift> today = driverhomescreen::withoutCancelled(todayLoaded);
         AttendanceService attendance;
         const QStringList shiftIds = driverhomescreen::todayThenUpcomingIds(today, upcoming);
         const QList<AttendanceRecord> records
             = co_await attendance.getAttendanceForShiftIds(shiftIds);
+        if (!self)
+            co_return;
         const QString fingerprint = fingerprintToday(today, records);
-        if (self && !m_todayFingerprint.isEmpty() && fingerprint != m_todayFingerprint)
+        if (!m_todayFingerprint.isEmpty() && fingerprint != m_todayFingerprint)
             refresh();
         QHash<QString, AttendanceRecord> byShift;
         for (const AttendanceRecord &record : records)

@@ -25,6 +25,7 @@
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/manual_time.h"
 #include "support/scripted_geolocation.h"
+#include "tasks/driver_task_badge_store.h"
 #include "widgets/async_state_card.h"
 #include "widgets/driver_home_views.h"
 
@@ -93,6 +94,10 @@ protected:
     {
         view.reset();
         router.reset();
+        // The badge recount a load asked for is the process's and outlives the home; it must
+        // not still be reading when the backend goes.
+        testsupport::awaitTask(DriverTaskBadgeStore::instance().refresh());
+        testsupport::drainEvents();
         ConnectivityStatusService::resetInstance();
         platform::Clock::reset();
         SignedInBackendFixture::TearDown();
