@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "widgets/driver_home_views.h"
 #include "widgets/office_style.h"
@@ -123,14 +124,28 @@ private:
 class HomeStepsRow final : public QWidget
 {
 public:
-    HomeStepsRow(const QList<DriverHomeProgressStep> &steps, QList<QColor> segments)
-        : m_segments(std::move(segments))
+    HomeStepsRow(QList<DriverHomeProgressStep> steps, QList<QColor> segments)
+        : m_steps(std::move(steps))
+        , m_segments(std::move(segments))
     {
-        auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        for (const DriverHomeProgressStep &step : steps)
-            layout->addWidget(node(step), 1);
+        m_layout = new QHBoxLayout(this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->setSpacing(0);
+        setCompact(false);
+    }
+
+    // Rebuilds the steps one size smaller (or back) when the choice changes.
+    void setCompact(bool compact)
+    {
+        if (m_compact == compact)
+            return;
+        m_compact = compact;
+        while (QLayoutItem *item = m_layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        for (const DriverHomeProgressStep &step : std::as_const(m_steps))
+            m_layout->addWidget(node(step), 1);
     }
 
 protected:
@@ -152,7 +167,7 @@ protected:
 private:
     QWidget *node(const DriverHomeProgressStep &step)
     {
-        const bool compact = width() > 0 && width() < DriverHomeProgressCard::compactBelowWidth;
+        const bool compact = *m_compact;
         auto *node = new QWidget;
         node->setObjectName(QStringLiteral("progressStep"));
         node->setAccessibleName(step.semanticsLabel);
@@ -181,7 +196,10 @@ private:
         return node;
     }
 
+    QList<DriverHomeProgressStep> m_steps;
     QList<QColor> m_segments;
+    QHBoxLayout *m_layout = nullptr;
+    std::optional<bool> m_compact;
 };
 
 } // namespace
@@ -416,11 +434,20 @@ DriverHomeProgressCard::DriverHomeProgressCard(QList<DriverHomeProgressStep> ste
     title->setObjectName(QStringLiteral("progressTitleLabel"));
     DriverHomeVisual::applySectionTitle(title);
     column->addWidget(title);
-    column->addWidget(new HomeStepsRow(m_steps, segmentColors()));
+    m_row = new HomeStepsRow(m_steps, segmentColors());
+    column->addWidget(m_row);
     outer->addWidget(new DriverHomeSurfaceCard(body));
 }
 
 DriverHomeProgressCard::~DriverHomeProgressCard() = default;
+
+void DriverHomeProgressCard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_compact = width() < compactBelowWidth;
+    if (m_row != nullptr)
+        static_cast<HomeStepsRow *>(m_row)->setCompact(m_compact);
+}
 
 QList<QColor> DriverHomeProgressCard::segmentColors() const
 {

@@ -86,7 +86,14 @@ public:
     const QList<DriverHomeProgressStep> &shownSteps() const { return m_steps; }
     // The colour of each connector between two shown steps, left to right.
     QList<QColor> segmentColors() const;
+    // Below 360 wide the steps are drawn one size smaller.
+    bool isCompact() const { return m_compact; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QList<DriverHomeProgressStep> m_steps;
+    QWidget *m_row = nullptr;
+    bool m_compact = false;
 };

@@ -174,6 +174,33 @@ TEST(DriverHomeProgressCard, UnavailableStepsAreDroppedAndConnectorsFollowTheSte
     }
 }
 
+TEST(DriverHomeProgressCard, BelowThreeHundredSixtyTheStepsAreOneSizeSmaller)
+{
+    const QList<DriverHomeProgressStep> steps{{QStringLiteral("Arrival"),
+                                               DriverHomeProgressStepState::complete,
+                                               {},
+                                               QStringLiteral("06:04")},
+                                              {QStringLiteral("Shift"),
+                                               DriverHomeProgressStepState::current,
+                                               {},
+                                               QStringLiteral("In progress")}};
+    int regular = 0;
+    for (const int width : {360, 359}) {
+        SCOPED_TRACE(width);
+        DriverHomeProgressCard card(steps);
+        card.resize(width, 200);
+        card.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+        EXPECT_EQ(card.isCompact(), width < 360);
+        const auto *title = card.findChild<QLabel *>("progressStepTitle");
+        ASSERT_NE(title, nullptr);
+        if (width == 360)
+            regular = title->font().pixelSize();
+        else
+            EXPECT_LT(title->font().pixelSize(), regular);
+    }
+}
+
 TEST(DriverHomeGreetingHeader, TheNameTheRefreshAndTheSwitchFollowTheirInputs)
 {
     testsupport::FakeSessionState session;
