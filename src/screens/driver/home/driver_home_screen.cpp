@@ -204,6 +204,7 @@ DriverHomeScreen::DriverHomeScreen(platform::Router &router, QWidget *parent)
             &DriverHomeScreen::onApplicationStateChanged);
 
     startLoad(true);
+    startNotificationListener();
     platform::runDetached(_pollShiftReminders(), QStringLiteral("driver home reminders"));
     m_reminderTimer = new platform::Timer(this);
     m_reminderTimer->setInterval(reminderPollInterval);
@@ -218,6 +219,44 @@ DriverHomeScreen::DriverHomeScreen(platform::Router &router, QWidget *parent)
 DriverHomeScreen::~DriverHomeScreen()
 {
     _hideLoadingDialog();
+}
+
+QString DriverHomeScreen::fingerprintNotifications(const QList<DriverNotification> &notifications)
+{
+    QStringList entries;
+    for (const DriverNotification &notification : notifications) {
+        entries.append(QStringList{notification.id, driverNotificationTypeName(notification.type),
+                                   notification.message, notification.createdAt.toUtcIsoString()}
+                           .join(u':'));
+    }
+    return entries.join(u'|');
+}
+
+void DriverHomeScreen::startNotificationListener()
+{
+    const std::optional<AppUser> user = SessionState::instance().currentUser();
+    if (!user || user->id.isEmpty() || user->companyId.isEmpty())
+        return;
+    DriverNotificationService service;
+    m_notificationStream = service.streamNotifications(user->companyId, user->id);
+    connect(m_notificationStream.get(), &DriverNotificationStream::notificationsLoaded, this,
+            &DriverHomeScreen::onNotifications);
+    platform::runDetached(m_notificationStream->listen(),
+                          QStringLiteral("driver home notifications"));
+}
+
+void DriverHomeScreen::onNotifications(const QList<DriverNotification> &notifications)
+{
+    const QString fingerprint = fingerprintNotifications(notifications);
+    const bool hadSnapshot = m_hasNotificationSnapshot;
+    const QString previous = m_notificationFingerprint;
+    m_notificationFingerprint = fingerprint;
+    m_hasNotificationSnapshot = true;
+    m_notifications = notifications;
+    render();
+    // The first list after the screen starts never reloads: the first load is under way.
+    if (hadSnapshot && previous != fingerprint)
+        refresh();
 }
 
 QString DriverHomeScreen::fingerprintToday(const QList<Shift> &todayShifts,

@@ -13,6 +13,8 @@
 #include "attendance/attendance_service.h"
 #include "attendance/geofence_readiness.h"
 #include "attendance/location_service.h"
+#include "comms/driver_notification.h"
+#include "comms/driver_notification_service.h"
 #include "fleet/driver_home_presentation.h"
 #include "fleet/driver_vehicle_job.h"
 #include "fleet/end_mileage_flow.h"
@@ -80,6 +82,8 @@ public:
     // One flow runs at a time; its buttons stay disabled meanwhile.
     bool isBusy() const { return m_busy; }
     const std::optional<DriverHomeData> &data() const { return m_data; }
+    // The driver's unread notifications last received.
+    const QList<DriverNotification> &notifications() const { return m_notifications; }
     int loadsStarted() const { return m_loadsStarted; }
     // A new load, and the geofence controller asked to reconcile.
     void refresh();
@@ -92,6 +96,9 @@ public:
 
     // The source of the clock-in fixes; the platform's default until told otherwise.
     void setLocationService(std::shared_ptr<LocationService> service);
+
+    // One entry per notification: id, type, message and creation time.
+    static QString fingerprintNotifications(const QList<DriverNotification> &notifications);
 
     // The home's today fingerprint: shifts (times, status, vehicles, depot), then attendance
     // times.
@@ -114,6 +121,8 @@ private:
     void render();
     QWidget *buildActions(const DriverHomeData &data,
                           const std::optional<DriverHomeShiftContext> &context);
+    void startNotificationListener();
+    void onNotifications(const QList<DriverNotification> &notifications);
     void onRouteChanged();
     void onApplicationStateChanged(Qt::ApplicationState state);
     bool isOnDriverHome() const;
@@ -160,5 +169,9 @@ private:
     QPointer<QDialog> m_loadingDialog;
     std::shared_ptr<LocationService> m_locationService;
     platform::Timer *m_reminderTimer = nullptr;
+    std::unique_ptr<DriverNotificationStream> m_notificationStream;
+    QList<DriverNotification> m_notifications;
+    QString m_notificationFingerprint;
+    bool m_hasNotificationSnapshot = false;
     QVBoxLayout *m_column = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "app/ui/app_router.h"
 #include "attendance/location_service.h"
 #include "backend/connectivity_status_service.h"
+#include "comms/driver_notification_service.h"
 #include "platform/connectivity/connectivity_monitor.h"
 #include "platform/registry/platform_services.h"
 #include "platform/routing/router.h"
@@ -540,6 +541,10 @@ TEST_F(DriverHomeScreenTest, ARefusedCheckOutAfterTheVehicleUseEndedReloadsTheHo
     seedClockedIn(kShiftStart);
     at(kShiftEnd);
     open();
+    // At the scheduled end the first poll raises a check-out reminder, whose arrival reloads
+    // the home once; that reload has to be over before the one this case is about.
+    ASSERT_TRUE(pumpUntil([&] { return !home()->notifications().isEmpty(); }));
+    ASSERT_TRUE(settled());
     // The use began after the home loaded, so the home offers End shift and the flow ends it.
     seed(QStringLiteral("vehicles"),
          Json{{"id", "5a000000-0000-4000-8000-0000000000d1"},
@@ -706,6 +711,31 @@ TEST_F(DriverHomeScreenTest, AFailedZoneLoadShowsAttendanceUnavailableAndRetryRe
     ASSERT_TRUE(settled());
     EXPECT_EQ(text("attendanceNoticeLabel"), QStringLiteral("<none>"));
     EXPECT_EQ(button("driver_home_primary_action")->text(), QStringLiteral("Start shift"));
+}
+
+TEST_F(DriverHomeScreenTest, TheFirstNotificationListDoesNotReloadAChangedOneDoes)
+{
+    const auto notify = [&](const char *message) {
+        seed(QStringLiteral("driver_notifications"),
+             Json{{"company_id", kCompany},
+                  {"user_id", amy},
+                  {"type", "shiftChanged"},
+                  {"title", "Shift changed"},
+                  {"message", message}});
+    };
+    notify("Your Thursday shift starts at 07:00.");
+    open();
+    ASSERT_TRUE(pumpUntil([&] { return home()->notifications().size() == 1; }));
+    testsupport::drainEvents();
+    const int loads = home()->loadsStarted();
+    EXPECT_EQ(loads, 1) << "the first list arrives without a reload";
+    DriverNotificationService::inboxRefreshSignals().requestRefresh();
+    testsupport::drainEvents();
+    EXPECT_EQ(home()->loadsStarted(), loads) << "the same list again";
+    notify("Your Friday shift was cancelled.");
+    DriverNotificationService::inboxRefreshSignals().requestRefresh();
+    ASSERT_TRUE(pumpUntil([&] { return home()->notifications().size() == 2; }));
+    EXPECT_EQ(home()->loadsStarted(), loads + 1);
 }
 
 } // namespace driver_home_screen_test
