@@ -309,17 +309,18 @@ QCoro::Task<> DriverHomeScreen::pullToRefresh()
         co_await qCoro(this, &DriverHomeScreen::loadSettled);
 }
 
-void DriverHomeScreen::startLoad(bool askLateReasonAfter)
+void DriverHomeScreen::startLoad(bool askLateReasonAfter, bool reconcileAfter)
 {
     ++m_loadsStarted;
     m_loading = true;
     const platform::Generation::Ticket ticket = m_loads.next();
     render();
-    platform::runDetached(_runLoad(ticket, askLateReasonAfter), QStringLiteral("driver home"));
+    platform::runDetached(_runLoad(ticket, askLateReasonAfter, reconcileAfter),
+                          QStringLiteral("driver home"));
 }
 
 QCoro::Task<> DriverHomeScreen::_runLoad(platform::Generation::Ticket ticket,
-                                         bool askLateReasonAfter)
+                                         bool askLateReasonAfter, bool reconcileAfter)
 {
     QPointer<DriverHomeScreen> self(this);
     std::optional<DriverHomeData> loaded;
@@ -343,6 +344,19 @@ QCoro::Task<> DriverHomeScreen::_runLoad(platform::Generation::Ticket ticket,
     if (loaded && askLateReasonAfter)
         platform::runDetached(_maybeAskLateClockInReason(*loaded),
                               QStringLiteral("late clock-in prompt"));
+    if (loaded && reconcileAfter)
+        platform::runDetached(_reconcileForegroundArrival(), QStringLiteral("foreground arrival"));
+}
+
+QCoro::Task<> DriverHomeScreen::_reconcileForegroundArrival()
+{
+    QPointer<DriverHomeScreen> self(this);
+    const QString reason = QStringLiteral("home_open");
+    const int verified
+        = co_await DriverGeofenceController::instance().reconcileForegroundAttendance(reason);
+    // An arrival the controller verified just now may be late without a reason: ask once more.
+    if (self && verified != 0)
+        startLoad(true, false);
 }
 
 QCoro::Task<DriverHomeData> DriverHomeScreen::_load()

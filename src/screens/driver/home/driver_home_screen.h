@@ -114,8 +114,12 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void startLoad(bool askLateReasonAfter);
-    QCoro::Task<> _runLoad(platform::Generation::Ticket ticket, bool askLateReasonAfter);
+    // A load; when it has loaded, the late clock-in prompt and the foreground arrival check
+    // follow as asked.
+    void startLoad(bool askLateReasonAfter, bool reconcileAfter = true);
+    QCoro::Task<> _runLoad(platform::Generation::Ticket ticket, bool askLateReasonAfter,
+                           bool reconcileAfter);
+    QCoro::Task<> _reconcileForegroundArrival();
     // Touches nothing of the screen, which may go while it runs.
     static QCoro::Task<DriverHomeData> _load();
     void render();
