@@ -352,8 +352,14 @@ QCoro::Task<> DriverHomeScreen::_reconcileForegroundArrival()
 {
     QPointer<DriverHomeScreen> self(this);
     const QString reason = QStringLiteral("home_open");
-    const int verified
-        = co_await DriverGeofenceController::instance().reconcileForegroundAttendance(reason);
+    int verified = 0;
+    try {
+        verified
+            = co_await DriverGeofenceController::instance().reconcileForegroundAttendance(reason);
+    } catch (const std::exception &) {
+        // The controller reports its own failures; the home shows what it loaded.
+        co_return;
+    }
     // An arrival the controller verified just now may be late without a reason: ask once more.
     if (self && verified != 0)
         startLoad(true, false);
