@@ -216,6 +216,30 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
                             {"enable_tyre_tread_depth_checks", true},
                             {"require_tyre_tread_depth_on_walkaround", true}});
 
+    // The reasons a driver picks from when clocking out late; Other is never overtime.
+    const struct
+    {
+        const char *key;
+        const char *name;
+        bool overtime;
+        bool details;
+    } lateReasons[] = {
+        {"traffic_delay", "Traffic delay", true, false},
+        {"late_delivery", "Late delivery or collection", true, false},
+        {"vehicle_breakdown", "Vehicle breakdown", true, true},
+        {"other", "Other", false, true},
+    };
+    int reasonOrder = 0;
+    for (const auto &reason : lateReasons) {
+        backend.insertRows(QStringLiteral("late_clock_out_reasons"),
+                           Json{{"company_id", companyId},
+                                {"reason_key", reason.key},
+                                {"name", reason.name},
+                                {"display_order", ++reasonOrder},
+                                {"counts_as_overtime", reason.overtime},
+                                {"requires_details", reason.details}});
+    }
+
     QList<QString> depotIds;
     for (const Depot &depot : kDepots) {
         depotIds.append(seedId());

@@ -34,6 +34,12 @@ std::optional<double> accuracyOf(const std::optional<GeoLocation> &location)
 
 } // namespace
 
+QString LateClockOutReasonSelection::displayReason() const
+{
+    const QString trimmed = details.value_or(QString()).trimmed();
+    return trimmed.isEmpty() ? label : label + QStringLiteral(": ") + trimmed;
+}
+
 AttendanceService::AttendanceService(CompanyScope scope)
     : m_scope(std::move(scope))
 { }

@@ -19,12 +19,21 @@
 #include "workplace/app_user.h"
 #include "workplace/company.h"
 
-// The reason a driver picked for finishing late, as the clock-out dialog hands it over.
+// The reason a driver picked for a late clock-in or clock-out, as either dialog hands it over.
+// The flags come last so that a key, label and details still read in that order.
 struct LateClockOutReasonSelection
 {
     QString reasonKey;
     QString label;
     std::optional<QString> details;
+    // Only a company clock-out reason may count; clock-in reasons and the fallback never do.
+    bool countsAsOvertime = false;
+    bool requiresDetails = false;
+
+    // "Other: Roadworks" when there are details, else the label: the text a clock-in sends.
+    QString displayReason() const;
+
+    bool operator==(const LateClockOutReasonSelection &) const = default;
 };
 
 // Everything that writes or reads attendance for the screens and the geofence engine. The

@@ -140,6 +140,8 @@ QCoro::Task<bool> EndMileageFlow::completeOnClockOut(CheckService checks, Compan
         = co_await usages.getActiveUsageForDriver(driverId);
     if (!usage || usage->status != ShiftVehicleUsageStatus::active)
         co_return true;
+    if (context.isNull())
+        co_return false;
     co_await usages.endUsage(usage->id, std::nullopt, driverId);
     co_await EndOfUseCleaning::tryAllocate(*usage, company);
     co_return true;

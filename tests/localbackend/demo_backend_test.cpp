@@ -356,3 +356,34 @@ TEST_F(DemoBackend, TheDashboardDayClocksInTodaysBegunRotaShiftsAndLeavesACoverF
                     }))
         << "the late cover keeps its reason";
 }
+
+TEST_F(DemoBackend, TheDemoDriverHasAShiftOnTheDayTheDemoRunsAndTheWorkplaceItsLateReasons)
+{
+    // A whole week, Sunday included, so that the driver home always has a day to show.
+    for (int offset = 0; offset < 7; ++offset) {
+        const QDate today = QDate(2026, 12, 14).addDays(offset);
+        SCOPED_TRACE(today.toString(Qt::ISODate).toStdString());
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const auto demo = Demo::start(dir.path(), today);
+        localbackend::LocalBackend &backend = demo->backend();
+        QString driverId;
+        for (const Json &row : backend.rows(QStringLiteral("profiles"))) {
+            if (platform::json::stringAt(row, "email") == demo->driverSignIn().email)
+                driverId = platform::json::stringAt(row, "id");
+        }
+        qsizetype shiftsToday = 0;
+        for (const Json &row : backend.rows(QStringLiteral("shifts"))) {
+            // The demo workplace keeps London time: GMT in December.
+            shiftsToday += platform::json::stringAt(row, "driver_id") == driverId
+                && platform::json::stringAt(row, "scheduled_start")
+                       .startsWith(today.toString(Qt::ISODate));
+        }
+        EXPECT_GE(shiftsToday, 1);
+        QStringList reasons;
+        for (const Json &row : backend.rows(QStringLiteral("late_clock_out_reasons")))
+            reasons.append(platform::json::stringAt(row, "reason_key"));
+        EXPECT_TRUE(reasons.contains(QStringLiteral("other")) && reasons.size() >= 3)
+            << reasons.join(u',').toStdString();
+    }
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/time/clock.h"
+
 namespace shift_formatters_test {
 
 using platform::DateTime;
@@ -46,6 +48,38 @@ TEST(ShiftFormatters, ScheduleDepotAndVehicleReadTheSameInEveryZone)
               QStringLiteral("Missed"));
     EXPECT_EQ(AttendanceFormatters::statusLabel(AttendanceStatus::expected),
               QStringLiteral("Not started"));
+}
+
+TEST(ShiftFormatters, NonWorkingWindowsAndSeparatorsReadAlikeWhateverTheDeviceZone)
+{
+    platform::Clock::setDeviceTimeZone(QTimeZone(QByteArrayLiteral("America/New_York")));
+    const CompanyClock london = CompanyClock::forTimezone(QStringLiteral("Europe/London"));
+    Shift shift;
+    shift.scheduledStart = DateTime::utc(2025, 12, 1, 6);
+    shift.scheduledEnd = DateTime::utc(2025, 12, 1, 14);
+    Shift startOnly = shift;
+    startOnly.nonWorkingStart = DateTime::utc(2025, 12, 1, 10);
+    Shift window = startOnly;
+    window.nonWorkingEnd = DateTime::utc(2025, 12, 1, 10, 30);
+    const struct
+    {
+        const char *name;
+        QString got;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"em dash separator", ShiftFormatters::scheduleLabel(shift, london, QStringLiteral(" — ")),
+         QStringLiteral("06:00 — 14:00")},
+        {"only a start: no window", ShiftFormatters::nonWorkingLabel(startOnly, london),
+         QStringLiteral("No non-working time")},
+        {"a window", ShiftFormatters::nonWorkingLabel(window, london),
+         QStringLiteral("10:00–10:30")},
+        {"the rota's wording", ShiftFormatters::rotaNonWorkingLabel(window, london).value_or("-"),
+         QStringLiteral("Non working 10:00–10:30")},
+    };
+    for (const auto &row : cases)
+        EXPECT_EQ(row.got, row.expected) << row.name;
+    EXPECT_EQ(ShiftFormatters::rotaNonWorkingLabel(startOnly, london), std::nullopt);
+    platform::Clock::reset();
 }
 
 } // namespace shift_formatters_test

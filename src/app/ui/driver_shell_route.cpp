@@ -1,15 +1,23 @@
 #include "app/ui/driver_shell_route.h"
 
+#include "app/app_routes.h"
 #include "app/driver_primary_navigation.h"
 #include "app/ui/plain_page.h"
 #include "platform/ui/router_view.h"
 #include "screens/driver/driver_scaffold.h"
+#include "screens/driver/home/driver_home_screen.h"
 
 namespace {
 
 // The screen of a tab; tabs whose screen is not built yet show their label.
 std::shared_ptr<const platform::PageBuilder> tabPage(const DriverPrimaryNavDestination &tab)
 {
+    if (tab.path == AppRoutes::driver) {
+        return platform::ui::widgetPage(
+            [](const platform::RouteMatch &, platform::Router &router) -> QWidget * {
+                return new DriverHomeScreen(router);
+            });
+    }
     return plainPage(tab.label);
 }
 

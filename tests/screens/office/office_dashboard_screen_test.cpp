@@ -24,6 +24,7 @@
 #include "screens/app_flow_fixture.h"
 #include "screens/office/dashboard/office_dashboard_compact_content.h"
 #include "screens/office/office_app_shell.h"
+#include "support/await_task.h"
 #include "support/manual_time.h"
 #include "time/company_clock.h"
 #include "widgets/async_state_card.h"
@@ -846,6 +847,8 @@ TEST(OfficeDashboardDesktopBoard, ANarrowBoardCutsTableTextWithAnEllipsisAndKeep
 } // namespace office_dashboard_screen_test
 
 namespace office_dashboard_demo_test {
+
+using testsupport::pumpUntil;
 
 // Counts the paints of the board a record was laid out in, and when the first came. The time is
 // the UI thread's own CPU time: the work between the record and its paint, which a busy machine

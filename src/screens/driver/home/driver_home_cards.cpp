@@ -1,0 +1,460 @@
+#include "screens/driver/home/driver_home_cards.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <optional>
+
+#include "widgets/driver_home_views.h"
+#include "widgets/office_style.h"
+
+namespace {
+
+constexpr int kBadgeBesideFromWidth = 300;
+// DriverHomeSurfaceCard's padding on each side.
+constexpr int kCardPadding = 16;
+
+QLabel *homeCardLabel(const QString &text, int size, QFont::Weight weight, const QColor &color,
+                      const char *name = nullptr)
+{
+    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
+    if (name != nullptr)
+        label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+// A grey icon with at most two lines of grey text.
+QWidget *homeShiftDetailRow(const QString &icon, const QString &text, const char *name)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto *glyph = MaterialIcons::label(icon, 18, OfficePalette::slate);
+    layout->addWidget(glyph, 0, Qt::AlignTop);
+    QLabel *label = homeCardLabel(text, 14, QFont::Normal, OfficePalette::slate, name);
+    label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * 2 + 2);
+    layout->addWidget(label, 1);
+    return row;
+}
+
+// The ring of the shift's elapsed share around a clock.
+class HomeRemainingRing final : public QWidget
+{
+public:
+    explicit HomeRemainingRing(double progress)
+        : m_progress(progress)
+    {
+        setFixedSize(76, 76);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF ring = QRectF(rect()).adjusted(5, 5, -5, -5);
+        painter.setPen(QPen(DriverHomeProgressCard::paleSegment, 7));
+        painter.drawEllipse(ring);
+        painter.setPen(QPen(OfficePalette::brandBlue, 7, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(ring, 90 * 16, -int(m_progress * 360 * 16));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(OfficePalette::statusBackground(OfficePalette::brandBlue));
+        painter.drawEllipse(ring.adjusted(10, 10, -10, -10));
+        painter.setPen(OfficePalette::brandBlue);
+        painter.setFont(MaterialIcons::font(24));
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("schedule"));
+    }
+
+private:
+    double m_progress;
+};
+
+// One step's circle.
+class HomeStepIndicator final : public QWidget
+{
+public:
+    explicit HomeStepIndicator(DriverHomeProgressStepState state)
+        : m_state(state)
+    {
+        setFixedSize(28, 28);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle = QRectF(rect()).adjusted(2, 2, -2, -2);
+        switch (m_state) {
+        case DriverHomeProgressStepState::complete:
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(OfficePalette::brandBlue);
+            painter.drawEllipse(circle);
+            painter.setPen(OfficePalette::white);
+            painter.setFont(MaterialIcons::font(16));
+            painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("check"));
+            break;
+        case DriverHomeProgressStepState::current:
+            painter.setPen(QPen(OfficePalette::brandBlue, 2.5));
+            painter.setBrush(OfficePalette::white);
+            painter.drawEllipse(circle);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(OfficePalette::brandBlue);
+            painter.drawEllipse(QRectF(rect()).center(), 5, 5);
+            break;
+        default:
+            painter.setPen(QPen(DriverHomeProgressCard::paleSegment, 2));
+            painter.setBrush(OfficePalette::white);
+            painter.drawEllipse(circle);
+            break;
+        }
+    }
+
+private:
+    DriverHomeProgressStepState m_state;
+};
+
+// The steps side by side with the connectors drawn behind them, level with the indicators.
+class HomeStepsRow final : public QWidget
+{
+public:
+    HomeStepsRow(QList<DriverHomeProgressStep> steps, QList<QColor> segments)
+        : m_steps(std::move(steps))
+        , m_segments(std::move(segments))
+    {
+        m_layout = new QHBoxLayout(this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->setSpacing(0);
+        setCompact(false);
+    }
+
+    // Rebuilds the steps one size smaller (or back) when the choice changes.
+    void setCompact(bool compact)
+    {
+        if (m_compact == compact)
+            return;
+        m_compact = compact;
+        while (QLayoutItem *item = m_layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        for (const DriverHomeProgressStep &step : std::as_const(m_steps))
+            m_layout->addWidget(node(step), 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (m_segments.isEmpty())
+            return;
+        QPainter painter(this);
+        const double slot = double(width()) / double(m_segments.size() + 1);
+        const double y = 14;
+        for (qsizetype i = 0; i < m_segments.size(); ++i) {
+            painter.setPen(QPen(m_segments.at(i), 2));
+            const double from = slot * (double(i) + 0.5) + 16;
+            const double to = slot * (double(i) + 1.5) - 16;
+            painter.drawLine(QPointF(from, y), QPointF(to, y));
+        }
+    }
+
+private:
+    QWidget *node(const DriverHomeProgressStep &step)
+    {
+        const bool compact = *m_compact;
+        auto *node = new QWidget;
+        node->setObjectName(QStringLiteral("progressStep"));
+        node->setAccessibleName(step.semanticsLabel);
+        node->setProperty("stepTitle", step.title);
+        auto *layout = new QVBoxLayout(node);
+        layout->setContentsMargins(2, 0, 2, 0);
+        layout->setSpacing(compact ? 4 : 8);
+        layout->addWidget(new HomeStepIndicator(step.state), 0, Qt::AlignHCenter);
+        const bool strong = step.state == DriverHomeProgressStepState::complete
+            || step.state == DriverHomeProgressStepState::current;
+        QLabel *title = homeCardLabel(
+            step.title, compact ? 12 : 13,
+            step.state == DriverHomeProgressStepState::current ? QFont::Bold : QFont::DemiBold,
+            strong ? OfficePalette::ink : OfficePalette::slate, "progressStepTitle");
+        title->setAlignment(Qt::AlignHCenter);
+        layout->addWidget(title);
+        if (!step.statusText.isEmpty()) {
+            auto *status = new QLabel(step.statusText);
+            status->setObjectName(QStringLiteral("progressStepStatus"));
+            OfficeFonts::apply(status, compact ? 11 : 12, QFont::Medium,
+                               strong ? OfficePalette::brandBlue : OfficePalette::slate);
+            status->setAlignment(Qt::AlignHCenter);
+            layout->addWidget(status);
+        }
+        layout->addStretch(1);
+        return node;
+    }
+
+    QList<DriverHomeProgressStep> m_steps;
+    QList<QColor> m_segments;
+    QHBoxLayout *m_layout = nullptr;
+    std::optional<bool> m_compact;
+};
+
+} // namespace
+
+QString driverHomeHeroText(DriverHomeHeroLabel label)
+{
+    switch (label) {
+    case DriverHomeHeroLabel::noShiftToday:
+        return QStringLiteral("No shift today");
+    case DriverHomeHeroLabel::shiftStartsSoon:
+        return QStringLiteral("Shift starts soon");
+    case DriverHomeHeroLabel::waitingForArrival:
+        return QStringLiteral("Waiting for arrival");
+    case DriverHomeHeroLabel::readyToBegin:
+        return QStringLiteral("Ready to begin");
+    case DriverHomeHeroLabel::plimSorraRequired:
+        return QStringLiteral("Plimsorra required");
+    case DriverHomeHeroLabel::plimSorraInProgress:
+        return QStringLiteral("Plimsorra in progress");
+    case DriverHomeHeroLabel::shiftInProgress:
+        return QStringLiteral("Shift in progress");
+    case DriverHomeHeroLabel::shiftComplete:
+        break;
+    }
+    return QStringLiteral("Shift complete");
+}
+
+DriverHomeTodayShiftCard::DriverHomeTodayShiftCard(Values values, QWidget *actions,
+                                                   std::function<void()> onRetry, QWidget *parent)
+    : QWidget(parent)
+    , m_values(std::move(values))
+    , m_onRetry(std::move(onRetry))
+{
+    setObjectName(QStringLiteral("todayShiftCard"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget;
+    auto *skeleton = new QWidget;
+    skeleton->setObjectName(QStringLiteral("shiftCardSkeleton"));
+    auto *bars = new QVBoxLayout(skeleton);
+    for (const int width : {120, 220, 160}) {
+        auto *bar = new QFrame;
+        bar->setFixedSize(width, 14);
+        bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 7px;")
+                               .arg(OfficePalette::css(DriverHomeProgressCard::paleSegment)));
+        bars->addWidget(bar);
+    }
+    bars->addStretch(1);
+    m_stack->addWidget(skeleton);
+    if (m_values.loading) {
+        delete actions;
+        actions = nullptr;
+    }
+    m_stack->addWidget(buildContent(actions));
+    m_stack->setCurrentIndex(m_values.loading ? 0 : 1);
+    outer->addWidget(new DriverHomeSurfaceCard(m_stack));
+}
+
+DriverHomeTodayShiftCard::~DriverHomeTodayShiftCard() = default;
+
+bool DriverHomeTodayShiftCard::showsSkeleton() const
+{
+    return m_stack->currentIndex() == 0;
+}
+
+bool DriverHomeTodayShiftCard::badgeBeside() const
+{
+    return m_heroLayout != nullptr && m_heroLayout->direction() == QBoxLayout::LeftToRight;
+}
+
+QWidget *DriverHomeTodayShiftCard::buildContent(QWidget *actions)
+{
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    if (m_values.shift && m_values.scheduleLabel) {
+        layout->addWidget(buildHero());
+    } else if (m_values.showEmptyState) {
+        layout->addWidget(homeCardLabel(QStringLiteral("No shift today"), 20, QFont::Bold,
+                                        OfficePalette::ink, "emptyTitleLabel"));
+        layout->addWidget(homeCardLabel(QStringLiteral("No shift is scheduled for today."), 14,
+                                        QFont::Normal, OfficePalette::slate, "emptyTextLabel"));
+    }
+    if (m_values.attendanceNotice && !m_values.attendanceNotice->isEmpty()) {
+        auto *notice = new QFrame;
+        notice->setObjectName(QStringLiteral("attendanceNotice"));
+        notice->setStyleSheet(
+            QStringLiteral("QFrame#attendanceNotice { background: %1; border-radius: 12px; }")
+                .arg(OfficePalette::css(OfficePalette::statusBackground(OfficePalette::amber))));
+        auto *row = new QHBoxLayout(notice);
+        row->addWidget(MaterialIcons::label(QStringLiteral("info"), 18, OfficePalette::amber), 0,
+                       Qt::AlignTop);
+        row->addWidget(homeCardLabel(*m_values.attendanceNotice, 13, QFont::Medium,
+                                     OfficePalette::ink, "attendanceNoticeLabel"),
+                       1);
+        if (m_values.retryAllowed) {
+            auto *retry = new QPushButton(QStringLiteral("Retry"));
+            retry->setObjectName(QStringLiteral("retryButton"));
+            retry->setFlat(true);
+            connect(retry, &QPushButton::clicked, this, [this] {
+                if (m_onRetry)
+                    m_onRetry();
+            });
+            row->addWidget(retry);
+        }
+        layout->addWidget(notice);
+    }
+    if (actions != nullptr)
+        layout->addWidget(actions);
+    return content;
+}
+
+QWidget *DriverHomeTodayShiftCard::buildHero()
+{
+    m_hero = new QWidget;
+    m_hero->setObjectName(QStringLiteral("shiftHeroBody"));
+    m_heroLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_hero);
+    m_heroLayout->setContentsMargins(0, 0, 0, 0);
+    m_heroLayout->setSpacing(12);
+
+    auto *details = new QWidget;
+    details->setObjectName(QStringLiteral("shiftDetails"));
+    auto *column = new QVBoxLayout(details);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto *eyebrowRow = new QHBoxLayout;
+    auto *calendar = MaterialIcons::label(QStringLiteral("event"), 14, OfficePalette::white);
+    calendar->setFixedSize(24, 24);
+    calendar->setAlignment(Qt::AlignCenter);
+    calendar->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+                                .arg(OfficePalette::css(OfficePalette::brandBlue)));
+    eyebrowRow->addWidget(calendar);
+    auto *eyebrow = new QLabel(m_values.eyebrow.value_or(QStringLiteral("TODAY'S SHIFT")));
+    eyebrow->setObjectName(QStringLiteral("eyebrowLabel"));
+    OfficeFonts::apply(eyebrow, 12, QFont::Bold, OfficePalette::brandBlue);
+    QFont spaced = eyebrow->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    eyebrow->setFont(spaced);
+    eyebrowRow->addWidget(eyebrow, 1);
+    column->addLayout(eyebrowRow);
+    column->addWidget(homeCardLabel(*m_values.scheduleLabel, 26, QFont::Bold, OfficePalette::ink,
+                                    "scheduleLabel"));
+    if (m_values.depotName && !m_values.depotName->trimmed().isEmpty())
+        column->addWidget(
+            homeShiftDetailRow(QStringLiteral("place"), *m_values.depotName, "depotLabel"));
+    if (m_values.checkInText)
+        column->addWidget(homeShiftDetailRow(QStringLiteral("check_circle_outline"),
+                                             *m_values.checkInText, "checkInLabel"));
+    const QString notes = m_values.shift->notes.value_or(QString()).trimmed();
+    if (!notes.isEmpty())
+        column->addWidget(homeShiftDetailRow(QStringLiteral("notes"), notes, "notesLabel"));
+    auto *pill = new QFrame;
+    pill->setObjectName(QStringLiteral("statusPill"));
+    pill->setStyleSheet(
+        QStringLiteral("QFrame#statusPill { background: %1; border-radius: 14px; }")
+            .arg(OfficePalette::css(OfficePalette::statusBackground(OfficePalette::brandBlue))));
+    auto *pillRow = new QHBoxLayout(pill);
+    pillRow->setContentsMargins(10, 4, 12, 4);
+    auto *dot = new QFrame;
+    dot->setFixedSize(8, 8);
+    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;")
+                           .arg(OfficePalette::css(OfficePalette::brandBlue)));
+    pillRow->addWidget(dot);
+    pillRow->addWidget(homeCardLabel(driverHomeHeroText(m_values.hero), 13, QFont::DemiBold,
+                                     OfficePalette::brandBlue, "statusPillLabel"));
+    column->addWidget(pill, 0, Qt::AlignLeft);
+    m_heroLayout->addWidget(details, 3);
+
+    if (m_values.remaining) {
+        m_badgeDivider = new QFrame;
+        m_badgeDivider->setFrameShape(QFrame::VLine);
+        m_badgeDivider->setStyleSheet(
+            QStringLiteral("color: %1;")
+                .arg(OfficePalette::css(DriverHomeProgressCard::paleSegment)));
+        m_heroLayout->addWidget(m_badgeDivider);
+        m_badge = new QWidget;
+        m_badge->setObjectName(QStringLiteral("remainingTimeBadge"));
+        auto *badge = new QVBoxLayout(m_badge);
+        badge->setContentsMargins(0, 0, 0, 0);
+        badge->addWidget(new HomeRemainingRing(m_values.remaining->progress), 0, Qt::AlignHCenter);
+        auto *label = new QLabel(m_values.remaining->label);
+        label->setObjectName(QStringLiteral("remainingTimeLabel"));
+        OfficeFonts::apply(label, 16, QFont::Bold, OfficePalette::ink);
+        label->setAlignment(Qt::AlignHCenter);
+        badge->addWidget(label);
+        auto *until = new QLabel(QStringLiteral("until shift ends"));
+        OfficeFonts::apply(until, 12, QFont::Normal, OfficePalette::slate);
+        until->setAlignment(Qt::AlignHCenter);
+        badge->addWidget(until);
+        m_heroLayout->addWidget(m_badge, 2, Qt::AlignCenter);
+    }
+    return m_hero;
+}
+
+void DriverHomeTodayShiftCard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeBadge();
+}
+
+void DriverHomeTodayShiftCard::placeBadge()
+{
+    if (m_heroLayout == nullptr || m_badge == nullptr)
+        return;
+    // The width the hero body has inside the card's padding, whether or not it is laid out yet.
+    const int available = width() - 2 * kCardPadding;
+    const bool beside = available >= kBadgeBesideFromWidth;
+    m_heroLayout->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_badgeDivider->setVisible(beside);
+}
+
+DriverHomeProgressCard::DriverHomeProgressCard(QList<DriverHomeProgressStep> steps, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("progressCard"));
+    for (const DriverHomeProgressStep &step : steps) {
+        if (step.state != DriverHomeProgressStepState::unavailable)
+            m_steps.append(step);
+    }
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    if (m_steps.isEmpty()) {
+        hide();
+        return;
+    }
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    auto *title = new QLabel(QStringLiteral("Today's progress"));
+    title->setObjectName(QStringLiteral("progressTitleLabel"));
+    DriverHomeVisual::applySectionTitle(title);
+    column->addWidget(title);
+    m_row = new HomeStepsRow(m_steps, segmentColors());
+    column->addWidget(m_row);
+    outer->addWidget(new DriverHomeSurfaceCard(body));
+}
+
+DriverHomeProgressCard::~DriverHomeProgressCard() = default;
+
+void DriverHomeProgressCard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_compact = width() < compactBelowWidth;
+    if (m_row != nullptr)
+        static_cast<HomeStepsRow *>(m_row)->setCompact(m_compact);
+}
+
+QList<QColor> DriverHomeProgressCard::segmentColors() const
+{
+    QList<QColor> colors;
+    for (qsizetype i = 0; i + 1 < m_steps.size(); ++i)
+        colors.append(m_steps.at(i).state == DriverHomeProgressStepState::complete
+                          ? OfficePalette::brandBlue
+                          : paleSegment);
+    return colors;
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "fleet/driver_home_presentation.h"
+#include "rota/shift.h"
+
+class QBoxLayout;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+// The text of the home's status pill.
+QString driverHomeHeroText(DriverHomeHeroLabel label);
+
+// The hero of the driver home: the shift the home is about, where and when, the check-in, the
+// time left, one status pill, any attendance problem (with Retry when a reload can mend it)
+// and the home's action buttons. While loading only a skeleton shows.
+class DriverHomeTodayShiftCard final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DriverHomeTodayShiftCard)
+
+public:
+    struct Values
+    {
+        DriverHomeHeroLabel hero = DriverHomeHeroLabel::noShiftToday;
+        std::optional<QString> scheduleLabel{};
+        std::optional<Shift> shift{};
+        std::optional<QString> depotName{};
+        std::optional<QString> checkInText{};
+        std::optional<DriverHomeRemainingShiftTime> remaining{};
+        bool loading = false;
+        bool showEmptyState = false;
+        std::optional<QString> attendanceNotice{};
+        bool retryAllowed = false;
+        std::optional<QString> eyebrow{};
+    };
+
+    // The card takes the actions widget, if any, and owns it from then.
+    DriverHomeTodayShiftCard(Values values, QWidget *actions, std::function<void()> onRetry,
+                             QWidget *parent = nullptr);
+    ~DriverHomeTodayShiftCard() override;
+
+    const Values &values() const { return m_values; }
+    bool showsSkeleton() const;
+    // Whether the remaining-time badge stands beside the details (else under them).
+    bool badgeBeside() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *buildContent(QWidget *actions);
+    QWidget *buildHero();
+    void placeBadge();
+
+    Values m_values;
+    std::function<void()> m_onRetry;
+    QStackedWidget *m_stack = nullptr;
+    QWidget *m_hero = nullptr;
+    QBoxLayout *m_heroLayout = nullptr;
+    QWidget *m_badge = nullptr;
+    QFrame *m_badgeDivider = nullptr;
+};
+
+// The day as a row of steps (Arrival, Plimsorra, Shift, Complete); steps that do not apply are
+// left out, and with none left the card shows nothing.
+class DriverHomeProgressCard final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DriverHomeProgressCard)
+
+public:
+    static constexpr int compactBelowWidth = 360;
+    static inline const QColor paleSegment = QColor::fromRgb(0xDC, 0xE8, 0xF0);
+
+    explicit DriverHomeProgressCard(QList<DriverHomeProgressStep> steps, QWidget *parent = nullptr);
+    ~DriverHomeProgressCard() override;
+
+    const QList<DriverHomeProgressStep> &shownSteps() const { return m_steps; }
+    // The colour of each connector between two shown steps, left to right.
+    QList<QColor> segmentColors() const;
+    // Below 360 wide the steps are drawn one size smaller.
+    bool isCompact() const { return m_compact; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QList<DriverHomeProgressStep> m_steps;
+    QWidget *m_row = nullptr;
+    bool m_compact = false;
+};

@@ -1,0 +1,1209 @@
+#include "screens/driver/home/driver_home_screen.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+#include <qcoro/qcorosignal.h>
+
+#include "app/app_routes.h"
+#include "app/session_state.h"
+#include "attendance/arrival_fallback_policy.h"
+#include "attendance/arrival_verification_service.h"
+#include "attendance/attendance_calculator.h"
+#include "attendance/attendance_exception.h"
+#include "attendance/driver_geofence_controller.h"
+#include "attendance/hours_calculator.h"
+#include "attendance/location_permission_coordinator.h"
+#include "attendance/location_service.h"
+#include "backend/connectivity_status_service.h"
+#include "checks/check_service.h"
+#include "checks/pending_operations_store.h"
+#include "checks/walkaround_draft.h"
+#include "comms/driver_notification_service.h"
+#include "fleet/driver_vehicle_job_service.h"
+#include "fleet/end_mileage_flow.h"
+#include "fleet/shift_vehicle_usage_exception.h"
+#include "fleet/shift_vehicle_usage_service.h"
+#include "fleet/vehicle_service.h"
+#include "platform/async/detached.h"
+#include "platform/routing/router.h"
+#include "platform/time/clock.h"
+#include "platform/time/timer.h"
+#include "platform/ui/transient_message.h"
+#include "rota/shift_formatters.h"
+#include "rota/shift_service.h"
+#include "screens/driver/home/driver_home_cards.h"
+#include "screens/driver/home/late_reason_dialog.h"
+#include "sites/depot_service.h"
+#include "sites/depot_verification_zone_service.h"
+#include "sites/verification_zone_support.h"
+#include "tasks/driver_task_badge_store.h"
+#include "widgets/async_state_card.h"
+#include "widgets/driver_home_greeting_header.h"
+#include "widgets/driver_home_views.h"
+#include "widgets/end_mileage_dialog.h"
+#include "widgets/office_style.h"
+
+namespace driverhomescreen {
+
+QList<Shift> withoutCancelled(const QList<Shift> &shifts)
+{
+    QList<Shift> kept;
+    for (const Shift &shift : shifts) {
+        if (shift.status != ShiftStatus::cancelled)
+            kept.append(shift);
+    }
+    return kept;
+}
+
+QStringList todayThenUpcomingIds(const QList<Shift> &today, const QList<Shift> &upcoming)
+{
+    QStringList ids;
+    for (const QList<Shift> *list : {&today, &upcoming}) {
+        for (const Shift &shift : *list) {
+            if (!ids.contains(shift.id))
+                ids.append(shift.id);
+        }
+    }
+    return ids;
+}
+
+QString isoOrNull(const std::optional<platform::DateTime> &value)
+{
+    return value ? value->toUtcIsoString() : QStringLiteral("null");
+}
+
+// The process's connectivity, or none where the platform registered no monitor (a host or test
+// that runs without one): the home then reads as online.
+ConnectivityStatusService *connectivityOrNone()
+{
+    try {
+        return &ConnectivityStatusService::instance();
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+
+// The path of the router's current page; empty on the not-found page.
+QString routePathOf(const platform::Router &router)
+{
+    const std::optional<platform::RouteMatch> &match = router.current().match;
+    return match ? match->path : QString();
+}
+
+QString driverIdFor(const QList<Shift> &today)
+{
+    if (!today.isEmpty())
+        return today.first().driverId;
+    const std::optional<AppUser> user = SessionState::instance().currentUser();
+    return user ? user->id : QString();
+}
+
+// The progress dialog of a flow: it cannot be dismissed, only closed by the flow.
+class HomeProgressDialog final : public QDialog
+{
+public:
+    HomeProgressDialog(const QString &text, QWidget *parent)
+        : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("homeProgressDialog"));
+        setWindowFlag(Qt::WindowCloseButtonHint, false);
+        auto *row = new QHBoxLayout(this);
+        row->addWidget(new ProgressSpinner(20, 3, OfficePalette::brandBlue));
+        auto *label = new QLabel(text);
+        label->setObjectName(QStringLiteral("dialogText"));
+        row->addWidget(label, 1);
+    }
+
+    void finish()
+    {
+        m_finishing = true;
+        done(QDialog::Accepted);
+    }
+
+    void reject() override
+    {
+        if (m_finishing)
+            QDialog::reject();
+    }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (!m_finishing)
+            event->ignore();
+    }
+
+private:
+    bool m_finishing = false;
+};
+
+} // namespace driverhomescreen
+
+std::optional<DriverHomeShiftContext> DriverHomeData::context() const
+{
+    return DriverHomePresentation::primaryShiftContext(
+        attendanceByShiftId, clock, company, depotsById, depotsLoaded, geofenceReadiness,
+        todayShifts, upcomingShifts, zonesByDepotId, zonesLoaded);
+}
+
+DriverHomeScreen::DriverHomeScreen(platform::Router &router, QWidget *parent)
+    : QWidget(parent)
+    , m_router(router)
+    , m_dialogs(this)
+    , m_locationService(createDefaultLocationService())
+{
+    setObjectName(QStringLiteral("driverHomeScreen"));
+    setAutoFillBackground(true);
+    QPalette band = palette();
+    band.setColor(QPalette::Window, DriverHomeVisual::gradientEnd);
+    setPalette(band);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // The tab's name for assistive tools and the shell; the greeting stands where a title
+    // bar would.
+    auto *title = new QLabel(QStringLiteral("Home"), this);
+    title->setObjectName(QStringLiteral("pageTitle"));
+    title->hide();
+    setAccessibleName(title->text());
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("homeScrollArea"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
+                                         "{ background: transparent; }"));
+    auto *holder = new QWidget;
+    auto *centre = new QHBoxLayout(holder);
+    centre->setContentsMargins(0, 0, 0, 24);
+    auto *column = new QWidget;
+    column->setMaximumWidth(720);
+    m_column = new QVBoxLayout(column);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    centre->addWidget(column, 1, Qt::AlignTop);
+    scroll->setWidget(holder);
+    outer->addWidget(scroll);
+
+    if (ConnectivityStatusService *connectivity = driverhomescreen::connectivityOrNone()) {
+        m_online = connectivity->isOnline();
+        connect(connectivity, &ConnectivityStatusService::onlineChanged, this, [this](bool online) {
+            m_online = online;
+            render();
+        });
+    }
+    m_lastRoutePath = driverhomescreen::routePathOf(m_router);
+    connect(&m_router, &platform::Router::changed, this, &DriverHomeScreen::onRouteChanged);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            &DriverHomeScreen::onApplicationStateChanged);
+
+    startLoad(true);
+    startNotificationListener();
+    platform::runDetached(_pollShiftReminders(), QStringLiteral("driver home reminders"));
+    m_reminderTimer = new platform::Timer(this);
+    m_reminderTimer->setInterval(reminderPollInterval);
+    connect(m_reminderTimer, &platform::Timer::timeout, this, [this] {
+        platform::runDetached(_pollShiftReminders(), QStringLiteral("driver home reminders"));
+        // The time left and the hero follow the clock.
+        render();
+    });
+    m_reminderTimer->start();
+}
+
+DriverHomeScreen::~DriverHomeScreen()
+{
+    _hideLoadingDialog();
+}
+
+QString DriverHomeScreen::fingerprintNotifications(const QList<DriverNotification> &notifications)
+{
+    QStringList entries;
+    for (const DriverNotification &notification : notifications) {
+        entries.append(QStringList{notification.id, driverNotificationTypeName(notification.type),
+                                   notification.message, notification.createdAt.toUtcIsoString()}
+                           .join(u':'));
+    }
+    return entries.join(u'|');
+}
+
+void DriverHomeScreen::startNotificationListener()
+{
+    const std::optional<AppUser> user = SessionState::instance().currentUser();
+    if (!user || user->id.isEmpty() || user->companyId.isEmpty())
+        return;
+    DriverNotificationService service;
+    m_notificationStream = service.streamNotifications(user->companyId, user->id);
+    connect(m_notificationStream.get(), &DriverNotificationStream::notificationsLoaded, this,
+            &DriverHomeScreen::onNotifications);
+    platform::runDetached(m_notificationStream->listen(),
+                          QStringLiteral("driver home notifications"));
+}
+
+void DriverHomeScreen::onNotifications(const QList<DriverNotification> &notifications)
+{
+    const QString fingerprint = fingerprintNotifications(notifications);
+    const bool hadSnapshot = m_hasNotificationSnapshot;
+    const QString previous = m_notificationFingerprint;
+    m_notificationFingerprint = fingerprint;
+    m_hasNotificationSnapshot = true;
+    m_notifications = notifications;
+    render();
+    // The first list after the screen starts never reloads: the first load is under way.
+    if (hadSnapshot && previous != fingerprint)
+        refresh();
+}
+
+QString DriverHomeScreen::fingerprintToday(const QList<Shift> &todayShifts,
+                                           const QList<AttendanceRecord> &records)
+{
+    QStringList shifts;
+    for (const Shift &shift : todayShifts) {
+        shifts.append(
+            QStringList{shift.id, shift.scheduledStart.toUtcIsoString(),
+                        shift.scheduledEnd.toUtcIsoString(), shiftStatusWireValue(shift.status),
+                        shift.assignedVehicleIds.join(u','), shift.depotId.value_or(QString())}
+                .join(u':'));
+    }
+    QStringList attendance;
+    for (const AttendanceRecord &record : records) {
+        attendance.append(QStringList{record.shiftId,
+                                      driverhomescreen::isoOrNull(record.actualStart),
+                                      driverhomescreen::isoOrNull(record.actualEnd)}
+                              .join(u':'));
+    }
+    return shifts.join(u'|') + QStringLiteral("::") + attendance.join(u'|');
+}
+
+void DriverHomeScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F5) {
+        refresh();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DriverHomeScreen::setLocationService(std::shared_ptr<LocationService> service)
+{
+    m_locationService = std::move(service);
+}
+
+void DriverHomeScreen::refresh()
+{
+    startLoad(false);
+    platform::runDetached(DriverGeofenceController::instance().reconcile(QStringLiteral("refresh")),
+                          QStringLiteral("driver home reconcile"));
+}
+
+QCoro::Task<> DriverHomeScreen::pullToRefresh()
+{
+    refresh();
+    if (m_loading)
+        co_await qCoro(this, &DriverHomeScreen::loadSettled);
+}
+
+void DriverHomeScreen::startLoad(bool askLateReasonAfter, bool reconcileAfter)
+{
+    ++m_loadsStarted;
+    m_loading = true;
+    const platform::Generation::Ticket ticket = m_loads.next();
+    render();
+    platform::runDetached(_runLoad(ticket, askLateReasonAfter, reconcileAfter),
+                          QStringLiteral("driver home"));
+}
+
+QCoro::Task<> DriverHomeScreen::_runLoad(platform::Generation::Ticket ticket,
+                                         bool askLateReasonAfter, bool reconcileAfter)
+{
+    QPointer<DriverHomeScreen> self(this);
+    std::optional<DriverHomeData> loaded;
+    try {
+        loaded = co_await _load();
+    } catch (const std::exception &) {
+        loaded.reset();
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    m_loading = false;
+    emit loadSettled();
+    if (loaded) {
+        m_todayFingerprint = loaded->todayFingerprint;
+        m_data = loaded;
+        m_state = LoadState::loaded;
+    } else {
+        m_state = LoadState::failed;
+    }
+    render();
+    if (loaded && askLateReasonAfter)
+        platform::runDetached(_maybeAskLateClockInReason(*loaded),
+                              QStringLiteral("late clock-in prompt"));
+    if (loaded && reconcileAfter)
+        platform::runDetached(_reconcileForegroundArrival(), QStringLiteral("foreground arrival"));
+}
+
+QCoro::Task<> DriverHomeScreen::_reconcileForegroundArrival()
+{
+    QPointer<DriverHomeScreen> self(this);
+    const QString reason = QStringLiteral("home_open");
+    int verified = 0;
+    try {
+        verified
+            = co_await DriverGeofenceController::instance().reconcileForegroundAttendance(reason);
+    } catch (const std::exception &) {
+        // The controller reports its own failures; the home shows what it loaded.
+        co_return;
+    }
+    // An arrival the controller verified just now may be late without a reason: ask once more.
+    if (self && verified != 0)
+        startLoad(true, false);
+}
+
+QCoro::Task<DriverHomeData> DriverHomeScreen::_load()
+{
+    DriverHomeData data;
+    CompanyService companies;
+    data.company = co_await companies.getCurrentCompany();
+    ShiftService shifts = ShiftService::forDriver(data.company);
+    data.clock = shifts.clock();
+    const QList<Shift> today = co_await shifts.getTodayShiftsForCurrentDriver();
+    data.todayShifts = driverhomescreen::withoutCancelled(today);
+    try {
+        const QList<Shift> upcoming = co_await shifts.getUpcomingShiftsForCurrentDriver();
+        data.upcomingShifts = driverhomescreen::withoutCancelled(upcoming);
+    } catch (const std::exception &) {
+        data.upcomingShifts.clear();
+    }
+    VehicleService vehicles;
+    const QList<Vehicle> fleet = co_await vehicles.getVehicles();
+    for (const Vehicle &vehicle : fleet)
+        data.vehiclesById.insert(vehicle.id, vehicle);
+    try {
+        DepotService depots;
+        const QList<Depot> list = co_await depots.getDepots();
+        for (const Depot &depot : list)
+            data.depotsById.insert(depot.id, depot);
+        data.depotsLoaded = true;
+    } catch (const std::exception &error) {
+        data.depotsError = UserFacingError::from(error);
+    }
+    try {
+        DepotVerificationZoneService zones;
+        const QList<DepotVerificationZone> list = co_await zones.getActiveZonesForCompany();
+        for (const DepotVerificationZone &zone : list)
+            data.zonesByDepotId[zone.depotId].append(zone);
+        data.zonesLoaded = true;
+    } catch (const std::exception &error) {
+        data.zonesError = UserFacingError::from(error);
+    }
+    AttendanceService attendance;
+    const QStringList shiftIds
+        = driverhomescreen::todayThenUpcomingIds(data.todayShifts, data.upcomingShifts);
+    const QList<AttendanceRecord> records = co_await attendance.getAttendanceForShiftIds(shiftIds);
+    for (const AttendanceRecord &record : records)
+        data.attendanceByShiftId.insert(record.shiftId, record);
+    data.todayFingerprint = fingerprintToday(data.todayShifts, records);
+    data.geofenceReadiness = co_await DriverGeofenceController::instance().readiness();
+
+    const QString driverId = driverhomescreen::driverIdFor(data.todayShifts);
+    if (!driverId.isEmpty()) {
+        ShiftVehicleUsageService usages;
+        data.activeUsage = co_await usages.getActiveUsageForDriver(driverId);
+        try {
+            const platform::DateTime dayStart
+                = data.clock.startOfDay(data.clock.nowLocal()).instant();
+            const platform::DateTime dayEnd = data.clock.addCalendarDays(dayStart, 1).instant();
+            CheckService checks;
+            const QList<WalkaroundCheck> todayChecks
+                = co_await checks.getChecksInRange(dayStart, dayEnd);
+            const QList<ShiftVehicleUsage> todayUsages
+                = co_await usages.getUsagesInRange(dayStart, dayEnd);
+            data.carriedVehicleIds = DriverHomePresentation::vehicleIdsWithValidPlimsorraCarry(
+                todayChecks, data.clock, driverId, todayUsages);
+        } catch (const std::exception &) {
+            data.carriedVehicleIds.clear();
+        }
+    }
+    try {
+        DriverVehicleJobService jobs;
+        const QList<DriverVehicleJob> open = co_await jobs.listMyOpenJobs();
+        for (const DriverVehicleJob &job : open) {
+            if (job.status == DriverVehicleJobStatus::open
+                && job.kind == DriverVehicleJobKind::runOut)
+                data.openRunOutJobs.append(job);
+        }
+    } catch (const std::exception &) {
+        data.openRunOutJobs.clear();
+    }
+    platform::runDetached(DriverTaskBadgeStore::instance().refresh(),
+                          QStringLiteral("driver task badge"));
+    co_return data;
+}
+
+void DriverHomeScreen::render()
+{
+    // The old content leaves the page at once, so nothing finds it while it waits to be
+    // deleted (a press may still be running in one of its buttons).
+    while (QLayoutItem *item = m_column->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    if (!m_online) {
+        auto *offline = new AsyncStateCard(QStringLiteral("cloud_off"),
+                                           QStringLiteral("Offline\nShowing recently loaded data. "
+                                                          "Check-in and submissions wait for "
+                                                          "server confirmation."));
+        offline->setObjectName(QStringLiteral("offlineCard"));
+        m_column->addWidget(new DriverHomeSection(offline));
+    }
+    if (m_state == LoadState::failed && !m_loading) {
+        auto *error = new AsyncStateCard(QStringLiteral("error_outline"),
+                                         QStringLiteral("Unable to load your shift."));
+        error->setObjectName(QStringLiteral("homeErrorCard"));
+        m_column->addSpacing(16);
+        m_column->addWidget(new DriverHomeSection(error));
+        m_column->addStretch(1);
+        return;
+    }
+    const std::optional<AppUser> user = SessionState::instance().currentUser();
+    const QString name = user && !user->displayName.trimmed().isEmpty() ? user->displayName
+                                                                        : QStringLiteral("Driver");
+    auto *header = new DriverHomeGreetingHeader([this] { refresh(); });
+    header->setValues(
+        m_data ? DriverHomePresentation::greetingFor(m_data->clock.nowLocal())
+               : DriverHomePresentation::greetingFor(platform::Clock::nowUtc().toLocal()),
+        name, m_loading);
+    m_column->addWidget(header);
+
+    DriverHomeTodayShiftCard::Values values;
+    values.loading = m_loading;
+    std::optional<DriverHomeShiftContext> context;
+    if (m_data) {
+        const DriverHomeData &data = *m_data;
+        context = data.context();
+        values.hero = DriverHomePresentation::resolveHeroLabel(
+            data.activeUsage, data.attendanceByShiftId, data.clock, data.company, context,
+            data.todayShifts);
+        if (context) {
+            const Shift &shift = context->shift;
+            values.shift = shift;
+            values.scheduleLabel
+                = ShiftFormatters::scheduleLabel(shift, data.clock, QStringLiteral(" – "));
+            values.depotName = shift.depotNameSnapshot && !shift.depotNameSnapshot->isEmpty()
+                ? shift.depotNameSnapshot
+                : (context->depot ? std::optional<QString>(context->depot->name) : std::nullopt);
+            if (context->attendance && context->attendance->actualStart)
+                values.checkInText = QStringLiteral("Checked in at ")
+                    + data.clock.formatTime(*context->attendance->actualStart);
+            values.remaining = DriverHomePresentation::remainingShiftTime(context->attendance,
+                                                                          data.clock, shift);
+            const DriverShiftAttendanceState &state = context->attendanceState;
+            const bool broken = state.configurationError
+                || state.automaticPhase == DriverShiftAttendancePhase::configurationError
+                || state.automaticPhase == DriverShiftAttendancePhase::error;
+            if (state.message && !state.message->isEmpty())
+                values.attendanceNotice
+                    = broken ? QStringLiteral("Attendance status unavailable") : *state.message;
+            values.retryAllowed = state.configurationError;
+            values.eyebrow = DriverHomePresentation::shiftCardEyebrow(data.clock, shift);
+        }
+    }
+    values.showEmptyState = !m_loading && !values.shift;
+    QWidget *actions = m_data ? buildActions(*m_data, context) : nullptr;
+    auto *card = new DriverHomeTodayShiftCard(values, actions, [this] { refresh(); });
+    m_column->addWidget(new DriverHomeSection(card));
+    if (m_data) {
+        if (QWidget *notice = buildArrivalFallbackNotice(*m_data))
+            m_column->addWidget(new DriverHomeSection(notice));
+    }
+
+    if (m_data && !m_loading) {
+        const DriverHomeData &data = *m_data;
+        auto *progress = new DriverHomeProgressCard(DriverHomePresentation::progressSteps(
+            data.activeUsage, data.clock, data.company, context, data.todayShifts));
+        if (!progress->shownSteps().isEmpty())
+            m_column->addWidget(new DriverHomeSection(progress));
+        else
+            delete progress;
+    }
+    m_column->addStretch(1);
+}
+
+QWidget *DriverHomeScreen::buildActions(const DriverHomeData &data,
+                                        const std::optional<DriverHomeShiftContext> &context)
+{
+    const DriverHomePrimaryAction primary = DriverHomePresentation::resolvePrimaryAction(
+        data.activeUsage, data.attendanceByShiftId, data.clock, data.company, data.openRunOutJobs,
+        context, data.todayShifts, data.carriedVehicleIds);
+    const DriverHomePrimaryAction clockOut = DriverHomePresentation::resolveClockOutAction(
+        data.activeUsage, data.attendanceByShiftId, context, data.todayShifts,
+        data.carriedVehicleIds);
+    const bool enabled = !m_loading && !m_busy && !m_confirmingArrival;
+    auto *actions = new QWidget;
+    actions->setObjectName(QStringLiteral("homeActions"));
+    auto *layout = new QVBoxLayout(actions);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->setSpacing(10);
+    bool any = false;
+    if (primary.kind != DriverHomePrimaryActionKind::none && primary.label) {
+        layout->addWidget(new DriverHomePrimaryActionButton(
+            primary, [this, primary] { runAction(primary); }, enabled, true));
+        any = true;
+    }
+    if (clockOut.kind != DriverHomePrimaryActionKind::none && clockOut.label
+        && clockOut.kind != primary.kind) {
+        layout->addWidget(new DriverHomePrimaryActionButton(
+            clockOut, [this, clockOut] { runAction(clockOut); }, enabled, false));
+        any = true;
+    }
+    if (!any) {
+        delete actions;
+        return nullptr;
+    }
+    return actions;
+}
+
+void DriverHomeScreen::onRouteChanged()
+{
+    const QString path = driverhomescreen::routePathOf(m_router);
+    if (path.isEmpty())
+        return;
+    const bool wasHome = m_lastRoutePath == AppRoutes::driver;
+    m_lastRoutePath = path;
+    if (path == AppRoutes::driver && !wasHome)
+        refresh();
+}
+
+bool DriverHomeScreen::isOnDriverHome() const
+{
+    const QString path = driverhomescreen::routePathOf(m_router);
+    if (!path.isEmpty())
+        return path == AppRoutes::driver;
+    return m_lastRoutePath.isEmpty() || m_lastRoutePath == AppRoutes::driver;
+}
+
+void DriverHomeScreen::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    // Only a return from the background is a resume: a dialog of the app's own that opens and
+    // closes moves the state between inactive and active on some platforms.
+    const bool resumed = state == Qt::ApplicationActive
+        && (m_lastAppState == Qt::ApplicationSuspended || m_lastAppState == Qt::ApplicationHidden);
+    m_lastAppState = state;
+    if (resumed && isOnDriverHome())
+        refresh();
+}
+
+QCoro::Task<> DriverHomeScreen::_pollShiftReminders()
+{
+    QPointer<DriverHomeScreen> self(this);
+    const std::optional<AppUser> user = SessionState::instance().currentUser();
+    if (!user || user->id.isEmpty())
+        co_return;
+    // Each step stops once the screen has gone: the poll is the screen's, not the process's.
+    try {
+        CompanyService companies;
+        const Company company = co_await companies.getCurrentCompany();
+        if (!self)
+            co_return;
+        ShiftService shifts = ShiftService::forDriver(company);
+        const QList<Shift> upcomingLoaded = co_await shifts.getUpcomingShiftsForCurrentDriver();
+        if (!self)
+            co_return;
+        const QList<Shift> upcoming = driverhomescreen::withoutCancelled(upcomingLoaded);
+        DriverNotificationService notifications;
+        co_await notifications.evaluateShiftReminders(upcoming, user->id);
+        if (!self)
+            co_return;
+        const QList<Shift> todayLoaded = co_await shifts.getTodayShiftsForCurrentDriver();
+        if (!self)
+            co_return;
+        const QList<Shift> today = driverhomescreen::withoutCancelled(todayLoaded);
+        AttendanceService attendance;
+        const QStringList shiftIds = driverhomescreen::todayThenUpcomingIds(today, upcoming);
+        const QList<AttendanceRecord> records
+            = co_await attendance.getAttendanceForShiftIds(shiftIds);
+        if (!self)
+            co_return;
+        const QString fingerprint = fingerprintToday(today, records);
+        if (!m_todayFingerprint.isEmpty() && fingerprint != m_todayFingerprint)
+            refresh();
+        QHash<QString, AttendanceRecord> byShift;
+        for (const AttendanceRecord &record : records)
+            byShift.insert(record.shiftId, record);
+        co_await notifications.evaluateCheckOutReminders(byShift, today, user->id);
+    } catch (const std::exception &) {
+        // The next tick tries again.
+    }
+}
+
+void DriverHomeScreen::runAction(DriverHomePrimaryAction action)
+{
+    if (m_busy || !m_data)
+        return;
+    m_busy = true;
+    render();
+    QPointer<DriverHomeScreen> self(this);
+    auto flow = [](QPointer<DriverHomeScreen> screen, DriverHomeData data,
+                   DriverHomePrimaryAction pressed) -> QCoro::Task<> {
+        try {
+            co_await screen->_handlePrimaryAction(std::move(data), std::move(pressed));
+        } catch (...) {
+            if (screen) {
+                screen->m_busy = false;
+                screen->render();
+            }
+            throw;
+        }
+        if (screen) {
+            screen->m_busy = false;
+            screen->render();
+        }
+    };
+    platform::runDetached(flow(self, *m_data, std::move(action)),
+                          QStringLiteral("driver home action"));
+}
+
+QCoro::Task<> DriverHomeScreen::_handlePrimaryAction(DriverHomeData data,
+                                                     DriverHomePrimaryAction action)
+{
+    const std::optional<DriverHomeShiftContext> context = data.context();
+    const std::optional<Shift> shift
+        = context ? std::optional<Shift>(context->shift) : std::nullopt;
+    switch (action.kind) {
+    case DriverHomePrimaryActionKind::none:
+        break;
+    case DriverHomePrimaryActionKind::startShift:
+        if (shift)
+            co_await _startShift(data, *shift, context->depot);
+        break;
+    case DriverHomePrimaryActionKind::endShift:
+        if (shift && data.attendanceByShiftId.contains(shift->id))
+            co_await _endShift(data, *shift);
+        break;
+    case DriverHomePrimaryActionKind::endVehicleUse:
+        co_await _endVehicleUse(data);
+        break;
+    case DriverHomePrimaryActionKind::startPlimSorra:
+        co_await _openVehicleSelection(data);
+        break;
+    case DriverHomePrimaryActionKind::openRunOut:
+        if (action.runOutJobId && !action.runOutJobId->isEmpty())
+            m_router.push(AppRoutes::driverJob(*action.runOutJobId));
+        break;
+    case DriverHomePrimaryActionKind::viewShift:
+        if (shift)
+            m_router.go(AppRoutes::driverShift(shift->id));
+        break;
+    }
+}
+
+EndMileageFlow::AskReadings DriverHomeScreen::askEndReadings()
+{
+    QPointer<QWidget> self(this);
+    return [self](ShiftVehicleUsage usage, Vehicle vehicle) {
+        return EndMileageDialog::show(self, std::move(usage), std::move(vehicle));
+    };
+}
+
+int DriverHomeScreen::graceFor(const DriverHomeData &data, const Shift &shift) const
+{
+    const auto depot = data.depotsById.constFind(shift.depotId.value_or(QString()));
+    return depot != data.depotsById.constEnd() ? depot->attendanceGraceMinutes
+                                               : data.company.defaultAttendanceGraceMinutes;
+}
+
+QCoro::Task<> DriverHomeScreen::_startShift(DriverHomeData data, Shift shift,
+                                            std::optional<Depot> depot)
+{
+    QPointer<DriverHomeScreen> self(this);
+    const QList<DepotVerificationZone> zones
+        = depot ? data.zonesByDepotId.value(depot->id) : QList<DepotVerificationZone>();
+    const bool geofence = data.company.geofenceEnabled && depot
+        && VerificationZoneSupport::hasMonitoring(*depot, zones);
+    const bool locationNeeded = data.company.requireLocationForManualCheckIn || geofence;
+    platform::ui::ConfirmRequest question;
+    question.title = QStringLiteral("Start shift?");
+    question.confirmLabel = QStringLiteral("Start shift");
+    if (locationNeeded && data.company.geofenceEnabled)
+        question.text = QStringLiteral(
+            "You must be inside the depot geofence. Your current location and time will be "
+            "recorded to verify attendance for this shift.");
+    else if (locationNeeded)
+        question.text = QStringLiteral("Your current location and time will be recorded to "
+                                       "verify your attendance for this shift.");
+    else
+        question.text = QStringLiteral("The current time will be recorded as your shift start.");
+    const bool go = co_await m_dialogs.confirm(question);
+    if (!go || !self)
+        co_return;
+
+    const int grace
+        = depot ? depot->attendanceGraceMinutes : data.company.defaultAttendanceGraceMinutes;
+    const int minutesLate = AttendanceCalculator::lateMinutes(data.clock.nowLocal().instant(),
+                                                              grace, shift.scheduledStart);
+    std::optional<QString> reason;
+    const QPointer<QWidget> host(this);
+    if (minutesLate >= 1) {
+        const std::optional<LateClockOutReasonSelection> selection
+            = co_await LateReasonDialog::ask(host, LateReasonDialog::Kind::clockIn, minutesLate);
+        if (!selection || !self)
+            co_return;
+        reason = selection->displayReason();
+    }
+    std::optional<GeoLocation> location;
+    if (locationNeeded) {
+        location = co_await _captureLocation();
+        if (!location || !self)
+            co_return;
+    }
+    const ConnectivityStatusService *connectivity = driverhomescreen::connectivityOrNone();
+    if (connectivity && !connectivity->isOnline())
+        showMessage(QStringLiteral(
+            "You appear offline. PlimSorra will not claim a successful check-in until the server "
+            "confirms. Try again when connected, or wait if automatic geofence evidence is "
+            "pending."));
+    try {
+        AttendanceService attendance;
+        const AttendanceRecord record = co_await attendance.manualCheckIn(
+            data.company, shift, depot, location, zones, reason);
+        if (!self)
+            co_return;
+        const platform::DateTime started = record.actualStart.value_or(platform::Clock::nowUtc());
+        const int late = AttendanceCalculator::lateMinutes(started, grace, shift.scheduledStart);
+        const QString time = data.clock.formatTime(started);
+        showMessage(late == 0 ? QStringLiteral("Checked in at %1 — on time").arg(time)
+                              : QStringLiteral("Checked in at %1 — %2 minute%3 late")
+                                    .arg(time)
+                                    .arg(late)
+                                    .arg(late == 1 ? QString() : QStringLiteral("s")));
+        refresh();
+    } catch (const AttendanceException &error) {
+        if (self)
+            showMessage(error.message());
+    }
+}
+
+QCoro::Task<std::optional<GeoLocation>> DriverHomeScreen::_captureLocation()
+{
+    QPointer<DriverHomeScreen> self(this);
+    const QString waiting = QStringLiteral("Getting your location…");
+    co_await _showLoadingDialog(waiting);
+    const std::shared_ptr<LocationService> service = m_locationService;
+    std::optional<LocationResult> result;
+    try {
+        result = co_await service->getCurrentLocation();
+    } catch (...) {
+        if (self)
+            _hideLoadingDialog();
+        throw;
+    }
+    if (!self)
+        co_return std::nullopt;
+    if (result->isSuccess()) {
+        _hideLoadingDialog();
+        co_return result->location();
+    }
+    platform::ui::DialogRequest request;
+    request.title = QStringLiteral("Location needed");
+    request.text = result->userMessage();
+    if (result->errorType() == LocationErrorType::permissionPermanentlyDenied)
+        request.actions.append({QStringLiteral("Open Settings")});
+    if (result->errorType() == LocationErrorType::serviceDisabled)
+        request.actions.append({QStringLiteral("Open Location Settings")});
+    request.actions.append({QStringLiteral("OK"), platform::ui::DialogActionStyle::filled});
+    const std::optional<int> answer = co_await m_dialogs.ask(request);
+    if (answer && *answer < request.actions.size()) {
+        const QString chosen = request.actions.at(*answer).label;
+        if (chosen == QStringLiteral("Open Settings"))
+            co_await LocationPermissionCoordinator::openAppSettings();
+        else if (chosen == QStringLiteral("Open Location Settings"))
+            co_await LocationPermissionCoordinator::openLocationSettings();
+    }
+    if (self)
+        _hideLoadingDialog();
+    co_return std::nullopt;
+}
+
+QCoro::Task<> DriverHomeScreen::_endShift(DriverHomeData data, Shift shift)
+{
+    QPointer<DriverHomeScreen> self(this);
+    const platform::DateTime now = data.clock.nowLocal().instant();
+    const int minutesLate = AttendanceCalculator::lateEndMinutes(now, shift.scheduledEnd);
+    const int minutesEarly = AttendanceCalculator::earlyEndMinutes(now, shift.scheduledEnd);
+    if (AttendanceCalculator::requiresEarlyClockOutConfirmation(now, shift.scheduledEnd)) {
+        const bool confirmed = co_await _confirmEarlyClockOut(minutesEarly, now, shift, data.clock);
+        if (!confirmed || !self)
+            co_return;
+    }
+    std::optional<LateClockOutReasonSelection> selection;
+    if (minutesLate >= 1) {
+        selection = co_await _promptLateClockOutReason(minutesLate);
+        if (!selection || !self)
+            co_return;
+    }
+    const bool keepUsage = DriverHomePresentation::shouldKeepVehicleUsageAfterClockOut(
+        data.activeUsage, data.attendanceByShiftId, shift, data.todayShifts);
+    try {
+        const QPointer<QObject> context(this);
+        const EndMileageFlow::AskReadings ask = askEndReadings();
+        const ShiftVehicleUsageService usages;
+        const VehicleService vehicles;
+        const CheckService checks;
+        const bool ended = co_await EndMileageFlow::completeOnClockOut(
+            checks, data.company, context, ask, keepUsage, usages, vehicles);
+        if (!ended || !self)
+            co_return;
+    } catch (const ShiftVehicleUsageException &error) {
+        if (self)
+            showMessage(error.message());
+        co_return;
+    }
+    try {
+        AttendanceService attendance;
+        const AttendanceRecord record = co_await attendance.manualCheckOut(shift, selection);
+        if (!self)
+            co_return;
+        const QString net = HoursCalculator::formatMinutes(HoursCalculator::netMinutes(record));
+        showMessage(
+            record.overtimeStatus == OvertimeStatus::pending
+                ? QStringLiteral("Shift completed — overtime submitted for office "
+                                 "approval. Paid time is currently %1 (excluding breaks).")
+                      .arg(net)
+                : QStringLiteral("Shift completed — %1 worked (excluding breaks)").arg(net));
+        refresh();
+    } catch (const AttendanceException &error) {
+        if (!self)
+            co_return;
+        showMessage(error.message());
+        // The use may have ended already: show that, so the next press does not end it again.
+        if (!keepUsage)
+            refresh();
+    }
+}
+
+QCoro::Task<bool> DriverHomeScreen::_confirmEarlyClockOut(int minutesEarly, platform::DateTime now,
+                                                          Shift shift, CompanyClock clock)
+{
+    platform::ui::ConfirmRequest question;
+    question.title = QStringLiteral("End shift early?");
+    question.text
+        = QStringLiteral("Your shift is scheduled to finish at %1. Ending now is %2 "
+                         "early.\nNow: %3")
+              .arg(clock.formatTime(shift.scheduledEnd),
+                   DriverHomePresentation::minutesText(minutesEarly), clock.formatTime(now));
+    question.confirmLabel = QStringLiteral("End shift");
+    const bool confirmed = co_await m_dialogs.confirm(question);
+    co_return confirmed;
+}
+
+QCoro::Task<std::optional<LateClockOutReasonSelection>>
+DriverHomeScreen::_promptLateClockOutReason(int minutes)
+{
+    QPointer<DriverHomeScreen> self(this);
+    QList<LateClockOutReason> reasons;
+    try {
+        AttendanceService attendance;
+        reasons = co_await attendance.listLateClockOutReasons();
+    } catch (const std::exception &) {
+        reasons.clear();
+    }
+    if (!self)
+        co_return std::nullopt;
+    const QPointer<QWidget> host(this);
+    const std::optional<LateClockOutReasonSelection> selection
+        = co_await LateReasonDialog::ask(host, LateReasonDialog::Kind::clockOut, minutes, reasons);
+    co_return selection;
+}
+
+QCoro::Task<> DriverHomeScreen::_endVehicleUse(DriverHomeData data)
+{
+    QPointer<DriverHomeScreen> self(this);
+    try {
+        const QPointer<QObject> context(this);
+        const EndMileageFlow::AskReadings ask = askEndReadings();
+        const ShiftVehicleUsageService usages;
+        const VehicleService vehicles;
+        const CheckService checks;
+        const bool ended = co_await EndMileageFlow::completeEndOfUse(checks, data.company, context,
+                                                                     ask, usages, vehicles);
+        if (ended && self) {
+            showMessage(
+                QStringLiteral("Vehicle use ended. You can End shift whenever you are ready."));
+            refresh();
+        }
+    } catch (const ShiftVehicleUsageException &error) {
+        if (self)
+            showMessage(error.message());
+    }
+}
+
+QCoro::Task<> DriverHomeScreen::_openVehicleSelection(DriverHomeData data)
+{
+    QPointer<DriverHomeScreen> self(this);
+    std::optional<Shift> active;
+    for (const Shift &shift : data.todayShifts) {
+        const auto record = data.attendanceByShiftId.constFind(shift.id);
+        if (record != data.attendanceByShiftId.constEnd() && record->actualStart
+            && !record->actualEnd) {
+            active = shift;
+            break;
+        }
+    }
+    const std::optional<ShiftVehicleUsage> usage
+        = DriverHomePresentation::usageForShift(data.activeUsage, active ? active->id : QString());
+    PendingOperationsStore store;
+    const std::optional<Json> draft = co_await store.loadWalkaroundDraft();
+    if (!self)
+        co_return;
+    const bool resumable = usage && usage->status == ShiftVehicleUsageStatus::active
+        && usage->walkaroundCheckIds.isEmpty();
+    m_router.push(WalkaroundResume::destination(
+        draft, resumable, active ? std::optional<QString>(active->id) : std::nullopt,
+        usage ? std::optional<QString>(usage->id) : std::nullopt,
+        usage ? std::optional<QString>(usage->vehicleRegistrationSnapshot) : std::nullopt,
+        usage ? std::optional<QString>(usage->vehicleId) : std::nullopt));
+}
+
+QCoro::Task<> DriverHomeScreen::_maybeAskLateClockInReason(DriverHomeData data)
+{
+    if (m_lateReasonPromptActive)
+        co_return;
+    QPointer<DriverHomeScreen> self(this);
+    for (const Shift &shift : data.todayShifts) {
+        const std::optional<AttendanceRecord> record = data.attendanceByShiftId.contains(shift.id)
+            ? std::optional<AttendanceRecord>(data.attendanceByShiftId.value(shift.id))
+            : std::nullopt;
+        const bool asked = co_await _askLateClockInReasonIfNeeded(record, data, shift);
+        if (asked || !self)
+            co_return;
+    }
+}
+
+QCoro::Task<bool>
+DriverHomeScreen::_askLateClockInReasonIfNeeded(std::optional<AttendanceRecord> record,
+                                                DriverHomeData data, Shift shift)
+{
+    QPointer<DriverHomeScreen> self(this);
+    if (m_lateReasonPromptActive || m_lateReasonPromptedShiftIds.contains(shift.id) || !record
+        || !record->actualStart
+        || !record->manualStartReason.value_or(QString()).trimmed().isEmpty())
+        co_return false;
+    const int minutesLate = AttendanceCalculator::lateMinutes(
+        *record->actualStart, graceFor(data, shift), shift.scheduledStart);
+    if (minutesLate <= 0)
+        co_return false;
+    m_lateReasonPromptedShiftIds.insert(shift.id);
+    m_lateReasonPromptActive = true;
+    const QPointer<QWidget> host(this);
+    const std::optional<LateClockOutReasonSelection> selection
+        = co_await LateReasonDialog::ask(host, LateReasonDialog::Kind::clockIn, minutesLate);
+    if (!self)
+        co_return true;
+    if (!selection) {
+        m_lateReasonPromptActive = false;
+        co_return true;
+    }
+    try {
+        AttendanceService attendance;
+        const QString reason = selection->displayReason();
+        co_await attendance.recordLateClockInReason(shift.id, reason);
+        if (self)
+            refresh();
+    } catch (const AttendanceException &error) {
+        if (self)
+            showMessage(error.message());
+    } catch (...) {
+        if (self)
+            m_lateReasonPromptActive = false;
+        throw;
+    }
+    if (self)
+        m_lateReasonPromptActive = false;
+    co_return true;
+}
+
+QCoro::Task<> DriverHomeScreen::_showLoadingDialog(QString text)
+{
+    if (m_loadingDialog)
+        co_return;
+    auto *dialog = new driverhomescreen::HomeProgressDialog(text, this);
+    m_loadingDialog = dialog;
+    dialog->open();
+    co_return;
+}
+
+void DriverHomeScreen::_hideLoadingDialog()
+{
+    QPointer<QDialog> dialog = m_loadingDialog;
+    m_loadingDialog.clear();
+    if (auto *progress = dynamic_cast<driverhomescreen::HomeProgressDialog *>(dialog.data())) {
+        progress->finish();
+        progress->deleteLater();
+    }
+}
+
+QWidget *DriverHomeScreen::buildArrivalFallbackNotice(const DriverHomeData &data)
+{
+    const std::optional<std::pair<Depot, Shift>> target = ArrivalFallbackPolicy::resolveTarget(
+        data.attendanceByShiftId, data.company, data.depotsById, data.clock.nowLocal().instant(),
+        data.todayShifts, data.zonesByDepotId);
+    if (!target)
+        return nullptr;
+    auto *body = new QWidget;
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(
+        MaterialIcons::label(QStringLiteral("location_searching"), 22, OfficePalette::brandBlue));
+    auto *label
+        = OfficeFonts::wrappedLabel(QStringLiteral("Automatic arrival couldn't be confirmed."), 14,
+                                    QFont::Medium, OfficePalette::ink);
+    row->addWidget(label, 1);
+    auto *confirm = new QPushButton(m_confirmingArrival ? QStringLiteral("…")
+                                                        : QStringLiteral("Confirm arrival"));
+    confirm->setObjectName(QStringLiteral("confirmArrivalButton"));
+    confirm->setEnabled(!m_confirmingArrival && !m_busy);
+    const Depot depot = target->first;
+    const Shift shift = target->second;
+    connect(confirm, &QPushButton::clicked, this, [this, shift, depot] {
+        if (m_confirmingArrival)
+            return;
+        m_confirmingArrival = true;
+        render();
+        QPointer<DriverHomeScreen> self(this);
+        auto run = [](QPointer<DriverHomeScreen> screen, Shift target, Depot at) -> QCoro::Task<> {
+            try {
+                co_await screen->confirmArrival(std::move(target), std::move(at));
+            } catch (...) {
+                if (screen) {
+                    screen->m_confirmingArrival = false;
+                    screen->render();
+                }
+                throw;
+            }
+            if (screen) {
+                screen->m_confirmingArrival = false;
+                screen->render();
+            }
+        };
+        platform::runDetached(run(self, shift, depot), QStringLiteral("arrival confirmation"));
+    });
+    row->addWidget(confirm);
+    auto *card = new DriverHomeSurfaceCard(body);
+    card->setObjectName(QStringLiteral("arrivalFallbackNotice"));
+    return card;
+}
+
+QCoro::Task<> DriverHomeScreen::confirmArrival(Shift shift, Depot depot)
+{
+    QPointer<DriverHomeScreen> self(this);
+    if (!m_data)
+        co_return;
+    const DriverHomeData data = *m_data;
+    const std::optional<AppUser> user = SessionState::instance().currentUser();
+    const QString driverId = user ? user->id : shift.driverId;
+    ArrivalVerificationService verifier(AttendanceService(), m_locationService);
+    const QString waiting = QStringLiteral("Confirming your arrival…");
+    co_await _showLoadingDialog(waiting);
+    const std::optional<AttendanceRecord> loaded = data.attendanceByShiftId.contains(shift.id)
+        ? std::optional<AttendanceRecord>(data.attendanceByShiftId.value(shift.id))
+        : std::nullopt;
+    const QList<DepotVerificationZone> zones = data.zonesByDepotId.value(depot.id);
+    ArrivalVerificationOutcome outcome;
+    try {
+        outcome = co_await verifier.verifyArrivalWithLocationFeedback(data.company, depot, driverId,
+                                                                      loaded, shift, zones);
+    } catch (...) {
+        if (self)
+            _hideLoadingDialog();
+        throw;
+    }
+    if (!self)
+        co_return;
+    _hideLoadingDialog();
+    switch (outcome.status) {
+    case ArrivalVerificationStatus::checkedIn:
+    case ArrivalVerificationStatus::alreadyCheckedIn: {
+        showMessage(outcome.message);
+        const std::optional<AttendanceRecord> record
+            = outcome.attendance ? outcome.attendance : loaded;
+        co_await _askLateClockInReasonIfNeeded(record, data, shift);
+        if (self)
+            refresh();
+        break;
+    }
+    case ArrivalVerificationStatus::poorAccuracy:
+        co_await _showArrivalRetryDialog(outcome.message);
+        break;
+    case ArrivalVerificationStatus::permissionDenied:
+        co_await _showArrivalPermissionDialog(verifier.lastLocationError());
+        break;
+    case ArrivalVerificationStatus::locationUnavailable:
+        if (verifier.lastLocationError() == LocationErrorType::serviceDisabled)
+            co_await _showLocationServicesDialog();
+        else
+            showMessage(outcome.message);
+        break;
+    case ArrivalVerificationStatus::outsideGeofence:
+    case ArrivalVerificationStatus::notEligible:
+    case ArrivalVerificationStatus::pendingAdditionalEvidence:
+    case ArrivalVerificationStatus::error:
+        showMessage(outcome.message);
+        break;
+    }
+}
+
+QCoro::Task<> DriverHomeScreen::_showArrivalRetryDialog(QString message)
+{
+    const QString title;
+    const QString again = QStringLiteral("Try again");
+    co_await m_dialogs.message(title, message, again);
+}
+
+QCoro::Task<> DriverHomeScreen::_showLocationServicesDialog()
+{
+    platform::ui::DialogRequest request;
+    request.title = QStringLiteral("Location Services are off");
+    request.actions = {{QStringLiteral("Open Location Settings")},
+                       {QStringLiteral("OK"), platform::ui::DialogActionStyle::filled}};
+    const std::optional<int> answer = co_await m_dialogs.ask(request);
+    if (answer == 0)
+        co_await LocationPermissionCoordinator::openLocationSettings();
+}
+
+QCoro::Task<> DriverHomeScreen::_showArrivalPermissionDialog(std::optional<LocationErrorType> error)
+{
+    QPointer<DriverHomeScreen> self(this);
+    const bool permanently = error == LocationErrorType::permissionPermanentlyDenied;
+    platform::ui::DialogRequest request;
+    request.title = QStringLiteral("Location permission required");
+    request.actions = {{QStringLiteral("Open Settings")},
+                       {permanently ? QStringLiteral("Cancel") : QStringLiteral("OK"),
+                        platform::ui::DialogActionStyle::filled}};
+    const std::optional<int> answer = co_await m_dialogs.ask(request);
+    if (answer == 0)
+        co_await LocationPermissionCoordinator::openAppSettings();
+    if (permanently || !self)
+        co_return;
+    const LocationPermissionState granted
+        = co_await LocationPermissionCoordinator::ensurePermission(
+            LocationAccessPurpose::foregroundFix);
+    if (self
+        && (granted == LocationPermissionState::whenInUse
+            || granted == LocationPermissionState::always))
+        refresh();
+}
+
+void DriverHomeScreen::showMessage(const QString &text)
+{
+    platform::ui::showTransientMessage(window(), text);
+}

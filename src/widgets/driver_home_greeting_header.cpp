@@ -1,0 +1,81 @@
+#include "widgets/driver_home_greeting_header.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "widgets/driver_home_views.h"
+#include "widgets/office_style.h"
+#include "widgets/session_app_switch.h"
+
+namespace {
+
+// A round button of white at 16 % on the band.
+void styleGreetingCircleButton(QToolButton *button)
+{
+    button->setFixedSize(40, 40);
+    button->setIconSize(QSize(22, 22));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; border-radius: 20px; background: %1; }")
+            .arg(OfficePalette::css(OfficePalette::withOpacity(OfficePalette::white, 0.16))));
+}
+
+} // namespace
+
+DriverHomeGreetingHeader::DriverHomeGreetingHeader(std::function<void()> onRefresh, QWidget *parent)
+    : QWidget(parent)
+    , m_onRefresh(std::move(onRefresh))
+{
+    setObjectName(QStringLiteral("driverHomeGreetingHeader"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 16, 16, 12);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(2);
+    m_greeting = new QLabel;
+    m_greeting->setObjectName(QStringLiteral("greetingLabel"));
+    DriverHomeVisual::applyGreeting(m_greeting);
+    m_name = new QLabel;
+    m_name->setObjectName(QStringLiteral("driverNameLabel"));
+    DriverHomeVisual::applyDriverName(m_name);
+    column->addWidget(m_greeting);
+    column->addWidget(m_name);
+    row->addLayout(column, 1);
+
+    m_switch = new SessionAppSwitchButton(OfficePalette::white);
+    styleGreetingCircleButton(m_switch);
+    row->addWidget(m_switch, 0, Qt::AlignVCenter);
+    m_refresh = new QToolButton;
+    m_refresh->setObjectName(QStringLiteral("refreshButton"));
+    m_refresh->setToolTip(QStringLiteral("Refresh"));
+    m_refresh->setAccessibleName(QStringLiteral("Refresh"));
+    styleGreetingCircleButton(m_refresh);
+    connect(m_refresh, &QToolButton::clicked, this, [this] {
+        if (m_onRefresh)
+            m_onRefresh();
+    });
+    row->addWidget(m_refresh, 0, Qt::AlignVCenter);
+    setValues(QString(), QString(), false);
+}
+
+DriverHomeGreetingHeader::~DriverHomeGreetingHeader() = default;
+
+void DriverHomeGreetingHeader::setValues(const QString &greeting, const QString &name,
+                                         bool refreshing)
+{
+    m_greeting->setText(greeting);
+    const QString shown = name.trimmed().isEmpty() ? QStringLiteral("Driver") : name;
+    m_name->setText(shown + QStringLiteral(" 👋"));
+    // The spinner stands in for the icon while a refresh runs.
+    m_refresh->setIcon(MaterialIcons::icon(refreshing ? QStringLiteral("hourglass_top")
+                                                      : QStringLiteral("refresh"),
+                                           22, OfficePalette::white));
+    m_refresh->setProperty("spinning", refreshing);
+    m_refresh->setEnabled(!refreshing && m_onRefresh != nullptr);
+}
+
+QString DriverHomeGreetingHeader::nameText() const
+{
+    return m_name->text();
+}

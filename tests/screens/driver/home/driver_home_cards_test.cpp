@@ -1,0 +1,292 @@
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "screens/driver/home/driver_home_cards.h"
+#include "screens/driver/home/late_reason_dialog.h"
+#include "support/fake_session_state.h"
+#include "widgets/driver_home_greeting_header.h"
+#include "widgets/office_style.h"
+#include "widgets/session_app_switch.h"
+
+namespace driver_home_cards_test {
+
+using platform::DateTime;
+using Kind = LateReasonDialog::Kind;
+
+DriverHomeTodayShiftCard::Values cardValues()
+{
+    DriverHomeTodayShiftCard::Values values;
+    values.hero = DriverHomeHeroLabel::shiftInProgress;
+    Shift shift;
+    shift.id = QStringLiteral("s1");
+    shift.scheduledStart = DateTime::utc(2026, 12, 16, 5);
+    shift.scheduledEnd = DateTime::utc(2026, 12, 16, 13);
+    shift.notes = QStringLiteral("   ");
+    values.shift = shift;
+    values.scheduleLabel = QStringLiteral("06:00 – 14:00");
+    values.depotName = QStringLiteral("North yard");
+    values.remaining = DriverHomeRemainingShiftTime{QStringLiteral("2h 5m"), 0.7};
+    return values;
+}
+
+QString labelText(const QWidget *root, const char *name)
+{
+    const auto *label = root->findChild<QLabel *>(QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+QRadioButton *option(const QWidget *dialog, const QString &name)
+{
+    for (QRadioButton *button : dialog->findChildren<QRadioButton *>("lateReasonOption")) {
+        if (button->property("reasonName").toString() == name)
+            return button;
+    }
+    ADD_FAILURE() << "no option " << name.toStdString();
+    return nullptr;
+}
+
+TEST(DriverHomeTodayShiftCard, TheRemainingTimeStandsBesideFrom300AndUnderBelow)
+{
+    const struct
+    {
+        int bodyWidth;
+        bool beside;
+    } cases[] = {{300, true}, {299, false}, {420, true}};
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.bodyWidth);
+        DriverHomeTodayShiftCard card(cardValues(), nullptr, {});
+        // The body has the card's width less its padding.
+        card.resize(row.bodyWidth + 32, 400);
+        card.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+        EXPECT_EQ(card.badgeBeside(), row.beside);
+        const QWidget *badge = card.findChild<QWidget *>("remainingTimeBadge");
+        const QWidget *details = card.findChild<QWidget *>("shiftDetails");
+        ASSERT_TRUE(badge && details);
+        if (row.beside)
+            EXPECT_GE(badge->geometry().left(), details->geometry().right());
+        else
+            EXPECT_GE(badge->geometry().top(), details->geometry().bottom());
+    }
+}
+
+TEST(DriverHomeTodayShiftCard, LoadingEmptyAndNoticeStatesShowWhatTheyShould)
+{
+    auto notice = cardValues();
+    notice.attendanceNotice = QStringLiteral("Attendance status unavailable");
+    auto retry = notice;
+    retry.retryAllowed = true;
+    auto loading = retry;
+    loading.loading = true;
+    DriverHomeTodayShiftCard::Values empty;
+    empty.showEmptyState = true;
+    empty.attendanceNotice = QStringLiteral("Outside the window");
+    const struct
+    {
+        const char *name;
+        DriverHomeTodayShiftCard::Values values;
+        bool skeleton;
+        QString title;
+        bool noticeShown;
+        bool retryShown;
+    } cases[] = {
+        {"loading hides the notice and buttons", loading, true, "<none>", false, false},
+        {"a notice without retry", notice, false, "<none>", true, false},
+        {"a notice with retry", retry, false, "<none>", true, true},
+        {"no shift", empty, false, "No shift today", true, false},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        auto *actions = new QPushButton(QStringLiteral("Start shift"));
+        actions->setObjectName(QStringLiteral("givenAction"));
+        int retries = 0;
+        DriverHomeTodayShiftCard card(row.values, actions, [&] { ++retries; });
+        card.resize(400, 500);
+        card.show();
+        EXPECT_EQ(card.showsSkeleton(), row.skeleton);
+        EXPECT_EQ(labelText(&card, "emptyTitleLabel"), row.title);
+        const auto *noticeLabel = card.findChild<QLabel *>("attendanceNoticeLabel");
+        EXPECT_EQ(noticeLabel != nullptr && noticeLabel->isVisible(), row.noticeShown);
+        auto *retryButton = card.findChild<QPushButton *>("retryButton");
+        EXPECT_EQ(retryButton != nullptr && retryButton->isVisible(), row.retryShown);
+        if (retryButton && row.retryShown) {
+            QTest::mouseClick(retryButton, Qt::LeftButton);
+            EXPECT_EQ(retries, 1);
+        }
+        const auto *given = card.findChild<QPushButton *>("givenAction");
+        EXPECT_EQ(given != nullptr && given->isVisible(), !row.skeleton);
+    }
+}
+
+TEST(DriverHomeTodayShiftCard, TheHeroShowsScheduleDepotAndPillButNotBlankNotes)
+{
+    DriverHomeTodayShiftCard card(cardValues(), nullptr, {});
+    card.resize(400, 500);
+    card.show();
+    EXPECT_EQ(labelText(&card, "scheduleLabel"), QStringLiteral("06:00 – 14:00"));
+    EXPECT_EQ(labelText(&card, "depotLabel"), QStringLiteral("North yard"));
+    EXPECT_EQ(labelText(&card, "statusPillLabel"), QStringLiteral("Shift in progress"));
+    EXPECT_EQ(labelText(&card, "eyebrowLabel"), QStringLiteral("TODAY'S SHIFT"));
+    EXPECT_EQ(labelText(&card, "notesLabel"), QStringLiteral("<none>"));
+    EXPECT_EQ(labelText(&card, "remainingTimeLabel"), QStringLiteral("2h 5m"));
+}
+
+TEST(DriverHomeProgressCard, UnavailableStepsAreDroppedAndConnectorsFollowTheSteps)
+{
+    using S = DriverHomeProgressStepState;
+    const auto step = [](const char *title, S state) {
+        return DriverHomeProgressStep{QString::fromLatin1(title), state, {}, {}};
+    };
+    const QColor blue = OfficePalette::brandBlue;
+    const QColor pale = DriverHomeProgressCard::paleSegment;
+    const struct
+    {
+        const char *name;
+        QList<DriverHomeProgressStep> steps;
+        QList<QColor> segments;
+    } cases[] = {
+        {"all unavailable: no card",
+         {step("Arrival", S::unavailable), step("Plimsorra", S::unavailable),
+          step("Shift", S::unavailable), step("Complete", S::unavailable)},
+         {}},
+        {"three shown: two segments",
+         {step("Arrival", S::complete), step("Plimsorra", S::unavailable),
+          step("Shift", S::current), step("Complete", S::upcoming)},
+         {blue, pale}},
+        {"four shown",
+         {step("Arrival", S::complete), step("Plimsorra", S::complete), step("Shift", S::current),
+          step("Complete", S::upcoming)},
+         {blue, blue, pale}},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        DriverHomeProgressCard card(row.steps);
+        EXPECT_EQ(card.segmentColors(), row.segments);
+        EXPECT_EQ(card.findChildren<QWidget *>("progressStep").size(),
+                  row.segments.isEmpty() ? 0 : row.segments.size() + 1);
+        EXPECT_EQ(card.findChild<QLabel *>("progressTitleLabel") != nullptr,
+                  !row.segments.isEmpty());
+    }
+}
+
+TEST(DriverHomeProgressCard, BelowThreeHundredSixtyTheStepsAreOneSizeSmaller)
+{
+    const QList<DriverHomeProgressStep> steps{{QStringLiteral("Arrival"),
+                                               DriverHomeProgressStepState::complete,
+                                               {},
+                                               QStringLiteral("06:04")},
+                                              {QStringLiteral("Shift"),
+                                               DriverHomeProgressStepState::current,
+                                               {},
+                                               QStringLiteral("In progress")}};
+    int regular = 0;
+    for (const int width : {360, 359}) {
+        SCOPED_TRACE(width);
+        DriverHomeProgressCard card(steps);
+        card.resize(width, 200);
+        card.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+        EXPECT_EQ(card.isCompact(), width < 360);
+        const auto *title = card.findChild<QLabel *>("progressStepTitle");
+        ASSERT_NE(title, nullptr);
+        if (width == 360)
+            regular = title->font().pixelSize();
+        else
+            EXPECT_LT(title->font().pixelSize(), regular);
+    }
+}
+
+TEST(DriverHomeGreetingHeader, TheNameTheRefreshAndTheSwitchFollowTheirInputs)
+{
+    testsupport::FakeSessionState session;
+    int refreshes = 0;
+    DriverHomeGreetingHeader header([&] { ++refreshes; });
+    header.show();
+    header.setValues(QStringLiteral("Good morning"), QString(), false);
+    EXPECT_EQ(header.nameText(), QStringLiteral("Driver 👋"));
+    EXPECT_FALSE(header.appSwitchButton()->isVisible()) << "a driver without office access";
+    QTest::mouseClick(header.refreshButton(), Qt::LeftButton);
+    EXPECT_EQ(refreshes, 1);
+    header.setValues(QStringLiteral("Good morning"), QStringLiteral("Amy"), true);
+    EXPECT_EQ(header.nameText(), QStringLiteral("Amy 👋"));
+    EXPECT_FALSE(header.refreshButton()->isEnabled());
+    EXPECT_TRUE(header.refreshButton()->property("spinning").toBool());
+    QTest::mouseClick(header.refreshButton(), Qt::LeftButton);
+    EXPECT_EQ(refreshes, 1);
+}
+
+TEST(LateReasonDialog, ClockInContinueNeedsAReasonAndDetailsOnlyForOther)
+{
+    QWidget host;
+    LateReasonDialog dialog(Kind::clockIn, 1, {}, &host);
+    dialog.show();
+    EXPECT_EQ(labelText(&dialog, "dialogText"),
+              QStringLiteral("You are clocking in 1 minute after your scheduled start. Please "
+                             "choose a reason."));
+    auto *go = dialog.findChild<QPushButton *>("lateReasonContinueButton");
+    auto *details = dialog.findChild<QPlainTextEdit *>("lateReasonDetailsEdit");
+    EXPECT_FALSE(go->isEnabled()) << "nothing chosen";
+    EXPECT_FALSE(details->isVisible());
+    QTest::mouseClick(option(&dialog, "Other"), Qt::LeftButton);
+    EXPECT_TRUE(details->isVisible());
+    QTest::keyClicks(details, "   ");
+    EXPECT_FALSE(go->isEnabled()) << "only spaces";
+    details->clear();
+    QTest::keyClicks(details, "Roadworks");
+    ASSERT_TRUE(go->isEnabled());
+    EXPECT_EQ(dialog.selection()->displayReason(), QStringLiteral("Other: Roadworks"));
+    EXPECT_EQ(dialog.selection()->reasonKey, QStringLiteral("other"));
+    QTest::mouseClick(option(&dialog, "Traffic delay"), Qt::LeftButton);
+    EXPECT_TRUE(details->toPlainText().isEmpty());
+    EXPECT_EQ(dialog.selection()->displayReason(), QStringLiteral("Traffic delay"));
+    QTest::mouseClick(option(&dialog, "Previous job overran"), Qt::LeftButton);
+    EXPECT_EQ(dialog.selection()->reasonKey, QStringLiteral("previous_job_overran"));
+    EXPECT_FALSE(dialog.selection()->countsAsOvertime);
+}
+
+TEST(LateReasonDialog, ClockOutOffersTheCompanyReasonsOrAFocusedOther)
+{
+    QWidget host;
+    host.show();
+    {
+        LateReasonDialog fallback(Kind::clockOut, 2, {}, &host);
+        fallback.show();
+        EXPECT_TRUE(labelText(&fallback, "dialogText").contains("2 minutes after"));
+        EXPECT_TRUE(fallback.findChildren<QRadioButton *>().isEmpty());
+        auto *details = fallback.findChild<QPlainTextEdit *>("lateReasonDetailsEdit");
+        EXPECT_TRUE(details->isVisible());
+        EXPECT_EQ(fallback.focusWidget(), details);
+        EXPECT_EQ(fallback.selection(), std::nullopt);
+        QTest::keyClicks(details, "Ferry late");
+        const LateClockOutReasonSelection expected{"other", "Other", "Ferry late", false, true};
+        EXPECT_EQ(fallback.selection(), expected);
+    }
+    LateClockOutReason ferry;
+    ferry.id = QStringLiteral("r1");
+    ferry.reasonKey = QStringLiteral("ferry_delay");
+    ferry.name = QStringLiteral("Ferry delay");
+    ferry.countsAsOvertime = true;
+    LateClockOutReason other;
+    other.id = QStringLiteral("r2");
+    other.reasonKey = QStringLiteral("other");
+    other.name = QStringLiteral("Other");
+    other.countsAsOvertime = false;
+    other.requiresDetails = false;
+    LateReasonDialog dialog(Kind::clockOut, 5, {ferry, other}, &host);
+    dialog.show();
+    EXPECT_TRUE(option(&dialog, "Ferry delay")->text().contains("May count as overtime"));
+    EXPECT_TRUE(option(&dialog, "Other")->text().contains("Not overtime"));
+    QTest::mouseClick(option(&dialog, "Ferry delay"), Qt::LeftButton);
+    const LateClockOutReasonSelection overtime{"ferry_delay", "Ferry delay", std::nullopt, true,
+                                               false};
+    EXPECT_EQ(dialog.selection(), overtime);
+    QTest::mouseClick(option(&dialog, "Other"), Qt::LeftButton);
+    EXPECT_EQ(dialog.selection(), std::nullopt) << "the key other always asks for details";
+}
+
+} // namespace driver_home_cards_test

@@ -1,0 +1,741 @@
+#include "screens/driver/home/driver_home_screen.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "app/app_routes.h"
+#include "app/app_session.h"
+#include "app/ui/app_router.h"
+#include "attendance/location_service.h"
+#include "backend/connectivity_status_service.h"
+#include "comms/driver_notification_service.h"
+#include "platform/connectivity/connectivity_monitor.h"
+#include "platform/registry/platform_services.h"
+#include "platform/routing/router.h"
+#include "platform/time/clock.h"
+#include "platform/ui/action_dialog.h"
+#include "platform/ui/router_view.h"
+#include "screens/driver/home/late_reason_dialog.h"
+#include "support/await_task.h"
+#include "support/backend/signed_in_backend_fixture.h"
+#include "support/manual_time.h"
+#include "support/scripted_geolocation.h"
+#include "tasks/driver_task_badge_store.h"
+#include "widgets/async_state_card.h"
+#include "widgets/driver_home_views.h"
+
+namespace driver_home_screen_test {
+
+using platform::DateTime;
+using platform::ui::ActionDialog;
+using testsupport::kCompany;
+using testsupport::pumpUntil;
+
+const QString kDepot = QStringLiteral("5e000000-0000-4000-8000-0000000000d1");
+const QString kShift = QStringLiteral("7a000000-0000-4000-8000-0000000000d1");
+// Wednesday 16 December 2026, 06:00 to 14:00 in Paris (UTC+1): the company's zone, neither the
+// device's (New York) nor UTC.
+const DateTime kShiftStart = DateTime::utc(2026, 12, 16, 5);
+const DateTime kShiftEnd = DateTime::utc(2026, 12, 16, 13);
+
+class DriverHomeScreenTest : public testsupport::SignedInBackendFixture
+{
+protected:
+    void SetUp() override
+    {
+        SignedInBackendFixture::SetUp();
+        platform::Clock::setDeviceTimeZone(QTimeZone(QByteArrayLiteral("America/New_York")));
+        at(kShiftStart.addSeconds(20 * 60));
+        // The backend stamps check-ins with the test's time; its session outlives the hours a
+        // case moves the clock by.
+        backend().setClock([] { return platform::Clock::nowUtc().toQDateTime(); });
+        backend().setAccessTokenLifetime(7 * 24 * 3600);
+        monitor = std::make_shared<platform::ScriptedConnectivityMonitor>();
+        monitor->answerChecks({platform::ConnectionKind::wifi});
+        platform::PlatformServices::setConnectivity(monitor);
+        platform::PlatformServices::setGeolocation(geolocation);
+        ConnectivityStatusService::resetInstance();
+        setCompany({{"timezone", "Europe/Paris"},
+                    {"require_location_for_manual_check_in", false},
+                    {"geofence_enabled", false}});
+        seed(QStringLiteral("depots"),
+             Json{{"id", kDepot},
+                  {"company_id", kCompany},
+                  {"name", "North yard"},
+                  {"latitude", 53.8008},
+                  {"longitude", -1.5491},
+                  {"attendance_grace_minutes", 5}});
+        seed(
+            QStringLiteral("rota_weeks"),
+            Json{{"company_id", kCompany}, {"week_start_date", "2026-12-14"}, {"published", true}});
+        seed(QStringLiteral("shifts"),
+             Json{{"id", kShift},
+                  {"company_id", kCompany},
+                  {"driver_id", amy},
+                  {"driver_name_snapshot", "Amy Driver"},
+                  {"depot_id", kDepot},
+                  {"depot_name_snapshot", "North yard"},
+                  {"scheduled_start", kShiftStart.toUtcIsoString()},
+                  {"scheduled_end", kShiftEnd.toUtcIsoString()}});
+        signInAs(UserRole::driver, amy);
+        session.user->displayName = QStringLiteral("Amy Driver");
+        // The home's app switch makes the app's session, which registers itself as the
+        // process's; the test's session must stay the one that answers.
+        AppSession::instance();
+        SessionState::setInstance(&session);
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        router.reset();
+        // The badge recount a load asked for is the process's and outlives the home; it must
+        // not still be reading when the backend goes.
+        testsupport::awaitTask(DriverTaskBadgeStore::instance().refresh());
+        testsupport::drainEvents();
+        ConnectivityStatusService::resetInstance();
+        platform::Clock::reset();
+        SignedInBackendFixture::TearDown();
+    }
+
+    static void at(const DateTime &now) { platform::Clock::setFixedNow(now); }
+
+    // Sessions and rows stay; only the company's settings change.
+    void setCompany(const Json &changes)
+    {
+        Json snapshot = backend().snapshot();
+        for (Json &row : snapshot["tables"]["companies"]) {
+            if (platform::json::stringAt(row, "id") == kCompany)
+                row.update(changes);
+        }
+        backend().restore(snapshot);
+    }
+
+    void setDepotGrace(int minutes)
+    {
+        Json snapshot = backend().snapshot();
+        for (Json &row : snapshot["tables"]["depots"])
+            row["attendance_grace_minutes"] = minutes;
+        backend().restore(snapshot);
+    }
+
+    void seedClockedIn(const DateTime &start, const Json &extra = Json::object())
+    {
+        Json row{{"shift_id", kShift},
+                 {"company_id", kCompany},
+                 {"driver_id", amy},
+                 {"depot_id", kDepot},
+                 {"scheduled_start", kShiftStart.toUtcIsoString()},
+                 {"scheduled_end", kShiftEnd.toUtcIsoString()},
+                 {"actual_start", start.toUtcIsoString()},
+                 {"status", "onShift"}};
+        row.update(extra);
+        seed(QStringLiteral("attendance"), row);
+    }
+
+    void open(const QString &location = AppRoutes::driver)
+    {
+        router = std::make_unique<platform::Router>(appRouteTable());
+        view = std::make_unique<platform::ui::RouterView>(*router);
+        view->resize(420, 900);
+        router->go(location);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        if (location == AppRoutes::driver) {
+            ASSERT_TRUE(settled());
+        }
+    }
+
+    DriverHomeScreen *home() const
+    {
+        return view ? view->findChild<DriverHomeScreen *>() : nullptr;
+    }
+
+    bool settled() const
+    {
+        return pumpUntil([&] {
+            return home() != nullptr && !home()->isLoading()
+                && home()->loadState() != DriverHomeScreen::LoadState::loading;
+        });
+    }
+
+    QString text(const char *name) const
+    {
+        const auto labels = home()->findChildren<QLabel *>(QString::fromLatin1(name));
+        for (const QLabel *label : labels) {
+            if (!label->text().isEmpty())
+                return label->text();
+        }
+        return QStringLiteral("<none>");
+    }
+
+    DriverActionBar *button(const char *name) const
+    {
+        return home()->findChild<DriverActionBar *>(QString::fromLatin1(name));
+    }
+
+    void press(const char *name)
+    {
+        DriverActionBar *bar = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            bar = button(name);
+            return bar != nullptr && bar->isEnabled();
+        })) << name
+            << " loads " << home()->loadsStarted() << " loading " << home()->isLoading() << " busy "
+            << home()->isBusy() << " bar " << (bar ? bar->text().toStdString() : "-");
+        QTest::mouseClick(bar, Qt::LeftButton);
+    }
+
+    template <typename T> T *dialog() const
+    {
+        T *found = nullptr;
+        pumpUntil([&] {
+            found = nullptr;
+            for (T *candidate : home()->findChildren<T *>()) {
+                if (candidate->isVisible())
+                    found = candidate;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    static QString dialogText(QWidget *dialog)
+    {
+        const auto *label = dialog->findChild<QLabel *>(QStringLiteral("dialogText"));
+        return label ? label->text() : QString();
+    }
+
+    static void pick(ActionDialog *dialog, const QString &label)
+    {
+        ASSERT_NE(dialog, nullptr);
+        for (QPushButton *action : dialog->actionButtons()) {
+            if (action->text() == label) {
+                QTest::mouseClick(action, Qt::LeftButton);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no action " << label.toStdString();
+    }
+
+    static void choose(QWidget *dialog, const QString &reason)
+    {
+        for (QRadioButton *option :
+             dialog->findChildren<QRadioButton *>(QStringLiteral("lateReasonOption"))) {
+            if (option->property("reasonName").toString() == reason) {
+                QTest::mouseClick(option, Qt::LeftButton);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no reason " << reason.toStdString();
+    }
+
+    QString snackBar() const
+    {
+        QString shown;
+        pumpUntil([&] {
+            const auto *bar = view->window()->findChild<QWidget *>(QStringLiteral("snackBar"));
+            const auto *label = bar ? bar->findChild<QLabel *>() : nullptr;
+            shown = label ? label->text() : QString();
+            return !shown.isEmpty();
+        });
+        return shown;
+    }
+
+    std::shared_ptr<platform::ScriptedConnectivityMonitor> monitor;
+    std::shared_ptr<testsupport::ScriptedGeolocation> geolocation
+        = std::make_shared<testsupport::ScriptedGeolocation>();
+    std::unique_ptr<platform::Router> router;
+    std::unique_ptr<platform::ui::RouterView> view;
+};
+
+TEST_F(DriverHomeScreenTest, TheCardShowsTheShiftInCompanyTimeWithItsStateAndStartShift)
+{
+    open();
+    EXPECT_EQ(home()->loadState(), DriverHomeScreen::LoadState::loaded);
+    EXPECT_EQ(text("scheduleLabel"), QStringLiteral("06:00 – 14:00"));
+    EXPECT_EQ(text("depotLabel"), QStringLiteral("North yard"));
+    EXPECT_EQ(text("statusPillLabel"), QStringLiteral("Ready to begin"));
+    EXPECT_EQ(text("eyebrowLabel"), QStringLiteral("TODAY'S SHIFT"));
+    EXPECT_EQ(text("driverNameLabel"), QStringLiteral("Amy Driver 👋"));
+    EXPECT_EQ(text("greetingLabel"), QStringLiteral("Good morning"));
+    ASSERT_NE(button("driver_home_primary_action"), nullptr);
+    EXPECT_EQ(button("driver_home_primary_action")->text(), QStringLiteral("Start shift"));
+    EXPECT_EQ(home()->findChild<QWidget *>("offlineCard"), nullptr);
+}
+
+TEST_F(DriverHomeScreenTest, StartShiftAsksALateReasonBeyondTheGraceOrChecksInOnTime)
+{
+    const struct
+    {
+        const char *name;
+        int grace;
+        const char *lateText;
+        const char *message;
+        Json reason;
+    } cases[] = {
+        {"grace 5, 20 minutes after the start", 5, "15 minutes",
+         "Checked in at 06:20 — 15 minutes late", "Other: Roadworks"},
+        {"grace 25", 25, nullptr, "Checked in at 06:20 — on time", nullptr},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        backend().clearTable(QStringLiteral("attendance"));
+        setDepotGrace(row.grace);
+        open();
+        backend().clearRequestLog();
+        press("driver_home_primary_action");
+        ActionDialog *confirm = dialog<ActionDialog>();
+        ASSERT_NE(confirm, nullptr);
+        EXPECT_EQ(dialogText(confirm),
+                  QStringLiteral("The current time will be recorded as your shift start."));
+        pick(confirm, QStringLiteral("Start shift"));
+        if (row.lateText) {
+            auto *late = dialog<LateReasonDialog>();
+            ASSERT_NE(late, nullptr);
+            EXPECT_TRUE(dialogText(late).contains(QString::fromUtf8(row.lateText)));
+            EXPECT_TRUE(sentTo(QStringLiteral("manual_check_in")).isEmpty())
+                << "nothing is recorded before the reason";
+            choose(late, QStringLiteral("Other"));
+            QTest::keyClicks(late->findChild<QPlainTextEdit *>("lateReasonDetailsEdit"),
+                             "Roadworks");
+            QTest::mouseClick(late->findChild<QPushButton *>("lateReasonContinueButton"),
+                              Qt::LeftButton);
+        }
+        EXPECT_EQ(snackBar(), QString::fromUtf8(row.message));
+        EXPECT_EQ(sentOnceTo(QStringLiteral("manual_check_in"))["p_manual_reason"], row.reason);
+        ASSERT_TRUE(pumpUntil([&] { return text("checkInLabel") != QStringLiteral("<none>"); }));
+        EXPECT_EQ(text("checkInLabel"), QStringLiteral("Checked in at 06:20"));
+        view.reset();
+    }
+}
+
+TEST_F(DriverHomeScreenTest, CancellingTheLateReasonAtStartShiftRecordsNothing)
+{
+    open();
+    backend().clearRequestLog();
+    press("driver_home_primary_action");
+    pick(dialog<ActionDialog>(), QStringLiteral("Start shift"));
+    auto *late = dialog<LateReasonDialog>();
+    ASSERT_NE(late, nullptr);
+    QTest::mouseClick(late->findChild<QPushButton *>("lateReasonCancelButton"), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !home()->isBusy(); }));
+    EXPECT_TRUE(sentTo(QStringLiteral("manual_check_in")).isEmpty());
+    ASSERT_NE(button("driver_home_primary_action"), nullptr);
+    EXPECT_TRUE(button("driver_home_primary_action")->isEnabled());
+}
+
+TEST_F(DriverHomeScreenTest, WithoutAFixTheLocationNeededDialogShowsAndNothingIsSent)
+{
+    setCompany({{"require_location_for_manual_check_in", true}});
+    setDepotGrace(25);
+    geolocation->servicesEnabled = false;
+    open();
+    home()->setLocationService(std::make_shared<MobileLocationService>());
+    backend().clearRequestLog();
+    press("driver_home_primary_action");
+    ActionDialog *confirm = dialog<ActionDialog>();
+    EXPECT_EQ(dialogText(confirm),
+              QStringLiteral("Your current location and time will be "
+                             "recorded to verify your attendance for this "
+                             "shift."));
+    pick(confirm, QStringLiteral("Start shift"));
+    ActionDialog *needed = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        needed = dialog<ActionDialog>();
+        return needed != nullptr && needed->windowTitle() == QStringLiteral("Location needed");
+    }));
+    QStringList labels;
+    for (const QPushButton *action : needed->actionButtons())
+        labels.append(action->text());
+    EXPECT_EQ(labels, (QStringList{"Open Location Settings", "OK"}));
+    pick(needed, QStringLiteral("Open Location Settings"));
+    ASSERT_TRUE(pumpUntil([&] { return !home()->isBusy(); }));
+    EXPECT_EQ(geolocation->locationSettingsOpened, 1);
+    EXPECT_TRUE(sentTo(QStringLiteral("manual_check_in")).isEmpty());
+    EXPECT_EQ(home()->findChild<QDialog *>("homeProgressDialog"), nullptr);
+}
+
+TEST_F(DriverHomeScreenTest, EndingEarlyAsksFromSixteenMinutesAndEndingLateAsksAReason)
+{
+    seed(QStringLiteral("late_clock_out_reasons"),
+         Json::array({Json{{"company_id", kCompany},
+                           {"reason_key", "ferry_delay"},
+                           {"name", "Ferry delay"},
+                           {"counts_as_overtime", true},
+                           {"display_order", 1}},
+                      Json{{"company_id", kCompany},
+                           {"reason_key", "other"},
+                           {"name", "Other"},
+                           {"counts_as_overtime", false},
+                           {"display_order", 2}}}));
+    const struct
+    {
+        const char *name;
+        qint64 offsetFromEnd; // seconds
+        const char *question; // a dialog title, or none
+    } cases[] = {
+        {"16 minutes early", -16 * 60, "End shift early?"},
+        {"15 minutes early", -15 * 60, nullptr},
+        {"at the scheduled end", 0, nullptr},
+        {"1 minute late", 60, "Late clock-out"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        backend().clearTable(QStringLiteral("attendance"));
+        seedClockedIn(kShiftStart);
+        at(kShiftEnd.addSeconds(row.offsetFromEnd));
+        open();
+        backend().clearRequestLog();
+        press("driver_home_clock_out_action");
+        if (row.question && QByteArray(row.question) == "End shift early?") {
+            ActionDialog *early = dialog<ActionDialog>();
+            ASSERT_NE(early, nullptr);
+            EXPECT_EQ(early->windowTitle(), QString::fromLatin1(row.question));
+            EXPECT_TRUE(dialogText(early).contains("Ending now is 16 minutes early."))
+                << dialogText(early).toStdString();
+            pick(early, QStringLiteral("End shift"));
+        } else if (row.question) {
+            auto *late = dialog<LateReasonDialog>();
+            ASSERT_NE(late, nullptr);
+            EXPECT_TRUE(dialogText(late).contains("1 minute after your scheduled finish"));
+            choose(late, QStringLiteral("Ferry delay"));
+            QTest::mouseClick(late->findChild<QPushButton *>("lateReasonContinueButton"),
+                              Qt::LeftButton);
+        }
+        ASSERT_TRUE(
+            pumpUntil([&] { return !sentTo(QStringLiteral("manual_check_out")).isEmpty(); }));
+        const Json sent = sentOnceTo(QStringLiteral("manual_check_out"));
+        if (row.question && QByteArray(row.question) == "Late clock-out") {
+            EXPECT_EQ(sent["p_reason_key"], "ferry_delay");
+            EXPECT_EQ(sent["p_manual_reason"], "Ferry delay");
+        } else {
+            EXPECT_TRUE(sent["p_reason_key"].is_null());
+        }
+        const QString shown = snackBar();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Shift completed"))) << shown.toStdString();
+        view.reset();
+    }
+}
+
+TEST_F(DriverHomeScreenTest, ALateAutomaticArrivalAsksItsReasonOnceWhileTheHomeLives)
+{
+    setDepotGrace(0);
+    seedClockedIn(kShiftStart.addSeconds(12 * 60), Json{{"check_in_method", "geofence"}});
+    at(kShiftStart.addSeconds(30 * 60));
+    open();
+    auto *late = dialog<LateReasonDialog>();
+    ASSERT_NE(late, nullptr);
+    EXPECT_TRUE(dialogText(late).contains("12 minutes after your scheduled start"));
+    QTest::mouseClick(late->findChild<QPushButton *>("lateReasonCancelButton"), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return late == nullptr || !late->isVisible(); }));
+    testsupport::awaitTask(home()->pullToRefresh());
+    testsupport::drainEvents();
+    for (const LateReasonDialog *open : home()->findChildren<LateReasonDialog *>())
+        EXPECT_FALSE(open->isVisible()) << "a pull to refresh does not ask again";
+    EXPECT_TRUE(sentTo(QStringLiteral("set_late_clock_in_reason")).isEmpty());
+}
+
+TEST_F(DriverHomeScreenTest, AFailedCompanyLoadShowsOnlyTheErrorCard)
+{
+    backend().clearTable(QStringLiteral("companies"));
+    open();
+    EXPECT_EQ(home()->loadState(), DriverHomeScreen::LoadState::failed);
+    const auto *error = home()->findChild<AsyncStateCard *>("homeErrorCard");
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->message(), QStringLiteral("Unable to load your shift."));
+    EXPECT_EQ(home()->findChild<QWidget *>("todayShiftCard"), nullptr);
+}
+
+TEST_F(DriverHomeScreenTest, OfflineTheHomeSaysItShowsRecentlyLoadedData)
+{
+    open();
+    monitor->report({platform::ConnectionKind::none});
+    ASSERT_TRUE(pumpUntil([&] { return home()->findChild<QWidget *>("offlineCard") != nullptr; }));
+    const auto *offline = home()->findChild<AsyncStateCard *>("offlineCard");
+    EXPECT_TRUE(offline->message().contains(QStringLiteral(
+        "Showing recently loaded data. Check-in and submissions wait for server confirmation.")));
+    monitor->report({platform::ConnectionKind::wifi});
+    ASSERT_TRUE(pumpUntil([&] { return home()->findChild<QWidget *>("offlineCard") == nullptr; }));
+}
+
+TEST_F(DriverHomeScreenTest, ReturningToTheTabAndResumingOnItReloadOtherMovesDoNot)
+{
+    open();
+    const int first = home()->loadsStarted();
+    const auto resume = [] {
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationSuspended);
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    };
+    router->go(AppRoutes::driverRota);
+    router->go(AppRoutes::driverProfile);
+    resume();
+    EXPECT_EQ(home()->loadsStarted(), first) << "resumed while another tab shows";
+    router->go(AppRoutes::driver);
+    EXPECT_EQ(home()->loadsStarted(), first + 1) << "back on the home tab";
+    ASSERT_TRUE(settled());
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(home()->loadsStarted(), first + 1) << "only inactive for a moment";
+    resume();
+    EXPECT_EQ(home()->loadsStarted(), first + 2) << "resumed on the home";
+    ASSERT_TRUE(settled());
+    QTest::keyClick(home(), Qt::Key_F5);
+    EXPECT_EQ(home()->loadsStarted(), first + 3) << "F5";
+}
+
+TEST_F(DriverHomeScreenTest, EachTickEvaluatesBothRemindersAndReloadsOnlyOnAChange)
+{
+    testsupport::ManualTimers timers;
+    open();
+    const auto evaluations = [&] {
+        return std::make_pair(sentTo(QStringLiteral("evaluate_my_shift_reminders")).size(),
+                              sentTo(QStringLiteral("evaluate_my_check_out_reminders")).size());
+    };
+    ASSERT_TRUE(pumpUntil([&] { return evaluations().second == 1; })) << "the poll at start";
+    const int loads = home()->loadsStarted();
+    backend().clearRequestLog();
+    timers.advance(DriverHomeScreen::reminderPollInterval);
+    ASSERT_TRUE(
+        pumpUntil([&] { return evaluations() == std::make_pair(qsizetype(1), qsizetype(1)); }));
+    EXPECT_EQ(home()->loadsStarted(), loads) << "nothing changed";
+
+    seedClockedIn(kShiftStart.addSeconds(60));
+    backend().clearRequestLog();
+    timers.advance(DriverHomeScreen::reminderPollInterval);
+    ASSERT_TRUE(pumpUntil([&] { return evaluations().second == 1; }));
+    EXPECT_EQ(home()->loadsStarted(), loads + 1) << "today's attendance changed";
+}
+
+TEST_F(DriverHomeScreenTest, OneFlowAtATimeAndStartPlimsorraLeadsToVehicleSelection)
+{
+    setCompany({{"require_walkaround_for_shift", true}});
+    seedClockedIn(kShiftStart);
+    at(kShiftStart.addSeconds(2 * 3600));
+    open();
+    ASSERT_NE(button("driver_home_primary_action"), nullptr);
+    EXPECT_EQ(button("driver_home_primary_action")->text(), QStringLiteral("Start Plimsorra"));
+    EXPECT_EQ(text("statusPillLabel"), QStringLiteral("Plimsorra required"));
+    press("driver_home_clock_out_action");
+    ActionDialog *early = dialog<ActionDialog>();
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->windowTitle(), QStringLiteral("End shift early?"));
+    EXPECT_FALSE(button("driver_home_primary_action")->isEnabled());
+    EXPECT_FALSE(button("driver_home_clock_out_action")->isEnabled());
+    pick(early, QStringLiteral("Cancel"));
+    press("driver_home_primary_action");
+    ASSERT_TRUE(pumpUntil(
+        [&] { return router->currentLocation().startsWith(AppRoutes::driverSelectVehicle); }));
+    EXPECT_EQ(router->current().match->queryValue(QStringLiteral("shiftId")), kShift);
+    EXPECT_TRUE(sentTo(QStringLiteral("manual_check_out")).isEmpty());
+}
+
+TEST_F(DriverHomeScreenTest, ARefusedCheckOutAfterTheVehicleUseEndedReloadsTheHome)
+{
+    seedClockedIn(kShiftStart);
+    at(kShiftEnd);
+    open();
+    // At the scheduled end the first poll raises a check-out reminder, whose arrival reloads
+    // the home once; that reload has to be over before the one this case is about.
+    ASSERT_TRUE(pumpUntil([&] { return !home()->notifications().isEmpty(); }));
+    ASSERT_TRUE(settled());
+    // The use began after the home loaded, so the home offers End shift and the flow ends it.
+    seed(QStringLiteral("vehicles"),
+         Json{{"id", "5a000000-0000-4000-8000-0000000000d1"},
+              {"company_id", kCompany},
+              {"registration", "AB12 CDE"}});
+    seed(QStringLiteral("shift_vehicle_usage"),
+         Json{{"company_id", kCompany},
+              {"shift_id", kShift},
+              {"driver_id", amy},
+              {"vehicle_id", "5a000000-0000-4000-8000-0000000000d1"},
+              {"vehicle_registration_snapshot", "AB12 CDE"},
+              {"status", "active"},
+              {"started_at", kShiftStart.addSeconds(600).toUtcIsoString()}});
+    refuse(QStringLiteral("manual_check_out"), QStringLiteral("Check-out is closed."),
+           QStringLiteral("P0001"));
+    const int loads = home()->loadsStarted();
+    press("driver_home_clock_out_action");
+    const QString shown = snackBar();
+    EXPECT_FALSE(shown.isEmpty() || shown.startsWith(QStringLiteral("Shift completed")))
+        << shown.toStdString();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(home()->loadsStarted(), loads + 1) << "the ended use is shown at once";
+    EXPECT_FALSE(home()->data()->activeUsage.has_value());
+}
+
+TEST_F(DriverHomeScreenTest, ConfirmingAnArrivalTurnsEachVerdictIntoAMessageOrADialog)
+{
+    using Permission = platform::LocationPermission;
+    setCompany({{"geofence_enabled", true}});
+    Json snapshot = backend().snapshot();
+    for (Json &row : snapshot["tables"]["depots"]) {
+        row["automatic_attendance_enabled"] = true;
+        row["geofence_radius_metres"] = 150;
+    }
+    backend().restore(snapshot);
+    const struct
+    {
+        const char *name;
+        Json server; // the verdict, when the fix gets that far
+        bool servicesOn;
+        Permission permission;
+        // What the permission request after the dialog answers.
+        QList<Permission> laterAnswers;
+        double accuracy;
+        const char *message; // a transient message, or none
+        const char *dialogTitle; // else a dialog's title
+        QString dialogAnswer;
+        bool reloads;
+    } cases[] = {
+        {"checked in",
+         Json{{"status", "checked_in"}, {"message", "Arrival confirmed."}},
+         true,
+         Permission::always,
+         {},
+         8,
+         "Arrival confirmed.",
+         nullptr,
+         {},
+         true},
+        {"outside the fence",
+         Json{{"status", "outside_geofence"}, {"message", "You are 900 m from North yard."}},
+         true,
+         Permission::always,
+         {},
+         8,
+         "You are 900 m from North yard.",
+         nullptr,
+         {},
+         false},
+        {"services off",
+         nullptr,
+         false,
+         Permission::always,
+         {},
+         8,
+         nullptr,
+         "Location Services are off",
+         "Open Location Settings",
+         false},
+        {"denied once, then granted",
+         nullptr,
+         true,
+         Permission::denied,
+         {Permission::whileInUse},
+         8,
+         nullptr,
+         "Location permission required",
+         "OK",
+         true},
+        {"denied for good",
+         nullptr,
+         true,
+         Permission::deniedForever,
+         {},
+         8,
+         nullptr,
+         "Location permission required",
+         "Cancel",
+         false},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        if (!row.server.is_null())
+            answer(QStringLiteral("verify_arrival"), row.server);
+        geolocation->servicesEnabled = row.servicesOn;
+        geolocation->permission = row.permission;
+        geolocation->requestAnswers.clear();
+        geolocation->position.accuracyMetres = row.accuracy;
+        geolocation->permissionRequests = 0;
+        open();
+        home()->setLocationService(std::make_shared<MobileLocationService>());
+        auto *confirm = home()->findChild<QPushButton *>("confirmArrivalButton");
+        ASSERT_NE(confirm, nullptr);
+        EXPECT_EQ(confirm->text(), QStringLiteral("Confirm arrival"));
+        const int loads = home()->loadsStarted();
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        if (row.message) {
+            EXPECT_EQ(snackBar(), QString::fromUtf8(row.message));
+        } else {
+            ActionDialog *shown = nullptr;
+            ASSERT_TRUE(pumpUntil([&] {
+                shown = dialog<ActionDialog>();
+                return shown && shown->windowTitle() == QString::fromLatin1(row.dialogTitle);
+            }));
+            geolocation->requestAnswers = row.laterAnswers;
+            geolocation->permissionRequests = 0;
+            pick(shown, row.dialogAnswer);
+        }
+        ASSERT_TRUE(pumpUntil([&] {
+            const auto *button = home()->findChild<QPushButton *>("confirmArrivalButton");
+            return button == nullptr || button->isEnabled();
+        }));
+        testsupport::drainEvents();
+        EXPECT_EQ(home()->loadsStarted(), loads + (row.reloads ? 1 : 0));
+        if (row.permission == Permission::deniedForever) {
+            EXPECT_EQ(geolocation->permissionRequests, 0) << "no request after Cancel";
+        }
+        view.reset();
+    }
+}
+
+TEST_F(DriverHomeScreenTest, AFailedZoneLoadShowsAttendanceUnavailableAndRetryReloads)
+{
+    // A zone row the app cannot read (it names no depot) fails the zone load.
+    const Json clean = backend().snapshot();
+    Json broken = clean;
+    broken["tables"]["depot_verification_zones"].push_back(
+        Json{{"id", "5f000000-0000-4000-8000-0000000000d1"},
+             {"company_id", kCompany},
+             {"active", true}});
+    backend().restore(broken);
+    open();
+    EXPECT_EQ(home()->loadState(), DriverHomeScreen::LoadState::loaded);
+    EXPECT_EQ(text("attendanceNoticeLabel"), QStringLiteral("Attendance status unavailable"));
+    EXPECT_EQ(text("scheduleLabel"), QStringLiteral("06:00 – 14:00"));
+    EXPECT_EQ(button("driver_home_primary_action")->text(), QStringLiteral("View today's shift"))
+        << "no check-in while the attendance settings are unknown";
+    auto *retry = home()->findChild<QPushButton *>("retryButton");
+    ASSERT_NE(retry, nullptr);
+    backend().restore(clean);
+    const int loads = home()->loadsStarted();
+    QTest::mouseClick(retry, Qt::LeftButton);
+    EXPECT_EQ(home()->loadsStarted(), loads + 1);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(text("attendanceNoticeLabel"), QStringLiteral("<none>"));
+    EXPECT_EQ(button("driver_home_primary_action")->text(), QStringLiteral("Start shift"));
+}
+
+TEST_F(DriverHomeScreenTest, TheFirstNotificationListDoesNotReloadAChangedOneDoes)
+{
+    const auto notify = [&](const char *message) {
+        seed(QStringLiteral("driver_notifications"),
+             Json{{"company_id", kCompany},
+                  {"user_id", amy},
+                  {"type", "shiftChanged"},
+                  {"title", "Shift changed"},
+                  {"message", message}});
+    };
+    notify("Your Thursday shift starts at 07:00.");
+    open();
+    ASSERT_TRUE(pumpUntil([&] { return home()->notifications().size() == 1; }));
+    testsupport::drainEvents();
+    const int loads = home()->loadsStarted();
+    EXPECT_EQ(loads, 1) << "the first list arrives without a reload";
+    DriverNotificationService::inboxRefreshSignals().requestRefresh();
+    testsupport::drainEvents();
+    EXPECT_EQ(home()->loadsStarted(), loads) << "the same list again";
+    notify("Your Friday shift was cancelled.");
+    DriverNotificationService::inboxRefreshSignals().requestRefresh();
+    ASSERT_TRUE(pumpUntil([&] { return home()->notifications().size() == 2; }));
+    EXPECT_EQ(home()->loadsStarted(), loads + 1);
+}
+
+} // namespace driver_home_screen_test
