@@ -138,6 +138,14 @@ QWidget *legalLinks()
     return links;
 }
 
+// The session's change may already have moved the router to where a sign-in leads; going there
+// again would build the page a second time and repeat its first load.
+void loginScreenGoTo(platform::Router *router, const QString &location)
+{
+    if (router->currentLocation() != location)
+        router->go(location);
+}
+
 } // namespace
 
 LoginScreen::LoginScreen(platform::Router &router, std::optional<QString> message, QWidget *parent)
@@ -574,7 +582,7 @@ QCoro::Task<std::optional<QString>> LoginScreen::_routeForUser(AppUser user, QSt
         co_return blocked.isEmpty() ? blockedFallback : blocked;
     }
     if (session.needsWorkplaceSelection()) {
-        router->go(AppRoutes::workplace);
+        loginScreenGoTo(router, AppRoutes::workplace);
         co_return std::nullopt;
     }
     const UserRole role = session.currentUser() ? session.currentUser()->role : user.role;
@@ -584,7 +592,7 @@ QCoro::Task<std::optional<QString>> LoginScreen::_routeForUser(AppUser user, QSt
         if (alive != nullptr)
             router->go(AppRoutes::driver);
     } else {
-        router->go(AppRoutes::office);
+        loginScreenGoTo(router, AppRoutes::office);
     }
     co_return std::nullopt;
 }
@@ -711,12 +719,12 @@ QCoro::Task<> LoginScreen::_onInviteJoinCompleted(AppUser user)
         co_return;
     }
     if (session.needsWorkplaceSelection()) {
-        router->go(AppRoutes::workplace);
+        loginScreenGoTo(router, AppRoutes::workplace);
         co_return;
     }
     const UserRole role = session.currentUser() ? session.currentUser()->role : user.role;
     if (role == UserRole::office) {
-        router->go(AppRoutes::office);
+        loginScreenGoTo(router, AppRoutes::office);
         co_return;
     }
     const QString reason = QStringLiteral("driver_invite_join");

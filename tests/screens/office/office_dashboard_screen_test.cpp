@@ -885,6 +885,8 @@ public:
         return QObject::eventFilter(watched, event);
     }
 
+    qsizetype dashboardsMade() const { return armed.size(); }
+
     QPointer<OfficeDashboardScreen> screen;
     bool started = false;
     qint64 startedMs = 0;
@@ -956,6 +958,20 @@ TEST_F(OfficeDashboardDemoTest, TheDemoBoardIsFirstPaintedWithin300MsOfItsRecord
     if (!shot.isEmpty()) {
         EXPECT_TRUE(app->window()->grab().save(shot));
     }
+}
+
+TEST_F(OfficeDashboardDemoTest, SigningInMakesOneDashboardAndSoOneFirstLoad)
+{
+    startApp();
+    FirstPaint paint;
+    paint.watch();
+    type(QStringLiteral("login_identifier_field"), signIns.office.email);
+    type(QStringLiteral("loginPasswordField"), signIns.office.password);
+    click(find<QPushButton>(QStringLiteral("login_primary_button")));
+    ASSERT_TRUE(pumpUntil([&] { return paint.painted; }));
+    testsupport::drainEvents();
+    EXPECT_EQ(location(), QStringLiteral("/office"));
+    EXPECT_EQ(paint.dashboardsMade(), 1);
 }
 
 } // namespace office_dashboard_demo_test
