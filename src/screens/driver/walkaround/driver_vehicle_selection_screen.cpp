@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "app/app_routes.h"
@@ -199,13 +200,37 @@ void DriverVehicleSelectionScreen::renderList()
         card->setObjectName(QStringLiteral("vehicleCardButton"));
         card->setProperty("registration", vehicle.registration);
         card->setAccessibleName(vehicle.registration);
-        QStringList lines{vehicle.registration};
+        card->setCursor(Qt::PointingHandCursor);
+        // A card, not a filled button: the registration leads and the lines under it read as
+        // details. The labels let the press through to the button.
+        auto *lines = new QVBoxLayout(card);
+        lines->setContentsMargins(16, 12, 16, 12);
+        lines->setSpacing(2);
+        auto addLine
+            = [&](const QString &text, int pixelSize, QFont::Weight weight, const QColor &color) {
+                  QLabel *line = OfficeFonts::wrappedLabel(text, pixelSize, weight, color);
+                  line->setAttribute(Qt::WA_TransparentForMouseEvents);
+                  // Under the button's style sheet a palette colour would be lost.
+                  line->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
+                  lines->addWidget(line);
+              };
+        addLine(vehicle.registration, 16, QFont::Bold, OfficePalette::ink);
         if (const std::optional<QString> meta = driverVehicleCardMeta(vehicle))
-            lines.append(*meta);
+            addLine(*meta, 13, QFont::Normal, OfficePalette::slate);
         if (vehicle.operationalStatus == VehicleOperationalStatus::restricted)
-            lines.append(QStringLiteral("⚠ Restricted"));
-        card->setText(lines.join(QLatin1Char('\n')));
-        card->setMinimumHeight(64);
+            addLine(QStringLiteral("⚠ Restricted"), 13, QFont::DemiBold, OfficePalette::amber);
+        // The application's style sheet sizes every button for one line of text; the card's
+        // lines decide its height instead.
+        card->setStyleSheet(
+            QStringLiteral("QPushButton#vehicleCardButton { background: %1; border: 1px solid %2;"
+                           " border-radius: 12px; padding: 0; min-height: %5px; }"
+                           "QPushButton#vehicleCardButton:hover { border-color: %3; }"
+                           "QPushButton#vehicleCardButton:pressed { background: %4; }")
+                .arg(OfficePalette::css(OfficePalette::white),
+                     OfficePalette::css(OfficePalette::borderBlue),
+                     OfficePalette::css(OfficePalette::brandBlue),
+                     OfficePalette::css(OfficePalette::paleBlue))
+                .arg(std::max(64, lines->sizeHint().height())));
         connect(card, &QPushButton::clicked, this, [this, vehicle] { selectVehicle(vehicle); });
         grid->addWidget(card, int(i) / columns, int(i) % columns);
     }

@@ -12,6 +12,7 @@
 
 #include "app/app_routes.h"
 #include "app/ui/app_router.h"
+#include "app/ui/app_theme.h"
 #include "checks/outstanding_defect_acknowledgement.h"
 #include "checks/pending_operations_store.h"
 #include "checks/walkaround_draft.h"
@@ -21,7 +22,9 @@
 #include "platform/ui/router_view.h"
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
+#include "support/manual_time.h"
 #include "widgets/driver_outstanding_defects_dialog.h"
+#include "widgets/office_style.h"
 
 namespace driver_vehicle_selection_screen_test {
 
@@ -249,6 +252,32 @@ TEST_F(VehicleSelectionTest, ABlockingStatusShowsItsDriverMessage)
     press(notice, "OK");
     ASSERT_TRUE(pumpUntil([&] { return !screen()->isBusy(); }));
     EXPECT_TRUE(router->currentLocation().startsWith("/driver/select-vehicle"));
+}
+
+TEST_F(VehicleSelectionTest, UnderTheAppStyleEachCardIsTallEnoughForItsLinesAndRestrictedIsAmber)
+{
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(AppTheme::lightStyleSheet());
+    open();
+    testsupport::drainEvents();
+    QPushButton *restricted = card(QStringLiteral("RS12 TRC"));
+    ASSERT_NE(restricted, nullptr);
+    for (QPushButton *button :
+         screen()->findChildren<QPushButton *>(QStringLiteral("vehicleCardButton"))) {
+        SCOPED_TRACE(button->property("registration").toString().toStdString());
+        for (QLabel *line : button->findChildren<QLabel *>()) {
+            SCOPED_TRACE(line->text().toStdString());
+            EXPECT_TRUE(button->rect().contains(line->geometry())) << "a line is cut off";
+        }
+    }
+    QLabel *warning = nullptr;
+    for (QLabel *line : restricted->findChildren<QLabel *>()) {
+        if (line->text().contains(QStringLiteral("Restricted")))
+            warning = line;
+    }
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->palette().color(QPalette::WindowText), OfficePalette::amber);
+    qApp->setStyleSheet(before);
 }
 
 TEST_F(VehicleSelectionTest, ARestrictedVehicleAsksAndStartsTheShiftsUsageAcknowledged)
