@@ -418,6 +418,8 @@ TEST(OfficeDashboardKpiStripLayout, ThreeItemsAreARowAt360AndAGridAt300)
 
 namespace office_dashboard_demo_test {
 
+using testsupport::pumpUntil;
+
 // Counts the paints of the board a record was laid out in, and when the first came. The time is
 // the UI thread's own CPU time: the work between the record and its paint, which a busy machine
 // running other tests does not stretch the way it stretches the wall clock.
