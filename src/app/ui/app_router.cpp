@@ -21,6 +21,7 @@
 #include "screens/driver/walkaround/check_complete_screen.h"
 #include "screens/driver/walkaround/driver_check_detail_screen.h"
 #include "screens/driver/walkaround/driver_readings_screens.h"
+#include "screens/driver/walkaround/driver_report_defect_screen.h"
 #include "screens/driver/walkaround/driver_tread_screens.h"
 #include "screens/driver/walkaround/driver_vehicle_selection_screen.h"
 #include "screens/driver/walkaround/mileage_screen.h"
@@ -183,6 +184,13 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
         [](const platform::RouteMatch &match, platform::Router &router) -> QWidget * {
             return new CheckCompleteScreen(router, checkCompleteInputOf(match));
         });
+    auto reportDefect = platform::ui::widgetPage([](const platform::RouteMatch &match,
+                                                    platform::Router &router) -> QWidget * {
+        return new DriverReportDefectScreen(router, match.queryText(QStringLiteral("vehicleId")),
+                                            match.queryText(QStringLiteral("registration")),
+                                            match.queryText(QStringLiteral("lockVehicle"))
+                                                == QLatin1String("1"));
+    });
     auto checkDetail = platform::ui::widgetPage(
         [](const platform::RouteMatch &match, platform::Router &router) -> QWidget * {
             return new DriverCheckDetailScreen(router, match.param(QStringLiteral("checkId")));
@@ -208,7 +216,7 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
         RouteNode::page(R::driverCheckComplete, checkComplete),
         driverPlain(R::driverShiftPattern, "Shift"),
         RouteNode::page(R::driverSelectVehicle, selectVehicle),
-        driverPlain(R::driverReportDefect, "Report defect"),
+        RouteNode::page(R::driverReportDefect, reportDefect),
         RouteNode::page(R::driverPortReadings, portReadings),
         RouteNode::page(R::driverRecordReadings, recordReadings),
         RouteNode::page(R::driverPortTread, portTread),
