@@ -13,6 +13,7 @@
 #include "attendance/geofence_background_hook.h"
 #include "backend/demo_mode.h"
 #include "backend/supabase_config_service.h"
+#include "checks/checklist_template_service.h"
 #include "comms/outbox_drains.h"
 #include "host/host_services.h"
 #include "host/host_window.h"
@@ -72,6 +73,19 @@ void forwardLifecycleToGeofence()
                      });
 }
 
+// Warms the device's checklist cache; nothing waits for it.
+AppBootstrap::OptionalStep checklistTemplatesStep()
+{
+    AppBootstrap::OptionalStep step;
+    step.service = QStringLiteral("checklist_templates");
+    step.awaited = false;
+    step.run = []() -> QCoro::Task<> {
+        ChecklistTemplateService templates;
+        co_await templates.refreshPublishedTemplates();
+    };
+    return step;
+}
+
 } // namespace
 
 int runHost(const ApplicationEntry &entry, bool demoMode)
@@ -84,6 +98,7 @@ int runHost(const ApplicationEntry &entry, bool demoMode)
     AppBootstrap::registerOptionalStep(DriverGeofenceController::startupStep());
     forwardLifecycleToGeofence();
     AppBootstrap::registerOptionalStep(OutboxDrains::startupStep());
+    AppBootstrap::registerOptionalStep(checklistTemplatesStep());
     std::unique_ptr<localbackend::DemoBackend> demo;
     if (demoMode) {
         try {

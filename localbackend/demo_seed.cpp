@@ -1,6 +1,7 @@
 #include "localbackend/demo_seed.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QTimeZone>
 #include <QUuid>
 
@@ -91,6 +92,74 @@ Json treadDepths(qsizetype check)
 
 // This week's records of the office modules: compliance expiries, an incident, vehicle jobs and
 // driver leave, so that every module report has something to show.
+// The workplace's own published checklist of a vehicle type: a short list across the driver's
+// sections, with a tyre item (its defects are entered per tyre), a lights item and one that
+// only vehicles with a tail lift are asked.
+Json demoChecklistTemplate(const QString &id, const QString &companyId, const char *type,
+                           const QString &publishedAt)
+{
+    struct Item
+    {
+        const char *id;
+        const char *title;
+        const char *description;
+        const char *category;
+        bool critical;
+        const char *feature;
+    };
+    static const Item items[] = {
+        {"demo-mirrors", "Mirrors and glass", "Clean, secure and undamaged.", "driverSeat", true,
+         nullptr},
+        {"demo-dashboard", "Dashboard warning lights", "No warning lights stay on after start-up.",
+         "driverSeat", true, nullptr},
+        {"demo-tyres", "Tyres and wheels", "Check every tyre for cuts, bulges and tread.",
+         "vehicleExterior", true, nullptr},
+        {"demo-wheel-nuts", "Wheel nuts", "All present, indicators aligned.", "vehicleExterior",
+         true, nullptr},
+        {"demo-lights", "Lights and indicators", "All lamps work and lenses are intact.",
+         "vehicleExterior", true, nullptr},
+        {"demo-bodywork", "Bodywork and doors", "No sharp edges or insecure panels.",
+         "vehicleExterior", false, nullptr},
+        {"demo-tail-lift", "Tail lift", "Operates smoothly and locks when stowed.",
+         "vehicleExterior", false, "tailLift"},
+        {"demo-extinguisher", "Fire extinguisher", "In date and secured.", "safetyEquipment", true,
+         nullptr},
+        {"demo-first-aid", "First aid kit", "Sealed and stocked.", "safetyEquipment", false,
+         nullptr},
+    };
+    Json list = Json::array();
+    int order = 0;
+    for (const Item &item : items) {
+        order += 10;
+        list.push_back(
+            Json{{"id", item.id},
+                 {"catalogItemId", nullptr},
+                 {"title", item.title},
+                 {"description", item.description},
+                 {"category", item.category},
+                 {"critical", item.critical},
+                 {"enabled", true},
+                 {"displayOrder", order},
+                 {"photoRequiredOnFailure", false},
+                 {"notesRequiredOnFailure", true},
+                 {"isCustom", true},
+                 {"supportedVehicleTypes", Json::array({type})},
+                 {"conditionalFeatureKey", item.feature ? Json(item.feature) : Json(nullptr)}});
+    }
+    return Json{{"id", id},
+                {"company_id", companyId},
+                {"name", QStringLiteral("Solent %1 walkaround").arg(QLatin1String(type))},
+                {"vehicle_type", type},
+                {"version", 2},
+                {"status", "published"},
+                {"items", list},
+                {"source_key", nullptr},
+                {"is_builtin_seed", false},
+                {"published_at", publishedAt},
+                {"updated_at", publishedAt},
+                {"created_at", publishedAt}};
+}
+
 void seedModuleRecords(LocalBackend &backend, const QString &companyId, const QString &officeId,
                        const QList<QString> &driverIds, const QList<QString> &vehicleIds,
                        const QDate &monday)
@@ -329,6 +398,18 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
                   QString::fromUtf8(driver.employeeId), depotIds.at(driver.depot));
     }
 
+    // One published checklist per vehicle type in the fleet, assigned to its vehicles.
+    QHash<QString, QString> templateIds;
+    for (const Vehicle &vehicle : kVehicles) {
+        const QString type = QString::fromUtf8(vehicle.type);
+        if (templateIds.contains(type))
+            continue;
+        templateIds.insert(type, seedId());
+        backend.insertRows(QStringLiteral("company_checklist_templates"),
+                           demoChecklistTemplate(templateIds.value(type), companyId, vehicle.type,
+                                                 ukTime(monday.addDays(-14), 9)));
+    }
+
     QList<QString> vehicleIds;
     for (const Vehicle &vehicle : kVehicles) {
         vehicleIds.append(seedId());
@@ -342,6 +423,7 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
                  {"year", vehicle.year},
                  {"operational_status", vehicle.status},
                  {"odometer_unit", "miles"},
+                 {"checklist_template_id", templateIds.value(QString::fromUtf8(vehicle.type))},
                  {"mot_expiry", today.addMonths(3 + int(vehicleIds.size())).toString(Qt::ISODate)}};
         if (vehicle.mileage > 0)
             row["latest_mileage"] = vehicle.mileage;

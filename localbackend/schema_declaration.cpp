@@ -719,6 +719,22 @@ constexpr const char *kDeclaration = R"json(
         "updated_at": "timestamptz default=now"
       }
     },
+    "company_checklist_templates": {
+      "columns": {
+        "id": "text primary",
+        "company_id": "uuid not null references companies(id)",
+        "name": "text",
+        "vehicle_type": "text",
+        "version": "int default=1",
+        "status": "text default=draft",
+        "items": "jsonb default=[]",
+        "source_key": "text",
+        "is_builtin_seed": "bool default=false",
+        "published_at": "timestamptz",
+        "updated_at": "timestamptz default=now",
+        "created_at": "timestamptz default=now"
+      }
+    },
     "job_clock_out_zones": {
       "columns": {
         "id": "uuid primary default=uuid",

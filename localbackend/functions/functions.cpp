@@ -12,6 +12,7 @@
 #include "localbackend/functions/maintenance.h"
 #include "localbackend/functions/rota.h"
 
+#include "localbackend/functions/checklist_templates.h"
 #include "localbackend/functions/checks.h"
 
 #include "localbackend/functions/driver_notifications.h"
@@ -39,6 +40,7 @@ void registerAll(LocalBackend &backend)
     registerIncidentFunctions(backend);
 
     registerCheckFunctions(backend);
+    registerChecklistTemplateFunctions(backend);
 
     registerDriverNotificationFunctions(backend);
 

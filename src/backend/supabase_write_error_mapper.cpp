@@ -204,6 +204,11 @@ const std::vector<Rule> &leadingRules()
             has({"driver fuel checks are not enabled"},
                 QStringLiteral("Fuel checks are turned off. Ask your office to enable them in "
                                "Settings.")), // 69
+            // The server's own refusal when the company switched tread checks off after the
+            // form loaded; the driver needs the same pointer to Settings as for fuel.
+            has({"tyre tread depth checks are not enabled"},
+                QStringLiteral("Tyre tread depth checks are turned off. Ask your office to enable "
+                               "them in Settings.")),
             has({"this job is no longer open"},
                 QStringLiteral("This job is no longer open.")), // 70
             has({"you can only complete jobs assigned"},

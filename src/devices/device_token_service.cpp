@@ -2,6 +2,7 @@
 
 #include "app/target_platform.h"
 #include "backend/repository_factory.h"
+#include "backend/supabase_ids.h"
 #include "devices/device_token_repository.h"
 #include "platform/services/device_services.h"
 
@@ -11,20 +12,7 @@ DeviceTokenService::DeviceTokenService(CompanyScope scope)
 
 QString DeviceTokenService::tokenId(const QString &token, const QString &userId)
 {
-    // Jenkins one-at-a-time over the UTF-16 code units.
-    quint32 hash = 0;
-    for (const QChar unit : token) {
-        hash += unit.unicode();
-        hash += hash << 10;
-        hash ^= hash >> 6;
-    }
-    hash += hash << 3;
-    hash ^= hash >> 11;
-    hash += hash << 15;
-    hash &= 0x3FFFFFFFu;
-    if (hash == 0)
-        hash = 1;
-    return userId + QLatin1Char('_') + QString::number(hash);
+    return userId + QLatin1Char('_') + QString::number(SupabaseIds::textHash30(token));
 }
 
 QString DeviceTokenService::platformNameFor(TargetPlatform platform, const QString &operatingSystem)

@@ -184,6 +184,10 @@ TEST(SupabaseWriteErrorMapper, EachRestRuleGivesItsSentence)
          QStringLiteral("Enter the vehicle end mileage before finishing this session.")},
         {"69 driver fuel checks are not enabled", "Driver fuel checks are not enabled", "",
          QStringLiteral("Fuel checks are turned off. Ask your office to enable them in Settings.")},
+        {"69 tyre tread depth checks are not enabled", "Tyre tread depth checks are not enabled",
+         "",
+         QStringLiteral("Tyre tread depth checks are turned off. Ask your office to enable them in "
+                        "Settings.")},
         {"70 this job is no longer open", "This job is no longer open", "",
          QStringLiteral("This job is no longer open.")},
         {"71 you can only complete jobs assigned", "You can only complete jobs assigned to you", "",

@@ -10,6 +10,7 @@
 #include "app/ui/office_shell_route.h"
 #include "app/ui/plain_page.h"
 #include "devices/device_profile.h"
+#include "platform/time/clock.h"
 #include "platform/ui/router_view.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth/shared_driver_password_screen.h"
@@ -17,7 +18,10 @@
 #include "screens/device/device_mode_setup_screen.h"
 #include "screens/device/shared_device_registration_screen.h"
 #include "screens/device/shared_driver_select_screen.h"
+#include "screens/driver/walkaround/check_complete_screen.h"
+#include "screens/driver/walkaround/driver_check_detail_screen.h"
 #include "screens/driver/walkaround/driver_readings_screens.h"
+#include "screens/driver/walkaround/driver_report_defect_screen.h"
 #include "screens/driver/walkaround/driver_tread_screens.h"
 #include "screens/driver/walkaround/driver_vehicle_selection_screen.h"
 #include "screens/driver/walkaround/mileage_screen.h"
@@ -28,6 +32,35 @@ using platform::RouteNode;
 namespace {
 
 // A driver page over the tabs whose screen is not built yet.
+// The completion page reads everything from its query; what is absent or unreadable is none.
+ChecklistSubmissionSummaryInput checkCompleteInputOf(const platform::RouteMatch &match)
+{
+    const auto number = [&](const char *key) -> std::optional<qint64> {
+        bool readable = false;
+        const qint64 value = match.queryText(QLatin1String(key)).toLongLong(&readable);
+        return readable ? std::optional<qint64>(value) : std::nullopt;
+    };
+    const auto count = [&](const char *key) -> std::optional<int> {
+        const std::optional<qint64> value = number(key);
+        return value ? std::optional<int>(int(*value)) : std::nullopt;
+    };
+    ChecklistSubmissionSummaryInput input;
+    input.registration = match.queryText(QStringLiteral("registration"));
+    input.mileage = match.queryText(QStringLiteral("mileage"));
+    input.status = match.queryText(QStringLiteral("status"), QStringLiteral("Pass"));
+    input.finishedAt
+        = platform::DateTime::parseIso8601(match.queryText(QStringLiteral("submittedAt")))
+              .value_or(platform::Clock::nowUtc());
+    input.startedAt
+        = platform::DateTime::parseIso8601(match.queryText(QStringLiteral("startedAt")));
+    input.durationSeconds = number("durationSeconds");
+    input.okCount = count("okCount");
+    input.defectCount = count("defectCount");
+    input.hasGeneralDefectNotes
+        = match.queryText(QStringLiteral("hasGeneralDefectNotes")) == QLatin1String("true");
+    return input;
+}
+
 RouteNode driverPlain(const QString &path, const char *title)
 {
     return RouteNode::page(path, plainDriverPage(QString::fromUtf8(title)));
@@ -147,6 +180,21 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
                                                readable ? std::optional<double>(mileage)
                                                         : std::nullopt);
         });
+    auto checkComplete = platform::ui::widgetPage(
+        [](const platform::RouteMatch &match, platform::Router &router) -> QWidget * {
+            return new CheckCompleteScreen(router, checkCompleteInputOf(match));
+        });
+    auto reportDefect = platform::ui::widgetPage([](const platform::RouteMatch &match,
+                                                    platform::Router &router) -> QWidget * {
+        return new DriverReportDefectScreen(router, match.queryText(QStringLiteral("vehicleId")),
+                                            match.queryText(QStringLiteral("registration")),
+                                            match.queryText(QStringLiteral("lockVehicle"))
+                                                == QLatin1String("1"));
+    });
+    auto checkDetail = platform::ui::widgetPage(
+        [](const platform::RouteMatch &match, platform::Router &router) -> QWidget * {
+            return new DriverCheckDetailScreen(router, match.param(QStringLiteral("checkId")));
+        });
     return {
         RouteNode::page(R::root, empty),
         RouteNode::page(R::deviceSetup, deviceSetup),
@@ -165,15 +213,15 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
         RouteNode::page(R::driverMileage, mileage),
         RouteNode::page(R::driverWalkaroundTread, walkaroundTread),
         driverPlain(R::driverChecklist, "Checklist"),
-        driverPlain(R::driverCheckComplete, "Check complete"),
+        RouteNode::page(R::driverCheckComplete, checkComplete),
         driverPlain(R::driverShiftPattern, "Shift"),
         RouteNode::page(R::driverSelectVehicle, selectVehicle),
-        driverPlain(R::driverReportDefect, "Report defect"),
+        RouteNode::page(R::driverReportDefect, reportDefect),
         RouteNode::page(R::driverPortReadings, portReadings),
         RouteNode::page(R::driverRecordReadings, recordReadings),
         RouteNode::page(R::driverPortTread, portTread),
         RouteNode::page(R::driverRecordTread, recordTread),
-        driverPlain(R::driverCheckPattern, "Check"),
+        RouteNode::page(R::driverCheckPattern, checkDetail),
         driverPlain(R::driverHistoryVehiclePattern, "Vehicle history"),
         driverPlain(R::driverDocumentPattern, "Document"),
         driverPlain(R::driverJobPattern, "Job"),

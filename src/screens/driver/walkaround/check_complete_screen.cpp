@@ -1,0 +1,109 @@
+#include "screens/driver/walkaround/check_complete_screen.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/app_routes.h"
+#include "platform/routing/router.h"
+#include "widgets/driver_home_views.h"
+#include "widgets/driver_page_frame.h"
+#include "widgets/office_style.h"
+
+ChecklistSubmissionSummaryView::ChecklistSubmissionSummaryView(
+    const ChecklistSubmissionSummaryInput &input, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("checklistSubmissionSummary"));
+    const bool passed = ChecklistSubmissionSummary::passed(input);
+    const QColor result = passed ? QColor(0x16, 0xA3, 0x4A) : QColor(0xDC, 0x26, 0x26);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    header->addWidget(MaterialIcons::label(
+        passed ? QStringLiteral("check_circle") : QStringLiteral("warning"), 32, result));
+    auto *vehicle = new QVBoxLayout;
+    vehicle->setSpacing(2);
+    vehicle->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("VEHICLE"), 11, QFont::Bold,
+                                                 OfficePalette::slate));
+    auto *plate = new QLabel(input.registration);
+    plate->setObjectName(QStringLiteral("registrationPlateLabel"));
+    OfficeFonts::apply(plate, 18, QFont::Black, OfficePalette::ink);
+    plate->setStyleSheet(QStringLiteral("QLabel { background: #FFD500; border: 2px solid %1; "
+                                        "border-radius: 6px; padding: 2px 10px; }")
+                             .arg(OfficePalette::css(OfficePalette::amber)));
+    vehicle->addWidget(plate, 0, Qt::AlignLeft);
+    header->addLayout(vehicle, 1);
+    auto *status = new QLabel(input.status);
+    status->setObjectName(QStringLiteral("resultStatusLabel"));
+    OfficeFonts::apply(status, 13, QFont::Bold, result);
+    status->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; padding: "
+                                         "4px 12px; }")
+                              .arg(OfficePalette::css(OfficePalette::statusBackground(result))));
+    header->addWidget(status, 0, Qt::AlignTop);
+    layout->addLayout(header);
+
+    if (const std::optional<QString> warning = ChecklistSubmissionSummary::warningText(input)) {
+        auto *box = new QFrame;
+        box->setObjectName(QStringLiteral("summaryWarningBox"));
+        box->setStyleSheet(
+            QStringLiteral("#summaryWarningBox { background: %1; border: 1px solid %2; "
+                           "border-radius: 12px; }")
+                .arg(OfficePalette::css(OfficePalette::statusBackground(OfficePalette::amber)),
+                     OfficePalette::css(OfficePalette::statusBorder(OfficePalette::amber))));
+        auto *row = new QHBoxLayout(box);
+        row->addWidget(
+            MaterialIcons::label(QStringLiteral("warning_amber"), 20, OfficePalette::amber));
+        auto *text = OfficeFonts::wrappedLabel(*warning, 13, QFont::DemiBold, OfficePalette::ink);
+        text->setObjectName(QStringLiteral("summaryWarningLabel"));
+        row->addWidget(text, 1);
+        layout->addWidget(box);
+    }
+
+    auto *grid = new QGridLayout;
+    grid->setColumnMinimumWidth(0, 110);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(8);
+    int line = 0;
+    for (const auto &[label, value] : ChecklistSubmissionSummary::rows(input)) {
+        grid->addWidget(OfficeFonts::wrappedLabel(label, 13, QFont::Normal, OfficePalette::slate),
+                        line, 0);
+        auto *valueLabel
+            = OfficeFonts::wrappedLabel(value, 14, QFont::DemiBold, OfficePalette::ink);
+        valueLabel->setObjectName(label.toLower() + QStringLiteral("ValueLabel"));
+        grid->addWidget(valueLabel, line, 1);
+        ++line;
+    }
+    layout->addLayout(grid);
+}
+
+ChecklistSubmissionSummaryView::~ChecklistSubmissionSummaryView() = default;
+
+CheckCompleteScreen::CheckCompleteScreen(platform::Router &router,
+                                         const ChecklistSubmissionSummaryInput &input,
+                                         QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("checkCompleteScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *frame = new DriverPageFrame(QStringLiteral("Check complete"));
+    layout->addWidget(frame);
+    frame->content()->addWidget(
+        OfficeFonts::wrappedLabel(QStringLiteral("Office has received this inspection."), 15,
+                                  QFont::Normal, OfficePalette::slate));
+    frame->content()->addWidget(
+        new DriverHomeSurfaceCard(new ChecklistSubmissionSummaryView(input)));
+    auto *home = new DriverPremiumCtaButton(
+        QStringLiteral("Back to Home"), [&router] { router.replace(AppRoutes::driver); }, true,
+        false, QString(), QStringLiteral("home"));
+    home->setObjectName(QStringLiteral("backToHomeButton"));
+    frame->content()->addWidget(home);
+    frame->content()->addStretch(1);
+}
+
+CheckCompleteScreen::~CheckCompleteScreen() = default;

@@ -1,0 +1,264 @@
+#include "screens/driver/walkaround/driver_check_detail_screen.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "app/app_routes.h"
+#include "checks/check_formatters.h"
+#include "checks/check_service.h"
+#include "checks/defect_service.h"
+#include "platform/async/detached.h"
+#include "platform/routing/router.h"
+#include "widgets/async_state_card.h"
+#include "widgets/check_status_badges.h"
+#include "widgets/driver_home_views.h"
+#include "widgets/driver_page_frame.h"
+#include "widgets/office_style.h"
+#include "workplace/company_service.h"
+
+namespace driver_check_detail_screen {
+
+QLabel *checkDetailLine(QVBoxLayout *layout, const QString &text, const char *name)
+{
+    QLabel *label = OfficeFonts::wrappedLabel(text, 14, QFont::Normal, OfficePalette::ink);
+    label->setObjectName(QString::fromLatin1(name));
+    layout->addWidget(label);
+    return label;
+}
+
+QLabel *checkDetailSectionTitle(const QString &text)
+{
+    return OfficeFonts::wrappedLabel(text, 16, QFont::Bold, OfficePalette::ink);
+}
+
+} // namespace driver_check_detail_screen
+
+namespace dcd = driver_check_detail_screen;
+
+DriverCheckDetailScreen::DriverCheckDetailScreen(platform::Router &router, QString checkId,
+                                                 QWidget *parent)
+    : QWidget(parent)
+    , m_router(router)
+    , m_checkId(std::move(checkId))
+{
+    setObjectName(QStringLiteral("driverCheckDetailScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_frame = new DriverPageFrame(QStringLiteral("Check detail"));
+    outer->addWidget(m_frame);
+    auto *back = new QToolButton;
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setAccessibleName(QStringLiteral("Back"));
+    back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), 22, OfficePalette::ink));
+    back->setAutoRaise(true);
+    back->setShortcut(Qt::Key_Escape);
+    // Whichever history opened it, the way out is the driver's own history.
+    connect(back, &QToolButton::clicked, this, [this] { m_router.go(AppRoutes::driverHistory); });
+    m_frame->setLeading(back);
+    render();
+    platform::runDetached(load(), QStringLiteral("check detail"));
+}
+
+DriverCheckDetailScreen::~DriverCheckDetailScreen() = default;
+
+QCoro::Task<> DriverCheckDetailScreen::load()
+{
+    QPointer<DriverCheckDetailScreen> self(this);
+    const platform::Generation::Ticket ticket = m_loads.next();
+    bool failed = false;
+    CompanyClock clock = CompanyClock::forTimezone();
+    std::optional<WalkaroundCheck> check;
+    QList<Defect> defects;
+    try {
+        CompanyService companies;
+        const Company company = co_await companies.getCurrentCompany();
+        clock = CompanyClock::forTimezone(company.timezone);
+        CheckService checks;
+        check = co_await checks.getSubmittedCheckById(m_checkId);
+        if (check) {
+            DefectService defectService;
+            for (const QString &id : check->defectIds) {
+                const std::optional<Defect> defect = co_await defectService.getDefectById(id);
+                if (defect)
+                    defects.append(*defect);
+            }
+        }
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    m_loading = false;
+    m_failed = failed;
+    m_clock = clock;
+    m_check = failed ? std::nullopt : check;
+    m_defects = failed ? QList<Defect>() : defects;
+    render();
+}
+
+void DriverCheckDetailScreen::render()
+{
+    // Gone at once, so nothing finds the previous state's cards in the new one.
+    delete m_shown;
+    m_shown = new QWidget;
+    auto *layout = new QVBoxLayout(m_shown);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    m_frame->content()->addWidget(m_shown);
+    if (m_loading) {
+        layout->addWidget(new AsyncStateCard(QString(), QStringLiteral("Loading check…"), true));
+        return;
+    }
+    if (m_failed) {
+        layout->addWidget(new AsyncStateCard(QStringLiteral("error_outline"),
+                                             QStringLiteral("Unable to load this check.")));
+        return;
+    }
+    if (!m_check) {
+        layout->addWidget(new AsyncStateCard(QStringLiteral("search_off"),
+                                             QStringLiteral("This check could not be found.")));
+        return;
+    }
+    renderSummary(layout);
+    auto *history = new QPushButton(
+        MaterialIcons::icon(QStringLiteral("history"), 18, OfficePalette::actionBlue),
+        QStringLiteral("All walkarounds for this vehicle"));
+    history->setObjectName(QStringLiteral("vehicleHistoryButton"));
+    const QString vehicleId = m_check->vehicle.id;
+    const QString registration = m_check->vehicle.registration;
+    connect(history, &QPushButton::clicked, this, [this, vehicleId, registration] {
+        m_router.push(AppRoutes::driverVehicleHistoryFor(vehicleId, registration));
+    });
+    layout->addWidget(history);
+    renderDefects(layout);
+    renderItems(layout);
+    layout->addStretch(1);
+}
+
+void DriverCheckDetailScreen::renderSummary(QVBoxLayout *layout)
+{
+    const WalkaroundCheck &check = *m_check;
+    auto *body = new QWidget;
+    auto *lines = new QVBoxLayout(body);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(6);
+    auto *top = new QHBoxLayout;
+    auto *heading = OfficeFonts::wrappedLabel(check.vehicle.registration, 20, QFont::Bold,
+                                              OfficePalette::ink);
+    heading->setObjectName(QStringLiteral("registrationLabel"));
+    top->addWidget(heading, 1);
+    top->addWidget(new CheckStatusBadge(check.status));
+    lines->addLayout(top);
+    dcd::checkDetailLine(lines, CheckFormatters::startedLabel(check.startedAt, m_clock),
+                         "startedLabel");
+    dcd::checkDetailLine(
+        lines, CheckFormatters::finishedLabel(check.submittedAt.value_or(check.startedAt), m_clock),
+        "finishedLabel");
+    if (check.durationSeconds)
+        dcd::checkDetailLine(lines,
+                             QStringLiteral("Duration ")
+                                 + CheckFormatters::duration(qint64(*check.durationSeconds)),
+                             "durationLabel");
+    const OdometerUnit unit = check.vehicle.odometerUnit;
+    if (const std::optional<QString> mileage = CheckFormatters::historyMileage(check.mileage, unit))
+        dcd::checkDetailLine(lines, *mileage, "mileageLabel");
+    if (check.endMileage) {
+        if (const std::optional<QString> end
+            = CheckFormatters::historyMileage(*check.endMileage, unit))
+            dcd::checkDetailLine(lines, QStringLiteral("End mileage ") + *end, "endMileageLabel");
+    }
+    if (check.endFuelLevel)
+        dcd::checkDetailLine(lines,
+                             QStringLiteral("End fuel ")
+                                 + CheckFormatters::fuelLevelDisplay(check.endFuelLevel),
+                             "endFuelLabel");
+    if (check.endAdblueLevel)
+        dcd::checkDetailLine(lines,
+                             QStringLiteral("End AdBlue ")
+                                 + CheckFormatters::adblueLevelDisplay(check.endAdblueLevel),
+                             "endAdBlueLabel");
+    const QString checkedBy = check.driverNameSnapshot.trimmed();
+    if (!checkedBy.isEmpty())
+        dcd::checkDetailLine(lines, QStringLiteral("Checked by ") + checkedBy, "checkedByLabel");
+    auto *card = new DriverHomeSurfaceCard(body);
+    card->setObjectName(QStringLiteral("checkSummaryCard"));
+    layout->addWidget(card);
+}
+
+void DriverCheckDetailScreen::renderDefects(QVBoxLayout *layout)
+{
+    if (m_defects.isEmpty())
+        return;
+    layout->addWidget(dcd::checkDetailSectionTitle(QStringLiteral("Reported defects")));
+    for (const Defect &defect : m_defects) {
+        auto *body = new QWidget;
+        auto *lines = new QVBoxLayout(body);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(4);
+        auto *top = new QHBoxLayout;
+        auto *title = OfficeFonts::wrappedLabel(DriverDefectPresentation::title(defect), 15,
+                                                QFont::DemiBold, OfficePalette::ink);
+        title->setObjectName(QStringLiteral("defectTitleLabel"));
+        top->addWidget(title, 1);
+        const std::optional<quint32> colour = DefectFormatters::statusColor(defect.status);
+        auto *status = new QLabel(DefectFormatters::statusLabel(defect.status));
+        status->setObjectName(QStringLiteral("defectStatusLabel"));
+        OfficeFonts::apply(status, 13, QFont::DemiBold,
+                           colour ? QColor::fromRgba(*colour) : OfficePalette::slate);
+        top->addWidget(status, 0, Qt::AlignTop);
+        lines->addLayout(top);
+        if (const std::optional<QString> text = DriverDefectPresentation::description(defect))
+            lines->addWidget(
+                OfficeFonts::wrappedLabel(*text, 13, QFont::Normal, OfficePalette::ink));
+        lines->addWidget(OfficeFonts::wrappedLabel(
+            QStringLiteral("Reported ")
+                + CheckFormatters::historyDateTime(defect.reportedAt, m_clock),
+            12, QFont::Normal, OfficePalette::slate));
+        auto *card = new DriverHomeSurfaceCard(body);
+        card->setObjectName(QStringLiteral("defectCard"));
+        layout->addWidget(card);
+    }
+}
+
+void DriverCheckDetailScreen::renderItems(QVBoxLayout *layout)
+{
+    layout->addWidget(dcd::checkDetailSectionTitle(QStringLiteral("Items")));
+    auto *body = new QWidget;
+    auto *rows = new QVBoxLayout(body);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(8);
+    for (qsizetype i = 0; i < m_check->items.size(); ++i) {
+        const ChecklistItem &item = m_check->items.at(i);
+        if (i > 0) {
+            auto *divider = new QFrame;
+            divider->setFrameShape(QFrame::HLine);
+            divider->setStyleSheet(
+                QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+            rows->addWidget(divider);
+        }
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("checkItemRow"));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(
+            OfficeFonts::wrappedLabel(item.title, 14, QFont::DemiBold, OfficePalette::ink));
+        QString under = item.section;
+        if (!item.defectNotes.isEmpty())
+            under += QLatin1Char('\n') + item.defectNotes;
+        texts->addWidget(OfficeFonts::wrappedLabel(under, 12, QFont::Normal, OfficePalette::slate));
+        line->addLayout(texts, 1);
+        line->addWidget(new ChecklistItemStatusBadge(item.status), 0, Qt::AlignVCenter);
+        rows->addWidget(row);
+    }
+    auto *card = new DriverHomeSurfaceCard(body);
+    card->setObjectName(QStringLiteral("checkItemsCard"));
+    layout->addWidget(card);
+}

@@ -1,0 +1,441 @@
+#include "widgets/checklist_views.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "checks/checklist_presentation.h"
+#include "checks/tyre_checklist_helper.h"
+#include "widgets/defect_details_panel.h"
+#include "widgets/office_style.h"
+#include "widgets/tyre_defect_details_panel.h"
+
+namespace checklist_views {
+
+bool isSatisfactory(ChecklistItemStatus status)
+{
+    return status == ChecklistItemStatus::clear || status == ChecklistItemStatus::ok
+        || status == ChecklistItemStatus::notApplicable;
+}
+
+QString answerSegmentStyle(const QColor &colour, bool selected)
+{
+    return QStringLiteral("QPushButton { min-height: 48px; border-radius: 12px; color: %1; "
+                          "background: %2; border: %3px solid %4; font-weight: %5; }")
+        .arg(OfficePalette::css(colour),
+             OfficePalette::css(OfficePalette::statusBackground(colour, selected ? 0.18 : 0.04)))
+        .arg(selected ? 2 : 1)
+        .arg(OfficePalette::css(selected ? colour : OfficePalette::statusBorder(colour, 0.3)),
+             selected ? QStringLiteral("bold") : QStringLiteral("normal"));
+}
+
+QString itemCardStyle(const ChecklistItemView &view)
+{
+    QColor border = OfficePalette::borderBlue;
+    QColor fill = OfficePalette::white;
+    if (view.answered) {
+        const QColor tone
+            = isSatisfactory(view.item.status) ? OfficePalette::green : OfficePalette::red;
+        border = OfficePalette::statusBorder(tone);
+        fill = OfficePalette::statusBackground(tone, 0.05);
+    }
+    return QStringLiteral("#checklistItemCard { background: %1; border: 1px solid %2; "
+                          "border-radius: 14px; }")
+        .arg(OfficePalette::css(fill), OfficePalette::css(border));
+}
+
+} // namespace checklist_views
+
+namespace clv = checklist_views;
+
+ChecklistAnswerControl::ChecklistAnswerControl(std::function<void()> onOk,
+                                               std::function<void()> onDefect, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    m_ok = new QPushButton(MaterialIcons::icon(QStringLiteral("check"), 18, OfficePalette::green),
+                           QStringLiteral("OK / N/A"));
+    m_ok->setObjectName(QStringLiteral("answerOkButton"));
+    m_defect = new QPushButton(
+        MaterialIcons::icon(QStringLiteral("warning_amber"), 18, OfficePalette::red),
+        QStringLiteral("Defect"));
+    m_defect->setObjectName(QStringLiteral("answerDefectButton"));
+    for (QPushButton *segment : {m_ok, m_defect}) {
+        segment->setCheckable(true);
+        segment->setAccessibleName(segment->text());
+        row->addWidget(segment, 1);
+    }
+    // A checkable button would untick itself on a second tap; the owner decides what is shown.
+    connect(m_ok, &QPushButton::clicked, this, [this, onOk = std::move(onOk)] {
+        m_ok->setChecked(true);
+        if (onOk)
+            onOk();
+    });
+    connect(m_defect, &QPushButton::clicked, this, [this, onDefect = std::move(onDefect)] {
+        m_defect->setChecked(true);
+        if (onDefect)
+            onDefect();
+    });
+    setSelected(false, false);
+}
+
+ChecklistAnswerControl::~ChecklistAnswerControl() = default;
+
+void ChecklistAnswerControl::setSelected(bool okSelected, bool defectSelected)
+{
+    m_ok->setChecked(okSelected);
+    m_defect->setChecked(defectSelected);
+    m_ok->setStyleSheet(clv::answerSegmentStyle(OfficePalette::green, okSelected));
+    m_defect->setStyleSheet(clv::answerSegmentStyle(OfficePalette::red, defectSelected));
+}
+
+ChecklistItemCard::ChecklistItemCard(const ChecklistItemActions &actions, QWidget *parent)
+    : QFrame(parent)
+    , m_actions(actions)
+{
+    setObjectName(QStringLiteral("checklistItemCard"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 14, 14, 14);
+    layout->setSpacing(10);
+
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    m_stateIcon = new QLabel;
+    m_stateIcon->setObjectName(QStringLiteral("itemStateIcon"));
+    titleRow->addWidget(m_stateIcon, 0, Qt::AlignTop);
+    m_title = OfficeFonts::wrappedLabel(QString(), 15, QFont::DemiBold, OfficePalette::ink);
+    m_title->setObjectName(QStringLiteral("itemTitleLabel"));
+    titleRow->addWidget(m_title, 1);
+    m_required = new QLabel(QStringLiteral("\u24d8 Required"));
+    m_required->setObjectName(QStringLiteral("requiredLabel"));
+    OfficeFonts::apply(m_required, 12, QFont::DemiBold, OfficePalette::amber);
+    titleRow->addWidget(m_required, 0, Qt::AlignTop);
+    layout->addLayout(titleRow);
+    m_description = OfficeFonts::wrappedLabel(QString(), 13, QFont::Normal, OfficePalette::slate);
+    m_description->setObjectName(QStringLiteral("itemDescriptionLabel"));
+    layout->addWidget(m_description);
+
+    m_answer = new ChecklistAnswerControl(
+        [this] {
+            if (m_actions.answer)
+                m_actions.answer(m_view.item.id, ChecklistItemStatus::clear);
+        },
+        [this] {
+            if (m_actions.answer)
+                m_actions.answer(m_view.item.id, ChecklistItemStatus::fault);
+        });
+    layout->addWidget(m_answer);
+    m_defectSlot = new QVBoxLayout;
+    m_defectSlot->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_defectSlot);
+}
+
+ChecklistItemCard::~ChecklistItemCard() = default;
+
+void ChecklistItemCard::showItem(const ChecklistItemView &view)
+{
+    m_view = view;
+    const bool failed = ChecklistItemStatusX::isFailure(view.item.status);
+    const bool satisfactory = view.answered && clv::isSatisfactory(view.item.status);
+    setStyleSheet(clv::itemCardStyle(view));
+    m_title->setText(view.item.title);
+    m_required->setVisible(!view.answered && view.item.required);
+    const QString description = view.item.description.value_or(QString()).trimmed();
+    m_description->setText(description);
+    m_description->setVisible(!description.isEmpty());
+    if (view.answered) {
+        const QString glyph
+            = satisfactory ? QStringLiteral("check_circle") : QStringLiteral("error");
+        m_stateIcon->setFont(MaterialIcons::font(20));
+        m_stateIcon->setText(glyph);
+        m_stateIcon->setStyleSheet(
+            QStringLiteral("color: %1;")
+                .arg(OfficePalette::css(satisfactory ? OfficePalette::green : OfficePalette::red)));
+        m_stateIcon->show();
+    } else {
+        m_stateIcon->hide();
+    }
+    m_answer->setSelected(satisfactory, failed);
+    if (failed)
+        showDefectForm();
+    else
+        dropDefectForm();
+}
+
+void ChecklistItemCard::showDefectForm()
+{
+    const QString id = m_view.item.id;
+    if (TyreChecklistHelper::requiresPositionedDefect(m_view.item)) {
+        QList<TyreDefectEntry> entries = m_view.tyreEntries;
+        if (entries.isEmpty())
+            entries.append(TyreDefectEntry{});
+        if (m_tyrePanel) {
+            m_tyrePanel->setEntries(entries);
+            return;
+        }
+        TyreDefectPanelActions actions;
+        actions.entryChanged = [this, id](int index, TyreDefectEntry entry) {
+            if (m_actions.updateTyreEntry)
+                m_actions.updateTyreEntry(id, index, std::move(entry));
+        };
+        actions.addEntry = [this, id] {
+            if (m_actions.addTyreEntry)
+                m_actions.addTyreEntry(id);
+        };
+        actions.removeEntry = [this, id](int index) {
+            if (m_actions.removeTyreEntry)
+                m_actions.removeTyreEntry(id, index);
+        };
+        actions.addPhotos = [this, id](int index) -> QCoro::Task<> {
+            if (m_actions.addTyreEntryPhotos)
+                return m_actions.addTyreEntryPhotos(id, index);
+            return []() -> QCoro::Task<> { co_return; }();
+        };
+        actions.removeAllPhotos = [this, id](int index) {
+            if (m_actions.clearTyreEntryPhotos)
+                m_actions.clearTyreEntryPhotos(id, index);
+        };
+        actions.removePhoto = [this, id](int index, int photo) {
+            if (m_actions.removeTyreEntryPhoto)
+                m_actions.removeTyreEntryPhoto(id, index, photo);
+        };
+        m_tyrePanel = new TyreDefectDetailsPanel(id, TyreChecklistHelper::labelsFor(m_view.item),
+                                                 entries, std::move(actions));
+        m_defectSlot->addWidget(m_tyrePanel);
+        return;
+    }
+    if (m_defectPanel) {
+        m_defectPanel->setNotes(m_view.item.defectNotes);
+        m_defectPanel->setPhotos(m_view.photos);
+        return;
+    }
+    DefectDetailsPanelActions actions;
+    actions.notesChanged = [this, id](QString notes) {
+        if (m_actions.notesChanged)
+            m_actions.notesChanged(id, std::move(notes));
+    };
+    actions.addPhotos = [this, id]() -> QCoro::Task<> {
+        if (m_actions.addPhotos)
+            return m_actions.addPhotos(id);
+        return []() -> QCoro::Task<> { co_return; }();
+    };
+    actions.removeAllPhotos = [this, id] {
+        if (m_actions.clearPhotos)
+            m_actions.clearPhotos(id);
+    };
+    actions.removePhoto = [this, id](int photo) {
+        if (m_actions.removePhoto)
+            m_actions.removePhoto(id, photo);
+    };
+    m_defectPanel
+        = new DefectDetailsPanel(id, m_view.item.defectNotes, m_view.photos, std::move(actions));
+    m_defectSlot->addWidget(m_defectPanel);
+}
+
+void ChecklistItemCard::dropDefectForm()
+{
+    // A form opened again starts from what the owner holds then, which is empty after a pass.
+    for (QWidget *panel :
+         {static_cast<QWidget *>(m_defectPanel), static_cast<QWidget *>(m_tyrePanel)}) {
+        if (!panel)
+            continue;
+        panel->hide();
+        panel->deleteLater();
+    }
+    m_defectPanel = nullptr;
+    m_tyrePanel = nullptr;
+}
+
+ChecklistSectionCard::ChecklistSectionCard(QString title, ChecklistItemActions actions,
+                                           QWidget *parent)
+    : QFrame(parent)
+    , m_titleText(std::move(title))
+    , m_actions(std::move(actions))
+{
+    setObjectName(QStringLiteral("checklistSectionCard"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(10);
+
+    m_header = new QPushButton;
+    m_header->setObjectName(QStringLiteral("sectionHeaderButton"));
+    m_header->setFlat(true);
+    m_header->setAccessibleName(m_titleText);
+    m_header->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; }"));
+    auto *row = new QHBoxLayout(m_header);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(12);
+    m_icon = new QLabel;
+    m_icon->setObjectName(QStringLiteral("sectionIconLabel"));
+    m_icon->setFont(MaterialIcons::font(22));
+    m_icon->setFixedSize(40, 40);
+    m_icon->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_icon);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_title = OfficeFonts::wrappedLabel(m_titleText, 16, QFont::Bold, OfficePalette::ink);
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(m_title);
+    m_summary = OfficeFonts::wrappedLabel(QString(), 13, QFont::Normal, OfficePalette::slate);
+    m_summary->setObjectName(QStringLiteral("sectionSummaryLabel"));
+    m_summary->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(m_summary);
+    row->addLayout(texts, 1);
+    m_progress = new QLabel;
+    m_progress->setObjectName(QStringLiteral("sectionProgressLabel"));
+    row->addWidget(m_progress);
+    m_chevron = new QLabel;
+    m_chevron->setFont(MaterialIcons::font(22));
+    row->addWidget(m_chevron);
+    for (QLabel *label : {m_icon, m_progress, m_chevron})
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_header->setMinimumHeight(64);
+    connect(m_header, &QPushButton::clicked, this, &ChecklistSectionCard::toggle);
+    layout->addWidget(m_header);
+
+    m_body = new QWidget;
+    m_bodyLayout = new QVBoxLayout(m_body);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_bodyLayout->setSpacing(10);
+    layout->addWidget(m_body);
+}
+
+ChecklistSectionCard::~ChecklistSectionCard() = default;
+
+bool ChecklistSectionCard::isComplete() const
+{
+    for (const ChecklistItemView &view : m_items) {
+        if (!view.answered)
+            return false;
+    }
+    return true;
+}
+
+void ChecklistSectionCard::showItems(const QList<ChecklistItemView> &items, bool forcedOpen)
+{
+    m_items = items;
+    if (!m_shown) {
+        m_shown = true;
+        m_expanded = forcedOpen || !isComplete();
+    } else if (forcedOpen) {
+        m_expanded = true;
+    }
+    while (m_cards.size() > m_items.size())
+        delete m_cards.takeLast();
+    while (m_cards.size() < m_items.size()) {
+        auto *card = new ChecklistItemCard(m_actions);
+        m_bodyLayout->addWidget(card);
+        m_cards.append(card);
+    }
+    for (qsizetype i = 0; i < m_items.size(); ++i)
+        m_cards.at(i)->showItem(m_items.at(i));
+    showHeader();
+}
+
+void ChecklistSectionCard::toggle()
+{
+    m_expanded = !m_expanded;
+    showHeader();
+}
+
+QString ChecklistSectionCard::progressText() const
+{
+    qsizetype answered = 0;
+    for (const ChecklistItemView &view : m_items)
+        answered += view.answered ? 1 : 0;
+    return QStringLiteral("%1/%2").arg(answered).arg(m_items.size());
+}
+
+QString ChecklistSectionCard::summaryText() const
+{
+    if (isComplete())
+        return QStringLiteral("Complete \u2014 tap to ")
+            + (m_expanded ? QStringLiteral("collapse") : QStringLiteral("review"));
+    return QStringLiteral("%1 inspection items").arg(m_items.size());
+}
+
+void ChecklistSectionCard::showHeader()
+{
+    const bool complete = isComplete();
+    const QColor tone = complete ? OfficePalette::green : OfficePalette::slate;
+    m_icon->setText(complete
+                        ? QStringLiteral("check_circle")
+                        : ChecklistPresentation::iconLigature(checklistSectionIcon(m_titleText)));
+    m_icon->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: "
+                                         "12px; }")
+                              .arg(OfficePalette::css(tone),
+                                   OfficePalette::css(OfficePalette::statusBackground(tone))));
+    m_summary->setText(summaryText());
+    m_progress->setText(progressText());
+    m_progress->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: "
+                                             "10px; padding: 2px 8px; }")
+                                  .arg(OfficePalette::css(tone),
+                                       OfficePalette::css(OfficePalette::statusBackground(tone))));
+    m_chevron->setText(m_expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"));
+    m_body->setVisible(m_expanded);
+    setStyleSheet(
+        QStringLiteral("#checklistSectionCard { background: %1; border: 1px solid %2; "
+                       "border-radius: 16px; }")
+            .arg(OfficePalette::css(OfficePalette::white),
+                 OfficePalette::css(complete ? OfficePalette::green : OfficePalette::borderBlue)));
+}
+
+ChecklistBottomActionBar::ChecklistBottomActionBar(std::function<void()> onSubmit,
+                                                   std::function<void()> onCancel, QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("checklistBottomActionBar"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 10, 16, 12);
+    layout->setSpacing(8);
+    m_hint = OfficeFonts::wrappedLabel(QString(), 13, QFont::Normal, OfficePalette::slate);
+    m_hint->setObjectName(QStringLiteral("submitHintLabel"));
+    layout->addWidget(m_hint);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    m_cancel = new QPushButton(QStringLiteral("Cancel plimsorra"));
+    m_cancel->setObjectName(QStringLiteral("cancelPlimsorraButton"));
+    m_cancel->setStyleSheet(QStringLiteral("QPushButton { min-height: 48px; color: %1; border: "
+                                           "1.5px solid %1; border-radius: 12px; }")
+                                .arg(OfficePalette::css(OfficePalette::red)));
+    connect(m_cancel, &QPushButton::clicked, this, [onCancel = std::move(onCancel)] {
+        if (onCancel)
+            onCancel();
+    });
+    row->addWidget(m_cancel, 1);
+    m_submit = new QPushButton;
+    m_submit->setObjectName(QStringLiteral("submitCheckButton"));
+    m_submit->setDefault(true);
+    m_submit->setMinimumHeight(48);
+    connect(m_submit, &QPushButton::clicked, this, [onSubmit = std::move(onSubmit)] {
+        if (onSubmit)
+            onSubmit();
+    });
+    row->addWidget(m_submit, 1);
+    layout->addLayout(row);
+}
+
+ChecklistBottomActionBar::~ChecklistBottomActionBar() = default;
+
+void ChecklistBottomActionBar::showState(bool submitting, bool gateOpen, const QString &submitLabel,
+                                         const std::optional<QString> &hint)
+{
+    m_hint->setText(hint.value_or(QString()));
+    m_hint->setVisible(hint.has_value());
+    m_cancel->setVisible(!submitting);
+    if (submitting) {
+        m_submit->setText(QStringLiteral("Submitting\u2026"));
+        m_submit->setIcon(
+            MaterialIcons::icon(QStringLiteral("hourglass_top"), 18, OfficePalette::white));
+        m_submit->setEnabled(false);
+    } else {
+        m_submit->setText(submitLabel);
+        m_submit->setIcon(MaterialIcons::icon(QStringLiteral("check"), 18, OfficePalette::white));
+        m_submit->setEnabled(gateOpen);
+    }
+    m_submit->setAccessibleName(m_submit->text());
+}

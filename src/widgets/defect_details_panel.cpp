@@ -1,0 +1,123 @@
+#include "widgets/defect_details_panel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "platform/async/detached.h"
+#include "widgets/defect_photo_tiles.h"
+#include "widgets/flow_layout.h"
+#include "widgets/office_style.h"
+
+DefectDetailsPanel::DefectDetailsPanel(QString itemId, QString notes, QList<QByteArray> photos,
+                                       DefectDetailsPanelActions actions, QWidget *parent)
+    : QFrame(parent)
+    , m_itemId(std::move(itemId))
+    , m_photos(std::move(photos))
+    , m_actions(std::move(actions))
+{
+    setObjectName(QStringLiteral("defectDetailsPanel"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto *icon = MaterialIcons::label(QStringLiteral("warning_amber"), 22, OfficePalette::red);
+    icon->setFixedSize(40, 40);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border-radius: 12px; }")
+            .arg(OfficePalette::css(OfficePalette::statusBackground(OfficePalette::red))));
+    header->addWidget(icon, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Defect details"), 16, QFont::Bold,
+                                               OfficePalette::ink));
+    texts->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Describe what needs attention"), 13,
+                                               QFont::Normal, OfficePalette::slate));
+    header->addLayout(texts, 1);
+    layout->addLayout(header);
+
+    auto *descriptionLabel = new QLabel(QStringLiteral("Description"));
+    layout->addWidget(descriptionLabel);
+    m_description = new QPlainTextEdit;
+    // Named for the item, so two failed items never share a field.
+    m_description->setObjectName(QStringLiteral("defect-note-") + m_itemId);
+    m_description->setAccessibleName(QStringLiteral("Description"));
+    m_description->setPlaceholderText(QStringLiteral("What is wrong?"));
+    m_description->setTabChangesFocus(true);
+    m_description->setPlainText(notes);
+    const int line = m_description->fontMetrics().lineSpacing();
+    m_description->setMinimumHeight(2 * line + 16);
+    m_description->setMaximumHeight(4 * line + 16);
+    descriptionLabel->setBuddy(m_description);
+    connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_actions.notesChanged)
+            m_actions.notesChanged(m_description->toPlainText());
+    });
+    layout->addWidget(m_description);
+
+    layout->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Photographs"), 14, QFont::Bold,
+                                                OfficePalette::ink));
+    layout->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Optional \u00b7 up to 3 photos"),
+                                                12, QFont::Normal, OfficePalette::slate));
+    auto *photoArea = new QWidget;
+    m_photoFlow = new FlowLayout(photoArea, 10, 10);
+    layout->addWidget(photoArea);
+    m_removeAll = new QPushButton(QStringLiteral("Remove all photos"));
+    m_removeAll->setObjectName(QStringLiteral("removeAllPhotosButton"));
+    m_removeAll->setFlat(true);
+    connect(m_removeAll, &QPushButton::clicked, this, [this] {
+        if (m_actions.removeAllPhotos)
+            m_actions.removeAllPhotos();
+    });
+    layout->addWidget(m_removeAll, 0, Qt::AlignLeft);
+    showPhotos();
+}
+
+DefectDetailsPanel::~DefectDetailsPanel() = default;
+
+void DefectDetailsPanel::setNotes(const QString &notes)
+{
+    if (m_description->toPlainText() == notes)
+        return;
+    const QSignalBlocker quiet(m_description);
+    m_description->setPlainText(notes);
+}
+
+void DefectDetailsPanel::setPhotos(QList<QByteArray> photos)
+{
+    if (photos == m_photos)
+        return;
+    m_photos = std::move(photos);
+    showPhotos();
+}
+
+void DefectDetailsPanel::showPhotos()
+{
+    while (QLayoutItem *item = m_photoFlow->takeAt(0)) {
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    for (int photo = 0; photo < m_photos.size(); ++photo) {
+        m_photoFlow->addWidget(new PhotoThumbnail(m_photos.at(photo), [this, photo] {
+            if (m_actions.removePhoto)
+                m_actions.removePhoto(photo);
+        }));
+    }
+    if (m_photos.size() < maxPhotos) {
+        m_photoFlow->addWidget(new AddPhotoTile(!m_photos.isEmpty(), [this] {
+            if (m_actions.addPhotos)
+                platform::runDetached(m_actions.addPhotos(), QStringLiteral("defect photos"));
+        }));
+    }
+    m_removeAll->setVisible(!m_photos.isEmpty());
+}

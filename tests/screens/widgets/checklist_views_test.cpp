@@ -1,0 +1,281 @@
+#include "widgets/checklist_views.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "support/manual_time.h"
+#include "widgets/defect_details_panel.h"
+#include "widgets/defect_photo_tiles.h"
+#include "widgets/tyre_defect_details_panel.h"
+
+namespace checklist_views_test {
+
+namespace {
+
+QByteArray checklistPhotoPng()
+{
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(Qt::darkRed);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+ChecklistItemView itemView(const char *id, const char *title, bool answered = false,
+                           ChecklistItemStatus status = ChecklistItemStatus::clear)
+{
+    ChecklistItemView view;
+    view.item.id = QString::fromLatin1(id);
+    view.item.title = QString::fromLatin1(title);
+    view.item.status = status;
+    view.answered = answered;
+    return view;
+}
+
+// The checklist's owner in miniature: keeps the answers and redraws the section on each one.
+struct SectionOwner
+{
+    QList<ChecklistItemView> items;
+    bool forcedOpen = false;
+    std::unique_ptr<ChecklistSectionCard> card;
+
+    explicit SectionOwner(QList<ChecklistItemView> start, bool forced = false)
+        : items(std::move(start))
+        , forcedOpen(forced)
+    {
+        ChecklistItemActions actions;
+        actions.answer = [this](QString id, ChecklistItemStatus status) {
+            for (ChecklistItemView &view : items) {
+                if (view.item.id != id)
+                    continue;
+                view.answered = true;
+                view.item.status = status;
+                if (!ChecklistItemStatusX::isFailure(status))
+                    view.item.defectNotes.clear();
+            }
+            redraw();
+        };
+        actions.notesChanged = [this](QString id, QString notes) {
+            for (ChecklistItemView &view : items) {
+                if (view.item.id == id)
+                    view.item.defectNotes = notes;
+            }
+            redraw();
+        };
+        card = std::make_unique<ChecklistSectionCard>(QStringLiteral("Outside the vehicle"),
+                                                      actions);
+        redraw();
+        card->resize(420, 800);
+        card->show();
+    }
+
+    void redraw() { card->showItems(items, forcedOpen); }
+    ChecklistItemCard *cardOf(const char *id)
+    {
+        for (ChecklistItemCard *c : card->cards()) {
+            if (c->itemId() == QLatin1String(id))
+                return c;
+        }
+        return nullptr;
+    }
+    void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+};
+
+TEST(ChecklistSectionCard, OpensByWhatIsAnsweredAndStaysOpenWhenTheLastItemIsAnswered)
+{
+    {
+        SCOPED_TRACE("restored with everything answered");
+        SectionOwner owner({itemView("a", "Mirrors", true), itemView("b", "Doors", true)});
+        EXPECT_FALSE(owner.card->isExpanded());
+        EXPECT_EQ(owner.card->summaryText(), QStringLiteral("Complete \u2014 tap to review"));
+        EXPECT_EQ(owner.card->progressText(), QStringLiteral("2/2"));
+        owner.click(owner.card->headerButton());
+        EXPECT_TRUE(owner.card->isExpanded());
+        EXPECT_EQ(owner.card->summaryText(), QStringLiteral("Complete \u2014 tap to collapse"));
+    }
+    {
+        SCOPED_TRACE("answered one by one");
+        SectionOwner owner({itemView("a", "Mirrors"), itemView("b", "Doors")});
+        EXPECT_TRUE(owner.card->isExpanded());
+        EXPECT_EQ(owner.card->summaryText(), QStringLiteral("2 inspection items"));
+        EXPECT_EQ(owner.card->progressText(), QStringLiteral("0/2"));
+        owner.click(owner.cardOf("a")->answerControl()->okButton());
+        EXPECT_EQ(owner.card->progressText(), QStringLiteral("1/2"));
+        owner.click(owner.cardOf("b")->answerControl()->defectButton());
+        EXPECT_TRUE(owner.card->isExpanded());
+        EXPECT_EQ(owner.card->summaryText(), QStringLiteral("Complete \u2014 tap to collapse"));
+        owner.click(owner.card->headerButton());
+        EXPECT_FALSE(owner.card->isExpanded());
+    }
+    {
+        SCOPED_TRACE("one item, forced open");
+        SectionOwner owner({itemView("a", "Mirrors", true)}, true);
+        EXPECT_TRUE(owner.card->isExpanded());
+        owner.click(owner.card->headerButton());
+        EXPECT_FALSE(owner.card->isExpanded());
+        owner.redraw();
+        EXPECT_TRUE(owner.card->isExpanded()) << "the next redraw opens it again";
+    }
+    SectionOwner single({itemView("a", "Mirrors")});
+    EXPECT_EQ(single.card->summaryText(), QStringLiteral("1 inspection items"));
+}
+
+TEST(ChecklistItemCard, ADefectOpensTheFormItsItemNeedsAndAPassDropsIt)
+{
+    struct Case
+    {
+        const char *title;
+        bool positioned;
+    };
+    for (const Case &c : {Case{"Mirrors and glass", false}, Case{"Tyres and wheels", true},
+                          Case{"Wheel nuts", true}}) {
+        SCOPED_TRACE(c.title);
+        ChecklistItemView view = itemView("item", c.title);
+        view.item.required = true;
+        SectionOwner owner({view});
+        ChecklistItemCard *card = owner.cardOf("item");
+        EXPECT_TRUE(card->requiredLabel()->isVisibleTo(card));
+        EXPECT_EQ(card->defectPanel(), nullptr);
+        EXPECT_EQ(card->tyreDefectPanel(), nullptr);
+
+        owner.click(card->answerControl()->defectButton());
+        EXPECT_FALSE(card->requiredLabel()->isVisibleTo(card));
+        EXPECT_TRUE(card->answerControl()->defectButton()->isChecked());
+        EXPECT_FALSE(card->answerControl()->okButton()->isChecked());
+        EXPECT_EQ(card->defectPanel() != nullptr, !c.positioned);
+        EXPECT_EQ(card->tyreDefectPanel() != nullptr, c.positioned);
+        if (c.positioned) {
+            EXPECT_EQ(card->tyreDefectPanel()->cards().size(), 1) << "one empty entry to start";
+        }
+
+        owner.click(card->answerControl()->okButton());
+        EXPECT_EQ(card->defectPanel(), nullptr);
+        EXPECT_EQ(card->tyreDefectPanel(), nullptr);
+        EXPECT_TRUE(card->answerControl()->okButton()->isChecked());
+        EXPECT_FALSE(card->requiredLabel()->isVisibleTo(card)) << "answered, whatever the answer";
+    }
+}
+
+TEST(ChecklistItemCard, TwoFailedItemsKeepTheirOwnNotesAndAReopenedFormStartsEmpty)
+{
+    SectionOwner owner({itemView("a", "Mirrors"), itemView("b", "Doors")});
+    owner.click(owner.cardOf("a")->answerControl()->defectButton());
+    owner.click(owner.cardOf("b")->answerControl()->defectButton());
+    QPlainTextEdit *first = owner.cardOf("a")->defectPanel()->descriptionEdit();
+    QPlainTextEdit *second = owner.cardOf("b")->defectPanel()->descriptionEdit();
+    EXPECT_EQ(first->objectName(), QStringLiteral("defect-note-a"));
+    QTest::keyClicks(first, "cracked");
+    QTest::keyClicks(second, "loose");
+    EXPECT_EQ(owner.items[0].item.defectNotes, QStringLiteral("cracked"));
+    EXPECT_EQ(owner.items[1].item.defectNotes, QStringLiteral("loose"));
+    EXPECT_EQ(first->toPlainText(), QStringLiteral("cracked"));
+
+    owner.click(owner.cardOf("a")->answerControl()->okButton());
+    owner.click(owner.cardOf("a")->answerControl()->defectButton());
+    EXPECT_TRUE(owner.cardOf("a")->defectPanel()->descriptionEdit()->toPlainText().isEmpty());
+    EXPECT_EQ(owner.cardOf("b")->defectPanel()->descriptionEdit()->toPlainText(),
+              QStringLiteral("loose"));
+}
+
+TEST(DefectDetailsPanel, TheAddTileReadsByThePhotosAndRemovalsNameTheirPhoto)
+{
+    struct Case
+    {
+        int photos;
+        const char *tile; // null: no tile
+    };
+    for (const Case &c :
+         {Case{0, "Add photo"}, Case{1, "Add more"}, Case{2, "Add more"}, Case{3, nullptr}}) {
+        SCOPED_TRACE(c.photos);
+        QStringList calls;
+        DefectDetailsPanelActions actions;
+        actions.removePhoto
+            = [&](int index) { calls.append(QStringLiteral("remove %1").arg(index)); };
+        actions.removeAllPhotos = [&] { calls.append(QStringLiteral("remove all")); };
+        actions.addPhotos = [&]() -> QCoro::Task<> {
+            calls.append(QStringLiteral("add"));
+            co_return;
+        };
+        QList<QByteArray> photos;
+        for (int i = 0; i < c.photos; ++i)
+            photos.append(checklistPhotoPng());
+        DefectDetailsPanel panel(QStringLiteral("a"), QString(), photos, actions);
+        panel.show();
+        const QList<AddPhotoTile *> tiles = panel.findChildren<AddPhotoTile *>();
+        ASSERT_EQ(tiles.size(), c.tile ? 1 : 0);
+        auto *removeAll = panel.findChild<QPushButton *>(QStringLiteral("removeAllPhotosButton"));
+        EXPECT_EQ(removeAll->isVisibleTo(&panel), c.photos > 0);
+        if (c.tile) {
+            EXPECT_EQ(tiles.front()->text(), QString::fromLatin1(c.tile));
+            QTest::mouseClick(tiles.front(), Qt::LeftButton);
+            testsupport::drainEvents();
+            EXPECT_EQ(calls.takeLast(), QStringLiteral("add"));
+        }
+        const QList<PhotoThumbnail *> thumbs = panel.findChildren<PhotoThumbnail *>();
+        ASSERT_EQ(thumbs.size(), c.photos);
+        if (c.photos == 3) {
+            QTest::mouseClick(thumbs.at(1)->removeButton(), Qt::LeftButton);
+            EXPECT_EQ(calls.takeLast(), QStringLiteral("remove 1"));
+            photos.removeAt(1);
+            panel.setPhotos(photos);
+            testsupport::drainEvents();
+            EXPECT_EQ(panel.findChildren<AddPhotoTile *>().size(), 1) << "the tile comes back";
+            QTest::mouseClick(removeAll, Qt::LeftButton);
+            EXPECT_EQ(calls.takeLast(), QStringLiteral("remove all"));
+        }
+    }
+}
+
+TEST(ChecklistBottomActionBar, TheSubmitButtonFollowsTheGateAndTheSubmission)
+{
+    int submits = 0;
+    int cancels = 0;
+    ChecklistBottomActionBar bar([&] { ++submits; }, [&] { ++cancels; });
+    bar.show();
+    struct Case
+    {
+        const char *name;
+        bool submitting;
+        bool gateOpen;
+        QString label;
+        std::optional<QString> hint;
+        QString shownLabel;
+        bool enabled;
+        bool cancelShown;
+    };
+    const QString hint
+        = QStringLiteral("A plimsorra has to take at least 15 minutes before it can be sent.");
+    for (const Case &c : {
+             Case{"gate closed", false, false, QStringLiteral("Send from 09:20"), hint,
+                  QStringLiteral("Send from 09:20"), false, true},
+             Case{"gate open", false, true, QStringLiteral("Submit check"), std::nullopt,
+                  QStringLiteral("Submit check"), true, true},
+             Case{"submitting", true, true, QStringLiteral("Submit check"), std::nullopt,
+                  QStringLiteral("Submitting\u2026"), false, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        bar.showState(c.submitting, c.gateOpen, c.label, c.hint);
+        EXPECT_EQ(bar.submitButton()->text(), c.shownLabel);
+        EXPECT_EQ(bar.submitButton()->isEnabled(), c.enabled);
+        EXPECT_EQ(bar.cancelButton()->isVisibleTo(&bar), c.cancelShown);
+        EXPECT_EQ(bar.hintLabel()->isVisibleTo(&bar), c.hint.has_value());
+        const int before = submits;
+        QTest::mouseClick(bar.submitButton(), Qt::LeftButton);
+        EXPECT_EQ(submits, before + (c.enabled ? 1 : 0));
+    }
+    bar.showState(false, false, QStringLiteral("Send from 09:20"), hint);
+    QTest::mouseClick(bar.cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(cancels, 1);
+}
+
+} // namespace
+
+} // namespace checklist_views_test
