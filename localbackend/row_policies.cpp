@@ -69,6 +69,7 @@ constexpr const char *kRowPolicies = R"json(
   },
   "rota_weeks": {"select": "member(company_id)", "all": "office(company_id)"},
   "shift_templates": {"select": "member(company_id)", "all": "office(company_id)"},
+  "company_checklist_templates": {"select": "member(company_id)", "all": "office(company_id)"},
   "shifts": {"select": "member(company_id) and self(driver_id)", "all": "office(company_id)"},
   "shift_vehicle_usage": {
     "select": "member(company_id)",

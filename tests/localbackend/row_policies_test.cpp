@@ -54,6 +54,7 @@ const TableAccess kAccess[] = {
     {"driver_vehicle_jobs", "od", "o", "o", "o"},
     {"rota_weeks", "odp", "o", "o", "o"},
     {"shift_templates", "odp", "o", "o", "o"},
+    {"company_checklist_templates", "odp", "o", "o", "o"},
     {"shifts", "od", "o", "o", "o"},
     {"shift_vehicle_usage", "odp", "od", "od", "o"},
     {"walkaround_checks", "odp", "od", "od", "o"},
