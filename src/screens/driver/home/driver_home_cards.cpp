@@ -458,3 +458,112 @@ QList<QColor> DriverHomeProgressCard::segmentColors() const
                           : paleSegment);
     return colors;
 }
+
+DriverHomeArrivalFallbackNotice::DriverHomeArrivalFallbackNotice(bool busy, bool enabled,
+                                                                 std::function<void()> onConfirm,
+                                                                 QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("arrivalFallbackNotice"));
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    m_row = new QHBoxLayout;
+    m_row->setSpacing(12);
+    m_row->addWidget(
+        MaterialIcons::label(QStringLiteral("location_searching"), 22, OfficePalette::brandBlue));
+    m_row->addWidget(homeCardLabel(QStringLiteral("Automatic arrival couldn't be confirmed."), 14,
+                                   QFont::Medium, OfficePalette::ink, "arrivalFallbackText"),
+                     1);
+    column->addLayout(m_row);
+    m_under = new QHBoxLayout;
+    m_under->addStretch(1);
+    column->addLayout(m_under);
+    m_button = new QPushButton(busy ? QStringLiteral("…") : QStringLiteral("Confirm arrival"));
+    m_button->setObjectName(QStringLiteral("confirmArrivalButton"));
+    m_button->setEnabled(enabled && !busy);
+    connect(m_button, &QPushButton::clicked, this, [onConfirm = std::move(onConfirm)] {
+        if (onConfirm)
+            onConfirm();
+    });
+    m_row->addWidget(m_button);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new DriverHomeSurfaceCard(body));
+    placeButton();
+}
+
+DriverHomeArrivalFallbackNotice::~DriverHomeArrivalFallbackNotice() = default;
+
+void DriverHomeArrivalFallbackNotice::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeButton();
+}
+
+void DriverHomeArrivalFallbackNotice::placeButton()
+{
+    const bool inRow = width() >= rowFromWidth;
+    if (inRow == m_inRow)
+        return;
+    m_inRow = inRow;
+    (inRow ? m_under : m_row)->removeWidget(m_button);
+    (inRow ? m_row : m_under)->addWidget(m_button);
+}
+
+QString driverHomeGeofenceMessage(const BackgroundArrivalReadiness &readiness)
+{
+    switch (readiness.permissionState) {
+    case GeofencePermissionState::denied:
+    case GeofencePermissionState::permanentlyDenied:
+    case GeofencePermissionState::restricted:
+        return QStringLiteral("Allow location access so PlimSorra can record arrival when the app "
+                              "is fully closed.");
+    case GeofencePermissionState::servicesOff:
+        return QStringLiteral("Turn on Location Services so PlimSorra can record arrival when the "
+                              "app is fully closed.");
+    default:
+        break;
+    }
+    if (!readiness.alwaysAllowed)
+        return QStringLiteral("Allow Location → Always so PlimSorra can record arrival when the "
+                              "app is fully closed.");
+    if (!readiness.preciseLocationEnabled)
+        return QStringLiteral("Turn on Precise Location for PlimSorra so automatic arrival can "
+                              "confirm you are on site.");
+    if (!readiness.batteryUnrestricted)
+        return QStringLiteral("Disable battery restrictions for PlimSorra so arrival works when "
+                              "the app is closed.");
+    return QStringLiteral("Automatic arrival is enabled when the app is closed.");
+}
+
+DriverHomeGeofenceNotice::DriverHomeGeofenceNotice(const QString &message, bool busy,
+                                                   std::function<void()> onEnable, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("geofenceActionNotice"));
+    auto *body = new QWidget;
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(
+        MaterialIcons::label(QStringLiteral("location_on"), 22, OfficePalette::brandBlue), 0,
+        Qt::AlignTop);
+    row->addWidget(
+        homeCardLabel(message, 14, QFont::Normal, OfficePalette::ink, "geofenceNoticeText"), 1);
+    auto *enable = new QPushButton(busy ? QStringLiteral("…") : QStringLiteral("Enable"));
+    enable->setObjectName(QStringLiteral("geofenceEnableButton"));
+    enable->setFlat(true);
+    enable->setEnabled(!busy);
+    connect(enable, &QPushButton::clicked, this, [onEnable = std::move(onEnable)] {
+        if (onEnable)
+            onEnable();
+    });
+    row->addWidget(enable);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new DriverHomeSurfaceCard(body));
+}
+
+DriverHomeGeofenceNotice::~DriverHomeGeofenceNotice() = default;

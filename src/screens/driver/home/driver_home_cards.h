@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "attendance/location_permission_coordinator.h"
 #include "fleet/driver_home_presentation.h"
 #include "rota/shift.h"
 
@@ -96,4 +97,48 @@ private:
     QList<DriverHomeProgressStep> m_steps;
     QWidget *m_row = nullptr;
     bool m_compact = false;
+};
+
+// "Automatic arrival couldn't be confirmed." with its "Confirm arrival" ("…" while busy). From
+// 360 px wide the button stands in the row with the text; narrower it sits under it, at the
+// right, so the text keeps room to read.
+class DriverHomeArrivalFallbackNotice final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DriverHomeArrivalFallbackNotice)
+
+public:
+    static constexpr int rowFromWidth = 360;
+
+    DriverHomeArrivalFallbackNotice(bool busy, bool enabled, std::function<void()> onConfirm,
+                                    QWidget *parent = nullptr);
+    ~DriverHomeArrivalFallbackNotice() override;
+
+    bool buttonInRow() const { return m_inRow; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placeButton();
+
+    QBoxLayout *m_row = nullptr;
+    QBoxLayout *m_under = nullptr;
+    QPushButton *m_button = nullptr;
+    bool m_inRow = true;
+};
+
+// What keeps automatic arrival from working while the app is closed, first match first.
+QString driverHomeGeofenceMessage(const BackgroundArrivalReadiness &readiness);
+
+// The foot of the home: the geofence message with "Enable" ("…" and disabled while a fix runs).
+class DriverHomeGeofenceNotice final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DriverHomeGeofenceNotice)
+
+public:
+    DriverHomeGeofenceNotice(const QString &message, bool busy, std::function<void()> onEnable,
+                             QWidget *parent = nullptr);
+    ~DriverHomeGeofenceNotice() override;
 };

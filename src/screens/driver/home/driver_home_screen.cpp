@@ -19,6 +19,7 @@
 #include "attendance/attendance_calculator.h"
 #include "attendance/attendance_exception.h"
 #include "attendance/driver_geofence_controller.h"
+#include "attendance/geofence_monitoring_planner.h"
 #include "attendance/hours_calculator.h"
 #include "attendance/location_permission_coordinator.h"
 #include "attendance/location_service.h"
@@ -33,6 +34,7 @@
 #include "fleet/shift_vehicle_usage_service.h"
 #include "fleet/vehicle_service.h"
 #include "platform/async/detached.h"
+#include "platform/async/time_limit.h"
 #include "platform/routing/router.h"
 #include "platform/time/clock.h"
 #include "platform/time/timer.h"
@@ -159,6 +161,7 @@ DriverHomeScreen::DriverHomeScreen(platform::Router &router, QWidget *parent)
     , m_router(router)
     , m_dialogs(this)
     , m_locationService(createDefaultLocationService())
+    , m_checkArrival([] { return BackgroundArrivalPermissionService::check(); })
 {
     setObjectName(QStringLiteral("driverHomeScreen"));
     setAutoFillBackground(true);
@@ -325,7 +328,7 @@ QCoro::Task<> DriverHomeScreen::_runLoad(platform::Generation::Ticket ticket,
     QPointer<DriverHomeScreen> self(this);
     std::optional<DriverHomeData> loaded;
     try {
-        loaded = co_await _load();
+        loaded = co_await _load(m_checkArrival);
     } catch (const std::exception &) {
         loaded.reset();
     }
@@ -337,6 +340,8 @@ QCoro::Task<> DriverHomeScreen::_runLoad(platform::Generation::Ticket ticket,
         m_todayFingerprint = loaded->todayFingerprint;
         m_data = loaded;
         m_state = LoadState::loaded;
+        if (m_backgroundCheckedFor != loaded->geofenceReadiness.permissionState)
+            startBackgroundCheck();
     } else {
         m_state = LoadState::failed;
     }
@@ -365,7 +370,7 @@ QCoro::Task<> DriverHomeScreen::_reconcileForegroundArrival()
         startLoad(true, false);
 }
 
-QCoro::Task<DriverHomeData> DriverHomeScreen::_load()
+QCoro::Task<DriverHomeData> DriverHomeScreen::_load(ArrivalReadinessCheck checkArrival)
 {
     DriverHomeData data;
     CompanyService companies;
@@ -409,7 +414,7 @@ QCoro::Task<DriverHomeData> DriverHomeScreen::_load()
     for (const AttendanceRecord &record : records)
         data.attendanceByShiftId.insert(record.shiftId, record);
     data.todayFingerprint = fingerprintToday(data.todayShifts, records);
-    data.geofenceReadiness = co_await DriverGeofenceController::instance().readiness();
+    co_await _loadGeofence(data, std::move(checkArrival));
 
     const QString driverId = driverhomescreen::driverIdFor(data.todayShifts);
     if (!driverId.isEmpty()) {
@@ -444,6 +449,56 @@ QCoro::Task<DriverHomeData> DriverHomeScreen::_load()
     platform::runDetached(DriverTaskBadgeStore::instance().refresh(),
                           QStringLiteral("driver task badge"));
     co_return data;
+}
+
+QCoro::Task<> DriverHomeScreen::_loadGeofence(DriverHomeData &data,
+                                              ArrivalReadinessCheck checkArrival)
+{
+    DriverGeofenceController &controller = DriverGeofenceController::instance();
+    data.geofenceReadiness = co_await controller.readiness();
+    const QString driverId = driverhomescreen::driverIdFor(data.todayShifts);
+    const QList<MonitoredDepotPlan> plans = driverId.isEmpty()
+        ? QList<MonitoredDepotPlan>()
+        : GeofenceMonitoringPlanner::plan(data.company, data.depotsById, driverId,
+                                          platform::Clock::nowUtc(), data.todayShifts,
+                                          data.zonesByDepotId);
+    const bool signedIn = SessionState::instance().currentUser().has_value();
+    if (!plans.isEmpty() && signedIn) {
+        // Monitoring is the controller's own work: its failures leave the home as loaded, with
+        // the readiness it had, rather than turning the driver's shift into a load error.
+        try {
+            if (data.geofenceReadiness.permissionState
+                != GeofencePermissionState::backgroundAllowed)
+                data.geofenceReadiness = co_await controller.promptForLocationPermissionIfNeeded();
+            if (data.geofenceReadiness.permissionState
+                == GeofencePermissionState::backgroundAllowed)
+                co_await controller.reconcile(QStringLiteral("home_open"));
+        } catch (const std::exception &) { }
+    }
+    std::optional<BackgroundArrivalReadiness> arrival;
+    try {
+        arrival = co_await platform::withTimeLimit(checkArrival(), arrivalReadinessLimit);
+    } catch (const std::exception &) {
+        arrival.reset();
+    }
+    data.arrivalReadiness = arrival ? *arrival : arrivalReadinessFrom(data.geofenceReadiness);
+    data.arrivalReadiness.preciseLocationEnabled = true;
+}
+
+BackgroundArrivalReadiness
+DriverHomeScreen::arrivalReadinessFrom(const GeofenceReadiness &readiness)
+{
+    BackgroundArrivalReadiness derived;
+    derived.alwaysAllowed = readiness.permissionState == GeofencePermissionState::backgroundAllowed;
+    derived.batteryUnrestricted = true;
+    derived.permissionState = readiness.permissionState;
+    derived.preciseLocationEnabled = true;
+    return derived;
+}
+
+void DriverHomeScreen::setArrivalReadinessCheck(ArrivalReadinessCheck check)
+{
+    m_checkArrival = std::move(check);
 }
 
 void DriverHomeScreen::render()
@@ -535,6 +590,10 @@ void DriverHomeScreen::render()
             m_column->addWidget(new DriverHomeSection(progress));
         else
             delete progress;
+    }
+    if (m_data) {
+        if (QWidget *notice = buildGeofenceActionNotice(*m_data))
+            m_column->addWidget(new DriverHomeSection(notice));
     }
     m_column->addStretch(1);
 }
@@ -1059,22 +1118,9 @@ QWidget *DriverHomeScreen::buildArrivalFallbackNotice(const DriverHomeData &data
         data.todayShifts, data.zonesByDepotId);
     if (!target)
         return nullptr;
-    auto *body = new QWidget;
-    auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(
-        MaterialIcons::label(QStringLiteral("location_searching"), 22, OfficePalette::brandBlue));
-    auto *label
-        = OfficeFonts::wrappedLabel(QStringLiteral("Automatic arrival couldn't be confirmed."), 14,
-                                    QFont::Medium, OfficePalette::ink);
-    row->addWidget(label, 1);
-    auto *confirm = new QPushButton(m_confirmingArrival ? QStringLiteral("…")
-                                                        : QStringLiteral("Confirm arrival"));
-    confirm->setObjectName(QStringLiteral("confirmArrivalButton"));
-    confirm->setEnabled(!m_confirmingArrival && !m_busy);
     const Depot depot = target->first;
     const Shift shift = target->second;
-    connect(confirm, &QPushButton::clicked, this, [this, shift, depot] {
+    return new DriverHomeArrivalFallbackNotice(m_confirmingArrival, !m_busy, [this, shift, depot] {
         if (m_confirmingArrival)
             return;
         m_confirmingArrival = true;
@@ -1097,10 +1143,100 @@ QWidget *DriverHomeScreen::buildArrivalFallbackNotice(const DriverHomeData &data
         };
         platform::runDetached(run(self, shift, depot), QStringLiteral("arrival confirmation"));
     });
-    row->addWidget(confirm);
-    auto *card = new DriverHomeSurfaceCard(body);
-    card->setObjectName(QStringLiteral("arrivalFallbackNotice"));
-    return card;
+}
+
+bool DriverHomeScreen::geofenceMonitoringExpected(const DriverHomeData &data)
+{
+    if (!data.company.geofenceEnabled || !data.company.attendanceEnabled)
+        return false;
+    const QString driverId = driverhomescreen::driverIdFor(data.todayShifts);
+    if (driverId.isEmpty())
+        return false;
+    return !GeofenceMonitoringPlanner::plan(data.company, data.depotsById, driverId,
+                                            platform::Clock::nowUtc(), data.todayShifts,
+                                            data.zonesByDepotId)
+                .isEmpty();
+}
+
+void DriverHomeScreen::startBackgroundCheck()
+{
+    const platform::Generation::Ticket ticket = m_backgroundChecks.next();
+    m_backgroundCheckedFor
+        = m_data ? std::optional(m_data->geofenceReadiness.permissionState) : std::nullopt;
+    if (m_backgroundCheckedFor != GeofencePermissionState::backgroundAllowed) {
+        m_backgroundCheck = BackgroundCheck::none;
+        return;
+    }
+    m_backgroundCheck = BackgroundCheck::pending;
+    platform::runDetached(_runBackgroundCheck(ticket), QStringLiteral("background arrival check"));
+}
+
+QCoro::Task<> DriverHomeScreen::_runBackgroundCheck(platform::Generation::Ticket ticket)
+{
+    QPointer<DriverHomeScreen> self(this);
+    const ArrivalReadinessCheck check = m_checkArrival;
+    std::optional<BackgroundArrivalReadiness> answered;
+    try {
+        answered = co_await check();
+    } catch (const std::exception &) {
+        answered.reset();
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    m_backgroundCheck = answered ? BackgroundCheck::answered : BackgroundCheck::failed;
+    if (answered)
+        m_backgroundReadiness = *answered;
+    render();
+}
+
+QWidget *DriverHomeScreen::buildGeofenceActionNotice(const DriverHomeData &data)
+{
+    if (!geofenceMonitoringExpected(data))
+        return nullptr;
+    BackgroundArrivalReadiness readiness = data.arrivalReadiness;
+    if (data.geofenceReadiness.permissionState == GeofencePermissionState::backgroundAllowed) {
+        // Monitoring runs; only the notice's own check can tell what still stops it with the
+        // app closed, and while it has not told, there is nothing to say.
+        if (m_backgroundCheck != BackgroundCheck::answered)
+            return nullptr;
+        readiness = m_backgroundReadiness;
+        if (readiness.alwaysAllowed && readiness.batteryUnrestricted
+            && readiness.preciseLocationEnabled)
+            return nullptr;
+    }
+    return new DriverHomeGeofenceNotice(
+        driverHomeGeofenceMessage(readiness), m_fixingGeofence, [this] {
+            if (m_fixingGeofence)
+                return;
+            platform::runDetached(_fixGeofence(), QStringLiteral("geofence permissions"));
+        });
+}
+
+QCoro::Task<> DriverHomeScreen::_fixGeofence()
+{
+    QPointer<DriverHomeScreen> self(this);
+    m_fixingGeofence = true;
+    render();
+    const ArrivalReadinessCheck check = m_checkArrival;
+    try {
+        co_await BackgroundArrivalPermissionService::ensure();
+        co_await DriverGeofenceController::instance().requestPermissions();
+        const BackgroundArrivalReadiness after = co_await check();
+        if (!after.alwaysAllowed || !after.batteryUnrestricted || !after.preciseLocationEnabled)
+            co_await BackgroundArrivalPermissionService::openFixSettings(after);
+    } catch (...) {
+        if (self) {
+            m_fixingGeofence = false;
+            render();
+        }
+        throw;
+    }
+    if (!self)
+        co_return;
+    startBackgroundCheck();
+    refresh();
+    m_fixingGeofence = false;
+    render();
 }
 
 QCoro::Task<> DriverHomeScreen::confirmArrival(Shift shift, Depot depot)

@@ -201,6 +201,106 @@ TEST(DriverHomeProgressCard, BelowThreeHundredSixtyTheStepsAreOneSizeSmaller)
     }
 }
 
+TEST(DriverHomeArrivalFallbackNotice, FromThreeHundredSixtyTheButtonStandsInTheRowElseUnder)
+{
+    for (const int width : {360, 359, 320}) {
+        SCOPED_TRACE(width);
+        int confirmed = 0;
+        DriverHomeArrivalFallbackNotice notice(false, true, [&] { ++confirmed; });
+        notice.resize(width, 160);
+        notice.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&notice));
+        const bool inRow = width >= 360;
+        EXPECT_EQ(notice.buttonInRow(), inRow);
+        auto *button = notice.findChild<QPushButton *>("confirmArrivalButton");
+        const auto *text = notice.findChild<QLabel *>("arrivalFallbackText");
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(text, nullptr);
+        const QRect buttonBox(button->mapTo(&notice, QPoint(0, 0)), button->size());
+        const QRect textBox(text->mapTo(&notice, QPoint(0, 0)), text->size());
+        if (inRow) {
+            EXPECT_GT(buttonBox.left(), textBox.right());
+            EXPECT_LT(buttonBox.top(), textBox.bottom());
+        } else {
+            EXPECT_GE(buttonBox.top(), textBox.bottom()) << "under the text";
+            EXPECT_GT(buttonBox.right(), notice.width() - 40) << "at the right";
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(confirmed, 1);
+    }
+}
+
+TEST(DriverHomeArrivalFallbackNotice, WhileBusyOrAnotherFlowRunsTheButtonCannotBePressed)
+{
+    const struct
+    {
+        bool busy;
+        bool enabled;
+        const char *label;
+    } cases[] = {{true, true, "…"}, {false, false, "Confirm arrival"}};
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        int confirmed = 0;
+        DriverHomeArrivalFallbackNotice notice(row.busy, row.enabled, [&] { ++confirmed; });
+        notice.resize(400, 120);
+        notice.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&notice));
+        auto *button = notice.findChild<QPushButton *>("confirmArrivalButton");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QString::fromUtf8(row.label));
+        EXPECT_FALSE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(confirmed, 0);
+    }
+}
+
+TEST(DriverHomeGeofenceNotice, TheFirstMissingPieceOfBackgroundArrivalNamesTheMessage)
+{
+    using State = GeofencePermissionState;
+    const struct
+    {
+        BackgroundArrivalReadiness readiness;
+        const char *message;
+    } cases[] = {
+        {{true, true, State::denied, true},
+         "Allow location access so PlimSorra can record arrival when the app is fully closed."},
+        {{true, true, State::permanentlyDenied, true},
+         "Allow location access so PlimSorra can record arrival when the app is fully closed."},
+        {{false, false, State::restricted, false},
+         "Allow location access so PlimSorra can record arrival when the app is fully closed."},
+        {{false, true, State::servicesOff, true},
+         "Turn on Location Services so PlimSorra can record arrival when the app is fully "
+         "closed."},
+        {{false, false, State::foregroundOnly, false},
+         "Allow Location → Always so PlimSorra can record arrival when the app is fully closed."},
+        {{true, false, State::backgroundAllowed, false},
+         "Turn on Precise Location for PlimSorra so automatic arrival can confirm you are on "
+         "site."},
+        {{true, false, State::backgroundAllowed, true},
+         "Disable battery restrictions for PlimSorra so arrival works when the app is closed."},
+        {{true, true, State::foregroundOnly, true},
+         "Automatic arrival is enabled when the app is closed."},
+        {{true, true, State::unknown, true},
+         "Automatic arrival is enabled when the app is closed."},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.message);
+        EXPECT_EQ(driverHomeGeofenceMessage(row.readiness), QString::fromUtf8(row.message));
+    }
+    for (const bool busy : {false, true}) {
+        int enabled = 0;
+        DriverHomeGeofenceNotice notice(QStringLiteral("Turn it on."), busy, [&] { ++enabled; });
+        notice.resize(400, 120);
+        notice.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&notice));
+        auto *button = notice.findChild<QPushButton *>("geofenceEnableButton");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), busy ? QStringLiteral("…") : QStringLiteral("Enable"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(enabled, busy ? 0 : 1);
+    }
+}
+
 TEST(DriverHomeGreetingHeader, TheNameTheRefreshAndTheSwitchFollowTheirInputs)
 {
     testsupport::FakeSessionState session;
