@@ -1,13 +1,16 @@
 #include "screens/driver/home/driver_home_cards.h"
 
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <optional>
 
 #include "widgets/driver_home_views.h"
@@ -259,6 +262,44 @@ DriverHomeTodayShiftCard::DriverHomeTodayShiftCard(Values values, QWidget *actio
 }
 
 DriverHomeTodayShiftCard::~DriverHomeTodayShiftCard() = default;
+
+void DriverHomeTodayShiftCard::crossFadeFrom(bool skeletonShown)
+{
+    const int to = m_stack->currentIndex();
+    const int from = skeletonShown ? 0 : 1;
+    if (from == to || m_fade)
+        return;
+    QWidget *leaving = m_stack->widget(from);
+    QWidget *arriving = m_stack->widget(to);
+    auto *leavingOpacity = new QGraphicsOpacityEffect(leaving);
+    auto *arrivingOpacity = new QGraphicsOpacityEffect(arriving);
+    arrivingOpacity->setOpacity(0);
+    leaving->setGraphicsEffect(leavingOpacity);
+    arriving->setGraphicsEffect(arrivingOpacity);
+    // Both pages show, one over the other, while the fade runs; the stack keeps the arriving
+    // page on top and its own height.
+    auto *pages = qobject_cast<QStackedLayout *>(m_stack->layout());
+    pages->setStackingMode(QStackedLayout::StackAll);
+    leaving->show();
+    arriving->raise();
+    m_fade = new QVariantAnimation(this);
+    m_fade->setDuration(static_cast<int>(crossFadeDuration.count()));
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    connect(m_fade, &QVariantAnimation::valueChanged, this,
+            [leavingOpacity, arrivingOpacity](const QVariant &value) {
+                const qreal progress = value.toReal();
+                leavingOpacity->setOpacity(1.0 - progress);
+                arrivingOpacity->setOpacity(progress);
+            });
+    connect(m_fade, &QVariantAnimation::finished, this, [this, pages, leaving, arriving, to] {
+        pages->setStackingMode(QStackedLayout::StackOne);
+        m_stack->setCurrentIndex(to);
+        leaving->setGraphicsEffect(nullptr);
+        arriving->setGraphicsEffect(nullptr);
+    });
+    m_fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
 
 bool DriverHomeTodayShiftCard::showsSkeleton() const
 {

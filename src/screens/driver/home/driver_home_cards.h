@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -15,6 +17,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QVariantAnimation;
 
 // The text of the home's status pill.
 QString driverHomeHeroText(DriverHomeHeroLabel label);
@@ -49,7 +52,13 @@ public:
     ~DriverHomeTodayShiftCard() override;
 
     const Values &values() const { return m_values; }
+    static constexpr std::chrono::milliseconds crossFadeDuration{220};
+
     bool showsSkeleton() const;
+    // The card is made anew with each state of the home: told what the card before it showed,
+    // it fades from that page to its own.
+    void crossFadeFrom(bool skeletonShown);
+    bool isCrossFading() const { return !m_fade.isNull(); }
     // Whether the remaining-time badge stands beside the details (else under them).
     bool badgeBeside() const;
 
@@ -68,6 +77,7 @@ private:
     QBoxLayout *m_heroLayout = nullptr;
     QWidget *m_badge = nullptr;
     QFrame *m_badgeDivider = nullptr;
+    QPointer<QVariantAnimation> m_fade;
 };
 
 // The day as a row of steps (Arrival, Plimsorra, Shift, Complete); steps that do not apply are

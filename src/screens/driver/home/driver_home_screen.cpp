@@ -576,6 +576,9 @@ void DriverHomeScreen::render()
     values.showEmptyState = !m_loading && !values.shift;
     QWidget *actions = m_data ? buildActions(*m_data, context) : nullptr;
     auto *card = new DriverHomeTodayShiftCard(values, actions, [this] { refresh(); });
+    if (m_cardShowedSkeleton)
+        card->crossFadeFrom(*m_cardShowedSkeleton);
+    m_cardShowedSkeleton = card->showsSkeleton();
     m_column->addWidget(new DriverHomeSection(card));
     if (m_data) {
         if (QWidget *notice = buildArrivalFallbackNotice(*m_data))

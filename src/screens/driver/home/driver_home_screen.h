@@ -204,6 +204,8 @@ private:
     std::optional<GeofencePermissionState> m_backgroundCheckedFor;
     platform::Generation m_backgroundChecks;
     bool m_fixingGeofence = false;
+    // What the last shift card showed, skeleton or content, for the next one to fade from.
+    std::optional<bool> m_cardShowedSkeleton;
     platform::Timer *m_reminderTimer = nullptr;
     std::unique_ptr<DriverNotificationStream> m_notificationStream;
     QList<DriverNotification> m_notifications;

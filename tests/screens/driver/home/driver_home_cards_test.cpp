@@ -1,3 +1,4 @@
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -9,6 +10,8 @@
 #include "screens/driver/home/driver_home_cards.h"
 #include "screens/driver/home/late_reason_dialog.h"
 #include "support/fake_session_state.h"
+#include "support/manual_time.h"
+#include "widgets/async_state_card.h"
 #include "widgets/driver_home_greeting_header.h"
 #include "widgets/office_style.h"
 #include "widgets/session_app_switch.h"
@@ -136,6 +139,51 @@ TEST(DriverHomeTodayShiftCard, TheHeroShowsScheduleDepotAndPillButNotBlankNotes)
     EXPECT_EQ(labelText(&card, "remainingTimeLabel"), QStringLiteral("2h 5m"));
 }
 
+TEST(DriverHomeTodayShiftCard, ANewStateCrossFadesFromThePageTheCardBeforeShowed)
+{
+    const struct
+    {
+        const char *name;
+        bool loading;
+        bool skeletonBefore;
+        bool fades;
+    } cases[] = {
+        {"skeleton to content", false, true, true},
+        {"content to skeleton", true, false, true},
+        {"content again", false, false, false},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        // Manual time of its own per case: on a reused one, an animation started after an
+        // earlier one ended jumps to its end at the first advance.
+        testsupport::ManualTimers timers;
+        DriverHomeTodayShiftCard::Values values = cardValues();
+        values.loading = row.loading;
+        DriverHomeTodayShiftCard card(values, nullptr, [] {});
+        card.resize(400, 300);
+        card.crossFadeFrom(row.skeletonBefore);
+        card.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+        EXPECT_EQ(card.isCrossFading(), row.fades);
+        EXPECT_EQ(card.showsSkeleton(), row.loading) << "the new page is the current one";
+        auto *skeleton = card.findChild<QWidget *>("shiftCardSkeleton");
+        ASSERT_NE(skeleton, nullptr);
+        if (row.fades) {
+            EXPECT_TRUE(skeleton->isVisible()) << "both pages show while fading";
+            timers.advance(DriverHomeTodayShiftCard::crossFadeDuration / 2);
+            const auto *opacity
+                = qobject_cast<QGraphicsOpacityEffect *>(skeleton->graphicsEffect());
+            ASSERT_NE(opacity, nullptr);
+            EXPECT_NEAR(opacity->opacity(), 0.5, 0.2);
+            EXPECT_TRUE(card.isCrossFading());
+        }
+        timers.advance(DriverHomeTodayShiftCard::crossFadeDuration);
+        EXPECT_FALSE(card.isCrossFading());
+        EXPECT_EQ(skeleton->isVisible(), row.loading);
+        EXPECT_EQ(skeleton->graphicsEffect(), nullptr);
+    }
+}
+
 TEST(DriverHomeProgressCard, UnavailableStepsAreDroppedAndConnectorsFollowTheSteps)
 {
     using S = DriverHomeProgressStepState;
@@ -199,6 +247,24 @@ TEST(DriverHomeProgressCard, BelowThreeHundredSixtyTheStepsAreOneSizeSmaller)
         else
             EXPECT_LT(title->font().pixelSize(), regular);
     }
+}
+
+TEST(DriverHomeGreetingHeader, WhileRefreshingASpinnerStandsInForTheRefreshIcon)
+{
+    DriverHomeGreetingHeader header([] {});
+    header.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&header));
+    auto *spinner = header.refreshButton()->findChild<ProgressSpinner *>("refreshSpinner");
+    ASSERT_NE(spinner, nullptr);
+    for (const bool refreshing : {true, false, true}) {
+        SCOPED_TRACE(refreshing);
+        header.setValues(QStringLiteral("Good morning"), QStringLiteral("Amy"), refreshing);
+        EXPECT_EQ(spinner->isVisible(), refreshing);
+        EXPECT_EQ(header.refreshButton()->icon().isNull(), refreshing);
+        EXPECT_EQ(header.refreshButton()->isEnabled(), !refreshing);
+    }
+    const QPoint centre = spinner->mapTo(header.refreshButton(), spinner->rect().center());
+    EXPECT_LE((centre - header.refreshButton()->rect().center()).manhattanLength(), 2);
 }
 
 TEST(DriverHomeArrivalFallbackNotice, FromThreeHundredSixtyTheButtonStandsInTheRowElseUnder)
