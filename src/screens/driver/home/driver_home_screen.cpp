@@ -35,6 +35,7 @@
 #include "fleet/vehicle_service.h"
 #include "platform/async/detached.h"
 #include "platform/async/time_limit.h"
+#include "platform/errors/errors.h"
 #include "platform/routing/router.h"
 #include "platform/time/clock.h"
 #include "platform/time/timer.h"
@@ -162,6 +163,7 @@ DriverHomeScreen::DriverHomeScreen(platform::Router &router, QWidget *parent)
     , m_dialogs(this)
     , m_locationService(createDefaultLocationService())
     , m_checkArrival([] { return BackgroundArrivalPermissionService::check(); })
+    , m_geofence(&DriverGeofenceController::instance())
 {
     setObjectName(QStringLiteral("driverHomeScreen"));
     setAutoFillBackground(true);
@@ -301,8 +303,9 @@ void DriverHomeScreen::setLocationService(std::shared_ptr<LocationService> servi
 void DriverHomeScreen::refresh()
 {
     startLoad(false);
-    platform::runDetached(DriverGeofenceController::instance().reconcile(QStringLiteral("refresh")),
-                          QStringLiteral("driver home reconcile"));
+    if (m_geofence)
+        platform::runDetached(m_geofence->reconcile(QStringLiteral("refresh")),
+                              QStringLiteral("driver home reconcile"));
 }
 
 QCoro::Task<> DriverHomeScreen::pullToRefresh()
@@ -328,7 +331,7 @@ QCoro::Task<> DriverHomeScreen::_runLoad(platform::Generation::Ticket ticket,
     QPointer<DriverHomeScreen> self(this);
     std::optional<DriverHomeData> loaded;
     try {
-        loaded = co_await _load(m_checkArrival);
+        loaded = co_await _load(m_checkArrival, m_geofence);
     } catch (const std::exception &) {
         loaded.reset();
     }
@@ -357,10 +360,11 @@ QCoro::Task<> DriverHomeScreen::_reconcileForegroundArrival()
 {
     QPointer<DriverHomeScreen> self(this);
     const QString reason = QStringLiteral("home_open");
+    const QPointer<DriverGeofenceController> geofence = m_geofence;
     int verified = 0;
     try {
-        verified
-            = co_await DriverGeofenceController::instance().reconcileForegroundAttendance(reason);
+        if (geofence)
+            verified = co_await geofence->reconcileForegroundAttendance(reason);
     } catch (const std::exception &) {
         // The controller reports its own failures; the home shows what it loaded.
         co_return;
@@ -370,7 +374,8 @@ QCoro::Task<> DriverHomeScreen::_reconcileForegroundArrival()
         startLoad(true, false);
 }
 
-QCoro::Task<DriverHomeData> DriverHomeScreen::_load(ArrivalReadinessCheck checkArrival)
+QCoro::Task<DriverHomeData> DriverHomeScreen::_load(ArrivalReadinessCheck checkArrival,
+                                                    QPointer<DriverGeofenceController> geofence)
 {
     DriverHomeData data;
     CompanyService companies;
@@ -414,7 +419,7 @@ QCoro::Task<DriverHomeData> DriverHomeScreen::_load(ArrivalReadinessCheck checkA
     for (const AttendanceRecord &record : records)
         data.attendanceByShiftId.insert(record.shiftId, record);
     data.todayFingerprint = fingerprintToday(data.todayShifts, records);
-    co_await _loadGeofence(data, std::move(checkArrival));
+    co_await _loadGeofence(data, std::move(checkArrival), geofence);
 
     const QString driverId = driverhomescreen::driverIdFor(data.todayShifts);
     if (!driverId.isEmpty()) {
@@ -452,10 +457,12 @@ QCoro::Task<DriverHomeData> DriverHomeScreen::_load(ArrivalReadinessCheck checkA
 }
 
 QCoro::Task<> DriverHomeScreen::_loadGeofence(DriverHomeData &data,
-                                              ArrivalReadinessCheck checkArrival)
+                                              ArrivalReadinessCheck checkArrival,
+                                              QPointer<DriverGeofenceController> geofence)
 {
-    DriverGeofenceController &controller = DriverGeofenceController::instance();
-    data.geofenceReadiness = co_await controller.readiness();
+    if (!geofence)
+        throw platform::StateError(QStringLiteral("Automatic arrival is unavailable."));
+    data.geofenceReadiness = co_await geofence->readiness();
     const QString driverId = driverhomescreen::driverIdFor(data.todayShifts);
     const QList<MonitoredDepotPlan> plans = driverId.isEmpty()
         ? QList<MonitoredDepotPlan>()
@@ -463,17 +470,21 @@ QCoro::Task<> DriverHomeScreen::_loadGeofence(DriverHomeData &data,
                                           platform::Clock::nowUtc(), data.todayShifts,
                                           data.zonesByDepotId);
     const bool signedIn = SessionState::instance().currentUser().has_value();
-    if (!plans.isEmpty() && signedIn) {
+    if (!plans.isEmpty() && signedIn && geofence) {
         // Monitoring is the controller's own work: its failures leave the home as loaded, with
         // the readiness it had, rather than turning the driver's shift into a load error.
         try {
-            if (data.geofenceReadiness.permissionState
-                != GeofencePermissionState::backgroundAllowed)
-                data.geofenceReadiness = co_await controller.promptForLocationPermissionIfNeeded();
-            if (data.geofenceReadiness.permissionState
-                == GeofencePermissionState::backgroundAllowed)
-                co_await controller.reconcile(QStringLiteral("home_open"));
-        } catch (const std::exception &) { }
+            if (geofence
+                && data.geofenceReadiness.permissionState
+                    != GeofencePermissionState::backgroundAllowed)
+                data.geofenceReadiness = co_await geofence->promptForLocationPermissionIfNeeded();
+            if (geofence
+                && data.geofenceReadiness.permissionState
+                    == GeofencePermissionState::backgroundAllowed)
+                co_await geofence->reconcile(QStringLiteral("home_open"));
+        } catch (const std::exception &) {
+            // The readiness read before stands.
+        }
     }
     std::optional<BackgroundArrivalReadiness> arrival;
     try {
@@ -494,6 +505,11 @@ DriverHomeScreen::arrivalReadinessFrom(const GeofenceReadiness &readiness)
     derived.permissionState = readiness.permissionState;
     derived.preciseLocationEnabled = true;
     return derived;
+}
+
+void DriverHomeScreen::setGeofenceController(DriverGeofenceController &controller)
+{
+    m_geofence = &controller;
 }
 
 void DriverHomeScreen::setArrivalReadinessCheck(ArrivalReadinessCheck check)
@@ -1221,9 +1237,11 @@ QCoro::Task<> DriverHomeScreen::_fixGeofence()
     m_fixingGeofence = true;
     render();
     const ArrivalReadinessCheck check = m_checkArrival;
+    const QPointer<DriverGeofenceController> geofence = m_geofence;
     try {
         co_await BackgroundArrivalPermissionService::ensure();
-        co_await DriverGeofenceController::instance().requestPermissions();
+        if (geofence)
+            co_await geofence->requestPermissions();
         const BackgroundArrivalReadiness after = co_await check();
         if (!after.alwaysAllowed || !after.batteryUnrestricted || !after.preciseLocationEnabled)
             co_await BackgroundArrivalPermissionService::openFixSettings(after);

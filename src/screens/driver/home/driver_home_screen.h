@@ -30,6 +30,7 @@
 #include "time/company_clock.h"
 #include "workplace/company.h"
 
+class DriverGeofenceController;
 class QVBoxLayout;
 class QDialog;
 namespace platform {
@@ -108,6 +109,9 @@ public:
 
     // The source of the clock-in fixes; the platform's default until told otherwise.
     void setLocationService(std::shared_ptr<LocationService> service);
+    // The controller the home's loads, refreshes and fixes ask; the process's unless told
+    // otherwise. Used from the next load on.
+    void setGeofenceController(DriverGeofenceController &controller);
     // Used from the next load on, and by the geofence notice's own check.
     void setArrivalReadinessCheck(ArrivalReadinessCheck check);
 
@@ -138,8 +142,10 @@ private:
                            bool reconcileAfter);
     QCoro::Task<> _reconcileForegroundArrival();
     // Touches nothing of the screen, which may go while it runs.
-    static QCoro::Task<DriverHomeData> _load(ArrivalReadinessCheck checkArrival);
-    static QCoro::Task<> _loadGeofence(DriverHomeData &data, ArrivalReadinessCheck checkArrival);
+    static QCoro::Task<DriverHomeData> _load(ArrivalReadinessCheck checkArrival,
+                                             QPointer<DriverGeofenceController> geofence);
+    static QCoro::Task<> _loadGeofence(DriverHomeData &data, ArrivalReadinessCheck checkArrival,
+                                       QPointer<DriverGeofenceController> geofence);
     void render();
     QWidget *buildActions(const DriverHomeData &data,
                           const std::optional<DriverHomeShiftContext> &context);
@@ -197,6 +203,7 @@ private:
     QPointer<QDialog> m_loadingDialog;
     std::shared_ptr<LocationService> m_locationService;
     ArrivalReadinessCheck m_checkArrival;
+    QPointer<DriverGeofenceController> m_geofence;
     enum class BackgroundCheck { none, pending, failed, answered };
     BackgroundCheck m_backgroundCheck = BackgroundCheck::none;
     BackgroundArrivalReadiness m_backgroundReadiness;

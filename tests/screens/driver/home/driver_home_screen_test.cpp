@@ -13,7 +13,9 @@
 #include "app/app_session.h"
 #include "app/ui/app_router.h"
 #include "attendance/arrival_verification_service.h"
+#include "attendance/driver_geofence_controller.h"
 #include "attendance/location_service.h"
+#include "attendance/mock_geofence_service.h"
 #include "backend/connectivity_status_service.h"
 #include "comms/driver_notification_service.h"
 #include "platform/connectivity/connectivity_monitor.h"
@@ -60,6 +62,46 @@ QCoro::Task<BackgroundArrivalReadiness> scriptedArrivalCheck(std::shared_ptr<boo
         throw platform::StateError(QStringLiteral("The permission state is unavailable."));
     co_return answer;
 }
+
+// Region monitoring over the mock, counting what the home's load asks of it; registering the
+// plans may be made to fail.
+class CountingGeofenceService final : public GeofenceService
+{
+public:
+    explicit CountingGeofenceService(GeofencePermissionState state)
+        : m_mock([state] {
+            GeofenceReadiness readiness;
+            readiness.permissionState = state;
+            return readiness;
+        }())
+    { }
+
+    bool failRegistering = false;
+    int permissionRequests = 0;
+    int registrations = 0;
+
+    QCoro::Task<GeofenceReadiness> getReadiness() override { return m_mock.getReadiness(); }
+    QCoro::Task<GeofenceReadiness> requestPermissions() override
+    {
+        ++permissionRequests;
+        return m_mock.requestPermissions();
+    }
+    QCoro::Task<> registerMonitoringPlans(QList<MonitoredDepotPlan> plans) override
+    {
+        ++registrations;
+        if (failRegistering)
+            throw platform::StateError(QStringLiteral("Region monitoring is unavailable."));
+        return m_mock.registerMonitoringPlans(std::move(plans));
+    }
+    QCoro::Task<GeofenceEventSource *> startMonitoring() override
+    {
+        return m_mock.startMonitoring();
+    }
+    QCoro::Task<> stopMonitoring() override { return m_mock.stopMonitoring(); }
+
+private:
+    MockGeofenceService m_mock;
+};
 
 class DriverHomeScreenTest : public testsupport::SignedInBackendFixture
 {
@@ -112,6 +154,7 @@ protected:
     {
         view.reset();
         router.reset();
+        geofence.reset();
         // The badge recount a load asked for is the process's and outlives the home; it must
         // not still be reading when the backend goes.
         testsupport::awaitTask(DriverTaskBadgeStore::instance().refresh());
@@ -281,6 +324,8 @@ protected:
         = std::make_shared<testsupport::ScriptedGeolocation>();
     std::unique_ptr<platform::Router> router;
     std::unique_ptr<platform::ui::RouterView> view;
+    // A case's own region monitoring; gone before the home's backend.
+    std::unique_ptr<DriverGeofenceController> geofence;
 };
 
 TEST_F(DriverHomeScreenTest, TheCardShowsTheShiftInCompanyTimeWithItsStateAndStartShift)
@@ -905,6 +950,66 @@ TEST_F(DriverHomeScreenTest, EnableAsksForLocationAlwaysAndTheNoticeGoesOnceGran
         pumpUntil([&] { return home()->findChild<QWidget *>("geofenceActionNotice") == nullptr; }));
     EXPECT_EQ(home()->data()->geofenceReadiness.permissionState,
               GeofencePermissionState::backgroundAllowed);
+}
+
+TEST_F(DriverHomeScreenTest, WithAShiftToWatchTheLoadAsksForPermissionAndReconcilesMonitoring)
+{
+    using State = GeofencePermissionState;
+    watchArrivalsAutomatically();
+    // Far from the depot: the arrival check after the load finds nothing to record.
+    geolocation->position = platform::GeoPosition{51.5007, -0.1246, 8, std::nullopt};
+    const struct
+    {
+        const char *name;
+        bool geofencing;
+        State state;
+        bool failRegistering;
+        int prompts;
+        bool registers;
+        State loaded;
+    } cases[] = {
+        {"in use only: asked, then watched", true, State::foregroundOnly, false, 1, true,
+         State::backgroundAllowed},
+        {"at all times: watched without asking", true, State::backgroundAllowed, false, 0, true,
+         State::backgroundAllowed},
+        {"registering fails: the home still loads", true, State::backgroundAllowed, true, 0, true,
+         State::backgroundAllowed},
+        {"nothing to watch: neither", false, State::foregroundOnly, false, 0, false,
+         State::foregroundOnly},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        setCompany({{"geofence_enabled", row.geofencing}});
+        auto service = std::make_shared<CountingGeofenceService>(row.state);
+        service->failRegistering = row.failRegistering;
+        DriverGeofenceController::Dependencies dependencies;
+        dependencies.service = service;
+        const std::optional<AppUser> driver = session.user;
+        auto signedIn = std::make_shared<bool>(true);
+        dependencies.session = [driver, signedIn] {
+            return GeofenceSessionView{*signedIn, driver, false};
+        };
+        dependencies.ensureBackgroundPermission
+            = [] { return BackgroundArrivalPermissionService::check(); };
+        geofence = std::make_unique<DriverGeofenceController>(dependencies);
+        open();
+        home()->setGeofenceController(*geofence);
+        const int registrations = service->registrations;
+        testsupport::awaitTask(home()->pullToRefresh());
+        EXPECT_EQ(home()->loadState(), DriverHomeScreen::LoadState::loaded);
+        EXPECT_EQ(service->permissionRequests, row.prompts);
+        EXPECT_EQ(service->registrations > registrations, row.registers)
+            << "the reconcile inside the load";
+        EXPECT_EQ(home()->data()->geofenceReadiness.permissionState, row.loaded);
+        view.reset();
+        // The controller's work in flight cannot be called off and holds on to it, as the
+        // process's own controller is held for the app's life: signed out it stops its timers
+        // and monitoring, and it is let go of without being destroyed.
+        *signedIn = false;
+        testsupport::awaitTask(geofence->reconcile(QStringLiteral("signed_out")));
+        testsupport::drainEvents();
+        [[maybe_unused]] DriverGeofenceController *kept = geofence.release();
+    }
 }
 
 } // namespace driver_home_screen_test
