@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "widgets/async_state_card.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/office_style.h"
 #include "widgets/session_app_switch.h"
@@ -55,6 +56,13 @@ DriverHomeGreetingHeader::DriverHomeGreetingHeader(std::function<void()> onRefre
         if (m_onRefresh)
             m_onRefresh();
     });
+    // Centred on the button where the icon stands, shown instead of it while refreshing.
+    auto *spinnerPlace = new QHBoxLayout(m_refresh);
+    spinnerPlace->setContentsMargins(0, 0, 0, 0);
+    m_spinner = new ProgressSpinner(18, 2, OfficePalette::white);
+    m_spinner->setObjectName(QStringLiteral("refreshSpinner"));
+    m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    spinnerPlace->addWidget(m_spinner, 0, Qt::AlignCenter);
     row->addWidget(m_refresh, 0, Qt::AlignVCenter);
     setValues(QString(), QString(), false);
 }
@@ -67,10 +75,10 @@ void DriverHomeGreetingHeader::setValues(const QString &greeting, const QString 
     m_greeting->setText(greeting);
     const QString shown = name.trimmed().isEmpty() ? QStringLiteral("Driver") : name;
     m_name->setText(shown + QStringLiteral(" 👋"));
-    // The spinner stands in for the icon while a refresh runs.
-    m_refresh->setIcon(MaterialIcons::icon(refreshing ? QStringLiteral("hourglass_top")
-                                                      : QStringLiteral("refresh"),
-                                           22, OfficePalette::white));
+    m_refresh->setIcon(
+        refreshing ? QIcon()
+                   : MaterialIcons::icon(QStringLiteral("refresh"), 22, OfficePalette::white));
+    m_spinner->setVisible(refreshing);
     m_refresh->setProperty("spinning", refreshing);
     m_refresh->setEnabled(!refreshing && m_onRefresh != nullptr);
 }

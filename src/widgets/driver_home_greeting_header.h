@@ -5,12 +5,13 @@
 #include <functional>
 
 class QLabel;
+class ProgressSpinner;
 class QToolButton;
 class SessionAppSwitchButton;
 
 // The top row of the driver's main tabs, on their blue band: the greeting over the driver's
 // name, and at the right the switch to the office app (only for an account that may switch)
-// and a refresh button that is disabled while a refresh runs.
+// and a refresh button that, while a refresh runs, is disabled and turns a spinner.
 class DriverHomeGreetingHeader final : public QWidget
 {
     Q_OBJECT
@@ -33,4 +34,5 @@ private:
     QLabel *m_name = nullptr;
     SessionAppSwitchButton *m_switch = nullptr;
     QToolButton *m_refresh = nullptr;
+    ProgressSpinner *m_spinner = nullptr;
 };

@@ -1,13 +1,16 @@
 #include "screens/driver/home/driver_home_cards.h"
 
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <optional>
 
 #include "widgets/driver_home_views.h"
@@ -260,6 +263,44 @@ DriverHomeTodayShiftCard::DriverHomeTodayShiftCard(Values values, QWidget *actio
 
 DriverHomeTodayShiftCard::~DriverHomeTodayShiftCard() = default;
 
+void DriverHomeTodayShiftCard::crossFadeFrom(bool skeletonShown)
+{
+    const int to = m_stack->currentIndex();
+    const int from = skeletonShown ? 0 : 1;
+    if (from == to || m_fade)
+        return;
+    QWidget *leaving = m_stack->widget(from);
+    QWidget *arriving = m_stack->widget(to);
+    auto *leavingOpacity = new QGraphicsOpacityEffect(leaving);
+    auto *arrivingOpacity = new QGraphicsOpacityEffect(arriving);
+    arrivingOpacity->setOpacity(0);
+    leaving->setGraphicsEffect(leavingOpacity);
+    arriving->setGraphicsEffect(arrivingOpacity);
+    // Both pages show, one over the other, while the fade runs; the stack keeps the arriving
+    // page on top and its own height.
+    auto *pages = qobject_cast<QStackedLayout *>(m_stack->layout());
+    pages->setStackingMode(QStackedLayout::StackAll);
+    leaving->show();
+    arriving->raise();
+    m_fade = new QVariantAnimation(this);
+    m_fade->setDuration(static_cast<int>(crossFadeDuration.count()));
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    connect(m_fade, &QVariantAnimation::valueChanged, this,
+            [leavingOpacity, arrivingOpacity](const QVariant &value) {
+                const qreal progress = value.toReal();
+                leavingOpacity->setOpacity(1.0 - progress);
+                arrivingOpacity->setOpacity(progress);
+            });
+    connect(m_fade, &QVariantAnimation::finished, this, [this, pages, leaving, arriving, to] {
+        pages->setStackingMode(QStackedLayout::StackOne);
+        m_stack->setCurrentIndex(to);
+        leaving->setGraphicsEffect(nullptr);
+        arriving->setGraphicsEffect(nullptr);
+    });
+    m_fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 bool DriverHomeTodayShiftCard::showsSkeleton() const
 {
     return m_stack->currentIndex() == 0;
@@ -458,3 +499,112 @@ QList<QColor> DriverHomeProgressCard::segmentColors() const
                           : paleSegment);
     return colors;
 }
+
+DriverHomeArrivalFallbackNotice::DriverHomeArrivalFallbackNotice(bool busy, bool enabled,
+                                                                 std::function<void()> onConfirm,
+                                                                 QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("arrivalFallbackNotice"));
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    m_row = new QHBoxLayout;
+    m_row->setSpacing(12);
+    m_row->addWidget(
+        MaterialIcons::label(QStringLiteral("location_searching"), 22, OfficePalette::brandBlue));
+    m_row->addWidget(homeCardLabel(QStringLiteral("Automatic arrival couldn't be confirmed."), 14,
+                                   QFont::Medium, OfficePalette::ink, "arrivalFallbackText"),
+                     1);
+    column->addLayout(m_row);
+    m_under = new QHBoxLayout;
+    m_under->addStretch(1);
+    column->addLayout(m_under);
+    m_button = new QPushButton(busy ? QStringLiteral("…") : QStringLiteral("Confirm arrival"));
+    m_button->setObjectName(QStringLiteral("confirmArrivalButton"));
+    m_button->setEnabled(enabled && !busy);
+    connect(m_button, &QPushButton::clicked, this, [onConfirm = std::move(onConfirm)] {
+        if (onConfirm)
+            onConfirm();
+    });
+    m_row->addWidget(m_button);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new DriverHomeSurfaceCard(body));
+    placeButton();
+}
+
+DriverHomeArrivalFallbackNotice::~DriverHomeArrivalFallbackNotice() = default;
+
+void DriverHomeArrivalFallbackNotice::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeButton();
+}
+
+void DriverHomeArrivalFallbackNotice::placeButton()
+{
+    const bool inRow = width() >= rowFromWidth;
+    if (inRow == m_inRow)
+        return;
+    m_inRow = inRow;
+    (inRow ? m_under : m_row)->removeWidget(m_button);
+    (inRow ? m_row : m_under)->addWidget(m_button);
+}
+
+QString driverHomeGeofenceMessage(const BackgroundArrivalReadiness &readiness)
+{
+    switch (readiness.permissionState) {
+    case GeofencePermissionState::denied:
+    case GeofencePermissionState::permanentlyDenied:
+    case GeofencePermissionState::restricted:
+        return QStringLiteral("Allow location access so PlimSorra can record arrival when the app "
+                              "is fully closed.");
+    case GeofencePermissionState::servicesOff:
+        return QStringLiteral("Turn on Location Services so PlimSorra can record arrival when the "
+                              "app is fully closed.");
+    default:
+        break;
+    }
+    if (!readiness.alwaysAllowed)
+        return QStringLiteral("Allow Location → Always so PlimSorra can record arrival when the "
+                              "app is fully closed.");
+    if (!readiness.preciseLocationEnabled)
+        return QStringLiteral("Turn on Precise Location for PlimSorra so automatic arrival can "
+                              "confirm you are on site.");
+    if (!readiness.batteryUnrestricted)
+        return QStringLiteral("Disable battery restrictions for PlimSorra so arrival works when "
+                              "the app is closed.");
+    return QStringLiteral("Automatic arrival is enabled when the app is closed.");
+}
+
+DriverHomeGeofenceNotice::DriverHomeGeofenceNotice(const QString &message, bool busy,
+                                                   std::function<void()> onEnable, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("geofenceActionNotice"));
+    auto *body = new QWidget;
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(
+        MaterialIcons::label(QStringLiteral("location_on"), 22, OfficePalette::brandBlue), 0,
+        Qt::AlignTop);
+    row->addWidget(
+        homeCardLabel(message, 14, QFont::Normal, OfficePalette::ink, "geofenceNoticeText"), 1);
+    auto *enable = new QPushButton(busy ? QStringLiteral("…") : QStringLiteral("Enable"));
+    enable->setObjectName(QStringLiteral("geofenceEnableButton"));
+    enable->setFlat(true);
+    enable->setEnabled(!busy);
+    connect(enable, &QPushButton::clicked, this, [onEnable = std::move(onEnable)] {
+        if (onEnable)
+            onEnable();
+    });
+    row->addWidget(enable);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new DriverHomeSurfaceCard(body));
+}
+
+DriverHomeGeofenceNotice::~DriverHomeGeofenceNotice() = default;

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <optional>
 
+#include "attendance/location_permission_coordinator.h"
 #include "fleet/driver_home_presentation.h"
 #include "rota/shift.h"
 
@@ -14,6 +17,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QVariantAnimation;
 
 // The text of the home's status pill.
 QString driverHomeHeroText(DriverHomeHeroLabel label);
@@ -48,7 +52,13 @@ public:
     ~DriverHomeTodayShiftCard() override;
 
     const Values &values() const { return m_values; }
+    static constexpr std::chrono::milliseconds crossFadeDuration{220};
+
     bool showsSkeleton() const;
+    // The card is made anew with each state of the home: told what the card before it showed,
+    // it fades from that page to its own.
+    void crossFadeFrom(bool skeletonShown);
+    bool isCrossFading() const { return !m_fade.isNull(); }
     // Whether the remaining-time badge stands beside the details (else under them).
     bool badgeBeside() const;
 
@@ -67,6 +77,7 @@ private:
     QBoxLayout *m_heroLayout = nullptr;
     QWidget *m_badge = nullptr;
     QFrame *m_badgeDivider = nullptr;
+    QPointer<QVariantAnimation> m_fade;
 };
 
 // The day as a row of steps (Arrival, Plimsorra, Shift, Complete); steps that do not apply are
@@ -96,4 +107,48 @@ private:
     QList<DriverHomeProgressStep> m_steps;
     QWidget *m_row = nullptr;
     bool m_compact = false;
+};
+
+// "Automatic arrival couldn't be confirmed." with its "Confirm arrival" ("…" while busy). From
+// 360 px wide the button stands in the row with the text; narrower it sits under it, at the
+// right, so the text keeps room to read.
+class DriverHomeArrivalFallbackNotice final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DriverHomeArrivalFallbackNotice)
+
+public:
+    static constexpr int rowFromWidth = 360;
+
+    DriverHomeArrivalFallbackNotice(bool busy, bool enabled, std::function<void()> onConfirm,
+                                    QWidget *parent = nullptr);
+    ~DriverHomeArrivalFallbackNotice() override;
+
+    bool buttonInRow() const { return m_inRow; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placeButton();
+
+    QBoxLayout *m_row = nullptr;
+    QBoxLayout *m_under = nullptr;
+    QPushButton *m_button = nullptr;
+    bool m_inRow = true;
+};
+
+// What keeps automatic arrival from working while the app is closed, first match first.
+QString driverHomeGeofenceMessage(const BackgroundArrivalReadiness &readiness);
+
+// The foot of the home: the geofence message with "Enable" ("…" and disabled while a fix runs).
+class DriverHomeGeofenceNotice final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DriverHomeGeofenceNotice)
+
+public:
+    DriverHomeGeofenceNotice(const QString &message, bool busy, std::function<void()> onEnable,
+                             QWidget *parent = nullptr);
+    ~DriverHomeGeofenceNotice() override;
 };

@@ -19,6 +19,7 @@
 #include "attendance/attendance_calculator.h"
 #include "attendance/attendance_exception.h"
 #include "attendance/driver_geofence_controller.h"
+#include "attendance/geofence_monitoring_planner.h"
 #include "attendance/hours_calculator.h"
 #include "attendance/location_permission_coordinator.h"
 #include "attendance/location_service.h"
@@ -33,6 +34,8 @@
 #include "fleet/shift_vehicle_usage_service.h"
 #include "fleet/vehicle_service.h"
 #include "platform/async/detached.h"
+#include "platform/async/time_limit.h"
+#include "platform/errors/errors.h"
 #include "platform/routing/router.h"
 #include "platform/time/clock.h"
 #include "platform/time/timer.h"
@@ -159,6 +162,8 @@ DriverHomeScreen::DriverHomeScreen(platform::Router &router, QWidget *parent)
     , m_router(router)
     , m_dialogs(this)
     , m_locationService(createDefaultLocationService())
+    , m_checkArrival([] { return BackgroundArrivalPermissionService::check(); })
+    , m_geofence(&DriverGeofenceController::instance())
 {
     setObjectName(QStringLiteral("driverHomeScreen"));
     setAutoFillBackground(true);
@@ -298,8 +303,9 @@ void DriverHomeScreen::setLocationService(std::shared_ptr<LocationService> servi
 void DriverHomeScreen::refresh()
 {
     startLoad(false);
-    platform::runDetached(DriverGeofenceController::instance().reconcile(QStringLiteral("refresh")),
-                          QStringLiteral("driver home reconcile"));
+    if (m_geofence)
+        platform::runDetached(m_geofence->reconcile(QStringLiteral("refresh")),
+                              QStringLiteral("driver home reconcile"));
 }
 
 QCoro::Task<> DriverHomeScreen::pullToRefresh()
@@ -325,7 +331,7 @@ QCoro::Task<> DriverHomeScreen::_runLoad(platform::Generation::Ticket ticket,
     QPointer<DriverHomeScreen> self(this);
     std::optional<DriverHomeData> loaded;
     try {
-        loaded = co_await _load();
+        loaded = co_await _load(m_checkArrival, m_geofence);
     } catch (const std::exception &) {
         loaded.reset();
     }
@@ -337,6 +343,8 @@ QCoro::Task<> DriverHomeScreen::_runLoad(platform::Generation::Ticket ticket,
         m_todayFingerprint = loaded->todayFingerprint;
         m_data = loaded;
         m_state = LoadState::loaded;
+        if (m_backgroundCheckedFor != loaded->geofenceReadiness.permissionState)
+            startBackgroundCheck();
     } else {
         m_state = LoadState::failed;
     }
@@ -352,10 +360,11 @@ QCoro::Task<> DriverHomeScreen::_reconcileForegroundArrival()
 {
     QPointer<DriverHomeScreen> self(this);
     const QString reason = QStringLiteral("home_open");
+    const QPointer<DriverGeofenceController> geofence = m_geofence;
     int verified = 0;
     try {
-        verified
-            = co_await DriverGeofenceController::instance().reconcileForegroundAttendance(reason);
+        if (geofence)
+            verified = co_await geofence->reconcileForegroundAttendance(reason);
     } catch (const std::exception &) {
         // The controller reports its own failures; the home shows what it loaded.
         co_return;
@@ -365,7 +374,8 @@ QCoro::Task<> DriverHomeScreen::_reconcileForegroundArrival()
         startLoad(true, false);
 }
 
-QCoro::Task<DriverHomeData> DriverHomeScreen::_load()
+QCoro::Task<DriverHomeData> DriverHomeScreen::_load(ArrivalReadinessCheck checkArrival,
+                                                    QPointer<DriverGeofenceController> geofence)
 {
     DriverHomeData data;
     CompanyService companies;
@@ -409,7 +419,7 @@ QCoro::Task<DriverHomeData> DriverHomeScreen::_load()
     for (const AttendanceRecord &record : records)
         data.attendanceByShiftId.insert(record.shiftId, record);
     data.todayFingerprint = fingerprintToday(data.todayShifts, records);
-    data.geofenceReadiness = co_await DriverGeofenceController::instance().readiness();
+    co_await _loadGeofence(data, std::move(checkArrival), geofence);
 
     const QString driverId = driverhomescreen::driverIdFor(data.todayShifts);
     if (!driverId.isEmpty()) {
@@ -444,6 +454,67 @@ QCoro::Task<DriverHomeData> DriverHomeScreen::_load()
     platform::runDetached(DriverTaskBadgeStore::instance().refresh(),
                           QStringLiteral("driver task badge"));
     co_return data;
+}
+
+QCoro::Task<> DriverHomeScreen::_loadGeofence(DriverHomeData &data,
+                                              ArrivalReadinessCheck checkArrival,
+                                              QPointer<DriverGeofenceController> geofence)
+{
+    if (!geofence)
+        throw platform::StateError(QStringLiteral("Automatic arrival is unavailable."));
+    data.geofenceReadiness = co_await geofence->readiness();
+    const QString driverId = driverhomescreen::driverIdFor(data.todayShifts);
+    const QList<MonitoredDepotPlan> plans = driverId.isEmpty()
+        ? QList<MonitoredDepotPlan>()
+        : GeofenceMonitoringPlanner::plan(data.company, data.depotsById, driverId,
+                                          platform::Clock::nowUtc(), data.todayShifts,
+                                          data.zonesByDepotId);
+    const bool signedIn = SessionState::instance().currentUser().has_value();
+    if (!plans.isEmpty() && signedIn && geofence) {
+        // Monitoring is the controller's own work: its failures leave the home as loaded, with
+        // the readiness it had, rather than turning the driver's shift into a load error.
+        try {
+            if (geofence
+                && data.geofenceReadiness.permissionState
+                    != GeofencePermissionState::backgroundAllowed)
+                data.geofenceReadiness = co_await geofence->promptForLocationPermissionIfNeeded();
+            if (geofence
+                && data.geofenceReadiness.permissionState
+                    == GeofencePermissionState::backgroundAllowed)
+                co_await geofence->reconcile(QStringLiteral("home_open"));
+        } catch (const std::exception &) {
+            // The readiness read before stands.
+        }
+    }
+    std::optional<BackgroundArrivalReadiness> arrival;
+    try {
+        arrival = co_await platform::withTimeLimit(checkArrival(), arrivalReadinessLimit);
+    } catch (const std::exception &) {
+        arrival.reset();
+    }
+    data.arrivalReadiness = arrival ? *arrival : arrivalReadinessFrom(data.geofenceReadiness);
+    data.arrivalReadiness.preciseLocationEnabled = true;
+}
+
+BackgroundArrivalReadiness
+DriverHomeScreen::arrivalReadinessFrom(const GeofenceReadiness &readiness)
+{
+    BackgroundArrivalReadiness derived;
+    derived.alwaysAllowed = readiness.permissionState == GeofencePermissionState::backgroundAllowed;
+    derived.batteryUnrestricted = true;
+    derived.permissionState = readiness.permissionState;
+    derived.preciseLocationEnabled = true;
+    return derived;
+}
+
+void DriverHomeScreen::setGeofenceController(DriverGeofenceController &controller)
+{
+    m_geofence = &controller;
+}
+
+void DriverHomeScreen::setArrivalReadinessCheck(ArrivalReadinessCheck check)
+{
+    m_checkArrival = std::move(check);
 }
 
 void DriverHomeScreen::render()
@@ -521,6 +592,9 @@ void DriverHomeScreen::render()
     values.showEmptyState = !m_loading && !values.shift;
     QWidget *actions = m_data ? buildActions(*m_data, context) : nullptr;
     auto *card = new DriverHomeTodayShiftCard(values, actions, [this] { refresh(); });
+    if (m_cardShowedSkeleton)
+        card->crossFadeFrom(*m_cardShowedSkeleton);
+    m_cardShowedSkeleton = card->showsSkeleton();
     m_column->addWidget(new DriverHomeSection(card));
     if (m_data) {
         if (QWidget *notice = buildArrivalFallbackNotice(*m_data))
@@ -535,6 +609,10 @@ void DriverHomeScreen::render()
             m_column->addWidget(new DriverHomeSection(progress));
         else
             delete progress;
+    }
+    if (m_data) {
+        if (QWidget *notice = buildGeofenceActionNotice(*m_data))
+            m_column->addWidget(new DriverHomeSection(notice));
     }
     m_column->addStretch(1);
 }
@@ -1059,22 +1137,9 @@ QWidget *DriverHomeScreen::buildArrivalFallbackNotice(const DriverHomeData &data
         data.todayShifts, data.zonesByDepotId);
     if (!target)
         return nullptr;
-    auto *body = new QWidget;
-    auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(
-        MaterialIcons::label(QStringLiteral("location_searching"), 22, OfficePalette::brandBlue));
-    auto *label
-        = OfficeFonts::wrappedLabel(QStringLiteral("Automatic arrival couldn't be confirmed."), 14,
-                                    QFont::Medium, OfficePalette::ink);
-    row->addWidget(label, 1);
-    auto *confirm = new QPushButton(m_confirmingArrival ? QStringLiteral("…")
-                                                        : QStringLiteral("Confirm arrival"));
-    confirm->setObjectName(QStringLiteral("confirmArrivalButton"));
-    confirm->setEnabled(!m_confirmingArrival && !m_busy);
     const Depot depot = target->first;
     const Shift shift = target->second;
-    connect(confirm, &QPushButton::clicked, this, [this, shift, depot] {
+    return new DriverHomeArrivalFallbackNotice(m_confirmingArrival, !m_busy, [this, shift, depot] {
         if (m_confirmingArrival)
             return;
         m_confirmingArrival = true;
@@ -1097,10 +1162,102 @@ QWidget *DriverHomeScreen::buildArrivalFallbackNotice(const DriverHomeData &data
         };
         platform::runDetached(run(self, shift, depot), QStringLiteral("arrival confirmation"));
     });
-    row->addWidget(confirm);
-    auto *card = new DriverHomeSurfaceCard(body);
-    card->setObjectName(QStringLiteral("arrivalFallbackNotice"));
-    return card;
+}
+
+bool DriverHomeScreen::geofenceMonitoringExpected(const DriverHomeData &data)
+{
+    if (!data.company.geofenceEnabled || !data.company.attendanceEnabled)
+        return false;
+    const QString driverId = driverhomescreen::driverIdFor(data.todayShifts);
+    if (driverId.isEmpty())
+        return false;
+    return !GeofenceMonitoringPlanner::plan(data.company, data.depotsById, driverId,
+                                            platform::Clock::nowUtc(), data.todayShifts,
+                                            data.zonesByDepotId)
+                .isEmpty();
+}
+
+void DriverHomeScreen::startBackgroundCheck()
+{
+    const platform::Generation::Ticket ticket = m_backgroundChecks.next();
+    m_backgroundCheckedFor
+        = m_data ? std::optional(m_data->geofenceReadiness.permissionState) : std::nullopt;
+    if (m_backgroundCheckedFor != GeofencePermissionState::backgroundAllowed) {
+        m_backgroundCheck = BackgroundCheck::none;
+        return;
+    }
+    m_backgroundCheck = BackgroundCheck::pending;
+    platform::runDetached(_runBackgroundCheck(ticket), QStringLiteral("background arrival check"));
+}
+
+QCoro::Task<> DriverHomeScreen::_runBackgroundCheck(platform::Generation::Ticket ticket)
+{
+    QPointer<DriverHomeScreen> self(this);
+    const ArrivalReadinessCheck check = m_checkArrival;
+    std::optional<BackgroundArrivalReadiness> answered;
+    try {
+        answered = co_await check();
+    } catch (const std::exception &) {
+        answered.reset();
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    m_backgroundCheck = answered ? BackgroundCheck::answered : BackgroundCheck::failed;
+    if (answered)
+        m_backgroundReadiness = *answered;
+    render();
+}
+
+QWidget *DriverHomeScreen::buildGeofenceActionNotice(const DriverHomeData &data)
+{
+    if (!geofenceMonitoringExpected(data))
+        return nullptr;
+    BackgroundArrivalReadiness readiness = data.arrivalReadiness;
+    if (data.geofenceReadiness.permissionState == GeofencePermissionState::backgroundAllowed) {
+        // Monitoring runs; only the notice's own check can tell what still stops it with the
+        // app closed, and while it has not told, there is nothing to say.
+        if (m_backgroundCheck != BackgroundCheck::answered)
+            return nullptr;
+        readiness = m_backgroundReadiness;
+        if (readiness.alwaysAllowed && readiness.batteryUnrestricted
+            && readiness.preciseLocationEnabled)
+            return nullptr;
+    }
+    return new DriverHomeGeofenceNotice(
+        driverHomeGeofenceMessage(readiness), m_fixingGeofence, [this] {
+            if (m_fixingGeofence)
+                return;
+            platform::runDetached(_fixGeofence(), QStringLiteral("geofence permissions"));
+        });
+}
+
+QCoro::Task<> DriverHomeScreen::_fixGeofence()
+{
+    QPointer<DriverHomeScreen> self(this);
+    m_fixingGeofence = true;
+    render();
+    const ArrivalReadinessCheck check = m_checkArrival;
+    const QPointer<DriverGeofenceController> geofence = m_geofence;
+    try {
+        co_await BackgroundArrivalPermissionService::ensure();
+        if (geofence)
+            co_await geofence->requestPermissions();
+        const BackgroundArrivalReadiness after = co_await check();
+        if (!after.alwaysAllowed || !after.batteryUnrestricted || !after.preciseLocationEnabled)
+            co_await BackgroundArrivalPermissionService::openFixSettings(after);
+    } catch (...) {
+        if (self) {
+            m_fixingGeofence = false;
+            render();
+        }
+        throw;
+    }
+    if (!self)
+        co_return;
+    startBackgroundCheck();
+    refresh();
+    m_fixingGeofence = false;
+    render();
 }
 
 QCoro::Task<> DriverHomeScreen::confirmArrival(Shift shift, Depot depot)

@@ -6,12 +6,15 @@
 #include <QSet>
 #include <QString>
 #include <QWidget>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 #include "attendance/attendance_service.h"
 #include "attendance/geofence_readiness.h"
+#include "attendance/location_permission_coordinator.h"
 #include "attendance/location_service.h"
 #include "comms/driver_notification.h"
 #include "comms/driver_notification_service.h"
@@ -27,6 +30,7 @@
 #include "time/company_clock.h"
 #include "workplace/company.h"
 
+class DriverGeofenceController;
 class QVBoxLayout;
 class QDialog;
 namespace platform {
@@ -47,6 +51,9 @@ struct DriverHomeData
     ZonesByDepotId zonesByDepotId;
     AttendanceByShiftId attendanceByShiftId;
     GeofenceReadiness geofenceReadiness;
+    // Its precise-location flag is always set: the geofence notice asks about precision only
+    // from its own check.
+    BackgroundArrivalReadiness arrivalReadiness;
     std::optional<ShiftVehicleUsage> activeUsage;
     QSet<QString> carriedVehicleIds;
     bool depotsLoaded = false;
@@ -73,6 +80,12 @@ public:
     enum class LoadState { loading, loaded, failed };
 
     static constexpr std::chrono::seconds reminderPollInterval{60};
+    // A slow platform answer must not hold the home back.
+    static constexpr std::chrono::seconds arrivalReadinessLimit{2};
+
+    // Whether automatic arrival works with the app closed; the platform's check unless told
+    // otherwise.
+    using ArrivalReadinessCheck = std::function<QCoro::Task<BackgroundArrivalReadiness>()>;
 
     explicit DriverHomeScreen(platform::Router &router, QWidget *parent = nullptr);
     ~DriverHomeScreen() override;
@@ -96,6 +109,14 @@ public:
 
     // The source of the clock-in fixes; the platform's default until told otherwise.
     void setLocationService(std::shared_ptr<LocationService> service);
+    // The controller the home's loads, refreshes and fixes ask; the process's unless told
+    // otherwise. Used from the next load on.
+    void setGeofenceController(DriverGeofenceController &controller);
+    // Used from the next load on, and by the geofence notice's own check.
+    void setArrivalReadinessCheck(ArrivalReadinessCheck check);
+
+    // The readiness a load falls back on when the check fails or runs over its limit.
+    static BackgroundArrivalReadiness arrivalReadinessFrom(const GeofenceReadiness &readiness);
 
     // One entry per notification: id, type, message and creation time.
     static QString fingerprintNotifications(const QList<DriverNotification> &notifications);
@@ -121,7 +142,10 @@ private:
                            bool reconcileAfter);
     QCoro::Task<> _reconcileForegroundArrival();
     // Touches nothing of the screen, which may go while it runs.
-    static QCoro::Task<DriverHomeData> _load();
+    static QCoro::Task<DriverHomeData> _load(ArrivalReadinessCheck checkArrival,
+                                             QPointer<DriverGeofenceController> geofence);
+    static QCoro::Task<> _loadGeofence(DriverHomeData &data, ArrivalReadinessCheck checkArrival,
+                                       QPointer<DriverGeofenceController> geofence);
     void render();
     QWidget *buildActions(const DriverHomeData &data,
                           const std::optional<DriverHomeShiftContext> &context);
@@ -146,6 +170,12 @@ private:
     QCoro::Task<bool> _askLateClockInReasonIfNeeded(std::optional<AttendanceRecord> record,
                                                     DriverHomeData data, Shift shift);
     QWidget *buildArrivalFallbackNotice(const DriverHomeData &data);
+    static bool geofenceMonitoringExpected(const DriverHomeData &data);
+    // The geofence notice's own readiness check, run while monitoring is allowed at all times.
+    void startBackgroundCheck();
+    QCoro::Task<> _runBackgroundCheck(platform::Generation::Ticket ticket);
+    QWidget *buildGeofenceActionNotice(const DriverHomeData &data);
+    QCoro::Task<> _fixGeofence();
     QCoro::Task<> _showArrivalRetryDialog(QString message);
     QCoro::Task<> _showLocationServicesDialog();
     QCoro::Task<> _showArrivalPermissionDialog(std::optional<LocationErrorType> error);
@@ -172,6 +202,17 @@ private:
     Qt::ApplicationState m_lastAppState = Qt::ApplicationActive;
     QPointer<QDialog> m_loadingDialog;
     std::shared_ptr<LocationService> m_locationService;
+    ArrivalReadinessCheck m_checkArrival;
+    QPointer<DriverGeofenceController> m_geofence;
+    enum class BackgroundCheck { none, pending, failed, answered };
+    BackgroundCheck m_backgroundCheck = BackgroundCheck::none;
+    BackgroundArrivalReadiness m_backgroundReadiness;
+    // The permission state the last check was started for: a load with another starts anew.
+    std::optional<GeofencePermissionState> m_backgroundCheckedFor;
+    platform::Generation m_backgroundChecks;
+    bool m_fixingGeofence = false;
+    // What the last shift card showed, skeleton or content, for the next one to fade from.
+    std::optional<bool> m_cardShowedSkeleton;
     platform::Timer *m_reminderTimer = nullptr;
     std::unique_ptr<DriverNotificationStream> m_notificationStream;
     QList<DriverNotification> m_notifications;

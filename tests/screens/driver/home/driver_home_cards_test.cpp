@@ -1,3 +1,4 @@
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -9,6 +10,8 @@
 #include "screens/driver/home/driver_home_cards.h"
 #include "screens/driver/home/late_reason_dialog.h"
 #include "support/fake_session_state.h"
+#include "support/manual_time.h"
+#include "widgets/async_state_card.h"
 #include "widgets/driver_home_greeting_header.h"
 #include "widgets/office_style.h"
 #include "widgets/session_app_switch.h"
@@ -136,6 +139,51 @@ TEST(DriverHomeTodayShiftCard, TheHeroShowsScheduleDepotAndPillButNotBlankNotes)
     EXPECT_EQ(labelText(&card, "remainingTimeLabel"), QStringLiteral("2h 5m"));
 }
 
+TEST(DriverHomeTodayShiftCard, ANewStateCrossFadesFromThePageTheCardBeforeShowed)
+{
+    const struct
+    {
+        const char *name;
+        bool loading;
+        bool skeletonBefore;
+        bool fades;
+    } cases[] = {
+        {"skeleton to content", false, true, true},
+        {"content to skeleton", true, false, true},
+        {"content again", false, false, false},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        // Manual time of its own per case: on a reused one, an animation started after an
+        // earlier one ended jumps to its end at the first advance.
+        testsupport::ManualTimers timers;
+        DriverHomeTodayShiftCard::Values values = cardValues();
+        values.loading = row.loading;
+        DriverHomeTodayShiftCard card(values, nullptr, [] {});
+        card.resize(400, 300);
+        card.crossFadeFrom(row.skeletonBefore);
+        card.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+        EXPECT_EQ(card.isCrossFading(), row.fades);
+        EXPECT_EQ(card.showsSkeleton(), row.loading) << "the new page is the current one";
+        auto *skeleton = card.findChild<QWidget *>("shiftCardSkeleton");
+        ASSERT_NE(skeleton, nullptr);
+        if (row.fades) {
+            EXPECT_TRUE(skeleton->isVisible()) << "both pages show while fading";
+            timers.advance(DriverHomeTodayShiftCard::crossFadeDuration / 2);
+            const auto *opacity
+                = qobject_cast<QGraphicsOpacityEffect *>(skeleton->graphicsEffect());
+            ASSERT_NE(opacity, nullptr);
+            EXPECT_NEAR(opacity->opacity(), 0.5, 0.2);
+            EXPECT_TRUE(card.isCrossFading());
+        }
+        timers.advance(DriverHomeTodayShiftCard::crossFadeDuration);
+        EXPECT_FALSE(card.isCrossFading());
+        EXPECT_EQ(skeleton->isVisible(), row.loading);
+        EXPECT_EQ(skeleton->graphicsEffect(), nullptr);
+    }
+}
+
 TEST(DriverHomeProgressCard, UnavailableStepsAreDroppedAndConnectorsFollowTheSteps)
 {
     using S = DriverHomeProgressStepState;
@@ -198,6 +246,124 @@ TEST(DriverHomeProgressCard, BelowThreeHundredSixtyTheStepsAreOneSizeSmaller)
             regular = title->font().pixelSize();
         else
             EXPECT_LT(title->font().pixelSize(), regular);
+    }
+}
+
+TEST(DriverHomeGreetingHeader, WhileRefreshingASpinnerStandsInForTheRefreshIcon)
+{
+    DriverHomeGreetingHeader header([] {});
+    header.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&header));
+    auto *spinner = header.refreshButton()->findChild<ProgressSpinner *>("refreshSpinner");
+    ASSERT_NE(spinner, nullptr);
+    for (const bool refreshing : {true, false, true}) {
+        SCOPED_TRACE(refreshing);
+        header.setValues(QStringLiteral("Good morning"), QStringLiteral("Amy"), refreshing);
+        EXPECT_EQ(spinner->isVisible(), refreshing);
+        EXPECT_EQ(header.refreshButton()->icon().isNull(), refreshing);
+        EXPECT_EQ(header.refreshButton()->isEnabled(), !refreshing);
+    }
+    const QPoint centre = spinner->mapTo(header.refreshButton(), spinner->rect().center());
+    EXPECT_LE((centre - header.refreshButton()->rect().center()).manhattanLength(), 2);
+}
+
+TEST(DriverHomeArrivalFallbackNotice, FromThreeHundredSixtyTheButtonStandsInTheRowElseUnder)
+{
+    for (const int width : {360, 359, 320}) {
+        SCOPED_TRACE(width);
+        int confirmed = 0;
+        DriverHomeArrivalFallbackNotice notice(false, true, [&] { ++confirmed; });
+        notice.resize(width, 160);
+        notice.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&notice));
+        const bool inRow = width >= 360;
+        EXPECT_EQ(notice.buttonInRow(), inRow);
+        auto *button = notice.findChild<QPushButton *>("confirmArrivalButton");
+        const auto *text = notice.findChild<QLabel *>("arrivalFallbackText");
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(text, nullptr);
+        const QRect buttonBox(button->mapTo(&notice, QPoint(0, 0)), button->size());
+        const QRect textBox(text->mapTo(&notice, QPoint(0, 0)), text->size());
+        if (inRow) {
+            EXPECT_GT(buttonBox.left(), textBox.right());
+            EXPECT_LT(buttonBox.top(), textBox.bottom());
+        } else {
+            EXPECT_GE(buttonBox.top(), textBox.bottom()) << "under the text";
+            EXPECT_GT(buttonBox.right(), notice.width() - 40) << "at the right";
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(confirmed, 1);
+    }
+}
+
+TEST(DriverHomeArrivalFallbackNotice, WhileBusyOrAnotherFlowRunsTheButtonCannotBePressed)
+{
+    const struct
+    {
+        bool busy;
+        bool enabled;
+        const char *label;
+    } cases[] = {{true, true, "…"}, {false, false, "Confirm arrival"}};
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        int confirmed = 0;
+        DriverHomeArrivalFallbackNotice notice(row.busy, row.enabled, [&] { ++confirmed; });
+        notice.resize(400, 120);
+        notice.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&notice));
+        auto *button = notice.findChild<QPushButton *>("confirmArrivalButton");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QString::fromUtf8(row.label));
+        EXPECT_FALSE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(confirmed, 0);
+    }
+}
+
+TEST(DriverHomeGeofenceNotice, TheFirstMissingPieceOfBackgroundArrivalNamesTheMessage)
+{
+    using State = GeofencePermissionState;
+    const struct
+    {
+        BackgroundArrivalReadiness readiness;
+        const char *message;
+    } cases[] = {
+        {{true, true, State::denied, true},
+         "Allow location access so PlimSorra can record arrival when the app is fully closed."},
+        {{true, true, State::permanentlyDenied, true},
+         "Allow location access so PlimSorra can record arrival when the app is fully closed."},
+        {{false, false, State::restricted, false},
+         "Allow location access so PlimSorra can record arrival when the app is fully closed."},
+        {{false, true, State::servicesOff, true},
+         "Turn on Location Services so PlimSorra can record arrival when the app is fully "
+         "closed."},
+        {{false, false, State::foregroundOnly, false},
+         "Allow Location → Always so PlimSorra can record arrival when the app is fully closed."},
+        {{true, false, State::backgroundAllowed, false},
+         "Turn on Precise Location for PlimSorra so automatic arrival can confirm you are on "
+         "site."},
+        {{true, false, State::backgroundAllowed, true},
+         "Disable battery restrictions for PlimSorra so arrival works when the app is closed."},
+        {{true, true, State::foregroundOnly, true},
+         "Automatic arrival is enabled when the app is closed."},
+        {{true, true, State::unknown, true},
+         "Automatic arrival is enabled when the app is closed."},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.message);
+        EXPECT_EQ(driverHomeGeofenceMessage(row.readiness), QString::fromUtf8(row.message));
+    }
+    for (const bool busy : {false, true}) {
+        int enabled = 0;
+        DriverHomeGeofenceNotice notice(QStringLiteral("Turn it on."), busy, [&] { ++enabled; });
+        notice.resize(400, 120);
+        notice.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&notice));
+        auto *button = notice.findChild<QPushButton *>("geofenceEnableButton");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), busy ? QStringLiteral("…") : QStringLiteral("Enable"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(enabled, busy ? 0 : 1);
     }
 }
 

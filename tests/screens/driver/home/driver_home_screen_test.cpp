@@ -12,13 +12,18 @@
 #include "app/app_routes.h"
 #include "app/app_session.h"
 #include "app/ui/app_router.h"
+#include "attendance/arrival_verification_service.h"
+#include "attendance/driver_geofence_controller.h"
 #include "attendance/location_service.h"
+#include "attendance/mock_geofence_service.h"
 #include "backend/connectivity_status_service.h"
 #include "comms/driver_notification_service.h"
 #include "platform/connectivity/connectivity_monitor.h"
+#include "platform/errors/errors.h"
 #include "platform/registry/platform_services.h"
 #include "platform/routing/router.h"
 #include "platform/time/clock.h"
+#include "platform/time/timer.h"
 #include "platform/ui/action_dialog.h"
 #include "platform/ui/router_view.h"
 #include "screens/driver/home/late_reason_dialog.h"
@@ -43,6 +48,60 @@ const QString kShift = QStringLiteral("7a000000-0000-4000-8000-0000000000d1");
 // device's (New York) nor UTC.
 const DateTime kShiftStart = DateTime::utc(2026, 12, 16, 5);
 const DateTime kShiftEnd = DateTime::utc(2026, 12, 16, 13);
+
+// A readiness check that answers after the given time, or fails then. Its arguments are its
+// own: the home keeps a check that runs over going after the case has replaced it.
+QCoro::Task<BackgroundArrivalReadiness> scriptedArrivalCheck(std::shared_ptr<bool> started,
+                                                             std::chrono::milliseconds takes,
+                                                             bool fails,
+                                                             BackgroundArrivalReadiness answer)
+{
+    *started = true;
+    co_await platform::sleepFor(takes);
+    if (fails)
+        throw platform::StateError(QStringLiteral("The permission state is unavailable."));
+    co_return answer;
+}
+
+// Region monitoring over the mock, counting what the home's load asks of it; registering the
+// plans may be made to fail.
+class CountingGeofenceService final : public GeofenceService
+{
+public:
+    explicit CountingGeofenceService(GeofencePermissionState state)
+        : m_mock([state] {
+            GeofenceReadiness readiness;
+            readiness.permissionState = state;
+            return readiness;
+        }())
+    { }
+
+    bool failRegistering = false;
+    int permissionRequests = 0;
+    int registrations = 0;
+
+    QCoro::Task<GeofenceReadiness> getReadiness() override { return m_mock.getReadiness(); }
+    QCoro::Task<GeofenceReadiness> requestPermissions() override
+    {
+        ++permissionRequests;
+        return m_mock.requestPermissions();
+    }
+    QCoro::Task<> registerMonitoringPlans(QList<MonitoredDepotPlan> plans) override
+    {
+        ++registrations;
+        if (failRegistering)
+            throw platform::StateError(QStringLiteral("Region monitoring is unavailable."));
+        return m_mock.registerMonitoringPlans(std::move(plans));
+    }
+    QCoro::Task<GeofenceEventSource *> startMonitoring() override
+    {
+        return m_mock.startMonitoring();
+    }
+    QCoro::Task<> stopMonitoring() override { return m_mock.stopMonitoring(); }
+
+private:
+    MockGeofenceService m_mock;
+};
 
 class DriverHomeScreenTest : public testsupport::SignedInBackendFixture
 {
@@ -95,6 +154,7 @@ protected:
     {
         view.reset();
         router.reset();
+        geofence.reset();
         // The badge recount a load asked for is the process's and outlives the home; it must
         // not still be reading when the backend goes.
         testsupport::awaitTask(DriverTaskBadgeStore::instance().refresh());
@@ -105,6 +165,17 @@ protected:
     }
 
     static void at(const DateTime &now) { platform::Clock::setFixedNow(now); }
+
+    // The depot records arrivals by itself, inside a 150 m fence.
+    void watchArrivalsAutomatically()
+    {
+        Json snapshot = backend().snapshot();
+        for (Json &row : snapshot["tables"]["depots"]) {
+            row["automatic_attendance_enabled"] = true;
+            row["geofence_radius_metres"] = 150;
+        }
+        backend().restore(snapshot);
+    }
 
     // Sessions and rows stay; only the company's settings change.
     void setCompany(const Json &changes)
@@ -253,6 +324,8 @@ protected:
         = std::make_shared<testsupport::ScriptedGeolocation>();
     std::unique_ptr<platform::Router> router;
     std::unique_ptr<platform::ui::RouterView> view;
+    // A case's own region monitoring; gone before the home's backend.
+    std::unique_ptr<DriverGeofenceController> geofence;
 };
 
 TEST_F(DriverHomeScreenTest, TheCardShowsTheShiftInCompanyTimeWithItsStateAndStartShift)
@@ -736,6 +809,207 @@ TEST_F(DriverHomeScreenTest, TheFirstNotificationListDoesNotReloadAChangedOneDoe
     DriverNotificationService::inboxRefreshSignals().requestRefresh();
     ASSERT_TRUE(pumpUntil([&] { return home()->notifications().size() == 2; }));
     EXPECT_EQ(home()->loadsStarted(), loads + 1);
+}
+
+TEST_F(DriverHomeScreenTest, TheArrivalReadinessCheckHasTwoSecondsElseThePermissionStateStands)
+{
+    using namespace std::chrono_literals;
+    testsupport::ManualTimers timers;
+    open();
+    // The tests' region monitoring is allowed at all times: a fallback readiness says so.
+    ASSERT_EQ(home()->data()->geofenceReadiness.permissionState,
+              GeofencePermissionState::backgroundAllowed);
+    const BackgroundArrivalReadiness imprecise{false, false,
+                                               GeofencePermissionState::foregroundOnly, false};
+    const BackgroundArrivalReadiness fromPermission{
+        true, true, GeofencePermissionState::backgroundAllowed, true};
+    const struct
+    {
+        const char *name;
+        std::chrono::milliseconds takes;
+        bool fails;
+        BackgroundArrivalReadiness expected;
+    } cases[] = {
+        {"answers within the limit, precision set",
+         1900ms,
+         false,
+         {false, false, GeofencePermissionState::foregroundOnly, true}},
+        {"runs over the limit", 2100ms, false, fromPermission},
+        {"fails", 10ms, true, fromPermission},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        auto started = std::make_shared<bool>(false);
+        home()->setArrivalReadinessCheck([started, row, imprecise] {
+            return scriptedArrivalCheck(started, row.takes, row.fails, imprecise);
+        });
+        home()->refresh();
+        ASSERT_TRUE(pumpUntil([&] { return *started; }));
+        timers.advance(DriverHomeScreen::arrivalReadinessLimit);
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(home()->loadState(), DriverHomeScreen::LoadState::loaded);
+        EXPECT_EQ(home()->data()->arrivalReadiness, row.expected);
+        // What ran over ends before the next case.
+        timers.advance(1s);
+    }
+}
+
+TEST_F(DriverHomeScreenTest, APoorFixAfterItsOneRetryOffersTryAgainAndLeavesTheHomeAsItWas)
+{
+    testsupport::ManualTimers timers;
+    setCompany({{"geofence_enabled", true}});
+    watchArrivalsAutomatically();
+    geolocation->position.accuracyMetres = 250;
+    open();
+    home()->setLocationService(std::make_shared<MobileLocationService>());
+    auto *confirm = home()->findChild<QPushButton *>("confirmArrivalButton");
+    ASSERT_NE(confirm, nullptr);
+    const int loads = home()->loadsStarted();
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return geolocation->positionRequests == 1; }));
+    timers.advance(ArrivalVerificationService::inaccurateRetryPause);
+    ActionDialog *shown = dialog<ActionDialog>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(geolocation->positionRequests, 2) << "one retry";
+    EXPECT_FALSE(dialogText(shown).isEmpty());
+    ASSERT_EQ(shown->actionButtons().size(), 1);
+    pick(shown, QStringLiteral("Try again"));
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto *button = home()->findChild<QPushButton *>("confirmArrivalButton");
+        return button != nullptr && button->isEnabled();
+    }));
+    testsupport::drainEvents();
+    EXPECT_EQ(home()->loadsStarted(), loads);
+    EXPECT_EQ(geolocation->positionRequests, 2) << "Try again only closes";
+    EXPECT_TRUE(sentTo(QStringLiteral("verify_arrival")).isEmpty());
+}
+
+TEST_F(DriverHomeScreenTest, TheGeofenceNoticeNamesWhatStopsArrivalWithTheAppClosed)
+{
+    using Permission = platform::LocationPermission;
+    watchArrivalsAutomatically();
+    // The tests' region monitoring is allowed at all times, so the notice speaks from its own
+    // check of what the platform allows.
+    const struct
+    {
+        const char *name;
+        bool attendance;
+        Permission permission;
+        bool precise;
+        const char *message; // none: no notice
+    } cases[] = {
+        {"in use only", true, Permission::whileInUse, true,
+         "Allow Location → Always so PlimSorra can record arrival when the app is fully closed."},
+        {"always, all granted", true, Permission::always, true, nullptr},
+        {"always, imprecise", true, Permission::always, false,
+         "Turn on Precise Location for PlimSorra so automatic arrival can confirm you are on "
+         "site."},
+        {"attendance off", false, Permission::whileInUse, true, nullptr},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        setCompany({{"geofence_enabled", true}, {"attendance_enabled", row.attendance}});
+        geolocation->permission = row.permission;
+        geolocation->precise = row.precise;
+        open();
+        const auto noticeText = [&] {
+            const auto *notice = home()->findChild<QWidget *>("geofenceActionNotice");
+            const auto *label
+                = notice ? notice->findChild<QLabel *>("geofenceNoticeText") : nullptr;
+            return label ? label->text() : QString();
+        };
+        if (row.message) {
+            ASSERT_TRUE(pumpUntil([&] { return !noticeText().isEmpty(); }));
+            EXPECT_EQ(noticeText(), QString::fromUtf8(row.message));
+            const auto *enable = home()->findChild<QPushButton *>("geofenceEnableButton");
+            ASSERT_NE(enable, nullptr);
+            EXPECT_EQ(enable->text(), QStringLiteral("Enable"));
+        } else {
+            testsupport::drainEvents();
+            EXPECT_EQ(noticeText(), QString());
+        }
+        view.reset();
+    }
+}
+
+TEST_F(DriverHomeScreenTest, EnableAsksForLocationAlwaysAndTheNoticeGoesOnceGranted)
+{
+    setCompany({{"geofence_enabled", true}});
+    watchArrivalsAutomatically();
+    geolocation->permission = platform::LocationPermission::whileInUse;
+    open();
+    auto *enable = home()->findChild<QPushButton *>("geofenceEnableButton");
+    ASSERT_NE(enable, nullptr);
+    geolocation->requestAnswers = {platform::LocationPermission::always};
+    const int loads = home()->loadsStarted();
+    QTest::mouseClick(enable, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return home()->loadsStarted() > loads && !home()->isLoading(); }));
+    EXPECT_GE(geolocation->permissionRequests, 1);
+    EXPECT_EQ(geolocation->appSettingsOpened, 0) << "nothing left to fix in settings";
+    ASSERT_TRUE(
+        pumpUntil([&] { return home()->findChild<QWidget *>("geofenceActionNotice") == nullptr; }));
+    EXPECT_EQ(home()->data()->geofenceReadiness.permissionState,
+              GeofencePermissionState::backgroundAllowed);
+}
+
+TEST_F(DriverHomeScreenTest, WithAShiftToWatchTheLoadAsksForPermissionAndReconcilesMonitoring)
+{
+    using State = GeofencePermissionState;
+    watchArrivalsAutomatically();
+    // Far from the depot: the arrival check after the load finds nothing to record.
+    geolocation->position = platform::GeoPosition{51.5007, -0.1246, 8, std::nullopt};
+    const struct
+    {
+        const char *name;
+        bool geofencing;
+        State state;
+        bool failRegistering;
+        int prompts;
+        bool registers;
+        State loaded;
+    } cases[] = {
+        {"in use only: asked, then watched", true, State::foregroundOnly, false, 1, true,
+         State::backgroundAllowed},
+        {"at all times: watched without asking", true, State::backgroundAllowed, false, 0, true,
+         State::backgroundAllowed},
+        {"registering fails: the home still loads", true, State::backgroundAllowed, true, 0, true,
+         State::backgroundAllowed},
+        {"nothing to watch: neither", false, State::foregroundOnly, false, 0, false,
+         State::foregroundOnly},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        setCompany({{"geofence_enabled", row.geofencing}});
+        auto service = std::make_shared<CountingGeofenceService>(row.state);
+        service->failRegistering = row.failRegistering;
+        DriverGeofenceController::Dependencies dependencies;
+        dependencies.service = service;
+        const std::optional<AppUser> driver = session.user;
+        auto signedIn = std::make_shared<bool>(true);
+        dependencies.session = [driver, signedIn] {
+            return GeofenceSessionView{*signedIn, driver, false};
+        };
+        dependencies.ensureBackgroundPermission
+            = [] { return BackgroundArrivalPermissionService::check(); };
+        geofence = std::make_unique<DriverGeofenceController>(dependencies);
+        open();
+        home()->setGeofenceController(*geofence);
+        const int registrations = service->registrations;
+        testsupport::awaitTask(home()->pullToRefresh());
+        EXPECT_EQ(home()->loadState(), DriverHomeScreen::LoadState::loaded);
+        EXPECT_EQ(service->permissionRequests, row.prompts);
+        EXPECT_EQ(service->registrations > registrations, row.registers)
+            << "the reconcile inside the load";
+        EXPECT_EQ(home()->data()->geofenceReadiness.permissionState, row.loaded);
+        view.reset();
+        // The controller's work in flight cannot be called off and holds on to it, as the
+        // process's own controller is held for the app's life: signed out it stops its timers
+        // and monitoring, and it is let go of without being destroyed.
+        *signedIn = false;
+        testsupport::awaitTask(geofence->reconcile(QStringLiteral("signed_out")));
+        testsupport::drainEvents();
+        [[maybe_unused]] DriverGeofenceController *kept = geofence.release();
+    }
 }
 
 } // namespace driver_home_screen_test
