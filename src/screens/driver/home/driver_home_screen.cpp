@@ -728,27 +728,36 @@ void DriverHomeScreen::runAction(DriverHomePrimaryAction action)
 {
     if (m_busy || !m_data)
         return;
-    m_busy = true;
+    runFlagged(
+        &DriverHomeScreen::m_busy,
+        [this, data = *m_data, pressed = std::move(action)]() mutable {
+            return _handlePrimaryAction(std::move(data), std::move(pressed));
+        },
+        QStringLiteral("driver home action"));
+}
+
+void DriverHomeScreen::runFlagged(bool DriverHomeScreen::*flag,
+                                  std::function<QCoro::Task<>()> start, const QString &what)
+{
+    this->*flag = true;
     render();
-    QPointer<DriverHomeScreen> self(this);
-    auto flow = [](QPointer<DriverHomeScreen> screen, DriverHomeData data,
-                   DriverHomePrimaryAction pressed) -> QCoro::Task<> {
-        try {
-            co_await screen->_handlePrimaryAction(std::move(data), std::move(pressed));
-        } catch (...) {
+    auto flow = [](QPointer<DriverHomeScreen> screen, bool DriverHomeScreen::*raised,
+                   std::function<QCoro::Task<>()> begin) -> QCoro::Task<> {
+        const auto lower = [&] {
             if (screen) {
-                screen->m_busy = false;
+                (*screen).*raised = false;
                 screen->render();
             }
+        };
+        try {
+            co_await begin();
+        } catch (...) {
+            lower();
             throw;
         }
-        if (screen) {
-            screen->m_busy = false;
-            screen->render();
-        }
+        lower();
     };
-    platform::runDetached(flow(self, *m_data, std::move(action)),
-                          QStringLiteral("driver home action"));
+    platform::runDetached(flow(QPointer<DriverHomeScreen>(this), flag, std::move(start)), what);
 }
 
 QCoro::Task<> DriverHomeScreen::_handlePrimaryAction(DriverHomeData data,
@@ -1142,25 +1151,10 @@ QWidget *DriverHomeScreen::buildArrivalFallbackNotice(const DriverHomeData &data
     return new DriverHomeArrivalFallbackNotice(m_confirmingArrival, !m_busy, [this, shift, depot] {
         if (m_confirmingArrival)
             return;
-        m_confirmingArrival = true;
-        render();
-        QPointer<DriverHomeScreen> self(this);
-        auto run = [](QPointer<DriverHomeScreen> screen, Shift target, Depot at) -> QCoro::Task<> {
-            try {
-                co_await screen->confirmArrival(std::move(target), std::move(at));
-            } catch (...) {
-                if (screen) {
-                    screen->m_confirmingArrival = false;
-                    screen->render();
-                }
-                throw;
-            }
-            if (screen) {
-                screen->m_confirmingArrival = false;
-                screen->render();
-            }
-        };
-        platform::runDetached(run(self, shift, depot), QStringLiteral("arrival confirmation"));
+        runFlagged(
+            &DriverHomeScreen::m_confirmingArrival,
+            [this, shift, depot] { return confirmArrival(shift, depot); },
+            QStringLiteral("arrival confirmation"));
     });
 }
 

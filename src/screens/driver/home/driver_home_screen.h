@@ -147,6 +147,10 @@ private:
     static QCoro::Task<> _loadGeofence(DriverHomeData &data, ArrivalReadinessCheck checkArrival,
                                        QPointer<DriverGeofenceController> geofence);
     void render();
+    // Runs one of the home's flows with its flag raised, lowering it and redrawing however the
+    // flow ends. The flow is started only once the flag is up.
+    void runFlagged(bool DriverHomeScreen::*flag, std::function<QCoro::Task<>()> start,
+                    const QString &what);
     QWidget *buildActions(const DriverHomeData &data,
                           const std::optional<DriverHomeShiftContext> &context);
     void startNotificationListener();
