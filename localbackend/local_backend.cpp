@@ -232,6 +232,10 @@ LocalBackend::LocalBackend(LocalBackendOptions options, QObject *parent)
         [this](const QString &table) {
             const TableSchema *declared = m_tables.schema().table(table);
             return declared ? declared->primaryKey : QStringList();
+        },
+        [this](const QString &table, const QString &column) -> const Column * {
+            const TableSchema *declared = m_tables.schema().table(table);
+            return declared ? declared->column(column) : nullptr;
         });
     m_realtime->setReadRule(
         [this](const QString &accessToken, const QString &table, const Json &row) {
