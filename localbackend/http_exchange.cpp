@@ -56,6 +56,81 @@ HttpResponse HttpResponse::empty(int status)
     return response;
 }
 
+namespace {
+
+QByteArray httpReasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 206:
+        return "Partial Content";
+    case 300:
+        return "Multiple Choices";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 304:
+        return "Not Modified";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 406:
+        return "Not Acceptable";
+    case 409:
+        return "Conflict";
+    case 413:
+        return "Payload Too Large";
+    case 415:
+        return "Unsupported Media Type";
+    case 416:
+        return "Range Not Satisfiable";
+    case 422:
+        return "Unprocessable Entity";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 503:
+        return "Service Unavailable";
+    default:
+        // The reason phrase may be empty; clients go by the code.
+        return {};
+    }
+}
+
+} // namespace
+
+QByteArray httpResponseHead(const HttpResponse &response)
+{
+    QByteArray head;
+    head.reserve(256);
+    head += "HTTP/1.1 " + QByteArray::number(response.status) + ' '
+        + httpReasonPhrase(response.status) + "\r\n";
+    for (const auto &[name, value] : response.headers) {
+        // Our own Content-Length below is the one that frames the body.
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+            continue;
+        head += name + ": " + value + "\r\n";
+    }
+    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
+    return head;
+}
+
 HttpFailure::HttpFailure(int status, Json body)
     : m_status(status)
     , m_body(std::move(body))

@@ -37,6 +37,11 @@ struct HttpResponse
     static HttpResponse empty(int status);
 };
 
+// The status line and headers of a response as they go on the wire, Content-Length included and
+// the blank line that ends them: written before the body, which follows as it stands, so that a
+// large body is never copied to join them.
+QByteArray httpResponseHead(const HttpResponse &response);
+
 // A failure that already knows its answer: the status and the JSON body in the dialect of the
 // service that raised it (PostgREST, the auth service or storage).
 class HttpFailure : public std::exception

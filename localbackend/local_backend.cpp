@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QTcpServer>
@@ -170,15 +169,14 @@ protected:
     void missingHandler(const QHttpServerRequest &, QTcpSocket *) override { }
 
 private:
-    void writeResponse(const QHttpServerRequest &request, QTcpSocket *socket,
-                       const HttpResponse &response)
+    void writeResponse(const QHttpServerRequest &, QTcpSocket *socket, const HttpResponse &response)
     {
-        QHttpServerResponder responder = makeResponder(request, socket);
-        responder.writeStatusLine(QHttpServerResponder::StatusCode(response.status));
-        for (const auto &[name, value] : response.headers)
-            responder.writeHeader(name, value);
-        responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
-        responder.writeBody(response.body);
+        // Head and body go to the socket in one turn of the event loop: written through the
+        // responder, each went out on a write notification of its own, and the body was copied
+        // into the socket's buffer on the way. The body is handed over shared, not copied.
+        socket->write(httpResponseHead(response));
+        socket->write(response.body);
+        socket->flush();
     }
 
     LocalBackend *m_backend;
@@ -232,6 +230,10 @@ LocalBackend::LocalBackend(LocalBackendOptions options, QObject *parent)
         [this](const QString &table) {
             const TableSchema *declared = m_tables.schema().table(table);
             return declared ? declared->primaryKey : QStringList();
+        },
+        [this](const QString &table, const QString &column) -> const Column * {
+            const TableSchema *declared = m_tables.schema().table(table);
+            return declared ? declared->column(column) : nullptr;
         });
     m_realtime->setReadRule(
         [this](const QString &accessToken, const QString &table, const Json &row) {

@@ -4,22 +4,40 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <algorithm>
+#include <stdexcept>
 #include <variant>
 
+#include "localbackend/column_values.h"
 #include "localbackend/crypto.h"
+#include "localbackend/http_exchange.h"
+#include "localbackend/postgrest_query.h"
 
 namespace localbackend {
 
 namespace {
 
-QString hubTextOf(const Json &value)
+// A list of strings as Elixir's inspect writes it, which is how the hosted service quotes the
+// part of a filter it could not read.
+QString realtimeInspectedList(const QStringList &parts)
 {
-    if (value.is_string())
-        return value.get<QString>();
-    if (value.is_null())
-        return QStringLiteral("null");
-    return platform::json::dumpString(value);
+    QStringList quoted;
+    for (QString part : parts) {
+        part.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+            .replace(QLatin1Char('"'), QLatin1String("\\\""));
+        quoted.append(QLatin1Char('"') + part + QLatin1Char('"'));
+    }
+    return QLatin1Char('[') + quoted.join(QLatin1String(", ")) + QLatin1Char(']');
 }
+
+std::runtime_error unparsableRealtimeFilter(const QStringList &parts)
+{
+    return std::runtime_error(
+        (QStringLiteral("Error parsing `filter` params: ") + realtimeInspectedList(parts))
+            .toStdString());
+}
+
+// The hosted service takes at most this many values in an in list.
+constexpr qsizetype kRealtimeInListLimit = 100;
 
 QString encodedRealtimeFrame(RealtimeSerializer serializer, const RealtimeFrame &frame)
 {
@@ -115,11 +133,12 @@ std::optional<RealtimeSerializer> RealtimeHub::serializerFor(const QString &vsn,
 }
 
 RealtimeHub::RealtimeHub(QStringList apiKeys, RowsOf rowsOf, PrimaryKeyOf primaryKeyOf,
-                         QObject *parent)
+                         ColumnOf columnOf, QObject *parent)
     : QObject(parent)
     , m_apiKeys(std::move(apiKeys))
     , m_rowsOf(std::move(rowsOf))
     , m_primaryKeyOf(std::move(primaryKeyOf))
+    , m_columnOf(std::move(columnOf))
 { }
 
 QHash<QString, Json> RealtimeHub::keyedRows(const QString &table) const
@@ -285,6 +304,9 @@ void RealtimeHub::join(Connection &connection, const RealtimeFrame &message)
     channel.joinRef = joinRef.is_string() ? joinRef.get<QString>() : QString();
     channel.accessToken = platform::json::stringAt(message.payload, "access_token");
     Json answered = Json::array();
+    // As on the hosted service, one filter it cannot subscribe with fails the channel's whole
+    // postgres_changes subscription: the join still succeeds, but no change is sent.
+    QString subscriptionError;
     if (changes.is_array()) {
         for (const Json &entry : changes) {
             Listener listener;
@@ -293,22 +315,27 @@ void RealtimeHub::join(Connection &connection, const RealtimeFrame &message)
             listener.event = platform::json::stringAt(entry, "event");
             if (listener.event.isEmpty())
                 listener.event = QStringLiteral("*");
-            const QString filter = platform::json::stringAt(entry, "filter");
-            const qsizetype eq = filter.indexOf(QLatin1String("=eq."));
-            if (eq > 0) {
-                listener.filterColumn = filter.left(eq);
-                listener.filterValue = filter.mid(eq + 4);
+            try {
+                listener.filter
+                    = filterOf(listener.table, platform::json::stringAt(entry, "filter"));
+            } catch (const std::runtime_error &error) {
+                if (subscriptionError.isEmpty())
+                    subscriptionError = QString::fromStdString(error.what());
             }
-            watch(listener.table);
             Json described = entry;
             described["id"] = listener.id;
             answered.push_back(std::move(described));
             channel.listeners.append(listener);
         }
     }
+    if (!subscriptionError.isEmpty())
+        channel.listeners.clear();
+    for (const Listener &listener : std::as_const(channel.listeners))
+        watch(listener.table);
     connection.channels.removeIf([&](const Channel &c) { return c.topic == topic; });
     connection.channels.append(channel);
     reply(connection, message, QStringLiteral("ok"), Json{{"postgres_changes", answered}});
+    const bool subscribed = subscriptionError.isEmpty();
     // Pushed by the channel, so it carries the channel's join ref and no ref of its own.
     send(connection,
          RealtimeFrame{
@@ -316,8 +343,95 @@ void RealtimeHub::join(Connection &connection, const RealtimeFrame &message)
              QStringLiteral("system"),
              Json{{"channel", topic.mid(topic.indexOf(QLatin1Char(':')) + 1).toStdString()},
                   {"extension", "postgres_changes"},
-                  {"message", "Subscribed to PostgreSQL"},
-                  {"status", "ok"}}});
+                  {"message",
+                   subscribed ? std::string("Subscribed to PostgreSQL")
+                              : subscriptionError.toStdString()},
+                  {"status", subscribed ? "ok" : "error"}}});
+}
+
+std::optional<RealtimeHub::Filter> RealtimeHub::filterOf(const QString &table,
+                                                         const QString &text) const
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        throw unparsableRealtimeFilter({text});
+    const QString column = text.left(equals);
+    const QString operation = text.mid(equals + 1);
+    const qsizetype dot = operation.indexOf(QLatin1Char('.'));
+    const QStringList opAndValue = dot < 0
+        ? QStringList{operation}
+        : QStringList{operation.left(dot), operation.mid(dot + 1)};
+    static const QStringList operators{
+        QStringLiteral("eq"), QStringLiteral("neq"), QStringLiteral("lt"), QStringLiteral("lte"),
+        QStringLiteral("gt"), QStringLiteral("gte"), QStringLiteral("in")};
+    if (opAndValue.size() != 2 || !operators.contains(opAndValue[0]))
+        throw unparsableRealtimeFilter(opAndValue);
+    const Column *declared = m_columnOf ? m_columnOf(table, column) : nullptr;
+    if (!declared)
+        throw std::runtime_error(
+            QStringLiteral("invalid column for filter %1").arg(column).toStdString());
+    Filter filter;
+    filter.column = declared->name;
+    filter.type = declared->type;
+    filter.op = opAndValue[0];
+    QStringList values{opAndValue[1]};
+    if (filter.op == QLatin1String("in")) {
+        // The list is written as PostgREST writes one, quoting included, so its reader is used.
+        bool isList = opAndValue[1].startsWith(QLatin1Char('('))
+            && opAndValue[1].endsWith(QLatin1Char(')'));
+        if (isList) {
+            try {
+                values = parseFilter(column, operation).condition.values;
+            } catch (const HttpFailure &) {
+                isList = false;
+            }
+        }
+        if (!isList || values.size() > kRealtimeInListLimit)
+            throw unparsableRealtimeFilter(opAndValue);
+    }
+    try {
+        for (const QString &value : std::as_const(values))
+            filter.operands.append(filterValue(*declared, value));
+    } catch (const HttpFailure &failure) {
+        throw std::runtime_error(
+            QStringLiteral("invalid value for filter %1: %2")
+                .arg(column, platform::json::stringAt(failure.body(), "message"))
+                .toStdString());
+    }
+    return filter;
+}
+
+bool RealtimeHub::matches(const Filter &filter, const Json &row)
+{
+    const Json &value = platform::json::valueAt(row, filter.column.toUtf8().constData());
+    // A comparison with NULL is unknown, and an unknown filter lets nothing through.
+    if (value.is_null())
+        return false;
+    const auto equalTo = [&](const Json &operand) {
+        if (filter.type == ColumnType::Jsonb)
+            return value == operand;
+        return compareStored(filter.type, value, operand) == std::weak_ordering::equivalent;
+    };
+    if (filter.op == QLatin1String("in"))
+        return std::any_of(filter.operands.cbegin(), filter.operands.cend(), equalTo);
+    const Json &operand = filter.operands.front();
+    if (filter.op == QLatin1String("eq"))
+        return equalTo(operand);
+    if (filter.op == QLatin1String("neq"))
+        return !equalTo(operand);
+    // jsonb has no order a filter could mean here.
+    if (filter.type == ColumnType::Jsonb)
+        return false;
+    const auto order = compareStored(filter.type, value, operand);
+    if (filter.op == QLatin1String("lt"))
+        return order == std::weak_ordering::less;
+    if (filter.op == QLatin1String("lte"))
+        return order != std::weak_ordering::greater;
+    if (filter.op == QLatin1String("gt"))
+        return order == std::weak_ordering::greater;
+    return order != std::weak_ordering::less;
 }
 
 void RealtimeHub::watch(const QString &table)
@@ -360,12 +474,8 @@ void RealtimeHub::publish(const QString &table, const QString &type, const Json 
                 const Json &row = type == QLatin1String("DELETE") ? oldRecord : record;
                 if (m_mayRead && !m_mayRead(channel.accessToken, table, row))
                     continue;
-                if (!listener.filterColumn.isEmpty()) {
-                    const Json &value
-                        = platform::json::valueAt(row, listener.filterColumn.toUtf8().constData());
-                    if (hubTextOf(value) != listener.filterValue)
-                        continue;
-                }
+                if (listener.filter && !matches(*listener.filter, row))
+                    continue;
                 ids.push_back(listener.id);
             }
             if (ids.empty())

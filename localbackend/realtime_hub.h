@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "localbackend/schema.h"
 #include "platform/json/json.h"
 
 class QWebSocket;
@@ -44,8 +45,10 @@ public:
 
     using RowsOf = std::function<QList<Json>(const QString &table)>;
     using PrimaryKeyOf = std::function<QStringList(const QString &table)>;
+    // A table's column by name, or null: a listener's filter compares values of its type.
+    using ColumnOf = std::function<const Column *(const QString &table, const QString &column)>;
     // The keys a connection may carry as its apikey parameter.
-    RealtimeHub(QStringList apiKeys, RowsOf rowsOf, PrimaryKeyOf primaryKeyOf,
+    RealtimeHub(QStringList apiKeys, RowsOf rowsOf, PrimaryKeyOf primaryKeyOf, ColumnOf columnOf,
                 QObject *parent = nullptr);
     ~RealtimeHub() override;
 
@@ -66,13 +69,20 @@ public:
     void dropConnections();
 
 private:
+    // A listener's "column=op.value" filter, its operands read once as the column's type.
+    struct Filter
+    {
+        QString column;
+        ColumnType type = ColumnType::Text;
+        QString op; // eq, neq, lt, lte, gt, gte or in
+        QList<Json> operands; // one, or the list of an in
+    };
     struct Listener
     {
         qint64 id = 0;
         QString event; // "*", "INSERT", "UPDATE" or "DELETE"
         QString table;
-        QString filterColumn; // empty: every row
-        QString filterValue;
+        std::optional<Filter> filter; // none: every row
     };
     struct Channel
     {
@@ -93,6 +103,10 @@ private:
     void send(Connection &connection, const RealtimeFrame &frame);
     void join(Connection &connection, const RealtimeFrame &message);
     void watch(const QString &table);
+    // The filter of a postgres_changes entry; throws a std::runtime_error with the reason the
+    // hosted service gives a filter it cannot subscribe with.
+    std::optional<Filter> filterOf(const QString &table, const QString &text) const;
+    static bool matches(const Filter &filter, const Json &row);
     Connection *connectionOf(QWebSocket *socket);
     void publish(const QString &table, const QString &type, const Json &record,
                  const Json &oldRecord);
@@ -103,6 +117,7 @@ private:
 
     RowsOf m_rowsOf;
     PrimaryKeyOf m_primaryKeyOf;
+    ColumnOf m_columnOf;
     QList<std::shared_ptr<Connection>> m_connections;
     // Rows as last published, by table, keyed by their primary key.
     QHash<QString, QHash<QString, Json>> m_published;

@@ -742,6 +742,8 @@ struct Projection
         // per request rather than once per row.
         std::string outputKey;
         std::string columnKey;
+        // Where stored rows, made column by column in the table's order, hold the column.
+        std::size_t columnPosition = 0;
         std::vector<std::string> localKeys;
         ColumnType columnType = ColumnType::Text;
         std::optional<ColumnType> cast;
@@ -786,6 +788,7 @@ Projection plan(const Schema &schema, const TableSchema &table, const QList<Sele
                 unknownColumn(table, item.name);
             field.column = item.name;
             field.columnKey = item.name.toStdString();
+            field.columnPosition = std::size_t(column - table.columns.constData());
             field.columnType = column->type;
             field.outputName = item.outputName();
             field.outputKey = field.outputName.toStdString();
@@ -957,9 +960,9 @@ public:
                     writeValue(value);
                 }
             } else if (!field.embedded) {
-                static const Json absent;
-                const auto found = row.find(field.columnKey);
-                const Json &value = found == row.end() ? absent : *found;
+                // Found where the table's order puts it rather than by a search of the row's
+                // keys, which for wide rows was much of a read's time.
+                const Json &value = storedValueAt(row, field.columnKey, field.columnPosition);
                 key(field.outputKey);
                 if (field.cast)
                     writeValue(castValue(field.columnType, *field.cast, value));
@@ -1483,6 +1486,13 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
                 }
                 ++answered;
                 ++total;
+                // Sized once from the first row rather than grown, and copied, a dozen times.
+                if (answered == 1) {
+                    const qint64 page = shape.limit
+                        ? std::min<qint64>(*shape.limit, matching.size())
+                        : qint64(matching.size());
+                    written.reserve(written.size() * std::size_t(page) * 9 / 8 + 2);
+                }
             }
             written += ']';
             text = QByteArray(written.data(), qsizetype(written.size()));

@@ -459,3 +459,135 @@ TEST_F(RealtimeHubTest, AnUnknownSerializerVersionIsRefusedBeforeTheHandshake)
         }
     }
 }
+
+namespace {
+
+// Four vehicles whose years and makes sit on either side of the values the filters name, the
+// last with neither; each is told by its registration.
+struct RealtimeFilterVehicle
+{
+    const char *label;
+    Json year;
+    Json make;
+};
+
+const RealtimeFilterVehicle kRealtimeFilterVehicles[] = {
+    {"a", 9, "Audi"},
+    {"b", 10, "Ford"},
+    {"c", 100, "Volvo"},
+    {"d", nullptr, nullptr},
+};
+
+} // namespace
+
+TEST_F(RealtimeHubTest, EachFilterOperatorComparesValuesAsTheColumnsType)
+{
+    struct Case
+    {
+        const char *filter;
+        QStringList heard;
+    };
+    // Years compare as numbers ("100" sorts before "9" as text) and NULL matches no operator.
+    const Case cases[] = {
+        {"year=eq.10", {"b"}},           {"year=neq.10", {"a", "c"}},
+        {"year=lt.10", {"a"}},           {"year=lte.10", {"a", "b"}},
+        {"year=gt.10", {"c"}},           {"year=gte.10", {"b", "c"}},
+        {"year=in.(9,100)", {"a", "c"}}, {"make=in.(Ford,\"Volvo\")", {"b", "c"}},
+        {"make=gt.Ford", {"c"}},         {"make=neq.Audi", {"b", "c"}},
+        {"", {"a", "b", "c", "d"}},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.filter);
+        ++round;
+        received.clear();
+        ASSERT_TRUE(open());
+        sendMessage(joinMessage(QStringLiteral("realtime:fleet"),
+                                Json::array({Json{{"event", "INSERT"},
+                                                  {"schema", "public"},
+                                                  {"table", "vehicles"},
+                                                  {"filter", c.filter}}})));
+        ASSERT_TRUE(pumpUntil([&] { return messagesOf("system").size() == 1; }));
+        EXPECT_EQ(messagesOf("system").front()["payload"]["status"], "ok");
+        const std::string prefix = std::to_string(round) + "-";
+        for (const RealtimeFilterVehicle &vehicle : kRealtimeFilterVehicles) {
+            seed(QStringLiteral("vehicles"),
+                 Json{{"company_id", companyA},
+                      {"registration", prefix + vehicle.label},
+                      {"year", vehicle.year},
+                      {"make", vehicle.make}});
+        }
+        const std::string ref = "r" + std::to_string(round);
+        sendMessage(Json{{"topic", "phoenix"},
+                         {"event", "heartbeat"},
+                         {"payload", Json::object()},
+                         {"ref", ref}});
+        ASSERT_TRUE(pumpUntil([&] {
+            return !messagesOf("phx_reply").empty() && messagesOf("phx_reply").back()["ref"] == ref;
+        }));
+        QStringList heard;
+        for (const Json &change : messagesOf("postgres_changes")) {
+            const QString registration
+                = change["payload"]["data"]["record"]["registration"].get<QString>();
+            heard.append(registration.mid(qsizetype(prefix.size())));
+        }
+        heard.sort();
+        EXPECT_EQ(heard, c.heard);
+    }
+}
+
+TEST_F(RealtimeHubTest, AFilterThatCannotBeSubscribedFailsTheChannelsChangesWithASystemError)
+{
+    struct Case
+    {
+        const char *filter;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"wrong", R"(Error parsing `filter` params: ["wrong"])"},
+        {"year=like.1", R"(Error parsing `filter` params: ["like", "1"])"},
+        {"year=eq", R"(Error parsing `filter` params: ["eq"])"},
+        {"make=in.Ford,Volvo", R"(Error parsing `filter` params: ["in", "Ford,Volvo"])"},
+        {"nosuch=eq.1", "invalid column for filter nosuch"},
+        {"year=eq.ten", "invalid value for filter year"},
+        {"year=in.(9,ten)", "invalid value for filter year"},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.filter);
+        ++round;
+        received.clear();
+        ASSERT_TRUE(open());
+        // A sound listener beside the bad one hears nothing either, as on the hosted service.
+        sendMessage(joinMessage(
+            QStringLiteral("realtime:fleet"),
+            Json::array({Json{{"event", "*"}, {"schema", "public"}, {"table", "vehicles"}},
+                         Json{{"event", "*"},
+                              {"schema", "public"},
+                              {"table", "vehicles"},
+                              {"filter", c.filter}}})));
+        ASSERT_TRUE(pumpUntil([&] { return messagesOf("system").size() == 1; }));
+        const Json reply = messagesOf("phx_reply").front();
+        EXPECT_EQ(reply["payload"]["status"], "ok");
+        EXPECT_EQ(reply["payload"]["response"]["postgres_changes"].size(), 2u);
+        const Json system = messagesOf("system").front()["payload"];
+        EXPECT_EQ(system["status"], "error");
+        EXPECT_EQ(system["extension"], "postgres_changes");
+        EXPECT_EQ(system["channel"], "fleet");
+        EXPECT_NE(system["message"].get<std::string>().find(c.message), std::string::npos)
+            << system;
+        EXPECT_EQ(backend().realtime().channelCount(), 1);
+
+        seed(QStringLiteral("vehicles"),
+             Json{{"company_id", companyA}, {"registration", "E" + std::to_string(round)}});
+        const std::string ref = "e" + std::to_string(round);
+        sendMessage(Json{{"topic", "phoenix"},
+                         {"event", "heartbeat"},
+                         {"payload", Json::object()},
+                         {"ref", ref}});
+        ASSERT_TRUE(pumpUntil([&] {
+            return !messagesOf("phx_reply").empty() && messagesOf("phx_reply").back()["ref"] == ref;
+        }));
+        EXPECT_TRUE(messagesOf("postgres_changes").empty());
+    }
+}
