@@ -430,6 +430,8 @@ TEST_F(DriverHomeScreenTest, WithoutAFixTheLocationNeededDialogShowsAndNothingIs
     EXPECT_EQ(labels, (QStringList{"Open Location Settings", "OK"}));
     pick(needed, QStringLiteral("Open Location Settings"));
     ASSERT_TRUE(pumpUntil([&] { return !home()->isBusy(); }));
+    // The progress dialog is closed with the flow and deleted on the next turn of the loop.
+    testsupport::drainEvents();
     EXPECT_EQ(geolocation->locationSettingsOpened, 1);
     EXPECT_TRUE(sentTo(QStringLiteral("manual_check_in")).isEmpty());
     EXPECT_EQ(home()->findChild<QDialog *>("homeProgressDialog"), nullptr);
