@@ -1,0 +1,177 @@
+#include "screens/driver/walkaround/checklist_screen.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "app/app_routes.h"
+#include "app/ui/app_router.h"
+#include "checks/pending_operations_store.h"
+#include "checks/walkaround_draft.h"
+#include "checks/walkaround_submit_gate.h"
+#include "platform/routing/router.h"
+#include "platform/time/clock.h"
+#include "platform/ui/router_view.h"
+#include "support/await_task.h"
+#include "support/backend/checks_backend_fixture.h"
+#include "support/manual_time.h"
+#include "widgets/checklist_views.h"
+
+namespace checklist_screen_test {
+
+namespace {
+
+using checkstest::kCompanyA;
+using testsupport::awaitTask;
+using testsupport::pumpUntil;
+
+const QString kUntyped = QStringLiteral("5a000000-0000-4000-8000-0000000000c1");
+const QString kOther = QStringLiteral("5a000000-0000-4000-8000-0000000000c2");
+
+Json untypedVanRow(const QString &id, const char *registration)
+{
+    return Json{{"id", id},
+                {"company_id", kCompanyA},
+                {"registration", registration},
+                {"operational_status", "available"},
+                {"odometer_unit", "miles"}};
+}
+
+class ChecklistScreenTest : public checkstest::ChecksBackendFixture
+{
+protected:
+    void SetUp() override
+    {
+        ChecksBackendFixture::SetUp();
+        seed(QStringLiteral("vehicles"),
+             Json::array({untypedVanRow(kUntyped, "CL12 AAA"), untypedVanRow(kOther, "CL12 BBB")}));
+    }
+
+    void open(const QString &vehicleId = kUntyped)
+    {
+        view.reset();
+        router = std::make_unique<platform::Router>(appRouteTable());
+        view = std::make_unique<platform::ui::RouterView>(*router);
+        view->resize(420, 900);
+        AppRoutes::WalkaroundStepArgs args;
+        args.vehicleId = vehicleId;
+        args.registration
+            = vehicleId == kUntyped ? QStringLiteral("CL12 AAA") : QStringLiteral("CL12 BBB");
+        args.mileage = QStringLiteral("1200");
+        args.fuelLevel = QStringLiteral("half");
+        router->go(AppRoutes::checklistFor(args));
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_NE(screen(), nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return !screen()->isLoading(); }));
+        settle();
+    }
+
+    ChecklistScreen *screen() const { return view->findChild<ChecklistScreen *>(); }
+    void settle()
+    {
+        ASSERT_TRUE(pumpUntil([&] { return screen()->workInFlight() == 0; }));
+    }
+    std::optional<WalkaroundDraft> draft()
+    {
+        return WalkaroundDraft::tryParse(awaitTask(store.loadWalkaroundDraft()));
+    }
+    QString submitText() const { return screen()->bottomBar()->submitButton()->text(); }
+
+    PendingOperationsStore store;
+    std::unique_ptr<platform::Router> router;
+    std::unique_ptr<platform::ui::RouterView> view;
+};
+
+TEST_F(ChecklistScreenTest, AnUntypedVehicleShowsTheOfflineListInSectionsAndSavesAChecklistDraft)
+{
+    open();
+    EXPECT_EQ(screen()->items().size(), 24);
+    int shown = 0;
+    for (ChecklistSectionCard *section : screen()->sectionCards())
+        shown += section->cards().size();
+    EXPECT_EQ(shown, 24);
+    const std::optional<WalkaroundDraft> stored = draft();
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->resumeStep, WalkaroundResumeStep::checklist);
+    EXPECT_EQ(stored->vehicleId, kUntyped);
+    EXPECT_EQ(stored->fuelLevel, QStringLiteral("half"));
+    EXPECT_TRUE(stored->touched.isEmpty());
+}
+
+TEST_F(ChecklistScreenTest, ADefectAndAPassClickedAreStoredAndComeBackOnReopening)
+{
+    open();
+    ChecklistSectionCard *section = screen()->sectionCards().first();
+    if (!section->isExpanded())
+        QTest::mouseClick(section->headerButton(), Qt::LeftButton);
+    ASSERT_GE(section->cards().size(), 2);
+    const QString defectId = section->cards().at(0)->itemId();
+    const QString passId = section->cards().at(1)->itemId();
+    QTest::mouseClick(section->cards().at(0)->answerControl()->defectButton(), Qt::LeftButton);
+    QTest::mouseClick(section->cards().at(1)->answerControl()->okButton(), Qt::LeftButton);
+    settle();
+
+    std::optional<WalkaroundDraft> stored = draft();
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->touched, (QStringList{defectId, passId}));
+    EXPECT_EQ(stored->itemStatuses.value(defectId), ChecklistItemStatus::fault);
+    EXPECT_EQ(stored->itemStatuses.value(passId), ChecklistItemStatus::clear);
+    EXPECT_EQ(stored->resumeSection, section->title());
+
+    // A restart: the answers come back from the device, untouched items stay unanswered.
+    open();
+    EXPECT_EQ(screen()->touched(), (QStringList{defectId, passId}));
+    EXPECT_EQ(screen()->statusMessage(),
+              QStringLiteral("Restored in-progress checklist from this device."));
+    for (const ChecklistItem &item : screen()->items()) {
+        if (item.id == defectId)
+            EXPECT_EQ(item.status, ChecklistItemStatus::fault);
+        else
+            EXPECT_EQ(item.status, ChecklistItemStatus::clear) << item.id.toStdString();
+    }
+}
+
+TEST_F(ChecklistScreenTest, ADraftOfAnotherVehicleIsNotRestoredAndItsStartIsNotTaken)
+{
+    WalkaroundDraft other;
+    other.vehicleId = kOther;
+    other.resumeStep = WalkaroundResumeStep::checklist;
+    other.touched = QStringList{QStringLiteral("x")};
+    other.startedAt = QStringLiteral("2020-01-01T08:00:00");
+    other.clientOperationId = QStringLiteral("op-other");
+    awaitTask(store.saveWalkaroundDraft(other.toJson()));
+
+    open();
+    EXPECT_TRUE(screen()->touched().isEmpty());
+    EXPECT_TRUE(screen()->statusMessage().isEmpty());
+    const std::optional<WalkaroundDraft> stored = draft();
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->vehicleId, kUntyped);
+    EXPECT_NE(stored->startedAt, other.startedAt);
+    EXPECT_EQ(stored->clientOperationId, std::nullopt);
+}
+
+TEST_F(ChecklistScreenTest, SendFromTurnsToSubmitCheckByItselfWhenTheFifteenMinutesPass)
+{
+    testsupport::ManualTimers timers;
+    const platform::DateTime started = platform::DateTime::nowLocal().addMinutes(-12);
+    WalkaroundDraft stored;
+    stored.vehicleId = kUntyped;
+    stored.resumeStep = WalkaroundResumeStep::checklist;
+    stored.startedAt = started.toIso8601String();
+    awaitTask(store.saveWalkaroundDraft(stored.toJson()));
+
+    open();
+    EXPECT_EQ(submitText(), WalkaroundSubmitGate::readyAtLabel(started));
+    EXPECT_TRUE(submitText().startsWith(QStringLiteral("Send from ")));
+    timers.advance(std::chrono::minutes(3) + std::chrono::seconds(1));
+    EXPECT_EQ(submitText(), QStringLiteral("Submit check"));
+}
+
+} // namespace
+
+} // namespace checklist_screen_test
