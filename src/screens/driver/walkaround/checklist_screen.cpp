@@ -6,16 +6,27 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QUuid>
 #include <QVBoxLayout>
 #include <chrono>
 #include <exception>
+#include <stdexcept>
 
+#include "app/session_state.h"
+#include "backend/supabase_ids.h"
+#include "backend/user_facing_error.h"
+#include "checks/check_service.h"
+#include "checks/odometer_reading.h"
 #include "checks/tyre_checklist_helper.h"
+#include "checks/walkaround_check_validator.h"
 #include "checks/walkaround_draft.h"
 #include "checks/walkaround_submit_gate.h"
+#include "fleet/level_readings.h"
+#include "fleet/vehicle_adblue_configuration.h"
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
 #include "platform/time/timer.h"
+#include "platform/ui/transient_message.h"
 #include "screens/driver/walkaround/walkaround_step_drafts.h"
 #include "screens/driver/walkaround_cancel.h"
 #include "widgets/driver_page_frame.h"
@@ -47,8 +58,10 @@ ChecklistScreen::ChecklistScreen(platform::Router &router, AppRoutes::Walkaround
     auto *sections = new QVBoxLayout(m_sectionsHost);
     sections->setContentsMargins(0, 0, 0, 0);
     m_frame->content()->addWidget(m_sectionsHost);
+    m_usageId = m_args.shiftVehicleUsageId;
     m_bar = new ChecklistBottomActionBar(
-        [] {}, [this] { platform::runDetached(_cancel(), QStringLiteral("checklist cancel")); });
+        [this] { platform::runDetached(_submitCheck(), QStringLiteral("checklist submit")); },
+        [this] { platform::runDetached(_cancel(), QStringLiteral("checklist cancel")); });
     m_frame->footer()->addWidget(m_bar);
     // A save at the end of every scroll keeps the place the driver reached.
     connect(m_frame->scrollArea()->verticalScrollBar(), &QScrollBar::sliderReleased, this,
@@ -86,9 +99,10 @@ void ChecklistScreen::redraw()
     const bool gateOpen = WalkaroundSubmitGate::remaining(m_startedAt).count() <= 0;
     const QString label = gateOpen ? QStringLiteral("Submit check")
                                    : WalkaroundSubmitGate::readyAtLabel(m_startedAt);
-    m_bar->showState(m_submitting, gateOpen, label, std::nullopt);
+    m_bar->showState(m_submitting, gateOpen,
+                     m_submitting ? QStringLiteral("Submitting\u2026") : label, std::nullopt);
     for (ChecklistSectionCard *card : std::as_const(m_sectionCards))
-        card->showItems(viewsOf(card->title()), false);
+        card->showItems(viewsOf(card->title()), m_focusSection == card->title());
 }
 
 QList<ChecklistItemView> ChecklistScreen::viewsOf(const QString &section) const
@@ -185,6 +199,8 @@ QCoro::Task<> ChecklistScreen::_loadChecklist()
     if (!self)
         co_return;
     m_templates.holdDocument(document);
+    m_vehicle = resolved;
+    m_document = document;
     m_items = ChecklistTemplateService::itemsForDriverUi(document);
     m_loading = false;
     rebuildSections();
@@ -251,13 +267,34 @@ QCoro::Task<> ChecklistScreen::_persistDraft()
                 --screen->m_writesInFlight;
         }
     } done{self};
+    WalkaroundDraft draft = draftNow();
+    auto stillWanted = [self] { return self && !self->m_draftRemoved; };
+    co_await WalkaroundStepDrafts::save(m_store, std::move(draft), stillWanted);
+}
+
+QCoro::Task<> ChecklistScreen::_cancel()
+{
+    if (m_submitting)
+        co_return;
+    QPointer<ChecklistScreen> self(this);
+    auto onCleared = [self] {
+        if (self)
+            self->m_draftRemoved = true;
+    };
+    const bool hasProgress = !m_touched.isEmpty() || m_args.fuelLevel || m_args.adblueLevel;
+    co_await WalkaroundCancel::request(this, m_dialogs, m_router, hasProgress, m_store,
+                                       m_args.shiftVehicleUsageId, onCleared);
+}
+
+WalkaroundDraft ChecklistScreen::draftNow() const
+{
     WalkaroundDraft draft;
     draft.vehicleId = m_args.vehicleId;
     draft.registration = m_args.registration;
     draft.mileage = m_args.mileage;
     draft.resumeStep = WalkaroundResumeStep::checklist;
     draft.shiftId = m_args.shiftId;
-    draft.shiftVehicleUsageId = m_args.shiftVehicleUsageId;
+    draft.shiftVehicleUsageId = m_usageId;
     draft.mileageOverrideReason = m_args.mileageOverrideReason;
     draft.mileageOverrideConfirmed = m_args.mileageOverrideConfirmed;
     draft.previousMileageRecorded = m_args.previousMileageRecorded;
@@ -281,20 +318,196 @@ QCoro::Task<> ChecklistScreen::_persistDraft()
     QScrollBar *bar = m_frame->scrollArea()->verticalScrollBar();
     draft.scrollOffset
         = bar->maximum() > 0 ? std::optional<double>(bar->value()) : m_restoredScroll;
-    auto stillWanted = [self] { return self && !self->m_draftRemoved; };
-    co_await WalkaroundStepDrafts::save(m_store, std::move(draft), stillWanted);
+    return draft;
 }
 
-QCoro::Task<> ChecklistScreen::_cancel()
+void ChecklistScreen::showMessage(const QString &text)
 {
-    if (m_submitting)
+    platform::ui::showTransientMessage(window(), text);
+}
+
+QList<ChecklistItem> ChecklistScreen::itemsForSubmission() const
+{
+    QList<ChecklistItem> items;
+    for (const ChecklistItem &item : m_items) {
+        if (ChecklistItemStatusX::isFailure(item.status)
+            && TyreChecklistHelper::requiresPositionedDefect(item))
+            items.append(item.copyWith(
+                std::nullopt,
+                TyreChecklistHelper::formatAllDefectNotes(m_tyreEntries.value(item.id))));
+        else
+            items.append(item);
+    }
+    return items;
+}
+
+QHash<QString, QList<QByteArray>> ChecklistScreen::photosForSubmission() const
+{
+    QHash<QString, QList<QByteArray>> photos = m_photos;
+    for (auto it = m_tyreEntries.cbegin(); it != m_tyreEntries.cend(); ++it) {
+        QList<QByteArray> entryPhotos;
+        for (const TyreDefectEntry &entry : it.value())
+            entryPhotos.append(entry.photos);
+        if (!entryPhotos.isEmpty())
+            photos.insert(it.key(), entryPhotos.mid(0, 3));
+    }
+    return photos;
+}
+
+void ChecklistScreen::_revealIncomplete(const QString &itemId)
+{
+    for (const ChecklistItem &item : std::as_const(m_items)) {
+        if (item.id != itemId)
+            continue;
+        m_focusSection = item.section;
+        redraw();
+        for (ChecklistSectionCard *section : std::as_const(m_sectionCards)) {
+            for (ChecklistItemCard *card : section->cards()) {
+                if (card->itemId() == itemId)
+                    m_frame->scrollArea()->ensureWidgetVisible(card);
+            }
+        }
+        return;
+    }
+}
+
+QCoro::Task<> ChecklistScreen::_submitCheck()
+{
+    if (m_submitting || m_loading)
         co_return;
     QPointer<ChecklistScreen> self(this);
-    auto onCleared = [self] {
-        if (self)
-            self->m_draftRemoved = true;
-    };
-    const bool hasProgress = !m_touched.isEmpty() || m_args.fuelLevel || m_args.adblueLevel;
-    co_await WalkaroundCancel::request(this, m_dialogs, m_router, hasProgress, m_store,
-                                       m_args.shiftVehicleUsageId, onCleared);
+    if (WalkaroundSubmitGate::remaining(m_startedAt).count() > 0) {
+        showMessage(WalkaroundSubmitGate::tooEarlyMessage);
+        co_return;
+    }
+    WalkaroundCheckValidator::Input input;
+    input.fuelLevel = FuelLevelReadingX::tryParse(m_args.fuelLevel);
+    input.adblueLevel = AdBlueLevelReadingX::tryParse(m_args.adblueLevel);
+    input.items = m_items;
+    input.mileage = OdometerReading::tryParse(m_args.mileage);
+    input.itemPhotos = m_photos;
+    input.adblueRequired
+        = !m_vehicle || VehicleAdBlueConfiguration(*m_vehicle).requiresLevelReading();
+    input.touchedIds = QSet<QString>(m_touched.cbegin(), m_touched.cend());
+    input.tyreEntries = m_tyreEntries;
+    const WalkaroundCheckValidation validation = WalkaroundCheckValidator::validate(input);
+    if (!validation.isValid) {
+        if (!validation.missingReadings && !validation.missingTreadDepths
+            && validation.firstIncompleteItemId)
+            _revealIncomplete(*validation.firstIncompleteItemId);
+        if (validation.blockingMessage)
+            showMessage(*validation.blockingMessage);
+        co_return;
+    }
+    m_submitting = true;
+    redraw();
+    std::optional<QString> failure;
+    try {
+        const std::optional<WalkaroundDraft> stored
+            = co_await WalkaroundStepDrafts::loadStored(m_store);
+        if (!self)
+            co_return;
+        const bool storedIsOurs = stored && stored->vehicleId == m_args.vehicleId;
+        if (storedIsOurs && stored->startedAt) {
+            if (const auto started = platform::DateTime::parseIso8601(*stored->startedAt))
+                m_startedAt = *started;
+        }
+        const platform::DateTime submittedAt = platform::DateTime::nowLocal();
+        const qint64 durationSeconds
+            = (submittedAt.microsecondsSinceEpoch() - m_startedAt.microsecondsSinceEpoch())
+            / 1'000'000;
+        int okCount = 0;
+        int defectCount = 0;
+        bool hasDefects = false;
+        for (const ChecklistItem &item : std::as_const(m_items)) {
+            const bool failed = ChecklistItemStatusX::isFailure(item.status);
+            hasDefects = hasDefects || failed;
+            if (!m_touched.contains(item.id))
+                continue;
+            ++(failed ? defectCount : okCount);
+        }
+        const std::optional<AppUser> user = SessionState::instance().currentUser();
+        WalkaroundCheck check;
+        check.companyId = user && !user->companyId.isEmpty()
+            ? user->companyId
+            : m_vehicle.value_or(Vehicle{}).companyId;
+        check.vehicle = m_vehicle.value_or(Vehicle{});
+        if (check.vehicle.companyId.isEmpty())
+            check.vehicle.companyId = check.companyId;
+        check.driverId = user ? user->id : QString();
+        check.driverNameSnapshot = user && !user->displayName.isEmpty() ? user->displayName
+            : user && !user->email.isEmpty()                            ? user->email
+                                                                        : QStringLiteral("Driver");
+        check.mileage = OdometerReading::tryParse(m_args.mileage).value_or(0);
+        check.startedAt = m_startedAt;
+        check.submittedAt = submittedAt;
+        check.status
+            = hasDefects ? WalkaroundCheckStatus::defectReported : WalkaroundCheckStatus::pass;
+        check.items = itemsForSubmission();
+        check.durationSeconds = int(durationSeconds);
+        check.shiftId = m_args.shiftId;
+        check.shiftVehicleUsageId = m_usageId;
+        if (m_document) {
+            // The offline and built-in lists carry names such as "legacy-local", not the id of a
+            // stored template: sent, the server refuses the whole check.
+            if (!QUuid::fromString(m_document->templateId).isNull())
+                check.templateId = m_document->templateId;
+            check.templateKey = m_document->templateKey;
+            check.templateVersion = m_document->version;
+        }
+        check.fuelLevel = input.fuelLevel;
+        check.adblueLevel = input.adblueLevel;
+        check.mileageOverrideReason = m_args.mileageOverrideReason;
+        check.mileageOverrideConfirmed = m_args.mileageOverrideConfirmed;
+        check.previousMileageRecorded = m_args.previousMileageRecorded;
+        m_status->setText(QStringLiteral("Submitting\u2026 waiting for server confirmation"));
+        m_status->show();
+
+        const QString operationId = storedIsOurs && stored->clientOperationId
+            ? *stored->clientOperationId
+            : SupabaseIds::newUuidV4();
+        // The whole draft goes down with the id, not a short form of it: after a failed
+        // attempt and a restart the defects and notes must come back as they were, not as
+        // passes, and the retry must carry the same id.
+        WalkaroundDraft draft = draftNow();
+        draft.clientOperationId = operationId;
+        co_await m_store.saveWalkaroundDraft(draft.toJson());
+        if (!self)
+            co_return;
+        CheckService checks;
+        const CheckService::SavedCheck saved
+            = co_await checks.saveCheck(check, operationId, photosForSubmission());
+        if (saved.photoFailure)
+            throw std::runtime_error(saved.photoFailure->toStdString());
+        co_await m_store.recordClientOperation(operationId);
+        co_await m_store.clearWalkaroundDraft();
+        if (!self)
+            co_return;
+        m_draftRemoved = true;
+        m_submitting = false;
+        AppRoutes::CheckCompleteArgs done;
+        done.registration = m_args.registration;
+        done.mileage = m_args.mileage;
+        done.status = hasDefects ? QStringLiteral("Defect Reported") : QStringLiteral("Pass");
+        done.submittedAt = submittedAt;
+        done.startedAt = m_startedAt;
+        done.durationSeconds = durationSeconds;
+        done.okCount = okCount;
+        done.defectCount = defectCount;
+        m_router.replace(AppRoutes::checkCompleteFor(done));
+        co_return;
+    } catch (const std::exception &error) {
+        failure = UserFacingError::from(
+            error,
+            QStringLiteral("Could not confirm walkaround. Your answers are still on device."));
+    }
+    if (!self)
+        co_return;
+    m_submitting = false;
+    m_status->setText(
+        QStringLiteral("Submit failed \u2014 checklist kept on this device. Try again."));
+    m_status->show();
+    redraw();
+    if (failure)
+        showMessage(*failure);
 }

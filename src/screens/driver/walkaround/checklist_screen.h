@@ -12,6 +12,7 @@
 #include "checks/checklist_template_service.h"
 #include "checks/pending_operations_store.h"
 #include "checks/walkaround_check.h"
+#include "checks/walkaround_draft.h"
 #include "platform/time/date_time.h"
 #include "platform/ui/dialogs.h"
 #include "widgets/checklist_views.h"
@@ -46,6 +47,7 @@ public:
     QList<ChecklistSectionCard *> sectionCards() const { return m_sectionCards; }
     ChecklistBottomActionBar *bottomBar() const { return m_bar; }
     QString statusMessage() const;
+    bool isSubmitting() const { return m_submitting; }
 
 private:
     void redraw();
@@ -60,6 +62,13 @@ private:
     QCoro::Task<> _restoreDraft();
     QCoro::Task<> _persistDraft();
     QCoro::Task<> _cancel();
+    // The whole draft as the screen holds it; the operation id is the caller's to set.
+    WalkaroundDraft draftNow() const;
+    QCoro::Task<> _submitCheck();
+    void _revealIncomplete(const QString &itemId);
+    QList<ChecklistItem> itemsForSubmission() const;
+    QHash<QString, QList<QByteArray>> photosForSubmission() const;
+    void showMessage(const QString &text);
 
     platform::Router &m_router;
     AppRoutes::WalkaroundStepArgs m_args;
@@ -73,6 +82,10 @@ private:
     QHash<QString, QList<QByteArray>> m_photos;
     QHash<QString, QList<TyreDefectEntry>> m_tyreEntries;
     std::optional<QString> m_resumeSection;
+    std::optional<QString> m_focusSection;
+    std::optional<QString> m_usageId;
+    std::optional<ChecklistTemplateDocument> m_document;
+    std::optional<Vehicle> m_vehicle;
     std::optional<double> m_restoredScroll;
     platform::DateTime m_startedAt;
     bool m_loading = true;

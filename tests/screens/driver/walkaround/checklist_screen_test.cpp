@@ -1,6 +1,7 @@
 #include "screens/driver/walkaround/checklist_screen.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <chrono>
@@ -10,8 +11,10 @@
 #include "app/app_routes.h"
 #include "app/ui/app_router.h"
 #include "checks/pending_operations_store.h"
+#include "checks/tyre_checklist_helper.h"
 #include "checks/walkaround_draft.h"
 #include "checks/walkaround_submit_gate.h"
+#include "localbackend/functions/checks.h"
 #include "platform/routing/router.h"
 #include "platform/time/clock.h"
 #include "platform/ui/router_view.h"
@@ -19,6 +22,7 @@
 #include "support/backend/checks_backend_fixture.h"
 #include "support/manual_time.h"
 #include "widgets/checklist_views.h"
+#include "widgets/defect_details_panel.h"
 
 namespace checklist_screen_test {
 
@@ -50,6 +54,55 @@ protected:
              Json::array({untypedVanRow(kUntyped, "CL12 AAA"), untypedVanRow(kOther, "CL12 BBB")}));
     }
 
+    // A draft begun long enough ago that the gate is open.
+    void storeDraftStartedMinutesAgo(int minutes)
+    {
+        WalkaroundDraft stored;
+        stored.vehicleId = kUntyped;
+        stored.resumeStep = WalkaroundResumeStep::checklist;
+        stored.startedAt = platform::DateTime::nowLocal().addMinutes(-minutes).toIso8601String();
+        awaitTask(store.saveWalkaroundDraft(stored.toJson()));
+    }
+
+    // Every item "OK / N/A" but the first one that records its defect as notes, which gets
+    // "Defect" and the notes typed; answers the id of that item.
+    QString answerAllWithOneDefect(const char *notes)
+    {
+        QString defectId;
+        for (ChecklistSectionCard *section : screen()->sectionCards()) {
+            if (!section->isExpanded())
+                QTest::mouseClick(section->headerButton(), Qt::LeftButton);
+            for (ChecklistItemCard *card : section->cards()) {
+                bool positioned = true;
+                for (const ChecklistItem &item : screen()->items()) {
+                    if (item.id == card->itemId())
+                        positioned = TyreChecklistHelper::requiresPositionedDefect(item);
+                }
+                if (defectId.isEmpty() && !positioned) {
+                    defectId = card->itemId();
+                    QTest::mouseClick(card->answerControl()->defectButton(), Qt::LeftButton);
+                    QTest::keyClicks(card->defectPanel()->descriptionEdit(), notes);
+                } else {
+                    QTest::mouseClick(card->answerControl()->okButton(), Qt::LeftButton);
+                }
+            }
+        }
+        settle();
+        return defectId;
+    }
+
+    QString snack() const
+    {
+        auto *bar = view->window()->findChild<QFrame *>(QStringLiteral("snackBar"));
+        return bar ? bar->findChild<QLabel *>()->text() : QString();
+    }
+
+    void submit()
+    {
+        QTest::mouseClick(screen()->bottomBar()->submitButton(), Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return !screen() || !screen()->isSubmitting(); }));
+    }
+
     void open(const QString &vehicleId = kUntyped)
     {
         view.reset();
@@ -62,6 +115,7 @@ protected:
             = vehicleId == kUntyped ? QStringLiteral("CL12 AAA") : QStringLiteral("CL12 BBB");
         args.mileage = QStringLiteral("1200");
         args.fuelLevel = QStringLiteral("half");
+        args.adblueLevel = QStringLiteral("full");
         router->go(AppRoutes::checklistFor(args));
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
@@ -170,6 +224,72 @@ TEST_F(ChecklistScreenTest, SendFromTurnsToSubmitCheckByItselfWhenTheFifteenMinu
     EXPECT_TRUE(submitText().startsWith(QStringLiteral("Send from ")));
     timers.advance(std::chrono::minutes(3) + std::chrono::seconds(1));
     EXPECT_EQ(submitText(), QStringLiteral("Submit check"));
+}
+
+TEST_F(ChecklistScreenTest, ARefusedSubmissionKeepsTheWholeDraftAndTheRetrySendsTheSameId)
+{
+    storeDraftStartedMinutesAgo(20);
+    open();
+    const QString defectId = answerAllWithOneDefect("Cracked lens");
+    refuse(QStringLiteral("submit_walkaround"), QStringLiteral("Server unavailable"),
+           QStringLiteral("XX000"));
+    submit();
+    EXPECT_EQ(screen()->statusMessage(),
+              QStringLiteral("Submit failed \u2014 checklist kept on this device. Try again."));
+    std::optional<WalkaroundDraft> stored = draft();
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_TRUE(stored->clientOperationId.has_value());
+    // The defect stays a defect on the device, its notes with it.
+    EXPECT_EQ(stored->itemStatuses.value(defectId), ChecklistItemStatus::fault);
+    EXPECT_EQ(stored->itemNotes.value(defectId), QStringLiteral("Cracked lens"));
+    EXPECT_EQ(stored->touched.size(), 24);
+
+    // After a restart the answers come back and the retry goes through under the first id.
+    open();
+    for (const ChecklistItem &item : screen()->items())
+        EXPECT_EQ(item.status,
+                  item.id == defectId ? ChecklistItemStatus::fault : ChecklistItemStatus::clear);
+    localbackend::functions::registerCheckFunctions(backend());
+    submit();
+    const QList<Json> sent = sentTo(QStringLiteral("submit_walkaround"));
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(platform::json::stringAt(sent.at(0), "p_client_operation_id"),
+              *stored->clientOperationId);
+    EXPECT_EQ(platform::json::stringAt(sent.at(1), "p_client_operation_id"),
+              *stored->clientOperationId);
+    EXPECT_TRUE(router->currentLocation().startsWith(QStringLiteral("/driver/check-complete")))
+        << snack().toStdString();
+    EXPECT_TRUE(router->currentLocation().contains(QStringLiteral("okCount=23")));
+    EXPECT_TRUE(router->currentLocation().contains(QStringLiteral("defectCount=1")));
+    EXPECT_FALSE(draft().has_value());
+}
+
+TEST_F(ChecklistScreenTest, AnUnansweredItemIsOpenedAndNothingIsSent)
+{
+    storeDraftStartedMinutesAgo(20);
+    open();
+    answerAllWithOneDefect("Cracked lens");
+    // One item taken back: a fresh screen over a draft without the last item's answer.
+    std::optional<WalkaroundDraft> stored = draft();
+    ASSERT_TRUE(stored.has_value());
+    const QString missing = stored->touched.takeLast();
+    stored->itemStatuses.remove(missing);
+    awaitTask(store.saveWalkaroundDraft(stored->toJson()));
+    open();
+    for (ChecklistSectionCard *section : screen()->sectionCards()) {
+        if (section->isExpanded())
+            QTest::mouseClick(section->headerButton(), Qt::LeftButton);
+    }
+    submit();
+    EXPECT_TRUE(sentTo(QStringLiteral("submit_walkaround")).isEmpty());
+    bool opened = false;
+    for (ChecklistSectionCard *section : screen()->sectionCards()) {
+        for (ChecklistItemCard *card : section->cards()) {
+            if (card->itemId() == missing)
+                opened = section->isExpanded();
+        }
+    }
+    EXPECT_TRUE(opened);
 }
 
 } // namespace
