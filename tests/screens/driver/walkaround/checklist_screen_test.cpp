@@ -226,6 +226,50 @@ TEST_F(ChecklistScreenTest, SendFromTurnsToSubmitCheckByItselfWhenTheFifteenMinu
     EXPECT_EQ(submitText(), QStringLiteral("Submit check"));
 }
 
+TEST_F(ChecklistScreenTest, APassDropsTheDefectsNotesAndTyreEntriesAndADefectAgainStartsClean)
+{
+    open();
+    ChecklistItemCard *plain = nullptr;
+    ChecklistItemCard *tyre = nullptr;
+    for (ChecklistSectionCard *section : screen()->sectionCards()) {
+        if (!section->isExpanded())
+            QTest::mouseClick(section->headerButton(), Qt::LeftButton);
+        for (ChecklistItemCard *card : section->cards()) {
+            for (const ChecklistItem &item : screen()->items()) {
+                if (item.id != card->itemId())
+                    continue;
+                ChecklistItemCard *&slot
+                    = TyreChecklistHelper::requiresPositionedDefect(item) ? tyre : plain;
+                if (!slot)
+                    slot = card;
+            }
+        }
+    }
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(tyre, nullptr);
+    QTest::mouseClick(plain->answerControl()->defectButton(), Qt::LeftButton);
+    QTest::keyClicks(plain->defectPanel()->descriptionEdit(), "Scratched");
+    QTest::mouseClick(tyre->answerControl()->defectButton(), Qt::LeftButton);
+    settle();
+    std::optional<WalkaroundDraft> stored = draft();
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->itemNotes.value(plain->itemId()), QStringLiteral("Scratched"));
+    const std::string tyreKey = tyre->itemId().toStdString();
+    ASSERT_TRUE(stored->tyreDefectEntries.contains(tyreKey));
+    EXPECT_EQ(stored->tyreDefectEntries[tyreKey].size(), 1u) << "one empty entry to fill in";
+
+    QTest::mouseClick(plain->answerControl()->okButton(), Qt::LeftButton);
+    QTest::mouseClick(tyre->answerControl()->okButton(), Qt::LeftButton);
+    QTest::mouseClick(plain->answerControl()->defectButton(), Qt::LeftButton);
+    settle();
+    stored = draft();
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_FALSE(stored->itemNotes.contains(plain->itemId()));
+    EXPECT_FALSE(stored->tyreDefectEntries.contains(tyreKey));
+    EXPECT_EQ(stored->itemStatuses.value(plain->itemId()), ChecklistItemStatus::fault);
+    EXPECT_EQ(stored->itemStatuses.value(tyre->itemId()), ChecklistItemStatus::clear);
+}
+
 TEST_F(ChecklistScreenTest, ARefusedSubmissionKeepsTheWholeDraftAndTheRetrySendsTheSameId)
 {
     storeDraftStartedMinutesAgo(20);
