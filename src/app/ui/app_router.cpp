@@ -19,6 +19,7 @@
 #include "screens/device/shared_device_registration_screen.h"
 #include "screens/device/shared_driver_select_screen.h"
 #include "screens/driver/walkaround/check_complete_screen.h"
+#include "screens/driver/walkaround/checklist_screen.h"
 #include "screens/driver/walkaround/driver_check_detail_screen.h"
 #include "screens/driver/walkaround/driver_readings_screens.h"
 #include "screens/driver/walkaround/driver_report_defect_screen.h"
@@ -154,6 +155,10 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
         [](const platform::RouteMatch &match, platform::Router &router) -> QWidget * {
             return new WalkaroundTreadScreen(router, walkaroundStepArgsOf(match));
         });
+    auto checklist = platform::ui::widgetPage(
+        [](const platform::RouteMatch &match, platform::Router &router) -> QWidget * {
+            return new ChecklistScreen(router, walkaroundStepArgsOf(match));
+        });
     auto portReadings = platform::ui::widgetPage(
         [](const platform::RouteMatch &, platform::Router &router) -> QWidget * {
             return new DriverPortReadingsScreen(router);
@@ -212,7 +217,7 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
         driverPlain(R::driverVehicleStatus, "Vehicle status"),
         RouteNode::page(R::driverMileage, mileage),
         RouteNode::page(R::driverWalkaroundTread, walkaroundTread),
-        driverPlain(R::driverChecklist, "Checklist"),
+        RouteNode::page(R::driverChecklist, checklist),
         RouteNode::page(R::driverCheckComplete, checkComplete),
         driverPlain(R::driverShiftPattern, "Shift"),
         RouteNode::page(R::driverSelectVehicle, selectVehicle),
