@@ -1,9 +1,11 @@
 #include "widgets/checklist_views.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "checks/checklist_presentation.h"
@@ -110,7 +112,11 @@ ChecklistItemCard::ChecklistItemCard(const ChecklistItemActions &actions, QWidge
     m_title = OfficeFonts::wrappedLabel(QString(), 15, QFont::DemiBold, OfficePalette::ink);
     m_title->setObjectName(QStringLiteral("itemTitleLabel"));
     titleRow->addWidget(m_title, 1);
-    m_required = new QLabel(QStringLiteral("\u24d8 Required"));
+    // The info mark comes from the icon font: the text fonts have no glyph for it.
+    m_required
+        = new QLabel(QStringLiteral("<span style=\"font-family: 'Material Icons';\">info</span>"
+                                    " Required"));
+    m_required->setTextFormat(Qt::RichText);
     m_required->setObjectName(QStringLiteral("requiredLabel"));
     OfficeFonts::apply(m_required, 12, QFont::DemiBold, OfficePalette::amber);
     titleRow->addWidget(m_required, 0, Qt::AlignTop);
@@ -265,7 +271,6 @@ ChecklistSectionCard::ChecklistSectionCard(QString title, ChecklistItemActions a
     m_header->setObjectName(QStringLiteral("sectionHeaderButton"));
     m_header->setFlat(true);
     m_header->setAccessibleName(m_titleText);
-    m_header->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; }"));
     auto *row = new QHBoxLayout(m_header);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(12);
@@ -293,7 +298,14 @@ ChecklistSectionCard::ChecklistSectionCard(QString title, ChecklistItemActions a
     row->addWidget(m_chevron);
     for (QLabel *label : {m_icon, m_progress, m_chevron})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_header->setMinimumHeight(64);
+    // The application's style sheet sizes a button for one line; a section's title may wrap to
+    // two on a phone, with its summary under it.
+    const int titleLine = QFontMetrics(m_title->font()).lineSpacing();
+    const int summaryLine = QFontMetrics(m_summary->font()).lineSpacing();
+    m_header->setStyleSheet(
+        QStringLiteral("QPushButton { text-align: left; border: none; padding: 0;"
+                       " min-height: %1px; }")
+            .arg(std::max(64, 8 + 2 * titleLine + 2 + summaryLine)));
     connect(m_header, &QPushButton::clicked, this, &ChecklistSectionCard::toggle);
     layout->addWidget(m_header);
 
@@ -399,9 +411,13 @@ ChecklistBottomActionBar::ChecklistBottomActionBar(std::function<void()> onSubmi
     row->setSpacing(10);
     m_cancel = new QPushButton(QStringLiteral("Cancel plimsorra"));
     m_cancel->setObjectName(QStringLiteral("cancelPlimsorraButton"));
-    m_cancel->setStyleSheet(QStringLiteral("QPushButton { min-height: 48px; color: %1; border: "
-                                           "1.5px solid %1; border-radius: 12px; }")
-                                .arg(OfficePalette::css(OfficePalette::red)));
+    // Outlined in red on white: the application's filled look would read as the main action.
+    m_cancel->setStyleSheet(
+        QStringLiteral("QPushButton { min-height: 48px; color: %1; background: %2;"
+                       " border: 1.5px solid %1; border-radius: 12px; }"
+                       "QPushButton:hover { background: %3; }")
+            .arg(OfficePalette::css(OfficePalette::red), OfficePalette::css(OfficePalette::white),
+                 OfficePalette::css(QColor(0xFE, 0xF2, 0xF2))));
     connect(m_cancel, &QPushButton::clicked, this, [onCancel = std::move(onCancel)] {
         if (onCancel)
             onCancel();

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "app/ui/app_theme.h"
 #include "support/manual_time.h"
 #include "widgets/defect_details_panel.h"
 #include "widgets/defect_photo_tiles.h"
@@ -274,6 +275,28 @@ TEST(ChecklistBottomActionBar, TheSubmitButtonFollowsTheGateAndTheSubmission)
     bar.showState(false, false, QStringLiteral("Send from 09:20"), hint);
     QTest::mouseClick(bar.cancelButton(), Qt::LeftButton);
     EXPECT_EQ(cancels, 1);
+}
+
+TEST(ChecklistSectionCard, UnderTheAppStyleAWrappedTitleAndItsSummaryFitTheHeader)
+{
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(AppTheme::lightStyleSheet());
+    ChecklistSectionCard card(QStringLiteral("From the driver's seat and the cab"),
+                              ChecklistItemActions{});
+    card.showItems({itemView("a", "Mirrors"), itemView("b", "Doors")}, false);
+    card.resize(340, 600);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    testsupport::drainEvents();
+    QPushButton *header = card.headerButton();
+    for (QLabel *label : header->findChildren<QLabel *>()) {
+        SCOPED_TRACE(label->text().toStdString());
+        const QRect shown(label->mapTo(header, QPoint(0, 0)), label->size());
+        EXPECT_TRUE(header->rect().contains(shown)) << "cut off by the header";
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+            << "squeezed below its wrapped height";
+    }
+    qApp->setStyleSheet(before);
 }
 
 } // namespace
