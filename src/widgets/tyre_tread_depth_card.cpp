@@ -9,6 +9,7 @@
 
 #include "checks/check_formatters.h"
 #include "checks/tyre_tread_depth.h"
+#include "platform/ui/retire_widget.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -176,12 +177,9 @@ void TyreTreadDepthCard::setReadings(const QList<TyreTreadReading> &readings, bo
         return TyreTreadDepth::readingFor(readings, position).value_or(fresh);
     };
     if (positions != m_positions || includeDualRear != m_dualRear) {
-        for (TyreTreadDepthRow *row : std::as_const(m_rows)) {
-            // Out of the card at once, so the new rows are the only ones to find.
-            row->hide();
-            row->setParent(nullptr);
-            row->deleteLater();
-        }
+        // Out of the card at once, so the new rows are the only ones to find.
+        for (TyreTreadDepthRow *row : std::as_const(m_rows))
+            platform::ui::retireWidget(row);
         m_rows.clear();
         for (const QString &position : positions) {
             auto *row = new TyreTreadDepthRow(readingOf(position),

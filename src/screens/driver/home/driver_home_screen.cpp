@@ -39,6 +39,7 @@
 #include "platform/routing/router.h"
 #include "platform/time/clock.h"
 #include "platform/time/timer.h"
+#include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
 #include "rota/shift_formatters.h"
 #include "rota/shift_service.h"
@@ -522,11 +523,7 @@ void DriverHomeScreen::render()
     // The old content leaves the page at once, so nothing finds it while it waits to be
     // deleted (a press may still be running in one of its buttons).
     while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
+        platform::ui::retireWidget(item->widget());
         delete item;
     }
     if (!m_online) {

@@ -17,6 +17,7 @@
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
 #include "platform/time/clock.h"
+#include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
 #include "widgets/async_state_card.h"
 #include "widgets/driver_home_views.h"
@@ -67,15 +68,6 @@ DriverReadingEmptyCard *driverReadingEmptyCard(DriverReadingKind kind, const QSt
     if (kind == DriverReadingKind::fuel)
         return new DriverFuelEmptyCard(message);
     return new DriverTreadEmptyCard(message);
-}
-
-// Out of the page at once, so nothing finds the old content any more, and deleted once the
-// event that asked for the new content (a click on the old, perhaps) is over.
-void dropShownReadingContent(QWidget *old)
-{
-    old->hide();
-    old->setParent(nullptr);
-    old->deleteLater();
 }
 
 } // namespace
@@ -168,8 +160,7 @@ QCoro::Task<> DriverReadingChooser::_reload()
 
 void DriverReadingChooser::render()
 {
-    if (m_shown)
-        dropShownReadingContent(m_shown);
+    platform::ui::retireWidget(m_shown);
     m_shown = new QWidget;
     auto *layout = new QVBoxLayout(m_shown);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -24,6 +24,7 @@
 #include "maintenance/maintenance_service.h"
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
+#include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
 #include "rota/shift_service.h"
 #include "screens/driver/walkaround_cancel.h"
@@ -36,15 +37,6 @@
 #include "workplace/company_service.h"
 
 namespace {
-
-// Out of the page at once, so nothing finds the old content any more, and deleted once the
-// event that asked for the new content (a click on the old, perhaps) is over.
-void dropShownVehicleList(QWidget *old)
-{
-    old->hide();
-    old->setParent(nullptr);
-    old->deleteLater();
-}
 
 QString selectionStatusLabel(EffectiveVehicleStatus status)
 {
@@ -159,8 +151,7 @@ void DriverVehicleSelectionScreen::renderList()
 {
     m_clearSearch->setVisible(!m_search->text().trimmed().isEmpty());
     // The list is rebuilt whole: the old one goes with its cards.
-    if (m_listBody)
-        dropShownVehicleList(m_listBody);
+    platform::ui::retireWidget(m_listBody);
     m_listBody = new QWidget;
     auto *list = new QVBoxLayout(m_listBody);
     list->setContentsMargins(0, 0, 0, 0);

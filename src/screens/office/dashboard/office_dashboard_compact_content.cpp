@@ -13,6 +13,7 @@
 #include "backend/repository_factory.h"
 #include "maintenance/maintenance_service.h"
 #include "platform/async/detached.h"
+#include "platform/ui/retire_widget.h"
 #include "rota/operations_calendar_service.h"
 #include "rota/shift_formatters.h"
 #include "widgets/async_state_card.h"
@@ -582,12 +583,7 @@ void OfficeDashboardCompactContent::layOut()
         m_form = odcc::compactScroll(page, QStringLiteral("dashboardScroll"));
     }
     this->layout()->addWidget(m_form);
-    if (old) {
-        // Out of the tree at once, so nothing finds the old form while it waits to be deleted.
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater();
-    }
+    platform::ui::retireWidget(old);
 }
 
 OfficeDashboardCompactContent::~OfficeDashboardCompactContent() = default;

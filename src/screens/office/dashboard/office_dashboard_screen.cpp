@@ -19,6 +19,7 @@
 #include "maintenance/maintenance_service.h"
 #include "platform/async/detached.h"
 #include "platform/errors/errors.h"
+#include "platform/ui/retire_widget.h"
 #include "rota/shift_service.h"
 #include "screens/office/dashboard/office_dashboard_compact_content.h"
 #include "screens/office/office_scaffold.h"
@@ -320,11 +321,7 @@ void OfficeDashboardScreen::setBody(QWidget *content)
     QLayout *layout = m_body->layout();
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *old = item->widget(); old && old != content) {
-            // Out of the page at once, so nothing finds the old content while it waits to be
-            // deleted (a click handler of it may still be on the stack).
-            old->hide();
-            old->setParent(nullptr);
-            old->deleteLater();
+            platform::ui::retireWidget(old);
         }
         delete item;
     }
