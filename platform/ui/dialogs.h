@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDialog>
 #include <QList>
 #include <QPointer>
@@ -45,6 +46,15 @@ struct ConfirmRequest
     DialogActionStyle confirmStyle = DialogActionStyle::filled;
 };
 
+// A calendar day to pick within bounds, opening on the initial day (clamped into them).
+struct DatePickRequest
+{
+    QString title{};
+    QDate initial{};
+    QDate first{};
+    QDate last{};
+};
+
 // Questions a coroutine awaits. Screens hold one of these rather than building dialogs
 // themselves, so tests can answer them from a script.
 class Dialogs
@@ -55,6 +65,8 @@ public:
     // The index of the action chosen; none when the dialog was dismissed (Escape, closed, or its
     // window went away before an answer).
     virtual QCoro::Task<std::optional<int>> ask(DialogRequest request) = 0;
+    // The day picked; none when cancelled or dismissed.
+    virtual QCoro::Task<std::optional<QDate>> pickDate(DatePickRequest request) = 0;
 
     // True only through the confirming action; cancelling or dismissing is no.
     QCoro::Task<bool> confirm(ConfirmRequest request);
@@ -76,6 +88,7 @@ public:
     explicit WidgetDialogs(QWidget *host);
 
     QCoro::Task<std::optional<int>> ask(DialogRequest request) override;
+    QCoro::Task<std::optional<QDate>> pickDate(DatePickRequest request) override;
 
 private:
     QPointer<QWidget> m_host;

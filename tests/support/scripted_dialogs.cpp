@@ -9,6 +9,7 @@ namespace testsupport {
 ScriptedDialogs::~ScriptedDialogs()
 {
     EXPECT_TRUE(m_answers.isEmpty()) << "dialog answers left over";
+    EXPECT_TRUE(m_dates.isEmpty()) << "date answers left over";
 }
 
 QCoro::Task<std::optional<int>> ScriptedDialogs::ask(platform::ui::DialogRequest request)
@@ -28,6 +29,16 @@ QCoro::Task<std::optional<int>> ScriptedDialogs::ask(platform::ui::DialogRequest
     ADD_FAILURE() << "dialog " << request.title.toStdString() << " has no action "
                   << label->toStdString();
     throw platform::StateError(QStringLiteral("no such dialog action"));
+}
+
+QCoro::Task<std::optional<QDate>> ScriptedDialogs::pickDate(platform::ui::DatePickRequest request)
+{
+    m_dateQuestions.append(request);
+    if (m_dates.isEmpty()) {
+        ADD_FAILURE() << "unanswered date question " << request.title.toStdString();
+        throw platform::StateError(QStringLiteral("unanswered date question"));
+    }
+    co_return m_dates.takeFirst();
 }
 
 } // namespace testsupport

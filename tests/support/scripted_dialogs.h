@@ -21,11 +21,18 @@ public:
     // The next question is dismissed without an answer.
     void dismiss() { m_answers.append(std::nullopt); }
 
+    // The next date question is answered with this day (none: cancelled).
+    void answerDate(std::optional<QDate> day) { m_dates.append(day); }
+
     const QList<platform::ui::DialogRequest> &questions() const { return m_questions; }
+    const QList<platform::ui::DatePickRequest> &dateQuestions() const { return m_dateQuestions; }
 
     QCoro::Task<std::optional<int>> ask(platform::ui::DialogRequest request) override;
+    QCoro::Task<std::optional<QDate>> pickDate(platform::ui::DatePickRequest request) override;
 
 private:
+    QList<std::optional<QDate>> m_dates;
+    QList<platform::ui::DatePickRequest> m_dateQuestions;
     QList<std::optional<QString>> m_answers;
     QList<platform::ui::DialogRequest> m_questions;
 };
