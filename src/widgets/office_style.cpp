@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 
 QColor OfficePalette::withOpacity(const QColor &color, double opacity)
 {
@@ -128,4 +129,15 @@ void OfficeDashboardVisual::applySubtitleOnBrand(QLabel *label)
 {
     OfficeFonts::apply(label, 12, QFont::Normal,
                        OfficePalette::withOpacity(OfficePalette::white, 0.82));
+}
+
+void OfficeChips::applyChoiceStyle(QPushButton *chip)
+{
+    chip->setCheckable(true);
+    chip->setStyleSheet(QStringLiteral(
+        "QPushButton { min-height: 34px; padding: 0 14px; border-radius: 17px; "
+        "border: 1px solid #CBD5E1; background: white; color: #1F2937; font-weight: 500; }"
+        "QPushButton:checked { background: #E0F2FE; border-color: #1E88C7; color: #1E88C7; "
+        "font-weight: 600; }"
+        "QPushButton:hover { border-color: #1E88C7; }"));
 }

@@ -54,6 +54,12 @@ void apply(QLabel *label, int pixelSize, QFont::Weight weight, const QColor &col
 QLabel *wrappedLabel(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color);
 } // namespace OfficeFonts
 
+// A checkable choice chip (filters, presets): outlined pill, tinted blue while chosen.
+class QPushButton;
+namespace OfficeChips {
+void applyChoiceStyle(QPushButton *chip);
+} // namespace OfficeChips
+
 // The office section-title style and the subtitle on the brand band.
 class OfficeDashboardVisual
 {

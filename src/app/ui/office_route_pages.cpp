@@ -1,6 +1,7 @@
 #include "app/ui/office_route_pages.h"
 
 #include "screens/office/dashboard/office_dashboard_screen.h"
+#include "screens/office/fleet/office_fleet_hub_screen.h"
 #include "screens/office/maintenance/office_maintenance_dashboard_screen.h"
 #include "screens/office/office_scaffold.h"
 
@@ -10,6 +11,11 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
         auto *dashboard = new OfficeDashboardScreen(parent);
         dashboard->setProperty("screen", match.route->screen);
         return dashboard;
+    }
+    if (match.route->screen == QLatin1String("OfficeFleetHubScreen")) {
+        auto *fleet = new OfficeFleetHubScreen(parent);
+        fleet->setProperty("screen", match.route->screen);
+        return fleet;
     }
     if (match.route->screen == QLatin1String("OfficeMaintenanceDashboardScreen")) {
         auto *maintenance = new OfficeMaintenanceDashboardScreen(parent);

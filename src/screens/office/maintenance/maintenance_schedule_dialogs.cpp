@@ -21,6 +21,8 @@
 #include "platform/time/clock.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/transient_message.h"
+#include "widgets/flow_layout.h"
+#include "widgets/office_style.h"
 
 namespace {
 
@@ -165,8 +167,7 @@ QPushButton *scheduleChip(const QString &label, const QString &name)
 {
     auto *chip = new QPushButton(label);
     chip->setObjectName(name);
-    chip->setCheckable(true);
-    chip->setProperty("variant", QStringLiteral("outlined"));
+    OfficeChips::applyChoiceStyle(chip);
     return chip;
 }
 
@@ -196,6 +197,7 @@ ScheduleMaintenanceTypePicker::ScheduleMaintenanceTypePicker(QWidget *parent)
     setObjectName(QStringLiteral("scheduleMaintenanceTypePicker"));
     setWindowTitle(QStringLiteral("Schedule maintenance"));
     setMaximumSize(520, 680);
+    resize(520, 640);
     auto *outer = new QVBoxLayout(this);
     auto *heading = new QLabel(QStringLiteral("Schedule maintenance"));
     heading->setProperty("textStyle", QStringLiteral("title"));
@@ -213,7 +215,9 @@ ScheduleMaintenanceTypePicker::ScheduleMaintenanceTypePicker(QWidget *parent)
         title->setStyleSheet(QStringLiteral("font-weight: 600;"));
         groups->addWidget(title);
         auto *box = new QFrame;
-        box->setFrameShape(QFrame::StyledPanel);
+        box->setObjectName(QStringLiteral("scheduleTypeGroup"));
+        box->setStyleSheet(QStringLiteral(
+            "QFrame#scheduleTypeGroup { border: 1px solid #E5E7EB; border-radius: 12px; }"));
         auto *rows = new QVBoxLayout(box);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(0);
@@ -221,7 +225,8 @@ ScheduleMaintenanceTypePicker::ScheduleMaintenanceTypePicker(QWidget *parent)
         for (const Choice choice : group.choices) {
             if (!first) {
                 auto *divider = new QFrame;
-                divider->setFrameShape(QFrame::HLine);
+                divider->setFixedHeight(1);
+                divider->setStyleSheet(QStringLiteral("background: #E5E7EB;"));
                 rows->addWidget(divider);
             }
             first = false;
@@ -229,7 +234,9 @@ ScheduleMaintenanceTypePicker::ScheduleMaintenanceTypePicker(QWidget *parent)
             auto *button = new QPushButton;
             button->setObjectName(QStringLiteral("scheduleTypeRow"));
             button->setProperty("variant", QStringLiteral("text"));
-            button->setStyleSheet(QStringLiteral("text-align: left; min-height: 52px;"));
+            button->setStyleSheet(
+                QStringLiteral("QPushButton { min-height: 60px; border: none; background: "
+                               "transparent; } QPushButton:hover { background: #F1F5F9; }"));
             auto *line = new QHBoxLayout(button);
             line->setContentsMargins(12, 6, 12, 6);
             line->addWidget(
@@ -243,7 +250,6 @@ ScheduleMaintenanceTypePicker::ScheduleMaintenanceTypePicker(QWidget *parent)
             line->addLayout(texts, 1);
             line->addWidget(
                 AppTheme::iconLabel(QStringLiteral("chevron_right"), 20, QColor(0xFF6B7280)));
-            button->setMinimumHeight(56);
             connect(button, &QPushButton::clicked, this, [this, choice] {
                 m_choice = choice;
                 accept();
@@ -393,7 +399,7 @@ void MaintenanceScheduleFormDialog::build()
     });
 
     m_pmiPresets = new QWidget;
-    auto *pmiRow = new QHBoxLayout(m_pmiPresets);
+    auto *pmiRow = new FlowLayout(m_pmiPresets, 8, 8);
     pmiRow->setContentsMargins(0, 0, 0, 0);
     for (const auto &[preset, label] : kPmiChipLabels) {
         auto *chip = scheduleChip(QString::fromUtf8(label), QStringLiteral("pmiPresetChip"));
@@ -405,7 +411,7 @@ void MaintenanceScheduleFormDialog::build()
     form->addWidget(scheduleFieldBlock(QStringLiteral("PMI presets"), m_pmiPresets));
 
     m_serviceTriggers = new QWidget;
-    auto *triggerRow = new QHBoxLayout(m_serviceTriggers);
+    auto *triggerRow = new FlowLayout(m_serviceTriggers, 8, 8);
     triggerRow->setContentsMargins(0, 0, 0, 0);
     const QList<QPair<Trigger, const char *>> serviceTriggers
         = {{Trigger::calendarDays, "Date only"},

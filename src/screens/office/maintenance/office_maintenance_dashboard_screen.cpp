@@ -23,6 +23,7 @@
 #include "widgets/office_hub_links.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
 
 namespace {
@@ -79,6 +80,9 @@ QComboBox *maintenanceFilterCombo(const char *name)
 {
     auto *combo = new QComboBox;
     combo->setObjectName(QString::fromLatin1(name));
+    // Long provider names or nicknames must not push the row past the card.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(8);
     return combo;
 }
 
@@ -520,9 +524,8 @@ QWidget *OfficeMaintenanceDashboardScreen::buildFilters()
         auto *chip = new QPushButton(QString::fromUtf8(label));
         chip->setObjectName(QStringLiteral("maintenance_filter_")
                             + QString::fromLatin1(maintenanceCategoryName(category)));
-        chip->setCheckable(true);
+        OfficeChips::applyChoiceStyle(chip);
         chip->setChecked(m_filters.category == category);
-        chip->setProperty("variant", QStringLiteral("outlined"));
         connect(chip, &QPushButton::clicked, this, [this, category = category] {
             m_filters.category = category;
             render();
@@ -544,7 +547,7 @@ QWidget *OfficeMaintenanceDashboardScreen::buildFilters()
         m_filters.vehicleId = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
         render();
     });
-    row->addWidget(maintenanceLabelled(QStringLiteral("Vehicle"), vehicle));
+    row->addWidget(maintenanceLabelled(QStringLiteral("Vehicle"), vehicle), 1);
 
     auto *status = maintenanceFilterCombo("maintenanceStatusFilter");
     status->addItem(QStringLiteral("All"), -1);
@@ -557,7 +560,7 @@ QWidget *OfficeMaintenanceDashboardScreen::buildFilters()
         m_filters.status = value < 0 ? std::nullopt : std::optional<Status>(Status(value));
         render();
     });
-    row->addWidget(maintenanceLabelled(QStringLiteral("Status"), status));
+    row->addWidget(maintenanceLabelled(QStringLiteral("Status"), status), 1);
 
     auto *provider = maintenanceFilterCombo("maintenanceProviderFilter");
     provider->addItem(QStringLiteral("All"), QString());
@@ -570,7 +573,7 @@ QWidget *OfficeMaintenanceDashboardScreen::buildFilters()
         m_filters.providerId = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
         render();
     });
-    row->addWidget(maintenanceLabelled(QStringLiteral("Provider"), provider));
+    row->addWidget(maintenanceLabelled(QStringLiteral("Provider"), provider), 1);
 
     auto *due = maintenanceFilterCombo("maintenanceDueDateFilter");
     due->addItem(QStringLiteral("Any"), 0);
@@ -582,7 +585,7 @@ QWidget *OfficeMaintenanceDashboardScreen::buildFilters()
         m_dueWindowDays = days > 0 ? std::optional<int>(days) : std::nullopt;
         render();
     });
-    row->addWidget(maintenanceLabelled(QStringLiteral("Due date"), due));
+    row->addWidget(maintenanceLabelled(QStringLiteral("Due date"), due), 1);
 
     auto *mileage = maintenanceFilterCombo("maintenanceDueMileageFilter");
     mileage->addItem(QStringLiteral("Any"), qint64(0));
@@ -596,7 +599,7 @@ QWidget *OfficeMaintenanceDashboardScreen::buildFilters()
         m_filters.dueMileageCeiling = ceiling > 0 ? std::optional<qint64>(ceiling) : std::nullopt;
         render();
     });
-    row->addWidget(maintenanceLabelled(QStringLiteral("Due mileage"), mileage));
+    row->addWidget(maintenanceLabelled(QStringLiteral("Due mileage"), mileage), 1);
 
     auto *sort = maintenanceFilterCombo("maintenanceSortFilter");
     for (const auto &[value, label] : kSortLabels)
@@ -606,18 +609,18 @@ QWidget *OfficeMaintenanceDashboardScreen::buildFilters()
         m_sort = MaintenanceHubSort(sort->itemData(index).toInt());
         render();
     });
-    row->addWidget(maintenanceLabelled(QStringLiteral("Sort"), sort));
+    row->addWidget(maintenanceLabelled(QStringLiteral("Sort"), sort), 1);
 
     auto *archived = new QPushButton(QStringLiteral("Include archived"));
     archived->setObjectName(QStringLiteral("maintenanceIncludeArchived"));
-    archived->setCheckable(true);
+    OfficeChips::applyChoiceStyle(archived);
     archived->setChecked(m_filters.includeArchived);
-    archived->setProperty("variant", QStringLiteral("outlined"));
     // The list is fetched with the flag, so only this choice reloads.
     connect(archived, &QPushButton::clicked, this, [this](bool checked) {
         m_filters.includeArchived = checked;
         refresh();
     });
+    archived->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(archived, 0, Qt::AlignBottom);
     lines->addLayout(row);
     return new OfficeHubSurfaceCard(bar);
@@ -653,7 +656,14 @@ void OfficeMaintenanceDashboardScreen::rebuildList()
     table->setTextElideMode(Qt::ElideRight);
     table->setWordWrap(false);
     table->verticalHeader()->hide();
-    table->setMinimumHeight(320);
+    table->setFrameShape(QFrame::NoFrame);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    table->verticalHeader()->setDefaultSectionSize(40);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page scrolls as one: the table is as tall as its rows.
+    table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + 40 * int(items.size())
+                          + 2);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     connect(table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (m_model == nullptr || !index.isValid())

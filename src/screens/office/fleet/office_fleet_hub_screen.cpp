@@ -1,0 +1,120 @@
+#include "screens/office/fleet/office_fleet_hub_screen.h"
+
+#include <QBoxLayout>
+#include <QResizeEvent>
+
+#include "app/app_routes.h"
+#include "platform/ui/retire_widget.h"
+#include "screens/office/office_scaffold.h"
+#include "widgets/office_shell_scope.h"
+
+OfficeFleetHubScreen::OfficeFleetHubScreen(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("officeFleetHub"));
+    auto *tabs = new QWidget;
+    tabs->setObjectName(QStringLiteral("fleetSectionButtons"));
+    m_tabs = new QBoxLayout(QBoxLayout::LeftToRight, tabs);
+    m_tabs->setContentsMargins(0, 0, 0, 0);
+    m_tabs->setSpacing(12);
+    const struct
+    {
+        Tab tab;
+        const char *title;
+        const char *description;
+        const char *icon;
+    } tiles[] = {
+        {Tab::overview, "Overview", "Vehicles and depots.", "local_shipping"},
+        {Tab::maintenance, "Maintenance", "PMI, MOT, repairs and providers.", "build_circle"},
+        {Tab::documents, "Documents and Usage", "Paperwork, mileage and fuel.", "folder_copy"},
+        {Tab::jobs, "Driver Jobs", "Cleaning jobs and run outs.", "cleaning_services"},
+    };
+    for (const auto &tile : tiles) {
+        const OfficeHubEntry entry{QString::fromUtf8(tile.title),
+                                   QString::fromUtf8(tile.description), QString(),
+                                   QString::fromLatin1(tile.icon)};
+        const Tab tab = tile.tab;
+        auto *button = new OfficeHubDesktopShortcutTile(entry, [this, tab] { select(tab); });
+        button->setObjectName(QStringLiteral("fleetTab"));
+        button->setProperty("tab", int(tab));
+        // The row shares its width out evenly, whatever the titles ask for.
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_tabs->addWidget(button, 1);
+    }
+    m_content = new QWidget;
+    auto *contentLayout = new QVBoxLayout(m_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+
+    OfficeScaffold::Options scaffold;
+    scaffold.children = {tabs, m_content};
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    select(Tab::overview);
+}
+
+OfficeFleetHubScreen::~OfficeFleetHubScreen() = default;
+
+QList<OfficeHubEntry> OfficeFleetHubScreen::entriesFor(Tab tab)
+{
+    switch (tab) {
+    case Tab::overview:
+        return {{QStringLiteral("Depots"),
+                 QStringLiteral("Depot locations and verification zones."),
+                 QStringLiteral("/office/depots"), QStringLiteral("warehouse")}};
+    case Tab::maintenance:
+        return {
+            {QStringLiteral("Maintenance"), QStringLiteral("Next PMI, MOT and service schedules."),
+             QStringLiteral("/office/maintenance"), QStringLiteral("build_circle")},
+            {QStringLiteral("Operations Calendar"),
+             QStringLiteral("Open calendar for PMI, MOT and services."),
+             QStringLiteral("/office/calendar"), QStringLiteral("calendar_month")},
+            {QStringLiteral("Repairs"), QStringLiteral("Repair jobs and workshop progress."),
+             QStringLiteral("/office/maintenance/repairs"), QStringLiteral("handyman")},
+            {QStringLiteral("Repair providers"), QStringLiteral("External maintenance providers."),
+             QStringLiteral("/office/maintenance/providers"), QStringLiteral("storefront")}};
+    case Tab::documents:
+        return {{QStringLiteral("Vehicle documents"),
+                 QStringLiteral("MOT, insurance and vehicle paperwork."),
+                 QStringLiteral("/office/vehicle-documents"), QStringLiteral("folder_copy")},
+                {QStringLiteral("Fleet usage"), QStringLiteral("Mileage, fuel and usage alerts."),
+                 QStringLiteral("/office/fleet-usage"), QStringLiteral("local_gas_station")}};
+    case Tab::jobs:
+        return {{QStringLiteral("Cleaning jobs"),
+                 QStringLiteral("Allocate vehicle cleaning jobs to drivers."),
+                 AppRoutes::officeDriverJobsFor(QStringLiteral("cleaning")),
+                 QStringLiteral("cleaning_services")},
+                {QStringLiteral("Run outs"),
+                 QStringLiteral("Allocate run outs to drivers for specific vehicles."),
+                 AppRoutes::officeDriverJobsFor(QStringLiteral("run_out")),
+                 QStringLiteral("directions_bus")}};
+    }
+    return {};
+}
+
+void OfficeFleetHubScreen::select(Tab tab)
+{
+    if (tab == m_tab && !m_content->layout()->isEmpty())
+        return;
+    m_tab = tab;
+    QLayout *layout = m_content->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            platform::ui::retireWidget(widget);
+        delete item;
+    }
+    auto *strip = new OfficeHubDesktopShortcutStrip(entriesFor(tab));
+    strip->setObjectName(QStringLiteral("fleetDestinationStrip"));
+    layout->addWidget(strip);
+}
+
+void OfficeFleetHubScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int width = event->size().width();
+    const QMargins padding
+        = OfficeScaffold::defaultPadding(OfficeShellScope::useDesktopChrome(this), false, width);
+    const int available = width - padding.left() - padding.right();
+    m_tabs->setDirection(tabsInOneRow(available) ? QBoxLayout::LeftToRight
+                                                 : QBoxLayout::TopToBottom);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include "widgets/office_hub_links.h"
+
+class QBoxLayout;
+
+// "/office/fleet": four tabs of links to everything about the fleet. Every visit opens on the
+// overview.
+class OfficeFleetHubScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeFleetHubScreen)
+
+public:
+    enum class Tab { overview, maintenance, documents, jobs };
+
+    explicit OfficeFleetHubScreen(QWidget *parent = nullptr);
+    ~OfficeFleetHubScreen() override;
+
+    Tab selectedTab() const { return m_tab; }
+    // The links a tab shows, in order.
+    static QList<OfficeHubEntry> entriesFor(Tab tab);
+    // One row from 720 wide; one tile per line below.
+    static bool tabsInOneRow(int availableWidth) { return availableWidth >= 720; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void select(Tab tab);
+
+    Tab m_tab = Tab::overview;
+    QBoxLayout *m_tabs = nullptr;
+    QWidget *m_content = nullptr;
+};

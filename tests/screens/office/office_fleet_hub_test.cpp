@@ -1,0 +1,66 @@
+#include "screens/office/fleet/office_fleet_hub_screen.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "widgets/office_shell_scope.h"
+
+namespace office_fleet_hub_test {
+
+QStringList fleetHubTitles(const QList<OfficeHubEntry> &entries)
+{
+    QStringList titles;
+    for (const OfficeHubEntry &entry : entries)
+        titles.append(entry.title);
+    return titles;
+}
+
+// The tappable row of a tab's tile.
+QWidget *fleetHubTab(const OfficeFleetHubScreen &hub, OfficeFleetHubScreen::Tab tab)
+{
+    for (QWidget *tile : hub.findChildren<QWidget *>(QStringLiteral("fleetTab"))) {
+        if (tile->property("tab").toInt() == int(tab))
+            return tile->findChild<QWidget *>(QStringLiteral("hubLinkRow"));
+    }
+    return nullptr;
+}
+
+TEST(OfficeFleetHub, OpensOnTheOverviewAndATabsLinksLeaveForTheirPages)
+{
+    QStringList opened;
+    const auto previous
+        = OfficeNavigation::setGoHandler([&](const QString &path) { opened.append(path); });
+    OfficeFleetHubScreen hub;
+    hub.resize(1200, 800);
+    hub.show();
+    QApplication::processEvents();
+    EXPECT_EQ(hub.selectedTab(), OfficeFleetHubScreen::Tab::overview);
+    EXPECT_EQ(fleetHubTitles(OfficeFleetHubScreen::entriesFor(hub.selectedTab())),
+              QStringList({"Depots"}));
+
+    QTest::mouseClick(fleetHubTab(hub, OfficeFleetHubScreen::Tab::maintenance), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(hub.selectedTab(), OfficeFleetHubScreen::Tab::maintenance);
+    EXPECT_TRUE(opened.isEmpty()) << "a tab tile selects, it does not navigate";
+    EXPECT_EQ(fleetHubTitles(OfficeFleetHubScreen::entriesFor(hub.selectedTab())),
+              QStringList({"Maintenance", "Operations Calendar", "Repairs", "Repair providers"}));
+    QWidget *strip = hub.findChild<QWidget *>(QStringLiteral("fleetDestinationStrip"));
+    ASSERT_NE(strip, nullptr);
+    QApplication::processEvents();
+    const auto rows = strip->findChildren<QWidget *>(QStringLiteral("hubLinkRow"));
+    ASSERT_FALSE(rows.isEmpty());
+    QTest::mouseClick(rows.first(), Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList({"/office/maintenance"}));
+    EXPECT_EQ(fleetHubTitles(OfficeFleetHubScreen::entriesFor(OfficeFleetHubScreen::Tab::jobs)),
+              QStringList({"Cleaning jobs", "Run outs"}));
+    OfficeNavigation::setGoHandler(previous);
+}
+
+TEST(OfficeFleetHub, TheTabsShareARowFrom720Wide)
+{
+    EXPECT_TRUE(OfficeFleetHubScreen::tabsInOneRow(720));
+    EXPECT_FALSE(OfficeFleetHubScreen::tabsInOneRow(719));
+}
+
+} // namespace office_fleet_hub_test
