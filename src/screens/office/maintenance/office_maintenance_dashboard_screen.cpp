@@ -172,6 +172,28 @@ void MaintenanceHubTableModel::setRows(QList<VehicleMaintenanceItem> items,
     beginResetModel();
     m_items = std::move(items);
     m_data = std::move(data);
+    m_texts.clear();
+    if (m_data) {
+        // One pass over the fleet, so a row's texts cost the same on a fleet of any size.
+        QHash<QString, QList<Vehicle>> byId;
+        for (const Vehicle &vehicle : m_data->vehicles)
+            byId.insert(vehicle.id, {vehicle});
+        m_texts.reserve(m_items.size());
+        for (const VehicleMaintenanceItem &item : m_items) {
+            const QList<Vehicle> vehicle = byId.value(item.vehicleId);
+            const QString unit = MaintenanceHubTexts::odometerLabel(item.vehicleId, vehicle);
+            m_texts.append({
+                MaintenanceHubTexts::label(item.vehicleId, vehicle),
+                item.title,
+                MaintenanceScheduleTypeX::label(item.scheduleType),
+                MaintenanceStatusBadge::labelOf(item.status),
+                MaintenanceHubTexts::formatDue(item.nextDueDate, item.nextDueMileage, unit),
+                MaintenanceHubTexts::formatDue(item.lastCompletedDate, item.mileageAtLastCompletion,
+                                               unit),
+                m_data->providerNameByItem.value(item.id, QStringLiteral("—")),
+            });
+        }
+    }
     endResetModel();
 }
 
@@ -200,7 +222,6 @@ QVariant MaintenanceHubTableModel::data(const QModelIndex &index, int role) cons
     if (!index.isValid() || index.row() >= m_items.size() || !m_data)
         return {};
     const VehicleMaintenanceItem &item = m_items.at(index.row());
-    const QList<Vehicle> &vehicles = m_data->vehicles;
     if (role == Qt::BackgroundRole) {
         if (item.status == Status::overdue)
             return QColor::fromRgbF(0xDC / 255.0, 0x26 / 255.0, 0x26 / 255.0, 0.06);
@@ -220,28 +241,9 @@ QVariant MaintenanceHubTableModel::data(const QModelIndex &index, int role) cons
         font.setBold(true);
         return font;
     }
-    if (role != Qt::DisplayRole)
+    if (role != Qt::DisplayRole || index.column() < 0 || index.column() >= 7)
         return {};
-    const QString unit = MaintenanceHubTexts::odometerLabel(item.vehicleId, vehicles);
-    switch (index.column()) {
-    case 0:
-        return MaintenanceHubTexts::label(item.vehicleId, vehicles);
-    case 1:
-        return item.title;
-    case 2:
-        return MaintenanceScheduleTypeX::label(item.scheduleType);
-    case 3:
-        return MaintenanceStatusBadge::labelOf(item.status);
-    case 4:
-        return MaintenanceHubTexts::formatDue(item.nextDueDate, item.nextDueMileage, unit);
-    case 5:
-        return MaintenanceHubTexts::formatDue(item.lastCompletedDate, item.mileageAtLastCompletion,
-                                              unit);
-    case 6:
-        return m_data->providerNameByItem.value(item.id, QStringLiteral("—"));
-    default:
-        return {};
-    }
+    return m_texts.at(index.row()).at(std::size_t(index.column()));
 }
 
 // ---- screen ----

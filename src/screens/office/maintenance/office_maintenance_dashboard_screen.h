@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -75,6 +76,8 @@ public:
 
 private:
     QList<VehicleMaintenanceItem> m_items;
+    // Each row's seven texts, written once per rebuild.
+    QList<std::array<QString, 7>> m_texts;
     std::shared_ptr<const MaintenanceHubData> m_data;
 };
 
