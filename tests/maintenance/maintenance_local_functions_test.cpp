@@ -6,6 +6,7 @@
 #include "backend/repository_factory.h"
 #include "backend/supabase_client_provider.h"
 #include "maintenance/maintenance_repository.h"
+#include "maintenance/maintenance_service.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
 #include "platform/supabase/supabase_auth_client.h"
@@ -302,6 +303,19 @@ TEST_F(MaintenanceLocalFunctionsTest, ProvidersAndTheModeBelongToTheWorkplace)
         return QStringLiteral("answered");
     };
     EXPECT_EQ(refused(), QStringLiteral("42501"));
+}
+
+TEST_F(MaintenanceLocalFunctionsTest, ADriversReadingRecalculatesNothingAndNeverFails)
+{
+    signInAs(UserRole::driver, amy);
+    backend().clearRequestLog();
+    EXPECT_NO_THROW(awaitTask(MaintenanceMileageIntegration::onMileageRecorded(ownVehicle)));
+    for (const auto &request : backend().requestLog())
+        EXPECT_FALSE(request.path.contains(QLatin1String("recalculate")))
+            << "refused before sending";
+    signInAs(UserRole::office, office);
+    EXPECT_NO_THROW(awaitTask(MaintenanceMileageIntegration::onMileageRecorded(otherVehicle)))
+        << "a refusal by the server is swallowed too";
 }
 
 } // namespace maintenance_local_functions_test

@@ -10,7 +10,9 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include "backend/user_facing_error.h"
 #include "fleet/vehicle_service.h"
+#include "localbackend/functions/maintenance.h"
 #include "localbackend/local_backend.h"
 #include "maintenance/maintenance_service.h"
 #include "platform/errors/errors.h"
@@ -369,9 +371,26 @@ TEST_F(MaintenanceDashboardTest, TheSheetArchivesAndCompletesAndTheDashboardRelo
     click(completion->findChild<QPushButton *>("completionSubmitButton"));
     ASSERT_TRUE(pumpUntil([&] { return !completion->isSaving(); }));
     EXPECT_TRUE(completion->isVisible()) << "a refused completion keeps its form";
-    EXPECT_FALSE(completion->findChild<QLabel *>("completionFailure")->text().isEmpty());
+    EXPECT_EQ(completion->findChild<QLabel *>("completionFailure")->text(),
+              UserFacingError::from(platform::RestError(QStringLiteral("Completion refused."),
+                                                        QStringLiteral("P0001"))));
     EXPECT_EQ(odometer->text(), QStringLiteral("120000"));
-    completion->reject();
+
+    localbackend::functions::registerMaintenanceFunctions(backend());
+    click(completion->findChild<QPushButton *>("completionSubmitButton"));
+    ASSERT_TRUE(pumpUntil([&] { return sheet->item().mileageAtLastCompletion == 120000; }));
+    EXPECT_FALSE(
+        sheet->findChild<MaintenanceCompletionFormDialog *>("maintenanceCompletionDialog"));
+    EXPECT_EQ(sheet->findChild<QPushButton *>("maintenanceSheetHistory")->text(),
+              QStringLiteral("View history"));
+    click(sheet->findChild<QPushButton *>("maintenanceSheetHistory"));
+    ASSERT_TRUE(pumpUntil([&] {
+        for (QLabel *line : sheet->findChildren<QLabel *>("maintenanceHistoryLine")) {
+            if (line->text().contains(QStringLiteral("120000 miles · passed")))
+                return true;
+        }
+        return false;
+    }));
 }
 
 TEST_F(MaintenanceDashboardTest, AFailedLoadShowsItsSentence)
@@ -385,7 +404,9 @@ TEST_F(MaintenanceDashboardTest, AFailedLoadShowsItsSentence)
     const auto *card = find<AsyncStateCard>(nullptr);
     ASSERT_NE(card, nullptr);
     EXPECT_FALSE(card->isLoading());
-    EXPECT_FALSE(card->message().isEmpty());
+    EXPECT_EQ(card->message(),
+              UserFacingError::from(platform::RestError(QStringLiteral("Summary unavailable."),
+                                                        QStringLiteral("P0001"))));
     EXPECT_EQ(find<QWidget>("maintenanceSummaryStrip"), nullptr);
 }
 
