@@ -8,12 +8,12 @@
 
 namespace {
 
-using Type = MaintenanceScheduleType;
+using HubScheduleType = MaintenanceScheduleType;
 
-bool maintenanceHubIsInspection(Type type)
+bool maintenanceHubIsInspection(HubScheduleType type)
 {
-    return type == Type::safetyInspection || type == Type::brakeInspection
-        || type == Type::firstAidKitInspection;
+    return type == HubScheduleType::safetyInspection || type == HubScheduleType::brakeInspection
+        || type == HubScheduleType::firstAidKitInspection;
 }
 
 // Missing values sort after present ones; -1, 0 or 1.
@@ -41,20 +41,21 @@ std::optional<qint64> maintenanceHubDueMicros(const VehicleMaintenanceItem &item
 bool MaintenanceHubLogic::matchesCategory(const VehicleMaintenanceItem &item,
                                           MaintenanceHubCategoryFilter category)
 {
-    const Type type = item.scheduleType;
+    const HubScheduleType type = item.scheduleType;
     switch (category) {
     case MaintenanceHubCategoryFilter::all:
         return true;
     case MaintenanceHubCategoryFilter::pmi:
-        return type == Type::preventativeMaintenanceInspection;
+        return type == HubScheduleType::preventativeMaintenanceInspection;
     case MaintenanceHubCategoryFilter::mot:
-        return type == Type::mot;
+        return type == HubScheduleType::mot;
     case MaintenanceHubCategoryFilter::service:
         return MaintenanceScheduleFormLogic::isServiceScheduleType(type);
     case MaintenanceHubCategoryFilter::inspection:
         return maintenanceHubIsInspection(type);
     case MaintenanceHubCategoryFilter::other:
-        return type != Type::preventativeMaintenanceInspection && type != Type::mot
+        return type != HubScheduleType::preventativeMaintenanceInspection
+            && type != HubScheduleType::mot
             && !MaintenanceScheduleFormLogic::isServiceScheduleType(type)
             && !maintenanceHubIsInspection(type);
     }

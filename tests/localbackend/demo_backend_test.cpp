@@ -278,7 +278,8 @@ TEST_F(DemoBackend, TheDashboardDayIsLaidOncePerDayAndTheMaintenancePlanOnce)
     {
         const auto demo = Demo::start(dir.path(), QDate(2026, 12, 16));
         localbackend::LocalBackend &backend = demo->backend();
-        EXPECT_EQ(counts(backend), std::pair(qsizetype(1), qsizetype(2)));
+        // Two schedules come due with the dashboard's day, two more with the maintenance plan.
+        EXPECT_EQ(counts(backend), std::pair(qsizetype(1), qsizetype(4)));
         for (const char *severity : {"critical", "warning", "info"})
             EXPECT_GE(rowsNamed(backend, QStringLiteral("alerts"), "severity",
                                 QString::fromLatin1(severity)),
@@ -300,10 +301,10 @@ TEST_F(DemoBackend, TheDashboardDayIsLaidOncePerDayAndTheMaintenancePlanOnce)
     }
     {
         const auto again = Demo::start(dir.path(), QDate(2026, 12, 16));
-        EXPECT_EQ(counts(again->backend()), std::pair(qsizetype(1), qsizetype(2)));
+        EXPECT_EQ(counts(again->backend()), std::pair(qsizetype(1), qsizetype(4)));
     }
     const auto later = Demo::start(dir.path(), QDate(2026, 12, 17));
-    EXPECT_EQ(counts(later->backend()), std::pair(qsizetype(2), qsizetype(2)));
+    EXPECT_EQ(counts(later->backend()), std::pair(qsizetype(2), qsizetype(4)));
 }
 
 TEST_F(DemoBackend, TheDashboardDayClocksInTodaysBegunRotaShiftsAndLeavesACoverForLater)

@@ -1,4 +1,5 @@
 #include "screens/office/office_app_shell.h"
+#include "screens/office/office_scaffold.h"
 
 #include <QLabel>
 #include <QTest>
@@ -271,8 +272,8 @@ TEST_F(OfficeAppShellTest, EveryOfficeRouteOpensItsPageInsideTheShell)
         shell->setCurrentPath(location);
         shell->setPage(OfficeRoutePages::build(*match));
         EXPECT_EQ(shell->page()->property("screen").toString(), route.screen);
-        // The dashboard is built and, as the office home, has no page header of its own.
-        if (route.screen == QLatin1String("OfficeDashboardScreen"))
+        // A built page draws its own header; a page still to come is the titled placeholder.
+        if (qobject_cast<OfficeScaffold *>(shell->page()) == nullptr)
             continue;
         const QLabel *title = shell->page()->findChild<QLabel *>(QStringLiteral("pageTitleLabel"));
         ASSERT_NE(title, nullptr);
