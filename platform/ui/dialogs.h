@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QDate>
 #include <QDialog>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QWidget>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -45,6 +47,22 @@ struct ConfirmRequest
     DialogActionStyle confirmStyle = DialogActionStyle::filled;
 };
 
+// A calendar day to pick, within first..last (both inclusive).
+struct DatePickRequest
+{
+    QDate initial{};
+    QDate first{};
+    QDate last{};
+    QString helpText{};
+};
+
+// A wall-clock time to pick; what it means (which day, which zone) is the caller's.
+struct TimePickRequest
+{
+    QTime initial{};
+    QString helpText{};
+};
+
 // Questions a coroutine awaits. Screens hold one of these rather than building dialogs
 // themselves, so tests can answer them from a script.
 class Dialogs
@@ -65,6 +83,11 @@ public:
     // A notice with a single action ("OK" unless told); completes when it is closed.
     QCoro::Task<void> message(QString title, QString text, QString okLabel = QStringLiteral("OK"));
 
+    // The day picked, none when dismissed. A day outside the request's bounds is never given.
+    virtual QCoro::Task<std::optional<QDate>> pickDate(DatePickRequest request) = 0;
+    // The time picked (hours and minutes), none when dismissed.
+    virtual QCoro::Task<std::optional<QTime>> pickTime(TimePickRequest request) = 0;
+
     static DialogRequest confirmQuestion(const ConfirmRequest &request);
 };
 
@@ -76,6 +99,8 @@ public:
     explicit WidgetDialogs(QWidget *host);
 
     QCoro::Task<std::optional<int>> ask(DialogRequest request) override;
+    QCoro::Task<std::optional<QDate>> pickDate(DatePickRequest request) override;
+    QCoro::Task<std::optional<QTime>> pickTime(TimePickRequest request) override;
 
 private:
     QPointer<QWidget> m_host;

@@ -9,6 +9,8 @@ namespace testsupport {
 ScriptedDialogs::~ScriptedDialogs()
 {
     EXPECT_TRUE(m_answers.isEmpty()) << "dialog answers left over";
+    EXPECT_TRUE(m_dateAnswers.isEmpty()) << "date picker answers left over";
+    EXPECT_TRUE(m_timeAnswers.isEmpty()) << "time picker answers left over";
 }
 
 QCoro::Task<std::optional<int>> ScriptedDialogs::ask(platform::ui::DialogRequest request)
@@ -28,6 +30,32 @@ QCoro::Task<std::optional<int>> ScriptedDialogs::ask(platform::ui::DialogRequest
     ADD_FAILURE() << "dialog " << request.title.toStdString() << " has no action "
                   << label->toStdString();
     throw platform::StateError(QStringLiteral("no such dialog action"));
+}
+
+QCoro::Task<std::optional<QDate>> ScriptedDialogs::pickDate(platform::ui::DatePickRequest request)
+{
+    m_datePicks.append(request);
+    if (m_dateAnswers.isEmpty()) {
+        ADD_FAILURE() << "unanswered date picker " << request.helpText.toStdString();
+        throw platform::StateError(QStringLiteral("unanswered date picker"));
+    }
+    const std::optional<QDate> day = m_dateAnswers.takeFirst();
+    if (day && (*day < request.first || *day > request.last)) {
+        ADD_FAILURE() << "date " << day->toString(Qt::ISODate).toStdString()
+                      << " is outside the picker's bounds";
+        throw platform::StateError(QStringLiteral("date outside the picker's bounds"));
+    }
+    co_return day;
+}
+
+QCoro::Task<std::optional<QTime>> ScriptedDialogs::pickTime(platform::ui::TimePickRequest request)
+{
+    m_timePicks.append(request);
+    if (m_timeAnswers.isEmpty()) {
+        ADD_FAILURE() << "unanswered time picker";
+        throw platform::StateError(QStringLiteral("unanswered time picker"));
+    }
+    co_return m_timeAnswers.takeFirst();
 }
 
 } // namespace testsupport

@@ -2,6 +2,9 @@
 
 #include "screens/office/dashboard/office_dashboard_screen.h"
 #include "screens/office/office_scaffold.h"
+#include "screens/office/reports/office_attendance_report_screen.h"
+#include "screens/office/reports/office_overtime_report_screen.h"
+#include "screens/office/reports/office_reports_screen.h"
 
 QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
 {
@@ -9,6 +12,17 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
         auto *dashboard = new OfficeDashboardScreen(parent);
         dashboard->setProperty("screen", match.route->screen);
         return dashboard;
+    }
+    QWidget *report = nullptr;
+    if (match.route->screen == QLatin1String("OfficeReportsScreen"))
+        report = new OfficeReportsScreen(parent);
+    else if (match.route->screen == QLatin1String("OfficeAttendanceReportScreen"))
+        report = new OfficeAttendanceReportScreen(parent);
+    else if (match.route->screen == QLatin1String("OfficeOvertimeReportScreen"))
+        report = new OfficeOvertimeReportScreen(parent);
+    if (report != nullptr) {
+        report->setProperty("screen", match.route->screen);
+        return report;
     }
     OfficeScaffold::Options options;
     options.title = OfficeRoutes::titleOf(match.route->screen);
