@@ -150,7 +150,7 @@ public:
     struct Options
     {
         QString title;
-        QString subtitle;
+        QString subtitle{};
         QWidget *trailing = nullptr;
         std::function<void()> onTap{};
         bool compact = false;

@@ -277,13 +277,17 @@ QWidget *OfficeAttendanceReportScreen::rowActions(const AttendanceReportRow &row
     QPointer<OfficeAttendanceReportScreen> self(this);
     auto *actions = new QWidget;
     actions->setObjectName(QStringLiteral("attendanceRowActions"));
-    auto *layout = new QHBoxLayout(actions);
+    // In the table the column is narrow: the review button goes above the delete icon.
+    QBoxLayout *layout = withBadge ? static_cast<QBoxLayout *>(new QHBoxLayout(actions))
+                                   : static_cast<QBoxLayout *>(new QVBoxLayout(actions));
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     if (row.overtimeStatus == OvertimeStatus::pending) {
         auto *review = new QPushButton(QStringLiteral("Review"));
         review->setObjectName(QStringLiteral("reviewOvertimeButton"));
         review->setProperty("variant", QStringLiteral("text"));
+        // Its own size: the app's 48-high button would stretch every row.
+        review->setStyleSheet(QStringLiteral("QPushButton { min-height: 28px; padding: 0 4px; }"));
         connect(review, &QPushButton::clicked, this, [self, row] {
             if (self)
                 self->reviewOvertime(row);

@@ -25,6 +25,9 @@ OfficeOvertimeDecisionDialog::OfficeOvertimeDecisionDialog(
 {
     setObjectName(QStringLiteral("overtimeDecisionDialog"));
     setWindowTitle(QStringLiteral("Review overtime"));
+    // Tall enough for the whole form; the column scrolls only on a short screen.
+    setMinimumSize(480, 560);
+    setAutoFillBackground(true);
     auto *outer = new QVBoxLayout(this);
     auto *heading = new QLabel(QStringLiteral("Review overtime"));
     OfficeFonts::apply(heading, 20, QFont::Bold, OfficePalette::ink);
