@@ -182,8 +182,8 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
         writeSignIns(signInPath, demo->m_signIns, keys);
         demo->m_seeded = true;
     }
-    seedDemoDashboardDay(*demo->m_backend, today);
     seedDemoReports(*demo->m_backend, today);
+    seedDemoDashboardDay(*demo->m_backend, today);
     demo->m_inviteCode = openInviteCode(*demo->m_backend);
     demo->m_setupCode = openSetupCode(*demo->m_backend);
     if (!demo->m_backend->listen(0))
