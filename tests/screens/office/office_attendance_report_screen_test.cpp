@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "app/app_routes.h"
@@ -307,6 +308,65 @@ TEST_F(OfficeAttendanceReportScreenTest, ACancelledSaveIsSilentAndFreesTheBar)
         for (const QPushButton *each :
              screen->findChild<ReportExportBar *>()->findChildren<QPushButton *>())
             EXPECT_TRUE(each->isEnabled());
+    }
+}
+
+TEST_F(OfficeAttendanceReportScreenTest,
+       FailedExportsPrintsDeletesAndDecisionsSaySoAndKeepTheReport)
+{
+    seedWeek();
+    OfficeAttendanceReportScreen *screen = openReport();
+    refuse(QStringLiteral("delete_office_attendance"), QStringLiteral("permission denied"),
+           QStringLiteral("42501"));
+    refuse(QStringLiteral("decide_attendance_overtime"), QStringLiteral("permission denied"),
+           QStringLiteral("42501"));
+    printer->failWith(QStringLiteral("No printer is available."));
+    struct Case
+    {
+        const char *name;
+        std::function<void()> act;
+        QString messageStart;
+    };
+    const Case cases[] = {
+        {"CSV write fails",
+         [&] {
+             files->answerSave(saveDir.filePath(QStringLiteral("missing/folder/out.csv")));
+             click(screen->findChild<QPushButton *>(QStringLiteral("downloadCsvButton")));
+         },
+         QStringLiteral("CSV export failed: ")},
+        {"print fails",
+         [&] { click(screen->findChild<QPushButton *>(QStringLiteral("printPdfButton"))); },
+         QStringLiteral("Print failed: Bad state: No printer is available.")},
+        {"delete refused",
+         [&] {
+             dialogs->answer(QStringLiteral("Delete"));
+             click(screen->findChildren<QToolButton *>(QStringLiteral("deleteAttendanceButton"))
+                       .first());
+         },
+         QStringLiteral("Could not delete attendance: ")},
+        {"decision refused by the attendance service",
+         [&] {
+             click(screen->findChild<QPushButton *>(QStringLiteral("reviewOvertimeButton")));
+             OfficeOvertimeDecisionDialog *dialog = nullptr;
+             ASSERT_TRUE(pumpUntil([&] {
+                 dialog = screen->findChild<OfficeOvertimeDecisionDialog *>();
+                 return dialog != nullptr && dialog->isVisible();
+             }));
+             click(dialog->findChild<QPushButton *>(QStringLiteral("overtimeApproveButton")));
+         },
+         // The attendance service's own failure reads as it is.
+         QStringLiteral("You do not have permission for this action.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        ASSERT_TRUE(pumpUntil([&] {
+            return message(screen).startsWith(c.messageStart) && !screen->isBusy();
+        })) << message(screen).toStdString();
+        for (const QPushButton *button :
+             screen->findChild<ReportExportBar *>()->findChildren<QPushButton *>())
+            EXPECT_TRUE(button->isEnabled());
+        EXPECT_EQ(driverCells(screen), (QStringList{"Amy Driver", "Cal Driver", "Ben Driver"}));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app/app_routes.h"
 #include "screens/office/report_screen_fixture.h"
 #include "support/await_task.h"
+#include "widgets/async_state_card.h"
 #include "widgets/office_reports/office_report_blocks.h"
 #include "widgets/office_reports/report_period_bar.h"
 
@@ -156,6 +157,43 @@ TEST_F(OfficeReportsScreenTest, TilesOpenTheirReportsAndTheDisclaimerFollows)
         }
         EXPECT_EQ(visited, QStringList{c.route});
     }
+}
+
+TEST_F(OfficeReportsScreenTest, AFailedLoadShowsItsCardAndAFailedClockKeepsThePeriodLoading)
+{
+    refuse(QStringLiteral("list_attendance_office_deletes"), QStringLiteral("permission denied"),
+           QStringLiteral("42501"));
+    OfficeReportsScreen *screen = openHub();
+    QStringList cards;
+    for (const AsyncStateCard *card : screen->findChildren<AsyncStateCard *>())
+        cards.append(card->message());
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_TRUE(cards.first().startsWith(QStringLiteral("Unable to load reports: ")))
+        << cards.first().toStdString();
+    EXPECT_FALSE(screen->shownSnapshot().has_value());
+
+    // Without its company the page cannot know its clock: it stays on the period's loading card
+    // and says nothing.
+    backend().clearTable(QStringLiteral("companies"));
+    backend().clearRequestLog();
+    auto *again = new OfficeReportsScreen(pageOptions(), nullptr);
+    showPage(again);
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const localbackend::LoggedRequest &request : backend().requestLog()) {
+            if (request.path.endsWith(QStringLiteral("/companies")) && request.status != 0)
+                return true;
+        }
+        return false;
+    }));
+    pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    QStringList loading;
+    for (const AsyncStateCard *card : again->findChildren<AsyncStateCard *>()) {
+        EXPECT_TRUE(card->isLoading());
+        loading.append(card->message());
+    }
+    EXPECT_EQ(loading, (QStringList{"Loading report period...", "Loading reports..."}));
+    EXPECT_EQ(again->findChild<ReportPeriodBar *>(), nullptr);
+    EXPECT_TRUE(message(again).isEmpty());
 }
 
 } // namespace office_reports_screen_test
