@@ -42,6 +42,10 @@ constexpr const char *kRowPolicies = R"json(
   "depots": {"select": "member(company_id)", "all": "office(company_id)"},
   "vehicles": {"select": "member(company_id)", "all": "office(company_id)"},
   "vehicle_maintenance_items": {"select": "member(company_id)", "all": "office(company_id)"},
+  "vehicle_maintenance_completions": {"all": "office(company_id)"},
+  "pmi_completions": {"all": "office(company_id)"},
+  "external_repair_providers": {"all": "office(company_id)"},
+  "maintenance_settings": {"select": "member(company_id)", "all": "office(company_id)"},
   "incident_types": {"select": "member(company_id)", "all": "office(company_id)"},
   "incidents": {
     "select": "member(company_id)",

@@ -355,6 +355,76 @@ constexpr const char *kDeclaration = R"json(
         "custom_type_key": "text"
       }
     },
+    "vehicle_maintenance_completions": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "vehicle_id": "uuid not null references vehicles(id)",
+        "maintenance_item_id": "uuid not null references vehicle_maintenance_items(id)",
+        "completed_date": "date not null",
+        "odometer_at_completion": "int",
+        "result": "text",
+        "external_provider_id": "uuid",
+        "inspector_name": "text",
+        "advisories": "text",
+        "notes": "text",
+        "certificate_storage_path": "text",
+        "certificate_filename": "text",
+        "certificate_mime_type": "text",
+        "completed_by": "uuid",
+        "completed_at": "timestamptz default=now"
+      }
+    },
+    "pmi_completions": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "vehicle_id": "uuid not null references vehicles(id)",
+        "maintenance_item_id": "uuid not null references vehicle_maintenance_items(id)",
+        "inspection_date": "date not null",
+        "odometer_at_inspection": "int not null",
+        "result": "text default=passed",
+        "inspector_name": "text",
+        "external_provider_id": "uuid",
+        "advisories": "text",
+        "defects_identified": "text",
+        "notes": "text",
+        "certificate_storage_path": "text",
+        "certificate_filename": "text",
+        "certificate_mime_type": "text",
+        "linked_defect_ids": "jsonb",
+        "linked_repair_ids": "jsonb",
+        "completed_by": "uuid",
+        "completed_at": "timestamptz default=now"
+      }
+    },
+    "external_repair_providers": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "company_name": "text not null",
+        "contact_name": "text",
+        "phone": "text",
+        "email": "text",
+        "address": "text",
+        "notes": "text",
+        "active": "bool default=true",
+        "archived_at": "timestamptz",
+        "created_by": "uuid not null",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "maintenance_settings": {
+      "columns": {
+        "company_id": "uuid primary references companies(id)",
+        "mode": "text default=disabled",
+        "defect_workflow_stages": "jsonb",
+        "default_reminder_days": "int default=30",
+        "updated_by": "uuid",
+        "updated_at": "timestamptz default=now"
+      }
+    },
     "incident_types": {
       "columns": {
         "id": "uuid primary default=uuid",

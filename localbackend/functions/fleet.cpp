@@ -321,19 +321,6 @@ void registerFleetFunctions(LocalBackend &backend)
                   Json::array());
     registerEmpty(backend, {"get_vehicle_document_dashboard_summary", "get_pmi_dashboard_metrics"},
                   Json::object());
-    registerEmpty(backend, {"recalculate_maintenance_for_vehicle"}, Json());
-    // The settings are not kept: every workplace reads the defaults, and a change is answered
-    // without being stored.
-    backend.registerRpc(QStringLiteral("get_maintenance_settings"), [](const RpcCall &call) {
-        return Json{{"company_id", callerCompanyId(call)},
-                    {"mode", "disabled"},
-                    {"updated_at", nowText(*call.backend)}};
-    });
-    backend.registerRpc(QStringLiteral("update_maintenance_settings"), [](const RpcCall &call) {
-        return Json{{"company_id", callerCompanyId(call, "office")},
-                    {"mode", call.params.value("p_mode", Json("disabled"))},
-                    {"updated_at", nowText(*call.backend)}};
-    });
     // An open critical defect keeps the vehicle off the road until it is put right; nothing
     // else is modelled here.
     backend.registerRpc(QStringLiteral("get_vehicle_effective_status"), [](const RpcCall &call) {

@@ -1,5 +1,6 @@
 #include "localbackend/functions/maintenance.h"
 
+#include <QDate>
 #include <algorithm>
 
 #include "localbackend/functions/caller_workplace.h"
@@ -13,11 +14,93 @@ using namespace workplace;
 
 const QString kItems = QStringLiteral("vehicle_maintenance_items");
 const QString kVehicles = QStringLiteral("vehicles");
+const QString kCompletions = QStringLiteral("vehicle_maintenance_completions");
+const QString kPmiCompletions = QStringLiteral("pmi_completions");
+const QString kProviders = QStringLiteral("external_repair_providers");
+const QString kSettings = QStringLiteral("maintenance_settings");
 
 bool isArchived(const Json &row)
 {
     return !row.value("archived_at", Json()).is_null()
         || platform::json::stringAt(row, "status") == QLatin1String("archived");
+}
+
+std::optional<qint64> wholeAt(const Json &row, const char *key)
+{
+    const auto found = row.find(key);
+    if (found == row.end() || !found->is_number())
+        return std::nullopt;
+    return found->is_number_integer() ? found->get<qint64>() : qint64(found->get<double>());
+}
+
+QDate dayAt(const Json &row, const char *key)
+{
+    return QDate::fromString(platform::json::stringAt(row, key).left(10), Qt::ISODate);
+}
+
+QDate today(const LocalBackend &backend)
+{
+    return backend.now().toUTC().date();
+}
+
+// Copies the parameter into the row's column: present keys only, null clears.
+void setFromParam(Json &row, const RpcCall &call, const char *param, const char *column)
+{
+    const auto found = call.params.find(param);
+    if (found != call.params.end())
+        row[column] = *found;
+}
+
+// The status the hosted plan derives on every read: archived; overdue past the due day or the
+// due reading; due soon within the reminder days or mileage; otherwise current.
+QString derivedStatus(const Json &item, const QDate &day, std::optional<qint64> vehicleMileage)
+{
+    if (isArchived(item))
+        return QStringLiteral("archived");
+    const QDate due = dayAt(item, "next_due_date");
+    const std::optional<qint64> dueMileage = wholeAt(item, "next_due_mileage")
+        ? wholeAt(item, "next_due_mileage")
+        : wholeAt(item, "mileage_due");
+    if ((due.isValid() && due < day)
+        || (dueMileage && vehicleMileage && *vehicleMileage >= *dueMileage))
+        return QStringLiteral("overdue");
+    const qint64 reminderDays = wholeAt(item, "reminder_days").value_or(30);
+    const qint64 reminderMileage = wholeAt(item, "reminder_mileage").value_or(0);
+    if ((due.isValid() && day.daysTo(due) <= reminderDays)
+        || (dueMileage && vehicleMileage && *dueMileage - *vehicleMileage <= reminderMileage))
+        return QStringLiteral("due_soon");
+    return QStringLiteral("current");
+}
+
+Json withStatus(const LocalBackend &backend, Json item)
+{
+    std::optional<qint64> mileage;
+    const QString vehicleId = platform::json::stringAt(item, "vehicle_id");
+    for (const Json &vehicle : backend.rows(kVehicles)) {
+        if (platform::json::stringAt(vehicle, "id") == vehicleId) {
+            mileage = wholeAt(vehicle, "latest_mileage");
+            break;
+        }
+    }
+    item["status"] = derivedStatus(item, today(backend), mileage);
+    return item;
+}
+
+Json companyItem(const RpcCall &call, const QString &companyId, const QString &itemId)
+{
+    for (const Json &row : companyRows(*call.backend, kItems, companyId)) {
+        if (platform::json::stringAt(row, "id") == itemId)
+            return row;
+    }
+    refuse(QStringLiteral("Maintenance item not found."), "P0002");
+}
+
+Json arrayOf(const QList<Json> &rows)
+{
+    Json answer = Json::array();
+    for (const Json &row : rows)
+        answer.push_back(row);
+    return answer;
 }
 
 Json listItems(const RpcCall &call)
@@ -28,7 +111,8 @@ Json listItems(const RpcCall &call)
     const bool includeArchived = flagParam(call, "p_include_archived").value_or(false);
     QList<Json> rows;
     // Only the caller's workplace: companyRows filters by company before anything else.
-    for (const Json &row : companyRows(*call.backend, kItems, companyId)) {
+    for (const Json &stored : companyRows(*call.backend, kItems, companyId)) {
+        const Json row = withStatus(*call.backend, stored);
         if (!vehicleId.isEmpty() && platform::json::stringAt(row, "vehicle_id") != vehicleId)
             continue;
         if (!status.isEmpty() && platform::json::stringAt(row, "status") != status)
@@ -45,10 +129,307 @@ Json listItems(const RpcCall &call)
             return db.isEmpty();
         return da < db;
     });
-    Json answer = Json::array();
-    for (const Json &row : rows)
-        answer.push_back(row);
-    return answer;
+    return arrayOf(rows);
+}
+
+Json upsertItem(const RpcCall &call)
+{
+    const QString companyId = callerCompanyId(call, "office");
+    const QString id = textParam(call, "p_id");
+    const QString vehicleId = textParam(call, "p_vehicle_id");
+    bool vehicleKnown = false;
+    for (const Json &vehicle : companyRows(*call.backend, kVehicles, companyId))
+        vehicleKnown = vehicleKnown || platform::json::stringAt(vehicle, "id") == vehicleId;
+    if (!vehicleKnown)
+        refuse(QStringLiteral("Vehicle not found in this workplace."), "P0002");
+    const auto fill = [&call](Json &row) {
+        static const char *const columns[] = {
+            "vehicle_id",
+            "schedule_type",
+            "title",
+            "notes",
+            "last_completed_date",
+            "next_due_date",
+            "mileage_due",
+            "reminder_mileage",
+            "reminder_days",
+            "trigger_method",
+            "interval_value",
+            "mileage_at_last_completion",
+            "mileage_interval",
+            "next_due_mileage",
+            "custom_type_key",
+        };
+        for (const char *column : columns)
+            setFromParam(row, call, (std::string("p_") + column).c_str(), column);
+    };
+    if (!id.isEmpty()) {
+        companyItem(call, companyId, id);
+        const std::optional<Json> saved
+            = updateCompanyRow(*call.backend, kItems, companyId, id, fill);
+        return withStatus(*call.backend, *saved);
+    }
+    Json row{{"company_id", companyId}, {"created_by", call.caller.userId}};
+    fill(row);
+    const Json stored = call.backend->insertRows(kItems, row);
+    return withStatus(*call.backend, stored.is_array() ? stored.front() : stored);
+}
+
+Json setItemArchived(const RpcCall &call, bool archived)
+{
+    const QString companyId = callerCompanyId(call, "office");
+    const QString id = textParam(call, "p_id");
+    companyItem(call, companyId, id);
+    const QString now = nowText(*call.backend);
+    const std::optional<Json> saved
+        = updateCompanyRow(*call.backend, kItems, companyId, id, [&](Json &row) {
+              row["archived_at"] = archived ? Json(now) : Json();
+              if (!archived && platform::json::stringAt(row, "status") == QLatin1String("archived"))
+                  row["status"] = "current";
+          });
+    return withStatus(*call.backend, *saved);
+}
+
+Json completeSchedule(const RpcCall &call)
+{
+    const QString companyId = callerCompanyId(call, "office");
+    const QString itemId = textParam(call, "p_maintenance_item_id");
+    const Json item = companyItem(call, companyId, itemId);
+    if (isArchived(item))
+        refuse(QStringLiteral("An archived maintenance item cannot be completed."), "P0001");
+    const QString completedDate = textParam(call, "p_completed_date");
+    if (completedDate.isEmpty())
+        refuse(QStringLiteral("A completion date is required."), "22004");
+    Json completion{{"company_id", companyId},
+                    {"vehicle_id", item.value("vehicle_id", Json())},
+                    {"maintenance_item_id", itemId},
+                    {"completed_date", completedDate},
+                    {"completed_by", call.caller.userId}};
+    for (const char *column : {"odometer_at_completion", "result", "external_provider_id",
+                               "inspector_name", "advisories", "notes", "certificate_storage_path",
+                               "certificate_filename", "certificate_mime_type"})
+        setFromParam(completion, call, (std::string("p_") + column).c_str(), column);
+    const Json storedCompletion = call.backend->insertRows(kCompletions, completion);
+    const std::optional<Json> saved
+        = updateCompanyRow(*call.backend, kItems, companyId, itemId, [&](Json &row) {
+              row["last_completed_date"] = completedDate;
+              const auto odometer = call.params.find("p_odometer_at_completion");
+              if (odometer != call.params.end() && !odometer->is_null())
+                  row["mileage_at_last_completion"] = *odometer;
+              setFromParam(row, call, "p_next_due_date", "next_due_date");
+              setFromParam(row, call, "p_next_due_mileage", "next_due_mileage");
+          });
+    return Json{
+        {"item", withStatus(*call.backend, *saved)},
+        {"completion", storedCompletion.is_array() ? storedCompletion.front() : storedCompletion}};
+}
+
+// Newest first, as the hosted lists answer.
+QList<Json> newestFirst(QList<Json> rows, const char *dateColumn)
+{
+    std::stable_sort(rows.begin(), rows.end(), [dateColumn](const Json &a, const Json &b) {
+        const QString da = platform::json::stringAt(a, dateColumn);
+        const QString db = platform::json::stringAt(b, dateColumn);
+        if (da != db)
+            return da > db;
+        return platform::json::stringAt(a, "completed_at")
+            > platform::json::stringAt(b, "completed_at");
+    });
+    return rows;
+}
+
+QList<Json> limited(QList<Json> rows, const RpcCall &call)
+{
+    const auto limit = call.params.find("p_limit");
+    if (limit != call.params.end() && limit->is_number_integer())
+        rows = rows.mid(0, std::max<qsizetype>(0, limit->get<qint64>()));
+    return rows;
+}
+
+Json listCompletions(const RpcCall &call)
+{
+    const QString companyId = callerCompanyId(call, "office");
+    const QString itemId = textParam(call, "p_maintenance_item_id");
+    const QString vehicleId = textParam(call, "p_vehicle_id");
+    QList<Json> rows = companyRows(*call.backend, kCompletions, companyId);
+    rows.removeIf([&](const Json &row) {
+        return (!itemId.isEmpty() && platform::json::stringAt(row, "maintenance_item_id") != itemId)
+            || (!vehicleId.isEmpty() && platform::json::stringAt(row, "vehicle_id") != vehicleId);
+    });
+    return arrayOf(limited(newestFirst(rows, "completed_date"), call));
+}
+
+// Moves the PMI schedule on by its interval from the inspection day.
+QString pmiNextDue(const Json &item, const QDate &inspected)
+{
+    const qint64 interval = wholeAt(item, "interval_value").value_or(0);
+    if (interval <= 0)
+        return {};
+    const QString trigger = platform::json::stringAt(item, "trigger_method");
+    QDate next;
+    if (trigger == QLatin1String("calendar_weeks"))
+        next = inspected.addDays(interval * 7);
+    else if (trigger == QLatin1String("calendar_months"))
+        next = inspected.addMonths(int(interval));
+    else if (trigger == QLatin1String("mileage") || trigger == QLatin1String("manual_only"))
+        return {};
+    else
+        next = inspected.addDays(interval);
+    return next.toString(Qt::ISODate);
+}
+
+Json completePmi(const RpcCall &call)
+{
+    const QString companyId = callerCompanyId(call, "office");
+    const QString itemId = textParam(call, "p_maintenance_item_id");
+    const Json item = companyItem(call, companyId, itemId);
+    if (isArchived(item))
+        refuse(QStringLiteral("PMI maintenance item not found in active company."), "P0002");
+    const QString inspectionDate = textParam(call, "p_inspection_date");
+    const std::optional<qint64> odometer = wholeAt(call.params, "p_odometer_at_inspection");
+    if (inspectionDate.isEmpty() || !odometer)
+        refuse(QStringLiteral("An inspection date and odometer are required."), "22004");
+    Json record{{"company_id", companyId},
+                {"vehicle_id", item.value("vehicle_id", Json())},
+                {"maintenance_item_id", itemId},
+                {"inspection_date", inspectionDate},
+                {"odometer_at_inspection", *odometer},
+                {"completed_by", call.caller.userId}};
+    for (const char *column :
+         {"result", "inspector_name", "external_provider_id", "advisories", "defects_identified",
+          "notes", "certificate_storage_path", "certificate_filename", "certificate_mime_type"})
+        setFromParam(record, call, (std::string("p_") + column).c_str(), column);
+    const Json stored = call.backend->insertRows(kPmiCompletions, record);
+    const QDate inspected = QDate::fromString(inspectionDate.left(10), Qt::ISODate);
+    updateCompanyRow(*call.backend, kItems, companyId, itemId, [&](Json &row) {
+        row["last_completed_date"] = inspectionDate.left(10);
+        row["mileage_at_last_completion"] = *odometer;
+        const QString next = pmiNextDue(row, inspected);
+        if (!next.isEmpty())
+            row["next_due_date"] = next;
+        if (const auto interval = wholeAt(row, "mileage_interval"); interval && *interval > 0)
+            row["next_due_mileage"] = *odometer + *interval;
+    });
+    return stored.is_array() ? stored.front() : stored;
+}
+
+Json listPmiCompletions(const RpcCall &call)
+{
+    const QString companyId = callerCompanyId(call, "office");
+    const QString vehicleId = textParam(call, "p_vehicle_id");
+    QList<Json> rows = companyRows(*call.backend, kPmiCompletions, companyId);
+    rows.removeIf([&](const Json &row) {
+        return !vehicleId.isEmpty() && platform::json::stringAt(row, "vehicle_id") != vehicleId;
+    });
+    return arrayOf(limited(newestFirst(rows, "inspection_date"), call));
+}
+
+Json listProviders(const RpcCall &call)
+{
+    const QString companyId = callerCompanyId(call, "office");
+    const bool includeArchived = flagParam(call, "p_include_archived").value_or(false);
+    const QString search = textParam(call, "p_search").trimmed();
+    QList<Json> rows = companyRows(*call.backend, kProviders, companyId);
+    rows.removeIf([&](const Json &row) {
+        if (!includeArchived && !row.value("archived_at", Json()).is_null())
+            return true;
+        return !search.isEmpty()
+            && !platform::json::stringAt(row, "company_name").contains(search, Qt::CaseInsensitive);
+    });
+    std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) {
+        return platform::json::stringAt(a, "company_name").toLower()
+            < platform::json::stringAt(b, "company_name").toLower();
+    });
+    return arrayOf(rows);
+}
+
+Json upsertProvider(const RpcCall &call)
+{
+    const QString companyId = callerCompanyId(call, "office");
+    const QString id = textParam(call, "p_id");
+    if (textParam(call, "p_company_name").trimmed().isEmpty())
+        refuse(QStringLiteral("A provider name is required."), "22004");
+    const auto fill = [&call](Json &row) {
+        for (const char *column :
+             {"company_name", "contact_name", "phone", "email", "address", "notes", "active"})
+            setFromParam(row, call, (std::string("p_") + column).c_str(), column);
+        // Saved as active, also an archived provider being edited.
+        row["archived_at"] = nullptr;
+    };
+    if (!id.isEmpty()) {
+        const std::optional<Json> saved
+            = updateCompanyRow(*call.backend, kProviders, companyId, id, fill);
+        if (!saved)
+            refuse(QStringLiteral("Repair provider not found."), "P0002");
+        return *saved;
+    }
+    Json row{{"company_id", companyId}, {"created_by", call.caller.userId}};
+    fill(row);
+    const Json stored = call.backend->insertRows(kProviders, row);
+    return stored.is_array() ? stored.front() : stored;
+}
+
+Json setProviderArchived(const RpcCall &call, bool archived)
+{
+    const QString companyId = callerCompanyId(call, "office");
+    const QString now = nowText(*call.backend);
+    const std::optional<Json> saved = updateCompanyRow(
+        *call.backend, kProviders, companyId, textParam(call, "p_id"), [&](Json &row) {
+            row["archived_at"] = archived ? Json(now) : Json();
+            row["active"] = !archived;
+        });
+    if (!saved)
+        refuse(QStringLiteral("Repair provider not found."), "P0002");
+    return *saved;
+}
+
+Json settingsOf(const LocalBackend &backend, const QString &companyId)
+{
+    for (const Json &row : backend.rows(kSettings)) {
+        if (platform::json::stringAt(row, "company_id") == companyId)
+            return row;
+    }
+    // A workplace that never chose starts with maintenance switched off.
+    return Json{
+        {"company_id", companyId},     {"mode", "disabled"},   {"defect_workflow_stages", Json()},
+        {"default_reminder_days", 30}, {"updated_by", Json()}, {"updated_at", nowText(backend)}};
+}
+
+Json getSettings(const RpcCall &call)
+{
+    return settingsOf(*call.backend, callerCompanyId(call));
+}
+
+Json updateSettings(const RpcCall &call)
+{
+    const QString companyId = callerCompanyId(call, "office");
+    const QString mode = textParam(call, "p_mode");
+    if (mode != QLatin1String("disabled") && mode != QLatin1String("external_repair_provider")
+        && mode != QLatin1String("internal_workshop"))
+        refuse(QStringLiteral("Unknown maintenance mode."), "22023");
+    Json settings = settingsOf(*call.backend, companyId);
+    settings["mode"] = mode;
+    settings["updated_by"] = call.caller.userId;
+    settings["updated_at"] = nowText(*call.backend);
+    QList<Json> rows = call.backend->rows(kSettings);
+    rows.removeIf(
+        [&](const Json &row) { return platform::json::stringAt(row, "company_id") == companyId; });
+    rows.append(settings);
+    call.backend->clearTable(kSettings);
+    call.backend->insertRows(kSettings, arrayOf(rows));
+    return settings;
+}
+
+Json recalculate(const RpcCall &call)
+{
+    // Statuses are derived on every read, so there is nothing to store; the check stays.
+    const QString companyId = callerCompanyId(call, "office");
+    const QString vehicleId = textParam(call, "p_vehicle_id");
+    for (const Json &vehicle : companyRows(*call.backend, kVehicles, companyId)) {
+        if (platform::json::stringAt(vehicle, "id") == vehicleId)
+            return Json();
+    }
+    refuse(QStringLiteral("Vehicle not found in this workplace."), "P0002");
 }
 
 Json dashboardSummary(const RpcCall &call)
@@ -72,6 +453,25 @@ void registerMaintenanceFunctions(LocalBackend &backend)
 {
     namespace d = maintenance_functions_detail;
     backend.registerRpc(QStringLiteral("list_vehicle_maintenance_items"), d::listItems);
+    backend.registerRpc(QStringLiteral("upsert_vehicle_maintenance_item"), d::upsertItem);
+    backend.registerRpc(QStringLiteral("archive_vehicle_maintenance_item"),
+                        [](const RpcCall &call) { return d::setItemArchived(call, true); });
+    backend.registerRpc(QStringLiteral("restore_vehicle_maintenance_item"),
+                        [](const RpcCall &call) { return d::setItemArchived(call, false); });
+    backend.registerRpc(QStringLiteral("complete_vehicle_maintenance_schedule"),
+                        d::completeSchedule);
+    backend.registerRpc(QStringLiteral("list_vehicle_maintenance_completions"), d::listCompletions);
+    backend.registerRpc(QStringLiteral("complete_pmi"), d::completePmi);
+    backend.registerRpc(QStringLiteral("list_pmi_completions"), d::listPmiCompletions);
+    backend.registerRpc(QStringLiteral("list_external_repair_providers"), d::listProviders);
+    backend.registerRpc(QStringLiteral("upsert_external_repair_provider"), d::upsertProvider);
+    backend.registerRpc(QStringLiteral("archive_external_repair_provider"),
+                        [](const RpcCall &call) { return d::setProviderArchived(call, true); });
+    backend.registerRpc(QStringLiteral("restore_external_repair_provider"),
+                        [](const RpcCall &call) { return d::setProviderArchived(call, false); });
+    backend.registerRpc(QStringLiteral("get_maintenance_settings"), d::getSettings);
+    backend.registerRpc(QStringLiteral("update_maintenance_settings"), d::updateSettings);
+    backend.registerRpc(QStringLiteral("recalculate_maintenance_for_vehicle"), d::recalculate);
     backend.registerRpc(QStringLiteral("get_maintenance_dashboard_summary"), d::dashboardSummary);
 }
 

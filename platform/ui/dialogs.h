@@ -47,9 +47,11 @@ struct ConfirmRequest
     DialogActionStyle confirmStyle = DialogActionStyle::filled;
 };
 
-// A calendar day to pick, within first..last (both inclusive).
+// A calendar day to pick within bounds (both inclusive), opening on the initial day (clamped
+// into them). The help text, when given, is shown above the calendar.
 struct DatePickRequest
 {
+    QString title{};
     QDate initial{};
     QDate first{};
     QDate last{};
@@ -73,6 +75,8 @@ public:
     // The index of the action chosen; none when the dialog was dismissed (Escape, closed, or its
     // window went away before an answer).
     virtual QCoro::Task<std::optional<int>> ask(DialogRequest request) = 0;
+    // The day picked; none when cancelled or dismissed.
+    virtual QCoro::Task<std::optional<QDate>> pickDate(DatePickRequest request) = 0;
 
     // True only through the confirming action; cancelling or dismissing is no.
     QCoro::Task<bool> confirm(ConfirmRequest request);
@@ -83,8 +87,6 @@ public:
     // A notice with a single action ("OK" unless told); completes when it is closed.
     QCoro::Task<void> message(QString title, QString text, QString okLabel = QStringLiteral("OK"));
 
-    // The day picked, none when dismissed. A day outside the request's bounds is never given.
-    virtual QCoro::Task<std::optional<QDate>> pickDate(DatePickRequest request) = 0;
     // The time picked (hours and minutes), none when dismissed.
     virtual QCoro::Task<std::optional<QTime>> pickTime(TimePickRequest request) = 0;
 

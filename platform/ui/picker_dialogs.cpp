@@ -1,6 +1,5 @@
-// The date and time pickers of WidgetDialogs: small forms of their own, opened like any caller's
-// form so that no nested event loop runs.
-#include <QCalendarWidget>
+// The time picker of WidgetDialogs: a small form of its own, opened like any caller's form so
+// that no nested event loop runs.
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QTimeEdit>
@@ -33,27 +32,6 @@ QDialog *pickerDialogShell(QWidget *host, const QString &title, const QString &h
 }
 
 } // namespace
-
-QCoro::Task<std::optional<QDate>> WidgetDialogs::pickDate(DatePickRequest request)
-{
-    QWidget *host = m_host.data();
-    if (host == nullptr)
-        co_return std::nullopt;
-    auto *calendar = new QCalendarWidget;
-    calendar->setObjectName(QStringLiteral("pickerCalendar"));
-    calendar->setDateRange(request.first, request.last);
-    calendar->setSelectedDate(request.initial);
-    QPointer<QDialog> dialog(
-        pickerDialogShell(host, QStringLiteral("Select date"), request.helpText, calendar));
-    QObject::connect(calendar, &QCalendarWidget::activated, dialog.data(), &QDialog::accept);
-    const std::optional<int> result = co_await openAndAwait(dialog);
-    std::optional<QDate> picked;
-    if (dialog && result == QDialog::Accepted)
-        picked = calendar->selectedDate();
-    if (dialog)
-        dialog->deleteLater();
-    co_return picked;
-}
 
 QCoro::Task<std::optional<QTime>> WidgetDialogs::pickTime(TimePickRequest request)
 {

@@ -4,12 +4,14 @@
 #include <exception>
 
 #include "backend/repository_call.h"
+#include "backend/supabase_client_provider.h"
 #include "backend/supabase_config_service.h"
 #include "checks/checklist_item_catalog.h"
 #include "checks/company_checklist_template_service.h"
 #include "platform/errors/errors.h"
 #include "platform/registry/platform_services.h"
 #include "platform/storage/preferences_store.h"
+#include "platform/supabase/supabase_auth_client.h"
 #include "platform/time/clock.h"
 
 Q_LOGGING_CATEGORY(lcChecklistTemplateResolve, "plimsorra.checks.resolve")
@@ -273,6 +275,9 @@ QCoro::Task<ChecklistTemplateDocument> ChecklistTemplateService::resolveForVehic
 QCoro::Task<> ChecklistTemplateService::refreshPublishedTemplates()
 {
     if (!SupabaseConfigService::isInitialized())
+        co_return;
+    // The server answers signed-in callers only; sign-in refreshes again once someone is.
+    if (!SupabaseClientProvider::client().auth().currentSession())
         co_return;
     for (VehicleType type : CompanyChecklistTemplateService::builtinTypes()) {
         const QString typeName = VehicleTypeX::name(type);

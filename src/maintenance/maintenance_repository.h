@@ -68,7 +68,7 @@ struct MaintenanceItemDraft
 };
 
 // One completion of a schedule item.
-struct MaintenanceScheduleCompletion
+struct MaintenanceCompletionDraft
 {
     QString maintenanceItemId;
     platform::DateTime completedDate;
@@ -125,7 +125,7 @@ public:
     virtual QCoro::Task<VehicleMaintenanceItem> archiveMaintenanceItem(QString itemId) = 0;
     virtual QCoro::Task<VehicleMaintenanceItem> restoreMaintenanceItem(QString itemId) = 0;
     virtual QCoro::Task<MaintenanceScheduleCompleteOutcome>
-    completeMaintenanceSchedule(MaintenanceScheduleCompletion completion) = 0;
+    completeMaintenanceSchedule(MaintenanceCompletionDraft completion) = 0;
     virtual QCoro::Task<QList<MaintenanceCompletionRecord>>
     listMaintenanceCompletions(int limit, std::optional<QString> maintenanceItemId) = 0;
     // Only for an active item of the workplace; the item names the vehicle.

@@ -48,7 +48,7 @@ QCoro::Task<VehicleMaintenanceItem> MaintenanceService::restoreMaintenanceItem(Q
 }
 
 QCoro::Task<MaintenanceScheduleCompleteOutcome>
-MaintenanceService::completeMaintenanceSchedule(MaintenanceScheduleCompletion completion)
+MaintenanceService::completeMaintenanceSchedule(MaintenanceCompletionDraft completion)
 {
     const MaintenanceScheduleCompleteOutcome outcome
         = co_await m_repository->completeMaintenanceSchedule(std::move(completion));

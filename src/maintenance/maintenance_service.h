@@ -21,7 +21,7 @@ public:
     QCoro::Task<VehicleMaintenanceItem> archiveMaintenanceItem(QString itemId);
     QCoro::Task<VehicleMaintenanceItem> restoreMaintenanceItem(QString itemId);
     QCoro::Task<MaintenanceScheduleCompleteOutcome>
-    completeMaintenanceSchedule(MaintenanceScheduleCompletion completion);
+    completeMaintenanceSchedule(MaintenanceCompletionDraft completion);
     QCoro::Task<QList<MaintenanceCompletionRecord>>
     listMaintenanceCompletions(int limit, std::optional<QString> maintenanceItemId = std::nullopt);
     QCoro::Task<PmiCompletionRecord> completePmi(PmiInspection inspection);

@@ -205,7 +205,7 @@ SupabaseMaintenanceRepository::restoreMaintenanceItem(QString itemId)
 }
 
 QCoro::Task<MaintenanceScheduleCompleteOutcome>
-SupabaseMaintenanceRepository::completeMaintenanceSchedule(MaintenanceScheduleCompletion completion)
+SupabaseMaintenanceRepository::completeMaintenanceSchedule(MaintenanceCompletionDraft completion)
 {
     m_scope.requireOfficeProfile();
     Json params{{"p_maintenance_item_id", completion.maintenanceItemId},

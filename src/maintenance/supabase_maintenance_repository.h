@@ -26,7 +26,7 @@ public:
     QCoro::Task<VehicleMaintenanceItem> archiveMaintenanceItem(QString itemId) override;
     QCoro::Task<VehicleMaintenanceItem> restoreMaintenanceItem(QString itemId) override;
     QCoro::Task<MaintenanceScheduleCompleteOutcome>
-    completeMaintenanceSchedule(MaintenanceScheduleCompletion completion) override;
+    completeMaintenanceSchedule(MaintenanceCompletionDraft completion) override;
     QCoro::Task<QList<MaintenanceCompletionRecord>>
     listMaintenanceCompletions(int limit, std::optional<QString> maintenanceItemId) override;
     QCoro::Task<PmiCompletionRecord> completePmi(PmiInspection inspection) override;

@@ -45,6 +45,18 @@ OfficeNavigation::GoHandler &goHandler()
     static OfficeNavigation::GoHandler handler;
     return handler;
 }
+
+OfficeNavigation::GoHandler &pushHandler()
+{
+    static OfficeNavigation::GoHandler handler;
+    return handler;
+}
+
+OfficeNavigation::PopHandler &popHandler()
+{
+    static OfficeNavigation::PopHandler handler;
+    return handler;
+}
 } // namespace
 
 void OfficeNavigation::go(const QString &location)
@@ -56,4 +68,26 @@ void OfficeNavigation::go(const QString &location)
 OfficeNavigation::GoHandler OfficeNavigation::setGoHandler(GoHandler handler)
 {
     return std::exchange(goHandler(), std::move(handler));
+}
+
+void OfficeNavigation::push(const QString &location)
+{
+    if (const auto &handler = pushHandler())
+        handler(location);
+}
+
+bool OfficeNavigation::pop()
+{
+    const auto &handler = popHandler();
+    return handler && handler();
+}
+
+OfficeNavigation::GoHandler OfficeNavigation::setPushHandler(GoHandler handler)
+{
+    return std::exchange(pushHandler(), std::move(handler));
+}
+
+OfficeNavigation::PopHandler OfficeNavigation::setPopHandler(PopHandler handler)
+{
+    return std::exchange(popHandler(), std::move(handler));
 }

@@ -35,12 +35,18 @@ private:
     bool m_desktopChrome;
 };
 
-// Where office navigation (destinations, hub links, account controls) goes: replaces the
-// location. The router installs itself here; until then, and in tests without a router, the
-// handler set by the test receives the paths.
+// Where office navigation (destinations, hub links, account controls) goes: go replaces the
+// location, push opens one over it and pop returns to the page below. The router installs itself
+// here; until then, and in tests without a router, the handlers set by the test receive them.
 namespace OfficeNavigation {
 using GoHandler = std::function<void(const QString &location)>;
+using PopHandler = std::function<bool()>;
 void go(const QString &location);
-// Returns the handler it replaces.
+void push(const QString &location);
+// Whether a page was closed.
+bool pop();
+// Each returns the handler it replaces.
 GoHandler setGoHandler(GoHandler handler);
+GoHandler setPushHandler(GoHandler handler);
+PopHandler setPopHandler(PopHandler handler);
 } // namespace OfficeNavigation

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "backend/supabase_client_provider.h"
 #include "backend/supabase_config_service.h"
 #include "checks/checklist_item_catalog.h"
 #include "checks/checklist_presentation.h"
@@ -9,6 +10,7 @@
 #include "checks/submitted_check_kind.h"
 #include "platform/registry/platform_services.h"
 #include "platform/storage/preferences_store.h"
+#include "platform/supabase/supabase_auth_client.h"
 #include "platform/time/clock.h"
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
@@ -405,6 +407,18 @@ TEST_F(OnlineResolutionTest, TheRefreshTriesEachBuiltInTypeInTurnAndCachesWhatIs
     EXPECT_EQ(requestsTo(QStringLiteral("rpc/resolve_published_checklist_template")), 11);
     EXPECT_TRUE(ChecklistTemplateCache(prefs).load(QStringLiteral("van")).has_value());
     EXPECT_FALSE(ChecklistTemplateCache(prefs).load(QStringLiteral("car")).has_value());
+}
+
+TEST_F(OnlineResolutionTest, NobodySignedInRefreshesNothing)
+{
+    // The server refuses anonymous callers; start-up runs before anyone signs in.
+    seedPublishedVanTemplate(Json::array({templateItem("mirrors", "vehicleExterior")}));
+    awaitTask(SupabaseClientProvider::client().auth().signOut());
+    backend().clearRequestLog();
+    ChecklistTemplateService service;
+    awaitTask(service.refreshPublishedTemplates());
+    EXPECT_EQ(requestsTo(QStringLiteral("rpc/resolve_published_checklist_template")), 0);
+    EXPECT_FALSE(ChecklistTemplateCache(prefs).load(QStringLiteral("van")).has_value());
 }
 
 } // namespace

@@ -1,3 +1,6 @@
+#include <QDateTime>
+#include <QTimeZone>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "backend/repository_factory.h"
@@ -93,6 +96,8 @@ TEST_F(MaintenanceLocalFunctionsTest, OffRoadCountsTheWorkplacesActiveVehiclesOu
 
 TEST_F(MaintenanceLocalFunctionsTest, ItemRowsCarryEveryColumnTheAppReadsWithItsDefaults)
 {
+    // The status is derived from the day: well before the reminder window it is current.
+    backend().setClock([] { return QDateTime(QDate(2026, 11, 1), QTime(9, 0), QTimeZone::utc()); });
     seed(QStringLiteral("vehicle_maintenance_items"),
          Json{{"company_id", kCompany},
               {"vehicle_id", ownVehicle},
@@ -150,6 +155,153 @@ TEST_F(MaintenanceLocalFunctionsTest, OnlyAnOfficeMemberMayReadEitherFunction)
         awaitTask(SupabaseClientProvider::client().auth().signOut());
         EXPECT_NE(refusal(f.function, f.params), QStringLiteral("answered")) << "nobody";
     }
+}
+
+TEST_F(MaintenanceLocalFunctionsTest, StatusIsDerivedFromTheDayTheReadingAndTheReminders)
+{
+    backend().setClock(
+        [] { return QDateTime(QDate(2026, 12, 16), QTime(9, 0), QTimeZone::utc()); });
+    const QString read = platform::json::stringAt(
+        seed(QStringLiteral("vehicles"),
+             Json{{"company_id", kCompany}, {"registration", "READ 1"}, {"latest_mileage", 99600}})
+            .front(),
+        "id");
+    struct Case
+    {
+        const char *title;
+        Json columns;
+        VehicleMaintenanceStatus expected;
+    };
+    const Case cases[] = {
+        {"past its day", Json{{"next_due_date", "2026-12-15"}}, VehicleMaintenanceStatus::overdue},
+        {"due today", Json{{"next_due_date", "2026-12-16"}}, VehicleMaintenanceStatus::dueSoon},
+        {"inside the reminder days", Json{{"next_due_date", "2026-12-30"}, {"reminder_days", 14}},
+         VehicleMaintenanceStatus::dueSoon},
+        {"outside them", Json{{"next_due_date", "2026-12-31"}, {"reminder_days", 14}},
+         VehicleMaintenanceStatus::current},
+        {"past its reading", Json{{"next_due_mileage", 99000}}, VehicleMaintenanceStatus::overdue},
+        {"inside the reminder mileage", Json{{"mileage_due", 100000}, {"reminder_mileage", 500}},
+         VehicleMaintenanceStatus::dueSoon},
+        {"archived", Json{{"next_due_date", "2026-12-01"}, {"archived_at", "2026-12-02T08:00:00Z"}},
+         VehicleMaintenanceStatus::archived},
+    };
+    for (const Case &c : cases) {
+        Json row{{"company_id", kCompany},
+                 {"vehicle_id", read},
+                 {"schedule_type", "mot"},
+                 {"title", c.title},
+                 {"created_by", office}};
+        row.update(c.columns);
+        seed(QStringLiteral("vehicle_maintenance_items"), row);
+    }
+    const QList<VehicleMaintenanceItem> items
+        = awaitTask(repository->listMaintenanceItems(std::nullopt, true));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        const auto found = std::find_if(items.begin(), items.end(), [&](const auto &i) {
+            return i.title == QLatin1String(c.title);
+        });
+        ASSERT_NE(found, items.end());
+        EXPECT_EQ(found->status, c.expected);
+    }
+}
+
+TEST_F(MaintenanceLocalFunctionsTest, SchedulesAreSavedCompletedArchivedAndRestored)
+{
+    MaintenanceItemDraft draft;
+    draft.vehicleId = ownVehicle;
+    draft.scheduleType = MaintenanceScheduleType::minorService;
+    draft.title = QStringLiteral("Minor Service");
+    draft.triggerMethod = MaintenanceIntervalTrigger::mileage;
+    draft.mileageInterval = 6000;
+    draft.nextDueMileage = 118000;
+    draft.reminderMileage = 500;
+    const VehicleMaintenanceItem saved = awaitTask(repository->upsertMaintenanceItem(draft));
+    EXPECT_EQ(saved.title, QStringLiteral("Minor Service"));
+    draft.id = saved.id;
+    draft.notes = QStringLiteral("Book at the depot");
+    EXPECT_EQ(awaitTask(repository->upsertMaintenanceItem(draft)).notes, draft.notes);
+    EXPECT_EQ(titles(), QStringList({"Minor Service"})) << "an edit updates the same schedule";
+
+    MaintenanceCompletionDraft completion;
+    completion.maintenanceItemId = saved.id;
+    completion.completedDate = platform::DateTime::utc(2026, 12, 14);
+    completion.odometerAtCompletion = 120000;
+    completion.result = QStringLiteral("passed");
+    completion.nextDueMileage = 126000;
+    const MaintenanceScheduleCompleteOutcome outcome
+        = awaitTask(repository->completeMaintenanceSchedule(completion));
+    EXPECT_EQ(outcome.item.nextDueMileage, 126000);
+    EXPECT_EQ(outcome.item.mileageAtLastCompletion, 120000);
+    EXPECT_TRUE(outcome.completionId.has_value());
+    const auto completions = awaitTask(repository->listMaintenanceCompletions(1, saved.id));
+    ASSERT_EQ(completions.size(), 1);
+    EXPECT_EQ(completions.first().result, QStringLiteral("passed"));
+
+    const VehicleMaintenanceItem archived = awaitTask(repository->archiveMaintenanceItem(saved.id));
+    EXPECT_EQ(archived.status, VehicleMaintenanceStatus::archived);
+    EXPECT_TRUE(titles().isEmpty());
+    EXPECT_FALSE(awaitTask(repository->restoreMaintenanceItem(saved.id)).archivedAt.has_value());
+
+    draft.id.reset();
+    draft.vehicleId = otherVehicle;
+    EXPECT_THROW(awaitTask(repository->upsertMaintenanceItem(draft)), platform::StateError)
+        << "another workplace's vehicle";
+}
+
+TEST_F(MaintenanceLocalFunctionsTest, APmiMovesItsScheduleOnByItsInterval)
+{
+    MaintenanceItemDraft draft;
+    draft.vehicleId = ownVehicle;
+    draft.scheduleType = MaintenanceScheduleType::preventativeMaintenanceInspection;
+    draft.title = QStringLiteral("PMI");
+    draft.intervalValue = 42;
+    draft.customTypeKey = QStringLiteral("preventative_maintenance_inspection");
+    const VehicleMaintenanceItem pmi = awaitTask(repository->upsertMaintenanceItem(draft));
+    PmiInspection inspection;
+    inspection.maintenanceItemId = pmi.id;
+    inspection.inspectionDate = platform::DateTime::utc(2026, 12, 1);
+    inspection.odometerAtInspection = 250000;
+    inspection.result = PmiInspectionResult::passedWithAdvisories;
+    const PmiCompletionRecord record = awaitTask(repository->completePmi(inspection));
+    EXPECT_EQ(record.vehicleId, ownVehicle);
+    EXPECT_EQ(record.result, PmiInspectionResult::passedWithAdvisories);
+    const VehicleMaintenanceItem moved
+        = awaitTask(repository->listMaintenanceItems(ownVehicle, false)).first();
+    ASSERT_TRUE(moved.nextDueDate.has_value());
+    EXPECT_EQ(moved.nextDueDate->toIso8601String().left(10), QStringLiteral("2027-01-12"));
+    EXPECT_EQ(awaitTask(repository->listPmiCompletions(20, ownVehicle)).size(), 1);
+}
+
+TEST_F(MaintenanceLocalFunctionsTest, ProvidersAndTheModeBelongToTheWorkplace)
+{
+    ExternalRepairProviderDraft garage;
+    garage.companyName = QStringLiteral("Solent Truck Services");
+    const ExternalRepairProvider saved = awaitTask(repository->upsertProvider(garage));
+    garage.companyName = QStringLiteral("Hamble Tyres");
+    awaitTask(repository->upsertProvider(garage));
+    awaitTask(repository->archiveProvider(saved.id));
+    EXPECT_EQ(awaitTask(repository->listProviders(false, std::nullopt)).size(), 1);
+    EXPECT_EQ(awaitTask(repository->listProviders(true, QStringLiteral("solent"))).size(), 1);
+
+    EXPECT_EQ(awaitTask(repository->getSettings()).mode, MaintenanceMode::disabled);
+    awaitTask(repository->updateSettings(MaintenanceMode::externalRepairProvider));
+    EXPECT_EQ(awaitTask(repository->getSettings()).mode, MaintenanceMode::externalRepairProvider);
+
+    signInAs(UserRole::driver, amy);
+    EXPECT_EQ(awaitTask(repository->getSettings()).mode, MaintenanceMode::externalRepairProvider)
+        << "drivers read the mode";
+    const auto refused = [] {
+        try {
+            awaitTask(SupabaseClientProvider::client().rpc(
+                QStringLiteral("list_external_repair_providers"),
+                Json{{"p_include_archived", true}, {"p_search", nullptr}}));
+        } catch (const platform::RestError &error) {
+            return error.code();
+        }
+        return QStringLiteral("answered");
+    };
+    EXPECT_EQ(refused(), QStringLiteral("42501"));
 }
 
 } // namespace maintenance_local_functions_test

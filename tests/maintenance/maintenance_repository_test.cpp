@@ -186,7 +186,7 @@ TEST_F(MaintenanceRepositoryTest, AScheduleCompletionWithoutARecordLeavesItsFiel
     for (const Json &answerObject :
          {Json{{"item", itemRow("m1")}}, Json{{"item", itemRow("m1")}, {"completion", nullptr}}}) {
         answer(QStringLiteral("complete_vehicle_maintenance_schedule"), answerObject);
-        MaintenanceScheduleCompletion completion;
+        MaintenanceCompletionDraft completion;
         completion.maintenanceItemId = QStringLiteral("m1");
         completion.completedDate = platform::DateTime::utc(2026, 12, 14);
         const MaintenanceScheduleCompleteOutcome outcome
@@ -196,7 +196,7 @@ TEST_F(MaintenanceRepositoryTest, AScheduleCompletionWithoutARecordLeavesItsFiel
                      || outcome.certificateStoragePath || outcome.certificateFilename);
     }
     answer(QStringLiteral("complete_vehicle_maintenance_schedule"), Json{{"completion", nullptr}});
-    MaintenanceScheduleCompletion completion;
+    MaintenanceCompletionDraft completion;
     completion.maintenanceItemId = QStringLiteral("m1");
     testsupport::expectStateError(
         [&] { awaitTask(repository->completeMaintenanceSchedule(completion)); },

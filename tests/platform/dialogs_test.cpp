@@ -260,12 +260,12 @@ TEST(WidgetDialogs, TheDatePickerKeepsToItsBoundsAndAnswersTheDayChosen)
                                     .first = QDate(2020, 1, 1),
                                     .last = QDate(2100, 1, 1),
                                     .helpText = QStringLiteral("Select date (Pacific/Auckland)")});
-    auto *calendar = host.findChild<QCalendarWidget *>(QStringLiteral("pickerCalendar"));
+    auto *calendar = host.findChild<QCalendarWidget *>(QStringLiteral("datePickCalendar"));
     ASSERT_NE(calendar, nullptr);
     EXPECT_EQ(calendar->selectedDate(), QDate(2026, 1, 6));
     EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1));
     EXPECT_EQ(calendar->maximumDate(), QDate(2100, 1, 1));
-    EXPECT_EQ(host.findChild<QLabel *>(QStringLiteral("pickerHelpLabel"))->text(),
+    EXPECT_EQ(host.findChild<QLabel *>(QStringLiteral("datePickHelpLabel"))->text(),
               QStringLiteral("Select date (Pacific/Auckland)"));
     calendar->setSelectedDate(QDate(2019, 12, 31));
     EXPECT_EQ(calendar->selectedDate(), QDate(2020, 1, 1));

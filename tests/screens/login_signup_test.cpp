@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include "app/app_routes.h"
 #include "app/app_session.h"
 #include "app/target_platform.h"
+#include "app/ui/app_theme.h"
 #include "app_flow_fixture.h"
 #include "devices/device_profile.h"
 #include "platform/routing/router.h"
@@ -92,6 +94,23 @@ TEST_F(LoginSignupTest, TheEntriesShowOnThePhoneBuildOnly)
             EXPECT_EQ(login.findChild<QPushButton *>(QString::fromLatin1(name)) != nullptr, shown)
                 << name;
     }
+}
+
+TEST_F(LoginSignupTest, BothEntriesShowTheirWholeLabelOnANarrowPhone)
+{
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(AppTheme::lightStyleSheet());
+    platform::Router router({});
+    LoginScreen login(router, std::nullopt);
+    login.resize(360, 800);
+    login.show();
+    QApplication::processEvents();
+    for (const char *name : {"registerCompanyEntryButton", "inviteCodeEntryButton"}) {
+        const auto *entry = login.findChild<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_GE(entry->width(), entry->sizeHint().width()) << name;
+    }
+    qApp->setStyleSheet(before);
 }
 
 TEST_F(LoginSignupTest, ARegistrationNeedingConfirmationReturnsToSignInWithTheFieldsKept)

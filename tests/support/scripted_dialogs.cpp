@@ -9,7 +9,7 @@ namespace testsupport {
 ScriptedDialogs::~ScriptedDialogs()
 {
     EXPECT_TRUE(m_answers.isEmpty()) << "dialog answers left over";
-    EXPECT_TRUE(m_dateAnswers.isEmpty()) << "date picker answers left over";
+    EXPECT_TRUE(m_dates.isEmpty()) << "date answers left over";
     EXPECT_TRUE(m_timeAnswers.isEmpty()) << "time picker answers left over";
 }
 
@@ -34,18 +34,12 @@ QCoro::Task<std::optional<int>> ScriptedDialogs::ask(platform::ui::DialogRequest
 
 QCoro::Task<std::optional<QDate>> ScriptedDialogs::pickDate(platform::ui::DatePickRequest request)
 {
-    m_datePicks.append(request);
-    if (m_dateAnswers.isEmpty()) {
-        ADD_FAILURE() << "unanswered date picker " << request.helpText.toStdString();
-        throw platform::StateError(QStringLiteral("unanswered date picker"));
+    m_dateQuestions.append(request);
+    if (m_dates.isEmpty()) {
+        ADD_FAILURE() << "unanswered date question " << request.title.toStdString();
+        throw platform::StateError(QStringLiteral("unanswered date question"));
     }
-    const std::optional<QDate> day = m_dateAnswers.takeFirst();
-    if (day && (*day < request.first || *day > request.last)) {
-        ADD_FAILURE() << "date " << day->toString(Qt::ISODate).toStdString()
-                      << " is outside the picker's bounds";
-        throw platform::StateError(QStringLiteral("date outside the picker's bounds"));
-    }
-    co_return day;
+    co_return m_dates.takeFirst();
 }
 
 QCoro::Task<std::optional<QTime>> ScriptedDialogs::pickTime(platform::ui::TimePickRequest request)

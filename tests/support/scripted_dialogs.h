@@ -21,24 +21,24 @@ public:
     // The next question is dismissed without an answer.
     void dismiss() { m_answers.append(std::nullopt); }
 
-    const QList<platform::ui::DialogRequest> &questions() const { return m_questions; }
+    // The next date question is answered with this day (none: cancelled).
+    void answerDate(std::optional<QDate> day) { m_dates.append(day); }
 
-    // The next date (or time) picker answers this day (or time); none: it is dismissed.
-    void answerDate(std::optional<QDate> day) { m_dateAnswers.append(day); }
+    const QList<platform::ui::DialogRequest> &questions() const { return m_questions; }
+    const QList<platform::ui::DatePickRequest> &dateQuestions() const { return m_dateQuestions; }
+
+    // The next time picker answers this time; none: it is dismissed.
     void answerTime(std::optional<QTime> time) { m_timeAnswers.append(time); }
-    const QList<platform::ui::DatePickRequest> &datePicks() const { return m_datePicks; }
     const QList<platform::ui::TimePickRequest> &timePicks() const { return m_timePicks; }
 
     QCoro::Task<std::optional<int>> ask(platform::ui::DialogRequest request) override;
-    // A scripted day outside the request's bounds fails the test, as a real picker never gives
-    // one.
     QCoro::Task<std::optional<QDate>> pickDate(platform::ui::DatePickRequest request) override;
     QCoro::Task<std::optional<QTime>> pickTime(platform::ui::TimePickRequest request) override;
 
 private:
-    QList<std::optional<QDate>> m_dateAnswers;
+    QList<std::optional<QDate>> m_dates;
+    QList<platform::ui::DatePickRequest> m_dateQuestions;
     QList<std::optional<QTime>> m_timeAnswers;
-    QList<platform::ui::DatePickRequest> m_datePicks;
     QList<platform::ui::TimePickRequest> m_timePicks;
     QList<std::optional<QString>> m_answers;
     QList<platform::ui::DialogRequest> m_questions;

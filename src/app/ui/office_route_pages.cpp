@@ -1,6 +1,7 @@
 #include "app/ui/office_route_pages.h"
 
 #include "screens/office/dashboard/office_dashboard_screen.h"
+#include "screens/office/maintenance/office_maintenance_dashboard_screen.h"
 #include "screens/office/office_scaffold.h"
 #include "screens/office/reports/office_attendance_report_screen.h"
 #include "screens/office/reports/office_overtime_report_screen.h"
@@ -12,6 +13,11 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
         auto *dashboard = new OfficeDashboardScreen(parent);
         dashboard->setProperty("screen", match.route->screen);
         return dashboard;
+    }
+    if (match.route->screen == QLatin1String("OfficeMaintenanceDashboardScreen")) {
+        auto *maintenance = new OfficeMaintenanceDashboardScreen(parent);
+        maintenance->setProperty("screen", match.route->screen);
+        return maintenance;
     }
     QWidget *report = nullptr;
     if (match.route->screen == QLatin1String("OfficeReportsScreen"))

@@ -42,6 +42,14 @@ platform::RouteNode OfficeShellRoute::node()
                       if (router)
                           router->go(location);
                   });
+              OfficeNavigation::setPushHandler(
+                  [router = QPointer<platform::Router>(router)](const QString &location) {
+                      if (router)
+                          router->push(location);
+                  });
+              OfficeNavigation::setPopHandler([router = QPointer<platform::Router>(router)] {
+                  return router && router->pop();
+              });
               return shell;
           });
     return platform::RouteNode::shell(std::move(frame), std::move(children));

@@ -254,15 +254,17 @@ LoginScreen::LoginScreen(platform::Router &router, std::optional<QString> messag
     if (offersSignupEntries()) {
         auto *entries = new QWidget;
         entries->setObjectName(QStringLiteral("loginSignupEntries"));
-        auto *entryRow = new QHBoxLayout(entries);
+        // Stacked: side by side, the invite label does not fit a phone's width under the theme.
+        auto *entryRow = new QVBoxLayout(entries);
         entryRow->setContentsMargins(0, 0, 0, 0);
+        entryRow->setSpacing(8);
         auto *registerEntry = new QPushButton(QStringLiteral("Register a company"));
         registerEntry->setObjectName(QStringLiteral("registerCompanyEntryButton"));
         auto *joinEntry = new QPushButton(QStringLiteral("Have an invite code?"));
         joinEntry->setObjectName(QStringLiteral("inviteCodeEntryButton"));
         for (QPushButton *entry : {registerEntry, joinEntry}) {
             entry->setProperty("variant", QStringLiteral("outlined"));
-            entryRow->addWidget(entry, 1);
+            entryRow->addWidget(entry);
         }
         trailingLayout->addWidget(entries);
         connect(registerEntry, &QPushButton::clicked, this, [this] {

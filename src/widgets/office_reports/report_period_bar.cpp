@@ -42,6 +42,7 @@ QCoro::Task<> pickReportDay(std::shared_ptr<platform::ui::Dialogs> dialogs, Comp
                             QDate initial, std::function<void(platform::DateTime)> picked)
 {
     platform::ui::DatePickRequest request;
+    request.title = QStringLiteral("Select date");
     request.initial = initial;
     request.first = QDate(2020, 1, 1);
     request.last = QDate(2100, 1, 1);

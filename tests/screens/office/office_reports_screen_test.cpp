@@ -97,11 +97,11 @@ TEST_F(OfficeReportsScreenTest, CustomDaysArriveAsCompanyMidnightOfTheDayPicked)
     const platform::DateTime sixthOfJanuary
         = companyClock().combineLocal(QDate(2026, 1, 6), 0, 0).instant();
     ASSERT_TRUE(pumpUntil([&] { return screen->customStart() == sixthOfJanuary; }));
-    ASSERT_EQ(dialogs->datePicks().size(), 1);
-    EXPECT_EQ(dialogs->datePicks().first().initial, QDate(2026, 12, 10));
-    EXPECT_EQ(dialogs->datePicks().first().first, QDate(2020, 1, 1));
-    EXPECT_EQ(dialogs->datePicks().first().last, QDate(2100, 1, 1));
-    EXPECT_EQ(dialogs->datePicks().first().helpText,
+    ASSERT_EQ(dialogs->dateQuestions().size(), 1);
+    EXPECT_EQ(dialogs->dateQuestions().first().initial, QDate(2026, 12, 10));
+    EXPECT_EQ(dialogs->dateQuestions().first().first, QDate(2020, 1, 1));
+    EXPECT_EQ(dialogs->dateQuestions().first().last, QDate(2100, 1, 1));
+    EXPECT_EQ(dialogs->dateQuestions().first().helpText,
               QStringLiteral("Select date (Pacific/Auckland)"));
     ASSERT_TRUE(pumpUntil([&] {
         const auto *start = screen->findChild<QPushButton *>(QStringLiteral("customStartButton"));
@@ -114,8 +114,8 @@ TEST_F(OfficeReportsScreenTest, CustomDaysArriveAsCompanyMidnightOfTheDayPicked)
     // A dismissed picker changes nothing.
     dialogs->answerDate(std::nullopt);
     click(screen->findChild<QPushButton *>(QStringLiteral("customEndButton")));
-    ASSERT_TRUE(pumpUntil([&] { return dialogs->datePicks().size() == 2; }));
-    EXPECT_EQ(dialogs->datePicks().at(1).initial, QDate(2026, 12, 10));
+    ASSERT_TRUE(pumpUntil([&] { return dialogs->dateQuestions().size() == 2; }));
+    EXPECT_EQ(dialogs->dateQuestions().at(1).initial, QDate(2026, 12, 10));
     EXPECT_EQ(screen->customEnd(), local(10, 0));
 }
 

@@ -77,8 +77,8 @@ TEST(ReportPeriodBar, CustomButtonsReadPickUntilDaysAreSetThenShowThemInCompanyT
     dialogs->answerDate(std::nullopt);
     QTest::mouseClick(empty->findChild<QPushButton *>(QStringLiteral("customEndButton")),
                       Qt::LeftButton);
-    ASSERT_TRUE(pumpUntil([&] { return dialogs->datePicks().size() == 1; }));
-    EXPECT_EQ(dialogs->datePicks().first().initial, QDate(2026, 12, 10));
+    ASSERT_TRUE(pumpUntil([&] { return dialogs->dateQuestions().size() == 1; }));
+    EXPECT_EQ(dialogs->dateQuestions().first().initial, QDate(2026, 12, 10));
     EXPECT_FALSE(picked.has_value());
 
     options.customStart = clock.combineLocal(QDate(2026, 1, 6), 0, 0).instant();
@@ -90,7 +90,7 @@ TEST(ReportPeriodBar, CustomButtonsReadPickUntilDaysAreSetThenShowThemInCompanyT
     QTest::mouseClick(withStart.findChild<QPushButton *>(QStringLiteral("customEndButton")),
                       Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return picked.has_value(); }));
-    EXPECT_EQ(dialogs->datePicks().at(1).initial, QDate(2026, 1, 6));
+    EXPECT_EQ(dialogs->dateQuestions().at(1).initial, QDate(2026, 1, 6));
     EXPECT_EQ(*picked, clock.combineLocal(QDate(2026, 1, 8), 0, 0).instant());
     platform::Clock::reset();
 }

@@ -142,6 +142,7 @@ QCoro::Task<> OfficeOvertimeDecisionDialog::pickDay()
     const std::shared_ptr<platform::ui::Dialogs> pickers = m_pickers;
     const QDate day = m_clock.toLocal(m_paidEnd).date();
     platform::ui::DatePickRequest request;
+    request.title = QStringLiteral("Paid finish date");
     request.initial = day;
     request.first = QDate(day.year() - 1, 1, 1);
     request.last = QDate(day.year() + 1, 1, 1);

@@ -1,0 +1,686 @@
+#include "screens/office/maintenance/office_maintenance_dashboard_screen.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/ui/app_theme.h"
+#include "backend/user_facing_error.h"
+#include "fleet/vehicle_service.h"
+#include "maintenance/maintenance_service.h"
+#include "platform/async/detached.h"
+#include "platform/time/clock.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/retire_widget.h"
+#include "screens/office/maintenance/maintenance_item_detail_sheet.h"
+#include "screens/office/office_scaffold.h"
+#include "widgets/async_state_card.h"
+#include "widgets/maintenance_status_badge.h"
+#include "widgets/office_hub_links.h"
+#include "widgets/office_page_header.h"
+#include "widgets/office_shell_scope.h"
+#include "widgets/surface_cards.h"
+
+namespace {
+
+using Category = MaintenanceHubCategoryFilter;
+using Status = VehicleMaintenanceStatus;
+
+const Vehicle *maintenanceHubVehicle(const QString &id, const QList<Vehicle> &vehicles)
+{
+    for (const Vehicle &vehicle : vehicles) {
+        if (vehicle.id == id)
+            return &vehicle;
+    }
+    return nullptr;
+}
+
+const QList<QPair<Category, const char *>> kCategoryChips = {
+    {Category::all, "All"},
+    {Category::pmi, "PMI"},
+    {Category::mot, "MOT"},
+    {Category::service, "Service"},
+    {Category::inspection, "Inspection"},
+    {Category::other, "Other"},
+};
+
+const char *maintenanceCategoryName(Category category)
+{
+    switch (category) {
+    case Category::all:
+        return "all";
+    case Category::pmi:
+        return "pmi";
+    case Category::mot:
+        return "mot";
+    case Category::service:
+        return "service";
+    case Category::inspection:
+        return "inspection";
+    case Category::other:
+        return "other";
+    }
+    return "all";
+}
+
+const QList<QPair<MaintenanceHubSort, const char *>> kSortLabels = {
+    {MaintenanceHubSort::dueSoonest, "Due soonest"},
+    {MaintenanceHubSort::mostOverdue, "Most overdue"},
+    {MaintenanceHubSort::dueMileage, "Due mileage"},
+    {MaintenanceHubSort::vehicleRegistration, "Vehicle registration"},
+    {MaintenanceHubSort::maintenanceType, "Maintenance type"},
+};
+
+QComboBox *maintenanceFilterCombo(const char *name)
+{
+    auto *combo = new QComboBox;
+    combo->setObjectName(QString::fromLatin1(name));
+    return combo;
+}
+
+QWidget *maintenanceLabelled(const QString &label, QWidget *field)
+{
+    auto *block = new QWidget;
+    auto *layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto *text = new QLabel(label);
+    text->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    layout->addWidget(text);
+    layout->addWidget(field);
+    return block;
+}
+
+} // namespace
+
+// ---- texts ----
+
+QString MaintenanceHubTexts::registration(const QString &vehicleId, const QList<Vehicle> &vehicles)
+{
+    const Vehicle *vehicle = maintenanceHubVehicle(vehicleId, vehicles);
+    return vehicle != nullptr ? vehicle->registration : vehicleId;
+}
+
+QString MaintenanceHubTexts::label(const QString &vehicleId, const QList<Vehicle> &vehicles)
+{
+    const Vehicle *vehicle = maintenanceHubVehicle(vehicleId, vehicles);
+    const QString nickname = vehicle != nullptr ? vehicle->nickname.value_or(QString()) : QString();
+    const QString base = registration(vehicleId, vehicles);
+    return nickname.isEmpty() ? base : base + QStringLiteral(" (") + nickname + QLatin1Char(')');
+}
+
+QString MaintenanceHubTexts::odometerLabel(const QString &vehicleId, const QList<Vehicle> &vehicles)
+{
+    const Vehicle *vehicle = maintenanceHubVehicle(vehicleId, vehicles);
+    return vehicle != nullptr && vehicle->odometerUnit == OdometerUnit::km ? QStringLiteral("km")
+                                                                           : QStringLiteral("mi");
+}
+
+QString MaintenanceHubTexts::formatDue(const std::optional<platform::DateTime> &date,
+                                       const std::optional<qint64> &mileage, const QString &unit)
+{
+    QStringList parts;
+    if (date)
+        parts.append(date->toIso8601String().left(10));
+    if (mileage)
+        parts.append(QString::number(*mileage) + QLatin1Char(' ') + unit);
+    return parts.isEmpty() ? QStringLiteral("—") : parts.join(QStringLiteral(" · "));
+}
+
+QHash<QString, QString>
+MaintenanceHubTexts::providerNames(const QList<MaintenanceCompletionRecord> &completions,
+                                   const QList<PmiCompletionRecord> &pmiCompletions,
+                                   const QList<ExternalRepairProvider> &providers)
+{
+    QHash<QString, QString> names;
+    const auto take = [&](const QString &itemId, const std::optional<QString> &providerId) {
+        if (!providerId || names.contains(itemId))
+            return;
+        for (const ExternalRepairProvider &provider : providers) {
+            if (provider.id == *providerId) {
+                names.insert(itemId, provider.companyName);
+                return;
+            }
+        }
+    };
+    for (const MaintenanceCompletionRecord &completion : completions)
+        take(completion.maintenanceItemId, completion.externalProviderId);
+    for (const PmiCompletionRecord &completion : pmiCompletions)
+        take(completion.maintenanceItemId, completion.externalProviderId);
+    return names;
+}
+
+// ---- table ----
+
+MaintenanceHubTableModel::MaintenanceHubTableModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{ }
+
+MaintenanceHubTableModel::~MaintenanceHubTableModel() = default;
+
+void MaintenanceHubTableModel::setRows(QList<VehicleMaintenanceItem> items,
+                                       std::shared_ptr<const MaintenanceHubData> data)
+{
+    beginResetModel();
+    m_items = std::move(items);
+    m_data = std::move(data);
+    endResetModel();
+}
+
+int MaintenanceHubTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+int MaintenanceHubTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 7;
+}
+
+QVariant MaintenanceHubTableModel::headerData(int section, Qt::Orientation orientation,
+                                              int role) const
+{
+    static const char *const titles[]
+        = {"Vehicle", "Title", "Type", "Status", "Next due", "Last completed", "Provider"};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 7)
+        return {};
+    return QString::fromLatin1(titles[section]);
+}
+
+QVariant MaintenanceHubTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_items.size() || !m_data)
+        return {};
+    const VehicleMaintenanceItem &item = m_items.at(index.row());
+    const QList<Vehicle> &vehicles = m_data->vehicles;
+    if (role == Qt::BackgroundRole) {
+        if (item.status == Status::overdue)
+            return QColor::fromRgbF(0xDC / 255.0, 0x26 / 255.0, 0x26 / 255.0, 0.06);
+        if (item.status == Status::dueSoon)
+            return QColor::fromRgbF(0xF5 / 255.0, 0x9E / 255.0, 0x0B / 255.0, 0.08);
+        return {};
+    }
+    if (role == Qt::ForegroundRole) {
+        if (index.column() == 3)
+            return MaintenanceStatusBadge::colorOf(item.status);
+        if (index.column() == 2 || index.column() == 6)
+            return QColor(0xFF6B7280);
+        return {};
+    }
+    if (role == Qt::FontRole && (index.column() == 0 || index.column() == 3)) {
+        QFont font;
+        font.setBold(true);
+        return font;
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    const QString unit = MaintenanceHubTexts::odometerLabel(item.vehicleId, vehicles);
+    switch (index.column()) {
+    case 0:
+        return MaintenanceHubTexts::label(item.vehicleId, vehicles);
+    case 1:
+        return item.title;
+    case 2:
+        return MaintenanceScheduleTypeX::label(item.scheduleType);
+    case 3:
+        return MaintenanceStatusBadge::labelOf(item.status);
+    case 4:
+        return MaintenanceHubTexts::formatDue(item.nextDueDate, item.nextDueMileage, unit);
+    case 5:
+        return MaintenanceHubTexts::formatDue(item.lastCompletedDate, item.mileageAtLastCompletion,
+                                              unit);
+    case 6:
+        return m_data->providerNameByItem.value(item.id, QStringLiteral("—"));
+    default:
+        return {};
+    }
+}
+
+// ---- screen ----
+
+OfficeMaintenanceDashboardScreen::OfficeMaintenanceDashboardScreen(QWidget *parent)
+    : OfficeMaintenanceDashboardScreen(Options{}, parent)
+{ }
+
+OfficeMaintenanceDashboardScreen::OfficeMaintenanceDashboardScreen(Options options, QWidget *parent)
+    : QWidget(parent)
+    , m_dialogs(options.dialogs)
+{
+    setObjectName(QStringLiteral("officeMaintenanceDashboard"));
+    if (m_dialogs == nullptr) {
+        m_ownDialogs = std::make_unique<platform::ui::WidgetDialogs>(this);
+        m_dialogs = m_ownDialogs.get();
+    }
+    m_services.maintenance = std::make_shared<MaintenanceService>();
+    m_services.vehicles = std::make_shared<VehicleService>();
+
+    auto *refresh = new QPushButton;
+    refresh->setObjectName(QStringLiteral("maintenanceRefreshButton"));
+    refresh->setToolTip(QStringLiteral("Refresh"));
+    refresh->setProperty("variant", QStringLiteral("text"));
+    refresh->setText(QStringLiteral("refresh"));
+    refresh->setFont(AppTheme::iconFont(22));
+    connect(refresh, &QPushButton::clicked, this, &OfficeMaintenanceDashboardScreen::refresh);
+    auto *settings = new QPushButton(QStringLiteral("Settings"));
+    settings->setObjectName(QStringLiteral("maintenanceSettingsButton"));
+    settings->setProperty("variant", QStringLiteral("text"));
+    connect(settings, &QPushButton::clicked, this,
+            [] { OfficeNavigation::push(QStringLiteral("/office/maintenance/settings")); });
+    auto *schedule = new QPushButton(QStringLiteral("Schedule maintenance"));
+    schedule->setObjectName(QStringLiteral("schedule_maintenance_action"));
+    connect(schedule, &QPushButton::clicked, this, [this] {
+        platform::runDetached(scheduleMaintenance(), QStringLiteral("schedule maintenance"));
+    });
+
+    OfficePremiumPageHeader::Options header;
+    header.title = QStringLiteral("Maintenance");
+    header.subtitle = QStringLiteral("Fleet PMI, MOT, service and compliance schedules.");
+    header.actions = {refresh, settings, schedule};
+    header.onBrand = false;
+    auto *headerWidget = new OfficePremiumPageHeader(std::move(header));
+
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("maintenanceContent"));
+    auto *contentLayout = new QVBoxLayout(m_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(16);
+
+    OfficeScaffold::Options scaffold;
+    scaffold.children = {headerWidget, m_content};
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    platform::runDetached(reload(), QStringLiteral("maintenance load"));
+}
+
+OfficeMaintenanceDashboardScreen::~OfficeMaintenanceDashboardScreen()
+{
+    *m_alive = false;
+}
+
+void OfficeMaintenanceDashboardScreen::refresh()
+{
+    platform::runDetached(reload(), QStringLiteral("maintenance reload"));
+}
+
+QCoro::Task<MaintenanceHubData> OfficeMaintenanceDashboardScreen::load()
+{
+    const std::shared_ptr<MaintenanceService> service = m_services.maintenance;
+    const std::shared_ptr<VehicleService> vehicles = m_services.vehicles;
+    const bool includeArchived = m_filters.includeArchived;
+    MaintenanceHubData data;
+    data.settings = co_await service->getSettings();
+    data.summary = co_await service->getDashboardSummary();
+    data.items = co_await service->listMaintenanceItems(std::nullopt, includeArchived);
+    data.vehicles = co_await vehicles->getVehicles();
+    data.providers = co_await service->listProviders(false, std::nullopt);
+    // The history only names providers: without it the column reads "—".
+    QList<MaintenanceCompletionRecord> completions;
+    try {
+        completions = co_await service->listMaintenanceCompletions(200, std::nullopt);
+    } catch (const std::exception &) { }
+    QList<PmiCompletionRecord> pmiCompletions;
+    try {
+        pmiCompletions = co_await service->listPmiCompletions(200, std::nullopt);
+    } catch (const std::exception &) { }
+    data.providerNameByItem
+        = MaintenanceHubTexts::providerNames(completions, pmiCompletions, data.providers);
+    co_return data;
+}
+
+QCoro::Task<> OfficeMaintenanceDashboardScreen::reload()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const quint64 ticket = ++m_loadTicket;
+    m_loading = true;
+    render();
+    std::optional<MaintenanceHubData> data;
+    std::optional<QString> failure;
+    try {
+        data = co_await load();
+    } catch (const std::exception &error) {
+        failure = UserFacingError::from(error);
+    }
+    // Only the newest load is shown.
+    if (!*alive || ticket != m_loadTicket)
+        co_return;
+    m_loading = false;
+    m_failure = failure;
+    if (data)
+        m_data = std::make_shared<const MaintenanceHubData>(std::move(*data));
+    render();
+    Q_EMIT loadSettled();
+}
+
+QList<VehicleMaintenanceItem> OfficeMaintenanceDashboardScreen::visibleItems() const
+{
+    if (!m_data)
+        return {};
+    MaintenanceHubFilters filters = m_filters;
+    if (m_dueWindowDays) {
+        const platform::DateTime now = platform::Clock::nowUtc();
+        filters.dueBy
+            = platform::DateTime::utc(now.year(), now.month(), now.day()).addDays(*m_dueWindowDays);
+    }
+    const std::shared_ptr<const MaintenanceHubData> data = m_data;
+    const std::optional<QString> providerId = m_filters.providerId;
+    // Matched by the name of the provider of the item's completions, not an id on the item.
+    filters.providerMatches = [data, providerId](const VehicleMaintenanceItem &item) {
+        for (const ExternalRepairProvider &provider : data->providers) {
+            if (providerId && provider.id == *providerId)
+                return data->providerNameByItem.contains(item.id)
+                    && data->providerNameByItem.value(item.id) == provider.companyName;
+        }
+        return false;
+    };
+    const QList<VehicleMaintenanceItem> kept
+        = MaintenanceHubLogic::filterItems(m_data->items, filters);
+    return MaintenanceHubLogic::sortItems(kept, m_sort, [data](const QString &vehicleId) {
+        return MaintenanceHubTexts::registration(vehicleId, data->vehicles);
+    });
+}
+
+void OfficeMaintenanceDashboardScreen::render()
+{
+    auto *layout = static_cast<QVBoxLayout *>(m_content->layout());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            platform::ui::retireWidget(widget);
+        delete item;
+    }
+    m_listHolder = nullptr;
+    m_table = nullptr;
+    m_model = nullptr;
+    if (m_loading) {
+        layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                                             QStringLiteral("Loading maintenance…"), true));
+        return;
+    }
+    if (m_failure || !m_data) {
+        layout->addWidget(
+            new AsyncStateCard(QStringLiteral("error_outline"),
+                               m_failure.value_or(QStringLiteral("Something went wrong."))));
+        return;
+    }
+    if (m_data->settings.mode == MaintenanceMode::disabled) {
+        auto *card = new QWidget;
+        card->setObjectName(QStringLiteral("maintenanceDisabledState"));
+        auto *cardLayout = new QVBoxLayout(card);
+        cardLayout->addWidget(AppTheme::iconLabel(QStringLiteral("build"), 32, QColor(0xFF1E88C7)));
+        auto *title = new QLabel(QStringLiteral("Maintenance mode disabled"));
+        title->setProperty("textStyle", QStringLiteral("title"));
+        cardLayout->addWidget(title);
+        auto *text = new QLabel(QStringLiteral(
+            "Enable a maintenance mode in Settings to start tracking schedules and repairs."));
+        text->setWordWrap(true);
+        cardLayout->addWidget(text);
+        auto *open = new QPushButton(QStringLiteral("Open settings"));
+        open->setObjectName(QStringLiteral("maintenanceOpenSettings"));
+        connect(open, &QPushButton::clicked, this,
+                [] { OfficeNavigation::push(QStringLiteral("/office/maintenance/settings")); });
+        cardLayout->addWidget(open, 0, Qt::AlignLeft);
+        layout->addWidget(new OfficeHubSurfaceCard(card));
+        layout->addStretch(1);
+        return;
+    }
+    layout->addWidget(buildSummary());
+    const QList<OfficeHubEntry> destinations = {
+        {QStringLiteral("PMI admin"), QStringLiteral("Inspections and due dates."),
+         QStringLiteral("/office/maintenance/pmi"), QStringLiteral("fact_check")},
+        {QStringLiteral("Schedules admin"), QStringLiteral("MOT, service and compliance."),
+         QStringLiteral("/office/maintenance/schedules"), QStringLiteral("event_repeat")},
+        {QStringLiteral("Providers"), QStringLiteral("Workshops and contractors."),
+         QStringLiteral("/office/maintenance/providers"), QStringLiteral("handyman")},
+        {QStringLiteral("Repairs"), QStringLiteral("Jobs and workshop progress."),
+         QStringLiteral("/office/maintenance/repairs"), QStringLiteral("car_repair")},
+    };
+    layout->addWidget(new OfficeHubPremiumTileGrid(destinations));
+    layout->addWidget(buildFilters());
+    m_listHolder = new QWidget;
+    auto *listLayout = new QVBoxLayout(m_listHolder);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_listHolder, 1);
+    rebuildList();
+}
+
+QWidget *OfficeMaintenanceDashboardScreen::buildSummary()
+{
+    const MaintenanceHubSummaryCounts counts
+        = MaintenanceHubLogic::summarize(m_data->items, m_data->summary.vehiclesOffRoad);
+    auto *strip = new QWidget;
+    strip->setObjectName(QStringLiteral("maintenanceSummaryStrip"));
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    const struct
+    {
+        const char *label;
+        int count;
+        const char *color;
+        std::optional<Status> status;
+        bool tappable;
+        bool resetCategory;
+    } tiles[] = {
+        {"Overdue", counts.overdue, "#DC2626", Status::overdue, true, true},
+        {"Due soon", counts.dueSoon, "#F59E0B", Status::dueSoon, true, true},
+        {"Scheduled", counts.scheduled, "#1F2937", std::nullopt, true, false},
+        {"Current", counts.current, "#16A34A", Status::current, true, true},
+        {"Vehicles off road", counts.vehiclesOffRoad, "#DC2626", std::nullopt, false, false},
+    };
+    for (const auto &tile : tiles) {
+        auto *button = new QPushButton;
+        button->setObjectName(QStringLiteral("maintenanceSummaryTile"));
+        button->setProperty("label", QString::fromLatin1(tile.label));
+        button->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid "
+                                             "#E5E7EB; border-radius: 16px; min-height: 88px; }"));
+        auto *texts = new QVBoxLayout(button);
+        auto *count = new QLabel(QString::number(tile.count));
+        count->setObjectName(QStringLiteral("maintenanceSummaryCount"));
+        count->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 26px; font-weight: 700;").arg(tile.color));
+        texts->addWidget(count);
+        auto *label = new QLabel(QString::fromLatin1(tile.label));
+        label->setWordWrap(true);
+        label->setStyleSheet(QStringLiteral("color: #6B7280;"));
+        texts->addWidget(label);
+        if (tile.tappable) {
+            const std::optional<Status> status = tile.status;
+            const bool reset = tile.resetCategory;
+            connect(button, &QPushButton::clicked, this,
+                    [this, status, reset] { setStatusFilter(status, reset); });
+        } else {
+            button->setEnabled(true);
+            button->setFocusPolicy(Qt::NoFocus);
+        }
+        row->addWidget(button, 1);
+    }
+    return strip;
+}
+
+void OfficeMaintenanceDashboardScreen::setStatusFilter(
+    std::optional<VehicleMaintenanceStatus> status, bool resetCategory)
+{
+    m_filters.status = status;
+    if (resetCategory)
+        m_filters.category = Category::all;
+    render();
+}
+
+QWidget *OfficeMaintenanceDashboardScreen::buildFilters()
+{
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("maintenanceFilterBar"));
+    auto *lines = new QVBoxLayout(bar);
+    auto *chips = new QHBoxLayout;
+    for (const auto &[category, label] : kCategoryChips) {
+        auto *chip = new QPushButton(QString::fromUtf8(label));
+        chip->setObjectName(QStringLiteral("maintenance_filter_")
+                            + QString::fromLatin1(maintenanceCategoryName(category)));
+        chip->setCheckable(true);
+        chip->setChecked(m_filters.category == category);
+        chip->setProperty("variant", QStringLiteral("outlined"));
+        connect(chip, &QPushButton::clicked, this, [this, category = category] {
+            m_filters.category = category;
+            render();
+        });
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    lines->addLayout(chips);
+
+    auto *row = new QHBoxLayout;
+    auto *vehicle = maintenanceFilterCombo("maintenanceVehicleFilter");
+    vehicle->addItem(QStringLiteral("All"), QString());
+    for (const Vehicle &entry : m_data->vehicles)
+        vehicle->addItem(MaintenanceHubTexts::label(entry.id, m_data->vehicles), entry.id);
+    vehicle->setCurrentIndex(
+        m_filters.vehicleId ? std::max(0, vehicle->findData(*m_filters.vehicleId)) : 0);
+    connect(vehicle, &QComboBox::activated, this, [this, vehicle](int index) {
+        const QString id = vehicle->itemData(index).toString();
+        m_filters.vehicleId = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+        render();
+    });
+    row->addWidget(maintenanceLabelled(QStringLiteral("Vehicle"), vehicle));
+
+    auto *status = maintenanceFilterCombo("maintenanceStatusFilter");
+    status->addItem(QStringLiteral("All"), -1);
+    for (const Status value :
+         {Status::current, Status::dueSoon, Status::overdue, Status::completed, Status::archived})
+        status->addItem(MaintenanceStatusBadge::labelOf(value), int(value));
+    status->setCurrentIndex(m_filters.status ? status->findData(int(*m_filters.status)) : 0);
+    connect(status, &QComboBox::activated, this, [this, status](int index) {
+        const int value = status->itemData(index).toInt();
+        m_filters.status = value < 0 ? std::nullopt : std::optional<Status>(Status(value));
+        render();
+    });
+    row->addWidget(maintenanceLabelled(QStringLiteral("Status"), status));
+
+    auto *provider = maintenanceFilterCombo("maintenanceProviderFilter");
+    provider->addItem(QStringLiteral("All"), QString());
+    for (const ExternalRepairProvider &entry : m_data->providers)
+        provider->addItem(entry.companyName, entry.id);
+    provider->setCurrentIndex(
+        m_filters.providerId ? std::max(0, provider->findData(*m_filters.providerId)) : 0);
+    connect(provider, &QComboBox::activated, this, [this, provider](int index) {
+        const QString id = provider->itemData(index).toString();
+        m_filters.providerId = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+        render();
+    });
+    row->addWidget(maintenanceLabelled(QStringLiteral("Provider"), provider));
+
+    auto *due = maintenanceFilterCombo("maintenanceDueDateFilter");
+    due->addItem(QStringLiteral("Any"), 0);
+    for (const int days : {7, 30, 90})
+        due->addItem(QStringLiteral("Within %1 days").arg(days), days);
+    due->setCurrentIndex(m_dueWindowDays ? due->findData(*m_dueWindowDays) : 0);
+    connect(due, &QComboBox::activated, this, [this, due](int index) {
+        const int days = due->itemData(index).toInt();
+        m_dueWindowDays = days > 0 ? std::optional<int>(days) : std::nullopt;
+        render();
+    });
+    row->addWidget(maintenanceLabelled(QStringLiteral("Due date"), due));
+
+    auto *mileage = maintenanceFilterCombo("maintenanceDueMileageFilter");
+    mileage->addItem(QStringLiteral("Any"), qint64(0));
+    mileage->addItem(QStringLiteral("≤ 1,000 mi"), qint64(1000));
+    mileage->addItem(QStringLiteral("≤ 5,000 mi"), qint64(5000));
+    mileage->addItem(QStringLiteral("≤ 10,000 mi"), qint64(10000));
+    mileage->setCurrentIndex(
+        m_filters.dueMileageCeiling ? mileage->findData(*m_filters.dueMileageCeiling) : 0);
+    connect(mileage, &QComboBox::activated, this, [this, mileage](int index) {
+        const qint64 ceiling = mileage->itemData(index).toLongLong();
+        m_filters.dueMileageCeiling = ceiling > 0 ? std::optional<qint64>(ceiling) : std::nullopt;
+        render();
+    });
+    row->addWidget(maintenanceLabelled(QStringLiteral("Due mileage"), mileage));
+
+    auto *sort = maintenanceFilterCombo("maintenanceSortFilter");
+    for (const auto &[value, label] : kSortLabels)
+        sort->addItem(QString::fromUtf8(label), int(value));
+    sort->setCurrentIndex(sort->findData(int(m_sort)));
+    connect(sort, &QComboBox::activated, this, [this, sort](int index) {
+        m_sort = MaintenanceHubSort(sort->itemData(index).toInt());
+        render();
+    });
+    row->addWidget(maintenanceLabelled(QStringLiteral("Sort"), sort));
+
+    auto *archived = new QPushButton(QStringLiteral("Include archived"));
+    archived->setObjectName(QStringLiteral("maintenanceIncludeArchived"));
+    archived->setCheckable(true);
+    archived->setChecked(m_filters.includeArchived);
+    archived->setProperty("variant", QStringLiteral("outlined"));
+    // The list is fetched with the flag, so only this choice reloads.
+    connect(archived, &QPushButton::clicked, this, [this](bool checked) {
+        m_filters.includeArchived = checked;
+        refresh();
+    });
+    row->addWidget(archived, 0, Qt::AlignBottom);
+    lines->addLayout(row);
+    return new OfficeHubSurfaceCard(bar);
+}
+
+void OfficeMaintenanceDashboardScreen::rebuildList()
+{
+    if (m_listHolder == nullptr)
+        return;
+    auto *layout = m_listHolder->layout();
+    const QList<VehicleMaintenanceItem> items = visibleItems();
+    if (items.isEmpty()) {
+        auto *empty = new QWidget;
+        empty->setObjectName(QStringLiteral("maintenanceEmptyState"));
+        auto *emptyLayout = new QVBoxLayout(empty);
+        auto *title = new QLabel(QStringLiteral("No matching schedules"));
+        title->setProperty("textStyle", QStringLiteral("title"));
+        emptyLayout->addWidget(title);
+        emptyLayout->addWidget(new QLabel(
+            QStringLiteral("Try a different filter, or schedule maintenance for a vehicle.")));
+        layout->addWidget(new OfficeHubSurfaceCard(empty));
+        return;
+    }
+    auto *table = new QTableView;
+    table->setObjectName(QStringLiteral("maintenanceTable"));
+    m_model = new MaintenanceHubTableModel(table);
+    m_model->setRows(items, m_data);
+    table->setModel(m_model);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setShowGrid(false);
+    table->setTextElideMode(Qt::ElideRight);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
+    table->setMinimumHeight(320);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    connect(table, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        if (m_model == nullptr || !index.isValid())
+            return;
+        platform::runDetached(openItem(m_model->itemAt(index.row())),
+                              QStringLiteral("maintenance item"));
+    });
+    m_table = table;
+    layout->addWidget(new OfficeHubSurfaceCard(table));
+}
+
+QCoro::Task<> OfficeMaintenanceDashboardScreen::openItem(VehicleMaintenanceItem item)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const QString label
+        = m_data ? MaintenanceHubTexts::label(item.vehicleId, m_data->vehicles) : item.vehicleId;
+    const bool changed
+        = co_await showMaintenanceItemDetailSheet(this, *m_dialogs, item, m_services, label);
+    if (*alive && changed)
+        co_await reload();
+}
+
+QCoro::Task<> OfficeMaintenanceDashboardScreen::scheduleMaintenance()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const bool saved
+        = co_await showScheduleMaintenanceFlow(this, *m_dialogs, m_filters.vehicleId, m_services);
+    if (*alive && saved)
+        co_await reload();
+}

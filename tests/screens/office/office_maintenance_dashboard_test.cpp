@@ -1,0 +1,392 @@
+#include "screens/office/maintenance/office_maintenance_dashboard_screen.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+#include "fleet/vehicle_service.h"
+#include "localbackend/local_backend.h"
+#include "maintenance/maintenance_service.h"
+#include "platform/errors/errors.h"
+#include "platform/json/json.h"
+#include "screens/office/maintenance/maintenance_item_detail_sheet.h"
+#include "screens/office/maintenance/maintenance_schedule_dialogs.h"
+#include "support/await_task.h"
+#include "support/backend/signed_in_backend_fixture.h"
+#include "support/scripted_dialogs.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_shell_scope.h"
+
+namespace office_maintenance_dashboard_test {
+
+using testsupport::kCompany;
+using testsupport::pumpUntil;
+
+TEST(MaintenanceHubTexts, VehicleAndDueTextsFallBackAsTheHubShowsThem)
+{
+    Vehicle van;
+    van.id = QStringLiteral("v-1");
+    van.registration = QStringLiteral("SF23 VAN");
+    van.nickname = QStringLiteral("Blue");
+    van.odometerUnit = OdometerUnit::km;
+    const QList<Vehicle> vehicles{van};
+    EXPECT_EQ(MaintenanceHubTexts::label(QStringLiteral("v-1"), vehicles),
+              QStringLiteral("SF23 VAN (Blue)"));
+    EXPECT_EQ(MaintenanceHubTexts::label(QStringLiteral("v-9"), vehicles), QStringLiteral("v-9"));
+    EXPECT_EQ(MaintenanceHubTexts::odometerLabel(QStringLiteral("v-1"), vehicles),
+              QStringLiteral("km"));
+    EXPECT_EQ(MaintenanceHubTexts::odometerLabel(QStringLiteral("v-9"), vehicles),
+              QStringLiteral("mi"));
+    EXPECT_EQ(MaintenanceHubTexts::formatDue(platform::DateTime::utc(2027, 1, 5), 48000,
+                                             QStringLiteral("mi")),
+              QStringLiteral("2027-01-05 · 48000 mi"));
+    EXPECT_EQ(MaintenanceHubTexts::formatDue(std::nullopt, std::nullopt, QStringLiteral("mi")),
+              QStringLiteral("—"));
+
+    ExternalRepairProvider garage;
+    garage.id = QStringLiteral("p-1");
+    garage.companyName = QStringLiteral("Solent Truck Services");
+    MaintenanceCompletionRecord named;
+    named.maintenanceItemId = QStringLiteral("item-1");
+    named.externalProviderId = QStringLiteral("p-1");
+    MaintenanceCompletionRecord unknown;
+    unknown.maintenanceItemId = QStringLiteral("item-2");
+    unknown.externalProviderId = QStringLiteral("p-archived");
+    PmiCompletionRecord later;
+    later.maintenanceItemId = QStringLiteral("item-1");
+    later.externalProviderId = QStringLiteral("p-other");
+    const auto names = MaintenanceHubTexts::providerNames({named, unknown}, {later}, {garage});
+    EXPECT_EQ(names.value(QStringLiteral("item-1")), QStringLiteral("Solent Truck Services"));
+    EXPECT_FALSE(names.contains(QStringLiteral("item-2")));
+}
+
+class MaintenanceDashboardTest : public testsupport::SignedInBackendFixture
+{
+protected:
+    void SetUp() override
+    {
+        SignedInBackendFixture::SetUp();
+        backend().setClock(
+            [] { return QDateTime(QDate(2026, 12, 16), QTime(9, 0), QTimeZone::utc()); });
+        van = vehicle("SF23 VAN");
+        truck = vehicle("SF71 HGV");
+        schedule(van, "mot", "Annual MOT", "2026-12-10");
+        schedule(truck, "preventative_maintenance_inspection", "Six-weekly PMI", "2026-12-20");
+        schedule(truck, "minor_service", "Minor Service", "2027-06-01");
+        seed(QStringLiteral("maintenance_settings"),
+             Json{{"company_id", kCompany}, {"mode", "external_repair_provider"}});
+    }
+
+    void TearDown() override
+    {
+        screen.reset();
+        SignedInBackendFixture::TearDown();
+    }
+
+    QString vehicle(const char *registration)
+    {
+        return platform::json::stringAt(seed(QStringLiteral("vehicles"),
+                                             Json{{"company_id", kCompany},
+                                                  {"registration", registration},
+                                                  {"odometer_unit", "mi"}})
+                                            .front(),
+                                        "id");
+    }
+
+    QString schedule(const QString &vehicleId, const char *type, const char *title, const char *due,
+                     bool archived = false)
+    {
+        Json row{{"company_id", kCompany}, {"vehicle_id", vehicleId}, {"schedule_type", type},
+                 {"title", title},         {"next_due_date", due},    {"reminder_days", 14},
+                 {"created_by", office}};
+        if (archived)
+            row["archived_at"] = "2026-12-01T08:00:00Z";
+        return platform::json::stringAt(
+            seed(QStringLiteral("vehicle_maintenance_items"), row).front(), "id");
+    }
+
+    void open()
+    {
+        OfficeMaintenanceDashboardScreen::Options options;
+        options.dialogs = &dialogs;
+        screen = std::make_unique<OfficeMaintenanceDashboardScreen>(options, nullptr);
+        screen->resize(1400, 900);
+        screen->show();
+        ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading(); }));
+    }
+
+    int itemListRequests()
+    {
+        int count = 0;
+        for (const auto &request : backend().requestLog())
+            count += request.path.endsWith(QLatin1String("list_vehicle_maintenance_items"));
+        return count;
+    }
+
+    QStringList listedTitles() const
+    {
+        QStringList titles;
+        for (const VehicleMaintenanceItem &item : screen->visibleItems())
+            titles.append(item.title);
+        titles.sort();
+        return titles;
+    }
+
+    QPushButton *tile(const char *label) const
+    {
+        for (QPushButton *button :
+             screen->findChildren<QPushButton *>(QStringLiteral("maintenanceSummaryTile"))) {
+            if (button->property("label").toString() == QLatin1String(label))
+                return button;
+        }
+        return nullptr;
+    }
+
+    template <typename T> T *find(const char *name) const
+    {
+        return screen->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    static void click(QWidget *widget)
+    {
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseClick(widget, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+
+    static void choose(QComboBox *combo, const QString &text)
+    {
+        ASSERT_NE(combo, nullptr);
+        const int index = combo->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+        QApplication::processEvents();
+    }
+
+    template <typename T> T *dialogOf(const char *name) const
+    {
+        T *found = nullptr;
+        pumpUntil([&] {
+            found = screen->findChild<T *>(QString::fromLatin1(name));
+            return found != nullptr && found->isVisible();
+        });
+        return found;
+    }
+
+    QString snackText() const
+    {
+        const QWidget *bar = screen->window()->findChild<QWidget *>(QStringLiteral("snackBar"));
+        const QLabel *label = bar != nullptr ? bar->findChild<QLabel *>() : nullptr;
+        return label != nullptr ? label->text() : QString();
+    }
+
+    testsupport::ScriptedDialogs dialogs;
+    std::unique_ptr<OfficeMaintenanceDashboardScreen> screen;
+    QString van;
+    QString truck;
+};
+
+TEST_F(MaintenanceDashboardTest, TilesResetTheCategoryTheStatusListKeepsItAndOnlyArchivedReloads)
+{
+    schedule(van, "mot", "Old MOT", "2025-01-01", true);
+    open();
+    EXPECT_EQ(listedTitles(), QStringList({"Annual MOT", "Minor Service", "Six-weekly PMI"}));
+    const QLabel *overdueCount = tile("Overdue")->findChild<QLabel *>("maintenanceSummaryCount");
+    EXPECT_EQ(overdueCount->text(), QStringLiteral("1"));
+
+    const int loads = itemListRequests();
+    click(find<QPushButton>("maintenance_filter_mot"));
+    EXPECT_EQ(screen->filters().category, MaintenanceHubCategoryFilter::mot);
+    click(tile("Overdue"));
+    EXPECT_EQ(screen->filters().category, MaintenanceHubCategoryFilter::all);
+    EXPECT_EQ(listedTitles(), QStringList({"Annual MOT"}));
+
+    click(find<QPushButton>("maintenance_filter_mot"));
+    choose(find<QComboBox>("maintenanceStatusFilter"), QStringLiteral("Overdue"));
+    EXPECT_EQ(screen->filters().category, MaintenanceHubCategoryFilter::mot);
+    click(tile("Scheduled"));
+    EXPECT_FALSE(screen->filters().status.has_value());
+    EXPECT_EQ(itemListRequests(), loads) << "filters work on the loaded list";
+
+    click(find<QPushButton>("maintenanceIncludeArchived"));
+    ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading(); }));
+    EXPECT_EQ(itemListRequests(), loads + 1);
+    EXPECT_EQ(listedTitles(), QStringList({"Annual MOT", "Old MOT"}));
+    EXPECT_EQ(tile("Overdue")->findChild<QLabel *>("maintenanceSummaryCount")->text(),
+              QStringLiteral("1"))
+        << "archived items count nowhere";
+}
+
+TEST_F(MaintenanceDashboardTest, ADisabledModeShowsItsNoticeAndStillSchedules)
+{
+    backend().clearTable(QStringLiteral("maintenance_settings"));
+    open();
+    EXPECT_NE(find<QWidget>("maintenanceDisabledState"), nullptr);
+    EXPECT_EQ(find<QWidget>("maintenanceSummaryStrip"), nullptr);
+    EXPECT_EQ(find<QWidget>("maintenanceFilterBar"), nullptr);
+    click(find<QPushButton>("schedule_maintenance_action"));
+    auto *picker = dialogOf<ScheduleMaintenanceTypePicker>("scheduleMaintenanceTypePicker");
+    ASSERT_NE(picker, nullptr);
+    picker->reject();
+    ASSERT_TRUE(pumpUntil([&] {
+        return find<ScheduleMaintenanceTypePicker>("scheduleMaintenanceTypePicker") == nullptr;
+    }));
+    EXPECT_EQ(find<MaintenanceScheduleFormDialog>("maintenanceScheduleFormDialog"), nullptr);
+}
+
+TEST_F(MaintenanceDashboardTest, ThePmiChoiceOpensItsPresetAndCustomShowsItsErrors)
+{
+    open();
+    click(find<QPushButton>("schedule_maintenance_action"));
+    auto *picker = dialogOf<ScheduleMaintenanceTypePicker>("scheduleMaintenanceTypePicker");
+    ASSERT_NE(picker, nullptr);
+    click(picker->rowFor(ScheduleMaintenanceTypeChoice::pmi));
+    auto *form = dialogOf<MaintenanceScheduleFormDialog>("maintenanceScheduleFormDialog");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->data().title, QStringLiteral("PMI"));
+    EXPECT_EQ(form->data().intervalValue, 28);
+    EXPECT_EQ(form->data().reminderDays, 7);
+    EXPECT_EQ(form->selectedPmiPreset(), MaintenanceScheduleFormPreset::pmi28Days);
+    QStringList checked;
+    for (QPushButton *chip : form->findChildren<QPushButton *>(QStringLiteral("pmiPresetChip"))) {
+        if (chip->isChecked())
+            checked.append(chip->text());
+    }
+    EXPECT_EQ(checked, QStringList({"28 days"}));
+    form->reject();
+    ASSERT_TRUE(pumpUntil([&] {
+        return find<MaintenanceScheduleFormDialog>("maintenanceScheduleFormDialog") == nullptr;
+    }));
+
+    click(find<QPushButton>("schedule_maintenance_action"));
+    picker = dialogOf<ScheduleMaintenanceTypePicker>("scheduleMaintenanceTypePicker");
+    click(picker->rowFor(ScheduleMaintenanceTypeChoice::custom));
+    form = dialogOf<MaintenanceScheduleFormDialog>("maintenanceScheduleFormDialog");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->findChild<QLabel *>("scheduleVehicleError")->text(),
+              QStringLiteral("Select a vehicle."));
+    EXPECT_EQ(form->findChild<QLabel *>("scheduleTitleError")->text(),
+              QStringLiteral("Enter a custom title."));
+    EXPECT_EQ(form->findChild<QLabel *>("scheduleIntervalError")->text(),
+              QStringLiteral("Enter a positive interval."));
+    backend().clearRequestLog();
+    click(form->findChild<QPushButton *>("scheduleSaveButton"));
+    EXPECT_EQ(snackText(), QStringLiteral("Select a vehicle."));
+    EXPECT_TRUE(form->isVisible());
+    for (const auto &request : backend().requestLog())
+        EXPECT_FALSE(request.path.contains(QLatin1String("upsert"))) << "nothing sent";
+    form->reject();
+}
+
+TEST_F(MaintenanceDashboardTest, ARefusedSaveKeepsTheFormAndAnEmptiedIntervalIsAnError)
+{
+    open();
+    click(find<QPushButton>("schedule_maintenance_action"));
+    auto *picker = dialogOf<ScheduleMaintenanceTypePicker>("scheduleMaintenanceTypePicker");
+    click(picker->rowFor(ScheduleMaintenanceTypeChoice::mot));
+    auto *form = dialogOf<MaintenanceScheduleFormDialog>("maintenanceScheduleFormDialog");
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return form->vehiclesAnswered(); }));
+    choose(form->findChild<QComboBox *>("scheduleVehicleField"), QStringLiteral("SF23 VAN"));
+
+    auto *interval = form->findChild<QLineEdit *>("scheduleIntervalField");
+    interval->selectAll();
+    QTest::keyClick(interval, Qt::Key_Backspace);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->data().intervalValue.has_value()) << "the form saves what it shows";
+    EXPECT_EQ(form->findChild<QLabel *>("scheduleIntervalError")->text(),
+              QStringLiteral("Enter a positive interval."));
+    QTest::keyClicks(interval, QStringLiteral("12"));
+
+    backend().registerRpc(QStringLiteral("upsert_vehicle_maintenance_item"),
+                          [](const localbackend::RpcCall &) -> Json {
+                              throw platform::RestError(QStringLiteral("Schedule refused."),
+                                                        QStringLiteral("P0001"));
+                          });
+    auto *save = form->findChild<QPushButton *>("scheduleSaveButton");
+    click(save);
+    ASSERT_TRUE(pumpUntil([&] { return !form->isSaving(); }));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(save->text(), QStringLiteral("Save schedule"));
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_FALSE(snackText().isEmpty());
+    EXPECT_EQ(form->data().vehicleId, van);
+    form->reject();
+}
+
+TEST_F(MaintenanceDashboardTest, TheSheetArchivesAndCompletesAndTheDashboardReloads)
+{
+    open();
+    ASSERT_NE(find<QTableView>("maintenanceTable"), nullptr);
+    VehicleMaintenanceItem service;
+    for (const VehicleMaintenanceItem &item : screen->visibleItems()) {
+        if (item.title == QLatin1String("Minor Service"))
+            service = item;
+    }
+    MaintenanceDialogServices services{std::make_shared<MaintenanceService>(),
+                                       std::make_shared<VehicleService>()};
+    auto sheet = std::make_unique<MaintenanceItemDetailSheet>(dialogs, service, services,
+                                                              QStringLiteral("SF71 HGV"));
+    sheet->show();
+    auto *archive = sheet->findChild<QPushButton *>("maintenanceSheetArchive");
+    click(archive);
+    ASSERT_TRUE(pumpUntil([&] { return !sheet->isBusy() && sheet->item().archivedAt; }));
+    EXPECT_TRUE(sheet->changed());
+    EXPECT_EQ(sheet->findChild<QPushButton *>("maintenanceSheetArchive")->text(),
+              QStringLiteral("Restore"));
+    EXPECT_FALSE(sheet->findChild<QPushButton *>("maintenanceSheetComplete")->isEnabled());
+    click(sheet->findChild<QPushButton *>("maintenanceSheetArchive"));
+    ASSERT_TRUE(pumpUntil([&] { return !sheet->isBusy() && !sheet->item().archivedAt; }));
+    EXPECT_TRUE(sheet->findChild<QPushButton *>("maintenanceSheetComplete")->isEnabled());
+
+    click(sheet->findChild<QPushButton *>("maintenanceSheetComplete"));
+    MaintenanceCompletionFormDialog *completion = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        completion
+            = sheet->findChild<MaintenanceCompletionFormDialog *>("maintenanceCompletionDialog");
+        return completion != nullptr && completion->isVisible();
+    }));
+    auto *odometer = completion->findChild<QLineEdit *>("completionOdometerField");
+    QTest::keyClicks(odometer, QStringLiteral("12.5"));
+    click(completion->findChild<QPushButton *>("completionSubmitButton"));
+    EXPECT_EQ(completion->findChild<QLabel *>("completionOdometerError")->text(),
+              QStringLiteral("Enter a valid odometer."));
+
+    backend().registerRpc(QStringLiteral("complete_vehicle_maintenance_schedule"),
+                          [](const localbackend::RpcCall &) -> Json {
+                              throw platform::RestError(QStringLiteral("Completion refused."),
+                                                        QStringLiteral("P0001"));
+                          });
+    odometer->clear();
+    QTest::keyClicks(odometer, QStringLiteral("120000"));
+    click(completion->findChild<QPushButton *>("completionSubmitButton"));
+    ASSERT_TRUE(pumpUntil([&] { return !completion->isSaving(); }));
+    EXPECT_TRUE(completion->isVisible()) << "a refused completion keeps its form";
+    EXPECT_FALSE(completion->findChild<QLabel *>("completionFailure")->text().isEmpty());
+    EXPECT_EQ(odometer->text(), QStringLiteral("120000"));
+    completion->reject();
+}
+
+TEST_F(MaintenanceDashboardTest, AFailedLoadShowsItsSentence)
+{
+    backend().registerRpc(QStringLiteral("get_maintenance_dashboard_summary"),
+                          [](const localbackend::RpcCall &) -> Json {
+                              throw platform::RestError(QStringLiteral("Summary unavailable."),
+                                                        QStringLiteral("P0001"));
+                          });
+    open();
+    const auto *card = find<AsyncStateCard>(nullptr);
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->isLoading());
+    EXPECT_FALSE(card->message().isEmpty());
+    EXPECT_EQ(find<QWidget>("maintenanceSummaryStrip"), nullptr);
+}
+
+} // namespace office_maintenance_dashboard_test
