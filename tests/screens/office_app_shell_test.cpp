@@ -274,6 +274,12 @@ TEST_F(OfficeAppShellTest, EveryOfficeRouteOpensItsPageInsideTheShell)
         // The dashboard is built and, as the office home, has no page header of its own.
         if (route.screen == QLatin1String("OfficeDashboardScreen"))
             continue;
+        // The report pages draw their own headline, the report page header, in the shell's place.
+        if (shell->page()->findChild<QWidget *>(QStringLiteral("reportPageHeader")) != nullptr) {
+            EXPECT_EQ(shell->page()->findChild<QLabel *>(QStringLiteral("pageTitleLabel")),
+                      nullptr);
+            continue;
+        }
         const QLabel *title = shell->page()->findChild<QLabel *>(QStringLiteral("pageTitleLabel"));
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(title->text(), OfficeRoutes::titleOf(route.screen));
