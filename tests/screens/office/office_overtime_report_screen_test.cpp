@@ -125,4 +125,31 @@ TEST_F(OfficeOvertimeReportScreenTest, DecliningSendsNoEndAndABlankNoteAsNone)
     }));
 }
 
+TEST_F(OfficeOvertimeReportScreenTest, APaidFinishBeforeTheScheduledEndCanStillBeApproved)
+{
+    seedRequests();
+    OfficeOvertimeReportScreen *screen = openOvertime();
+    backend().clearRequestLog();
+    click(screen->findChild<QPushButton *>(QStringLiteral("reviewOvertimeButton")));
+    OfficeOvertimeDecisionDialog *dialog = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        dialog = screen->findChild<OfficeOvertimeDecisionDialog *>();
+        return dialog != nullptr && dialog->isVisible();
+    }));
+    auto *extra = dialog->findChild<QLabel *>(QStringLiteral("paidExtraLabel"));
+    EXPECT_EQ(extra->text(), QStringLiteral("Pays 45m after the scheduled finish."));
+    dialogs->answerTime(QTime(15, 52));
+    auto *time = dialog->findChild<QPushButton *>(QStringLiteral("paidFinishTimeButton"));
+    click(time);
+    ASSERT_TRUE(pumpUntil([&] { return time->text() == QStringLiteral("15:45"); }));
+    EXPECT_EQ(extra->text(), QStringLiteral("No extra paid time beyond the scheduled finish."));
+    click(dialog->findChild<QPushButton *>(QStringLiteral("overtimeApproveButton")));
+    ASSERT_TRUE(pumpUntil([&] { return message(screen) == QStringLiteral("Overtime approved."); }));
+    EXPECT_EQ(sentOnceTo(QStringLiteral("decide_attendance_overtime")),
+              (Json{{"p_shift_id", kPendingAsked},
+                    {"p_approve", true},
+                    {"p_note", nullptr},
+                    {"p_approved_end", local(9, 15, 45).toUtcIsoString().toStdString()}}));
+}
+
 } // namespace office_overtime_report_screen_test
