@@ -9,6 +9,7 @@
 
 #include "localbackend/demo_dashboard_seed.h"
 #include "localbackend/demo_maintenance_seed.h"
+#include "localbackend/demo_reports_seed.h"
 #include "localbackend/functions/devices.h"
 #include "localbackend/functions/functions.h"
 #include "platform/errors/errors.h"
@@ -182,6 +183,7 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
         writeSignIns(signInPath, demo->m_signIns, keys);
         demo->m_seeded = true;
     }
+    seedDemoReports(*demo->m_backend, today);
     seedDemoDashboardDay(*demo->m_backend, today);
     seedDemoMaintenance(*demo->m_backend, today);
     demo->m_inviteCode = openInviteCode(*demo->m_backend);

@@ -3,6 +3,7 @@
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QMetaObject>
 #include <QVBoxLayout>
 #include <coroutine>
@@ -171,6 +172,11 @@ QCoro::Task<std::optional<QDate>> WidgetDialogs::pickDate(DatePickRequest reques
     dialog->setObjectName(QStringLiteral("datePickDialog"));
     dialog->setWindowTitle(request.title);
     auto *layout = new QVBoxLayout(dialog);
+    if (!request.helpText.isEmpty()) {
+        auto *help = new QLabel(request.helpText, dialog);
+        help->setObjectName(QStringLiteral("datePickHelpLabel"));
+        layout->addWidget(help);
+    }
     auto *calendar = new QCalendarWidget(dialog);
     calendar->setObjectName(QStringLiteral("datePickCalendar"));
     if (request.first.isValid())

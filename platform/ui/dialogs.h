@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QWidget>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -46,13 +47,22 @@ struct ConfirmRequest
     DialogActionStyle confirmStyle = DialogActionStyle::filled;
 };
 
-// A calendar day to pick within bounds, opening on the initial day (clamped into them).
+// A calendar day to pick within bounds (both inclusive), opening on the initial day (clamped
+// into them). The help text, when given, is shown above the calendar.
 struct DatePickRequest
 {
     QString title{};
     QDate initial{};
     QDate first{};
     QDate last{};
+    QString helpText{};
+};
+
+// A wall-clock time to pick; what it means (which day, which zone) is the caller's.
+struct TimePickRequest
+{
+    QTime initial{};
+    QString helpText{};
 };
 
 // Questions a coroutine awaits. Screens hold one of these rather than building dialogs
@@ -77,6 +87,9 @@ public:
     // A notice with a single action ("OK" unless told); completes when it is closed.
     QCoro::Task<void> message(QString title, QString text, QString okLabel = QStringLiteral("OK"));
 
+    // The time picked (hours and minutes), none when dismissed.
+    virtual QCoro::Task<std::optional<QTime>> pickTime(TimePickRequest request) = 0;
+
     static DialogRequest confirmQuestion(const ConfirmRequest &request);
 };
 
@@ -89,6 +102,7 @@ public:
 
     QCoro::Task<std::optional<int>> ask(DialogRequest request) override;
     QCoro::Task<std::optional<QDate>> pickDate(DatePickRequest request) override;
+    QCoro::Task<std::optional<QTime>> pickTime(TimePickRequest request) override;
 
 private:
     QPointer<QWidget> m_host;

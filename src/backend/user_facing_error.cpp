@@ -104,3 +104,23 @@ QString UserFacingError::from(std::exception_ptr error, const QString &fallback)
         return fromTextForm(nullptr, platform::textFormOf(error), fallback);
     }
 }
+
+QString UserFacingError::displayText(const std::exception &error)
+{
+    if (const auto *domain = dynamic_cast<const platform::DomainException *>(&error))
+        return domain->message();
+    return platform::textFormOf(error);
+}
+
+QString UserFacingError::displayText(std::exception_ptr error)
+{
+    if (!error)
+        return platform::textFormOf(error);
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return displayText(e);
+    } catch (...) {
+        return platform::textFormOf(error);
+    }
+}

@@ -13,4 +13,10 @@ public:
                         const QString &fallback = QStringLiteral("Something went wrong."));
     static QString from(std::exception_ptr error,
                         const QString &fallback = QStringLiteral("Something went wrong."));
+
+    // How a failure reads where a page shows it as it is, without mapping: a state error
+    // "Bad state: …", an invalid argument "Invalid argument(s): …", one of the system's own
+    // domain exceptions (a defect's, an attendance's) its message alone.
+    static QString displayText(const std::exception &error);
+    static QString displayText(std::exception_ptr error);
 };

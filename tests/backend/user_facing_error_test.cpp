@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+#include "attendance/attendance_exception.h"
+#include "checks/defect.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
 
@@ -217,5 +219,28 @@ TEST(UserFacingError, RestErrorWithTheUniqueCodeIgnoresTheFallback)
 }
 
 } // namespace
+
+TEST(UserFacingError, DisplayTextNamesStateAndArgumentErrorsAndGivesDomainMessagesAlone)
+{
+    const std::vector<Case> cases{
+        {"state error", stateError("Report not ready"),
+         QStringLiteral("Bad state: Report not ready")},
+        {"invalid argument",
+         std::make_exception_ptr(
+             platform::ArgumentError(QStringLiteral("Custom range end must be on or after start"))),
+         QStringLiteral("Invalid argument(s): Custom range end must be on or after start")},
+        {"attendance exception",
+         std::make_exception_ptr(AttendanceException(QStringLiteral("Shift already closed."))),
+         QStringLiteral("Shift already closed.")},
+        {"defect exception",
+         std::make_exception_ptr(DefectException(QStringLiteral("Defect not found."))),
+         QStringLiteral("Defect not found.")},
+        {"standard exception", plain("disk full"), QStringLiteral("disk full")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(UserFacingError::displayText(c.error).toStdString(), c.expected.toStdString());
+    }
+}
 
 } // namespace user_facing_error_test

@@ -388,3 +388,55 @@ TEST_F(DemoBackend, TheDemoDriverHasAShiftOnTheDayTheDemoRunsAndTheWorkplaceItsL
             << reasons.join(u',').toStdString();
     }
 }
+
+TEST_F(DemoBackend, TheReportWeekHoldsTheDaysGoneWithOvertimeWaitingAndOneApproved)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Overtime
+    {
+        int pendingWithEnd = 0;
+        int pendingWithoutEnd = 0;
+        int approved = 0;
+        int missed = 0;
+        int lateWithReason = 0;
+        bool operator==(const Overtime &) const = default;
+    };
+    // Wednesday 16 December: the rows lie on Monday and Tuesday, London time.
+    const QTimeZone london("Europe/London");
+    const auto weekRows = [&](localbackend::LocalBackend &backend) {
+        Overtime counts;
+        for (const Json &row : backend.rows(QStringLiteral("attendance"))) {
+            const QString status = platform::json::stringAt(row, "overtime_status");
+            const QDate day = QDateTime::fromString(
+                                  platform::json::stringAt(row, "scheduled_start"), Qt::ISODate)
+                                  .toTimeZone(london)
+                                  .date();
+            const bool requested
+                = !platform::json::stringAt(row, "overtime_requested_end").isEmpty();
+            if (status == QLatin1String("pending")) {
+                EXPECT_TRUE(day == QDate(2026, 12, 14) || day == QDate(2026, 12, 15));
+                ++(requested ? counts.pendingWithEnd : counts.pendingWithoutEnd);
+            }
+            counts.approved += status == QLatin1String("approved") ? 1 : 0;
+            if (platform::json::stringAt(row, "status") == QLatin1String("missed")
+                && day == QDate(2026, 12, 14))
+                ++counts.missed;
+            if (platform::json::stringAt(row, "manual_start_reason")
+                == QLatin1String("Roadworks on the A31"))
+                ++counts.lateWithReason;
+        }
+        return counts;
+    };
+    const Overtime expected{.pendingWithEnd = 1,
+                            .pendingWithoutEnd = 1,
+                            .approved = 1,
+                            .missed = 1,
+                            .lateWithReason = 1};
+    {
+        const auto demo = Demo::start(dir.path(), QDate(2026, 12, 16));
+        EXPECT_EQ(weekRows(demo->backend()), expected);
+    }
+    const auto again = Demo::start(dir.path(), QDate(2026, 12, 16));
+    EXPECT_EQ(weekRows(again->backend()), expected);
+}

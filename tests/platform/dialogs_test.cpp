@@ -1,10 +1,13 @@
 #include "platform/ui/dialogs.h"
 
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimeEdit>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -247,3 +250,59 @@ TEST(OpenAndAwait, AFormDialogIsWindowModalAndAnswersWithItsResultOnceFinished)
 }
 
 } // namespace dialogs_test_forms
+
+TEST(WidgetDialogs, TheDatePickerKeepsToItsBoundsAndAnswersTheDayChosen)
+{
+    QWidget host;
+    host.show();
+    WidgetDialogs dialogs(&host);
+    auto picked = dialogs.pickDate({.initial = QDate(2026, 1, 6),
+                                    .first = QDate(2020, 1, 1),
+                                    .last = QDate(2100, 1, 1),
+                                    .helpText = QStringLiteral("Select date (Pacific/Auckland)")});
+    auto *calendar = host.findChild<QCalendarWidget *>(QStringLiteral("datePickCalendar"));
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->selectedDate(), QDate(2026, 1, 6));
+    EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1));
+    EXPECT_EQ(calendar->maximumDate(), QDate(2100, 1, 1));
+    EXPECT_EQ(host.findChild<QLabel *>(QStringLiteral("datePickHelpLabel"))->text(),
+              QStringLiteral("Select date (Pacific/Auckland)"));
+    calendar->setSelectedDate(QDate(2019, 12, 31));
+    EXPECT_EQ(calendar->selectedDate(), QDate(2020, 1, 1));
+    calendar->setSelectedDate(QDate(2026, 3, 9));
+    auto *buttons = host.findChild<QDialogButtonBox *>();
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(awaitTask(std::move(picked)), QDate(2026, 3, 9));
+    ASSERT_TRUE(
+        testsupport::pumpUntil([&] { return host.findChild<QCalendarWidget *>() == nullptr; }));
+
+    auto dismissed = dialogs.pickDate(
+        {.initial = QDate(2026, 1, 6), .first = QDate(2020, 1, 1), .last = QDate(2100, 1, 1)});
+    testsupport::pumpUntil([&] { return host.findChild<QCalendarWidget *>() != nullptr; });
+    QTest::keyClick(host.findChild<QCalendarWidget *>()->window(), Qt::Key_Escape);
+    EXPECT_EQ(awaitTask(std::move(dismissed)), std::nullopt);
+}
+
+TEST(WidgetDialogs, TheTimePickerAnswersHoursAndMinutesOrNoneWhenCancelled)
+{
+    QWidget host;
+    host.show();
+    WidgetDialogs dialogs(&host);
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept);
+        auto picked = dialogs.pickTime({.initial = QTime(17, 45)});
+        QTimeEdit *edit = nullptr;
+        ASSERT_TRUE(testsupport::pumpUntil([&] {
+            edit = host.findChild<QTimeEdit *>(QStringLiteral("pickerTimeEdit"));
+            return edit != nullptr && edit->isVisible();
+        }));
+        EXPECT_EQ(edit->time(), QTime(17, 45));
+        edit->setTime(QTime(1, 7, 30));
+        auto *buttons = edit->window()->findChild<QDialogButtonBox *>();
+        QTest::mouseClick(buttons->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+                          Qt::LeftButton);
+        EXPECT_EQ(awaitTask(std::move(picked)),
+                  accept ? std::optional<QTime>(QTime(1, 7)) : std::nullopt);
+        testsupport::pumpUntil([&] { return host.findChild<QTimeEdit *>() == nullptr; });
+    }
+}

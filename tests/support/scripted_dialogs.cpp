@@ -10,6 +10,7 @@ ScriptedDialogs::~ScriptedDialogs()
 {
     EXPECT_TRUE(m_answers.isEmpty()) << "dialog answers left over";
     EXPECT_TRUE(m_dates.isEmpty()) << "date answers left over";
+    EXPECT_TRUE(m_timeAnswers.isEmpty()) << "time picker answers left over";
 }
 
 QCoro::Task<std::optional<int>> ScriptedDialogs::ask(platform::ui::DialogRequest request)
@@ -39,6 +40,16 @@ QCoro::Task<std::optional<QDate>> ScriptedDialogs::pickDate(platform::ui::DatePi
         throw platform::StateError(QStringLiteral("unanswered date question"));
     }
     co_return m_dates.takeFirst();
+}
+
+QCoro::Task<std::optional<QTime>> ScriptedDialogs::pickTime(platform::ui::TimePickRequest request)
+{
+    m_timePicks.append(request);
+    if (m_timeAnswers.isEmpty()) {
+        ADD_FAILURE() << "unanswered time picker";
+        throw platform::StateError(QStringLiteral("unanswered time picker"));
+    }
+    co_return m_timeAnswers.takeFirst();
 }
 
 } // namespace testsupport

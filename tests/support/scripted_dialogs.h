@@ -27,12 +27,19 @@ public:
     const QList<platform::ui::DialogRequest> &questions() const { return m_questions; }
     const QList<platform::ui::DatePickRequest> &dateQuestions() const { return m_dateQuestions; }
 
+    // The next time picker answers this time; none: it is dismissed.
+    void answerTime(std::optional<QTime> time) { m_timeAnswers.append(time); }
+    const QList<platform::ui::TimePickRequest> &timePicks() const { return m_timePicks; }
+
     QCoro::Task<std::optional<int>> ask(platform::ui::DialogRequest request) override;
     QCoro::Task<std::optional<QDate>> pickDate(platform::ui::DatePickRequest request) override;
+    QCoro::Task<std::optional<QTime>> pickTime(platform::ui::TimePickRequest request) override;
 
 private:
     QList<std::optional<QDate>> m_dates;
     QList<platform::ui::DatePickRequest> m_dateQuestions;
+    QList<std::optional<QTime>> m_timeAnswers;
+    QList<platform::ui::TimePickRequest> m_timePicks;
     QList<std::optional<QString>> m_answers;
     QList<platform::ui::DialogRequest> m_questions;
 };

@@ -4,6 +4,9 @@
 #include "screens/office/fleet/office_fleet_hub_screen.h"
 #include "screens/office/maintenance/office_maintenance_dashboard_screen.h"
 #include "screens/office/office_scaffold.h"
+#include "screens/office/reports/office_attendance_report_screen.h"
+#include "screens/office/reports/office_overtime_report_screen.h"
+#include "screens/office/reports/office_reports_screen.h"
 
 QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
 {
@@ -21,6 +24,17 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
         auto *maintenance = new OfficeMaintenanceDashboardScreen(parent);
         maintenance->setProperty("screen", match.route->screen);
         return maintenance;
+    }
+    QWidget *report = nullptr;
+    if (match.route->screen == QLatin1String("OfficeReportsScreen"))
+        report = new OfficeReportsScreen(parent);
+    else if (match.route->screen == QLatin1String("OfficeAttendanceReportScreen"))
+        report = new OfficeAttendanceReportScreen(parent);
+    else if (match.route->screen == QLatin1String("OfficeOvertimeReportScreen"))
+        report = new OfficeOvertimeReportScreen(parent);
+    if (report != nullptr) {
+        report->setProperty("screen", match.route->screen);
+        return report;
     }
     OfficeScaffold::Options options;
     options.title = OfficeRoutes::titleOf(match.route->screen);

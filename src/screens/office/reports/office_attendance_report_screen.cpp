@@ -1,0 +1,427 @@
+#include "screens/office/reports/office_attendance_report_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/app_routes.h"
+#include "app/office_dashboard_layout.h"
+#include "attendance/hours_calculator.h"
+#include "backend/user_facing_error.h"
+#include "platform/async/detached.h"
+#include "platform/ui/dialogs.h"
+#include "reports/office_report_presentation.h"
+#include "reports/pdf_report_builder.h"
+#include "reports/report_csv_exporters.h"
+#include "reports/report_service.h"
+#include "rota/shift_formatters.h"
+#include "sites/depot_service.h"
+#include "widgets/async_state_card.h"
+#include "widgets/attendance_status_badge.h"
+#include "widgets/flow_layout.h"
+#include "widgets/office_reports/office_report_blocks.h"
+#include "widgets/office_reports/report_export_bar.h"
+#include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
+#include "widgets/surface_cards.h"
+#include "workplace/user_service.h"
+
+namespace office_attendance_report_screen_detail {
+
+const QList<AttendanceStatus> kFilterStatuses{
+    AttendanceStatus::expected,        AttendanceStatus::arrived, AttendanceStatus::onShift,
+    AttendanceStatus::completed,       AttendanceStatus::late,    AttendanceStatus::missed,
+    AttendanceStatus::manuallyAdjusted};
+
+QLabel *attendanceCellText(const QString &text, QFont::Weight weight, const QColor &color,
+                           bool wrap = false)
+{
+    auto *label = new QLabel(text);
+    OfficeFonts::apply(label, 14, weight, color);
+    label->setWordWrap(wrap);
+    label->setMinimumWidth(0);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    if (wrap)
+        label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2 + 2);
+    return label;
+}
+
+QWidget *attendanceKpiTiles(const AttendanceReportSummary &summary)
+{
+    auto *tiles = new QWidget;
+    tiles->setObjectName(QStringLiteral("attendanceKpiTiles"));
+    auto *flow = new FlowLayout(tiles, 12, 12);
+    flow->setContentsMargins(0, 0, 0, 0);
+    const QList<QPair<QString, QString>> figures{
+        {QStringLiteral("Expected"), QString::number(summary.total)},
+        {QStringLiteral("On time"), QString::number(summary.onTime)},
+        {QStringLiteral("Late"), QString::number(summary.late)},
+        {QStringLiteral("Missed"), QString::number(summary.missed)},
+        {QStringLiteral("Attendance"), AttendanceReportPresentation::percentText(summary)},
+    };
+    for (const auto &[label, value] : figures) {
+        OfficeReportKpiTile::Options options;
+        options.label = label;
+        options.value = value;
+        auto *tile = new OfficeReportKpiTile(std::move(options));
+        tile->setFixedWidth(160);
+        flow->addWidget(tile);
+    }
+    return tiles;
+}
+
+QWidget *attendanceOvertimeBanner(int pending)
+{
+    auto *content = new QWidget;
+    auto *layout = new QHBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addWidget(MaterialIcons::label(QStringLiteral("more_time"), 22, OfficePalette::amber));
+    QLabel *text
+        = OfficeFonts::wrappedLabel(AttendanceReportPresentation::overtimeBannerText(pending), 14,
+                                    QFont::DemiBold, OfficePalette::ink);
+    text->setObjectName(QStringLiteral("overtimeBannerText"));
+    layout->addWidget(text, 1);
+    auto *open = new QPushButton(QStringLiteral("Open overtime"));
+    open->setObjectName(QStringLiteral("openOvertimeButton"));
+    open->setProperty("variant", QStringLiteral("text"));
+    QObject::connect(open, &QPushButton::clicked, open,
+                     [] { OfficeNavigation::go(AppRoutes::officeReportsOvertime); });
+    layout->addWidget(open);
+    auto *card = new OfficeDashboardSurfaceCard(content);
+    card->setObjectName(QStringLiteral("overtimeBanner"));
+    return card;
+}
+
+} // namespace office_attendance_report_screen_detail
+
+namespace oarsd = office_attendance_report_screen_detail;
+
+OfficeAttendanceReportScreen::OfficeAttendanceReportScreen(QWidget *parent)
+    : OfficeAttendanceReportScreen(Options{}, parent)
+{ }
+
+OfficeAttendanceReportScreen::OfficeAttendanceReportScreen(Options options, QWidget *parent)
+    : OfficeReportPage(
+        std::move(options),
+        Texts{.title = QStringLiteral("Attendance report"),
+              .subtitle = QStringLiteral("Shift arrival and completion for the selected period.")},
+        parent)
+{
+    setObjectName(QStringLiteral("officeAttendanceReportScreen"));
+    m_filterSlot = makeSlot(QStringLiteral("attendanceFilterSlot"));
+    m_area = makeSlot(QStringLiteral("attendanceReportArea"));
+    bodyLayout()->addWidget(m_filterSlot);
+    bodyLayout()->addWidget(m_area);
+    fillSlot(m_area,
+             new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                                QStringLiteral("Loading attendance..."), true));
+    platform::runDetached(loadFilterOptions(), QStringLiteral("attendance filter options"));
+    start();
+}
+
+OfficeAttendanceReportScreen::~OfficeAttendanceReportScreen() = default;
+
+QCoro::Task<> OfficeAttendanceReportScreen::loadFilterOptions()
+{
+    QPointer<OfficeAttendanceReportScreen> self(this);
+    UserService users(scope());
+    DepotService depots(scope());
+    FilterOptions options;
+    try {
+        const QList<AppUser> everyone = co_await users.getUsers();
+        for (const AppUser &user : everyone) {
+            if (user.role == UserRole::driver)
+                options.drivers.append(user);
+        }
+        options.depots = co_await depots.getDepots();
+    } catch (const std::exception &) {
+        // Without the options the page has no filter bar; the report loads all the same.
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_filterOptions = std::move(options);
+    renderFilters();
+}
+
+void OfficeAttendanceReportScreen::renderFilters()
+{
+    if (!m_filterOptions)
+        return;
+    QPointer<OfficeAttendanceReportScreen> self(this);
+    QList<OfficeReportFilterDropdown<QString>::Item> drivers;
+    for (const AppUser &driver : m_filterOptions->drivers)
+        drivers.append({driver.id, driver.displayName});
+    QList<OfficeReportFilterDropdown<QString>::Item> depots;
+    for (const Depot &depot : m_filterOptions->depots)
+        depots.append({depot.id, depot.name});
+    QList<OfficeReportFilterDropdown<AttendanceStatus>::Item> statuses;
+    for (const AttendanceStatus status : oarsd::kFilterStatuses)
+        statuses.append({status, AttendanceFormatters::statusLabel(status)});
+
+    QList<QWidget *> fields{
+        OfficeReportFilterDropdown<QString>::create(
+            QStringLiteral("Driver"), QStringLiteral("All drivers"), m_filters.driverId, drivers,
+            [self](std::optional<QString> driver) {
+                if (!self)
+                    return;
+                ReportFilters::Changes change;
+                change.driverId = driver;
+                change.clearDriver = !driver;
+                self->setFilters(self->m_filters.copyWith(change));
+            }),
+        OfficeReportFilterDropdown<QString>::create(
+            QStringLiteral("Depot"), QStringLiteral("All depots"), m_filters.depotId, depots,
+            [self](std::optional<QString> depot) {
+                if (!self)
+                    return;
+                ReportFilters::Changes change;
+                change.depotId = depot;
+                change.clearDepot = !depot;
+                self->setFilters(self->m_filters.copyWith(change));
+            }),
+        OfficeReportFilterDropdown<AttendanceStatus>::create(
+            QStringLiteral("Status"), QStringLiteral("All statuses"), m_filters.attendanceStatus,
+            statuses,
+            [self](std::optional<AttendanceStatus> status) {
+                if (!self)
+                    return;
+                ReportFilters::Changes change;
+                change.attendanceStatus = status;
+                change.clearAttendanceStatus = !status;
+                self->setFilters(self->m_filters.copyWith(change));
+            }),
+    };
+    fillSlot(m_filterSlot, new OfficeReportFilterBar(fields));
+}
+
+void OfficeAttendanceReportScreen::setFilters(ReportFilters filters)
+{
+    m_filters = std::move(filters);
+    renderFilters();
+    requestReload();
+}
+
+QCoro::Task<> OfficeAttendanceReportScreen::loadPeriod(ReportDateRange period,
+                                                       platform::Generation::Ticket ticket)
+{
+    fillSlot(m_area,
+             new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                                QStringLiteral("Loading attendance..."), true));
+    const std::shared_ptr<ReportService> service = sharedReportService();
+    const ReportFilters filters = m_filters;
+    try {
+        const AttendanceReport report = co_await service->attendanceReport(period, filters);
+        if (!ticket.isCurrent())
+            co_return;
+        showReport(report);
+    } catch (const std::exception &error) {
+        if (!ticket.isCurrent())
+            co_return;
+        m_report.reset();
+        fillSlot(m_area,
+                 new AsyncStateCard(QStringLiteral("error_outline"),
+                                    QStringLiteral("Unable to load attendance: ")
+                                        + UserFacingError::displayText(error)));
+        Q_EMIT contentShown();
+    }
+}
+
+void OfficeAttendanceReportScreen::showReport(const AttendanceReport &report)
+{
+    m_report = report;
+    QPointer<OfficeAttendanceReportScreen> self(this);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("attendanceReport"));
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(makeExportBar(
+        [self, report] {
+            if (self)
+                self->exportCsv(ReportCsvExporters::attendance(report),
+                                QStringLiteral("attendance"));
+        },
+        [self, report] {
+            if (self)
+                self->exportPdf(
+                    [clock = *self->clock(), name = self->companyName(), report] {
+                        return PdfReportBuilder::attendanceSummary(clock, name, report);
+                    },
+                    QStringLiteral("attendance"));
+        },
+        [self, report] {
+            if (self)
+                self->printPdf([clock = *self->clock(), name = self->companyName(), report] {
+                    return PdfReportBuilder::attendanceSummary(clock, name, report);
+                });
+        }));
+    layout->addWidget(oarsd::attendanceKpiTiles(report.summary));
+    const int pending = AttendanceReportPresentation::pendingOvertimeCount(report.rows);
+    if (pending > 0)
+        layout->addWidget(oarsd::attendanceOvertimeBanner(pending));
+    if (report.rows.isEmpty())
+        layout->addWidget(new AsyncStateCard(QStringLiteral("filter_alt_off"),
+                                             QStringLiteral("No rows match the current filters.")));
+    else
+        layout->addWidget(rowsView(report));
+    fillSlot(m_area, content);
+    Q_EMIT contentShown();
+}
+
+QWidget *OfficeAttendanceReportScreen::rowActions(const AttendanceReportRow &row, bool withBadge)
+{
+    QPointer<OfficeAttendanceReportScreen> self(this);
+    auto *actions = new QWidget;
+    actions->setObjectName(QStringLiteral("attendanceRowActions"));
+    // In the table the column is narrow: the review button goes above the delete icon.
+    QBoxLayout *layout = withBadge ? static_cast<QBoxLayout *>(new QHBoxLayout(actions))
+                                   : static_cast<QBoxLayout *>(new QVBoxLayout(actions));
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    if (row.overtimeStatus == OvertimeStatus::pending) {
+        auto *review = new QPushButton(QStringLiteral("Review"));
+        review->setObjectName(QStringLiteral("reviewOvertimeButton"));
+        review->setProperty("variant", QStringLiteral("text"));
+        // Its own size: the app's 48-high button would stretch every row.
+        review->setStyleSheet(QStringLiteral("QPushButton { min-height: 28px; padding: 0 4px; }"));
+        connect(review, &QPushButton::clicked, this, [self, row] {
+            if (self)
+                self->reviewOvertime(row);
+        });
+        layout->addWidget(review);
+    }
+    if (withBadge)
+        layout->addWidget(new AttendanceStatusBadge(row.status));
+    auto *remove = new QToolButton;
+    remove->setObjectName(QStringLiteral("deleteAttendanceButton"));
+    remove->setIcon(MaterialIcons::icon(QStringLiteral("delete_outline"), 20, OfficePalette::red));
+    remove->setToolTip(QStringLiteral("Delete attendance"));
+    remove->setAccessibleName(QStringLiteral("Delete attendance"));
+    remove->setAutoRaise(true);
+    connect(remove, &QToolButton::clicked, this, [self, row] {
+        if (self)
+            platform::runDetached(self->deleteRow(row), QStringLiteral("attendance delete"));
+    });
+    layout->addWidget(remove);
+    return actions;
+}
+
+QWidget *OfficeAttendanceReportScreen::rowsView(const AttendanceReport &report)
+{
+    const CompanyClock &clock = *this->clock();
+    const int windowWidth = window() != nullptr ? window()->width() : width();
+    if (!OfficeDashboardLayout::useDesktopChrome(windowWidth)) {
+        QList<QWidget *> rows;
+        for (const AttendanceReportRow &row : report.rows) {
+            OfficeReportDataRow::Options options;
+            options.title = row.driverName;
+            options.subtitle = AttendanceReportPresentation::listSubtitle(row, clock);
+            options.trailing = rowActions(row, true);
+            options.onTap = [driver = row.driverId] {
+                OfficeNavigation::go(AppRoutes::officeDriver(driver));
+            };
+            options.compact = OfficeDashboardLayout::isPhoneLayout(windowWidth);
+            rows.append(new OfficeReportDataRow(std::move(options)));
+        }
+        return new OfficeReportListSurface(rows);
+    }
+    auto *table = new QWidget;
+    table->setObjectName(QStringLiteral("attendanceTable"));
+    auto *layout = new QVBoxLayout(table);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new OfficeReportTableHeader({{2, QStringLiteral("Driver")},
+                                                   {2, QStringLiteral("Depot")},
+                                                   {2, QStringLiteral("Scheduled start")},
+                                                   {2, QStringLiteral("Actual start")},
+                                                   {2, QStringLiteral("Late reason")},
+                                                   {2, QStringLiteral("Status")},
+                                                   {1, QStringLiteral("How late")},
+                                                   {1, QString()}}));
+    for (qsizetype index = 0; index < report.rows.size(); ++index) {
+        const AttendanceReportRow &row = report.rows.at(index);
+        if (index > 0) {
+            auto *line = new QFrame;
+            line->setFixedHeight(1);
+            line->setStyleSheet(QStringLiteral("background: %1;")
+                                    .arg(OfficePalette::css(OfficePalette::borderBlue)));
+            layout->addWidget(line);
+        }
+        QLabel *driver
+            = oarsd::attendanceCellText(row.driverName, QFont::DemiBold, OfficePalette::ink);
+        driver->setObjectName(QStringLiteral("attendanceDriverCell"));
+        auto *status = new QWidget;
+        auto *statusLayout = new QVBoxLayout(status);
+        statusLayout->setContentsMargins(0, 0, 0, 0);
+        statusLayout->setSpacing(2);
+        statusLayout->addWidget(new AttendanceStatusBadge(row.status), 0, Qt::AlignLeft);
+        if (row.overtimeStatus == OvertimeStatus::pending) {
+            QLabel *pending = oarsd::attendanceCellText(QStringLiteral("OT pending"), QFont::Bold,
+                                                        OfficePalette::amber);
+            pending->setObjectName(QStringLiteral("overtimePendingLabel"));
+            statusLayout->addWidget(pending);
+        }
+        QLabel *late = oarsd::attendanceCellText(
+            row.lateMinutes > 0 ? HoursCalculator::formatMinutes(row.lateMinutes) : QString(),
+            QFont::Bold, OfficePalette::amber);
+        late->setObjectName(QStringLiteral("attendanceHowLateCell"));
+        QLabel *actual
+            = oarsd::attendanceCellText(AttendanceReportPresentation::actualStartText(row, clock),
+                                        QFont::Normal, OfficePalette::ink);
+        actual->setObjectName(QStringLiteral("attendanceActualStartCell"));
+        QLabel *reason = oarsd::attendanceCellText(row.lateReasonLabel(), QFont::Normal,
+                                                   OfficePalette::ink, true);
+        reason->setObjectName(QStringLiteral("attendanceLateReasonCell"));
+        const QList<OfficeReportTableCell *> cells{
+            new OfficeReportTableCell(2, driver),
+            new OfficeReportTableCell(
+                2,
+                oarsd::attendanceCellText(AttendanceReportPresentation::depotText(row),
+                                          QFont::Normal, OfficePalette::slate)),
+            new OfficeReportTableCell(
+                2,
+                oarsd::attendanceCellText(AttendanceReportPresentation::scheduledText(row, clock),
+                                          QFont::Normal, OfficePalette::ink)),
+            new OfficeReportTableCell(2, actual),
+            new OfficeReportTableCell(2, reason),
+            new OfficeReportTableCell(2, status),
+            new OfficeReportTableCell(1, late),
+            new OfficeReportTableCell(1, rowActions(row, false)),
+        };
+        layout->addWidget(new OfficeReportTableRow(cells, [driver = row.driverId] {
+            OfficeNavigation::go(AppRoutes::officeDriver(driver));
+        }));
+    }
+    return new OfficeHubSurfaceCard(table, QMargins(8, 8, 8, 8), false, 20);
+}
+
+QCoro::Task<> OfficeAttendanceReportScreen::deleteRow(AttendanceReportRow row)
+{
+    QPointer<OfficeAttendanceReportScreen> self(this);
+    const std::shared_ptr<platform::ui::Dialogs> dialogs = sharedDialogs();
+    platform::ui::ConfirmRequest question;
+    question.title = QStringLiteral("Delete attendance record?");
+    question.text = QStringLiteral("This permanently deletes the attendance record for this shift "
+                                   "and clears related late/missed alerts. It cannot be undone.");
+    question.confirmLabel = QStringLiteral("Delete");
+    const bool confirmed = co_await dialogs->confirm(std::move(question));
+    if (!confirmed || !self)
+        co_return;
+    const std::shared_ptr<ReportService> service = sharedReportService();
+    try {
+        co_await service->deleteAttendanceRow(row.shiftId);
+    } catch (const std::exception &error) {
+        if (self)
+            self->showMessage(QStringLiteral("Could not delete attendance: ")
+                              + UserFacingError::displayText(error));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    showMessage(QStringLiteral("Attendance record deleted."));
+    co_await reload();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <optional>
+
+#include "reports/report_models.h"
+#include "screens/office/reports/office_report_page.h"
+#include "sites/depot.h"
+#include "workplace/app_user.h"
+
+// The attendance report ("/office/reports/attendance"): every expected shift of the period with
+// its arrival and completion, filtered by driver, depot and status; per row the driver's page,
+// the overtime review and a permanent delete; CSV, PDF and print of what is shown.
+class OfficeAttendanceReportScreen final : public OfficeReportPage
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeAttendanceReportScreen)
+
+public:
+    explicit OfficeAttendanceReportScreen(QWidget *parent = nullptr);
+    OfficeAttendanceReportScreen(Options options, QWidget *parent);
+    ~OfficeAttendanceReportScreen() override;
+
+    const ReportFilters &filters() const { return m_filters; }
+    const std::optional<AttendanceReport> &shownReport() const { return m_report; }
+
+protected:
+    QCoro::Task<> loadPeriod(ReportDateRange period, platform::Generation::Ticket ticket) override;
+
+private:
+    struct FilterOptions
+    {
+        QList<AppUser> drivers;
+        QList<Depot> depots;
+    };
+
+    QCoro::Task<> loadFilterOptions();
+    QCoro::Task<> deleteRow(AttendanceReportRow row);
+    void renderFilters();
+    void showReport(const AttendanceReport &report);
+    void setFilters(ReportFilters filters);
+    QWidget *rowsView(const AttendanceReport &report);
+    QWidget *rowActions(const AttendanceReportRow &row, bool withBadge);
+
+    ReportFilters m_filters;
+    std::optional<FilterOptions> m_filterOptions;
+    std::optional<AttendanceReport> m_report;
+    QWidget *m_filterSlot = nullptr;
+    QWidget *m_area = nullptr;
+};

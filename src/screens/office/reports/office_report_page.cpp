@@ -1,0 +1,332 @@
+#include "screens/office/reports/office_report_page.h"
+
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "attendance/attendance_exception.h"
+#include "attendance/attendance_service.h"
+#include "backend/user_facing_error.h"
+#include "platform/async/detached.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/retire_widget.h"
+#include "platform/ui/transient_message.h"
+#include "reports/csv_builder.h"
+#include "reports/report_file_exporter.h"
+#include "reports/report_print.h"
+#include "reports/report_service.h"
+#include "screens/office/office_scaffold.h"
+#include "screens/office/reports/office_overtime_decision_dialog.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_reports/office_report_blocks.h"
+#include "widgets/office_reports/report_export_bar.h"
+#include "widgets/office_reports/report_period_bar.h"
+
+OfficeReportPage::OfficeReportPage(Options options, Texts texts, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(options.scope.value_or(CompanyScope()))
+    , m_reportService(std::make_shared<ReportService>(m_scope))
+    , m_dialogs(options.dialogs ? std::move(options.dialogs)
+                                : std::make_shared<platform::ui::WidgetDialogs>(this))
+    , m_texts(std::move(texts))
+{
+    m_periodSlot = makeSlot(QStringLiteral("reportPeriodSlot"));
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("reportPageBody"));
+    m_bodyLayout = new QVBoxLayout(body);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_bodyLayout->setSpacing(16);
+
+    OfficeScaffold::Options scaffold;
+    scaffold.children
+        = {new OfficeReportPageHeader(m_texts.title, m_texts.subtitle), m_periodSlot, body};
+    scaffold.fillHeight = true;
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    renderPeriodBar();
+
+    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(reloadKey, &QShortcut::activated, this, &OfficeReportPage::requestReload);
+}
+
+OfficeReportPage::~OfficeReportPage() = default;
+
+void OfficeReportPage::start()
+{
+    platform::runDetached(initPeriod(), QStringLiteral("report period"));
+}
+
+QCoro::Task<> OfficeReportPage::initPeriod()
+{
+    QPointer<OfficeReportPage> self(this);
+    const std::shared_ptr<ReportService> service = m_reportService;
+    Company company;
+    try {
+        company = co_await service->company();
+    } catch (const std::exception &) {
+        // The page stays on its loading cards; leaving and opening it again tries again.
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_clock = CompanyClock::forTimezone(company.timezone);
+    m_companyName = company.name;
+    const CompanyDateTime today = m_clock->startOfDay(m_clock->nowLocal());
+    if (!m_customStart)
+        m_customStart = today.instant();
+    if (!m_customEnd)
+        m_customEnd = today.instant();
+    clockReady();
+    co_await reload();
+}
+
+void OfficeReportPage::requestReload()
+{
+    platform::runDetached(reload(), QStringLiteral("report reload"));
+}
+
+QCoro::Task<> OfficeReportPage::reload()
+{
+    if (!m_clock)
+        co_return;
+    QPointer<OfficeReportPage> self(this);
+    const std::shared_ptr<ReportService> service = m_reportService;
+    // A resolution that a newer one overtakes is dropped; one that fails leaves the loads
+    // already under way (and what they show) alone.
+    const platform::Generation::Ticket resolving = m_resolves.next();
+    std::optional<ReportDateRange> resolved;
+    try {
+        resolved.emplace(co_await service->resolvePeriod(m_preset, m_customStart, m_customEnd));
+    } catch (const std::exception &error) {
+        if (self && resolving.isCurrent())
+            showMessage(m_texts.resolveFailurePrefix + UserFacingError::displayText(error));
+        co_return;
+    }
+    if (!self || !resolving.isCurrent())
+        co_return;
+    m_period = resolved;
+    renderPeriodBar();
+    const platform::Generation::Ticket loading = m_loads.next();
+    co_await loadPeriod(*resolved, loading);
+}
+
+void OfficeReportPage::renderPeriodBar()
+{
+    if (!m_clock || !m_period) {
+        fillSlot(
+            m_periodSlot,
+            new AsyncStateCard(QStringLiteral("hourglass_empty"), m_texts.periodLoading, true));
+        return;
+    }
+    QPointer<OfficeReportPage> self(this);
+    ReportPeriodBar::Options bar;
+    bar.preset = m_preset;
+    bar.range = m_period;
+    bar.clock = *m_clock;
+    bar.customStart = m_customStart;
+    bar.customEnd = m_customEnd;
+    bar.dialogs = m_dialogs;
+    bar.onPreset = [self](ReportPeriodPreset preset) {
+        if (self)
+            self->onPreset(preset);
+    };
+    bar.onCustomStart = [self](platform::DateTime day) {
+        if (self)
+            self->onCustomStart(day);
+    };
+    bar.onCustomEnd = [self](platform::DateTime day) {
+        if (self)
+            self->onCustomEnd(day);
+    };
+    fillSlot(m_periodSlot, new ReportPeriodBar(std::move(bar)));
+}
+
+void OfficeReportPage::onPreset(ReportPeriodPreset preset)
+{
+    m_preset = preset;
+    renderPeriodBar();
+    requestReload();
+}
+
+void OfficeReportPage::onCustomStart(platform::DateTime day)
+{
+    m_customStart = day;
+    renderPeriodBar();
+    requestReload();
+}
+
+void OfficeReportPage::onCustomEnd(platform::DateTime day)
+{
+    m_customEnd = day;
+    renderPeriodBar();
+    requestReload();
+}
+
+QString OfficeReportPage::companyName() const
+{
+    return m_companyName && !m_companyName->isEmpty() ? *m_companyName : QStringLiteral("Company");
+}
+
+QWidget *OfficeReportPage::makeSlot(const QString &objectName)
+{
+    auto *slot = new QWidget;
+    slot->setObjectName(objectName);
+    auto *layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    return slot;
+}
+
+void OfficeReportPage::fillSlot(QWidget *slot, QWidget *content)
+{
+    QLayout *layout = slot->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        platform::ui::retireWidget(item->widget());
+        delete item;
+    }
+    if (content != nullptr)
+        layout->addWidget(content);
+}
+
+void OfficeReportPage::showMessage(const QString &text)
+{
+    platform::ui::showTransientMessage(window(), text);
+}
+
+ReportExportBar *OfficeReportPage::makeExportBar(std::function<void()> onCsv,
+                                                 std::function<void()> onPdf,
+                                                 std::function<void()> onPrint)
+{
+    ReportExportBar::Options options;
+    options.onCsv = std::move(onCsv);
+    options.onPdf = std::move(onPdf);
+    options.onPrint = std::move(onPrint);
+    options.busy = m_busy;
+    auto *bar = new ReportExportBar(std::move(options));
+    m_exportBar = bar;
+    return bar;
+}
+
+void OfficeReportPage::setBusy(bool busy)
+{
+    m_busy = busy;
+    if (m_exportBar)
+        m_exportBar->setBusy(busy);
+}
+
+void OfficeReportPage::exportCsv(QString csv, QString prefix)
+{
+    if (m_busy || !m_period)
+        return;
+    const QString fileName = CsvBuilder::filename(m_period->filenameSegment(), prefix);
+    platform::runDetached(runCsvExport(std::move(csv), fileName), QStringLiteral("CSV export"));
+}
+
+void OfficeReportPage::exportPdf(PdfBuild build, QString prefix)
+{
+    if (m_busy || !m_period)
+        return;
+    const QString fileName
+        = CsvBuilder::filename(m_period->filenameSegment(), prefix, QStringLiteral("pdf"));
+    platform::runDetached(runPdfExport(std::move(build), fileName), QStringLiteral("PDF export"));
+}
+
+void OfficeReportPage::printPdf(PdfBuild build)
+{
+    if (m_busy)
+        return;
+    platform::runDetached(runPrint(std::move(build)), QStringLiteral("report print"));
+}
+
+QCoro::Task<> OfficeReportPage::runCsvExport(QString csv, QString fileName)
+{
+    QPointer<OfficeReportPage> self(this);
+    setBusy(true);
+    try {
+        const std::unique_ptr<ReportFileExporter> exporter = createReportFileExporter();
+        const QString path = co_await exporter->exportText(std::move(csv), std::move(fileName));
+        if (self)
+            self->showMessage(QStringLiteral("CSV exported: ") + path);
+    } catch (const ReportExportCancelled &) {
+    } catch (const std::exception &error) {
+        if (self)
+            self->showMessage(QStringLiteral("CSV export failed: ")
+                              + UserFacingError::displayText(error));
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+QCoro::Task<> OfficeReportPage::runPdfExport(PdfBuild build, QString fileName)
+{
+    QPointer<OfficeReportPage> self(this);
+    setBusy(true);
+    try {
+        QByteArray pdf = co_await build();
+        const std::unique_ptr<ReportFileExporter> exporter = createReportFileExporter();
+        const QString path = co_await exporter->exportBytes(std::move(pdf), std::move(fileName),
+                                                            QStringLiteral("application/pdf"));
+        if (self)
+            self->showMessage(QStringLiteral("PDF exported: ") + path);
+    } catch (const ReportExportCancelled &) {
+    } catch (const std::exception &error) {
+        if (self)
+            self->showMessage(QStringLiteral("PDF export failed: ")
+                              + UserFacingError::displayText(error));
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+QCoro::Task<> OfficeReportPage::runPrint(PdfBuild build)
+{
+    QPointer<OfficeReportPage> self(this);
+    setBusy(true);
+    try {
+        QByteArray pdf = co_await build();
+        co_await ReportPrint::printPdf(std::move(pdf));
+    } catch (const std::exception &error) {
+        if (self)
+            self->showMessage(QStringLiteral("Print failed: ")
+                              + UserFacingError::displayText(error));
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+void OfficeReportPage::reviewOvertime(AttendanceReportRow row)
+{
+    if (!m_clock)
+        return;
+    platform::runDetached(runOvertimeReview(std::move(row)), QStringLiteral("overtime review"));
+}
+
+QCoro::Task<> OfficeReportPage::runOvertimeReview(AttendanceReportRow row)
+{
+    QPointer<OfficeReportPage> self(this);
+    const QString shiftId = row.shiftId;
+    const std::optional<OfficeOvertimeDecisionResult> decision
+        = co_await showOfficeOvertimeDecisionDialog(this, std::move(row), *m_clock, m_dialogs);
+    if (!self || !decision)
+        co_return;
+    AttendanceService attendance(m_scope);
+    try {
+        co_await attendance.decideOvertime(shiftId, decision->approve, decision->paidEnd,
+                                           decision->note);
+    } catch (const AttendanceException &error) {
+        if (self)
+            self->showMessage(error.message());
+        co_return;
+    } catch (const std::exception &error) {
+        if (self)
+            self->showMessage(QStringLiteral("Could not update overtime: ")
+                              + UserFacingError::displayText(error));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    showMessage(decision->approve ? QStringLiteral("Overtime approved.")
+                                  : QStringLiteral("Overtime declined."));
+    co_await reload();
+}
