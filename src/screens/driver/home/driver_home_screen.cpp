@@ -351,6 +351,7 @@ QCoro::Task<> DriverHomeScreen::_runLoad(platform::Generation::Ticket ticket,
         m_data = loaded;
         m_state = LoadState::loaded;
         m_outstandingSummaries.reset();
+        m_summariesPending = true;
         platform::runDetached(_loadOutstandingSummaries(m_summaryLoads.next()),
                               QStringLiteral("driver home outstanding actions"));
         if (m_backgroundCheckedFor != loaded->geofenceReadiness.permissionState)
@@ -670,7 +671,11 @@ QCoro::Task<> DriverHomeScreen::_loadOutstandingSummaries(platform::Generation::
     QPointer<DriverHomeScreen> self(this);
     const std::optional<DriverHomeOutstandingActionsCard::Summaries> summaries
         = co_await DriverHomeOutstandingActionsCard::fetchSummaries();
-    if (!self || !ticket.isCurrent() || !summaries)
+    if (!self || !ticket.isCurrent())
+        co_return;
+    m_summariesPending = false;
+    // A failure shows neither summary row, and is not asked again until the next load.
+    if (!summaries)
         co_return;
     m_outstandingSummaries = summaries;
     render();

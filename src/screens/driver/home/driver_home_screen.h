@@ -99,6 +99,9 @@ public:
     // The driver's unread notifications last received.
     const QList<DriverNotification> &notifications() const { return m_notifications; }
     int loadsStarted() const { return m_loadsStarted; }
+    // The outstanding card's announcement and availability summaries of the last load are
+    // still being asked for.
+    bool summariesPending() const { return m_summariesPending; }
     // A new load, and the geofence controller asked to reconcile.
     void refresh();
     // The same, finishing when the new load has.
@@ -234,6 +237,7 @@ private:
     // Asked afresh after each completed load; none until both answered.
     std::optional<DriverHomeOutstandingActionsCard::Summaries> m_outstandingSummaries;
     platform::Generation m_summaryLoads;
+    bool m_summariesPending = false;
     QString m_notificationFingerprint;
     bool m_hasNotificationSnapshot = false;
     QVBoxLayout *m_column = nullptr;

@@ -362,19 +362,31 @@ void DriverNotificationBanner::rebuild()
 QCoro::Task<std::optional<DriverHomeOutstandingActionsCard::Summaries>>
 DriverHomeOutstandingActionsCard::fetchSummaries()
 {
+    std::optional<AnnouncementService> announcements;
+    std::optional<DriverAvailabilityService> availability;
     try {
-        AnnouncementService announcements;
-        DriverAvailabilityService availability;
-        // Both start now; the second is awaited once the first has answered.
-        QCoro::Task<DriverAnnouncementSummary> announced = announcements.getDriverSummary();
-        QCoro::Task<DriverAvailabilitySummary> requested = availability.getDriverSummary();
-        Summaries summaries;
-        summaries.announcements = co_await std::move(announced);
-        summaries.availability = co_await std::move(requested);
-        co_return summaries;
+        announcements.emplace();
+        availability.emplace();
     } catch (const std::exception &) {
         co_return std::nullopt;
     }
+    // Both start now. Each is awaited whatever the other did: the services must outlive both.
+    QCoro::Task<DriverAnnouncementSummary> announced = announcements->getDriverSummary();
+    QCoro::Task<DriverAvailabilitySummary> requested = availability->getDriverSummary();
+    std::optional<Summaries> summaries = Summaries{};
+    try {
+        summaries->announcements = co_await std::move(announced);
+    } catch (const std::exception &) {
+        summaries.reset();
+    }
+    try {
+        const DriverAvailabilitySummary pending = co_await std::move(requested);
+        if (summaries)
+            summaries->availability = pending;
+    } catch (const std::exception &) {
+        summaries.reset();
+    }
+    co_return summaries;
 }
 
 QList<DriverHomeOutstandingItem> DriverHomeOutstandingActionsCard::syncItems(const Inputs &inputs)

@@ -1081,4 +1081,51 @@ TEST_F(DriverHomeScreenTest, TheHomeCardsFollowTheDaysShiftAttendanceAndCompanyS
     EXPECT_EQ(activity->shownEvents().first().text, QStringLiteral("Arrival recorded"));
 }
 
+TEST_F(DriverHomeScreenTest, APendingRequestJoinsTheOutstandingCardOnlyWhenBothSummariesAnswer)
+{
+    const QString type = QStringLiteral("8c000000-0000-4000-8000-0000000000d1");
+    seed(
+        QStringLiteral("availability_types"),
+        Json{{"id", type}, {"company_id", kCompany}, {"type_key", "holiday"}, {"name", "Holiday"}});
+    seed(QStringLiteral("driver_availability_requests"),
+         Json{{"company_id", kCompany},
+              {"driver_id", amy},
+              {"availability_type_id", type},
+              {"start_at", kShiftStart.addDays(7).toUtcIsoString()},
+              {"end_at", kShiftStart.addDays(8).toUtcIsoString()},
+              {"status", "submitted"},
+              {"requested_by", amy}});
+    const auto outstandingIds = [&] {
+        QStringList ids;
+        if (auto *card = home()->findChild<DriverHomeOutstandingActionsCard *>()) {
+            for (const DriverHomeOutstandingItem &item : card->shownItems())
+                ids.append(item.id);
+        }
+        return ids;
+    };
+    for (const bool announcementsFail : {false, true}) {
+        SCOPED_TRACE(announcementsFail ? "the announcements fail" : "both answer");
+        if (announcementsFail) {
+            backend().registerRpc(QStringLiteral("list_driver_announcements"),
+                                  [](const localbackend::RpcCall &) -> Json {
+                                      throw platform::RestError(
+                                          QStringLiteral("Announcements are unavailable."),
+                                          QStringLiteral("XX000"));
+                                  });
+        }
+        open();
+        ASSERT_TRUE(
+            pumpUntil([&] { return home()->findChild<DriverHomeOutstandingActionsCard *>(); }));
+        ASSERT_TRUE(pumpUntil([&] { return !home()->summariesPending(); }));
+        testsupport::drainEvents();
+        // The availability answer alone never shows.
+        EXPECT_EQ(outstandingIds().join(u',').startsWith(QStringLiteral("availability:")),
+                  !announcementsFail)
+            << outstandingIds().join(u',').toStdString();
+        view.reset();
+        router.reset();
+        testsupport::drainEvents();
+    }
+}
+
 } // namespace driver_home_screen_test

@@ -206,10 +206,12 @@ TEST_F(DriverVehicleScreensTest, HealthStandsBesideTheDetailsFrom520Wide)
     ASSERT_TRUE(hubSettled());
     auto *row = view->findChild<DriverVehicleHealthDetailsRow *>();
     ASSERT_NE(row, nullptr);
+    // The page around the row takes the same share of any window width.
+    const int around = view->width() - row->width();
     for (const int width : {520, 519}) {
         SCOPED_TRACE(width);
-        row->resize(width, row->height());
-        testsupport::drainEvents();
+        view->resize(width + around, view->height());
+        ASSERT_TRUE(pumpUntil([&] { return row->width() == width; })) << row->width();
         EXPECT_EQ(row->isSideBySide(), width >= 520);
         const QWidget *health = row->findChild<QWidget *>("vehicleHealthCard");
         const QWidget *details = row->findChild<QWidget *>("vehicleDetailsCard");
@@ -297,6 +299,13 @@ TEST_F(DriverVehicleScreensTest, TheShiftDetailListsTheScheduleAndCoShiftsOnlyAt
     seedShift(QStringLiteral("7b000000-0000-4000-8000-0000000000b3"), ben,
               "Marrowcombe International Port", kNow.addSeconds(7200), {},
               Json{{"depot_id", kPortDepot}});
+    const QString standby = QStringLiteral("7b000000-0000-4000-8000-0000000000b4");
+    seedShift(standby, amy, "Marrowcombe International Port", kNow.addSeconds(2 * 3600), {},
+              Json{{"depot_id", kPortDepot},
+                   {"kind", "standby"},
+                   {"standby_period", "afternoon"},
+                   {"standby_confirmed_at", kNow.toUtcIsoString()},
+                   {"break_minutes", 15}});
     const struct
     {
         const char *name;
@@ -304,6 +313,10 @@ TEST_F(DriverVehicleScreensTest, TheShiftDetailListsTheScheduleAndCoShiftsOnlyAt
         QStringList values;
         bool coShifts;
     } cases[] = {
+        {"a confirmed standby, even at the customer depot",
+         standby,
+         {"Afternoon", "Confirmed", "15 min break"},
+         false},
         {"a shift at another depot",
          kTodayShift,
          {"09:00", "17:00", "North yard", "30 min break", "SF21 BUS"},
