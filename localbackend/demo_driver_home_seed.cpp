@@ -125,6 +125,7 @@ void seedDemoDriverHome(LocalBackend &backend, const QDate &today)
                                 {"message", "Cleared for service after its brake check."},
                                 {"occurred_at", d::driverHomeIso(now.addSecs(-95 * 60))}});
 
+        const QString owner = platform::json::stringAt(company, "owner_id");
         const QString typeId = d::driverHomeDayId(QDate(2000, 1, 1), "type-mot");
         if (!d::driverHomeHasRow(backend, QStringLiteral("vehicle_document_types"), typeId)) {
             backend.insertRows(QStringLiteral("vehicle_document_types"),
@@ -142,7 +143,8 @@ void seedDemoDriverHome(LocalBackend &backend, const QDate &today)
                                     {"issue_date", today.addDays(-323).toString(Qt::ISODate)},
                                     {"expiry_date", today.addDays(42).toString(Qt::ISODate)},
                                     {"status", "current"},
-                                    {"visibility", "driver_visible"}});
+                                    {"visibility", "driver_visible"},
+                                    {"created_by", owner.isEmpty() ? driverId : owner}});
         }
         return;
     }

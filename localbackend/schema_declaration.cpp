@@ -1159,7 +1159,7 @@ constexpr const char *kDeclaration = R"json(
         "notes": "text",
         "current_version_id": "uuid",
         "archived_at": "timestamptz",
-        "created_by": "uuid",
+        "created_by": "uuid not null",
         "created_at": "timestamptz default=now",
         "updated_at": "timestamptz default=now"
       }

@@ -623,9 +623,12 @@ DriverHomeVehicleSnapshotCard::DriverHomeVehicleSnapshotCard(const Inputs &input
     if (m_showsPlate)
         flow->addWidget(homeSectionPlate(m_registration));
     if (m_subtitle) {
-        flow->addWidget(
-            homeSectionLabel((m_showsPlate ? QStringLiteral("· ") : QString()) + *m_subtitle, 12,
-                             QFont::Normal, OfficePalette::slate, "snapshotSubtitle"));
+        QLabel *subtitle
+            = homeSectionLabel((m_showsPlate ? QStringLiteral("· ") : QString()) + *m_subtitle, 12,
+                               QFont::Normal, OfficePalette::slate, "snapshotSubtitle");
+        // Unwrapped, it asks only for its own width and can stand beside the plate.
+        subtitle->setWordWrap(false);
+        flow->addWidget(subtitle);
     }
     column->addWidget(meta);
     QColor statusColor = OfficePalette::green;

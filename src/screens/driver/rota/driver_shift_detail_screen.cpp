@@ -253,7 +253,7 @@ void DriverShiftDetailScreen::render()
     texts->addWidget(shiftDetailLabel(P::overviewSubtitle(clock, m_loading, shift), 14,
                                       QFont::Normal, OfficePalette::slate, "overviewSubtitle"));
     if (!m_loading && shift)
-        texts->addWidget(shiftDetailStatusBadge(shift->status));
+        texts->addWidget(shiftDetailStatusBadge(shift->status), 0, Qt::AlignLeft);
     row->addLayout(texts, 1);
     auto *reload = new QToolButton;
     reload->setObjectName(QStringLiteral("refreshButton"));
