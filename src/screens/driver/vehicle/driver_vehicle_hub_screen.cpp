@@ -432,7 +432,12 @@ DriverVehicleHubScreen::DriverVehicleHubScreen(platform::Router &router, QWidget
     , m_router(router)
 {
     setObjectName(QStringLiteral("driverVehicleHubScreen"));
-    setAccessibleName(QStringLiteral("Vehicle"));
+    // The tab's name for assistive tools and the shell; the greeting stands where a title bar
+    // would.
+    auto *title = new QLabel(QStringLiteral("Vehicle"), this);
+    title->setObjectName(QStringLiteral("pageTitle"));
+    title->hide();
+    setAccessibleName(title->text());
     setAutoFillBackground(true);
     QPalette band = palette();
     band.setColor(QPalette::Window, DriverHomeVisual::gradientEnd);

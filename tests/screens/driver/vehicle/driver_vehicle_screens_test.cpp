@@ -206,12 +206,15 @@ TEST_F(DriverVehicleScreensTest, HealthStandsBesideTheDetailsFrom520Wide)
     ASSERT_TRUE(hubSettled());
     auto *row = view->findChild<DriverVehicleHealthDetailsRow *>();
     ASSERT_NE(row, nullptr);
-    // The page around the row takes the same share of any window width.
-    const int around = view->width() - row->width();
     for (const int width : {520, 519}) {
         SCOPED_TRACE(width);
-        view->resize(width + around, view->height());
-        ASSERT_TRUE(pumpUntil([&] { return row->width() == width; })) << row->width();
+        // The window is widened or narrowed by what the row still lacks, until the page around
+        // the row (margins, a scroll bar that comes or goes) has settled.
+        for (int attempt = 0; attempt < 6 && row->width() != width; ++attempt) {
+            view->resize(view->width() + width - row->width(), view->height());
+            testsupport::drainEvents();
+        }
+        ASSERT_EQ(row->width(), width);
         EXPECT_EQ(row->isSideBySide(), width >= 520);
         const QWidget *health = row->findChild<QWidget *>("vehicleHealthCard");
         const QWidget *details = row->findChild<QWidget *>("vehicleDetailsCard");
