@@ -1,6 +1,7 @@
 #include "screens/driver/vehicle/driver_vehicle_hub_screen.h"
 
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -390,6 +391,25 @@ DriverVehicleAssignedHeroCard::DriverVehicleAssignedHeroCard(const DriverVehicle
 
 DriverVehicleAssignedHeroCard::~DriverVehicleAssignedHeroCard() = default;
 
+void DriverVehicleAssignedHeroCard::fadeIn()
+{
+    if (m_fade)
+        return;
+    auto *opacity = new QGraphicsOpacityEffect(this);
+    opacity->setOpacity(0);
+    setGraphicsEffect(opacity);
+    m_fade = new QVariantAnimation(this);
+    m_fade->setDuration(static_cast<int>(fadeDuration.count()));
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    connect(m_fade, &QVariantAnimation::valueChanged, this,
+            [opacity](const QVariant &value) { opacity->setOpacity(value.toReal()); });
+    // The effect goes once the card is opaque: it would otherwise paint through an offscreen
+    // buffer for as long as the card lives.
+    connect(m_fade, &QVariantAnimation::finished, this, [this] { setGraphicsEffect(nullptr); });
+    m_fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 // ---- health and details ----
 
 DriverVehicleHealthDetailsRow::DriverVehicleHealthDetailsRow(const DriverVehicleHubData &data,
@@ -637,8 +657,13 @@ void DriverVehicleHubScreen::render()
                                                                      : QStringLiteral("Driver"),
                       false);
     m_column->addWidget(header);
-    if (data.vehicle)
-        m_column->addWidget(vehicleHubSection(new DriverVehicleAssignedHeroCard(data)));
+    if (data.vehicle) {
+        auto *hero = new DriverVehicleAssignedHeroCard(data);
+        if (m_heroVehicleId && *m_heroVehicleId != data.vehicle->id)
+            hero->fadeIn();
+        m_heroVehicleId = data.vehicle->id;
+        m_column->addWidget(vehicleHubSection(hero));
+    }
     const DriverHomePrimaryAction action = DriverVehiclePresentation::primaryPlimSorraAction(
         data.activeUsage, vehicleHubFirstShiftId(data));
     auto *primary = new DriverHomePrimaryActionButton(action, [this] {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariantAnimation>
 #include <QWidget>
+#include <chrono>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -34,9 +37,18 @@ public:
     // The notice's verification, else its time, else the active use's last update.
     static std::optional<platform::DateTime> syncTime(const DriverVehicleHubData &data);
 
+    static constexpr std::chrono::milliseconds fadeDuration{220};
+
     explicit DriverVehicleAssignedHeroCard(const DriverVehicleHubData &data,
                                            QWidget *parent = nullptr);
     ~DriverVehicleAssignedHeroCard() override;
+
+    // Another vehicle than the last hero's fades in.
+    void fadeIn();
+    bool isFading() const { return !m_fade.isNull(); }
+
+private:
+    QPointer<QVariantAnimation> m_fade;
 };
 
 // The health card and the details card: side by side from 520 wide, else one above the other.
@@ -101,4 +113,6 @@ private:
     LoadState m_state = LoadState::loading;
     std::optional<DriverVehicleHubData> m_data;
     QVBoxLayout *m_column = nullptr;
+    // The vehicle the last hero showed, for the next to tell a change of vehicle.
+    std::optional<QString> m_heroVehicleId;
 };

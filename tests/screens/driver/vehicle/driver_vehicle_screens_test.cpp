@@ -19,6 +19,7 @@
 #include "screens/driver/vehicle/driver_vehicle_status_screen.h"
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
+#include "support/manual_time.h"
 #include "tasks/driver_task_badge_store.h"
 #include "widgets/driver_action_row.h"
 #include "widgets/driver_home_views.h"
@@ -351,6 +352,31 @@ TEST_F(DriverVehicleScreensTest, TheShiftDetailListsTheScheduleAndCoShiftsOnlyAt
                 << texts("noCoShiftsText").join(',').toStdString();
         }
     }
+}
+
+TEST_F(DriverVehicleScreensTest, AnotherVehicleOnAReloadFadesInTheSameOneDoesNot)
+{
+    testsupport::ManualTimers timers;
+    open(AppRoutes::driverVehicle);
+    ASSERT_TRUE(hubSettled());
+    const auto hero = [&] { return view->findChild<DriverVehicleAssignedHeroCard *>(); };
+    ASSERT_NE(hero(), nullptr);
+    EXPECT_FALSE(hero()->isFading()) << "the first hero has nothing to fade from";
+    hub()->refresh();
+    ASSERT_TRUE(hubSettled());
+    EXPECT_FALSE(hero()->isFading()) << "the same vehicle again";
+
+    Json snapshot = backend().snapshot();
+    for (Json &row : snapshot["tables"]["shifts"])
+        row["assigned_vehicle_ids"] = Json::array({kSpareBus.toStdString()});
+    backend().restore(snapshot);
+    hub()->refresh();
+    ASSERT_TRUE(hubSettled());
+    ASSERT_EQ(hub()->data()->vehicle->id, kSpareBus);
+    EXPECT_TRUE(hero()->isFading());
+    timers.advance(DriverVehicleAssignedHeroCard::fadeDuration);
+    EXPECT_FALSE(hero()->isFading());
+    EXPECT_EQ(hero()->graphicsEffect(), nullptr);
 }
 
 TEST(DriverShiftDetailPresentation, HeadlineSubtitleAndVehicleFollowTheLoad)
