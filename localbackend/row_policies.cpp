@@ -167,7 +167,10 @@ constexpr const char *kRowPolicies = R"json(
     "insert": "member(company_id) and self(driver_id)",
     "update": "member(company_id) and self(driver_id)",
     "all": "office(company_id)"
-  }
+  },
+  "vehicle_document_types": {"select": "member(company_id)", "all": "office(company_id)"},
+  "vehicle_documents": {"all": "office(company_id)"},
+  "driver_vehicle_notices": {"select": "member(company_id)", "all": "office(company_id)"}
 }
 )json";
 

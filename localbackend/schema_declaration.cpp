@@ -1197,6 +1197,53 @@ constexpr const char *kDeclaration = R"json(
         "created_at": "timestamptz default=now",
         "updated_at": "timestamptz default=now"
       }
+    },
+    "vehicle_document_types": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "type_key": "text not null",
+        "name": "text not null",
+        "requires_expiry": "bool default=true",
+        "is_builtin": "bool default=false",
+        "active": "bool default=true",
+        "display_order": "int default=0",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "vehicle_documents": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "vehicle_id": "uuid not null references vehicles(id)",
+        "document_type_id": "uuid not null references vehicle_document_types(id)",
+        "title": "text not null",
+        "description": "text",
+        "reference_number": "text",
+        "issue_date": "date",
+        "expiry_date": "date",
+        "reminder_days": "int",
+        "status": "text default=current",
+        "visibility": "text default=office_only",
+        "notes": "text",
+        "current_version_id": "uuid",
+        "archived_at": "timestamptz",
+        "created_by": "uuid not null",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "driver_vehicle_notices": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "vehicle_id": "uuid not null references vehicles(id)",
+        "availability_kind": "text default=vehicle_unavailable",
+        "message": "text not null",
+        "occurred_at": "timestamptz default=now",
+        "created_at": "timestamptz default=now"
+      }
     }
   }
 }

@@ -144,6 +144,17 @@ void registerDriverAvailabilityFunctions(LocalBackend &backend)
         filter.to = instantParam(call, "p_to");
         return matchingRequests(*call.backend, callerCompanyId(call, "driver"), filter);
     });
+    // The caller's own requests the office has still to decide, for the driver home.
+    backend.registerRpc(QStringLiteral("get_driver_availability_summary"), [](const RpcCall &call) {
+        RequestFilter filter;
+        filter.driverId = call.caller.userId;
+        filter.status = QStringLiteral("submitted");
+        return Json{
+            {"pending", matchingRequests(*call.backend, callerCompanyId(call, "driver"), filter)},
+            {"upcoming_approved", Json::array()},
+            {"rejected", Json::array()},
+            {"recorded_sickness", Json::array()}};
+    });
 }
 
 } // namespace localbackend::functions

@@ -1,5 +1,8 @@
 #include "localbackend/functions/fleet.h"
 
+#include <QHash>
+#include <algorithm>
+
 #include "localbackend/functions/caller_workplace.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
@@ -305,6 +308,79 @@ void registerJobs(LocalBackend &backend)
                         });
 }
 
+// The workplace a driver's call is for: the one named, when the caller drives there, else the
+// caller's own.
+QString driverCallCompanyId(const RpcCall &call)
+{
+    const QString named = textParam(call, "p_company_id");
+    if (named.isEmpty())
+        return callerCompanyId(call, "driver");
+    if (!workplace::activeMembership(*call.backend, call.caller.userId, named, "driver"))
+        workplace::refuse(QStringLiteral("Driver access required."), "42501");
+    return named;
+}
+
+void registerDriverVehicleNotices(LocalBackend &backend)
+{
+    // The office's notices about the workplace's vehicles, newest first, each with the
+    // vehicle's registration.
+    backend.registerRpc(
+        QStringLiteral("list_driver_vehicle_availability"), [](const RpcCall &call) {
+            const QString companyId = driverCallCompanyId(call);
+            QHash<QString, QString> registrations;
+            for (const Json &vehicle : companyRows(*call.backend, kFleetVehicles, companyId))
+                registrations.insert(platform::json::stringAt(vehicle, "id"),
+                                     platform::json::stringAt(vehicle, "registration"));
+            QList<Json> notices
+                = companyRows(*call.backend, QStringLiteral("driver_vehicle_notices"), companyId);
+            std::stable_sort(notices.begin(), notices.end(), [](const Json &a, const Json &b) {
+                return platform::json::stringAt(b, "occurred_at")
+                    < platform::json::stringAt(a, "occurred_at");
+            });
+            Json list = Json::array();
+            for (Json notice : notices) {
+                notice["registration"]
+                    = registrations.value(platform::json::stringAt(notice, "vehicle_id"));
+                list.push_back(notice);
+            }
+            return list;
+        });
+    // Only documents the office made visible to drivers, not archived, of the vehicle when one
+    // is named; each with its type's name and the vehicle's registration.
+    backend.registerRpc(
+        QStringLiteral("list_driver_visible_vehicle_documents"), [](const RpcCall &call) {
+            const QString companyId = callerCompanyId(call, "driver");
+            const QString vehicleId = textParam(call, "p_vehicle_id");
+            QHash<QString, QString> typeNames;
+            for (const Json &type :
+                 companyRows(*call.backend, QStringLiteral("vehicle_document_types"), companyId))
+                typeNames.insert(platform::json::stringAt(type, "id"),
+                                 platform::json::stringAt(type, "name"));
+            QHash<QString, QString> registrations;
+            for (const Json &vehicle : companyRows(*call.backend, kFleetVehicles, companyId))
+                registrations.insert(platform::json::stringAt(vehicle, "id"),
+                                     platform::json::stringAt(vehicle, "registration"));
+            Json list = Json::array();
+            for (Json document :
+                 companyRows(*call.backend, QStringLiteral("vehicle_documents"), companyId)) {
+                if (platform::json::stringAt(document, "visibility")
+                        != QLatin1String("driver_visible")
+                    || platform::json::stringAt(document, "status") == QLatin1String("archived")
+                    || !document.value("archived_at", Json()).is_null())
+                    continue;
+                if (!vehicleId.isEmpty()
+                    && platform::json::stringAt(document, "vehicle_id") != vehicleId)
+                    continue;
+                document["document_type_name"]
+                    = typeNames.value(platform::json::stringAt(document, "document_type_id"));
+                document["vehicle_registration"]
+                    = registrations.value(platform::json::stringAt(document, "vehicle_id"));
+                list.push_back(document);
+            }
+            return list;
+        });
+}
+
 } // namespace
 
 void registerFleetFunctions(LocalBackend &backend)
@@ -312,13 +388,13 @@ void registerFleetFunctions(LocalBackend &backend)
     registerFleetUsage(backend);
     registerJobs(backend);
     registerEmpty(backend,
-                  {"list_vehicle_documents", "list_driver_visible_vehicle_documents",
-                   "list_vehicle_document_versions", "list_vehicle_document_history",
-                   "list_vehicle_document_types", "list_vehicle_document_expiry_calendar",
-                   "list_vehicle_maintenance_completions", "list_pmi_completions",
-                   "list_vehicle_repairs", "list_external_repair_providers",
-                   "list_driver_vehicle_availability"},
+                  {"list_vehicle_documents", "list_vehicle_document_versions",
+                   "list_vehicle_document_history", "list_vehicle_document_types",
+                   "list_vehicle_document_expiry_calendar", "list_vehicle_maintenance_completions",
+                   "list_pmi_completions", "list_vehicle_repairs",
+                   "list_external_repair_providers"},
                   Json::array());
+    registerDriverVehicleNotices(backend);
     registerEmpty(backend, {"get_vehicle_document_dashboard_summary", "get_pmi_dashboard_metrics"},
                   Json::object());
     // An open critical defect keeps the vehicle off the road until it is put right; nothing

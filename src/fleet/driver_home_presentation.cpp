@@ -386,6 +386,20 @@ std::optional<ShiftVehicleUsage> usageForShifts(const std::optional<ShiftVehicle
     return std::nullopt;
 }
 
+std::optional<DriverHomeDefectVehicle>
+inUseVehicleForDefect(const std::optional<ShiftVehicleUsage> &usage,
+                      const QHash<QString, Vehicle> &vehiclesById)
+{
+    if (!usage || usage->status != ShiftVehicleUsageStatus::active || usage->vehicleId.isEmpty())
+        return std::nullopt;
+    QString registration = vehiclesById.value(usage->vehicleId).registration.trimmed();
+    if (registration.isEmpty())
+        registration = usage->vehicleRegistrationSnapshot.trimmed();
+    if (registration.isEmpty())
+        return std::nullopt;
+    return DriverHomeDefectVehicle{usage->vehicleId, registration};
+}
+
 bool isPlimSorraDue(const std::optional<ShiftVehicleUsage> &usage,
                     const std::optional<AttendanceRecord> &record, const Company &company,
                     const QString &shiftId)

@@ -140,6 +140,19 @@ bool plimSorraCarryStillValid(const QList<WalkaroundCheck> &checks, const Compan
                               const QString &driverId, const QList<ShiftVehicleUsage> &usages,
                               const QString &vehicleId);
 
+// The vehicle a defect report is for: only an active use, named by the fleet's registration
+// (the usage's own snapshot when the fleet has none); none without an id and a registration.
+struct DriverHomeDefectVehicle
+{
+    QString vehicleId;
+    QString registration;
+
+    bool operator==(const DriverHomeDefectVehicle &) const = default;
+};
+std::optional<DriverHomeDefectVehicle>
+inUseVehicleForDefect(const std::optional<ShiftVehicleUsage> &usage,
+                      const QHash<QString, Vehicle> &vehiclesById);
+
 // Always Arrival, Plimsorra, Shift and Complete, in that order.
 QList<DriverHomeProgressStep> progressSteps(const std::optional<ShiftVehicleUsage> &usage,
                                             const CompanyClock &clock, const Company &company,

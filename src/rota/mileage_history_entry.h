@@ -4,10 +4,11 @@
 #include <optional>
 
 #include "fleet/level_readings.h"
+#include "fleet/vehicle_mileage.h"
 #include "platform/time/date_time.h"
 
-// Where a mileage reading was taken.
-enum class MileageSource { walkaround, usageStart, usageEnd };
+// Where a reading was taken is the fleet's MileageSource: one type for both, so the two headers
+// can meet in one translation unit.
 
 // One odometer reading of a vehicle's mileage history.
 struct MileageHistoryEntry

@@ -91,6 +91,9 @@ const TableAccess kAccess[] = {
     {"compliance_types", "odp", "o", "o", "o"},
     {"availability_types", "odp", "o", "o", "o"},
     {"driver_availability_requests", "od", "od", "od", "o"},
+    {"vehicle_document_types", "odp", "o", "o", "o"},
+    {"vehicle_documents", "o", "o", "o", "o"},
+    {"driver_vehicle_notices", "odp", "o", "o", "o"},
 };
 
 // The callers every table is tried with; letter names the caller in TableAccess, or is '-' for

@@ -18,6 +18,8 @@
 #include "screens/device/device_mode_setup_screen.h"
 #include "screens/device/shared_device_registration_screen.h"
 #include "screens/device/shared_driver_select_screen.h"
+#include "screens/driver/rota/driver_shift_detail_screen.h"
+#include "screens/driver/vehicle/driver_vehicle_status_screen.h"
 #include "screens/driver/walkaround/check_complete_screen.h"
 #include "screens/driver/walkaround/checklist_screen.h"
 #include "screens/driver/walkaround/driver_check_detail_screen.h"
@@ -200,6 +202,14 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
         [](const platform::RouteMatch &match, platform::Router &router) -> QWidget * {
             return new DriverCheckDetailScreen(router, match.param(QStringLiteral("checkId")));
         });
+    auto vehicleStatus = platform::ui::widgetPage(
+        [](const platform::RouteMatch &, platform::Router &router) -> QWidget * {
+            return new DriverVehicleStatusScreen(router);
+        });
+    auto shiftDetail = platform::ui::widgetPage(
+        [](const platform::RouteMatch &match, platform::Router &router) -> QWidget * {
+            return new DriverShiftDetailScreen(router, match.param(QStringLiteral("shiftId")));
+        });
     return {
         RouteNode::page(R::root, empty),
         RouteNode::page(R::deviceSetup, deviceSetup),
@@ -214,12 +224,12 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
         driverPlain(R::driverWorkAvailability, "Work availability"),
         driverPlain(R::driverHistory, "History"),
         driverPlain(R::driverDocuments, "Documents"),
-        driverPlain(R::driverVehicleStatus, "Vehicle status"),
+        RouteNode::page(R::driverVehicleStatus, vehicleStatus),
         RouteNode::page(R::driverMileage, mileage),
         RouteNode::page(R::driverWalkaroundTread, walkaroundTread),
         RouteNode::page(R::driverChecklist, checklist),
         RouteNode::page(R::driverCheckComplete, checkComplete),
-        driverPlain(R::driverShiftPattern, "Shift"),
+        RouteNode::page(R::driverShiftPattern, shiftDetail),
         RouteNode::page(R::driverSelectVehicle, selectVehicle),
         RouteNode::page(R::driverReportDefect, reportDefect),
         RouteNode::page(R::driverPortReadings, portReadings),

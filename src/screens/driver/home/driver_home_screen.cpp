@@ -110,6 +110,13 @@ QString driverIdFor(const QList<Shift> &today)
     return user ? user->id : QString();
 }
 
+// The service lives as long as the call it makes.
+QCoro::Task<> markNotificationRead(QString notificationId)
+{
+    DriverNotificationService service;
+    co_await service.markRead(notificationId);
+}
+
 // The progress dialog of a flow: it cannot be dismissed, only closed by the flow.
 class HomeProgressDialog final : public QDialog
 {
@@ -258,8 +265,7 @@ void DriverHomeScreen::onNotifications(const QList<DriverNotification> &notifica
     const QString previous = m_notificationFingerprint;
     m_notificationFingerprint = fingerprint;
     m_hasNotificationSnapshot = true;
-    m_notifications = notifications;
-    render();
+    showNotifications(notifications);
     // The first list after the screen starts never reloads: the first load is under way.
     if (hadSnapshot && previous != fingerprint)
         refresh();
@@ -344,6 +350,10 @@ QCoro::Task<> DriverHomeScreen::_runLoad(platform::Generation::Ticket ticket,
         m_todayFingerprint = loaded->todayFingerprint;
         m_data = loaded;
         m_state = LoadState::loaded;
+        m_outstandingSummaries.reset();
+        m_summariesPending = true;
+        platform::runDetached(_loadOutstandingSummaries(m_summaryLoads.next()),
+                              QStringLiteral("driver home outstanding actions"));
         if (m_backgroundCheckedFor != loaded->geofenceReadiness.permissionState)
             startBackgroundCheck();
     } else {
@@ -552,6 +562,8 @@ void DriverHomeScreen::render()
                : DriverHomePresentation::greetingFor(platform::Clock::nowUtc().toLocal()),
         name, m_loading);
     m_column->addWidget(header);
+    if (QWidget *banner = buildNotificationBanner())
+        m_column->addWidget(new DriverHomeSection(banner));
 
     DriverHomeTodayShiftCard::Values values;
     values.loading = m_loading;
@@ -588,6 +600,21 @@ void DriverHomeScreen::render()
     }
     values.showEmptyState = !m_loading && !values.shift;
     QWidget *actions = m_data ? buildActions(*m_data, context) : nullptr;
+    if (m_data && !m_loading) {
+        const DriverHomeVehicleSnapshotCard::Inputs snapshot{
+            context ? std::optional(context->shift) : std::nullopt, m_data->vehiclesById,
+            m_data->activeUsage, m_data->carriedVehicleIds};
+        if (DriverHomeVehicleSnapshotCard::shouldShow(snapshot)) {
+            auto *holder = new QWidget;
+            auto *stack = new QVBoxLayout(holder);
+            stack->setContentsMargins(0, 0, 0, 0);
+            stack->setSpacing(12);
+            stack->addWidget(new DriverHomeVehicleSnapshotCard(snapshot));
+            if (actions)
+                stack->addWidget(actions);
+            actions = holder;
+        }
+    }
     auto *card = new DriverHomeTodayShiftCard(values, actions, [this] { refresh(); });
     if (m_cardShowedSkeleton)
         card->crossFadeFrom(*m_cardShowedSkeleton);
@@ -606,12 +633,155 @@ void DriverHomeScreen::render()
             m_column->addWidget(new DriverHomeSection(progress));
         else
             delete progress;
+        buildHomeSections(data, context);
     }
     if (m_data) {
         if (QWidget *notice = buildGeofenceActionNotice(*m_data))
             m_column->addWidget(new DriverHomeSection(notice));
     }
     m_column->addStretch(1);
+}
+
+void DriverHomeScreen::buildHomeSections(const DriverHomeData &data,
+                                         const std::optional<DriverHomeShiftContext> &context)
+{
+    const auto open = [this](const QString &route) { m_router.push(route); };
+    for (QWidget *card :
+         {DriverHomeShortcutCards::fuelCheck(data.company, open),
+          DriverHomeShortcutCards::treadCheck(data.company, open),
+          DriverHomeShortcutCards::reportDefect(data.activeUsage, data.vehiclesById, open)}) {
+        if (card)
+            m_column->addWidget(new DriverHomeSection(card));
+    }
+    const DriverHomePrimaryAction primary = DriverHomePresentation::resolvePrimaryAction(
+        data.activeUsage, data.attendanceByShiftId, data.clock, data.company, data.openRunOutJobs,
+        context, data.todayShifts, data.carriedVehicleIds);
+    const DriverHomeOutstandingActionsCard::Inputs inputs{
+        data.company,      data.todayShifts,
+        data.vehiclesById, data.attendanceByShiftId,
+        data.activeUsage,  primary.kind == DriverHomePrimaryActionKind::startPlimSorra};
+    m_column->addWidget(new DriverHomeSection(
+        new DriverHomeOutstandingActionsCard(inputs, m_outstandingSummaries, open)));
+    m_column->addWidget(new DriverHomeSection(new DriverHomeRecentActivity(
+        data.clock, data.todayShifts, data.attendanceByShiftId, data.activeUsage)));
+}
+
+QCoro::Task<> DriverHomeScreen::_loadOutstandingSummaries(platform::Generation::Ticket ticket)
+{
+    QPointer<DriverHomeScreen> self(this);
+    const std::optional<DriverHomeOutstandingActionsCard::Summaries> summaries
+        = co_await DriverHomeOutstandingActionsCard::fetchSummaries();
+    if (!self || !ticket.isCurrent())
+        co_return;
+    m_summariesPending = false;
+    // A failure shows neither summary row, and is not asked again until the next load.
+    if (!summaries)
+        co_return;
+    m_outstandingSummaries = summaries;
+    render();
+}
+
+void DriverHomeScreen::showNotifications(const QList<DriverNotification> &notifications)
+{
+    m_bannerPosition
+        = DriverNotificationBanner::keptPosition(m_notifications, m_bannerPosition, notifications);
+    m_notifications = notifications;
+    render();
+}
+
+QWidget *DriverHomeScreen::buildNotificationBanner()
+{
+    if (m_notifications.isEmpty())
+        return nullptr;
+    DriverNotificationBanner::Callbacks callbacks;
+    callbacks.onDismiss = [this](const DriverNotification &notification) {
+        platform::runDetached(_dismissNotification(notification),
+                              QStringLiteral("driver notification dismissal"));
+    };
+    callbacks.onDismissAll = [this] {
+        platform::runDetached(_dismissAllNotifications(),
+                              QStringLiteral("driver notifications dismissal"));
+    };
+    callbacks.onOpenShift = [this](const DriverNotification &notification) {
+        const QString shiftId = notification.shiftId.value_or(QString());
+        if (shiftId.isEmpty())
+            return;
+        platform::runDetached(driverhomescreen::markNotificationRead(notification.id),
+                              QStringLiteral("driver notification read"));
+        m_router.push(AppRoutes::driverShift(shiftId));
+    };
+    if (m_data) {
+        callbacks.onConfirmArrival = [this](const DriverNotification &notification) {
+            platform::runDetached(_confirmArrivalFromNotification(notification),
+                                  QStringLiteral("arrival confirmation"));
+        };
+    }
+    callbacks.onPositionChanged = [this](int position) { m_bannerPosition = position; };
+    return new DriverNotificationBanner(m_notifications, m_bannerPosition, std::move(callbacks));
+}
+
+QCoro::Task<> DriverHomeScreen::_dismissNotification(DriverNotification notification)
+{
+    QPointer<DriverHomeScreen> self(this);
+    try {
+        DriverNotificationService service;
+        co_await service.markRead(notification.id);
+    } catch (const std::exception &) {
+        // The banner stays as it was.
+        co_return;
+    }
+    if (!self)
+        co_return;
+    QList<DriverNotification> remaining = m_notifications;
+    remaining.removeIf(
+        [&notification](const DriverNotification &n) { return n.id == notification.id; });
+    showNotifications(remaining);
+}
+
+QCoro::Task<> DriverHomeScreen::_dismissAllNotifications()
+{
+    QPointer<DriverHomeScreen> self(this);
+    const std::optional<AppUser> user = SessionState::instance().currentUser();
+    if (!user || user->id.isEmpty())
+        co_return;
+    try {
+        DriverNotificationService service;
+        co_await service.markAllRead(user->id);
+    } catch (const std::exception &) {
+        co_return;
+    }
+    if (self)
+        showNotifications({});
+}
+
+QCoro::Task<> DriverHomeScreen::_confirmArrivalFromNotification(DriverNotification notification)
+{
+    QPointer<DriverHomeScreen> self(this);
+    if (!m_data || m_confirmingArrival)
+        co_return;
+    const DriverHomeData data = *m_data;
+    const QString shiftId = notification.shiftId.value_or(QString());
+    std::optional<Shift> shift;
+    for (const Shift &candidate : data.todayShifts) {
+        if (!shiftId.isEmpty() && candidate.id == shiftId)
+            shift = candidate;
+    }
+    const QString depotId = shift ? shift->depotId.value_or(QString()) : QString();
+    if (!shift || !data.depotsById.contains(depotId))
+        co_return;
+    const Depot depot = data.depotsById.value(depotId);
+    try {
+        DriverNotificationService service;
+        co_await service.markRead(notification.id);
+    } catch (const std::exception &) {
+        // The arrival matters more than the banner.
+    }
+    if (!self)
+        co_return;
+    runFlagged(
+        &DriverHomeScreen::m_confirmingArrival,
+        [this, target = *shift, depot] { return confirmArrival(target, depot); },
+        QStringLiteral("arrival confirmation"));
 }
 
 QWidget *DriverHomeScreen::buildActions(const DriverHomeData &data,

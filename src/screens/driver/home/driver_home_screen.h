@@ -26,6 +26,7 @@
 #include "platform/async/generation.h"
 #include "platform/ui/dialogs.h"
 #include "rota/shift.h"
+#include "screens/driver/home/driver_home_section_cards.h"
 #include "sites/depot.h"
 #include "time/company_clock.h"
 #include "workplace/company.h"
@@ -98,6 +99,9 @@ public:
     // The driver's unread notifications last received.
     const QList<DriverNotification> &notifications() const { return m_notifications; }
     int loadsStarted() const { return m_loadsStarted; }
+    // The outstanding card's announcement and availability summaries of the last load are
+    // still being asked for.
+    bool summariesPending() const { return m_summariesPending; }
     // A new load, and the geofence controller asked to reconcile.
     void refresh();
     // The same, finishing when the new load has.
@@ -155,6 +159,15 @@ private:
                           const std::optional<DriverHomeShiftContext> &context);
     void startNotificationListener();
     void onNotifications(const QList<DriverNotification> &notifications);
+    // The list shown from now on, the banner keeping the notification it showed in view.
+    void showNotifications(const QList<DriverNotification> &notifications);
+    QWidget *buildNotificationBanner();
+    QCoro::Task<> _dismissNotification(DriverNotification notification);
+    QCoro::Task<> _dismissAllNotifications();
+    QCoro::Task<> _confirmArrivalFromNotification(DriverNotification notification);
+    QCoro::Task<> _loadOutstandingSummaries(platform::Generation::Ticket ticket);
+    void buildHomeSections(const DriverHomeData &data,
+                           const std::optional<DriverHomeShiftContext> &context);
     void onRouteChanged();
     void onApplicationStateChanged(Qt::ApplicationState state);
     bool isOnDriverHome() const;
@@ -220,6 +233,11 @@ private:
     platform::Timer *m_reminderTimer = nullptr;
     std::unique_ptr<DriverNotificationStream> m_notificationStream;
     QList<DriverNotification> m_notifications;
+    int m_bannerPosition = 0;
+    // Asked afresh after each completed load; none until both answered.
+    std::optional<DriverHomeOutstandingActionsCard::Summaries> m_outstandingSummaries;
+    platform::Generation m_summaryLoads;
+    bool m_summariesPending = false;
     QString m_notificationFingerprint;
     bool m_hasNotificationSnapshot = false;
     QVBoxLayout *m_column = nullptr;

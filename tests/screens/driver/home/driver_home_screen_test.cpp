@@ -1014,4 +1014,118 @@ TEST_F(DriverHomeScreenTest, WithAShiftToWatchTheLoadAsksForPermissionAndReconci
     }
 }
 
+TEST_F(DriverHomeScreenTest, TheBannerKeepsItsPlaceAsOneIsDismissedAndDismissAllEmptiesIt)
+{
+    for (const char *id : {"a", "b", "c"}) {
+        seed(QStringLiteral("driver_notifications"),
+             Json{{"id",
+                   QStringLiteral("9d000000-0000-4000-8000-00000000000%1")
+                       .arg(QLatin1Char(id[0]))
+                       .toStdString()},
+                  {"company_id", kCompany},
+                  {"user_id", amy},
+                  {"type", "officeBroadcast"},
+                  {"title", std::string("Notice ") + id},
+                  {"message", "From the office."},
+                  {"created_at", kShiftStart.addSeconds(id[0] * 60).toUtcIsoString()}});
+    }
+    open();
+    ASSERT_TRUE(pumpUntil([&] { return home()->findChild<DriverNotificationBanner *>(); }));
+    const auto banner = [&] { return home()->findChild<DriverNotificationBanner *>(); };
+    const QList<DriverNotification> listed = home()->notifications();
+    ASSERT_EQ(listed.size(), 3);
+    banner()->goNext();
+    QTest::mouseClick(banner()->findChild<QPushButton *>("dismissButton"), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return home()->notifications().size() == 2; }));
+    EXPECT_EQ(banner()->shown().id, listed.at(2).id)
+        << "the dismissed one's successor takes its place";
+    QStringList read;
+    for (const Json &row : backend().rows(QStringLiteral("driver_notifications"))) {
+        if (!row.value("read_at", Json()).is_null())
+            read.append(platform::json::stringAt(row, "id"));
+    }
+    EXPECT_EQ(read, QStringList{listed.at(1).id});
+    QTest::mouseClick(banner()->findChild<QPushButton *>("dismissAllButton"), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return home()->notifications().isEmpty(); }));
+    testsupport::drainEvents();
+    EXPECT_EQ(banner(), nullptr);
+    for (const Json &row : backend().rows(QStringLiteral("driver_notifications")))
+        EXPECT_FALSE(row.value("read_at", Json()).is_null());
+}
+
+TEST_F(DriverHomeScreenTest, TheHomeCardsFollowTheDaysShiftAttendanceAndCompanySwitches)
+{
+    seedClockedIn(kShiftStart.addSeconds(120));
+    setCompany({{"timezone", "Europe/Paris"},
+                {"require_walkaround_for_shift", true},
+                {"enable_tyre_tread_depth_checks", true},
+                {"geofence_enabled", false}});
+    open();
+    const auto rowTitles = [&] {
+        QStringList titles;
+        if (auto *card = home()->findChild<DriverHomeOutstandingActionsCard *>()) {
+            for (const DriverHomeOutstandingItem &item : card->shownItems())
+                titles.append(item.title);
+        }
+        return titles;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return home()->findChild<DriverHomeOutstandingActionsCard *>(); }));
+    EXPECT_FALSE(rowTitles().contains(QStringLiteral("Plimsorra due")))
+        << "the home's own button starts the check";
+    EXPECT_NE(home()->findChild<QWidget *>("fuelCheckCard"), nullptr);
+    EXPECT_NE(home()->findChild<QWidget *>("treadCheckCard"), nullptr);
+    EXPECT_EQ(home()->findChild<QWidget *>("reportDefectCard"), nullptr) << "no vehicle in use";
+    auto *activity = home()->findChild<DriverHomeRecentActivity *>();
+    ASSERT_NE(activity, nullptr);
+    ASSERT_EQ(activity->shownEvents().size(), 1);
+    EXPECT_EQ(activity->shownEvents().first().text, QStringLiteral("Arrival recorded"));
+}
+
+TEST_F(DriverHomeScreenTest, APendingRequestJoinsTheOutstandingCardOnlyWhenBothSummariesAnswer)
+{
+    const QString type = QStringLiteral("8c000000-0000-4000-8000-0000000000d1");
+    seed(
+        QStringLiteral("availability_types"),
+        Json{{"id", type}, {"company_id", kCompany}, {"type_key", "holiday"}, {"name", "Holiday"}});
+    seed(QStringLiteral("driver_availability_requests"),
+         Json{{"company_id", kCompany},
+              {"driver_id", amy},
+              {"availability_type_id", type},
+              {"start_at", kShiftStart.addDays(7).toUtcIsoString()},
+              {"end_at", kShiftStart.addDays(8).toUtcIsoString()},
+              {"status", "submitted"},
+              {"requested_by", amy}});
+    const auto outstandingIds = [&] {
+        QStringList ids;
+        if (auto *card = home()->findChild<DriverHomeOutstandingActionsCard *>()) {
+            for (const DriverHomeOutstandingItem &item : card->shownItems())
+                ids.append(item.id);
+        }
+        return ids;
+    };
+    for (const bool announcementsFail : {false, true}) {
+        SCOPED_TRACE(announcementsFail ? "the announcements fail" : "both answer");
+        if (announcementsFail) {
+            backend().registerRpc(QStringLiteral("list_driver_announcements"),
+                                  [](const localbackend::RpcCall &) -> Json {
+                                      throw platform::RestError(
+                                          QStringLiteral("Announcements are unavailable."),
+                                          QStringLiteral("XX000"));
+                                  });
+        }
+        open();
+        ASSERT_TRUE(
+            pumpUntil([&] { return home()->findChild<DriverHomeOutstandingActionsCard *>(); }));
+        ASSERT_TRUE(pumpUntil([&] { return !home()->summariesPending(); }));
+        testsupport::drainEvents();
+        // The availability answer alone never shows.
+        EXPECT_EQ(outstandingIds().join(u',').startsWith(QStringLiteral("availability:")),
+                  !announcementsFail)
+            << outstandingIds().join(u',').toStdString();
+        view.reset();
+        router.reset();
+        testsupport::drainEvents();
+    }
+}
+
 } // namespace driver_home_screen_test

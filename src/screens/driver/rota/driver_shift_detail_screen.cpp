@@ -1,0 +1,370 @@
+#include "screens/driver/rota/driver_shift_detail_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+#include <qcoro/qcorosignal.h>
+
+#include "app/app_routes.h"
+#include "fleet/vehicle_service.h"
+#include "platform/async/detached.h"
+#include "platform/routing/router.h"
+#include "platform/ui/retire_widget.h"
+#include "rota/shift_formatters.h"
+#include "rota/shift_service.h"
+#include "widgets/async_state_card.h"
+#include "widgets/driver_home_views.h"
+#include "widgets/driver_page_frame.h"
+#include "widgets/office_style.h"
+#include "workplace/company_service.h"
+
+namespace {
+
+QLabel *shiftDetailLabel(const QString &text, int size, QFont::Weight weight, const QColor &color,
+                         const char *name = nullptr)
+{
+    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
+    if (name != nullptr)
+        label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+// An icon on a primary-tinted tile, the label small and muted, the value bold.
+QWidget *shiftDetailInfoRow(const QString &icon, const QString &label, const QString &value)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("shiftInfoRow"));
+    row->setAccessibleName(label);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(10);
+    QLabel *tile = MaterialIcons::label(icon, 18, OfficePalette::brandBlue);
+    tile->setFixedSize(34, 34);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
+                            .arg(OfficePalette::css(OfficePalette::paleBlue)));
+    layout->addWidget(tile);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(
+        shiftDetailLabel(label, 12, QFont::Normal, OfficePalette::slate, "shiftInfoLabel"));
+    texts->addWidget(
+        shiftDetailLabel(value, 15, QFont::Bold, OfficePalette::ink, "shiftInfoValue"));
+    layout->addLayout(texts, 1);
+    return row;
+}
+
+QString shiftDetailStandbyName(const Shift &shift)
+{
+    if (!shift.standbyPeriod)
+        return QStringLiteral("Standby");
+    switch (*shift.standbyPeriod) {
+    case StandbyPeriod::morning:
+        return QStringLiteral("Morning");
+    case StandbyPeriod::afternoon:
+        return QStringLiteral("Afternoon");
+    case StandbyPeriod::evening:
+        return QStringLiteral("Evening");
+    }
+    return QStringLiteral("Standby");
+}
+
+QWidget *shiftDetailStatusBadge(ShiftStatus status)
+{
+    QString text = QStringLiteral("Scheduled");
+    QColor color = OfficePalette::brandBlue;
+    QColor fill = OfficePalette::statusBackground(color);
+    switch (status) {
+    case ShiftStatus::scheduled:
+        break;
+    case ShiftStatus::cancelled:
+        text = QStringLiteral("Cancelled");
+        color = OfficePalette::slate;
+        fill = OfficePalette::workspace;
+        break;
+    case ShiftStatus::completed:
+        text = QStringLiteral("Completed");
+        color = OfficePalette::green;
+        fill = OfficePalette::statusBackground(color);
+        break;
+    case ShiftStatus::missed:
+        text = QStringLiteral("Missed");
+        color = OfficePalette::red;
+        fill = OfficePalette::statusBackground(color);
+        break;
+    }
+    auto *badge = new QLabel(text);
+    badge->setObjectName(QStringLiteral("shiftStatusBadge"));
+    badge->setFont(OfficeFonts::font(12, QFont::Bold));
+    badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; "
+                                        "padding: 2px 10px;")
+                             .arg(OfficePalette::css(fill), OfficePalette::css(color)));
+    badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return badge;
+}
+
+QLabel *shiftDetailCardTitle(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(QStringLiteral("sectionTitle"));
+    DriverHomeVisual::applySectionTitle(label);
+    return label;
+}
+
+} // namespace
+
+QString DriverShiftDetailPresentation::overviewHeadline(const std::optional<CompanyClock> &clock,
+                                                        bool loading,
+                                                        const std::optional<Shift> &shift)
+{
+    if (loading || !clock || !shift)
+        return QStringLiteral("Shift detail");
+    return clock->weekdayLong(shift->scheduledStart);
+}
+
+QString DriverShiftDetailPresentation::overviewSubtitle(const std::optional<CompanyClock> &clock,
+                                                        bool loading,
+                                                        const std::optional<Shift> &shift)
+{
+    if (loading)
+        return QStringLiteral("Loading shift…");
+    if (!clock || !shift)
+        return QStringLiteral("Shift information");
+    const QString date = clock->formatDate(shift->scheduledStart);
+    if (shift->kind == ShiftKind::standby)
+        return date;
+    return date + QStringLiteral(" · ") + ShiftFormatters::scheduleLabel(*shift, *clock);
+}
+
+QString
+DriverShiftDetailPresentation::vehicleLabel(const Shift &shift,
+                                            const QHash<QString, QString> &registrationsById)
+{
+    const QStringList ids = shift.normalizedVehicleAssignment().vehicleIds;
+    if (ids.isEmpty())
+        return QStringLiteral("Any");
+    QStringList names;
+    for (const QString &id : ids) {
+        const QString registration = registrationsById.value(id);
+        names.append(registration.isEmpty() ? id : registration);
+    }
+    return names.join(QStringLiteral(" · "));
+}
+
+DriverShiftDetailScreen::DriverShiftDetailScreen(platform::Router &router, QString shiftId,
+                                                 QWidget *parent)
+    : QWidget(parent)
+    , m_router(router)
+    , m_shiftId(std::move(shiftId))
+{
+    setObjectName(QStringLiteral("driverShiftDetailScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *frame = new DriverPageFrame(QStringLiteral("Shift"));
+    outer->addWidget(frame);
+    frame->setReload([this]() -> QCoro::Task<> { return refresh(); });
+    m_column = frame->content();
+    startLoad();
+}
+
+DriverShiftDetailScreen::~DriverShiftDetailScreen() = default;
+
+QCoro::Task<DriverShiftDetailData> DriverShiftDetailScreen::load(QString shiftId)
+{
+    DriverShiftDetailData data;
+    CompanyService companies;
+    const Company company = co_await companies.getCurrentCompany();
+    data.clock = CompanyClock::forTimezone(company.timezone);
+    ShiftService shifts = ShiftService::forDriver(company);
+    if (!shiftId.isEmpty())
+        data.shift = co_await shifts.getDriverShiftById(shiftId);
+    VehicleService vehicles;
+    const QList<Vehicle> active = co_await vehicles.getActiveVehicles();
+    if (data.shift && DepotCoShiftPolicy::showsCoShifts(*data.shift))
+        data.coShifts = co_await shifts.listDepotCoShifts(shiftId);
+    for (const Vehicle &vehicle : active)
+        data.registrationsById.insert(vehicle.id, vehicle.registration);
+    co_return data;
+}
+
+void DriverShiftDetailScreen::startLoad()
+{
+    m_loading = true;
+    const platform::Generation::Ticket ticket = m_loads.next();
+    render();
+    platform::runDetached(_runLoad(ticket), QStringLiteral("driver shift detail"));
+}
+
+QCoro::Task<> DriverShiftDetailScreen::refresh()
+{
+    startLoad();
+    if (m_loading)
+        co_await qCoro(this, &DriverShiftDetailScreen::loadSettled);
+}
+
+QCoro::Task<> DriverShiftDetailScreen::_runLoad(platform::Generation::Ticket ticket)
+{
+    QPointer<DriverShiftDetailScreen> self(this);
+    std::optional<DriverShiftDetailData> loaded;
+    try {
+        loaded = co_await load(m_shiftId);
+    } catch (const std::exception &) {
+        loaded.reset();
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    m_loading = false;
+    m_failed = !loaded;
+    if (loaded)
+        m_data = loaded;
+    render();
+    emit loadSettled();
+}
+
+void DriverShiftDetailScreen::goBack()
+{
+    if (!m_router.pop())
+        m_router.go(AppRoutes::driverRota);
+}
+
+void DriverShiftDetailScreen::render()
+{
+    while (QLayoutItem *item = m_column->takeAt(0)) {
+        platform::ui::retireWidget(item->widget());
+        delete item;
+    }
+    namespace P = DriverShiftDetailPresentation;
+    const std::optional<CompanyClock> clock = m_data ? std::optional(m_data->clock) : std::nullopt;
+    const std::optional<Shift> shift = m_data ? m_data->shift : std::nullopt;
+
+    auto *overview = new QWidget;
+    auto *row = new QHBoxLayout(overview);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(new DriverHubLeadingAction([this] { goBack(); }), 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(shiftDetailLabel(P::overviewHeadline(clock, m_loading, shift), 20, QFont::Bold,
+                                      OfficePalette::ink, "overviewHeadline"));
+    texts->addWidget(shiftDetailLabel(P::overviewSubtitle(clock, m_loading, shift), 14,
+                                      QFont::Normal, OfficePalette::slate, "overviewSubtitle"));
+    if (!m_loading && shift)
+        texts->addWidget(shiftDetailStatusBadge(shift->status), 0, Qt::AlignLeft);
+    row->addLayout(texts, 1);
+    auto *reload = new QToolButton;
+    reload->setObjectName(QStringLiteral("refreshButton"));
+    reload->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 22, OfficePalette::brandBlue));
+    reload->setToolTip(QStringLiteral("Refresh"));
+    reload->setAccessibleName(QStringLiteral("Refresh"));
+    reload->setAutoRaise(true);
+    connect(reload, &QToolButton::clicked, this,
+            [this] { platform::runDetached(refresh(), QStringLiteral("driver shift detail")); });
+    row->addWidget(reload, 0, Qt::AlignTop);
+    auto *overviewCard = new DriverHomeSurfaceCard(overview, QMargins(16, 16, 16, 16), true);
+    overviewCard->setObjectName(QStringLiteral("shiftOverviewCard"));
+    m_column->addWidget(overviewCard);
+
+    if (m_failed || (!m_loading && !shift)) {
+        auto *missing = new AsyncStateCard(QStringLiteral("event_busy"),
+                                           QStringLiteral("This shift could not be found."));
+        missing->setObjectName(QStringLiteral("shiftNotFoundCard"));
+        m_column->addSpacing(12);
+        m_column->addWidget(missing);
+    }
+    if (!m_loading && shift && !m_failed) {
+        const Shift &s = *shift;
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(4);
+        column->addWidget(shiftDetailCardTitle(QStringLiteral("Schedule")));
+        if (s.kind == ShiftKind::standby) {
+            column->addWidget(shiftDetailInfoRow(QStringLiteral("hourglass_top"),
+                                                 QStringLiteral("Standby"),
+                                                 shiftDetailStandbyName(s)));
+            if (s.standbyConfirmedAt)
+                column->addWidget(shiftDetailInfoRow(QStringLiteral("verified"),
+                                                     QStringLiteral("Status"),
+                                                     QStringLiteral("Confirmed")));
+        } else {
+            auto *times = new QHBoxLayout;
+            times->addWidget(shiftDetailInfoRow(QStringLiteral("schedule"), QStringLiteral("Start"),
+                                                clock->formatTime(s.scheduledStart)),
+                             1);
+            times->addWidget(shiftDetailInfoRow(QStringLiteral("flag"), QStringLiteral("Finish"),
+                                                clock->formatTime(s.scheduledEnd)),
+                             1);
+            column->addLayout(times);
+            column->addWidget(shiftDetailInfoRow(
+                QStringLiteral("location_on"), QStringLiteral("Depot"),
+                s.depotNameSnapshot ? *s.depotNameSnapshot : QStringLiteral("No depot")));
+        }
+        if (s.breakMinutes > 0)
+            column->addWidget(shiftDetailInfoRow(QStringLiteral("free_breakfast"),
+                                                 QStringLiteral("Break"),
+                                                 ShiftFormatters::breakLabel(s.breakMinutes)));
+        if (s.hasNonWorkingWindow())
+            column->addWidget(shiftDetailInfoRow(QStringLiteral("do_not_disturb_on"),
+                                                 QStringLiteral("Non working"),
+                                                 ShiftFormatters::nonWorkingLabel(s, *clock)));
+        if (s.kind != ShiftKind::standby) {
+            column->addWidget(shiftDetailInfoRow(QStringLiteral("directions_bus"),
+                                                 QStringLiteral("Vehicle"),
+                                                 P::vehicleLabel(s, m_data->registrationsById)));
+            const QString notes = s.notes.value_or(QString());
+            if (!notes.isEmpty()) {
+                column->addWidget(shiftDetailLabel(QStringLiteral("Notes"), 12, QFont::DemiBold,
+                                                   OfficePalette::slate, "notesCaption"));
+                column->addWidget(
+                    shiftDetailLabel(notes, 14, QFont::Normal, OfficePalette::ink, "notesText"));
+            }
+        }
+        auto *info = new DriverHomeSurfaceCard(body);
+        info->setObjectName(QStringLiteral("shiftInfoCard"));
+        m_column->addSpacing(12);
+        m_column->addWidget(info);
+
+        if (DepotCoShiftPolicy::showsCoShifts(s)) {
+            auto *coBody = new QWidget;
+            auto *co = new QVBoxLayout(coBody);
+            co->setContentsMargins(0, 0, 0, 0);
+            co->setSpacing(6);
+            co->addWidget(shiftDetailCardTitle(QStringLiteral("Also on this shift")));
+            co->addWidget(shiftDetailLabel(
+                QStringLiteral("Other drivers booked at Marrowcombe International Port "
+                               "overlapping your times."),
+                13, QFont::Normal, OfficePalette::slate));
+            if (m_data->coShifts.isEmpty())
+                co->addWidget(
+                    shiftDetailLabel(QStringLiteral("No one else booked overlapping this shift."),
+                                     14, QFont::Normal, OfficePalette::ink, "noCoShiftsText"));
+            for (const DepotCoShift &other : m_data->coShifts) {
+                auto *line = new QHBoxLayout;
+                QLabel *tile
+                    = MaterialIcons::label(QStringLiteral("person"), 18, OfficePalette::brandBlue);
+                tile->setFixedSize(30, 30);
+                tile->setAlignment(Qt::AlignCenter);
+                tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 15px;")
+                                        .arg(OfficePalette::css(OfficePalette::paleBlue)));
+                line->addWidget(tile);
+                line->addWidget(shiftDetailLabel(other.displayName + QStringLiteral(" · ")
+                                                     + clock->formatTime(other.scheduledStart)
+                                                     + QStringLiteral("–")
+                                                     + clock->formatTime(other.scheduledEnd),
+                                                 14, QFont::Medium, OfficePalette::ink,
+                                                 "coShiftText"),
+                                1);
+                co->addLayout(line);
+            }
+            auto *coCard = new DriverHomeSurfaceCard(coBody);
+            coCard->setObjectName(QStringLiteral("coShiftsCard"));
+            m_column->addSpacing(12);
+            m_column->addWidget(coCard);
+        }
+    }
+    m_column->addStretch(1);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "platform/async/generation.h"
+#include "rota/depot_co_shift.h"
+#include "rota/shift.h"
+#include "time/company_clock.h"
+
+class QVBoxLayout;
+namespace platform {
+class Router;
+} // namespace platform
+
+// Everything one load of the shift detail read.
+struct DriverShiftDetailData
+{
+    CompanyClock clock = CompanyClock::forTimezone();
+    // None when the shift does not exist or drivers may not see it.
+    std::optional<Shift> shift;
+    QHash<QString, QString> registrationsById;
+    // Empty unless the depot shows who else is working.
+    QList<DepotCoShift> coShifts;
+};
+
+namespace DriverShiftDetailPresentation {
+QString overviewHeadline(const std::optional<CompanyClock> &clock, bool loading,
+                         const std::optional<Shift> &shift);
+QString overviewSubtitle(const std::optional<CompanyClock> &clock, bool loading,
+                         const std::optional<Shift> &shift);
+// "Any" without an assigned vehicle; an id missing from the map stands for itself.
+QString vehicleLabel(const Shift &shift, const QHash<QString, QString> &registrationsById);
+} // namespace DriverShiftDetailPresentation
+
+// "/driver/shift/:shiftId": one of the driver's shifts, its schedule and, at the one depot that
+// allows it, who else is booked over the same times.
+class DriverShiftDetailScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DriverShiftDetailScreen)
+
+public:
+    DriverShiftDetailScreen(platform::Router &router, QString shiftId, QWidget *parent = nullptr);
+    ~DriverShiftDetailScreen() override;
+
+    bool isLoading() const { return m_loading; }
+    const std::optional<DriverShiftDetailData> &data() const { return m_data; }
+    bool lastLoadFailed() const { return m_failed; }
+    // Starts a new load; finishes when it does.
+    QCoro::Task<> refresh();
+
+    static QCoro::Task<DriverShiftDetailData> load(QString shiftId);
+
+Q_SIGNALS:
+    void loadSettled();
+
+private:
+    void startLoad();
+    QCoro::Task<> _runLoad(platform::Generation::Ticket ticket);
+    void goBack();
+    void render();
+
+    platform::Router &m_router;
+    QString m_shiftId;
+    platform::Generation m_loads;
+    bool m_loading = true;
+    bool m_failed = false;
+    std::optional<DriverShiftDetailData> m_data;
+    QVBoxLayout *m_column = nullptr;
+};

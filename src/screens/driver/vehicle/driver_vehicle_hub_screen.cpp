@@ -1,0 +1,740 @@
+#include "screens/driver/vehicle/driver_vehicle_hub_screen.h"
+
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "app/app_routes.h"
+#include "app/session_state.h"
+#include "backend/company_scope.h"
+#include "checks/check_formatters.h"
+#include "checks/check_service.h"
+#include "checks/defect_service.h"
+#include "checks/pending_operations_store.h"
+#include "checks/walkaround_draft.h"
+#include "fleet/driver_home_presentation.h"
+#include "fleet/fleet_usage_service.h"
+#include "fleet/shift_vehicle_usage_service.h"
+#include "fleet/vehicle_document_service.h"
+#include "fleet/vehicle_service.h"
+#include "maintenance/maintenance_service.h"
+#include "platform/async/detached.h"
+#include "platform/routing/router.h"
+#include "platform/ui/retire_widget.h"
+#include "rota/shift_service.h"
+#include "widgets/async_state_card.h"
+#include "widgets/driver_action_row.h"
+#include "widgets/driver_home_greeting_header.h"
+#include "widgets/driver_home_views.h"
+#include "widgets/office_style.h"
+#include "workplace/company_service.h"
+
+namespace {
+
+QLabel *vehicleHubLabel(const QString &text, int size, QFont::Weight weight, const QColor &color,
+                        const char *name = nullptr)
+{
+    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
+    if (name != nullptr)
+        label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QLabel *vehicleHubTitle(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(QStringLiteral("sectionTitle"));
+    DriverHomeVisual::applySectionTitle(label);
+    return label;
+}
+
+QFrame *vehicleHubDivider(Qt::Orientation orientation)
+{
+    auto *line = new QFrame;
+    line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
+    line->setStyleSheet(
+        QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+    return line;
+}
+
+// A gap of 12 above the card, which spans the width.
+QWidget *vehicleHubSection(QWidget *card)
+{
+    auto *section = new QWidget;
+    section->setObjectName(QStringLiteral("driverVehicleSection"));
+    auto *layout = new QVBoxLayout(section);
+    layout->setContentsMargins(16, 12, 16, 0);
+    layout->addWidget(card);
+    return section;
+}
+
+QWidget *vehicleHubCard(QWidget *body, const char *name)
+{
+    auto *card = new DriverHomeSurfaceCard(body);
+    card->setObjectName(QString::fromLatin1(name));
+    return card;
+}
+
+QWidget *vehicleHubRowCard(const QString &icon, const QColor &color, const QString &title,
+                           const QString &detail, std::function<void()> onTap, const char *name)
+{
+    auto *row = new DriverActionRow(icon, title, detail, DriverActionRow::Look{color, true},
+                                    std::move(onTap));
+    auto *card = new DriverHomeSurfaceCard(row, QMargins(16, 8, 16, 8));
+    card->setObjectName(QString::fromLatin1(name));
+    return card;
+}
+
+QLabel *vehicleHubPlate(const QString &registration)
+{
+    auto *plate = new QLabel(registration);
+    plate->setObjectName(QStringLiteral("registrationPlate"));
+    plate->setFont(OfficeFonts::font(13, QFont::Bold));
+    plate->setStyleSheet(
+        QStringLiteral("background: #FFD83D; color: %1; border: 1px solid %2; "
+                       "border-radius: 6px; padding: 2px 8px;")
+            .arg(OfficePalette::css(OfficePalette::ink), OfficePalette::css(OfficePalette::amber)));
+    plate->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return plate;
+}
+
+QString vehicleHubFuelText(const std::optional<FuelLevelReading> &level)
+{
+    if (!level)
+        return QStringLiteral("—");
+    switch (*level) {
+    case FuelLevelReading::empty:
+        return QStringLiteral("0%");
+    case FuelLevelReading::quarter:
+        return QStringLiteral("25%");
+    case FuelLevelReading::half:
+        return QStringLiteral("50%");
+    case FuelLevelReading::threeQuarter:
+        return QStringLiteral("75%");
+    case FuelLevelReading::full:
+        return QStringLiteral("100%");
+    }
+    return QStringLiteral("—");
+}
+
+std::optional<QString> vehicleHubFirstShiftId(const DriverVehicleHubData &data)
+{
+    return data.todaysShifts.isEmpty() ? std::nullopt : std::optional(data.todaysShifts.first().id);
+}
+
+QWidget *vehicleHubHealthCard(const DriverVehicleHubData &data)
+{
+    using P = DriverVehiclePresentation;
+    const Vehicle &vehicle = *data.vehicle;
+    const int open = P::openDefectCountForVehicle(data.openDefects, vehicle.id);
+    const int critical = P::criticalOpenDefectCountForVehicle(data.openDefects, vehicle.id);
+    const bool roadworthy = P::healthIsRoadworthy(data.availability, critical, vehicle);
+    const QColor tone = roadworthy ? OfficePalette::green : OfficePalette::amber;
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(vehicleHubTitle(QStringLiteral("Vehicle health")));
+    auto *headline = new QHBoxLayout;
+    headline->addWidget(MaterialIcons::label(QStringLiteral("shield"), 22, tone));
+    headline->addWidget(
+        vehicleHubLabel(P::healthHeadline(open, vehicle), 16, QFont::Bold, tone, "healthHeadline"),
+        1);
+    column->addLayout(headline);
+    auto *verdict = new QHBoxLayout;
+    verdict->addWidget(MaterialIcons::label(roadworthy ? QStringLiteral("check_circle")
+                                                       : QStringLiteral("warning"),
+                                            14, OfficePalette::slate));
+    verdict->addWidget(vehicleHubLabel(roadworthy ? QStringLiteral("Roadworthy")
+                                                  : QStringLiteral("Review required"),
+                                       12, QFont::Normal, OfficePalette::slate, "healthVerdict"),
+                       1);
+    column->addLayout(verdict);
+    const std::optional<QString> inspection
+        = P::lastInspectionLabel(data.checks, data.clock, vehicle.id);
+    const std::optional<QString> mot = P::motRemainingLabel(data.clock, data.documents, vehicle);
+    if (inspection || mot) {
+        column->addWidget(vehicleHubDivider(Qt::Horizontal));
+        if (inspection)
+            column->addWidget(vehicleHubLabel(*inspection, 13, QFont::Normal, OfficePalette::ink,
+                                              "inspectionLine"));
+        if (mot)
+            column->addWidget(
+                vehicleHubLabel(*mot, 13, QFont::DemiBold, OfficePalette::ink, "motLine"));
+    }
+    column->addStretch(1);
+    return vehicleHubCard(body, "vehicleHealthCard");
+}
+
+QWidget *vehicleHubDetailRow(const QString &label, const QString &value)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("detailRow"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 4);
+    QLabel *name = vehicleHubLabel(label, 13, QFont::Normal, OfficePalette::slate);
+    QLabel *text = vehicleHubLabel(value, 13, QFont::Bold, OfficePalette::ink, "detailValue");
+    text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 2 + 2);
+    layout->addWidget(name, 2);
+    layout->addWidget(text, 3);
+    layout->addWidget(
+        MaterialIcons::label(QStringLiteral("chevron_right"), 16, OfficePalette::grey));
+    return row;
+}
+
+QWidget *vehicleHubDetailsCard(const DriverVehicleHubData &data)
+{
+    const Vehicle &vehicle = *data.vehicle;
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *title = new QHBoxLayout;
+    QLabel *tile
+        = MaterialIcons::label(QStringLiteral("directions_bus"), 20, OfficePalette::brandBlue);
+    tile->setFixedSize(34, 34);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
+                            .arg(OfficePalette::css(OfficePalette::paleBlue)));
+    title->addWidget(tile);
+    title->addWidget(vehicleHubTitle(QStringLiteral("Vehicle details")), 1);
+    column->addLayout(title);
+    column->addWidget(vehicleHubDetailRow(QStringLiteral("Registration"), vehicle.registration));
+    const std::optional<QString> fleet = DriverVehiclePresentation::vehicleFleetLabel(vehicle);
+    if (fleet && !fleet->isEmpty())
+        column->addWidget(vehicleHubDetailRow(QStringLiteral("Fleet"), *fleet));
+    if (const std::optional<QString> depot
+        = DriverVehiclePresentation::depotLabel(data.todaysShifts))
+        column->addWidget(vehicleHubDetailRow(QStringLiteral("Depot"), *depot));
+    column->addStretch(1);
+    return vehicleHubCard(body, "vehicleDetailsCard");
+}
+
+QWidget *vehicleHubActivityCard(const DriverVehicleHubData &data)
+{
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(vehicleHubTitle(QStringLiteral("Today's vehicle activity")));
+    const QList<TimelineItem> items = data.recentActivity();
+    for (int i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            column->addWidget(vehicleHubDivider(Qt::Horizontal));
+        auto *row = new QHBoxLayout;
+        row->setSpacing(10);
+        row->addWidget(
+            MaterialIcons::label(QStringLiteral("check_circle"), 18, OfficePalette::brandBlue));
+        row->addWidget(vehicleHubLabel(items.at(i).title, 14, QFont::Medium, OfficePalette::ink,
+                                       "vehicleActivityText"),
+                       1);
+        row->addWidget(vehicleHubLabel(data.clock.formatTime(items.at(i).occurredAt), 13,
+                                       QFont::Normal, OfficePalette::slate));
+        column->addLayout(row);
+    }
+    if (items.isEmpty())
+        column->addWidget(vehicleHubLabel(QStringLiteral("No vehicle activity recorded yet today."),
+                                          14, QFont::Normal, OfficePalette::slate,
+                                          "vehicleActivityEmpty"));
+    return vehicleHubCard(body, "vehicleActivityCard");
+}
+
+} // namespace
+
+// ---- hero ----
+
+std::optional<platform::DateTime>
+DriverVehicleAssignedHeroCard::syncTime(const DriverVehicleHubData &data)
+{
+    if (data.availability)
+        return data.availability->checkedAt ? data.availability->checkedAt
+                                            : std::optional(data.availability->occurredAt);
+    if (data.activeUsage)
+        return data.activeUsage->updatedAt;
+    return std::nullopt;
+}
+
+QList<DriverVehicleAssignedHeroCard::Stat>
+DriverVehicleAssignedHeroCard::stats(const DriverVehicleHubData &data)
+{
+    if (!data.vehicle)
+        return {};
+    const Vehicle &vehicle = *data.vehicle;
+    const std::optional<double> mileage = data.activeUsage && data.activeUsage->startMileage
+        ? data.activeUsage->startMileage
+        : vehicle.latestMileage;
+    const std::optional<QString> mileageText
+        = mileage ? CheckFormatters::historyMileage(*mileage, vehicle.odometerUnit) : std::nullopt;
+    const QString check = DriverVehiclePresentation::todayPlimSorraCheckLabel(
+        data.checks, data.clock, data.company, vehicle.id);
+    const int open
+        = DriverVehiclePresentation::openDefectCountForVehicle(data.openDefects, vehicle.id);
+    return {
+        {QStringLiteral("Mileage"), mileageText.value_or(QStringLiteral("—")), false},
+        {QStringLiteral("Today's check"), check, check == QLatin1String("Required")},
+        {QStringLiteral("Open defects"), QString::number(open), false},
+        {QStringLiteral("Fuel level"), vehicleHubFuelText(data.fuelLevel()), false},
+    };
+}
+
+DriverVehicleAssignedHeroCard::DriverVehicleAssignedHeroCard(const DriverVehicleHubData &data,
+                                                             QWidget *parent)
+    : QWidget(parent)
+{
+    using P = DriverVehiclePresentation;
+    setObjectName(QStringLiteral("vehicleHeroCard"));
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto *top = new QHBoxLayout;
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    QLabel *eyebrow = vehicleHubLabel(QStringLiteral("ASSIGNED VEHICLE"), 11, QFont::Bold,
+                                      OfficePalette::brandBlue);
+    QFont spaced = eyebrow->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    eyebrow->setFont(spaced);
+    texts->addWidget(eyebrow);
+    QLabel *name = vehicleHubLabel(P::vehicleDisplayName(data.vehicle), 22, QFont::Bold,
+                                   OfficePalette::ink, "heroTitle");
+    name->setMaximumHeight(QFontMetrics(name->font()).lineSpacing() * 2 + 2);
+    texts->addWidget(name);
+    if (data.vehicle) {
+        const Vehicle &vehicle = *data.vehicle;
+        auto *plateLine = new QHBoxLayout;
+        plateLine->setSpacing(6);
+        plateLine->addWidget(vehicleHubPlate(vehicle.registration));
+        const std::optional<QString> fleet = P::vehicleFleetLabel(vehicle);
+        if (fleet && !fleet->isEmpty())
+            plateLine->addWidget(vehicleHubLabel(QStringLiteral("· ") + *fleet, 13, QFont::Normal,
+                                                 OfficePalette::slate, "heroFleet"));
+        plateLine->addStretch(1);
+        texts->addLayout(plateLine);
+        const int critical = P::criticalOpenDefectCountForVehicle(data.openDefects, vehicle.id);
+        const bool roadworthy = P::healthIsRoadworthy(data.availability, critical, vehicle);
+        const QColor tone = roadworthy ? OfficePalette::green : OfficePalette::amber;
+        auto *ready = new QHBoxLayout;
+        ready->addWidget(MaterialIcons::label(
+            roadworthy ? QStringLiteral("check_circle") : QStringLiteral("warning"), 16, tone));
+        ready->addWidget(
+            vehicleHubLabel(P::readyForServiceLabel(data.availability, critical, vehicle), 13,
+                            QFont::DemiBold, tone, "heroReadiness"),
+            1);
+        texts->addLayout(ready);
+        if (const std::optional<platform::DateTime> synced = syncTime(data)) {
+            auto *sync = new QHBoxLayout;
+            sync->addWidget(MaterialIcons::label(QStringLiteral("sync"), 14, OfficePalette::slate));
+            sync->addWidget(vehicleHubLabel(P::formatSyncedAgo(data.clock, *synced), 12,
+                                            QFont::Normal, OfficePalette::slate, "heroSynced"),
+                            1);
+            texts->addLayout(sync);
+        }
+    }
+    top->addLayout(texts, 1);
+    QLabel *illustration
+        = MaterialIcons::label(QStringLiteral("directions_bus"), 40, OfficePalette::brandBlue);
+    illustration->setFixedSize(72, 72);
+    illustration->setAlignment(Qt::AlignCenter);
+    illustration->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;")
+                                    .arg(OfficePalette::css(OfficePalette::paleBlue)));
+    top->addWidget(illustration, 0, Qt::AlignTop);
+    column->addLayout(top);
+    if (data.vehicle) {
+        column->addWidget(vehicleHubDivider(Qt::Horizontal));
+        auto *row = new QHBoxLayout;
+        row->setSpacing(6);
+        const int open = P::openDefectCountForVehicle(data.openDefects, data.vehicle->id);
+        const QList<Stat> all = stats(data);
+        const QStringList icons{QStringLiteral("speed"), QStringLiteral("fact_check"),
+                                QStringLiteral("build"), QStringLiteral("local_gas_station")};
+        for (int i = 0; i < all.size(); ++i) {
+            if (i > 0)
+                row->addWidget(vehicleHubDivider(Qt::Vertical));
+            const Stat &stat = all.at(i);
+            QColor color = OfficePalette::ink;
+            if (stat.label == QLatin1String("Open defects"))
+                color = open == 0 ? OfficePalette::green : OfficePalette::amber;
+            else if (stat.emphasised)
+                color = OfficePalette::amber;
+            auto *cell = new QVBoxLayout;
+            cell->setSpacing(2);
+            QLabel *icon = MaterialIcons::label(icons.at(i), 18, OfficePalette::brandBlue);
+            icon->setAlignment(Qt::AlignCenter);
+            cell->addWidget(icon);
+            QLabel *label = vehicleHubLabel(stat.label, 11, QFont::Normal, OfficePalette::slate);
+            label->setAlignment(Qt::AlignCenter);
+            cell->addWidget(label);
+            QLabel *value
+                = vehicleHubLabel(stat.value, 14, stat.emphasised ? QFont::ExtraBold : QFont::Bold,
+                                  color, "heroStatValue");
+            value->setAlignment(Qt::AlignCenter);
+            value->setAccessibleName(stat.label);
+            cell->addWidget(value);
+            row->addLayout(cell, 1);
+        }
+        column->addLayout(row);
+    }
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new DriverHomeSurfaceCard(body));
+}
+
+DriverVehicleAssignedHeroCard::~DriverVehicleAssignedHeroCard() = default;
+
+void DriverVehicleAssignedHeroCard::fadeIn()
+{
+    if (m_fade)
+        return;
+    auto *opacity = new QGraphicsOpacityEffect(this);
+    opacity->setOpacity(0);
+    setGraphicsEffect(opacity);
+    m_fade = new QVariantAnimation(this);
+    m_fade->setDuration(static_cast<int>(fadeDuration.count()));
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    connect(m_fade, &QVariantAnimation::valueChanged, this,
+            [opacity](const QVariant &value) { opacity->setOpacity(value.toReal()); });
+    // The effect goes once the card is opaque: it would otherwise paint through an offscreen
+    // buffer for as long as the card lives.
+    connect(m_fade, &QVariantAnimation::finished, this, [this] { setGraphicsEffect(nullptr); });
+    m_fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// ---- health and details ----
+
+DriverVehicleHealthDetailsRow::DriverVehicleHealthDetailsRow(const DriverVehicleHubData &data,
+                                                             QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("healthDetailsRow"));
+    m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(12);
+    // Side by side the cards' minimums add up: the row must still be able to go narrower than
+    // that, so that it can stack them.
+    m_layout->setSizeConstraint(QLayout::SetNoConstraint);
+    setMinimumWidth(0);
+    if (!data.vehicle)
+        return;
+    m_layout->addWidget(vehicleHubHealthCard(data), 1);
+    m_layout->addWidget(vehicleHubDetailsCard(data), 1);
+    place();
+}
+
+DriverVehicleHealthDetailsRow::~DriverVehicleHealthDetailsRow() = default;
+
+void DriverVehicleHealthDetailsRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void DriverVehicleHealthDetailsRow::place()
+{
+    m_sideBySide = width() >= sideBySideFromWidth;
+    m_layout->setDirection(m_sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+// ---- the tab ----
+
+DriverVehicleHubScreen::DriverVehicleHubScreen(platform::Router &router, QWidget *parent)
+    : QWidget(parent)
+    , m_router(router)
+{
+    setObjectName(QStringLiteral("driverVehicleHubScreen"));
+    // The tab's name for assistive tools and the shell; the greeting stands where a title bar
+    // would.
+    auto *title = new QLabel(QStringLiteral("Vehicle"), this);
+    title->setObjectName(QStringLiteral("pageTitle"));
+    title->hide();
+    setAccessibleName(title->text());
+    setAutoFillBackground(true);
+    QPalette band = palette();
+    band.setColor(QPalette::Window, DriverHomeVisual::gradientEnd);
+    setPalette(band);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("vehicleScrollArea"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
+                                         "{ background: transparent; }"));
+    auto *holder = new QWidget;
+    auto *centre = new QHBoxLayout(holder);
+    centre->setContentsMargins(0, 0, 0, 24);
+    auto *column = new QWidget;
+    column->setMaximumWidth(720);
+    m_column = new QVBoxLayout(column);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    centre->addWidget(column, 1, Qt::AlignTop);
+    scroll->setWidget(holder);
+    outer->addWidget(scroll);
+    refresh();
+}
+
+DriverVehicleHubScreen::~DriverVehicleHubScreen() = default;
+
+void DriverVehicleHubScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F5) {
+        refresh();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DriverVehicleHubScreen::refresh()
+{
+    m_state = LoadState::loading;
+    const platform::Generation::Ticket ticket = m_loads.next();
+    render();
+    platform::runDetached(_runLoad(ticket), QStringLiteral("driver vehicle tab"));
+}
+
+QCoro::Task<> DriverVehicleHubScreen::_runLoad(platform::Generation::Ticket ticket)
+{
+    QPointer<DriverVehicleHubScreen> self(this);
+    std::optional<DriverVehicleHubData> loaded;
+    try {
+        loaded = co_await load();
+    } catch (const std::exception &) {
+        loaded.reset();
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    m_data = loaded;
+    m_state = loaded ? LoadState::loaded : LoadState::failed;
+    render();
+    emit loadSettled();
+}
+
+QCoro::Task<DriverVehicleHubData> DriverVehicleHubScreen::load()
+{
+    DriverVehicleHubData data;
+    CompanyService companies;
+    data.company = co_await companies.getCurrentCompany();
+    ShiftService shifts = ShiftService::forDriver(data.company);
+    data.clock = shifts.clock();
+    const QString driverId = CompanyScope().currentDriverId();
+    data.todaysShifts = co_await shifts.getTodayShiftsForCurrentDriver();
+    VehicleService vehicles;
+    const QList<Vehicle> fleet = co_await vehicles.getVehicles();
+    QHash<QString, Vehicle> vehiclesById;
+    for (const Vehicle &vehicle : fleet)
+        vehiclesById.insert(vehicle.id, vehicle);
+    ShiftVehicleUsageService usages;
+    data.activeUsage = co_await usages.getActiveUsageForDriver(driverId);
+    QList<DriverVehicleAvailability> notices;
+    try {
+        MaintenanceService maintenance;
+        notices = co_await maintenance.listDriverVehicleAvailability();
+    } catch (const std::exception &) {
+        notices.clear();
+    }
+    try {
+        CheckService checks;
+        data.checks = co_await checks.getSubmittedChecks();
+    } catch (const std::exception &) {
+        data.checks.clear();
+    }
+    QList<Defect> defects;
+    try {
+        DefectService defectService;
+        defects = co_await defectService.getDefects();
+    } catch (const std::exception &) {
+        defects.clear();
+    }
+    QHash<QString, DriverVehicleAvailability> noticesByVehicleId;
+    for (const DriverVehicleAvailability &notice : notices)
+        noticesByVehicleId.insert(notice.vehicleId, notice);
+    DriverVehiclePresentation::SelectionOptions options;
+    options.checks = data.checks;
+    options.clock = data.clock;
+    options.driverId = driverId;
+    data.vehicle = DriverVehiclePresentation::resolveSelectedVehicle(
+        data.activeUsage, data.todaysShifts, vehiclesById, options);
+    data.availability = DriverVehiclePresentation::availabilityForVehicle(
+        data.vehicle ? std::optional(data.vehicle->id) : std::nullopt, noticesByVehicleId);
+    if (data.vehicle) {
+        const QString vehicleId = data.vehicle->id;
+        try {
+            data.vehicleUsages = co_await usages.getUsagesForVehicle(vehicleId);
+        } catch (const std::exception &) {
+            data.vehicleUsages.clear();
+        }
+        try {
+            VehicleDocumentService documents;
+            data.documents = co_await documents.listDriverVisibleDocuments(vehicleId);
+        } catch (const std::exception &) {
+            data.documents.clear();
+        }
+        try {
+            FleetUsageService fleetUsage;
+            data.fleetEvents = co_await fleetUsage.listEvents(vehicleId, true);
+        } catch (const std::exception &) {
+            data.fleetEvents.clear();
+        }
+    }
+    for (const Defect &defect : defects) {
+        if (DriverVehiclePresentation::isOpenDefect(defect))
+            data.openDefects.append(defect);
+    }
+    co_return data;
+}
+
+QCoro::Task<> DriverVehicleHubScreen::_pushPlimSorra()
+{
+    QPointer<DriverVehicleHubScreen> self(this);
+    if (!m_data)
+        co_return;
+    const DriverVehicleHubData data = *m_data;
+    const std::optional<QString> firstShiftId = vehicleHubFirstShiftId(data);
+    const std::optional<ShiftVehicleUsage> usage
+        = DriverHomePresentation::usageForShift(data.activeUsage, firstShiftId.value_or(QString()));
+    PendingOperationsStore store;
+    const std::optional<Json> draft = co_await store.loadWalkaroundDraft();
+    if (!self)
+        co_return;
+    const bool resumable = usage && usage->status == ShiftVehicleUsageStatus::active
+        && usage->walkaroundCheckIds.isEmpty();
+    const std::optional<QString> registration = usage
+        ? std::optional(usage->vehicleRegistrationSnapshot)
+        : (data.vehicle ? std::optional(data.vehicle->registration) : std::nullopt);
+    m_router.push(WalkaroundResume::destination(
+        draft, resumable, firstShiftId, usage ? std::optional(usage->id) : std::nullopt,
+        registration, usage ? std::optional(usage->vehicleId) : std::nullopt));
+}
+
+void DriverVehicleHubScreen::render()
+{
+    while (QLayoutItem *item = m_column->takeAt(0)) {
+        platform::ui::retireWidget(item->widget());
+        delete item;
+    }
+    if (m_state == LoadState::loading) {
+        auto *loading = new AsyncStateCard(QString(), QStringLiteral("Loading vehicle…"));
+        loading->setObjectName(QStringLiteral("vehicleLoadingCard"));
+        m_column->addWidget(vehicleHubSection(loading));
+        m_column->addStretch(1);
+        return;
+    }
+    if (m_state == LoadState::failed || !m_data) {
+        auto *box = new QWidget;
+        auto *layout = new QVBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *error = new AsyncStateCard(QStringLiteral("error_outline"),
+                                         QStringLiteral("Unable to load vehicle information."));
+        error->setObjectName(QStringLiteral("vehicleErrorCard"));
+        layout->addWidget(error);
+        auto *retry = new QPushButton(QStringLiteral("Retry"));
+        retry->setObjectName(QStringLiteral("retryButton"));
+        retry->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 18, OfficePalette::white));
+        connect(retry, &QPushButton::clicked, this, &DriverVehicleHubScreen::refresh);
+        layout->addWidget(retry, 0, Qt::AlignHCenter);
+        m_column->addWidget(vehicleHubSection(box));
+        m_column->addStretch(1);
+        return;
+    }
+    const DriverVehicleHubData &data = *m_data;
+    const auto push = [this](const QString &route) { m_router.push(route); };
+    auto *header = new DriverHomeGreetingHeader([this] { refresh(); });
+    const std::optional<AppUser> user = SessionState::instance().currentUser();
+    header->setValues(DriverHomePresentation::greetingFor(data.clock.nowLocal()),
+                      user && !user->displayName.trimmed().isEmpty() ? user->displayName
+                                                                     : QStringLiteral("Driver"),
+                      false);
+    m_column->addWidget(header);
+    if (data.vehicle) {
+        auto *hero = new DriverVehicleAssignedHeroCard(data);
+        if (m_heroVehicleId && *m_heroVehicleId != data.vehicle->id)
+            hero->fadeIn();
+        m_heroVehicleId = data.vehicle->id;
+        m_column->addWidget(vehicleHubSection(hero));
+    }
+    const DriverHomePrimaryAction action = DriverVehiclePresentation::primaryPlimSorraAction(
+        data.activeUsage, vehicleHubFirstShiftId(data));
+    auto *primary = new DriverHomePrimaryActionButton(action, [this] {
+        platform::runDetached(_pushPlimSorra(), QStringLiteral("driver vehicle plimsorra"));
+    });
+    primary->setObjectName(QStringLiteral("vehiclePrimaryButton"));
+    m_column->addWidget(vehicleHubSection(primary));
+    if (data.vehicle) {
+        const Vehicle &vehicle = *data.vehicle;
+        m_column->addWidget(vehicleHubSection(new DriverVehicleHealthDetailsRow(data)));
+        if (data.company.requireWalkaroundForShift
+            && DriverVehiclePresentation::todayPlimSorraCheckLabel(data.checks, data.clock,
+                                                                   data.company, vehicle.id)
+                == QLatin1String("Required")) {
+            const QString route = AppRoutes::selectVehicleFor(
+                vehicleHubFirstShiftId(data),
+                data.activeUsage ? std::optional(data.activeUsage->id) : std::nullopt,
+                data.activeUsage ? std::optional(data.activeUsage->vehicleId) : std::nullopt);
+            auto *body = new QWidget;
+            auto *column = new QVBoxLayout(body);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->addWidget(vehicleHubTitle(QStringLiteral("Outstanding actions")));
+            column->addWidget(new DriverActionRow(
+                QStringLiteral("checklist"), QStringLiteral("Plimsorra due"),
+                QStringLiteral("Complete a vehicle check. You can do this on any bus during the "
+                               "shift."),
+                DriverActionRow::Look{OfficePalette::amber, true}, [push, route] { push(route); }));
+            m_column->addWidget(vehicleHubSection(vehicleHubCard(body, "vehicleOutstandingCard")));
+        }
+        m_column->addWidget(vehicleHubSection(vehicleHubActivityCard(data)));
+        const QString registration = vehicle.registration;
+        const QString vehicleId = vehicle.id;
+        m_column->addWidget(vehicleHubSection(vehicleHubRowCard(
+            QStringLiteral("report_problem"), OfficePalette::amber, QStringLiteral("Report defect"),
+            QStringLiteral("Log a fault on ") + registration
+                + QStringLiteral(" if something goes wrong while you are using it."),
+            [push, registration, vehicleId] {
+                push(AppRoutes::driverReportDefectFor(registration, vehicleId, true));
+            },
+            "vehicleReportDefectCard")));
+        const int open
+            = DriverVehiclePresentation::openDefectCountForVehicle(data.openDefects, vehicleId);
+        std::function<void()> openDefects;
+        if (open > 0)
+            openDefects = [push, registration, vehicleId] {
+                push(AppRoutes::driverReportDefectFor(registration, vehicleId, false));
+            };
+        m_column->addWidget(vehicleHubSection(vehicleHubRowCard(
+            QStringLiteral("shield"), open == 0 ? OfficePalette::green : OfficePalette::amber,
+            QStringLiteral("Active defects"),
+            open == 0 ? QStringLiteral("No active defects. Vehicle is safe to operate.")
+                      : QStringLiteral("%1 open defect%2 need attention.")
+                            .arg(open)
+                            .arg(open == 1 ? QString() : QStringLiteral("s")),
+            openDefects, "activeDefectsCard")));
+    }
+    if (data.company.enableDriverFuelChecks)
+        m_column->addWidget(vehicleHubSection(vehicleHubRowCard(
+            QStringLiteral("local_gas_station"), OfficePalette::brandBlue,
+            QStringLiteral("Log fuel check"),
+            QStringLiteral("Choose a vehicle and record fuel and AdBlue."),
+            [push] { push(AppRoutes::driverPortReadings); }, "vehicleFuelCheckCard")));
+    if (data.company.enableTyreTreadDepthChecks)
+        m_column->addWidget(vehicleHubSection(vehicleHubRowCard(
+            QStringLiteral("tire_repair"), OfficePalette::brandBlue,
+            QStringLiteral("Log tread depth"),
+            QStringLiteral("Record the lowest tread depth from each tyre."),
+            [push] { push(AppRoutes::driverPortTread); }, "vehicleTreadCheckCard")));
+    m_column->addWidget(vehicleHubSection(vehicleHubRowCard(
+        QStringLiteral("emergency"), OfficePalette::red, QStringLiteral("Emergency information"),
+        QStringLiteral("Accident procedure. Report an incident from the app."),
+        [push] { push(AppRoutes::driverIncidentReport); }, "emergencyCard")));
+    m_column->addStretch(1);
+}

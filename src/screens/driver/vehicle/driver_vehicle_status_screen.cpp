@@ -1,0 +1,121 @@
+#include "screens/driver/vehicle/driver_vehicle_status_screen.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "app/app_routes.h"
+#include "maintenance/maintenance_service.h"
+#include "platform/async/detached.h"
+#include "platform/routing/router.h"
+#include "widgets/driver_home_views.h"
+#include "widgets/driver_page_frame.h"
+#include "widgets/office_style.h"
+
+namespace {
+
+QLabel *vehicleStatusLabel(const QString &text, int size, QFont::Weight weight, const QColor &color,
+                           const char *name = nullptr)
+{
+    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
+    if (name != nullptr)
+        label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+} // namespace
+
+QString DriverVehicleAvailabilityBanner::lineFor(const DriverVehicleAvailability &notice)
+{
+    QString line = notice.registration + QStringLiteral(": ") + notice.message;
+    if (notice.checkedAt)
+        line += QStringLiteral(" (checked ")
+            + notice.checkedAt->toUtc().date().toString(Qt::ISODate) + u')';
+    return line;
+}
+
+DriverVehicleAvailabilityBanner::DriverVehicleAvailabilityBanner(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("vehicleAvailabilityBanner"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    platform::runDetached(_load(), QStringLiteral("driver vehicle updates"));
+}
+
+DriverVehicleAvailabilityBanner::~DriverVehicleAvailabilityBanner() = default;
+
+QStringList DriverVehicleAvailabilityBanner::shownLines() const
+{
+    QStringList lines;
+    for (const QLabel *label : findChildren<QLabel *>(QStringLiteral("vehicleUpdateLine")))
+        lines.append(label->text());
+    return lines;
+}
+
+QCoro::Task<> DriverVehicleAvailabilityBanner::_load()
+{
+    QPointer<DriverVehicleAvailabilityBanner> self(this);
+    QList<DriverVehicleAvailability> notices;
+    try {
+        MaintenanceService maintenance;
+        notices = co_await maintenance.listDriverVehicleAvailability();
+    } catch (const std::exception &) {
+        // A failed request shows no banner; the rest of the screen stays.
+        notices.clear();
+    }
+    if (!self)
+        co_return;
+    showNotices(notices);
+}
+
+void DriverVehicleAvailabilityBanner::showNotices(const QList<DriverVehicleAvailability> &notices)
+{
+    m_loaded = true;
+    if (!notices.isEmpty()) {
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(6);
+        auto *title = new QLabel(QStringLiteral("Vehicle updates"));
+        DriverHomeVisual::applySectionTitle(title);
+        column->addWidget(title);
+        for (int i = 0; i < notices.size() && i < maxLines; ++i) {
+            const DriverVehicleAvailability &notice = notices.at(i);
+            column->addWidget(vehicleStatusLabel(
+                lineFor(notice), 14, notice.highlight ? QFont::DemiBold : QFont::Normal,
+                notice.highlight ? OfficePalette::red : OfficePalette::ink, "vehicleUpdateLine"));
+        }
+        m_column->addWidget(new DriverHomeSurfaceCard(body));
+    }
+    emit loaded();
+}
+
+DriverVehicleStatusScreen::DriverVehicleStatusScreen(platform::Router &router, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("driverVehicleStatusScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *frame = new DriverPageFrame(QStringLiteral("Vehicle status"));
+    outer->addWidget(frame);
+    if (router.canPop()) {
+        frame->setLeading(new DriverHubLeadingAction([&router] { router.pop(); }));
+    }
+    QVBoxLayout *content = frame->content();
+    content->addWidget(vehicleStatusLabel(QStringLiteral("Vehicle updates"), 20, QFont::Bold,
+                                          OfficePalette::ink, "statusHeading"));
+    content->addWidget(
+        vehicleStatusLabel(QStringLiteral("Availability messages shown here are safe for drivers."),
+                           14, QFont::Normal, OfficePalette::slate, "statusSubline"));
+    content->addWidget(new DriverHomeSurfaceCard(vehicleStatusLabel(
+        QStringLiteral("Contact the office if you need help before using a vehicle."), 14,
+        QFont::Normal, OfficePalette::ink, "contactOfficeText")));
+    m_banner = new DriverVehicleAvailabilityBanner;
+    content->addWidget(new DriverHomeSection(m_banner));
+    content->addStretch(1);
+}
+
+DriverVehicleStatusScreen::~DriverVehicleStatusScreen() = default;
