@@ -24,6 +24,19 @@ namespace presentation = AnnouncementPresentation;
 // Column shares: category, severity, acknowledgement, type.
 constexpr int kCategoriesShares[] = {3, 2, 2, 2};
 
+// Cells take their width from their column's share alone, so rows line up whatever they hold.
+QWidget *categoriesCell(QWidget *content)
+{
+    auto *cell = new QWidget;
+    cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (content)
+        layout->addWidget(content, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addStretch(1);
+    return cell;
+}
+
 QHBoxLayout *categoriesRowLayout()
 {
     auto *row = new QHBoxLayout;
@@ -102,7 +115,7 @@ QWidget *OfficeAnnouncementCategoriesScreen::table(const QList<AnnouncementCateg
     for (int i = 0; i < 4; ++i) {
         auto *label = new QLabel(QString::fromUtf8(titles[i]));
         officeCommsStyleText(label, 12, QFont::DemiBold, OfficePalette::slate);
-        headerRow->addWidget(label, kCategoriesShares[i]);
+        headerRow->addWidget(categoriesCell(label), kCategoriesShares[i]);
     }
     column->addWidget(header);
     column->addWidget(officeCommsDivider());
@@ -118,20 +131,20 @@ QWidget *OfficeAnnouncementCategoriesScreen::table(const QList<AnnouncementCateg
         name->setObjectName(QStringLiteral("categoryNameLabel"));
         officeCommsStyleText(name, 14, QFont::DemiBold, OfficePalette::ink);
         cells->addWidget(name, kCategoriesShares[0]);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto *severity = new QLabel(presentation::severityLook(category.defaultSeverity).label);
         severity->setObjectName(QStringLiteral("categorySeverityLabel"));
         officeCommsStyleText(severity, 14, QFont::Normal, OfficePalette::ink);
-        cells->addWidget(severity, kCategoriesShares[1]);
+        cells->addWidget(categoriesCell(severity), kCategoriesShares[1]);
         auto *acknowledgement = new QLabel(
             presentation::acknowledgementLabel(category.defaultRequiresAcknowledgement));
         acknowledgement->setObjectName(QStringLiteral("categoryAcknowledgementLabel"));
         officeCommsStyleText(acknowledgement, 14, QFont::Normal, OfficePalette::ink);
-        cells->addWidget(acknowledgement, kCategoriesShares[2]);
-        auto *type = new QHBoxLayout;
-        if (category.isBuiltin)
-            type->addWidget(new OfficeAvailabilityBuiltinChip(QStringLiteral("Built-in")));
-        type->addStretch(1);
-        cells->addLayout(type, kCategoriesShares[3]);
+        cells->addWidget(categoriesCell(acknowledgement), kCategoriesShares[2]);
+        cells->addWidget(categoriesCell(category.isBuiltin ? new OfficeAvailabilityBuiltinChip(
+                                            QStringLiteral("Built-in"))
+                                                           : nullptr),
+                         kCategoriesShares[3]);
         column->addWidget(row);
         if (i + 1 < categories.size())
             column->addWidget(officeCommsDivider());

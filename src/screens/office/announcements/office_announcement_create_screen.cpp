@@ -25,6 +25,19 @@ const QString kCreateNoCategories
     = QStringLiteral("No announcement categories are set up yet. Add a category first, then try "
                      "again.");
 
+// The filled look the theme gives one-line fields, for the other inputs of the form.
+QString createInputStyle(const char *type)
+{
+    return QStringLiteral("%1 { background: %2; color: %3; border: 1px solid %4; border-radius: "
+                          "16px; min-height: 44px; padding: 0 14px; }"
+                          "%1:focus { border: 2px solid %5; }"
+                          "QComboBox::drop-down { border: none; width: 32px; }"
+                          "QPlainTextEdit { padding: 6px 10px; }")
+        .arg(QString::fromLatin1(type), OfficePalette::css(OfficePalette::paleBlue),
+             OfficePalette::css(OfficePalette::ink), OfficePalette::css(OfficePalette::borderBlue),
+             OfficePalette::css(OfficePalette::brandBlue));
+}
+
 QWidget *createFormField(const QString &label, QWidget *control)
 {
     auto *field = new QWidget;
@@ -132,6 +145,7 @@ void OfficeAnnouncementCreateScreen::showForm(const QList<AnnouncementCategory> 
         category->addItem(entry.name, entry.id);
     // The backend's first category until the user picks another.
     category->setCurrentIndex(0);
+    category->setStyleSheet(createInputStyle("QComboBox"));
     m_category = category;
 
     auto *title = new QLineEdit;
@@ -143,6 +157,7 @@ void OfficeAnnouncementCreateScreen::showForm(const QList<AnnouncementCategory> 
     message->setObjectName(QStringLiteral("messageEdit"));
     message->setAccessibleName(QStringLiteral("Message"));
     message->setTabChangesFocus(true);
+    message->setStyleSheet(createInputStyle("QPlainTextEdit"));
     const int line = message->fontMetrics().lineSpacing();
     message->setFixedHeight(8 * line + 2 * int(message->document()->documentMargin()) + 4);
     m_message = message;

@@ -68,9 +68,11 @@ bool OfficeAnnouncementPage::wideLayout() const
 }
 
 QPushButton *officeAnnouncementButton(const QString &text, const QString &objectName,
-                                      const char *variant, const QString &icon)
+                                      const char *variant, const QString &icon, bool compact)
 {
     auto *button = new QPushButton(text);
+    if (compact)
+        button->setStyleSheet(QStringLiteral("QPushButton { min-height: 36px; padding: 0 14px; }"));
     button->setObjectName(objectName);
     button->setAccessibleName(text);
     if (variant)

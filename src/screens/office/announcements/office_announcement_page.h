@@ -50,9 +50,11 @@ private:
     QWidget *m_content = nullptr;
 };
 
-// A push button of the theme: filled, or "text" / "outlined" by variant, with an optional icon.
+// A push button of the theme: filled, or "text" / "outlined" by variant, with an optional icon;
+// compact ones are shorter, as header actions are.
 QPushButton *officeAnnouncementButton(const QString &text, const QString &objectName,
-                                      const char *variant = nullptr, const QString &icon = {});
+                                      const char *variant = nullptr, const QString &icon = {},
+                                      bool compact = false);
 
 // A whole table row or list row that opens something: a flat button that tints under the pointer.
 class OfficeAnnouncementTapRow final : public QAbstractButton

@@ -42,6 +42,7 @@ QWidget *dashboardTableHeader()
     row->setSpacing(12);
     const auto column = [&](const char *text, int share) {
         auto *label = new QLabel(QString::fromUtf8(text));
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         officeCommsStyleText(label, 12, QFont::DemiBold, OfficePalette::slate);
         row->addWidget(label, share);
     };
@@ -119,11 +120,12 @@ void OfficeAnnouncementsDashboardScreen::render()
 
     QPushButton *categories
         = officeAnnouncementButton(QStringLiteral("Categories"), QStringLiteral("categoriesButton"),
-                                   "text", QStringLiteral("category"));
+                                   "text", QStringLiteral("category"), true);
     connect(categories, &QPushButton::clicked, this,
             [this] { push(AppRoutes::officeAnnouncementsCategories); });
-    QPushButton *create = officeAnnouncementButton(
-        QStringLiteral("Create"), QStringLiteral("createButton"), nullptr, QStringLiteral("add"));
+    QPushButton *create
+        = officeAnnouncementButton(QStringLiteral("Create"), QStringLiteral("createButton"),
+                                   nullptr, QStringLiteral("add"), true);
     connect(create, &QPushButton::clicked, this,
             [this] { push(AppRoutes::officeAnnouncementsCreate); });
     OfficeCommsPageHeader::Options header;
@@ -205,7 +207,11 @@ QWidget *OfficeAnnouncementsDashboardScreen::listArea()
         auto *cells = new QHBoxLayout(row);
         cells->setContentsMargins(16, 12, 16, 12);
         cells->setSpacing(12);
-        auto *titleCell = new QHBoxLayout;
+        // Cells take their width from their column's share alone, so rows line up.
+        auto *titleBox = new QWidget;
+        titleBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto *titleCell = new QHBoxLayout(titleBox);
+        titleCell->setContentsMargins(0, 0, 0, 0);
         titleCell->setSpacing(8);
         QLabel *icon = MaterialIcons::label(severity.icon, 16, QColor::fromRgba(severity.color));
         icon->setObjectName(QStringLiteral("severityIcon"));
@@ -216,16 +222,19 @@ QWidget *OfficeAnnouncementsDashboardScreen::listArea()
         titleText->setObjectName(QStringLiteral("announcementTitleLabel"));
         officeCommsStyleText(titleText, 14, QFont::DemiBold, OfficePalette::ink);
         titleCell->addWidget(titleText, 1);
-        cells->addLayout(titleCell, kDashboardTitleShare);
+        cells->addWidget(titleBox, kDashboardTitleShare);
         auto *category
             = new OfficeCommsElidedLabel(presentation::categoryNameOf(announcement.categoryName));
         category->setObjectName(QStringLiteral("announcementCategoryLabel"));
         officeCommsStyleText(category, 14, QFont::Normal, OfficePalette::ink);
         cells->addWidget(category, kDashboardCategoryShare);
-        auto *statusCell = new QHBoxLayout;
+        auto *statusBox = new QWidget;
+        statusBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto *statusCell = new QHBoxLayout(statusBox);
+        statusCell->setContentsMargins(0, 0, 0, 0);
         statusCell->addWidget(new AnnouncementStatusChip(announcement.status));
         statusCell->addStretch(1);
-        cells->addLayout(statusCell, kDashboardStatusShare);
+        cells->addWidget(statusBox, kDashboardStatusShare);
         for (QWidget *child : row->findChildren<QWidget *>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
         const QString id = announcement.id;
