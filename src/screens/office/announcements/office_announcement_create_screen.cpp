@@ -32,10 +32,12 @@ QString createInputStyle(const char *type)
                           "16px; min-height: 44px; padding: 0 14px; }"
                           "%1:focus { border: 2px solid %5; }"
                           "QComboBox::drop-down { border: none; width: 32px; }"
+                          "QComboBox::down-arrow { image: none; width: 0; height: 0; }"
                           "QPlainTextEdit { padding: 6px 10px; }")
         .arg(QString::fromLatin1(type), OfficePalette::css(OfficePalette::paleBlue),
              OfficePalette::css(OfficePalette::ink), OfficePalette::css(OfficePalette::borderBlue),
-             OfficePalette::css(OfficePalette::brandBlue));
+             OfficePalette::css(OfficePalette::brandBlue),
+             OfficePalette::css(OfficePalette::slate));
 }
 
 QWidget *createFormField(const QString &label, QWidget *control)
@@ -146,6 +148,13 @@ void OfficeAnnouncementCreateScreen::showForm(const QList<AnnouncementCategory> 
     // The backend's first category until the user picks another.
     category->setCurrentIndex(0);
     category->setStyleSheet(createInputStyle("QComboBox"));
+    // The theme draws no arrow of its own on a styled box: the icon font's chevron stands in.
+    auto *chevron = new QHBoxLayout(category);
+    chevron->setContentsMargins(0, 0, 12, 0);
+    chevron->addStretch(1);
+    QLabel *arrow = MaterialIcons::label(QStringLiteral("expand_more"), 22, OfficePalette::slate);
+    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    chevron->addWidget(arrow, 0, Qt::AlignVCenter);
     m_category = category;
 
     auto *title = new QLineEdit;
