@@ -19,8 +19,6 @@
 
 namespace {
 
-namespace presentation = AnnouncementPresentation;
-
 // Column shares: category, severity, acknowledgement, type.
 constexpr int kCategoriesShares[] = {3, 2, 2, 2};
 
@@ -132,12 +130,13 @@ QWidget *OfficeAnnouncementCategoriesScreen::table(const QList<AnnouncementCateg
         officeCommsStyleText(name, 14, QFont::DemiBold, OfficePalette::ink);
         cells->addWidget(name, kCategoriesShares[0]);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto *severity = new QLabel(presentation::severityLook(category.defaultSeverity).label);
+        auto *severity
+            = new QLabel(AnnouncementPresentation::severityLook(category.defaultSeverity).label);
         severity->setObjectName(QStringLiteral("categorySeverityLabel"));
         officeCommsStyleText(severity, 14, QFont::Normal, OfficePalette::ink);
         cells->addWidget(categoriesCell(severity), kCategoriesShares[1]);
-        auto *acknowledgement = new QLabel(
-            presentation::acknowledgementLabel(category.defaultRequiresAcknowledgement));
+        auto *acknowledgement = new QLabel(AnnouncementPresentation::acknowledgementLabel(
+            category.defaultRequiresAcknowledgement));
         acknowledgement->setObjectName(QStringLiteral("categoryAcknowledgementLabel"));
         officeCommsStyleText(acknowledgement, 14, QFont::Normal, OfficePalette::ink);
         cells->addWidget(categoriesCell(acknowledgement), kCategoriesShares[2]);

@@ -20,8 +20,6 @@
 
 namespace {
 
-namespace presentation = AnnouncementPresentation;
-
 QWidget *detailRowsOf(const QList<QWidget *> &rows)
 {
     auto *holder = new QWidget;
@@ -180,9 +178,10 @@ void OfficeAnnouncementDetailScreen::render()
 QWidget *OfficeAnnouncementDetailScreen::loadedContent(const AnnouncementDetail &detail)
 {
     const Announcement &announcement = detail.announcement;
-    const QString category = presentation::categoryNameOf(announcement.categoryName);
-    const QString severity = presentation::severityLook(detail.currentVersion.severity).label;
-    const QString status = presentation::statusLook(announcement.status).label;
+    const QString category = AnnouncementPresentation::categoryNameOf(announcement.categoryName);
+    const QString severity
+        = AnnouncementPresentation::severityLook(detail.currentVersion.severity).label;
+    const QString status = AnnouncementPresentation::statusLook(announcement.status).label;
 
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("announcementDetailContent"));
@@ -218,15 +217,17 @@ QWidget *OfficeAnnouncementDetailScreen::loadedContent(const AnnouncementDetail 
         new OfficeCommsFactRow(QStringLiteral("Category"), category, true),
         new OfficeCommsFactRow(QStringLiteral("Severity"), severity, true),
         new OfficeCommsFactRow(QStringLiteral("Status"), status, true),
-        new OfficeCommsFactRow(QStringLiteral("Audience"),
-                               presentation::audienceLabel(detail.recipientScope.scopeType), false),
+        new OfficeCommsFactRow(
+            QStringLiteral("Audience"),
+            AnnouncementPresentation::audienceLabel(detail.recipientScope.scopeType), false),
     };
     auto *audience = new OfficeCommsSection(QStringLiteral("Audience"), detailRowsOf(facts));
 
     auto *actions = new QWidget;
     actions->setObjectName(QStringLiteral("announcementActions"));
     auto *flow = new FlowLayout(actions, 8, 8);
-    const presentation::Actions offered = presentation::actionsFor(announcement);
+    const AnnouncementPresentation::Actions offered
+        = AnnouncementPresentation::actionsFor(announcement);
     if (offered.publish) {
         QPushButton *publish = officeAnnouncementButton(QStringLiteral("Publish now"),
                                                         QStringLiteral("publishButton"));
@@ -266,8 +267,8 @@ QWidget *OfficeAnnouncementDetailScreen::loadedContent(const AnnouncementDetail 
     QList<QWidget *> versions;
     for (qsizetype i = 0; i < detail.versions.size(); ++i) {
         const AnnouncementVersion &version = detail.versions.at(i);
-        versions.append(detailListRow("versionRow", presentation::versionLine(version),
-                                      presentation::versionMark(version),
+        versions.append(detailListRow("versionRow", AnnouncementPresentation::versionLine(version),
+                                      AnnouncementPresentation::versionMark(version),
                                       i + 1 < detail.versions.size()));
     }
     column->addSpacing(16);
@@ -305,7 +306,7 @@ QWidget *OfficeAnnouncementDetailScreen::recipientContent()
     for (qsizetype i = 0; i < m_recipients->size(); ++i) {
         const AnnouncementRecipientStatusRow &row = m_recipients->at(i);
         rows.append(detailListRow("recipientRow", row.driverName,
-                                  presentation::recipientStatusLine(row),
+                                  AnnouncementPresentation::recipientStatusLine(row),
                                   i + 1 < m_recipients->size()));
     }
     return detailRowsOf(rows);

@@ -19,8 +19,6 @@
 
 namespace {
 
-namespace presentation = AnnouncementPresentation;
-
 // Column shares of the table: title, category, status.
 constexpr int kDashboardTitleShare = 4;
 constexpr int kDashboardCategoryShare = 2;
@@ -156,17 +154,18 @@ QWidget *OfficeAnnouncementsDashboardScreen::summaryArea()
     auto *tiles = new QWidget;
     tiles->setObjectName(QStringLiteral("announcementTiles"));
     auto *grid = new ColumnGridLayout(tiles, &dashboardTileColumns, 12);
-    for (const presentation::KpiTile &tile : presentation::kpiTiles(*m_summary.value, m_filter)) {
+    for (const AnnouncementPresentation::KpiTile &tile :
+         AnnouncementPresentation::kpiTiles(*m_summary.value, m_filter)) {
         auto *button = new OfficeCommsKpiTile(tile.label, tile.count, tile.selected);
         connect(button, &OfficeCommsKpiTile::clicked, this, [this, tile] {
             switch (tile.tap) {
-            case presentation::KpiTile::Tap::setStatus:
+            case AnnouncementPresentation::KpiTile::Tap::setStatus:
                 m_filter = tile.status;
                 break;
-            case presentation::KpiTile::Tap::clearFilter:
+            case AnnouncementPresentation::KpiTile::Tap::clearFilter:
                 m_filter.reset();
                 break;
-            case presentation::KpiTile::Tap::nothing:
+            case AnnouncementPresentation::KpiTile::Tap::nothing:
                 // The office list has no severity filter, so these counters only inform.
                 return;
             }
@@ -199,8 +198,9 @@ QWidget *OfficeAnnouncementsDashboardScreen::listArea()
     const QList<Announcement> &announcements = *m_list.value;
     for (qsizetype i = 0; i < announcements.size(); ++i) {
         const Announcement &announcement = announcements.at(i);
-        const presentation::Look severity = presentation::severityLook(announcement.severity);
-        const QString title = presentation::titleOf(announcement.title);
+        const AnnouncementPresentation::Look severity
+            = AnnouncementPresentation::severityLook(announcement.severity);
+        const QString title = AnnouncementPresentation::titleOf(announcement.title);
         auto *row = new OfficeAnnouncementTapRow;
         row->setObjectName(QStringLiteral("announcementRow"));
         row->setAccessibleName(title);
@@ -223,8 +223,8 @@ QWidget *OfficeAnnouncementsDashboardScreen::listArea()
         officeCommsStyleText(titleText, 14, QFont::DemiBold, OfficePalette::ink);
         titleCell->addWidget(titleText, 1);
         cells->addWidget(titleBox, kDashboardTitleShare);
-        auto *category
-            = new OfficeCommsElidedLabel(presentation::categoryNameOf(announcement.categoryName));
+        auto *category = new OfficeCommsElidedLabel(
+            AnnouncementPresentation::categoryNameOf(announcement.categoryName));
         category->setObjectName(QStringLiteral("announcementCategoryLabel"));
         officeCommsStyleText(category, 14, QFont::Normal, OfficePalette::ink);
         cells->addWidget(category, kDashboardCategoryShare);
