@@ -271,8 +271,10 @@ TEST_F(OfficeAppShellTest, EveryOfficeRouteOpensItsPageInsideTheShell)
         shell->setCurrentPath(location);
         shell->setPage(OfficeRoutePages::build(*match));
         EXPECT_EQ(shell->page()->property("screen").toString(), route.screen);
-        // The dashboard is built and, as the office home, has no page header of its own.
-        if (route.screen == QLatin1String("OfficeDashboardScreen"))
+        // The dashboard is built and, as the office home, has no page header of its own; the
+        // announcement pages are built and draw their own headers once they have loaded.
+        if (route.screen == QLatin1String("OfficeDashboardScreen")
+            || route.screen.startsWith(QLatin1String("OfficeAnnouncement")))
             continue;
         const QLabel *title = shell->page()->findChild<QLabel *>(QStringLiteral("pageTitleLabel"));
         ASSERT_NE(title, nullptr);
