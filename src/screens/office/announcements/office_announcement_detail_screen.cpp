@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -78,6 +79,12 @@ OfficeAnnouncementDetailScreen::OfficeAnnouncementDetailScreen(const QString &an
     , m_announcementId(announcementId)
 {
     setObjectName(QStringLiteral("officeAnnouncementDetailScreen"));
+    auto *reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    reload->setContext(Qt::WindowShortcut);
+    connect(reload, &QShortcut::activated, this, [this] {
+        if (!m_busy)
+            _reload();
+    });
     _reload();
 }
 

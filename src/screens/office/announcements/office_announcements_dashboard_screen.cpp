@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -57,6 +58,10 @@ OfficeAnnouncementsDashboardScreen::OfficeAnnouncementsDashboardScreen(platform:
     : OfficeAnnouncementPage(router, parent)
 {
     setObjectName(QStringLiteral("officeAnnouncementsDashboardScreen"));
+    // Window-wide while the page is shown, as on the other office pages; a hidden page's is off.
+    auto *reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    reload->setContext(Qt::WindowShortcut);
+    connect(reload, &QShortcut::activated, this, &OfficeAnnouncementsDashboardScreen::_reload);
     _reload();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "announcement_screens_fixture.h"
@@ -207,6 +208,19 @@ TEST_F(OfficeAnnouncementsDashboardTest, HeaderButtonsOpenCategoriesAndCreateOve
         ASSERT_TRUE(pumpUntil([&] { return location() == c.location; }));
         EXPECT_TRUE(canGoBack());
     }
+}
+
+TEST_F(OfficeAnnouncementsDashboardTest, F5ReloadsTheCountersAndTheListWithTheFilterKept)
+{
+    draft("Fuel card change");
+    open();
+    tap("Drafts");
+    const qsizetype summaries = sentTo(QStringLiteral("get_announcement_dashboard_summary")).size();
+    QTest::keyClick(page(), Qt::Key_F5);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(sentTo(QStringLiteral("get_announcement_dashboard_summary")).size(), summaries + 1);
+    EXPECT_EQ(lastListCall()["p_status"], "draft");
+    EXPECT_EQ(selectedTiles(), QStringList{QStringLiteral("Drafts")});
 }
 
 } // namespace office_announcements_dashboard_screen_test
