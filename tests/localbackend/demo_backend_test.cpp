@@ -404,11 +404,11 @@ TEST_F(DemoBackend, TheAnnouncementsAreLaidOnceWithEveryStatusAndAFollowedPublis
         const auto demo = Demo::start(dir.path(), QDate(2026, 12, 16));
         localbackend::LocalBackend &backend = demo->backend();
         EXPECT_EQ(statuses(backend), expected);
+        const QList<Json> categories = backend.rows(QStringLiteral("announcement_categories"));
         const auto custom
-            = std::find_if(backend.rows(QStringLiteral("announcement_categories")).cbegin(),
-                           backend.rows(QStringLiteral("announcement_categories")).cend(),
+            = std::find_if(categories.cbegin(), categories.cend(),
                            [](const Json &row) { return !row.value("is_builtin", true); });
-        ASSERT_NE(custom, backend.rows(QStringLiteral("announcement_categories")).cend());
+        ASSERT_NE(custom, categories.cend());
         EXPECT_TRUE(custom->value("default_requires_acknowledgement", false));
         EXPECT_EQ(rowsNamed(backend, QStringLiteral("announcement_categories"), "category_key",
                             QStringLiteral("general")),
@@ -423,13 +423,11 @@ TEST_F(DemoBackend, TheAnnouncementsAreLaidOnceWithEveryStatusAndAFollowedPublis
         EXPECT_EQ(rowsNamed(backend, QStringLiteral("announcement_versions"), "announcement_id",
                             published),
                   2);
-        const auto scope
-            = std::find_if(backend.rows(QStringLiteral("announcement_recipient_scopes")).cbegin(),
-                           backend.rows(QStringLiteral("announcement_recipient_scopes")).cend(),
-                           [&](const Json &row) {
-                               return platform::json::stringAt(row, "announcement_id") == published;
-                           });
-        ASSERT_NE(scope, backend.rows(QStringLiteral("announcement_recipient_scopes")).cend());
+        const QList<Json> scopes = backend.rows(QStringLiteral("announcement_recipient_scopes"));
+        const auto scope = std::find_if(scopes.cbegin(), scopes.cend(), [&](const Json &row) {
+            return platform::json::stringAt(row, "announcement_id") == published;
+        });
+        ASSERT_NE(scope, scopes.cend());
         EXPECT_EQ((*scope)["driver_ids"].size(), 3u);
         int viewed = 0;
         int acknowledged = 0;
