@@ -129,6 +129,9 @@ OfficeCommsKpiTile::OfficeCommsKpiTile(const QString &label, int count, bool sel
     m_labelText->setObjectName(QStringLiteral("commsKpiLabel"));
     officeCommsStyleText(m_labelText, 13, QFont::DemiBold,
                          selected ? OfficePalette::brandBlue : OfficePalette::slate);
+    // The tile's width is given to it; the label is cut to fit rather than widening it.
+    m_labelText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    countText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // Clicks land on the tile, not on its texts.
     countText->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_labelText->setAttribute(Qt::WA_TransparentForMouseEvents);
