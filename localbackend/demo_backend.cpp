@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <optional>
 
+#include "localbackend/demo_announcements_seed.h"
 #include "localbackend/demo_dashboard_seed.h"
 #include "localbackend/demo_maintenance_seed.h"
 #include "localbackend/demo_reports_seed.h"
@@ -188,6 +189,7 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     seedDemoDashboardDay(*demo->m_backend, today);
     seedDemoMaintenance(*demo->m_backend, today);
     seedDemoDriverHome(*demo->m_backend, today);
+    seedDemoAnnouncements(*demo->m_backend, today);
     demo->m_inviteCode = openInviteCode(*demo->m_backend);
     demo->m_setupCode = openSetupCode(*demo->m_backend);
     if (!demo->m_backend->listen(0))

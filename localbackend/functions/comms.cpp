@@ -214,7 +214,9 @@ Json sendBroadcast(const RpcCall &call)
 
 // ---- announcements ----
 
-void ensureBuiltinCategories(LocalBackend &backend, const QString &companyId)
+} // namespace
+
+void ensureBuiltinAnnouncementCategories(LocalBackend &backend, const QString &companyId)
 {
     if (commsFindRow(backend, kCategories,
                      [&](const Json &row) { return stringAt(row, "company_id") == companyId; }))
@@ -240,6 +242,8 @@ void ensureBuiltinCategories(LocalBackend &backend, const QString &companyId)
                             {"display_order", order++}});
     backend.insertRows(kCategories, rows);
 }
+
+namespace {
 
 std::function<bool(const Json &)> byId(const QString &id)
 {
@@ -469,8 +473,11 @@ Json recipientStatus(const RpcCall &call)
         const QString driverId = stringAt(membership, "user_id");
         const std::optional<Json> profile
             = commsFindRow(*call.backend, QStringLiteral("profiles"), byId(driverId));
-        const std::optional<Json> receipt = receiptOf(*call.backend, versionId, driverId);
         const bool assigned = inAudience(*call.backend, announcement, driverId);
+        // The office follows the announcement's audience; other drivers never receive it.
+        if (!assigned)
+            continue;
+        const std::optional<Json> receipt = receiptOf(*call.backend, versionId, driverId);
         const bool acknowledged = receipt && !(*receipt)["acknowledged_at"].is_null();
         rows.push_back(
             Json{{"driver_id", driverId},
@@ -722,7 +729,7 @@ void registerCommsFunctions(LocalBackend &backend)
     });
     backend.registerRpc(QStringLiteral("list_announcement_categories"), [](const RpcCall &call) {
         const QString companyId = workplace::callerCompanyId(call, "office");
-        ensureBuiltinCategories(*call.backend, companyId);
+        ensureBuiltinAnnouncementCategories(*call.backend, companyId);
         QList<Json> all = call.backend->rows(kCategories);
         std::sort(all.begin(), all.end(), [](const Json &a, const Json &b) {
             return a.value("display_order", 0) < b.value("display_order", 0);

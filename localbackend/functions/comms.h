@@ -11,4 +11,8 @@ namespace localbackend::functions {
 // have no provider here: they are recorded as sent at once.
 void registerCommsFunctions(LocalBackend &backend);
 
+// The workplace's built-in announcement categories (General, Safety, Operations), made the first
+// time a workplace without any category is asked for them.
+void ensureBuiltinAnnouncementCategories(LocalBackend &backend, const QString &companyId);
+
 } // namespace localbackend::functions

@@ -5,6 +5,10 @@
 #include <QString>
 #include <optional>
 
+namespace platform {
+class Router;
+}
+
 // One child route of the office shell: its path pattern (":name" for a parameter) and the
 // screen it builds.
 struct OfficeRoute
@@ -19,6 +23,9 @@ struct OfficeRouteMatch
     const OfficeRoute *route = nullptr;
     QMap<QString, QString> parameters;
     QMap<QString, QString> query;
+    // The router the page was reached through, for pages that push or replace; null when built
+    // outside one.
+    platform::Router *router = nullptr;
 };
 
 // The pages shown inside the office shell, in matching order: every office page and the driver

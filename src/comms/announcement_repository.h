@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "comms/announcement.h"
+#include "platform/errors/errors.h"
 #include "platform/time/date_time.h"
 
 // The office's list filters; what is not set goes as null.
@@ -39,6 +40,19 @@ struct AnnouncementDraft
     QStringList driverIds;
     QStringList depotIds;
     QStringList shiftIds;
+};
+
+// Saving a draft stored it but could not set its audience. Saving again with the stored id
+// edits that draft rather than making a second one.
+class AnnouncementAudienceError : public platform::StateError
+{
+public:
+    AnnouncementAudienceError(QString message, QString draftId);
+
+    const QString &draftId() const noexcept { return m_draftId; }
+
+private:
+    QString m_draftId;
 };
 
 // Filters of the driver's list: none for the current announcements.
@@ -84,7 +98,8 @@ public:
 
     // Office writes
     // Two calls: the draft, then its audience. When the second fails the draft stays saved
-    // without its audience and the second call's sentence is raised.
+    // without its audience and the second call's sentence is raised as an
+    // AnnouncementAudienceError carrying the stored draft's id.
     virtual QCoro::Task<AnnouncementDetail> upsertDraft(AnnouncementDraft draft) = 0;
     virtual QCoro::Task<Announcement> publishAnnouncement(QString announcementId) = 0;
     virtual QCoro::Task<Announcement> archiveAnnouncement(QString announcementId) = 0;

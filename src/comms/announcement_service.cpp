@@ -83,9 +83,12 @@ QCoro::Task<AnnouncementDetail> AnnouncementService::getDriverAnnouncement(QStri
 
 QCoro::Task<AnnouncementDetail> AnnouncementService::upsertDraft(QString body, QString categoryId,
                                                                  bool requiresAcknowledgement,
-                                                                 QString title)
+                                                                 QString title,
+                                                                 std::optional<QString> draftId)
 {
     AnnouncementDraft draft;
+    if (isGiven(draftId))
+        draft.id = draftId;
     draft.categoryId = categoryId;
     draft.title = title;
     draft.body = body;

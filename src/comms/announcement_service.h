@@ -39,9 +39,11 @@ public:
     QCoro::Task<QList<Announcement>> listDriverAnnouncements(std::optional<QString> filter
                                                              = std::nullopt);
     QCoro::Task<AnnouncementDetail> getDriverAnnouncement(QString announcementId);
-    // Always a new draft, severity info, for all active drivers.
+    // Severity info, for all active drivers: a new draft, or with a draft id that draft edited
+    // (the id an AnnouncementAudienceError carried, so a retry makes no second draft).
     QCoro::Task<AnnouncementDetail> upsertDraft(QString body, QString categoryId,
-                                                bool requiresAcknowledgement, QString title);
+                                                bool requiresAcknowledgement, QString title,
+                                                std::optional<QString> draftId = std::nullopt);
     QCoro::Task<Announcement> publishAnnouncement(QString announcementId);
     QCoro::Task<Announcement> archiveAnnouncement(QString announcementId);
 

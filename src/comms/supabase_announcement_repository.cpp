@@ -38,6 +38,11 @@ AnnouncementReceipt announcementReceiptFrom(const Json &result)
 
 } // namespace
 
+AnnouncementAudienceError::AnnouncementAudienceError(QString message, QString draftId)
+    : platform::StateError(std::move(message))
+    , m_draftId(std::move(draftId))
+{ }
+
 SupabaseAnnouncementRepository::SupabaseAnnouncementRepository(CompanyScope scope)
     : m_scope(std::move(scope))
 { }
@@ -193,9 +198,14 @@ QCoro::Task<AnnouncementDetail> SupabaseAnnouncementRepository::upsertDraft(Anno
     scopeParams["p_driver_ids"] = platform::json::fromStringList(draft.driverIds);
     scopeParams["p_depot_ids"] = platform::json::fromStringList(draft.depotIds);
     scopeParams["p_shift_ids"] = platform::json::fromStringList(draft.shiftIds);
-    const AnnouncementDetail scoped = co_await officeDetailWrite(
-        QStringLiteral("set_announcement_recipient_scope"), scopeParams);
-    co_return scoped;
+    try {
+        const AnnouncementDetail scoped = co_await officeDetailWrite(
+            QStringLiteral("set_announcement_recipient_scope"), scopeParams);
+        co_return scoped;
+    } catch (const platform::StateError &error) {
+        // The draft is stored: the caller must know which, or a retry would make another.
+        throw AnnouncementAudienceError(error.message(), draftDetail.announcement.id);
+    }
 }
 
 QCoro::Task<Announcement>

@@ -204,6 +204,18 @@ TEST_F(AnnouncementRepositoryTest, ADriverReadsViewsAndAcknowledgesTheCurrentVer
     EXPECT_EQ(dashboard.acknowledgementsOutstanding, 1);
 }
 
+TEST_F(AnnouncementRepositoryTest, TheRecipientListHoldsOnlyTheDriversOfTheAudience)
+{
+    const AnnouncementDetail notice
+        = publish("For Ben only", AnnouncementSeverity::urgent, true, {secondDriver.id});
+    signInAs(office);
+    const QList<AnnouncementRecipientStatusRow> lines
+        = awaitTask(repository->listRecipientStatus(notice.announcement.id));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.front().driverId, secondDriver.id);
+    EXPECT_EQ(lines.front().outstanding, true);
+}
+
 TEST_F(AnnouncementRepositoryTest, TheDriverSummaryCountsTheDriversOwnList)
 {
     publish("Brake recall", AnnouncementSeverity::critical, true);

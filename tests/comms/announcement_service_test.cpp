@@ -112,6 +112,36 @@ TEST_F(AnnouncementServiceTest, ADraftIsAlwaysNewWithSeverityInfoForAllActiveDri
     EXPECT_EQ(second.recipientScope.scopeType, AnnouncementRecipientScopeType::allActiveDrivers);
 }
 
+TEST_F(AnnouncementServiceTest, AFailedAudienceCarriesTheStoredDraftWhichASecondSaveCompletes)
+{
+    signInAs(office);
+    const QString category = awaitTask(service().listCategories()).front().id;
+    backend().registerRpc(QStringLiteral("set_announcement_recipient_scope"),
+                          [](const localbackend::RpcCall &) -> Json {
+                              throw platform::RestError(QStringLiteral("connection reset"),
+                                                        QStringLiteral("08006"));
+                          });
+    QString storedId;
+    try {
+        awaitTask(service().upsertDraft("Body", category, false, "Title"));
+        ADD_FAILURE() << "the audience failure was not raised";
+    } catch (const AnnouncementAudienceError &error) {
+        storedId = error.draftId();
+    }
+    ASSERT_FALSE(storedId.isEmpty());
+    restoreReceipts();
+
+    const AnnouncementDetail saved
+        = awaitTask(service().upsertDraft("Body, edited", category, false, "Title", storedId));
+    EXPECT_EQ(saved.announcement.id, storedId);
+    EXPECT_EQ(saved.currentVersion.body, "Body, edited");
+    EXPECT_EQ(lastParams(QStringLiteral("upsert_announcement_draft"))["p_id"],
+              storedId.toStdString());
+    EXPECT_EQ(lastParams(QStringLiteral("set_announcement_recipient_scope"))["p_announcement_id"],
+              storedId.toStdString());
+    EXPECT_EQ(awaitTask(service().listOfficeAnnouncements(std::nullopt)).size(), 1);
+}
+
 TEST_F(AnnouncementServiceTest, AFailedViewIsQueuedOnlyWithQueueingOnAndBothIdsGiven)
 {
     refuseReceipts();

@@ -440,3 +440,57 @@ TEST_F(DemoBackend, TheReportWeekHoldsTheDaysGoneWithOvertimeWaitingAndOneApprov
     const auto again = Demo::start(dir.path(), QDate(2026, 12, 16));
     EXPECT_EQ(weekRows(again->backend()), expected);
 }
+
+TEST_F(DemoBackend, TheAnnouncementsAreLaidOnceWithEveryStatusAndAFollowedPublishedOne)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto statuses = [](localbackend::LocalBackend &backend) {
+        QStringList found;
+        for (const Json &row : backend.rows(QStringLiteral("announcements")))
+            found.append(platform::json::stringAt(row, "status"));
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const QStringList expected{"archived", "draft", "published", "scheduled"};
+    {
+        const auto demo = Demo::start(dir.path(), QDate(2026, 12, 16));
+        localbackend::LocalBackend &backend = demo->backend();
+        EXPECT_EQ(statuses(backend), expected);
+        const QList<Json> categories = backend.rows(QStringLiteral("announcement_categories"));
+        const auto custom
+            = std::find_if(categories.cbegin(), categories.cend(),
+                           [](const Json &row) { return !row.value("is_builtin", true); });
+        ASSERT_NE(custom, categories.cend());
+        EXPECT_TRUE(custom->value("default_requires_acknowledgement", false));
+        EXPECT_EQ(rowsNamed(backend, QStringLiteral("announcement_categories"), "category_key",
+                            QStringLiteral("general")),
+                  1)
+            << "the built-in categories are there beside the custom one";
+
+        QString published;
+        for (const Json &row : backend.rows(QStringLiteral("announcements"))) {
+            if (platform::json::stringAt(row, "status") == QLatin1String("published"))
+                published = platform::json::stringAt(row, "id");
+        }
+        EXPECT_EQ(rowsNamed(backend, QStringLiteral("announcement_versions"), "announcement_id",
+                            published),
+                  2);
+        const QList<Json> scopes = backend.rows(QStringLiteral("announcement_recipient_scopes"));
+        const auto scope = std::find_if(scopes.cbegin(), scopes.cend(), [&](const Json &row) {
+            return platform::json::stringAt(row, "announcement_id") == published;
+        });
+        ASSERT_NE(scope, scopes.cend());
+        EXPECT_EQ((*scope)["driver_ids"].size(), 3u);
+        int viewed = 0;
+        int acknowledged = 0;
+        for (const Json &receipt : backend.rows(QStringLiteral("announcement_receipts"))) {
+            viewed += receipt["acknowledged_at"].is_null() ? 1 : 0;
+            acknowledged += receipt["acknowledged_at"].is_null() ? 0 : 1;
+        }
+        EXPECT_EQ(viewed, 1);
+        EXPECT_EQ(acknowledged, 1);
+    }
+    const auto later = Demo::start(dir.path(), QDate(2026, 12, 17));
+    EXPECT_EQ(statuses(later->backend()), expected) << "a later start adds none";
+}

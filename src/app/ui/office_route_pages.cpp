@@ -1,5 +1,9 @@
 #include "app/ui/office_route_pages.h"
 
+#include "screens/office/announcements/office_announcement_categories_screen.h"
+#include "screens/office/announcements/office_announcement_create_screen.h"
+#include "screens/office/announcements/office_announcement_detail_screen.h"
+#include "screens/office/announcements/office_announcements_dashboard_screen.h"
 #include "screens/office/dashboard/office_dashboard_screen.h"
 #include "screens/office/fleet/office_fleet_hub_screen.h"
 #include "screens/office/maintenance/office_maintenance_dashboard_screen.h"
@@ -36,11 +40,30 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
         report->setProperty("screen", match.route->screen);
         return report;
     }
+    if (QWidget *page = OfficeRoutePages::buildAnnouncementPage(match, parent)) {
+        page->setProperty("screen", match.route->screen);
+        return page;
+    }
     OfficeScaffold::Options options;
     options.title = OfficeRoutes::titleOf(match.route->screen);
     auto *page = new OfficeScaffold(std::move(options), parent);
     page->setProperty("screen", match.route->screen);
     return page;
+}
+
+QWidget *OfficeRoutePages::buildAnnouncementPage(const OfficeRouteMatch &match, QWidget *parent)
+{
+    const QString &screen = match.route->screen;
+    if (screen == QLatin1String("OfficeAnnouncementsDashboardScreen"))
+        return new OfficeAnnouncementsDashboardScreen(match.router, parent);
+    if (screen == QLatin1String("OfficeAnnouncementCreateScreen"))
+        return new OfficeAnnouncementCreateScreen(match.router, parent);
+    if (screen == QLatin1String("OfficeAnnouncementDetailScreen"))
+        return new OfficeAnnouncementDetailScreen(
+            match.parameters.value(QStringLiteral("announcementId")), match.router, parent);
+    if (screen == QLatin1String("OfficeAnnouncementCategoriesScreen"))
+        return new OfficeAnnouncementCategoriesScreen(match.router, parent);
+    return nullptr;
 }
 
 QWidget *OfficeRoutePages::buildFor(const QString &location, QWidget *parent)

@@ -1,0 +1,154 @@
+#include "screens/office/announcements/office_announcement_categories_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <exception>
+#include <optional>
+
+#include "comms/announcement_presentation.h"
+#include "comms/announcement_service.h"
+#include "platform/async/detached.h"
+#include "platform/errors/errors.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_comms_chrome.h"
+#include "widgets/office_style.h"
+#include "widgets/status_chips.h"
+#include "widgets/surface_cards.h"
+
+namespace {
+
+// Column shares: category, severity, acknowledgement, type.
+constexpr int kCategoriesShares[] = {3, 2, 2, 2};
+
+// Cells take their width from their column's share alone, so rows line up whatever they hold.
+QWidget *categoriesCell(QWidget *content)
+{
+    auto *cell = new QWidget;
+    cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (content)
+        layout->addWidget(content, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addStretch(1);
+    return cell;
+}
+
+QHBoxLayout *categoriesRowLayout()
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(12);
+    return row;
+}
+
+} // namespace
+
+OfficeAnnouncementCategoriesScreen::OfficeAnnouncementCategoriesScreen(platform::Router *router,
+                                                                       QWidget *parent)
+    : OfficeAnnouncementPage(router, parent)
+{
+    setObjectName(QStringLiteral("officeAnnouncementCategoriesScreen"));
+    showList(new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                                QStringLiteral("Loading categories…"), true));
+    platform::runDetached(_reload(), QStringLiteral("announcement categories"));
+}
+
+OfficeAnnouncementCategoriesScreen::~OfficeAnnouncementCategoriesScreen() = default;
+
+QCoro::Task<> OfficeAnnouncementCategoriesScreen::_reload()
+{
+    QPointer<OfficeAnnouncementCategoriesScreen> alive(this);
+    std::optional<QList<AnnouncementCategory>> categories;
+    QString failure;
+    try {
+        categories = co_await service().listCategories(true);
+    } catch (const std::exception &error) {
+        // The failure's own text, not a mapped sentence.
+        failure = QString::fromUtf8(error.what());
+        if (const auto *own = dynamic_cast<const platform::Error *>(&error))
+            failure = own->message();
+    }
+    if (!alive)
+        co_return;
+    if (!categories)
+        showList(new AsyncStateCard(QStringLiteral("error_outline"), failure));
+    else if (categories->isEmpty())
+        showList(new AsyncStateCard(QStringLiteral("category"),
+                                    QStringLiteral("No announcement categories.")));
+    else
+        showList(table(*categories));
+}
+
+void OfficeAnnouncementCategoriesScreen::showList(QWidget *listArea)
+{
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    OfficeCommsPageHeader::Options header;
+    header.title = QStringLiteral("Announcement categories");
+    header.subtitle = QStringLiteral("Built-in and custom announcement categories");
+    header.narrow = !wideLayout();
+    column->addWidget(new OfficeCommsPageHeader(std::move(header), this));
+    column->addSpacing(16);
+    column->addWidget(listArea);
+    column->addStretch(1);
+    setContent(page);
+}
+
+QWidget *OfficeAnnouncementCategoriesScreen::table(const QList<AnnouncementCategory> &categories)
+{
+    auto *rows = new QWidget;
+    auto *column = new QVBoxLayout(rows);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QWidget;
+    header->setObjectName(QStringLiteral("categoriesTableHeader"));
+    QHBoxLayout *headerRow = categoriesRowLayout();
+    header->setLayout(headerRow);
+    const char *titles[] = {"Category", "Severity", "Acknowledgement", "Type"};
+    for (int i = 0; i < 4; ++i) {
+        auto *label = new QLabel(QString::fromUtf8(titles[i]));
+        officeCommsStyleText(label, 12, QFont::DemiBold, OfficePalette::slate);
+        headerRow->addWidget(categoriesCell(label), kCategoriesShares[i]);
+    }
+    column->addWidget(header);
+    column->addWidget(officeCommsDivider());
+
+    for (qsizetype i = 0; i < categories.size(); ++i) {
+        const AnnouncementCategory &category = categories.at(i);
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("categoryRow"));
+        row->setAccessibleName(category.name);
+        QHBoxLayout *cells = categoriesRowLayout();
+        row->setLayout(cells);
+        auto *name = new OfficeCommsElidedLabel(category.name);
+        name->setObjectName(QStringLiteral("categoryNameLabel"));
+        officeCommsStyleText(name, 14, QFont::DemiBold, OfficePalette::ink);
+        cells->addWidget(name, kCategoriesShares[0]);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto *severity
+            = new QLabel(AnnouncementPresentation::severityLook(category.defaultSeverity).label);
+        severity->setObjectName(QStringLiteral("categorySeverityLabel"));
+        officeCommsStyleText(severity, 14, QFont::Normal, OfficePalette::ink);
+        cells->addWidget(categoriesCell(severity), kCategoriesShares[1]);
+        auto *acknowledgement = new QLabel(AnnouncementPresentation::acknowledgementLabel(
+            category.defaultRequiresAcknowledgement));
+        acknowledgement->setObjectName(QStringLiteral("categoryAcknowledgementLabel"));
+        officeCommsStyleText(acknowledgement, 14, QFont::Normal, OfficePalette::ink);
+        cells->addWidget(categoriesCell(acknowledgement), kCategoriesShares[2]);
+        cells->addWidget(categoriesCell(category.isBuiltin ? new OfficeAvailabilityBuiltinChip(
+                                            QStringLiteral("Built-in"))
+                                                           : nullptr),
+                         kCategoriesShares[3]);
+        column->addWidget(row);
+        if (i + 1 < categories.size())
+            column->addWidget(officeCommsDivider());
+    }
+    auto *card = new OfficeHubSurfaceCard(rows, QMargins());
+    card->setObjectName(QStringLiteral("categoriesTable"));
+    return card;
+}

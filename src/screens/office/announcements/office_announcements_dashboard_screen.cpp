@@ -1,0 +1,255 @@
+#include "screens/office/announcements/office_announcements_dashboard_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "app/app_routes.h"
+#include "backend/user_facing_error.h"
+#include "comms/announcement_presentation.h"
+#include "comms/announcement_service.h"
+#include "platform/async/detached.h"
+#include "widgets/async_state_card.h"
+#include "widgets/flow_layout.h"
+#include "widgets/office_comms_chrome.h"
+#include "widgets/office_style.h"
+#include "widgets/surface_cards.h"
+
+namespace {
+
+// Column shares of the table: title, category, status.
+constexpr int kDashboardTitleShare = 4;
+constexpr int kDashboardCategoryShare = 2;
+constexpr int kDashboardStatusShare = 2;
+
+int dashboardTileColumns(int width)
+{
+    Q_UNUSED(width)
+    // The desktop build always lays the six counters on one line.
+    return 6;
+}
+
+QWidget *dashboardTableHeader()
+{
+    auto *header = new QWidget;
+    header->setObjectName(QStringLiteral("announcementsTableHeader"));
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(12);
+    const auto column = [&](const char *text, int share) {
+        auto *label = new QLabel(QString::fromUtf8(text));
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        officeCommsStyleText(label, 12, QFont::DemiBold, OfficePalette::slate);
+        row->addWidget(label, share);
+    };
+    column("Title", kDashboardTitleShare);
+    column("Category", kDashboardCategoryShare);
+    column("Status", kDashboardStatusShare);
+    return header;
+}
+
+} // namespace
+
+OfficeAnnouncementsDashboardScreen::OfficeAnnouncementsDashboardScreen(platform::Router *router,
+                                                                       QWidget *parent)
+    : OfficeAnnouncementPage(router, parent)
+{
+    setObjectName(QStringLiteral("officeAnnouncementsDashboardScreen"));
+    // Window-wide while the page is shown, as on the other office pages; a hidden page's is off.
+    auto *reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    reload->setContext(Qt::WindowShortcut);
+    connect(reload, &QShortcut::activated, this, &OfficeAnnouncementsDashboardScreen::_reload);
+    _reload();
+}
+
+OfficeAnnouncementsDashboardScreen::~OfficeAnnouncementsDashboardScreen() = default;
+
+void OfficeAnnouncementsDashboardScreen::_reload()
+{
+    const platform::Generation::Ticket ticket = m_loads.next();
+    m_summary = {};
+    m_list = {};
+    render();
+    platform::runDetached(loadSummary(ticket), QStringLiteral("announcement dashboard summary"));
+    platform::runDetached(loadList(ticket, m_filter), QStringLiteral("announcement list"));
+}
+
+QCoro::Task<> OfficeAnnouncementsDashboardScreen::loadSummary(platform::Generation::Ticket ticket)
+{
+    std::optional<AnnouncementDashboardSummary> summary;
+    QString failure;
+    try {
+        summary = co_await service().getDashboardSummary();
+    } catch (const std::exception &error) {
+        failure = UserFacingError::from(error);
+    }
+    if (!ticket.isCurrent())
+        co_return;
+    m_summary.pending = false;
+    m_summary.value = summary;
+    m_summary.failure = failure;
+    render();
+}
+
+QCoro::Task<>
+OfficeAnnouncementsDashboardScreen::loadList(platform::Generation::Ticket ticket,
+                                             std::optional<AnnouncementPublicationStatus> filter)
+{
+    std::optional<QList<Announcement>> announcements;
+    QString failure;
+    try {
+        announcements = co_await service().listOfficeAnnouncements(filter);
+    } catch (const std::exception &error) {
+        failure = UserFacingError::from(error);
+    }
+    if (!ticket.isCurrent())
+        co_return;
+    m_list.pending = false;
+    m_list.value = announcements;
+    m_list.failure = failure;
+    render();
+}
+
+void OfficeAnnouncementsDashboardScreen::render()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("announcementsDashboardContent"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    QPushButton *categories
+        = officeAnnouncementButton(QStringLiteral("Categories"), QStringLiteral("categoriesButton"),
+                                   "text", QStringLiteral("category"), true);
+    connect(categories, &QPushButton::clicked, this,
+            [this] { push(AppRoutes::officeAnnouncementsCategories); });
+    QPushButton *create
+        = officeAnnouncementButton(QStringLiteral("Create"), QStringLiteral("createButton"),
+                                   nullptr, QStringLiteral("add"), true);
+    connect(create, &QPushButton::clicked, this,
+            [this] { push(AppRoutes::officeAnnouncementsCreate); });
+    OfficeCommsPageHeader::Options header;
+    header.title = QStringLiteral("Announcements");
+    header.subtitle = QStringLiteral("Company notices and driver communications");
+    header.actions = {categories, create};
+    header.narrow = !wideLayout();
+    column->addWidget(new OfficeCommsPageHeader(std::move(header), this));
+    column->addSpacing(16);
+    column->addWidget(summaryArea());
+    column->addStretch(1);
+    setContent(page);
+}
+
+QWidget *OfficeAnnouncementsDashboardScreen::summaryArea()
+{
+    if (m_summary.pending)
+        return new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                                  QStringLiteral("Loading dashboard…"), true);
+    if (!m_summary.value)
+        return new AsyncStateCard(QStringLiteral("error_outline"), m_summary.failure);
+
+    auto *area = new QWidget;
+    area->setObjectName(QStringLiteral("announcementsSummaryArea"));
+    auto *column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    auto *tiles = new QWidget;
+    tiles->setObjectName(QStringLiteral("announcementTiles"));
+    auto *grid = new ColumnGridLayout(tiles, &dashboardTileColumns, 12);
+    for (const AnnouncementPresentation::KpiTile &tile :
+         AnnouncementPresentation::kpiTiles(*m_summary.value, m_filter)) {
+        auto *button = new OfficeCommsKpiTile(tile.label, tile.count, tile.selected);
+        connect(button, &OfficeCommsKpiTile::clicked, this, [this, tile] {
+            switch (tile.tap) {
+            case AnnouncementPresentation::KpiTile::Tap::setStatus:
+                m_filter = tile.status;
+                break;
+            case AnnouncementPresentation::KpiTile::Tap::clearFilter:
+                m_filter.reset();
+                break;
+            case AnnouncementPresentation::KpiTile::Tap::nothing:
+                // The office list has no severity filter, so these counters only inform.
+                return;
+            }
+            _reload();
+        });
+        grid->addWidget(button);
+    }
+    column->addWidget(tiles);
+    column->addWidget(listArea());
+    return area;
+}
+
+QWidget *OfficeAnnouncementsDashboardScreen::listArea()
+{
+    if (m_list.pending)
+        return new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                                  QStringLiteral("Loading announcements…"), true);
+    if (!m_list.value)
+        return new AsyncStateCard(QStringLiteral("error_outline"), m_list.failure);
+    if (m_list.value->isEmpty())
+        return new AsyncStateCard(QStringLiteral("campaign"),
+                                  QStringLiteral("No announcements match this filter."));
+
+    auto *table = new QWidget;
+    auto *rows = new QVBoxLayout(table);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addWidget(dashboardTableHeader());
+    rows->addWidget(officeCommsDivider());
+    const QList<Announcement> &announcements = *m_list.value;
+    for (qsizetype i = 0; i < announcements.size(); ++i) {
+        const Announcement &announcement = announcements.at(i);
+        const AnnouncementPresentation::Look severity
+            = AnnouncementPresentation::severityLook(announcement.severity);
+        const QString title = AnnouncementPresentation::titleOf(announcement.title);
+        auto *row = new OfficeAnnouncementTapRow;
+        row->setObjectName(QStringLiteral("announcementRow"));
+        row->setAccessibleName(title);
+        auto *cells = new QHBoxLayout(row);
+        cells->setContentsMargins(16, 12, 16, 12);
+        cells->setSpacing(12);
+        // Cells take their width from their column's share alone, so rows line up.
+        auto *titleBox = new QWidget;
+        titleBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto *titleCell = new QHBoxLayout(titleBox);
+        titleCell->setContentsMargins(0, 0, 0, 0);
+        titleCell->setSpacing(8);
+        QLabel *icon = MaterialIcons::label(severity.icon, 16, QColor::fromRgba(severity.color));
+        icon->setObjectName(QStringLiteral("severityIcon"));
+        icon->setProperty("ligature", severity.icon);
+        icon->setProperty("iconColor", severity.color);
+        titleCell->addWidget(icon);
+        auto *titleText = new OfficeCommsElidedLabel(title);
+        titleText->setObjectName(QStringLiteral("announcementTitleLabel"));
+        officeCommsStyleText(titleText, 14, QFont::DemiBold, OfficePalette::ink);
+        titleCell->addWidget(titleText, 1);
+        cells->addWidget(titleBox, kDashboardTitleShare);
+        auto *category = new OfficeCommsElidedLabel(
+            AnnouncementPresentation::categoryNameOf(announcement.categoryName));
+        category->setObjectName(QStringLiteral("announcementCategoryLabel"));
+        officeCommsStyleText(category, 14, QFont::Normal, OfficePalette::ink);
+        cells->addWidget(category, kDashboardCategoryShare);
+        auto *statusBox = new QWidget;
+        statusBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto *statusCell = new QHBoxLayout(statusBox);
+        statusCell->setContentsMargins(0, 0, 0, 0);
+        statusCell->addWidget(new AnnouncementStatusChip(announcement.status));
+        statusCell->addStretch(1);
+        cells->addWidget(statusBox, kDashboardStatusShare);
+        for (QWidget *child : row->findChildren<QWidget *>())
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        const QString id = announcement.id;
+        connect(row, &OfficeAnnouncementTapRow::clicked, this,
+                [this, id] { push(AppRoutes::officeAnnouncement(id)); });
+        rows->addWidget(row);
+        if (i + 1 < announcements.size())
+            rows->addWidget(officeCommsDivider());
+    }
+    auto *card = new OfficeHubSurfaceCard(table, QMargins());
+    card->setObjectName(QStringLiteral("announcementsTable"));
+    return card;
+}
