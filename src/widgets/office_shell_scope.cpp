@@ -45,6 +45,12 @@ OfficeNavigation::GoHandler &goHandler()
     static OfficeNavigation::GoHandler handler;
     return handler;
 }
+
+OfficeNavigation::BackHandler &backHandler()
+{
+    static OfficeNavigation::BackHandler handler;
+    return handler;
+}
 } // namespace
 
 void OfficeNavigation::go(const QString &location)
@@ -56,4 +62,17 @@ void OfficeNavigation::go(const QString &location)
 OfficeNavigation::GoHandler OfficeNavigation::setGoHandler(GoHandler handler)
 {
     return std::exchange(goHandler(), std::move(handler));
+}
+
+void OfficeNavigation::back()
+{
+    if (const auto &handler = backHandler())
+        handler();
+    else
+        go(QStringLiteral("/office"));
+}
+
+OfficeNavigation::BackHandler OfficeNavigation::setBackHandler(BackHandler handler)
+{
+    return std::exchange(backHandler(), std::move(handler));
 }

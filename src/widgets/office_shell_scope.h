@@ -43,4 +43,9 @@ using GoHandler = std::function<void(const QString &location)>;
 void go(const QString &location);
 // Returns the handler it replaces.
 GoHandler setGoHandler(GoHandler handler);
+// Leaves the page on top (pops it); where nothing is under it, the office home. Without a
+// handler, as go("/office").
+using BackHandler = std::function<void()>;
+void back();
+BackHandler setBackHandler(BackHandler handler);
 } // namespace OfficeNavigation

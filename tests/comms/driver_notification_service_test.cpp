@@ -5,6 +5,7 @@
 #include "comms/notification_delivery_service.h"
 #include "comms_backend_fixture.h"
 #include "support/await_task.h"
+#include "support/expect_error.h"
 #include "support/manual_time.h"
 
 using testsupport::awaitTask;
@@ -156,4 +157,23 @@ TEST_F(DriverInbox, TestSendsNameTheirTargetOnlyWhenGivenAndReadOtherAnswersAsFa
     EXPECT_FALSE(refused.accepted);
     EXPECT_EQ(refused.channel, NotificationChannel::push);
     EXPECT_EQ(refused.message, "Test notification failed.");
+}
+
+TEST_F(DriverInbox, DeliveryDiagnosticsAndTestSendsRefuseADriverBeforeAnyRequest)
+{
+    signInAs(driver);
+    backend().clearRequestLog();
+    const NotificationDeliveryService delivery;
+    const std::function<void()> calls[] = {
+        [&] { awaitTask(delivery.listDiagnostics()); },
+        [&] { awaitTask(delivery.requestTestPushForUser(secondDriver.id)); },
+        [&] { awaitTask(delivery.requestTestInAppNotification()); },
+        [&] { awaitTask(delivery.requestTestEvaluateShiftReminders()); },
+        [&] { awaitTask(delivery.requestTestEvaluateShiftReminders(secondDriver.id)); },
+    };
+    for (const std::function<void()> &call : calls) {
+        EXPECT_EQ(testsupport::stateFailureText(call),
+                  "Office access is required for this operation.");
+    }
+    EXPECT_EQ(dataRequests(), 0);
 }

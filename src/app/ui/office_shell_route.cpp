@@ -42,6 +42,10 @@ platform::RouteNode OfficeShellRoute::node()
                       if (router)
                           router->go(location);
                   });
+              OfficeNavigation::setBackHandler([router = QPointer<platform::Router>(router)] {
+                  if (router && !router->pop())
+                      router->go(QStringLiteral("/office"));
+              });
               return shell;
           });
     return platform::RouteNode::shell(std::move(frame), std::move(children));
