@@ -41,6 +41,8 @@ public:
 
     // What the form describes now; changes nothing.
     OfficeNotificationSettings buildDraftFromForm() const;
+    // Whether the question of a push test has been answered for this visit.
+    bool pushAvailabilityKnown() const { return m_pushAvailable.has_value(); }
 
 private:
     enum class Phase { loading, failed, loaded };
