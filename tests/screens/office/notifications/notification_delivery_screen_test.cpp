@@ -50,6 +50,8 @@ protected:
         page = new OfficeNotificationDeliveryScreen(options, host());
         place(page);
         ASSERT_TRUE(pumpUntil([this] { return !listCardMessage().startsWith("Loading"); }));
+        // Widgets laid into a shown page are shown on the next turn of the event loop.
+        testsupport::drainEvents();
     }
 
     // The list's state card message, or "list" when the deliveries are shown.

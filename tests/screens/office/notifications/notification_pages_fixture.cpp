@@ -84,6 +84,21 @@ void NotificationPagesFixture::typeInto(QWidget *field, const QString &text)
     }
 }
 
+bool NotificationPagesFixture::advanceUntil(ManualTimers &manual,
+                                            const std::function<bool()> &condition,
+                                            std::chrono::milliseconds limit)
+{
+    using namespace std::chrono_literals;
+    // A read goes out when a wait ends, and the next wait starts only once its answer is in:
+    // a step taken while the answer travels must not carry the next wait past its end.
+    for (std::chrono::milliseconds passed{0}; passed <= limit; passed += 100ms) {
+        if (pumpUntil(condition, 20ms))
+            return true;
+        manual.advance(100ms);
+    }
+    return condition();
+}
+
 qsizetype NotificationPagesFixture::callsOf(const QString &function) const
 {
     return sentTo(function).size();

@@ -3,11 +3,15 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 #include "support/backend/signed_in_backend_fixture.h"
 
 namespace testsupport {
+
+class ManualTimers;
 
 // The notification pages as the office shell shows them (desktop chrome, a 1400 by 900
 // window) over the signed-in local backend, Olive of Alpha Haulage signed in.
@@ -33,6 +37,10 @@ protected:
     void typeInto(QWidget *field, const QString &text);
     // How many calls of the server function reached the backend since the log was cleared.
     qsizetype callsOf(const QString &function) const;
+    // Moves manual time on in small steps, letting each backend round trip land, until the
+    // condition holds; false when it still does not after the limit of manual time.
+    static bool advanceUntil(ManualTimers &manual, const std::function<bool()> &condition,
+                             std::chrono::milliseconds limit = std::chrono::seconds(40));
     // The paths of the requests, in order ("rpc/<name>" or the table), since the log was cleared.
     QStringList requestTrail() const;
 

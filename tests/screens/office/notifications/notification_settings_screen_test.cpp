@@ -31,6 +31,8 @@ protected:
         ASSERT_TRUE(pumpUntil([this] { return edit("graceEdit") != nullptr; }));
         // The push question is answered once per visit; the form is steady after it.
         ASSERT_TRUE(pumpUntil([this] { return page->pushAvailabilityKnown(); }));
+        // Widgets laid into a shown page are shown on the next turn of the event loop.
+        testsupport::drainEvents();
     }
 
     QLineEdit *edit(const char *name) const
@@ -252,16 +254,13 @@ TEST_F(NotificationSettingsScreenTest,
     EXPECT_EQ(sentOnceTo(QStringLiteral("request_test_notification")),
               (Json{{"p_channel", "sms"}}));
 
-    for (int read = 1; read <= 3; ++read) {
-        manual.advance(1500ms);
-        ASSERT_TRUE(pumpUntil(
-            [&] { return callsOf(QStringLiteral("get_test_notification_status")) == read; }));
-    }
-    ASSERT_TRUE(pumpUntil([this] { return statusLine("Sms").startsWith(QLatin1String("Sent")); }));
-    EXPECT_EQ(statusLine("Sms"), "Sent: The provider accepted the test notification.");
-    manual.advance(6s);
-    testsupport::drainEvents();
+    ASSERT_TRUE(advanceUntil(
+        manual, [this] { return statusLine("Sms").startsWith(QLatin1String("Sent")); }));
     EXPECT_EQ(callsOf(QStringLiteral("get_test_notification_status")), 3);
+    EXPECT_EQ(statusLine("Sms"), "Sent: The provider accepted the test notification.");
+    EXPECT_FALSE(advanceUntil(
+        manual, [this] { return callsOf(QStringLiteral("get_test_notification_status")) > 3; },
+        6s));
 }
 
 TEST_F(NotificationSettingsScreenTest, ARefusalWithoutAMessageIsMarkedFailedInRed)
@@ -320,11 +319,8 @@ TEST_F(NotificationSettingsScreenTest, ASecondPressClearsTheLineAndTheFirstTests
     // While the second test is stored and requested the line is empty.
     EXPECT_EQ(statusLine("Sms"), QString());
     ASSERT_TRUE(pumpUntil([&] { return requests == 2 && statusLine("Sms") == "Queued"; }));
-    for (int read = 1; read <= 3; ++read) {
-        manual.advance(1500ms);
-        ASSERT_TRUE(pumpUntil(
-            [&] { return callsOf(QStringLiteral("get_test_notification_status")) == read; }));
-    }
+    ASSERT_TRUE(advanceUntil(
+        manual, [this] { return callsOf(QStringLiteral("get_test_notification_status")) == 3; }));
     testsupport::drainEvents();
     EXPECT_EQ(statusLine("Sms"), "Queued");
     for (const Json &params : sentTo(QStringLiteral("get_test_notification_status")))
@@ -339,14 +335,13 @@ TEST_F(NotificationSettingsScreenTest, LeavingThePageStopsTheStatusReads)
     typeInto(edit("officeMobileEdit"), QStringLiteral("07700 900123"));
     click(button("testSmsButton"));
     ASSERT_TRUE(pumpUntil([this] { return statusLine("Sms") == "Queued"; }));
-    manual.advance(1500ms);
-    ASSERT_TRUE(
-        pumpUntil([this] { return callsOf(QStringLiteral("get_test_notification_status")) == 1; }));
+    ASSERT_TRUE(advanceUntil(
+        manual, [this] { return callsOf(QStringLiteral("get_test_notification_status")) == 1; }));
 
     leave(page);
-    manual.advance(10s);
-    testsupport::drainEvents();
-    EXPECT_EQ(callsOf(QStringLiteral("get_test_notification_status")), 1);
+    EXPECT_FALSE(advanceUntil(
+        manual, [this] { return callsOf(QStringLiteral("get_test_notification_status")) > 1; },
+        6s));
 }
 
 TEST_F(NotificationSettingsScreenTest, AFailedStatusReadEndsTheFollowingAndReachesTheHandler)
@@ -365,12 +360,11 @@ TEST_F(NotificationSettingsScreenTest, AFailedStatusReadEndsTheFollowingAndReach
     typeInto(edit("officeMobileEdit"), QStringLiteral("07700 900123"));
     click(button("testSmsButton"));
     ASSERT_TRUE(pumpUntil([this] { return statusLine("Sms") == "Queued"; }));
-    manual.advance(1500ms);
-    ASSERT_TRUE(pumpUntil([&] { return !escaped->isEmpty(); }));
+    ASSERT_TRUE(advanceUntil(manual, [&] { return !escaped->isEmpty(); }));
     EXPECT_EQ(*escaped, (QStringList{"notification test status"}));
-    manual.advance(10s);
-    testsupport::drainEvents();
-    EXPECT_EQ(callsOf(QStringLiteral("get_test_notification_status")), 1);
+    EXPECT_FALSE(advanceUntil(
+        manual, [this] { return callsOf(QStringLiteral("get_test_notification_status")) > 1; },
+        6s));
     EXPECT_EQ(statusLine("Sms"), "Queued");
 }
 

@@ -25,7 +25,11 @@ protected:
         page = new OfficeSendNotificationScreen(host());
         place(page);
         ASSERT_TRUE(pumpUntil([this] { return sendButton() != nullptr; }));
-        ASSERT_TRUE(pumpUntil([this] { return recipientLine() != "Calculating recipients…"; }));
+        ASSERT_TRUE(pumpUntil([this] {
+            return !recipientLine().isEmpty() && recipientLine() != "Calculating recipients…";
+        }));
+        // Widgets laid into a shown page are shown on the next turn of the event loop.
+        testsupport::drainEvents();
     }
 
     OfficeBusyButton *sendButton() const
