@@ -63,9 +63,9 @@ void seedDemoNotifications(LocalBackend &backend, const QDate &today)
                  {"stage_2_delay_minutes", 15},
                  {"stage_3_delay_minutes", 30},
                  {"stage_3_sms_enabled", true},
-                 {"office_email", "ops@solentfreight.example"},
+                 {"office_email", "ops@solent-freight.demo"},
                  {"office_mobile", "07700 900461"},
-                 {"additional_emails", Json::array({"eastleigh.depot@solentfreight.example"})},
+                 {"additional_emails", Json::array({"portsmouth.depot@solent-freight.demo"})},
                  {"additional_mobiles", Json::array()}});
     }
 

@@ -41,6 +41,13 @@ OfficeBusyButton::OfficeBusyButton(const QString &label, const QString &icon, Va
     namespace d = office_busy_button_detail;
     if (variant != Variant::filled)
         setProperty("variant", QLatin1String(d::variantName(variant)));
+    // The app's style sheet greys out disabled filled and text buttons, not outlined ones.
+    if (variant == Variant::outlined) {
+        setStyleSheet(
+            QStringLiteral("QPushButton:disabled { color: %1; border-color: %2; }")
+                .arg(OfficePalette::css(OfficePalette::grey),
+                     OfficePalette::css(OfficePalette::withOpacity(OfficePalette::grey, 0.3))));
+    }
     setIconSize(QSize(d::kIconSize, d::kIconSize));
     setAccessibleName(label);
     m_spinner->hide();

@@ -66,6 +66,17 @@ OfficeSendNotificationScreen::OfficeSendNotificationScreen(Options options, QWid
     m_message->setPlaceholderText(
         QStringLiteral("Please report to the office before starting your next shift."));
     m_message->setTabChangesFocus(true);
+    // Filled like the line fields the app's style sheet draws.
+    m_message->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; "
+                       "border-radius: 12px; padding: 6px 8px; selection-background-color: %4; }"
+                       "QPlainTextEdit:focus { border: 2px solid %4; }"
+                       "QPlainTextEdit:disabled { color: %5; }")
+            .arg(OfficePalette::css(OfficePalette::paleBlue),
+                 OfficePalette::css(OfficePalette::ink),
+                 OfficePalette::css(OfficePalette::borderBlue),
+                 OfficePalette::css(OfficePalette::brandBlue),
+                 OfficePalette::css(OfficePalette::grey)));
     const int line = m_message->fontMetrics().lineSpacing();
     const int frame = 2 * (m_message->frameWidth() + 6);
     m_message->setMinimumHeight(5 * line + frame);

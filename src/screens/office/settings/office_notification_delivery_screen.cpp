@@ -170,7 +170,8 @@ QWidget *OfficeNotificationDeliveryScreen::testActionsCard()
                                          QStringLiteral("inbox"), Variant::outlined);
     m_inAppButton->setObjectName(QStringLiteral("testInAppButton"));
     auto *pair = new QWidget;
-    auto *flow = new FlowLayout(pair, 0, 8, Qt::AlignLeft);
+    auto *flow = new FlowLayout(pair, 8, 8, Qt::AlignLeft);
+    flow->setContentsMargins(0, 0, 0, 0);
     flow->addWidget(m_ownPushButton);
     flow->addWidget(m_inAppButton);
 
@@ -178,6 +179,7 @@ QWidget *OfficeNotificationDeliveryScreen::testActionsCard()
     m_userChoice->setObjectName(QStringLiteral("testPushUserCombo"));
     m_userChoice->setAccessibleName(QStringLiteral("Test push to user"));
     m_userChoice->setPlaceholderText(QStringLiteral("Choose a user"));
+    m_userChoice->setMinimumHeight(40);
     connect(m_userChoice, &QComboBox::activated, this,
             &OfficeNotificationDeliveryScreen::onUserChosen);
     auto *choiceLabel = onds::deliveryLabel(QStringLiteral("Test push to user"), 12,

@@ -147,6 +147,17 @@ QPlainTextEdit *linesField(const QString &objectName)
     auto *field = new QPlainTextEdit;
     field->setObjectName(objectName);
     field->setTabChangesFocus(true);
+    // Filled like the line fields the app's style sheet draws.
+    field->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; "
+                       "border-radius: 12px; padding: 6px 8px; selection-background-color: %4; }"
+                       "QPlainTextEdit:focus { border: 2px solid %4; }"
+                       "QPlainTextEdit:disabled { color: %5; }")
+            .arg(OfficePalette::css(OfficePalette::paleBlue),
+                 OfficePalette::css(OfficePalette::ink),
+                 OfficePalette::css(OfficePalette::borderBlue),
+                 OfficePalette::css(OfficePalette::brandBlue),
+                 OfficePalette::css(OfficePalette::grey)));
     const int line = field->fontMetrics().lineSpacing();
     const int frame = 2 * (field->frameWidth() + 6);
     field->setMinimumHeight(3 * line + frame);
