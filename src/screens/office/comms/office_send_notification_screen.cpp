@@ -149,6 +149,9 @@ QWidget *OfficeSendNotificationScreen::headline(const QString &subtitle)
     auto *headline = new OfficeHubPremiumHeadline(QStringLiteral("Send notification"), subtitle,
                                                   OfficeShellScope::useOnBrandChrome(this));
     headline->setObjectName(QStringLiteral("sendNotificationHeadline"));
+    // Named as the office scaffold names a page's title, by which the shell finds it.
+    if (auto *title = headline->findChild<QLabel *>(QStringLiteral("headlineTitleLabel")))
+        title->setObjectName(QStringLiteral("pageTitleLabel"));
     return headline;
 }
 

@@ -125,10 +125,14 @@ OfficeNotificationDeliveryScreen::OfficeNotificationDeliveryScreen(Options optio
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    layout->addWidget(officeSubpageHeader(
+    QWidget *header = officeSubpageHeader(
         QStringLiteral("Notification delivery"),
         QStringLiteral("Recent push delivery attempts and labelled test actions."), {}, false,
-        desktop, this));
+        desktop, this);
+    // Named as the office scaffold names a page's title, by which the shell finds it.
+    if (auto *title = header->findChild<QLabel *>(QStringLiteral("headlineTitleLabel")))
+        title->setObjectName(QStringLiteral("pageTitleLabel"));
+    layout->addWidget(header);
     QWidget *actions = testActionsCard();
     QWidget *list = diagnosticsColumn();
     if (desktop) {

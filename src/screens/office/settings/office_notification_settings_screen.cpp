@@ -79,6 +79,15 @@ QCoro::Task<NotificationTestStatus> readTestStatus(OfficeNotificationSettingsSer
     co_return status;
 }
 
+// The header's title carries the name the office scaffold gives a page's title, by which the
+// shell (and whoever checks the page) finds it.
+QWidget *namedPageTitle(QWidget *header)
+{
+    if (auto *title = header->findChild<QLabel *>(QStringLiteral("headlineTitleLabel")))
+        title->setObjectName(QStringLiteral("pageTitleLabel"));
+    return header;
+}
+
 // A transient message on the error colour rather than the usual dark bar.
 void showErrorMessage(QWidget *window, const QString &text)
 {
@@ -362,8 +371,8 @@ void OfficeNotificationSettingsScreen::showPhase(Phase phase)
         connect(m_saveButton, &QPushButton::clicked, this, &OfficeNotificationSettingsScreen::save);
         actions.append(m_saveButton);
     }
-    m_bodyLayout->addWidget(
-        officeSubpageHeader(onssd::kTitle, onssd::kSubtitle, actions, false, desktop, this));
+    m_bodyLayout->addWidget(onssd::namedPageTitle(
+        officeSubpageHeader(onssd::kTitle, onssd::kSubtitle, actions, false, desktop, this)));
     switch (phase) {
     case Phase::loading:
         m_content = new AsyncStateCard(QStringLiteral("hourglass_empty"),
