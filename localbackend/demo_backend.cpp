@@ -12,6 +12,7 @@
 #include "localbackend/demo_maintenance_seed.h"
 #include "localbackend/demo_reports_seed.h"
 #include "localbackend/demo_driver_home_seed.h"
+#include "localbackend/demo_notifications_seed.h"
 #include "localbackend/functions/devices.h"
 #include "localbackend/functions/functions.h"
 #include "platform/errors/errors.h"
@@ -190,6 +191,7 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     seedDemoMaintenance(*demo->m_backend, today);
     seedDemoDriverHome(*demo->m_backend, today);
     seedDemoAnnouncements(*demo->m_backend, today);
+    seedDemoNotifications(*demo->m_backend, today);
     demo->m_inviteCode = openInviteCode(*demo->m_backend);
     demo->m_setupCode = openSetupCode(*demo->m_backend);
     if (!demo->m_backend->listen(0))

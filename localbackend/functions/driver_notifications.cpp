@@ -103,11 +103,12 @@ void notify(LocalBackend &backend, const QString &companyId, const QString &user
             const QString &type, const QString &shiftId, const QString &title,
             const QString &message)
 {
+    // A notification about no shift (a test, a broadcast) has no shift id rather than an empty one.
     backend.insertRows(kNotifications,
                        Json{{"company_id", companyId},
                             {"user_id", userId},
                             {"type", type},
-                            {"shift_id", shiftId},
+                            {"shift_id", shiftId.isEmpty() ? Json() : Json(shiftId)},
                             {"title", title},
                             {"message", message}});
 }
@@ -271,11 +272,7 @@ Json requestTestPush(const RpcCall &call)
 
 Json requestTestInApp(const RpcCall &call)
 {
-    const std::optional<Json> membership
-        = workplace::activeMembership(*call.backend, call.caller.userId);
-    if (!membership)
-        refuse(QStringLiteral("permission denied: no active workplace"), "42501");
-    const QString companyId = stringAt(*membership, "company_id");
+    const QString companyId = officeWorkplace(call);
     notify(*call.backend, companyId, call.caller.userId, QStringLiteral("officeBroadcast"), {},
            QStringLiteral("Test notification"),
            QStringLiteral("In-app notifications are working."));

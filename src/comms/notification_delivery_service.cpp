@@ -16,9 +16,14 @@ QCoro::Task<NotificationTestResult> requestTest(QString function, Json params)
 
 } // namespace
 
+NotificationDeliveryService::NotificationDeliveryService(CompanyScope scope)
+    : m_scope(std::move(scope))
+{ }
+
 QCoro::Task<QList<NotificationDeliveryDiagnostic>>
 NotificationDeliveryService::listDiagnostics() const
 {
+    m_scope.requireOfficeProfile();
     const Json params{{"p_limit", kDiagnosticsLimit}};
     const Json result = co_await SupabaseClientProvider::client().rpc(
         QStringLiteral("list_notification_delivery_diagnostics"), params);
@@ -35,6 +40,7 @@ NotificationDeliveryService::listDiagnostics() const
 QCoro::Task<NotificationTestResult>
 NotificationDeliveryService::requestTestPushForUser(QString targetUserId) const
 {
+    m_scope.requireOfficeProfile();
     Json params{{"p_target_user_id", targetUserId}};
     co_return co_await requestTest(QStringLiteral("request_test_push_for_user"), std::move(params));
 }
@@ -42,6 +48,7 @@ NotificationDeliveryService::requestTestPushForUser(QString targetUserId) const
 QCoro::Task<NotificationTestResult>
 NotificationDeliveryService::requestTestInAppNotification() const
 {
+    m_scope.requireOfficeProfile();
     co_return co_await requestTest(QStringLiteral("request_test_in_app_notification"),
                                    Json::object());
 }
@@ -49,6 +56,7 @@ NotificationDeliveryService::requestTestInAppNotification() const
 QCoro::Task<NotificationTestResult> NotificationDeliveryService::requestTestEvaluateShiftReminders(
     std::optional<QString> targetUserId) const
 {
+    m_scope.requireOfficeProfile();
     Json params = Json::object();
     if (targetUserId)
         params["p_target_user_id"] = *targetUserId;

@@ -57,6 +57,12 @@ OfficeNavigation::PopHandler &popHandler()
     static OfficeNavigation::PopHandler handler;
     return handler;
 }
+
+OfficeNavigation::BackHandler &backHandler()
+{
+    static OfficeNavigation::BackHandler handler;
+    return handler;
+}
 } // namespace
 
 void OfficeNavigation::go(const QString &location)
@@ -90,4 +96,17 @@ OfficeNavigation::GoHandler OfficeNavigation::setPushHandler(GoHandler handler)
 OfficeNavigation::PopHandler OfficeNavigation::setPopHandler(PopHandler handler)
 {
     return std::exchange(popHandler(), std::move(handler));
+}
+
+void OfficeNavigation::back()
+{
+    if (const auto &handler = backHandler())
+        handler();
+    else
+        go(QStringLiteral("/office"));
+}
+
+OfficeNavigation::BackHandler OfficeNavigation::setBackHandler(BackHandler handler)
+{
+    return std::exchange(backHandler(), std::move(handler));
 }

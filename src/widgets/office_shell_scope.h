@@ -49,4 +49,9 @@ bool pop();
 GoHandler setGoHandler(GoHandler handler);
 GoHandler setPushHandler(GoHandler handler);
 PopHandler setPopHandler(PopHandler handler);
+// Leaves the page on top (pops it); where nothing is under it, the office home. Without a
+// handler, as go("/office").
+using BackHandler = std::function<void()>;
+void back();
+BackHandler setBackHandler(BackHandler handler);
 } // namespace OfficeNavigation

@@ -1,10 +1,12 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include "backend/supabase_client_provider.h"
 #include "comms/driver_notification_service.h"
 #include "comms/notification_delivery_service.h"
 #include "comms_backend_fixture.h"
 #include "support/await_task.h"
+#include "support/expect_error.h"
 #include "support/manual_time.h"
 
 using testsupport::awaitTask;
@@ -156,4 +158,44 @@ TEST_F(DriverInbox, TestSendsNameTheirTargetOnlyWhenGivenAndReadOtherAnswersAsFa
     EXPECT_FALSE(refused.accepted);
     EXPECT_EQ(refused.channel, NotificationChannel::push);
     EXPECT_EQ(refused.message, "Test notification failed.");
+}
+
+TEST_F(DriverInbox, DeliveryDiagnosticsAndTestSendsRefuseADriverBeforeAnyRequest)
+{
+    signInAs(driver);
+    backend().clearRequestLog();
+    const NotificationDeliveryService delivery;
+    const std::function<void()> calls[] = {
+        [&] { awaitTask(delivery.listDiagnostics()); },
+        [&] { awaitTask(delivery.requestTestPushForUser(secondDriver.id)); },
+        [&] { awaitTask(delivery.requestTestInAppNotification()); },
+        [&] { awaitTask(delivery.requestTestEvaluateShiftReminders()); },
+        [&] { awaitTask(delivery.requestTestEvaluateShiftReminders(secondDriver.id)); },
+    };
+    for (const std::function<void()> &call : calls) {
+        EXPECT_EQ(testsupport::stateFailureText(call),
+                  "Office access is required for this operation.");
+    }
+    EXPECT_EQ(dataRequests(), 0);
+}
+
+TEST_F(DriverInbox, TheBackendCreatesTheInAppTestForTheOfficeOnlyAndRefusesADriver)
+{
+    signInAs(office);
+    const NotificationDeliveryService delivery;
+    const NotificationTestResult created = awaitTask(delivery.requestTestInAppNotification());
+    EXPECT_TRUE(created.accepted);
+    EXPECT_EQ(created.message, "Test in-app notification created.");
+    int ownRows = 0;
+    for (const Json &row : backend().rows(QStringLiteral("driver_notifications")))
+        ownRows += platform::json::stringAt(row, "user_id") == office.id ? 1 : 0;
+    EXPECT_EQ(ownRows, 1);
+
+    // Past the app's own guard, straight to the server function.
+    signInAs(driver);
+    const QString refusal = testsupport::stateFailureText([] {
+        awaitTask(SupabaseClientProvider::client().rpc(
+            QStringLiteral("request_test_in_app_notification"), Json::object()));
+    });
+    EXPECT_TRUE(refusal.contains(QLatin1String("42501"))) << refusal.toStdString();
 }

@@ -61,6 +61,16 @@ TEST(OfficeNotificationSettingsValidator, ReportsTheFirstProblemInCheckingOrder)
         {"additional e-mails are not trimmed",
          with(valid, [](auto &s) { s.additionalEmails = {QStringLiteral(" a@b.co")}; }),
          QStringLiteral("Additional email \" a@b.co\" is not valid.")},
+        {"delays 5, 5, 5", settingsWith(10, 5, 5, 5), std::nullopt},
+        {"delays 10, 5, 20", settingsWith(10, 10, 5, 20),
+         QStringLiteral("Stage 2 delay cannot occur before the previous stage.")},
+        {"six digits with single spaces are eleven allowed characters but too few digits",
+         with(valid,
+              [](auto &s) {
+                  s.additionalMobiles
+                      = {QStringLiteral("07700 900123"), QStringLiteral("1 2 3 4 5 6")};
+              }),
+         QStringLiteral("Additional mobile \"1 2 3 4 5 6\" is not valid.")},
         {"additional mobile with too few digits",
          with(valid, [](auto &s) { s.additionalMobiles = {QStringLiteral("12-34-56")}; }),
          QStringLiteral("Additional mobile \"12-34-56\" is not valid.")},

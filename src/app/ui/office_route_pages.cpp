@@ -4,6 +4,7 @@
 #include "screens/office/announcements/office_announcement_create_screen.h"
 #include "screens/office/announcements/office_announcement_detail_screen.h"
 #include "screens/office/announcements/office_announcements_dashboard_screen.h"
+#include "screens/office/comms/office_send_notification_screen.h"
 #include "screens/office/dashboard/office_dashboard_screen.h"
 #include "screens/office/fleet/office_fleet_hub_screen.h"
 #include "screens/office/maintenance/office_maintenance_dashboard_screen.h"
@@ -11,6 +12,8 @@
 #include "screens/office/reports/office_attendance_report_screen.h"
 #include "screens/office/reports/office_overtime_report_screen.h"
 #include "screens/office/reports/office_reports_screen.h"
+#include "screens/office/settings/office_notification_delivery_screen.h"
+#include "screens/office/settings/office_notification_settings_screen.h"
 
 QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
 {
@@ -43,6 +46,17 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
     if (QWidget *page = OfficeRoutePages::buildAnnouncementPage(match, parent)) {
         page->setProperty("screen", match.route->screen);
         return page;
+    }
+    QWidget *notificationPage = nullptr;
+    if (match.route->screen == QLatin1String("OfficeNotificationSettingsScreen"))
+        notificationPage = new OfficeNotificationSettingsScreen(parent);
+    else if (match.route->screen == QLatin1String("OfficeNotificationDeliveryScreen"))
+        notificationPage = new OfficeNotificationDeliveryScreen(parent);
+    else if (match.route->screen == QLatin1String("OfficeSendNotificationScreen"))
+        notificationPage = new OfficeSendNotificationScreen(parent);
+    if (notificationPage) {
+        notificationPage->setProperty("screen", match.route->screen);
+        return notificationPage;
     }
     OfficeScaffold::Options options;
     options.title = OfficeRoutes::titleOf(match.route->screen);

@@ -51,6 +51,10 @@ platform::RouteNode OfficeShellRoute::node()
               OfficeNavigation::setPopHandler([router = QPointer<platform::Router>(router)] {
                   return router && router->pop();
               });
+              OfficeNavigation::setBackHandler([router = QPointer<platform::Router>(router)] {
+                  if (router && !router->pop())
+                      router->go(QStringLiteral("/office"));
+              });
               return shell;
           });
     return platform::RouteNode::shell(std::move(frame), std::move(children));
