@@ -45,6 +45,18 @@ struct ConfirmRequest
     DialogActionStyle confirmStyle = DialogActionStyle::filled;
 };
 
+// A question answered with text: one line, or a box of several lines.
+struct TextPromptRequest
+{
+    QString title{};
+    QString label{};
+    QString hint{};
+    int lines = 1;
+    QString text{};
+    QString cancelLabel = QStringLiteral("Cancel");
+    QString confirmLabel = QStringLiteral("Save");
+};
+
 // Questions a coroutine awaits. Screens hold one of these rather than building dialogs
 // themselves, so tests can answer them from a script.
 class Dialogs
@@ -55,6 +67,8 @@ public:
     // The index of the action chosen; none when the dialog was dismissed (Escape, closed, or its
     // window went away before an answer).
     virtual QCoro::Task<std::optional<int>> ask(DialogRequest request) = 0;
+    // The text as typed when confirmed; none when cancelled or dismissed.
+    virtual QCoro::Task<std::optional<QString>> promptText(TextPromptRequest request) = 0;
 
     // True only through the confirming action; cancelling or dismissing is no.
     QCoro::Task<bool> confirm(ConfirmRequest request);
@@ -76,6 +90,7 @@ public:
     explicit WidgetDialogs(QWidget *host);
 
     QCoro::Task<std::optional<int>> ask(DialogRequest request) override;
+    QCoro::Task<std::optional<QString>> promptText(TextPromptRequest request) override;
 
 private:
     QPointer<QWidget> m_host;

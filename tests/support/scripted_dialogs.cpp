@@ -9,6 +9,7 @@ namespace testsupport {
 ScriptedDialogs::~ScriptedDialogs()
 {
     EXPECT_TRUE(m_answers.isEmpty()) << "dialog answers left over";
+    EXPECT_TRUE(m_textAnswers.isEmpty()) << "text prompt answers left over";
 }
 
 QCoro::Task<std::optional<int>> ScriptedDialogs::ask(platform::ui::DialogRequest request)
@@ -28,6 +29,17 @@ QCoro::Task<std::optional<int>> ScriptedDialogs::ask(platform::ui::DialogRequest
     ADD_FAILURE() << "dialog " << request.title.toStdString() << " has no action "
                   << label->toStdString();
     throw platform::StateError(QStringLiteral("no such dialog action"));
+}
+
+QCoro::Task<std::optional<QString>>
+ScriptedDialogs::promptText(platform::ui::TextPromptRequest request)
+{
+    m_textQuestions.append(request);
+    if (m_textAnswers.isEmpty()) {
+        ADD_FAILURE() << "unanswered text prompt " << request.title.toStdString();
+        throw platform::StateError(QStringLiteral("unanswered text prompt"));
+    }
+    co_return m_textAnswers.takeFirst();
 }
 
 } // namespace testsupport

@@ -22,12 +22,19 @@ public:
     void dismiss() { m_answers.append(std::nullopt); }
 
     const QList<platform::ui::DialogRequest> &questions() const { return m_questions; }
+    // The next text prompt is confirmed with this text, or cancelled with none.
+    void answerText(std::optional<QString> text) { m_textAnswers.append(std::move(text)); }
+    const QList<platform::ui::TextPromptRequest> &textQuestions() const { return m_textQuestions; }
 
     QCoro::Task<std::optional<int>> ask(platform::ui::DialogRequest request) override;
+    QCoro::Task<std::optional<QString>>
+    promptText(platform::ui::TextPromptRequest request) override;
 
 private:
     QList<std::optional<QString>> m_answers;
     QList<platform::ui::DialogRequest> m_questions;
+    QList<std::optional<QString>> m_textAnswers;
+    QList<platform::ui::TextPromptRequest> m_textQuestions;
 };
 
 } // namespace testsupport

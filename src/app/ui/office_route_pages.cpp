@@ -1,6 +1,8 @@
 #include "app/ui/office_route_pages.h"
 
 #include "screens/office/dashboard/office_dashboard_screen.h"
+#include "screens/office/defects/office_defect_detail_screen.h"
+#include "screens/office/defects/office_defects_screen.h"
 #include "screens/office/office_scaffold.h"
 
 QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
@@ -9,6 +11,17 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
         auto *dashboard = new OfficeDashboardScreen(parent);
         dashboard->setProperty("screen", match.route->screen);
         return dashboard;
+    }
+    if (match.route->screen == QLatin1String("OfficeDefectsScreen")) {
+        auto *defects = new OfficeDefectsScreen(parent);
+        defects->setProperty("screen", match.route->screen);
+        return defects;
+    }
+    if (match.route->screen == QLatin1String("OfficeDefectDetailScreen")) {
+        auto *defect = new OfficeDefectDetailScreen(
+            match.parameters.value(QStringLiteral("defectId")), parent);
+        defect->setProperty("screen", match.route->screen);
+        return defect;
     }
     OfficeScaffold::Options options;
     options.title = OfficeRoutes::titleOf(match.route->screen);
