@@ -467,3 +467,81 @@ TEST(OfficeDefectPhotoViewer, TheViewerKeepsClearOfTheWindowAndZoomsBetweenHalfA
 }
 
 } // namespace office_defect_screens_test
+
+namespace office_defect_register_test {
+
+using office_defect_screens_test::kDefect;
+using office_defect_screens_test::kOtherDefect;
+
+class OfficeDefectRegisterTest : public office_defect_screens_test::OfficeDefectScreensTest
+{
+protected:
+    void openRegister()
+    {
+        registerScreen = std::make_unique<OfficeDefectsScreen>();
+        registerScreen->resize(1300, 1000);
+        registerScreen->show();
+        ASSERT_TRUE(pumpUntil([&] { return registerScreen->table() != nullptr; }));
+    }
+
+    QString tileCount(const char *tile) const
+    {
+        auto *card = registerScreen->findChild<QWidget *>(QString::fromLatin1(tile));
+        return card ? card->findChild<QLabel *>(QStringLiteral("summaryCount"))->text()
+                    : QStringLiteral("<absent>");
+    }
+
+    QStringList shownRegistrations() const
+    {
+        QStringList result;
+        for (const Defect &defect : registerScreen->model()->defects())
+            result.append(defect.vehicleRegistrationSnapshot);
+        return result;
+    }
+
+    void TearDown() override
+    {
+        registerScreen.reset();
+        OfficeDefectScreensTest::TearDown();
+    }
+
+    std::unique_ptr<OfficeDefectsScreen> registerScreen;
+};
+
+TEST_F(OfficeDefectRegisterTest, FiltersAndTheSearchNarrowTheTableWhileTheCountsStayAndARowOpens)
+{
+    seedDefect(kDefect, Json{{"severity", "critical"}, {"vehicle_status", "outOfService"}});
+    seedDefect(kOtherDefect,
+               Json{{"vehicle_id", checkstest::kRestrictedVan},
+                    {"vehicle_registration_snapshot", "RS12 TRC"},
+                    {"description", "Wiper blade split"},
+                    {"category", "Wipers"},
+                    {"status", "closed"},
+                    {"closed_at", "2099-01-01T00:00:00Z"},
+                    {"reported_at", "2026-12-14T07:00:00Z"}});
+    openRegister();
+    EXPECT_EQ(shownRegistrations(), (QStringList{"AB12 CDE", "RS12 TRC"})) << "newest first";
+    const QStringList counts{tileCount("openTile"), tileCount("criticalTile"),
+                             tileCount("outOfServiceTile"), tileCount("awaitingRepairTile"),
+                             tileCount("resolvedRecentlyTile")};
+    EXPECT_EQ(counts, (QStringList{"1", "1", "1", "0", "1"}));
+
+    auto *status = registerScreen->findChild<QComboBox *>(QStringLiteral("statusFilterCombo"));
+    status->setCurrentIndex(status->findText(QStringLiteral("Closed")));
+    EXPECT_EQ(shownRegistrations(), QStringList{"RS12 TRC"});
+    auto *search = registerScreen->findChild<QLineEdit *>(QStringLiteral("searchEdit"));
+    QTest::keyClicks(search, QStringLiteral("CDE"));
+    EXPECT_TRUE(shownRegistrations().isEmpty());
+    EXPECT_TRUE(registerScreen->findChild<QWidget *>(QStringLiteral("noMatchCard"))->isVisible());
+    status->setCurrentIndex(0);
+    EXPECT_EQ(shownRegistrations(), QStringList{"AB12 CDE"}) << "the search stays";
+    EXPECT_EQ(tileCount("openTile"), QStringLiteral("1")) << "counts ignore the filters";
+
+    QTableView *table = registerScreen->table();
+    ASSERT_TRUE(table->isVisible());
+    const QRect cell = table->visualRect(registerScreen->model()->index(0, 1));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(visited, QStringList{"/office/defect/" + kDefect});
+}
+
+} // namespace office_defect_register_test

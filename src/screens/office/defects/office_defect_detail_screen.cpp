@@ -293,6 +293,7 @@ void OfficeDefectDetailScreen::render()
     platform::ui::retireWidget(m_content);
     m_content = content;
     m_body->layout()->addWidget(content);
+    content->show();
     updateBusyControls();
     Q_EMIT stateShown();
 }

@@ -201,6 +201,7 @@ void OfficeDefectsScreen::render()
     platform::ui::retireWidget(m_content);
     m_content = content;
     m_body->layout()->addWidget(content);
+    content->show();
     if (m_state == State::loaded)
         applyFilters();
     Q_EMIT stateShown();
