@@ -1,5 +1,6 @@
 #include "app/ui/office_route_pages.h"
 
+#include "screens/office/checks/office_checks_screens.h"
 #include "screens/office/dashboard/office_dashboard_screen.h"
 #include "screens/office/defects/office_defect_detail_screen.h"
 #include "screens/office/defects/office_defects_screen.h"
@@ -11,6 +12,21 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
         auto *dashboard = new OfficeDashboardScreen(parent);
         dashboard->setProperty("screen", match.route->screen);
         return dashboard;
+    }
+    if (match.route->screen == QLatin1String("OfficeChecksHubScreen")) {
+        auto *hub = new OfficeChecksHubScreen(parent);
+        hub->setProperty("screen", match.route->screen);
+        return hub;
+    }
+    if (match.route->screen == QLatin1String("OfficeChecksScreen")) {
+        SubmittedCheckKind kind = SubmittedCheckKind::plimsorra;
+        if (match.route->pattern.endsWith(QLatin1String("/fuel")))
+            kind = SubmittedCheckKind::fuel;
+        else if (match.route->pattern.endsWith(QLatin1String("/tread")))
+            kind = SubmittedCheckKind::tread;
+        auto *checks = new OfficeChecksScreen(kind, parent);
+        checks->setProperty("screen", match.route->screen);
+        return checks;
     }
     if (match.route->screen == QLatin1String("OfficeDefectsScreen")) {
         auto *defects = new OfficeDefectsScreen(parent);
