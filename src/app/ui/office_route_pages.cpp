@@ -1,5 +1,6 @@
 #include "app/ui/office_route_pages.h"
 
+#include "screens/office/checks/office_check_detail_screen.h"
 #include "screens/office/checks/office_checks_screens.h"
 #include "screens/office/dashboard/office_dashboard_screen.h"
 #include "screens/office/defects/office_defect_detail_screen.h"
@@ -27,6 +28,12 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
         auto *checks = new OfficeChecksScreen(kind, parent);
         checks->setProperty("screen", match.route->screen);
         return checks;
+    }
+    if (match.route->screen == QLatin1String("OfficeCheckDetailScreen")) {
+        auto *check = new OfficeCheckDetailScreen(match.parameters.value(QStringLiteral("checkId")),
+                                                  parent);
+        check->setProperty("screen", match.route->screen);
+        return check;
     }
     if (match.route->screen == QLatin1String("OfficeDefectsScreen")) {
         auto *defects = new OfficeDefectsScreen(parent);

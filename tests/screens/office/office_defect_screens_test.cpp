@@ -472,6 +472,7 @@ namespace office_defect_register_test {
 
 using office_defect_screens_test::kDefect;
 using office_defect_screens_test::kOtherDefect;
+using testsupport::pumpUntil;
 
 class OfficeDefectRegisterTest : public office_defect_screens_test::OfficeDefectScreensTest
 {

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
+#include "app/office_routes.h"
 #include "checks/check_formatters.h"
 #include "checks/check_service.h"
 #include "checks/office_checks_rules.h"
@@ -427,6 +428,8 @@ OfficeChecksHubScreen::OfficeChecksHubScreen(QWidget *parent)
     m_list = new OfficeChecksList(OfficeChecksList::Options{});
     column->addWidget(m_list, 1);
     OfficeScaffold::Options scaffold;
+    // The shell names the page as its route does.
+    scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeChecksHubScreen"));
     scaffold.children = {page};
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -452,6 +455,8 @@ OfficeChecksScreen::OfficeChecksScreen(SubmittedCheckKind kind, QWidget *parent)
     connect(m_list, &OfficeChecksList::downloadWindowRequested, this,
             &OfficeChecksScreen::downloadWindow);
     OfficeScaffold::Options scaffold;
+    // The shell names the page as its route does.
+    scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeChecksScreen"));
     scaffold.children = {m_list};
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

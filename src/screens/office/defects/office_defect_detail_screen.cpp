@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
+#include "app/office_routes.h"
 #include "backend/user_facing_error.h"
 #include "checks/check_formatters.h"
 #include "checks/defect_service.h"
@@ -170,6 +171,8 @@ OfficeDefectDetailScreen::OfficeDefectDetailScreen(QString defectId, Options opt
     auto *bodyLayout = new QVBoxLayout(m_body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     OfficeScaffold::Options scaffold;
+    // The shell names the page as its route does.
+    scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeDefectDetailScreen"));
     scaffold.children = {m_body};
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
+#include "app/office_routes.h"
 #include "checks/check_formatters.h"
 #include "checks/defect_service.h"
 #include "fleet/vehicle_service.h"
@@ -118,6 +119,8 @@ OfficeDefectsScreen::OfficeDefectsScreen(Options options, QWidget *parent)
     column->addWidget(m_body, 1);
 
     OfficeScaffold::Options scaffold;
+    // The shell names the page as its route does.
+    scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeDefectsScreen"));
     scaffold.children = {page};
     scaffold.fillHeight = true;
     auto *outer = new QVBoxLayout(this);
