@@ -185,14 +185,15 @@ OfficeCheckCellDelegate::~OfficeCheckCellDelegate() = default;
 void OfficeCheckCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                     const QModelIndex &index) const
 {
+    // The style sheet's item rule draws over the model's fill, so the tint is laid here.
+    const QVariant background = index.data(Qt::BackgroundRole);
+    if (background.isValid())
+        painter->fillRect(option.rect, background.value<QColor>());
     const QVariant badge = index.data(OfficeChecksTableModel::badgeRole);
     if (!badge.isValid()) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    const QVariant background = index.data(Qt::BackgroundRole);
-    if (background.isValid())
-        painter->fillRect(option.rect, background.value<QColor>());
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (badge.toInt() < 0) {
@@ -334,12 +335,8 @@ QWidget *OfficeChecksList::buildTable()
     auto *table = new QTableView;
     table->setObjectName(QStringLiteral("checksTable"));
     table->setModel(m_model);
-    auto *delegate = new OfficeCheckCellDelegate(table);
-    table->setItemDelegateForColumn(m_model->columnOf(OfficeChecksTableModel::Column::status),
-                                    delegate);
-    if (m_options.downloads)
-        table->setItemDelegateForColumn(m_model->columnOf(OfficeChecksTableModel::Column::download),
-                                        delegate);
+    // Every cell: the delegate lays the row's tint under the text as well as drawing the badges.
+    table->setItemDelegate(new OfficeCheckCellDelegate(table));
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -327,10 +327,8 @@ QWidget *OfficeDefectsScreen::buildLoaded()
     auto *table = new QTableView;
     table->setObjectName(QStringLiteral("defectsTable"));
     table->setModel(m_model);
-    table->setItemDelegateForColumn(OfficeDefectsTableModel::severityColumn,
-                                    new OfficeDefectChipDelegate(table));
-    table->setItemDelegateForColumn(OfficeDefectsTableModel::statusColumn,
-                                    new OfficeDefectChipDelegate(table));
+    // Every cell: the delegate lays the row's tint under the text as well as drawing the chips.
+    table->setItemDelegate(new OfficeDefectChipDelegate(table));
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);

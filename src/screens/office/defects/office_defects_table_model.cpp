@@ -120,14 +120,15 @@ OfficeDefectChipDelegate::~OfficeDefectChipDelegate() = default;
 void OfficeDefectChipDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                      const QModelIndex &index) const
 {
+    // The style sheet's item rule draws over the model's fill, so the tint is laid here.
+    const QVariant background = index.data(Qt::BackgroundRole);
+    if (background.isValid())
+        painter->fillRect(option.rect, background.value<QColor>());
     const QVariant colour = index.data(OfficeDefectsTableModel::chipColorRole);
     if (!colour.isValid()) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    const QVariant background = index.data(Qt::BackgroundRole);
-    if (background.isValid())
-        painter->fillRect(option.rect, background.value<QColor>());
     const QColor tone = colour.value<QColor>();
     const QString text = index.data(Qt::DisplayRole).toString();
     const QFont font = OfficeFonts::font(11, QFont::Bold);
