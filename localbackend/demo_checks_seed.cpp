@@ -95,7 +95,7 @@ void seedCreatedEvents(LocalBackend &backend, const QString &companyId)
             {"type", "created"},
             {"actor_name_snapshot", platform::json::stringAt(defect, "reported_by_name_snapshot")},
             {"occurred_at", platform::json::stringAt(defect, "reported_at")},
-            {"new_value", platform::json::stringAt(defect, "status")}});
+            {"new_value", "open"}});
     }
     if (!events.empty())
         backend.insertRows(QStringLiteral("defect_events"), events);
