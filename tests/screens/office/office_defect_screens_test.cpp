@@ -439,6 +439,29 @@ TEST_F(OfficeDefectScreensTest, APhotoFailureNamesTheStatusButNeverTheLink)
     }
     EXPECT_TRUE(files->saveQuestions().isEmpty());
 
+    // Through the viewer: the photo shows as not loaded and the download names the status only.
+    QWidget window;
+    window.resize(1200, 1000);
+    window.show();
+    DefectAttachment gone;
+    gone.id = kPhoto;
+    gone.fileName = QStringLiteral("photo_0.jpg");
+    gone.signedUrl = missing;
+    auto *viewer = new OfficeDefectPhotoViewerDialog(gone, &window);
+    viewer->show();
+    ASSERT_TRUE(pumpUntil([&] { return viewer->loadState() == DefectPhotoLoad::failed; }));
+    EXPECT_TRUE(viewer->findChild<QLabel *>(QStringLiteral("photoLoadFailedLabel"))->isVisible());
+    QSignalSpy finished(viewer, &OfficeDefectPhotoViewerDialog::downloadFinished);
+    QTest::mouseClick(viewer->findChild<QPushButton *>(QStringLiteral("photoDownloadImageButton")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return finished.size() == 1; }));
+    const QString said = snack(&window);
+    EXPECT_TRUE(said.startsWith(
+        QLatin1String("Could not download photo: Failed to download photo (HTTP 4")))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QLatin1String("secret")));
+    delete viewer;
+
     QWidget host;
     DefectAttachment blank;
     blank.signedUrl = QStringLiteral(" ");
