@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "localbackend/demo_announcements_seed.h"
+#include "localbackend/demo_checks_seed.h"
 #include "localbackend/demo_dashboard_seed.h"
 #include "localbackend/demo_maintenance_seed.h"
 #include "localbackend/demo_reports_seed.h"
@@ -192,6 +193,7 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     seedDemoDriverHome(*demo->m_backend, today);
     seedDemoAnnouncements(*demo->m_backend, today);
     seedDemoNotifications(*demo->m_backend, today);
+    seedDemoChecks(*demo->m_backend, today);
     demo->m_inviteCode = openInviteCode(*demo->m_backend);
     demo->m_setupCode = openSetupCode(*demo->m_backend);
     if (!demo->m_backend->listen(0))

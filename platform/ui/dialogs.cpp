@@ -4,7 +4,10 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <coroutine>
 #include <memory>
@@ -199,6 +202,62 @@ QCoro::Task<std::optional<QDate>> WidgetDialogs::pickDate(DatePickRequest reques
     if (guarded)
         guarded->deleteLater();
     co_return picked;
+}
+
+QCoro::Task<std::optional<QString>> WidgetDialogs::promptText(TextPromptRequest request)
+{
+    QWidget *host = m_host.data();
+    if (host == nullptr)
+        co_return std::nullopt;
+    auto *dialog = new QDialog(host);
+    dialog->setObjectName(QStringLiteral("textPromptDialog"));
+    dialog->setWindowTitle(request.title);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *title = new QLabel(request.title);
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPixelSize(18);
+    title->setFont(titleFont);
+    layout->addWidget(title);
+    auto *label = new QLabel(request.label);
+    layout->addWidget(label);
+    QLineEdit *line = nullptr;
+    QPlainTextEdit *box = nullptr;
+    if (request.lines <= 1) {
+        line = new QLineEdit(request.text);
+        line->setObjectName(QStringLiteral("textPromptEdit"));
+        line->setPlaceholderText(request.hint);
+        line->setAccessibleName(request.label);
+        label->setBuddy(line);
+        layout->addWidget(line);
+    } else {
+        box = new QPlainTextEdit(request.text);
+        box->setObjectName(QStringLiteral("textPromptEdit"));
+        box->setPlaceholderText(request.hint);
+        box->setAccessibleName(request.label);
+        box->setTabChangesFocus(true);
+        const int lineHeight = box->fontMetrics().lineSpacing();
+        box->setFixedHeight(lineHeight * request.lines + 16);
+        layout->addWidget(box);
+    }
+    auto *buttons = new QDialogButtonBox;
+    QPushButton *cancel = buttons->addButton(request.cancelLabel, QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("textPromptCancelButton"));
+    QPushButton *confirm = buttons->addButton(request.confirmLabel, QDialogButtonBox::AcceptRole);
+    confirm->setObjectName(QStringLiteral("textPromptConfirmButton"));
+    confirm->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog->setMinimumWidth(420);
+    const QPointer<QDialog> guarded(dialog);
+    const std::optional<int> result = co_await openAndAwait(guarded);
+    std::optional<QString> answer;
+    if (guarded && result == QDialog::Accepted)
+        answer = line != nullptr ? line->text() : box->toPlainText();
+    if (guarded)
+        guarded->deleteLater();
+    co_return answer;
 }
 
 } // namespace platform::ui

@@ -65,6 +65,18 @@ struct TimePickRequest
     QString helpText{};
 };
 
+// A question answered with text: one line, or a box of several lines.
+struct TextPromptRequest
+{
+    QString title{};
+    QString label{};
+    QString hint{};
+    int lines = 1;
+    QString text{};
+    QString cancelLabel = QStringLiteral("Cancel");
+    QString confirmLabel = QStringLiteral("Save");
+};
+
 // Questions a coroutine awaits. Screens hold one of these rather than building dialogs
 // themselves, so tests can answer them from a script.
 class Dialogs
@@ -77,6 +89,8 @@ public:
     virtual QCoro::Task<std::optional<int>> ask(DialogRequest request) = 0;
     // The day picked; none when cancelled or dismissed.
     virtual QCoro::Task<std::optional<QDate>> pickDate(DatePickRequest request) = 0;
+    // The text as typed when confirmed; none when cancelled or dismissed.
+    virtual QCoro::Task<std::optional<QString>> promptText(TextPromptRequest request) = 0;
 
     // True only through the confirming action; cancelling or dismissing is no.
     QCoro::Task<bool> confirm(ConfirmRequest request);
@@ -103,6 +117,7 @@ public:
     QCoro::Task<std::optional<int>> ask(DialogRequest request) override;
     QCoro::Task<std::optional<QDate>> pickDate(DatePickRequest request) override;
     QCoro::Task<std::optional<QTime>> pickTime(TimePickRequest request) override;
+    QCoro::Task<std::optional<QString>> promptText(TextPromptRequest request) override;
 
 private:
     QPointer<QWidget> m_host;

@@ -306,3 +306,57 @@ TEST(WidgetDialogs, TheTimePickerAnswersHoursAndMinutesOrNoneWhenCancelled)
         testsupport::pumpUntil([&] { return host.findChild<QTimeEdit *>() == nullptr; });
     }
 }
+
+namespace dialogs_test_text_prompts {
+
+TEST(WidgetDialogs, ATextPromptAnswersTheTypedTextOnlyWhenConfirmed)
+{
+    struct Case
+    {
+        const char *name;
+        int lines;
+        const char *button;
+        std::optional<QString> answer;
+    };
+    const Case cases[] = {
+        {"one line confirmed", 1, "textPromptConfirmButton", QStringLiteral("Workshop Dana")},
+        {"a box confirmed", 4, "textPromptConfirmButton", QStringLiteral("Workshop Dana")},
+        {"cancelled", 1, "textPromptCancelButton", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget host;
+        host.show();
+        WidgetDialogs dialogs(&host);
+        auto answer = dialogs.promptText({.title = QStringLiteral("Assign"),
+                                          .label = QStringLiteral("Assigned to"),
+                                          .hint = QStringLiteral("e.g. Workshop — Dana"),
+                                          .lines = c.lines,
+                                          .text = QStringLiteral("Workshop")});
+        auto *dialog = host.findChild<QDialog *>(QStringLiteral("textPromptDialog"));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        auto *edit = dialog->findChild<QWidget *>(QStringLiteral("textPromptEdit"));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->accessibleName(), QStringLiteral("Assigned to"));
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, QStringLiteral(" Dana"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QString::fromLatin1(c.button)),
+                          Qt::LeftButton);
+        EXPECT_EQ(awaitTask(std::move(answer)), c.answer);
+    }
+}
+
+TEST(ScriptedDialogs, TextPromptsAnswerFromTheirOwnQueue)
+{
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.answerText(QStringLiteral("  Dana  "));
+    dialogs.answerText(std::nullopt);
+    EXPECT_EQ(awaitTask(dialogs.promptText({.title = QStringLiteral("Assign")})),
+              QStringLiteral("  Dana  "));
+    EXPECT_EQ(awaitTask(dialogs.promptText({.title = QStringLiteral("Note")})), std::nullopt);
+    ASSERT_EQ(dialogs.textQuestions().size(), 2);
+    EXPECT_EQ(dialogs.textQuestions().at(1).title, QStringLiteral("Note"));
+}
+
+} // namespace dialogs_test_text_prompts

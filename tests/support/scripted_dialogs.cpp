@@ -11,6 +11,7 @@ ScriptedDialogs::~ScriptedDialogs()
     EXPECT_TRUE(m_answers.isEmpty()) << "dialog answers left over";
     EXPECT_TRUE(m_dates.isEmpty()) << "date answers left over";
     EXPECT_TRUE(m_timeAnswers.isEmpty()) << "time picker answers left over";
+    EXPECT_TRUE(m_textAnswers.isEmpty()) << "text prompt answers left over";
 }
 
 QCoro::Task<std::optional<int>> ScriptedDialogs::ask(platform::ui::DialogRequest request)
@@ -50,6 +51,17 @@ QCoro::Task<std::optional<QTime>> ScriptedDialogs::pickTime(platform::ui::TimePi
         throw platform::StateError(QStringLiteral("unanswered time picker"));
     }
     co_return m_timeAnswers.takeFirst();
+}
+
+QCoro::Task<std::optional<QString>>
+ScriptedDialogs::promptText(platform::ui::TextPromptRequest request)
+{
+    m_textQuestions.append(request);
+    if (m_textAnswers.isEmpty()) {
+        ADD_FAILURE() << "unanswered text prompt " << request.title.toStdString();
+        throw platform::StateError(QStringLiteral("unanswered text prompt"));
+    }
+    co_return m_textAnswers.takeFirst();
 }
 
 } // namespace testsupport

@@ -31,9 +31,15 @@ public:
     void answerTime(std::optional<QTime> time) { m_timeAnswers.append(time); }
     const QList<platform::ui::TimePickRequest> &timePicks() const { return m_timePicks; }
 
+    // The next text prompt is confirmed with this text, or cancelled with none.
+    void answerText(std::optional<QString> text) { m_textAnswers.append(std::move(text)); }
+    const QList<platform::ui::TextPromptRequest> &textQuestions() const { return m_textQuestions; }
+
     QCoro::Task<std::optional<int>> ask(platform::ui::DialogRequest request) override;
     QCoro::Task<std::optional<QDate>> pickDate(platform::ui::DatePickRequest request) override;
     QCoro::Task<std::optional<QTime>> pickTime(platform::ui::TimePickRequest request) override;
+    QCoro::Task<std::optional<QString>>
+    promptText(platform::ui::TextPromptRequest request) override;
 
 private:
     QList<std::optional<QDate>> m_dates;
@@ -42,6 +48,8 @@ private:
     QList<platform::ui::TimePickRequest> m_timePicks;
     QList<std::optional<QString>> m_answers;
     QList<platform::ui::DialogRequest> m_questions;
+    QList<std::optional<QString>> m_textAnswers;
+    QList<platform::ui::TextPromptRequest> m_textQuestions;
 };
 
 } // namespace testsupport

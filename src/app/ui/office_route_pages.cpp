@@ -8,6 +8,11 @@
 #include "screens/office/dashboard/office_dashboard_screen.h"
 #include "screens/office/fleet/office_fleet_hub_screen.h"
 #include "screens/office/maintenance/office_maintenance_dashboard_screen.h"
+#include "screens/office/checks/office_check_detail_screen.h"
+#include "screens/office/checks/office_checks_screens.h"
+#include "screens/office/dashboard/office_dashboard_screen.h"
+#include "screens/office/defects/office_defect_detail_screen.h"
+#include "screens/office/defects/office_defects_screen.h"
 #include "screens/office/office_scaffold.h"
 #include "screens/office/reports/office_attendance_report_screen.h"
 #include "screens/office/reports/office_overtime_report_screen.h"
@@ -57,6 +62,38 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
     if (notificationPage) {
         notificationPage->setProperty("screen", match.route->screen);
         return notificationPage;
+    }
+    if (match.route->screen == QLatin1String("OfficeChecksHubScreen")) {
+        auto *hub = new OfficeChecksHubScreen(parent);
+        hub->setProperty("screen", match.route->screen);
+        return hub;
+    }
+    if (match.route->screen == QLatin1String("OfficeChecksScreen")) {
+        SubmittedCheckKind kind = SubmittedCheckKind::plimsorra;
+        if (match.route->pattern.endsWith(QLatin1String("/fuel")))
+            kind = SubmittedCheckKind::fuel;
+        else if (match.route->pattern.endsWith(QLatin1String("/tread")))
+            kind = SubmittedCheckKind::tread;
+        auto *checks = new OfficeChecksScreen(kind, parent);
+        checks->setProperty("screen", match.route->screen);
+        return checks;
+    }
+    if (match.route->screen == QLatin1String("OfficeCheckDetailScreen")) {
+        auto *check = new OfficeCheckDetailScreen(match.parameters.value(QStringLiteral("checkId")),
+                                                  parent);
+        check->setProperty("screen", match.route->screen);
+        return check;
+    }
+    if (match.route->screen == QLatin1String("OfficeDefectsScreen")) {
+        auto *defects = new OfficeDefectsScreen(parent);
+        defects->setProperty("screen", match.route->screen);
+        return defects;
+    }
+    if (match.route->screen == QLatin1String("OfficeDefectDetailScreen")) {
+        auto *defect = new OfficeDefectDetailScreen(
+            match.parameters.value(QStringLiteral("defectId")), parent);
+        defect->setProperty("screen", match.route->screen);
+        return defect;
     }
     OfficeScaffold::Options options;
     options.title = OfficeRoutes::titleOf(match.route->screen);

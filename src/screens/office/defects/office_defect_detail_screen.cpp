@@ -1,0 +1,713 @@
+#include "screens/office/defects/office_defect_detail_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/app_routes.h"
+#include "app/office_routes.h"
+#include "backend/user_facing_error.h"
+#include "checks/check_formatters.h"
+#include "checks/defect_service.h"
+#include "checks/office_defect_rules.h"
+#include "platform/async/detached.h"
+#include "platform/ui/retire_widget.h"
+#include "platform/ui/transient_message.h"
+#include "rota/shift_formatters.h"
+#include "rota/shift_service.h"
+#include "screens/office/office_scaffold.h"
+#include "widgets/async_state_card.h"
+#include "widgets/defect_chips.h"
+#include "widgets/flow_layout.h"
+#include "widgets/office_defect_photo_views.h"
+#include "widgets/office_page_header.h"
+#include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
+#include "widgets/surface_cards.h"
+#include "workplace/company_service.h"
+
+Q_LOGGING_CATEGORY(lcOfficeDefectDetail, "plimsorra.office.defect_detail")
+
+namespace office_defect_detail_screen_detail {
+
+QLabel *defectDetailText(const QString &text, int size, QFont::Weight weight, const QColor &color)
+{
+    auto *label = new QLabel(text);
+    label->setFont(OfficeFonts::font(size, weight));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(OfficePalette::css(color)));
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QFrame *defectDetailRule()
+{
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;")
+                            .arg(OfficePalette::css(OfficePalette::borderBlue)));
+    return line;
+}
+
+// A card with a title strip (tinted when asked) over its body.
+QWidget *defectSectionSurface(const QString &objectName, const QString &title, QWidget *body,
+                              std::optional<DefectTint> tint = std::nullopt)
+{
+    auto *inner = new QWidget;
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *strip = new QWidget;
+    strip->setObjectName(QStringLiteral("sectionStrip"));
+    strip->setAttribute(Qt::WA_StyledBackground);
+    QColor fill = Qt::transparent;
+    if (tint)
+        fill = OfficePalette::withOpacity(QColor::fromRgba(tint->argb), tint->opacity);
+    strip->setStyleSheet(QStringLiteral("#sectionStrip { background: %1; border-top-left-radius:"
+                                        " 20px; border-top-right-radius: 20px; }")
+                             .arg(OfficePalette::css(fill)));
+    strip->setProperty("tinted", tint.has_value());
+    auto *stripRow = new QHBoxLayout(strip);
+    stripRow->setContentsMargins(18, 14, 18, 12);
+    QLabel *heading = defectDetailText(title, 15, QFont::Bold, OfficePalette::ink);
+    heading->setObjectName(QStringLiteral("sectionTitle"));
+    stripRow->addWidget(heading);
+    column->addWidget(strip);
+    column->addWidget(defectDetailRule());
+    auto *bodyHolder = new QWidget;
+    auto *bodyLayout = new QVBoxLayout(bodyHolder);
+    bodyLayout->setContentsMargins(18, 12, 18, 14);
+    bodyLayout->addWidget(body);
+    column->addWidget(bodyHolder);
+    auto *card = new OfficeHubSurfaceCard(inner, QMargins(0, 0, 0, 0), false, 20);
+    card->setObjectName(objectName);
+    return card;
+}
+
+QWidget *defectFactRow(const QString &label, QWidget *value, bool divider)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("factRow"));
+    row->setProperty("factLabel", label);
+    auto *column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(0, 8, 0, 8);
+    QLabel *name = defectDetailText(label, 12, QFont::DemiBold, OfficePalette::slate);
+    name->setFixedWidth(110);
+    name->setWordWrap(false);
+    line->addWidget(name, 0, Qt::AlignTop);
+    line->addWidget(value, 1);
+    column->addLayout(line);
+    if (divider)
+        column->addWidget(defectDetailRule());
+    return row;
+}
+
+QWidget *defectFactText(const QString &label, const QString &value, bool divider)
+{
+    QLabel *text = defectDetailText(value, 13, QFont::Normal, OfficePalette::ink);
+    text->setObjectName(QStringLiteral("factValue"));
+    return defectFactRow(label, text, divider);
+}
+
+QPushButton *defectTextButton(const QString &objectName, const QString &text)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; color:"
+                       " %1; font-weight: 600; min-height: 32px; padding: 0 4px;"
+                       " text-align: left; }")
+            .arg(OfficePalette::css(OfficePalette::actionBlue)));
+    return button;
+}
+
+QPushButton *defectOutlinedButton(const QString &objectName, const QString &text)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1;"
+                       " border-radius: 10px; padding: 0 14px; min-height: 40px; }"
+                       " QPushButton:disabled { color: %2; border-color: %2; }")
+            .arg(OfficePalette::css(OfficePalette::actionBlue),
+                 OfficePalette::css(OfficePalette::grey)));
+    return button;
+}
+
+QStringList defectStatusLabels(const QList<DefectStatus> &statuses)
+{
+    QStringList labels;
+    for (const DefectStatus status : statuses)
+        labels.append(DefectFormatters::statusLabel(status));
+    return labels;
+}
+
+} // namespace office_defect_detail_screen_detail
+
+namespace oddsd = office_defect_detail_screen_detail;
+
+OfficeDefectDetailScreen::OfficeDefectDetailScreen(QString defectId, QWidget *parent)
+    : OfficeDefectDetailScreen(std::move(defectId), Options{}, parent)
+{ }
+
+OfficeDefectDetailScreen::OfficeDefectDetailScreen(QString defectId, Options options,
+                                                   QWidget *parent)
+    : QWidget(parent)
+    , m_defectId(std::move(defectId))
+    , m_givenDialogs(options.dialogs)
+{
+    setObjectName(QStringLiteral("officeDefectDetailScreen"));
+    m_body = new QWidget;
+    m_body->setObjectName(QStringLiteral("defectDetailBody"));
+    auto *bodyLayout = new QVBoxLayout(m_body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    OfficeScaffold::Options scaffold;
+    // The shell names the page as its route does.
+    scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeDefectDetailScreen"));
+    scaffold.children = {m_body};
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    auto *reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    reload->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(reload, &QShortcut::activated, this, [this] {
+        if (!m_busy && m_state == State::loaded)
+            refresh();
+    });
+    refresh();
+}
+
+OfficeDefectDetailScreen::~OfficeDefectDetailScreen() = default;
+
+DefectService &OfficeDefectDetailScreen::defects()
+{
+    if (!m_defectService)
+        m_defectService = std::make_unique<DefectService>();
+    return *m_defectService;
+}
+
+platform::ui::Dialogs &OfficeDefectDetailScreen::dialogs()
+{
+    if (m_givenDialogs != nullptr)
+        return *m_givenDialogs;
+    if (!m_ownDialogs)
+        m_ownDialogs = std::make_unique<platform::ui::WidgetDialogs>(this);
+    return *m_ownDialogs;
+}
+
+void OfficeDefectDetailScreen::refresh()
+{
+    m_state = State::loading;
+    m_data.reset();
+    render();
+    platform::runDetached(load(m_loads.next()), QStringLiteral("office defect detail load"));
+}
+
+QCoro::Task<OfficeDefectDetailData> OfficeDefectDetailScreen::readAll()
+{
+    QPointer<OfficeDefectDetailScreen> self(this);
+    const auto gone = [&self] {
+        if (!self)
+            throw platform::StateError(QStringLiteral("The defect page was closed."));
+    };
+    OfficeDefectDetailData data;
+    const QString id = m_defectId.trimmed();
+    if (id.isEmpty())
+        co_return data;
+    std::optional<Defect> defect = co_await defects().getDefectById(id);
+    gone();
+    if (!defect)
+        co_return data;
+    data.events = co_await defects().getEventsForDefect(defect->id);
+    gone();
+    data.attachments = co_await defects().getAttachmentsForDefect(defect->id);
+    gone();
+    if (!m_companyService)
+        m_companyService = std::make_unique<CompanyService>();
+    data.company = co_await m_companyService->getCurrentCompany();
+    gone();
+    const QString shiftId = defect->shiftId.value_or(QString()).trimmed();
+    if (!shiftId.isEmpty()) {
+        try {
+            ShiftServiceOptions shiftOptions;
+            shiftOptions.clock = CompanyClock::forTimezone(data.company->timezone);
+            ShiftService shifts(std::move(shiftOptions));
+            data.shift = co_await shifts.getShiftById(shiftId);
+        } catch (const std::exception &error) {
+            // The page stands without its shift row.
+            qCInfo(lcOfficeDefectDetail).noquote()
+                << "Shift unavailable:" << platform::logSummaryOf(error);
+        }
+        gone();
+    }
+    data.defect = std::move(defect);
+    co_return data;
+}
+
+QCoro::Task<> OfficeDefectDetailScreen::load(platform::Generation::Ticket ticket)
+{
+    QPointer<OfficeDefectDetailScreen> self(this);
+    try {
+        OfficeDefectDetailData data = co_await readAll();
+        if (!self || !ticket.isCurrent())
+            co_return;
+        m_state = data.defect ? State::loaded : State::notFound;
+        m_data = std::move(data);
+    } catch (const std::exception &error) {
+        if (!self || !ticket.isCurrent())
+            co_return;
+        qCWarning(lcOfficeDefectDetail).noquote()
+            << "Defect not loaded:" << platform::logSummaryOf(error);
+        m_state = State::failed;
+    }
+    render();
+}
+
+void OfficeDefectDetailScreen::render()
+{
+    QWidget *content = nullptr;
+    m_busyControls.clear();
+    switch (m_state) {
+    case State::loading:
+        content = new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                                     QStringLiteral("Loading defect…"), true);
+        break;
+    case State::failed:
+        content = new AsyncStateCard(QStringLiteral("error_outline"),
+                                     QStringLiteral("Unable to load this defect."));
+        break;
+    case State::notFound:
+        content = new AsyncStateCard(QStringLiteral("search_off"),
+                                     QStringLiteral("No matching defect exists."));
+        break;
+    case State::loaded:
+        content = buildLoaded(*m_data);
+        break;
+    }
+    platform::ui::retireWidget(m_content);
+    m_content = content;
+    m_body->layout()->addWidget(content);
+    content->show();
+    updateBusyControls();
+    Q_EMIT stateShown();
+}
+
+QWidget *OfficeDefectDetailScreen::buildLoaded(const OfficeDefectDetailData &data)
+{
+    const Defect &defect = *data.defect;
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("defectDetailContent"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto *refreshButton = new QToolButton;
+    refreshButton->setObjectName(QStringLiteral("refreshButton"));
+    refreshButton->setToolTip(QStringLiteral("Refresh"));
+    refreshButton->setAccessibleName(QStringLiteral("Refresh"));
+    refreshButton->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 22, OfficePalette::ink));
+    refreshButton->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; background:"
+                       " transparent; min-width: 40px; min-height: 40px; }"));
+    connect(refreshButton, &QToolButton::clicked, this, &OfficeDefectDetailScreen::refresh);
+    m_busyControls.append(refreshButton);
+    OfficePremiumPageHeader::Options header;
+    header.title = defect.vehicleRegistrationSnapshot;
+    header.subtitle = defect.description;
+    header.actions = {refreshButton};
+    column->addWidget(new OfficePremiumPageHeader(std::move(header)));
+    auto *chips = new QWidget;
+    auto *chipFlow = new FlowLayout(chips, 8, 8);
+    chipFlow->setContentsMargins(0, 0, 0, 0);
+    chipFlow->addWidget(new DefectSeverityBadge(defect.severity));
+    chipFlow->addWidget(new DefectStatusChip(defect.status));
+    chipFlow->addWidget(new VehicleOperationalStatusChip(defect.vehicleStatus));
+    column->addWidget(chips);
+
+    // Details.
+    auto *details = new QWidget;
+    auto *detailRows = new QVBoxLayout(details);
+    detailRows->setContentsMargins(0, 0, 0, 0);
+    detailRows->setSpacing(0);
+    QList<std::pair<QString, QString>> facts{{QStringLiteral("Category"), defect.category}};
+    const QString assignee = defect.assignedTo.value_or(QString());
+    if (!assignee.isEmpty())
+        facts.append({QStringLiteral("Assigned to"), assignee});
+    if (!defect.driverNotes.value_or(QString()).isEmpty())
+        facts.append({QStringLiteral("Driver notes"), *defect.driverNotes});
+    if (!defect.officeNotes.value_or(QString()).isEmpty())
+        facts.append({QStringLiteral("Office notes"), *defect.officeNotes});
+    const QString checkId = defect.checkId.value_or(QString());
+    for (qsizetype i = 0; i < facts.size(); ++i) {
+        const bool last = i + 1 == facts.size();
+        detailRows->addWidget(
+            oddsd::defectFactText(facts[i].first, facts[i].second, !last || !checkId.isEmpty()));
+    }
+    if (!checkId.isEmpty()) {
+        QPushButton *open = oddsd::defectTextButton(QStringLiteral("openCheckButton"),
+                                                    QStringLiteral("Open related check"));
+        connect(open, &QPushButton::clicked, this,
+                [checkId] { OfficeNavigation::go(AppRoutes::officeCheck(checkId)); });
+        detailRows->addWidget(open, 0, Qt::AlignLeft);
+    }
+    QWidget *detailsPanel = oddsd::defectSectionSurface(QStringLiteral("defectDetailsPanel"),
+                                                        QStringLiteral("Defect"), details,
+                                                        OfficeDefectRules::surfaceTint(defect));
+
+    // Vehicle and report.
+    auto *context = new QWidget;
+    auto *contextRows = new QVBoxLayout(context);
+    contextRows->setContentsMargins(0, 0, 0, 0);
+    contextRows->setSpacing(0);
+    contextRows->addWidget(
+        oddsd::defectFactText(QStringLiteral("Vehicle"), defect.vehicleRegistrationSnapshot, true));
+    auto *chipHolder = new QWidget;
+    auto *chipRow = new QHBoxLayout(chipHolder);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    chipRow->addWidget(new VehicleOperationalStatusChip(defect.vehicleStatus));
+    chipRow->addStretch(1);
+    contextRows->addWidget(oddsd::defectFactRow(QStringLiteral("Status"), chipHolder, true));
+    contextRows->addWidget(
+        oddsd::defectFactText(QStringLiteral("Driver"), defect.reportedByNameSnapshot, true));
+    contextRows->addWidget(oddsd::defectFactText(QStringLiteral("Reported at"),
+                                                 DefectFormatters::dateTime(defect.reportedAt),
+                                                 data.shift.has_value()));
+    if (data.shift && data.company)
+        contextRows->addWidget(oddsd::defectFactText(
+            QStringLiteral("Shift"), shiftLabel(*data.shift, *data.company), false));
+    QPushButton *timeline = oddsd::defectTextButton(QStringLiteral("openVehicleButton"),
+                                                    QStringLiteral("Open vehicle timeline"));
+    const QString vehicleId = defect.vehicleId;
+    connect(timeline, &QPushButton::clicked, this,
+            [vehicleId] { OfficeNavigation::go(AppRoutes::officeVehicle(vehicleId)); });
+    contextRows->addWidget(timeline, 0, Qt::AlignLeft);
+    QWidget *contextPanel = oddsd::defectSectionSurface(
+        QStringLiteral("defectContextPanel"), QStringLiteral("Vehicle & reported"), context);
+
+    auto *panels = new QWidget;
+    QBoxLayout *panelLayout = OfficeShellScope::useDesktopChrome(this)
+        ? static_cast<QBoxLayout *>(new QHBoxLayout(panels))
+        : static_cast<QBoxLayout *>(new QVBoxLayout(panels));
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(12);
+    panelLayout->addWidget(detailsPanel, 3, Qt::AlignTop);
+    panelLayout->addWidget(contextPanel, 2, Qt::AlignTop);
+    column->addWidget(panels);
+
+    // Photos.
+    QWidget *photos = nullptr;
+    if (data.attachments.isEmpty()) {
+        photos = oddsd::defectDetailText(QStringLiteral("No photos attached."), 13, QFont::Normal,
+                                         OfficePalette::slate);
+    } else {
+        photos = new QWidget;
+        auto *flow = new FlowLayout(photos, 12, 12);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (const DefectAttachment &attachment : data.attachments)
+            flow->addWidget(new OfficeDefectPhotoThumbnail(attachment, 140));
+    }
+    column->addWidget(oddsd::defectSectionSurface(QStringLiteral("defectPhotosSection"),
+                                                  QStringLiteral("Photos"), photos));
+
+    // Lifecycle.
+    QWidget *history = nullptr;
+    if (data.events.isEmpty()) {
+        history = oddsd::defectDetailText(QStringLiteral("No lifecycle events yet."), 13,
+                                          QFont::Normal, OfficePalette::slate);
+    } else {
+        history = new QWidget;
+        auto *rows = new QVBoxLayout(history);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        for (qsizetype i = 0; i < data.events.size(); ++i) {
+            const DefectEvent &event = data.events[i];
+            auto *row = new QWidget;
+            row->setObjectName(QStringLiteral("lifecycleRow"));
+            auto *line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 8, 0, 8);
+            line->addWidget(MaterialIcons::label(QStringLiteral("circle"), 8, OfficePalette::grey),
+                            0, Qt::AlignTop);
+            auto *texts = new QVBoxLayout;
+            texts->setSpacing(2);
+            QLabel *title = oddsd::defectDetailText(OfficeDefectRules::eventTitle(event.type), 13,
+                                                    QFont::DemiBold, OfficePalette::ink);
+            title->setObjectName(QStringLiteral("lifecycleTitle"));
+            texts->addWidget(title);
+            const QString detail = OfficeDefectRules::eventDetail(event);
+            if (!detail.isEmpty()) {
+                QLabel *detailLabel
+                    = oddsd::defectDetailText(detail, 12, QFont::Normal, OfficePalette::slate);
+                detailLabel->setObjectName(QStringLiteral("lifecycleDetail"));
+                texts->addWidget(detailLabel);
+            }
+            line->addLayout(texts, 1);
+            QLabel *when = oddsd::defectDetailText(DefectFormatters::dateTime(event.occurredAt), 12,
+                                                   QFont::Normal, OfficePalette::slate);
+            when->setWordWrap(false);
+            line->addWidget(when, 0, Qt::AlignTop);
+            rows->addWidget(row);
+            if (i + 1 < data.events.size())
+                rows->addWidget(oddsd::defectDetailRule());
+        }
+    }
+    column->addWidget(oddsd::defectSectionSurface(QStringLiteral("defectLifecycleSection"),
+                                                  QStringLiteral("Lifecycle"), history));
+    column->addWidget(oddsd::defectSectionSurface(QStringLiteral("defectActionsSection"),
+                                                  QStringLiteral("Actions"), buildActions(data)));
+    column->addStretch(1);
+    return page;
+}
+
+QWidget *OfficeDefectDetailScreen::buildActions(const OfficeDefectDetailData &data)
+{
+    const Defect &defect = *data.defect;
+    auto *actions = new QWidget;
+    auto *column = new QVBoxLayout(actions);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    if (data.company && data.company->autoOutOfServiceOnCriticalDefect) {
+        QLabel *notice = oddsd::defectDetailText(
+            QStringLiteral(
+                "Company policy: critical defects auto-mark the vehicle out of service."),
+            12, QFont::Normal, OfficePalette::slate);
+        notice->setObjectName(QStringLiteral("policyNotice"));
+        column->addWidget(notice);
+    }
+    auto *buttons = new QWidget;
+    auto *flow = new FlowLayout(buttons, 10, 10);
+    flow->setContentsMargins(0, 0, 0, 0);
+    const auto add = [this, flow](QPushButton *button, auto &&onClick) {
+        connect(button, &QPushButton::clicked, this, onClick);
+        m_busyControls.append(button);
+        flow->addWidget(button);
+    };
+    if (defect.status == DefectStatus::open) {
+        auto *acknowledge = new QPushButton(QStringLiteral("Acknowledge"));
+        acknowledge->setObjectName(QStringLiteral("acknowledgeButton"));
+        const QString id = defect.id;
+        add(acknowledge, [this, id] {
+            std::function<QCoro::Task<>()> action
+                = [this, id]() -> QCoro::Task<> { co_await defects().acknowledge(id); };
+            startPrompt(runAction(std::move(action)), "defect acknowledge");
+        });
+    }
+    if (DefectService::isOpen(defect.status)) {
+        auto *rectify = new QPushButton(QStringLiteral("Mark as rectified"));
+        rectify->setObjectName(QStringLiteral("rectifyButton"));
+        add(rectify, [this] { startPrompt(promptRectify(), "defect rectify"); });
+    }
+    add(oddsd::defectOutlinedButton(QStringLiteral("changeStatusButton"),
+                                    QStringLiteral("Change status")),
+        [this] { startPrompt(promptStatus(), "defect status"); });
+    add(oddsd::defectOutlinedButton(QStringLiteral("changeSeverityButton"),
+                                    QStringLiteral("Change severity")),
+        [this] { startPrompt(promptSeverity(), "defect severity"); });
+    add(oddsd::defectOutlinedButton(QStringLiteral("assignButton"), QStringLiteral("Assign")),
+        [this] { startPrompt(promptAssign(), "defect assign"); });
+    add(oddsd::defectOutlinedButton(QStringLiteral("addNoteButton"),
+                                    QStringLiteral("Add office note")),
+        [this] { startPrompt(promptNote(), "defect note"); });
+    add(oddsd::defectOutlinedButton(QStringLiteral("vehicleStatusButton"),
+                                    QStringLiteral("Set vehicle status")),
+        [this] { startPrompt(promptVehicleStatus(), "defect vehicle status"); });
+    column->addWidget(buttons);
+    return actions;
+}
+
+void OfficeDefectDetailScreen::updateBusyControls()
+{
+    for (const QPointer<QAbstractButton> &control : std::as_const(m_busyControls)) {
+        if (control)
+            control->setEnabled(!m_busy);
+    }
+}
+
+void OfficeDefectDetailScreen::startPrompt(QCoro::Task<> prompt, const char *name)
+{
+    if (m_busy)
+        return;
+    platform::runDetached(std::move(prompt), QString::fromLatin1(name));
+}
+
+QCoro::Task<> OfficeDefectDetailScreen::runAction(std::function<QCoro::Task<>()> action)
+{
+    if (m_busy)
+        co_return;
+    QPointer<OfficeDefectDetailScreen> self(this);
+    m_busy = true;
+    updateBusyControls();
+    std::optional<QString> message;
+    bool succeeded = false;
+    try {
+        co_await action();
+        succeeded = true;
+    } catch (const DefectException &error) {
+        message = error.message();
+    } catch (const std::exception &error) {
+        // Not a defect failure (a lost connection, a refused session): still the user's
+        // sentence, so an action never fails in silence.
+        message = UserFacingError::from(error);
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (succeeded) {
+        platform::ui::showTransientMessage(window(), QStringLiteral("Defect updated."));
+        refresh();
+    } else {
+        if (message)
+            platform::ui::showTransientMessage(window(), *message);
+        updateBusyControls();
+    }
+    Q_EMIT actionFinished();
+}
+
+QCoro::Task<> OfficeDefectDetailScreen::promptRectify()
+{
+    QPointer<OfficeDefectDetailScreen> self(this);
+    if (!m_data || !m_data->defect)
+        co_return;
+    const QString id = m_data->defect->id;
+    platform::ui::TextPromptRequest request{
+        .title = QStringLiteral("Mark as rectified"),
+        .label = QStringLiteral("How was this sorted? (optional)"),
+        .lines = 3,
+        .confirmLabel = QStringLiteral("Rectified"),
+    };
+    const std::optional<QString> answer = co_await dialogs().promptText(std::move(request));
+    if (!self || !answer)
+        co_return;
+    const QString note = answer->trimmed();
+    std::optional<QString> notes;
+    if (!note.isEmpty())
+        notes = note;
+    std::function<QCoro::Task<>()> action = [this, id, notes]() -> QCoro::Task<> {
+        co_await defects().updateStatus(id, DefectStatus::repaired, notes);
+    };
+    co_await runAction(std::move(action));
+}
+
+QCoro::Task<> OfficeDefectDetailScreen::promptStatus()
+{
+    QPointer<OfficeDefectDetailScreen> self(this);
+    if (!m_data || !m_data->defect)
+        co_return;
+    const QString id = m_data->defect->id;
+    const QList<DefectStatus> options = OfficeDefectRules::statusOptions(m_data->defect->status);
+    const std::optional<int> chosen = co_await dialogs().choose(QStringLiteral("Change status"),
+                                                                oddsd::defectStatusLabels(options));
+    if (!self || !chosen)
+        co_return;
+    const DefectStatus status = options.at(*chosen);
+    std::function<QCoro::Task<>()> action
+        = [this, id, status]() -> QCoro::Task<> { co_await defects().updateStatus(id, status); };
+    co_await runAction(std::move(action));
+}
+
+QCoro::Task<> OfficeDefectDetailScreen::promptSeverity()
+{
+    QPointer<OfficeDefectDetailScreen> self(this);
+    if (!m_data || !m_data->defect)
+        co_return;
+    const QString id = m_data->defect->id;
+    QStringList labels;
+    for (const DefectSeverity severity : OfficeDefectRules::severityOrder())
+        labels.append(DefectFormatters::severityLabel(severity));
+    const std::optional<int> chosen
+        = co_await dialogs().choose(QStringLiteral("Change severity"), labels);
+    if (!self || !chosen)
+        co_return;
+    const DefectSeverity severity = OfficeDefectRules::severityOrder().at(*chosen);
+    std::function<QCoro::Task<>()> action = [this, id, severity]() -> QCoro::Task<> {
+        co_await defects().updateSeverity(id, severity);
+    };
+    co_await runAction(std::move(action));
+}
+
+QCoro::Task<> OfficeDefectDetailScreen::promptAssign()
+{
+    QPointer<OfficeDefectDetailScreen> self(this);
+    if (!m_data || !m_data->defect)
+        co_return;
+    const QString id = m_data->defect->id;
+    platform::ui::TextPromptRequest request{
+        .title = QStringLiteral("Assign"),
+        .label = QStringLiteral("Assigned to"),
+        .hint = QStringLiteral("e.g. Workshop — Dana"),
+        .text = m_data->defect->assignedTo.value_or(QString()),
+        .confirmLabel = QStringLiteral("Save"),
+    };
+    const std::optional<QString> answer = co_await dialogs().promptText(std::move(request));
+    if (!self || !answer)
+        co_return;
+    const QString assignee = answer->trimmed();
+    // An assignment is not cleared from here: a blank answer does nothing.
+    if (assignee.isEmpty())
+        co_return;
+    std::function<QCoro::Task<>()> action
+        = [this, id, assignee]() -> QCoro::Task<> { co_await defects().assign(id, assignee); };
+    co_await runAction(std::move(action));
+}
+
+QCoro::Task<> OfficeDefectDetailScreen::promptNote()
+{
+    QPointer<OfficeDefectDetailScreen> self(this);
+    if (!m_data || !m_data->defect)
+        co_return;
+    const QString id = m_data->defect->id;
+    platform::ui::TextPromptRequest request{
+        .title = QStringLiteral("Add office note"),
+        .label = QStringLiteral("Note"),
+        .lines = 4,
+        .confirmLabel = QStringLiteral("Add"),
+    };
+    const std::optional<QString> answer = co_await dialogs().promptText(std::move(request));
+    if (!self || !answer)
+        co_return;
+    const QString note = answer->trimmed();
+    if (note.isEmpty())
+        co_return;
+    std::function<QCoro::Task<>()> action
+        = [this, id, note]() -> QCoro::Task<> { co_await defects().addOfficeNote(id, note); };
+    co_await runAction(std::move(action));
+}
+
+QCoro::Task<> OfficeDefectDetailScreen::promptVehicleStatus()
+{
+    QPointer<OfficeDefectDetailScreen> self(this);
+    if (!m_data || !m_data->defect)
+        co_return;
+    const QString id = m_data->defect->id;
+    QStringList labels;
+    for (const VehicleOperationalStatus status : OfficeDefectRules::vehicleStatusOrder())
+        labels.append(DefectChipStyles::vehicleStatusLabel(status));
+    const std::optional<int> chosen
+        = co_await dialogs().choose(QStringLiteral("Vehicle operational status"), labels);
+    if (!self || !chosen)
+        co_return;
+    const VehicleOperationalStatus status = OfficeDefectRules::vehicleStatusOrder().at(*chosen);
+    std::function<QCoro::Task<>()> action = [this, id, status]() -> QCoro::Task<> {
+        co_await defects().updateVehicleStatusOnDefect(id, status);
+    };
+    co_await runAction(std::move(action));
+}
+
+QString OfficeDefectDetailScreen::shiftLabel(const Shift &shift, const Company &company)
+{
+    const CompanyClock clock = CompanyClock::forTimezone(company.timezone);
+    QString label = DefectFormatters::date(shift.scheduledStart) + QLatin1Char(' ')
+        + ShiftFormatters::scheduleLabel(shift, clock);
+    const QString notes = shift.notes.value_or(QString()).trimmed();
+    if (!notes.isEmpty())
+        label += QStringLiteral(" · ") + notes;
+    return label;
+}

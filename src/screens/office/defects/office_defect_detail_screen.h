@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "checks/defect.h"
+#include "platform/async/generation.h"
+#include "platform/ui/dialogs.h"
+#include "rota/shift.h"
+#include "workplace/company.h"
+
+class CompanyService;
+class DefectService;
+class QAbstractButton;
+class ShiftService;
+
+// What one load of the defect page read: no defect when the id matched none of the workplace.
+struct OfficeDefectDetailData
+{
+    std::optional<Defect> defect;
+    QList<DefectEvent> events;
+    QList<DefectAttachment> attachments;
+    std::optional<Company> company;
+    std::optional<Shift> shift;
+};
+
+// The office page of one defect ("/office/defect/<id>"): its facts, photos and history, and
+// the seven office actions, each reloading the page after it succeeds.
+class OfficeDefectDetailScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeDefectDetailScreen)
+
+public:
+    struct Options
+    {
+        // None: the real dialogs over this page. Tests answer from a script.
+        platform::ui::Dialogs *dialogs = nullptr;
+    };
+
+    explicit OfficeDefectDetailScreen(QString defectId, QWidget *parent = nullptr);
+    OfficeDefectDetailScreen(QString defectId, Options options, QWidget *parent);
+    ~OfficeDefectDetailScreen() override;
+
+    bool isBusy() const { return m_busy; }
+    // The data on screen; none while loading or after a failed load.
+    const std::optional<OfficeDefectDetailData> &shownData() const { return m_data; }
+    void refresh();
+
+    // "14/03/2025 06:00–14:30 · Early run": the shift's stored start date, its times in the
+    // company's zone and its notes.
+    static QString shiftLabel(const Shift &shift, const Company &company);
+
+Q_SIGNALS:
+    // The page has laid out a new state (loading, failed, not found or loaded).
+    void stateShown();
+    // An action has finished, whatever its outcome.
+    void actionFinished();
+
+private:
+    enum class State { loading, failed, notFound, loaded };
+
+    QCoro::Task<> load(platform::Generation::Ticket ticket);
+    QCoro::Task<OfficeDefectDetailData> readAll();
+    QCoro::Task<> runAction(std::function<QCoro::Task<>()> action);
+    QCoro::Task<> promptRectify();
+    QCoro::Task<> promptStatus();
+    QCoro::Task<> promptSeverity();
+    QCoro::Task<> promptAssign();
+    QCoro::Task<> promptNote();
+    QCoro::Task<> promptVehicleStatus();
+    void startPrompt(QCoro::Task<> prompt, const char *name);
+    void render();
+    QWidget *buildLoaded(const OfficeDefectDetailData &data);
+    QWidget *buildActions(const OfficeDefectDetailData &data);
+    void updateBusyControls();
+    DefectService &defects();
+    platform::ui::Dialogs &dialogs();
+
+    QString m_defectId;
+    platform::ui::Dialogs *m_givenDialogs = nullptr;
+    std::unique_ptr<platform::ui::WidgetDialogs> m_ownDialogs;
+    std::unique_ptr<DefectService> m_defectService;
+    std::unique_ptr<CompanyService> m_companyService;
+    platform::Generation m_loads;
+    State m_state = State::loading;
+    std::optional<OfficeDefectDetailData> m_data;
+    bool m_busy = false;
+    QWidget *m_body = nullptr;
+    QWidget *m_content = nullptr;
+    QList<QPointer<QAbstractButton>> m_busyControls;
+};

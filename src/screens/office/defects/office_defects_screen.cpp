@@ -1,0 +1,396 @@
+#include "screens/office/defects/office_defects_screen.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QResizeEvent>
+#include <QShortcut>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/app_routes.h"
+#include "app/office_routes.h"
+#include "checks/check_formatters.h"
+#include "checks/defect_service.h"
+#include "fleet/vehicle_service.h"
+#include "platform/async/detached.h"
+#include "platform/errors/errors.h"
+#include "platform/ui/retire_widget.h"
+#include "screens/office/defects/office_defects_table_model.h"
+#include "screens/office/office_scaffold.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
+#include "widgets/surface_cards.h"
+
+Q_LOGGING_CATEGORY(lcOfficeDefects, "plimsorra.office.defects")
+
+namespace office_defects_screen_detail {
+
+QWidget *defectsSummaryTile(const QString &objectName, const QString &label, int count, bool alarm)
+{
+    auto *inner = new QWidget;
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *value = new QLabel(QString::number(count));
+    value->setObjectName(QStringLiteral("summaryCount"));
+    value->setFont(OfficeFonts::font(26, QFont::Bold));
+    const QColor colour = alarm && count > 0 ? OfficePalette::red : OfficePalette::ink;
+    value->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(colour)));
+    column->addWidget(value);
+    auto *name = new QLabel(label);
+    name->setObjectName(QStringLiteral("summaryLabel"));
+    name->setWordWrap(true);
+    name->setFont(OfficeFonts::font(12));
+    name->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::slate)));
+    column->addWidget(name);
+    column->addStretch(1);
+    auto *card = new OfficeDashboardSurfaceCard(inner);
+    card->setObjectName(objectName);
+    card->setAccessibleName(label + QStringLiteral(": ") + QString::number(count));
+    return card;
+}
+
+QWidget *defectsLabelled(const QString &label, QWidget *field)
+{
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *name = new QLabel(label);
+    name->setFont(OfficeFonts::font(12, QFont::DemiBold));
+    name->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::slate)));
+    name->setBuddy(field);
+    column->addWidget(name);
+    column->addWidget(field);
+    field->setAccessibleName(label);
+    return holder;
+}
+
+const QString &defectsFieldSheet()
+{
+    static const QString sheet
+        = QStringLiteral("QComboBox, QLineEdit { background: %1; border: none; border-radius: 8px;"
+                         " padding: 6px 10px; min-height: 28px; color: %2; }")
+              .arg(OfficePalette::css(OfficePalette::workspace),
+                   OfficePalette::css(OfficePalette::ink));
+    return sheet;
+}
+
+} // namespace office_defects_screen_detail
+
+namespace odsd2 = office_defects_screen_detail;
+
+OfficeDefectsScreen::OfficeDefectsScreen(QWidget *parent)
+    : OfficeDefectsScreen(Options{}, parent)
+{ }
+
+OfficeDefectsScreen::OfficeDefectsScreen(Options options, QWidget *parent)
+    : QWidget(parent)
+    , m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("officeDefectsScreen"));
+    m_model = new OfficeDefectsTableModel(this);
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto *headerRow = new QHBoxLayout;
+    headerRow->addStretch(1);
+    auto *refreshButton = new QToolButton;
+    refreshButton->setObjectName(QStringLiteral("refreshButton"));
+    refreshButton->setToolTip(QStringLiteral("Refresh"));
+    refreshButton->setAccessibleName(QStringLiteral("Refresh"));
+    refreshButton->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 22, OfficePalette::ink));
+    refreshButton->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; background:"
+                       " transparent; min-width: 40px; min-height: 40px; }"));
+    connect(refreshButton, &QToolButton::clicked, this, &OfficeDefectsScreen::refresh);
+    headerRow->addWidget(refreshButton);
+    column->addLayout(headerRow);
+    m_body = new QWidget;
+    auto *bodyLayout = new QVBoxLayout(m_body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_body, 1);
+
+    OfficeScaffold::Options scaffold;
+    // The shell names the page as its route does.
+    scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeDefectsScreen"));
+    scaffold.children = {page};
+    scaffold.fillHeight = true;
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    auto *reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    reload->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(reload, &QShortcut::activated, this, &OfficeDefectsScreen::refresh);
+    refresh();
+}
+
+OfficeDefectsScreen::~OfficeDefectsScreen() = default;
+
+QTableView *OfficeDefectsScreen::table() const
+{
+    return m_table.data();
+}
+
+void OfficeDefectsScreen::refresh()
+{
+    m_state = State::loading;
+    render();
+    platform::runDetached(load(m_loads.next()), QStringLiteral("office defects load"));
+}
+
+QCoro::Task<OfficeDefectsPageData> OfficeDefectsScreen::readAll()
+{
+    if (m_options.load) {
+        const std::function<QCoro::Task<OfficeDefectsPageData>()> given = m_options.load;
+        OfficeDefectsPageData data = co_await given();
+        co_return data;
+    }
+    QPointer<OfficeDefectsScreen> self(this);
+    if (!m_defectService)
+        m_defectService = std::make_unique<DefectService>();
+    if (!m_vehicleService)
+        m_vehicleService = std::make_unique<VehicleService>();
+    OfficeDefectsPageData data;
+    data.defects = co_await m_defectService->getDefects();
+    if (!self)
+        throw platform::StateError(QStringLiteral("The register was closed."));
+    data.vehicles = co_await m_vehicleService->getVehicles();
+    co_return data;
+}
+
+QCoro::Task<> OfficeDefectsScreen::load(platform::Generation::Ticket ticket)
+{
+    QPointer<OfficeDefectsScreen> self(this);
+    try {
+        OfficeDefectsPageData data = co_await readAll();
+        if (!self || !ticket.isCurrent())
+            co_return;
+        m_data = std::move(data);
+        m_state = State::loaded;
+    } catch (const std::exception &error) {
+        if (!self || !ticket.isCurrent())
+            co_return;
+        qCWarning(lcOfficeDefects).noquote()
+            << "Defects not loaded:" << platform::logSummaryOf(error);
+        m_state = State::failed;
+    }
+    render();
+}
+
+void OfficeDefectsScreen::render()
+{
+    QWidget *content = nullptr;
+    switch (m_state) {
+    case State::loading:
+        content = new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                                     QStringLiteral("Loading defects…"), true);
+        break;
+    case State::failed:
+        content = new AsyncStateCard(QStringLiteral("error_outline"),
+                                     QStringLiteral("Unable to load defects."));
+        break;
+    case State::loaded:
+        content = buildLoaded();
+        break;
+    }
+    platform::ui::retireWidget(m_content);
+    m_content = content;
+    m_body->layout()->addWidget(content);
+    content->show();
+    if (m_state == State::loaded)
+        applyFilters();
+    Q_EMIT stateShown();
+}
+
+QWidget *OfficeDefectsScreen::buildLoaded()
+{
+    const OfficeDefectsPageData &data = *m_data;
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("defectsContent"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    const platform::DateTime now = m_options.now ? m_options.now() : platform::DateTime::nowUtc();
+    const DefectRegisterSummary summary = OfficeDefectRules::summarize(data.defects, now);
+    auto *strip = new QHBoxLayout;
+    strip->setSpacing(12);
+    strip->addWidget(odsd2::defectsSummaryTile(QStringLiteral("openTile"), QStringLiteral("Open"),
+                                               summary.open, false),
+                     1);
+    strip->addWidget(odsd2::defectsSummaryTile(QStringLiteral("criticalTile"),
+                                               QStringLiteral("Critical"), summary.critical, true),
+                     1);
+    strip->addWidget(odsd2::defectsSummaryTile(QStringLiteral("outOfServiceTile"),
+                                               QStringLiteral("Out of service"),
+                                               summary.outOfService, true),
+                     1);
+    strip->addWidget(odsd2::defectsSummaryTile(QStringLiteral("awaitingRepairTile"),
+                                               QStringLiteral("Awaiting repair"),
+                                               summary.awaitingRepair, false),
+                     1);
+    strip->addWidget(odsd2::defectsSummaryTile(QStringLiteral("resolvedRecentlyTile"),
+                                               QStringLiteral("Resolved recently"),
+                                               summary.resolvedRecently, false),
+                     1);
+    column->addLayout(strip);
+
+    // Filters.
+    auto *filters = new QWidget;
+    filters->setStyleSheet(odsd2::defectsFieldSheet());
+    auto *filterColumn = new QVBoxLayout(filters);
+    filterColumn->setContentsMargins(0, 0, 0, 0);
+    filterColumn->setSpacing(12);
+    auto *drops = new QHBoxLayout;
+    drops->setSpacing(12);
+    auto *status = new QComboBox;
+    status->setObjectName(QStringLiteral("statusFilterCombo"));
+    status->addItem(QStringLiteral("All"));
+    for (const DefectStatus value : OfficeDefectRules::statusOrder()) {
+        status->addItem(DefectFormatters::statusLabel(value), int(value));
+        if (m_filter.status == value)
+            status->setCurrentIndex(status->count() - 1);
+    }
+    connect(status, &QComboBox::currentIndexChanged, this, [this, status](int index) {
+        m_filter.status = index <= 0
+            ? std::nullopt
+            : std::optional<DefectStatus>(DefectStatus(status->itemData(index).toInt()));
+        applyFilters();
+    });
+    drops->addWidget(odsd2::defectsLabelled(QStringLiteral("Status"), status), 1);
+    auto *severity = new QComboBox;
+    severity->setObjectName(QStringLiteral("severityFilterCombo"));
+    severity->addItem(QStringLiteral("All"));
+    for (const DefectSeverity value : OfficeDefectRules::severityOrder()) {
+        severity->addItem(DefectFormatters::severityLabel(value), int(value));
+        if (m_filter.severity == value)
+            severity->setCurrentIndex(severity->count() - 1);
+    }
+    connect(severity, &QComboBox::currentIndexChanged, this, [this, severity](int index) {
+        m_filter.severity = index <= 0
+            ? std::nullopt
+            : std::optional<DefectSeverity>(DefectSeverity(severity->itemData(index).toInt()));
+        applyFilters();
+    });
+    drops->addWidget(odsd2::defectsLabelled(QStringLiteral("Severity"), severity), 1);
+    auto *vehicle = new QComboBox;
+    vehicle->setObjectName(QStringLiteral("vehicleFilterCombo"));
+    vehicle->addItem(QStringLiteral("All"));
+    bool vehicleShown = !m_filter.vehicleId.has_value();
+    for (const Vehicle &value : data.vehicles) {
+        vehicle->addItem(value.registration, value.id);
+        if (m_filter.vehicleId == value.id) {
+            vehicle->setCurrentIndex(vehicle->count() - 1);
+            vehicleShown = true;
+        }
+    }
+    // A chosen vehicle gone since the last load keeps filtering; the box names it as unknown
+    // rather than pretending "All".
+    if (!vehicleShown) {
+        vehicle->addItem(QStringLiteral("Vehicle no longer listed"), *m_filter.vehicleId);
+        vehicle->setCurrentIndex(vehicle->count() - 1);
+    }
+    connect(vehicle, &QComboBox::currentIndexChanged, this, [this, vehicle](int index) {
+        m_filter.vehicleId = index <= 0
+            ? std::nullopt
+            : std::optional<QString>(vehicle->itemData(index).toString());
+        applyFilters();
+    });
+    drops->addWidget(odsd2::defectsLabelled(QStringLiteral("Vehicle"), vehicle), 1);
+    filterColumn->addLayout(drops);
+    m_search = new QLineEdit(m_filter.search);
+    m_search->setObjectName(QStringLiteral("searchEdit"));
+    m_search->setPlaceholderText(QStringLiteral("Registration or description"));
+    m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), 18, OfficePalette::slate),
+                        QLineEdit::LeadingPosition);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_filter.search = text;
+        applyFilters();
+    });
+    filterColumn->addWidget(odsd2::defectsLabelled(QStringLiteral("Search"), m_search));
+    column->addWidget(new OfficeDashboardSurfaceCard(filters));
+
+    // The list, or its empty card.
+    auto *noMatch = new AsyncStateCard(QStringLiteral("warning_amber"),
+                                       QStringLiteral("No defects match the current filters."));
+    noMatch->setObjectName(QStringLiteral("noMatchCard"));
+    m_noMatch = noMatch;
+    column->addWidget(noMatch);
+    auto *table = new QTableView;
+    table->setObjectName(QStringLiteral("defectsTable"));
+    table->setModel(m_model);
+    // Every cell: the delegate lays the row's tint under the text as well as drawing the chips.
+    table->setItemDelegate(new OfficeDefectChipDelegate(table));
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setShowGrid(false);
+    table->setWordWrap(true);
+    table->setTextElideMode(Qt::ElideRight);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(52);
+    table->horizontalHeader()->setHighlightSections(false);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    table->setStyleSheet(
+        QStringLiteral("QTableView { background: white; border: none; border-radius: 20px; }"
+                       " QTableView::item { border-bottom: 1px solid %1; padding: 0 8px; }"
+                       " QTableView::item:selected { background: %2; color: %3; }"
+                       " QHeaderView::section { background: %4; color: %5; font-weight: 700;"
+                       " border: none; padding: 10px 8px; }")
+            .arg(OfficePalette::css(OfficePalette::borderBlue),
+                 OfficePalette::css(OfficePalette::paleBlue),
+                 OfficePalette::css(OfficePalette::ink),
+                 OfficePalette::css(OfficePalette::workspace),
+                 OfficePalette::css(OfficePalette::slate)));
+    table->setAccessibleName(QStringLiteral("Defects"));
+    const auto open = [this](const QModelIndex &index) {
+        if (!index.isValid() || index.row() >= m_model->defects().size())
+            return;
+        OfficeNavigation::go(AppRoutes::officeDefect(m_model->defects().at(index.row()).id));
+    };
+    connect(table, &QTableView::clicked, this, open);
+    connect(table, &QTableView::activated, this, open);
+    m_table = table;
+    column->addWidget(table, 1);
+    return page;
+}
+
+void OfficeDefectsScreen::applyFilters()
+{
+    if (!m_data)
+        return;
+    m_model->setDefects(OfficeDefectRules::applyFilters(m_data->defects, m_filter));
+    const bool empty = m_model->rowCount() == 0;
+    if (m_noMatch)
+        m_noMatch->setVisible(empty);
+    if (m_table)
+        m_table->setVisible(!empty);
+    fitColumns();
+}
+
+void OfficeDefectsScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitColumns();
+}
+
+void OfficeDefectsScreen::fitColumns()
+{
+    if (!m_table)
+        return;
+    int total = 0;
+    for (int column = 0; column < OfficeDefectsTableModel::columnCount_; ++column)
+        total += OfficeDefectsTableModel::columnWeight(column);
+    const int width = m_table->viewport()->width();
+    for (int column = 0; column < OfficeDefectsTableModel::columnCount_; ++column)
+        m_table->setColumnWidth(column,
+                                width * OfficeDefectsTableModel::columnWeight(column) / total);
+}

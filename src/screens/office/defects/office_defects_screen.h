@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "checks/defect.h"
+#include "checks/office_defect_rules.h"
+#include "fleet/vehicle.h"
+#include "platform/async/generation.h"
+
+class DefectService;
+class OfficeDefectsTableModel;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class VehicleService;
+
+// What one load of the register read: every defect, newest reported first, and every vehicle.
+struct OfficeDefectsPageData
+{
+    QList<Defect> defects;
+    QList<Vehicle> vehicles;
+};
+
+// The office defect register ("/office/defects"): five counts over every defect, filters by
+// status, severity and vehicle and a search, and the matching defects as a table whose rows
+// open the defect page. It changes nothing itself.
+class OfficeDefectsScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeDefectsScreen)
+
+public:
+    struct Options
+    {
+        // None: the facades' reads. Tests and the benchmark hand in their own.
+        std::function<QCoro::Task<OfficeDefectsPageData>()> load;
+        // None: the system clock, for "Resolved recently".
+        std::function<platform::DateTime()> now;
+    };
+
+    explicit OfficeDefectsScreen(QWidget *parent = nullptr);
+    OfficeDefectsScreen(Options options, QWidget *parent);
+    ~OfficeDefectsScreen() override;
+
+    void refresh();
+    const DefectRegisterFilter &filter() const { return m_filter; }
+    OfficeDefectsTableModel *model() const { return m_model; }
+    QTableView *table() const;
+    // Re-applies the filters to the loaded defects; nothing is fetched.
+    void applyFilters();
+
+Q_SIGNALS:
+    void stateShown();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    enum class State { loading, failed, loaded };
+
+    QCoro::Task<> load(platform::Generation::Ticket ticket);
+    QCoro::Task<OfficeDefectsPageData> readAll();
+    void render();
+    QWidget *buildLoaded();
+    void fitColumns();
+
+    Options m_options;
+    std::unique_ptr<DefectService> m_defectService;
+    std::unique_ptr<VehicleService> m_vehicleService;
+    platform::Generation m_loads;
+    State m_state = State::loading;
+    std::optional<OfficeDefectsPageData> m_data;
+    DefectRegisterFilter m_filter;
+    QWidget *m_body = nullptr;
+    QWidget *m_content = nullptr;
+    QLineEdit *m_search = nullptr;
+    OfficeDefectsTableModel *m_model = nullptr;
+    QPointer<QTableView> m_table;
+    QPointer<QWidget> m_noMatch;
+};

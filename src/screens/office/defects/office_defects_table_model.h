@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QStyledItemDelegate>
+
+#include "checks/defect.h"
+
+// The register's rows: one defect each, in the order given, with the row tint of the defect
+// page and the chips' texts and colours.
+class OfficeDefectsTableModel final : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeDefectsTableModel)
+
+public:
+    enum Column {
+        vehicleColumn,
+        descriptionColumn,
+        categoryColumn,
+        reportedColumn,
+        reporterColumn,
+        severityColumn,
+        statusColumn,
+        vehicleStatusColumn,
+        columnCount_
+    };
+    // The colour a chip column draws its pill in.
+    static constexpr int chipColorRole = Qt::UserRole + 1;
+
+    explicit OfficeDefectsTableModel(QObject *parent = nullptr);
+    ~OfficeDefectsTableModel() override;
+
+    void setDefects(QList<Defect> defects);
+    const QList<Defect> &defects() const { return m_defects; }
+    // Relative widths of the columns.
+    static int columnWeight(int column);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    QList<Defect> m_defects;
+};
+
+// Draws the severity and status cells as pills in their colour.
+class OfficeDefectChipDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeDefectChipDelegate)
+
+public:
+    explicit OfficeDefectChipDelegate(QObject *parent = nullptr);
+    ~OfficeDefectChipDelegate() override;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
