@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -455,3 +456,113 @@ void ChecklistBottomActionBar::showState(bool submitting, bool gateOpen, const Q
     }
     m_submit->setAccessibleName(m_submit->text());
 }
+
+ChecklistBanner::ChecklistBanner(const QString &iconLigature, const QColor &colour, QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("checklistBanner"));
+    setStyleSheet(QStringLiteral("#checklistBanner { background: %1; border: 1px solid %2; "
+                                 "border-radius: 14px; }")
+                      .arg(OfficePalette::css(OfficePalette::statusBackground(colour, 0.08)),
+                           OfficePalette::css(OfficePalette::statusBorder(colour, 0.35))));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(12);
+    auto *icon = new QLabel(iconLigature);
+    icon->setFont(MaterialIcons::font(20));
+    icon->setFixedSize(36, 36);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; }")
+            .arg(OfficePalette::css(colour),
+                 OfficePalette::css(OfficePalette::statusBackground(colour, 0.18))));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    m_text = OfficeFonts::wrappedLabel(QString(), 14, QFont::Medium, OfficePalette::ink);
+    m_text->setObjectName(QStringLiteral("checklistBannerText"));
+    row->addWidget(m_text, 1);
+    hide();
+}
+
+ChecklistBanner::~ChecklistBanner() = default;
+
+void ChecklistBanner::showText(const std::optional<QString> &text)
+{
+    m_text->setText(text.value_or(QString()));
+    setVisible(text.has_value());
+}
+
+GeneralDefectNotesCard::GeneralDefectNotesCard(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("generalDefectNotesCard"));
+    setStyleSheet(QStringLiteral("#generalDefectNotesCard { background: %1; border: 1px solid %2; "
+                                 "border-radius: 16px; }")
+                      .arg(OfficePalette::css(OfficePalette::white),
+                           OfficePalette::css(OfficePalette::borderBlue)));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setSpacing(10);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    auto *icon = new QLabel(QStringLiteral("notes"));
+    icon->setFont(MaterialIcons::font(22));
+    icon->setFixedSize(40, 40);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 12px; }")
+            .arg(OfficePalette::css(OfficePalette::slate),
+                 OfficePalette::css(OfficePalette::statusBackground(OfficePalette::slate))));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("General defect notes"), 16,
+                                               QFont::Bold, OfficePalette::ink));
+    texts->addWidget(OfficeFonts::wrappedLabel(
+        QStringLiteral("Optional \u2014 anything not covered by a checklist item."), 13,
+        QFont::Normal, OfficePalette::slate));
+    row->addLayout(texts, 1);
+    auto *pill = new QLabel(QStringLiteral("Optional"));
+    pill->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; "
+                       "padding: 2px 8px; }")
+            .arg(OfficePalette::css(OfficePalette::slate),
+                 OfficePalette::css(OfficePalette::statusBackground(OfficePalette::slate))));
+    row->addWidget(pill, 0, Qt::AlignTop);
+    layout->addLayout(row);
+    auto *label = OfficeFonts::wrappedLabel(QStringLiteral("Notes"), 13, QFont::Medium,
+                                            OfficePalette::slate);
+    layout->addWidget(label);
+    m_notes = new QPlainTextEdit;
+    m_notes->setObjectName(QStringLiteral("generalDefectNotesEdit"));
+    m_notes->setPlaceholderText(QStringLiteral("Describe any other issues\u2026"));
+    m_notes->setAccessibleName(QStringLiteral("Notes"));
+    m_notes->setTabChangesFocus(true);
+    const int line = m_notes->fontMetrics().lineSpacing();
+    m_notes->setMinimumHeight(3 * line + 16);
+    m_notes->setMaximumHeight(5 * line + 16);
+    label->setBuddy(m_notes);
+    layout->addWidget(m_notes);
+}
+
+GeneralDefectNotesCard::~GeneralDefectNotesCard() = default;
+
+ChecklistLoadingSkeleton::ChecklistLoadingSkeleton(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("checklistLoadingSkeleton"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    for (const int height : {96, 72, 180, 220}) {
+        auto *placeholder = new QFrame;
+        placeholder->setObjectName(QStringLiteral("skeletonCard"));
+        placeholder->setFixedHeight(height);
+        placeholder->setStyleSheet(
+            QStringLiteral("#skeletonCard { background: %1; border-radius: 16px; }")
+                .arg(OfficePalette::css(OfficePalette::borderBlue)));
+        layout->addWidget(placeholder);
+    }
+    layout->addStretch(1);
+}
+
+ChecklistLoadingSkeleton::~ChecklistLoadingSkeleton() = default;

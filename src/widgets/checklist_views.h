@@ -12,6 +12,7 @@
 #include "checks/walkaround_check.h"
 
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 class DefectDetailsPanel;
@@ -161,4 +162,49 @@ private:
     QLabel *m_hint = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_submit = nullptr;
+};
+
+// A full-width line above the checklist: the icon in a tinted square and the sentence beside it.
+// Hidden while it has no text.
+class ChecklistBanner final : public QFrame
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ChecklistBanner)
+
+public:
+    ChecklistBanner(const QString &iconLigature, const QColor &colour, QWidget *parent = nullptr);
+    ~ChecklistBanner() override;
+
+    void showText(const std::optional<QString> &text);
+    QLabel *textLabel() const { return m_text; }
+
+private:
+    QLabel *m_text = nullptr;
+};
+
+// Notes on anything the checklist has no item for; what is typed goes with the next draft save.
+class GeneralDefectNotesCard final : public QFrame
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(GeneralDefectNotesCard)
+
+public:
+    explicit GeneralDefectNotesCard(QWidget *parent = nullptr);
+    ~GeneralDefectNotesCard() override;
+
+    QPlainTextEdit *notesEdit() const { return m_notes; }
+
+private:
+    QPlainTextEdit *m_notes = nullptr;
+};
+
+// Four empty cards in the checklist's shape while it loads.
+class ChecklistLoadingSkeleton final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ChecklistLoadingSkeleton)
+
+public:
+    explicit ChecklistLoadingSkeleton(QWidget *parent = nullptr);
+    ~ChecklistLoadingSkeleton() override;
 };
