@@ -24,6 +24,7 @@
 #include "checks/walkaround_draft.h"
 #include "checks/walkaround_submit_gate.h"
 #include "localbackend/functions/checks.h"
+#include "platform/errors/errors.h"
 #include "platform/registry/platform_services.h"
 #include "platform/routing/router.h"
 #include "platform/time/clock.h"
@@ -672,6 +673,73 @@ TEST_F(ChecklistScreenTest, AStoredOffsetIsScrolledBackToAndWithoutOneTheResumeS
     const int room = std::max(0, area->viewport()->height() - resumed->height());
     EXPECT_EQ(area->verticalScrollBar()->value(),
               qBound(0, top - qRound(0.08 * room), area->verticalScrollBar()->maximum()));
+}
+
+TEST_F(ChecklistScreenTest,
+       APhotoThatFailsToAttachKeepsEverythingAndTheRetryCompletesUnderTheSameId)
+{
+    storeDraftStartedMinutesAgo(20);
+    open();
+    const QString defectId = answerAllWithOneDefect("Cracked lens");
+    ChecklistItemCard *card = nullptr;
+    for (ChecklistSectionCard *section : screen()->sectionCards()) {
+        for (ChecklistItemCard *candidate : section->cards()) {
+            if (candidate->itemId() == defectId)
+                card = candidate;
+        }
+    }
+    ASSERT_NE(card, nullptr);
+    pickPhotosIn(card->defectPanel(), 2);
+    ASSERT_TRUE(pumpUntil([&] { return screen()->photos().value(defectId).size() == 2; }));
+    // The second photo's registration fails after its upload, as a dropped connection would.
+    int registrations = 0;
+    backend().registerRpc(QStringLiteral("register_defect_attachment"),
+                          [&registrations, this](const localbackend::RpcCall &call) -> Json {
+                              if (++registrations == 2)
+                                  throw platform::RestError(QStringLiteral("network timeout"),
+                                                            QStringLiteral("57014"));
+                              Json row{{"company_id", kCompanyA},
+                                       {"defect_id", call.params["p_defect_id"]},
+                                       {"check_id", call.params["p_check_id"]},
+                                       {"storage_path", call.params["p_storage_path"]},
+                                       {"file_name", call.params["p_file_name"]}};
+                              return seed(QStringLiteral("defect_attachments"), row).front()["id"];
+                          });
+    submit();
+    EXPECT_EQ(screen()->statusMessage(),
+              QStringLiteral("Submit failed \u2014 checklist kept on this device. Try again."));
+    EXPECT_TRUE(router->currentLocation().startsWith(QStringLiteral("/driver/checklist")));
+    EXPECT_EQ(screen()->photos().value(defectId).size(), 2);
+    std::optional<WalkaroundDraft> stored = draft();
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_TRUE(stored->clientOperationId.has_value());
+    EXPECT_EQ(stored->itemStatuses.value(defectId), ChecklistItemStatus::fault);
+    EXPECT_EQ(stored->itemNotes.value(defectId), QStringLiteral("Cracked lens"));
+    PendingOperationsStore sentIds;
+    EXPECT_FALSE(awaitTask(sentIds.hasClientOperation(*stored->clientOperationId)));
+    ASSERT_EQ(backend().rows(QStringLiteral("defects")).size(), 1);
+    EXPECT_EQ(platform::json::stringAt(backend().rows(QStringLiteral("defects")).front(),
+                                       "checklist_item_id"),
+              defectId);
+    EXPECT_EQ(backend().rows(QStringLiteral("defect_attachments")).size(), 1);
+
+    localbackend::functions::registerCheckFunctions(backend());
+    submit();
+    ASSERT_TRUE(router->currentLocation().startsWith(QStringLiteral("/driver/check-complete")))
+        << snack().toStdString();
+    const QList<Json> sent = sentTo(QStringLiteral("submit_walkaround"));
+    ASSERT_EQ(sent.size(), 2);
+    for (const Json &attempt : sent)
+        EXPECT_EQ(platform::json::stringAt(attempt, "p_client_operation_id"),
+                  *stored->clientOperationId);
+    EXPECT_EQ(backend().rows(QStringLiteral("walkaround_checks")).size(), 1);
+    EXPECT_EQ(backend().rows(QStringLiteral("defects")).size(), 1);
+    QStringList names;
+    for (const Json &row : backend().rows(QStringLiteral("defect_attachments")))
+        names.append(platform::json::stringAt(row, "file_name"));
+    EXPECT_EQ(names, (QStringList{"photo_0.jpg", "photo_1.jpg"}));
+    EXPECT_TRUE(awaitTask(sentIds.hasClientOperation(*stored->clientOperationId)));
+    EXPECT_FALSE(draft().has_value());
 }
 
 TEST_F(ChecklistScreenTest, ASubmissionOnAShiftStartsOneUsageThatEveryRetryReusesAndLinksTheCheck)
