@@ -21,6 +21,7 @@
 #include "app/ui/app_router.h"
 #include "checks/pending_operations_store.h"
 #include "checks/tyre_checklist_helper.h"
+#include "checks/tyre_tread_depth.h"
 #include "checks/walkaround_draft.h"
 #include "checks/walkaround_submit_gate.h"
 #include "localbackend/functions/checks.h"
@@ -740,6 +741,51 @@ TEST_F(ChecklistScreenTest,
     EXPECT_EQ(names, (QStringList{"photo_0.jpg", "photo_1.jpg"}));
     EXPECT_TRUE(awaitTask(sentIds.hasClientOperation(*stored->clientOperationId)));
     EXPECT_FALSE(draft().has_value());
+}
+
+TEST_F(ChecklistScreenTest, TreadDepthsTravelOnlyWhereTheCompanyAsksForThemAndAreThenNeeded)
+{
+    struct Case
+    {
+        const char *name;
+        bool required;
+        bool readingsStored;
+        bool sent;
+        size_t treadSent;
+    };
+    const Case cases[] = {
+        {"asked for and taken", true, true, true, 4},
+        {"asked for, none taken", true, false, false, 0},
+        {"not asked for, some in the draft", false, true, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setCompanyColumn("enable_tyre_tread_depth_checks", true);
+        setCompanyColumn("require_tyre_tread_depth_on_walkaround", c.required);
+        backend().clearTable(QStringLiteral("walkaround_checks"));
+        backend().clearRequestLog();
+        WalkaroundDraft stored;
+        stored.vehicleId = kUntyped;
+        stored.resumeStep = WalkaroundResumeStep::checklist;
+        stored.startedAt = platform::DateTime::nowLocal().addMinutes(-20).toIso8601String();
+        if (c.readingsStored) {
+            for (const QString &position : TyreTreadDepth::positions(false, false))
+                stored.tyreTreadDepths.append(TyreTreadReading{position, 5.5, false});
+        }
+        awaitTask(store.saveWalkaroundDraft(stored.toJson()));
+        open();
+        EXPECT_EQ(screen()->treadRequired(), c.required);
+        answerAllWithOneDefect("Cracked lens");
+        submit();
+        const QList<Json> sent = sentTo(QStringLiteral("submit_walkaround"));
+        ASSERT_EQ(sent.size(), c.sent ? 1 : 0) << snack().toStdString();
+        if (!c.sent)
+            continue;
+        const Json snapshot = sent.front().value("p_checklist_snapshot", Json());
+        const Json tread = snapshot.is_object() ? snapshot.value("tyreTreadDepths", Json::array())
+                                                : Json::array();
+        EXPECT_EQ(tread.size(), c.treadSent);
+    }
 }
 
 TEST_F(ChecklistScreenTest, ASubmissionOnAShiftStartsOneUsageThatEveryRetryReusesAndLinksTheCheck)
