@@ -16,6 +16,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 
 #include "app/app_routes.h"
 #include "app/ui/app_router.h"
@@ -28,6 +29,7 @@
 #include "platform/errors/errors.h"
 #include "platform/registry/platform_services.h"
 #include "platform/routing/router.h"
+#include "platform/storage/preferences_store.h"
 #include "platform/time/clock.h"
 #include "platform/ui/action_dialog.h"
 #include "platform/ui/router_view.h"
@@ -60,6 +62,41 @@ Json untypedVanRow(const QString &id, const char *registration)
                 {"operational_status", "available"},
                 {"odometer_unit", "miles"}};
 }
+
+// The device's preferences, but the walkaround draft cannot be written, as with a full disk.
+class DraftRefusingPreferences final : public platform::PreferencesStore
+{
+public:
+    explicit DraftRefusingPreferences(std::shared_ptr<platform::PreferencesStore> inner)
+        : m_inner(std::move(inner))
+    { }
+    std::optional<QString> getString(const QString &key) const override
+    {
+        return m_inner->getString(key);
+    }
+    std::optional<QStringList> getStringList(const QString &key) const override
+    {
+        return m_inner->getStringList(key);
+    }
+    std::optional<bool> getBool(const QString &key) const override { return m_inner->getBool(key); }
+    void setString(const QString &key, const QString &value) override
+    {
+        if (key == PendingOperationsStore::walkaroundDraftKey)
+            throw std::runtime_error("disk full");
+        m_inner->setString(key, value);
+    }
+    void setStringList(const QString &key, const QStringList &value) override
+    {
+        m_inner->setStringList(key, value);
+    }
+    void setBool(const QString &key, bool value) override { m_inner->setBool(key, value); }
+    void remove(const QString &key) override { m_inner->remove(key); }
+    bool contains(const QString &key) const override { return m_inner->contains(key); }
+    QStringList keys() const override { return m_inner->keys(); }
+
+private:
+    std::shared_ptr<platform::PreferencesStore> m_inner;
+};
 
 class ChecklistScreenTest : public checkstest::ChecksBackendFixture
 {
@@ -786,6 +823,21 @@ TEST_F(ChecklistScreenTest, TreadDepthsTravelOnlyWhereTheCompanyAsksForThemAndAr
                                                 : Json::array();
         EXPECT_EQ(tread.size(), c.treadSent);
     }
+}
+
+TEST_F(ChecklistScreenTest, ADraftStoreThatFailsWhileLoadingIsReportedInTheBanner)
+{
+    const std::shared_ptr<platform::PreferencesStore> real
+        = platform::PlatformServices::preferences();
+    platform::PlatformServices::setPreferences(std::make_shared<DraftRefusingPreferences>(real));
+    open();
+    platform::PlatformServices::setPreferences(real);
+    EXPECT_EQ(screen()->statusMessage(),
+              QStringLiteral("Could not load checklist template. Something went wrong."));
+    auto *banner = screen()->findChild<ChecklistBanner *>(QStringLiteral("checklistStatusBanner"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isVisibleTo(screen()));
+    EXPECT_FALSE(screen()->loadingSkeleton()->isVisibleTo(screen()));
 }
 
 TEST_F(ChecklistScreenTest, ASubmissionOnAShiftStartsOneUsageThatEveryRetryReusesAndLinksTheCheck)
