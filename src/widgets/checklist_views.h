@@ -10,9 +10,12 @@
 #include <qcoro/qcorotask.h>
 
 #include "checks/walkaround_check.h"
+#include "fleet/odometer_unit.h"
 
 class QLabel;
+class QGraphicsOpacityEffect;
 class QPlainTextEdit;
+class QVariantAnimation;
 class QPushButton;
 class QVBoxLayout;
 class DefectDetailsPanel;
@@ -85,6 +88,7 @@ public:
 private:
     void showDefectForm();
     void dropDefectForm();
+    void fadeIn(QWidget *panel);
 
     const ChecklistItemActions &m_actions;
     ChecklistItemView m_view;
@@ -98,6 +102,9 @@ private:
     DefectDetailsPanel *m_defectPanel = nullptr;
     TyreDefectDetailsPanel *m_tyrePanel = nullptr;
 };
+
+// How long a section takes to open or close, and a defect form to fade in.
+inline constexpr int checklistPanelAnimationMs = 250;
 
 // One section: a header that opens and closes it, with the answered count, and its item cards.
 // Complete sections start closed; answering never closes one; a forced-open section opens again
@@ -122,7 +129,8 @@ public:
     QList<ChecklistItemCard *> cards() const { return m_cards; }
 
 private:
-    void showHeader();
+    void showHeader(bool animated);
+    void openBody(bool open, bool animated);
 
     QString m_titleText;
     ChecklistItemActions m_actions;
@@ -139,6 +147,8 @@ private:
     QWidget *m_body = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
     QList<ChecklistItemCard *> m_cards;
+    bool m_bodyOpen = false;
+    QVariantAnimation *m_bodyAnimation = nullptr;
 };
 
 // Cancel and submit under the checklist, with the gate's hint above them.
@@ -207,4 +217,27 @@ class ChecklistLoadingSkeleton final : public QWidget
 public:
     explicit ChecklistLoadingSkeleton(QWidget *parent = nullptr);
     ~ChecklistLoadingSkeleton() override;
+};
+
+// The vehicle at the top of the checklist: its registration and nickname, and chips for when the
+// walkaround began and the mileage entered.
+class ChecklistHeader final : public QFrame
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ChecklistHeader)
+
+public:
+    explicit ChecklistHeader(QWidget *parent = nullptr);
+    ~ChecklistHeader() override;
+
+    void showVehicle(const QString &registration, const std::optional<QString> &nickname,
+                     const QString &startText, const QString &mileageText, OdometerUnit unit);
+    QLabel *startChip() const { return m_start; }
+    QLabel *mileageChip() const { return m_mileage; }
+
+private:
+    QLabel *m_registration = nullptr;
+    QLabel *m_nickname = nullptr;
+    QLabel *m_start = nullptr;
+    QLabel *m_mileage = nullptr;
 };

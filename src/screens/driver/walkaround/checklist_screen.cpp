@@ -19,6 +19,7 @@
 #include "backend/supabase_ids.h"
 #include "backend/user_facing_error.h"
 #include "checks/check_service.h"
+#include "checks/checklist_presentation.h"
 #include "checks/odometer_reading.h"
 #include "checks/tyre_checklist_helper.h"
 #include "checks/walkaround_check_validator.h"
@@ -75,10 +76,14 @@ ChecklistScreen::ChecklistScreen(platform::Router &router, AppRoutes::Walkaround
     };
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(m_args.registration);
+    // The header under the app bar names the vehicle.
+    m_frame = new DriverPageFrame(QString());
     outer->addWidget(m_frame);
     m_frame->setLeading(WalkaroundCancel::appBarButton(
         [this] { platform::runDetached(_cancel(), QStringLiteral("checklist cancel")); }));
+    m_header = new ChecklistHeader;
+    m_header->hide();
+    m_frame->content()->addWidget(m_header);
     m_warningBanner = new ChecklistBanner(QStringLiteral("warning_amber"), OfficePalette::amber);
     m_warningBanner->setObjectName(QStringLiteral("vehicleTypeWarningBanner"));
     m_frame->content()->addWidget(m_warningBanner);
@@ -166,6 +171,10 @@ void ChecklistScreen::redraw()
             QStringLiteral("A plimsorra has to take at least 15 minutes before it can be sent."));
     m_bar->showState(m_submitting, gateOpen,
                      m_submitting ? QStringLiteral("Submitting\u2026") : label, hint);
+    m_header->showVehicle(m_args.registration,
+                          m_vehicle ? m_vehicle->nickname : std::optional<QString>(),
+                          QStringLiteral("Started ") + formatChecklistDateTime(m_startedAt),
+                          m_args.mileage, m_vehicle ? m_vehicle->odometerUnit : OdometerUnit::km);
     for (ChecklistSectionCard *card : std::as_const(m_sectionCards))
         card->showItems(viewsOf(card->title()), m_focusSection == card->title());
 }
@@ -429,6 +438,7 @@ QCoro::Task<> ChecklistScreen::_loadChecklist()
 void ChecklistScreen::showLoaded()
 {
     m_skeleton->hide();
+    m_header->show();
     m_sectionsHost->show();
     m_notesCard->show();
     m_bar->show();

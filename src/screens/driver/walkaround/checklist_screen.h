@@ -130,6 +130,7 @@ private:
     int m_writesInFlight = 0;
 
     DriverPageFrame *m_frame = nullptr;
+    ChecklistHeader *m_header = nullptr;
     ChecklistBanner *m_warningBanner = nullptr;
     ChecklistBanner *m_statusBanner = nullptr;
     ChecklistLoadingSkeleton *m_skeleton = nullptr;

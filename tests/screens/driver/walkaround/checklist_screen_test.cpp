@@ -20,6 +20,7 @@
 
 #include "app/app_routes.h"
 #include "app/ui/app_router.h"
+#include "checks/checklist_presentation.h"
 #include "checks/pending_operations_store.h"
 #include "checks/tyre_checklist_helper.h"
 #include "checks/tyre_tread_depth.h"
@@ -838,6 +839,25 @@ TEST_F(ChecklistScreenTest, ADraftStoreThatFailsWhileLoadingIsReportedInTheBanne
     ASSERT_NE(banner, nullptr);
     EXPECT_TRUE(banner->isVisibleTo(screen()));
     EXPECT_FALSE(screen()->loadingSkeleton()->isVisibleTo(screen()));
+}
+
+TEST_F(ChecklistScreenTest, TheHeaderNamesTheVehicleWhenTheWalkaroundBeganAndItsMileage)
+{
+    const platform::DateTime started = platform::DateTime::nowLocal().addMinutes(-5);
+    WalkaroundDraft stored;
+    stored.vehicleId = kUntyped;
+    stored.resumeStep = WalkaroundResumeStep::checklist;
+    stored.startedAt = started.toIso8601String();
+    awaitTask(store.saveWalkaroundDraft(stored.toJson()));
+    open();
+    auto *header = screen()->findChild<ChecklistHeader *>();
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(header->isVisibleTo(screen()));
+    EXPECT_EQ(header->findChild<QLabel *>(QStringLiteral("headerRegistrationLabel"))->text(),
+              QStringLiteral("CL12 AAA"));
+    EXPECT_EQ(header->startChip()->text(),
+              QStringLiteral("Started ") + formatChecklistDateTime(started));
+    EXPECT_EQ(header->mileageChip()->text(), QStringLiteral("1,200 mi"));
 }
 
 TEST_F(ChecklistScreenTest, ASubmissionOnAShiftStartsOneUsageThatEveryRetryReusesAndLinksTheCheck)
