@@ -488,7 +488,10 @@ QCoro::Task<> ChecklistScreen::_restoreDraft()
         m_usageId = draft->shiftVehicleUsageId;
     m_resumeSection = draft->resumeSection;
     m_restoredScroll = draft->scrollOffset;
-    showStatus(QStringLiteral("Restored in-progress checklist from this device."));
+    // A draft the mileage or tread step left is this walkaround's start, not a checklist to
+    // restore: arriving from those steps says nothing.
+    if (draft->resumeStep == WalkaroundResumeStep::checklist)
+        showStatus(QStringLiteral("Restored in-progress checklist from this device."));
     if (draft->startedAt) {
         if (const auto started = platform::DateTime::parseIso8601(*draft->startedAt))
             m_startedAt = *started;

@@ -154,6 +154,7 @@ TEST_F(WholeWalkaroundTest, AVehicleItsReadingsTreadAndAChecklistWithOneDefectRe
         checklist = shown<ChecklistScreen>();
         return checklist && !checklist->isLoading() && checklist->workInFlight() == 0;
     }));
+    EXPECT_EQ(checklist->statusMessage(), QString()) << "nothing was restored on the way in";
     QPushButton *submit = checklist->bottomBar()->submitButton();
     EXPECT_TRUE(submit->text().startsWith(QStringLiteral("Send from "))) << "the gate is closed";
     QString defectId;
