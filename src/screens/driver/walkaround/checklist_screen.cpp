@@ -210,6 +210,7 @@ void ChecklistScreen::rebuildSections()
 
 void ChecklistScreen::touch(const QString &itemId)
 {
+    m_driverActed = true;
     if (!m_touched.contains(itemId))
         m_touched.append(itemId);
 }
@@ -487,6 +488,7 @@ QCoro::Task<> ChecklistScreen::_restoreDraft()
         && !draft->shiftVehicleUsageId->trimmed().isEmpty())
         m_usageId = draft->shiftVehicleUsageId;
     m_resumeSection = draft->resumeSection;
+    m_restoredSection = draft->resumeSection;
     m_restoredScroll = draft->scrollOffset;
     // A draft the mileage or tread step left is this walkaround's start, not a checklist to
     // restore: arriving from those steps says nothing.
@@ -519,7 +521,8 @@ void ChecklistScreen::restoreViewport(int tries)
     // eight at most, and a stored offset wins over the section.
     QPointer<ChecklistScreen> self(this);
     platform::Timer::singleShot(std::chrono::milliseconds(0), this, [self, tries] {
-        if (!self)
+        // An answer given meanwhile means the driver is already where they want to be.
+        if (!self || self->m_driverActed)
             return;
         const int tried = tries + 1;
         constexpr int maxTries = 8;
@@ -532,10 +535,10 @@ void ChecklistScreen::restoreViewport(int tries)
             self->restoreViewport(tried);
             return;
         }
-        if (!self->m_resumeSection)
+        if (!self->m_restoredSection)
             return;
         for (ChecklistSectionCard *card : std::as_const(self->m_sectionCards)) {
-            if (card->title() == *self->m_resumeSection && bar->maximum() > 0) {
+            if (card->title() == *self->m_restoredSection && bar->maximum() > 0) {
                 bar->setValue(self->scrollValueFor(card, 0.08));
                 return;
             }

@@ -117,6 +117,9 @@ private:
     std::optional<ChecklistTemplateDocument> m_document;
     std::optional<Vehicle> m_vehicle;
     std::optional<double> m_restoredScroll;
+    // Where the stored draft left the list; the driver's own moves end the way back to it.
+    std::optional<QString> m_restoredSection;
+    bool m_driverActed = false;
     std::optional<QString> m_fuelLevel;
     std::optional<QString> m_adblueLevel;
     std::optional<QString> m_vehicleTypeWarning;
