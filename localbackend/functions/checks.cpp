@@ -146,6 +146,47 @@ Json orNullIfEmpty(const Json &value)
 
 // ---- walkaround checks
 
+void addEvent(const RpcCall &call, const Caller &caller, const Json &defect, const char *type,
+              Json previousValue = Json(), Json newValue = Json(), Json notes = Json());
+
+// As the hosted function does: every failed item of the snapshot becomes an open defect of the
+// check, which is where the check's photos are then attached.
+void raiseCheckDefects(const RpcCall &call, const Caller &caller, const Json &vehicle,
+                       const Json &check)
+{
+    const Json &snapshot = check["checklist_snapshot"];
+    const Json *items = snapshot.is_array() ? &snapshot : nullptr;
+    if (snapshot.is_object() && snapshot.contains("items") && snapshot["items"].is_array())
+        items = &snapshot["items"];
+    if (!items)
+        return;
+    for (const Json &item : *items) {
+        const QString status = stringAt(item, "status");
+        if (status != QLatin1String("fault") && status != QLatin1String("defect"))
+            continue;
+        const QString notes = stringAt(item, "defectNotes").trimmed();
+        Json defect{{"company_id", caller.companyId},
+                    {"vehicle_id", vehicle["id"]},
+                    {"vehicle_registration_snapshot", vehicle.value("registration", Json())},
+                    {"check_id", check["id"]},
+                    {"checklist_item_id", item.value("id", Json())},
+                    {"shift_id", check.value("shift_id", Json())},
+                    {"reported_by_driver_id", caller.userId},
+                    {"reported_by_name_snapshot", caller.name},
+                    {"category", item.value("section", Json())},
+                    {"description", item.value("title", Json())},
+                    {"driver_notes", notes.isEmpty() ? Json() : Json(notes)},
+                    {"severity", "minor"},
+                    {"status", "open"},
+                    {"vehicle_status", vehicle.value("operational_status", Json("available"))},
+                    {"reported_at", nowText(*call.backend)}};
+        const Json raised = call.backend->insertRows(kDefects, defect).front();
+        addEvent(call, caller, raised, "created");
+        appendId(*call.backend, kChecks, stringAt(check, "id"), "defect_ids",
+                 stringAt(raised, "id"));
+    }
+}
+
 Json submitWalkaround(const RpcCall &call)
 {
     const Caller caller = callerOf(call);
@@ -180,6 +221,7 @@ Json submitWalkaround(const RpcCall &call)
              {"client_operation_id", clientOperationOf(call)}};
     const Json stored = call.backend->insertRows(kChecks, row).front();
     const QString checkId = stringAt(stored, "id");
+    raiseCheckDefects(call, caller, vehicle, stored);
     const QString usageId = stringAt(call.params, "p_shift_vehicle_usage_id");
     if (!usageId.isEmpty())
         appendId(*call.backend, kUsages, usageId, "walkaround_check_ids", checkId);
@@ -243,7 +285,7 @@ Json attachEndOfUseReadings(const RpcCall &call)
 // ---- defects
 
 void addEvent(const RpcCall &call, const Caller &caller, const Json &defect, const char *type,
-              Json previousValue = Json(), Json newValue = Json(), Json notes = Json())
+              Json previousValue, Json newValue, Json notes)
 {
     call.backend->insertRows(kEvents,
                              Json{{"company_id", caller.companyId},

@@ -56,6 +56,7 @@ public:
     // Once held, every later resolution on this object answers it.
     void holdDocument(ChecklistTemplateDocument document) { m_held = std::move(document); }
     const std::optional<ChecklistTemplateDocument> &heldDocument() const { return m_held; }
+    void releaseDocument() { m_held.reset(); }
 
     // The driver's starting answers: every fault check, all clear.
     static QList<ChecklistItem> itemsForDriverUi(const ChecklistTemplateDocument &document);

@@ -1,10 +1,14 @@
 #include "widgets/checklist_views.h"
 
 #include <QFontMetrics>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <algorithm>
 #include <utility>
 
@@ -212,6 +216,7 @@ void ChecklistItemCard::showDefectForm()
         m_tyrePanel = new TyreDefectDetailsPanel(id, TyreChecklistHelper::labelsFor(m_view.item),
                                                  entries, std::move(actions));
         m_defectSlot->addWidget(m_tyrePanel);
+        fadeIn(m_tyrePanel);
         return;
     }
     if (m_defectPanel) {
@@ -240,6 +245,25 @@ void ChecklistItemCard::showDefectForm()
     m_defectPanel
         = new DefectDetailsPanel(id, m_view.item.defectNotes, m_view.photos, std::move(actions));
     m_defectSlot->addWidget(m_defectPanel);
+    fadeIn(m_defectPanel);
+}
+
+void ChecklistItemCard::fadeIn(QWidget *panel)
+{
+    // Only a form the driver opens fades in; one restored with the checklist is simply there.
+    if (!isVisible())
+        return;
+    auto *effect = new QGraphicsOpacityEffect(panel);
+    effect->setOpacity(0);
+    panel->setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", panel);
+    fade->setDuration(checklistPanelAnimationMs);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    // The effect draws the panel off screen first: dropped once it is fully shown.
+    connect(fade, &QPropertyAnimation::finished, panel,
+            [panel] { panel->setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void ChecklistItemCard::dropDefectForm()
@@ -330,6 +354,8 @@ bool ChecklistSectionCard::isComplete() const
 void ChecklistSectionCard::showItems(const QList<ChecklistItemView> &items, bool forcedOpen)
 {
     m_items = items;
+    // The first showing opens or closes at once; only later changes are animated.
+    const bool firstShowing = !m_shown;
     if (!m_shown) {
         m_shown = true;
         m_expanded = forcedOpen || !isComplete();
@@ -345,13 +371,48 @@ void ChecklistSectionCard::showItems(const QList<ChecklistItemView> &items, bool
     }
     for (qsizetype i = 0; i < m_items.size(); ++i)
         m_cards.at(i)->showItem(m_items.at(i));
-    showHeader();
+    showHeader(!firstShowing);
 }
 
 void ChecklistSectionCard::toggle()
 {
     m_expanded = !m_expanded;
-    showHeader();
+    showHeader(true);
+}
+
+void ChecklistSectionCard::openBody(bool open, bool animated)
+{
+    const bool running = m_bodyAnimation && m_bodyAnimation->state() == QAbstractAnimation::Running;
+    if (open == m_bodyOpen && !running) {
+        m_body->setVisible(open);
+        return;
+    }
+    m_bodyOpen = open;
+    if (!animated || !isVisible()) {
+        if (m_bodyAnimation)
+            m_bodyAnimation->stop();
+        m_body->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_body->setVisible(open);
+        return;
+    }
+    if (!m_bodyAnimation) {
+        m_bodyAnimation = new QVariantAnimation(this);
+        m_bodyAnimation->setDuration(checklistPanelAnimationMs);
+        m_bodyAnimation->setEasingCurve(QEasingCurve::InOutCubic);
+        connect(m_bodyAnimation, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant &height) { m_body->setMaximumHeight(height.toInt()); });
+        connect(m_bodyAnimation, &QVariantAnimation::finished, this, [this] {
+            m_body->setVisible(m_bodyOpen);
+            m_body->setMaximumHeight(QWIDGETSIZE_MAX);
+        });
+    }
+    const int from = running ? m_body->maximumHeight() : (open ? 0 : m_body->height());
+    m_bodyAnimation->stop();
+    m_body->setMaximumHeight(from);
+    m_body->show();
+    m_bodyAnimation->setStartValue(from);
+    m_bodyAnimation->setEndValue(open ? m_body->sizeHint().height() : 0);
+    m_bodyAnimation->start();
 }
 
 QString ChecklistSectionCard::progressText() const
@@ -370,7 +431,7 @@ QString ChecklistSectionCard::summaryText() const
     return QStringLiteral("%1 inspection items").arg(m_items.size());
 }
 
-void ChecklistSectionCard::showHeader()
+void ChecklistSectionCard::showHeader(bool animated)
 {
     const bool complete = isComplete();
     const QColor tone = complete ? OfficePalette::green : OfficePalette::slate;
@@ -388,7 +449,7 @@ void ChecklistSectionCard::showHeader()
                                   .arg(OfficePalette::css(tone),
                                        OfficePalette::css(OfficePalette::statusBackground(tone))));
     m_chevron->setText(m_expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"));
-    m_body->setVisible(m_expanded);
+    openBody(m_expanded, animated);
     setStyleSheet(
         QStringLiteral("#checklistSectionCard { background: %1; border: 1px solid %2; "
                        "border-radius: 16px; }")
@@ -454,4 +515,178 @@ void ChecklistBottomActionBar::showState(bool submitting, bool gateOpen, const Q
         m_submit->setEnabled(gateOpen);
     }
     m_submit->setAccessibleName(m_submit->text());
+}
+
+ChecklistBanner::ChecklistBanner(const QString &iconLigature, const QColor &colour, QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("checklistBanner"));
+    setStyleSheet(QStringLiteral("#checklistBanner { background: %1; border: 1px solid %2; "
+                                 "border-radius: 14px; }")
+                      .arg(OfficePalette::css(OfficePalette::statusBackground(colour, 0.08)),
+                           OfficePalette::css(OfficePalette::statusBorder(colour, 0.35))));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(12);
+    auto *icon = new QLabel(iconLigature);
+    icon->setFont(MaterialIcons::font(20));
+    icon->setFixedSize(36, 36);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; }")
+            .arg(OfficePalette::css(colour),
+                 OfficePalette::css(OfficePalette::statusBackground(colour, 0.18))));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    m_text = OfficeFonts::wrappedLabel(QString(), 14, QFont::Medium, OfficePalette::ink);
+    m_text->setObjectName(QStringLiteral("checklistBannerText"));
+    row->addWidget(m_text, 1);
+    hide();
+}
+
+ChecklistBanner::~ChecklistBanner() = default;
+
+void ChecklistBanner::showText(const std::optional<QString> &text)
+{
+    m_text->setText(text.value_or(QString()));
+    setVisible(text.has_value());
+}
+
+GeneralDefectNotesCard::GeneralDefectNotesCard(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("generalDefectNotesCard"));
+    setStyleSheet(QStringLiteral("#generalDefectNotesCard { background: %1; border: 1px solid %2; "
+                                 "border-radius: 16px; }")
+                      .arg(OfficePalette::css(OfficePalette::white),
+                           OfficePalette::css(OfficePalette::borderBlue)));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setSpacing(10);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    auto *icon = new QLabel(QStringLiteral("notes"));
+    icon->setFont(MaterialIcons::font(22));
+    icon->setFixedSize(40, 40);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 12px; }")
+            .arg(OfficePalette::css(OfficePalette::slate),
+                 OfficePalette::css(OfficePalette::statusBackground(OfficePalette::slate))));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("General defect notes"), 16,
+                                               QFont::Bold, OfficePalette::ink));
+    texts->addWidget(OfficeFonts::wrappedLabel(
+        QStringLiteral("Optional \u2014 anything not covered by a checklist item."), 13,
+        QFont::Normal, OfficePalette::slate));
+    row->addLayout(texts, 1);
+    auto *pill = new QLabel(QStringLiteral("Optional"));
+    pill->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; "
+                       "padding: 2px 8px; }")
+            .arg(OfficePalette::css(OfficePalette::slate),
+                 OfficePalette::css(OfficePalette::statusBackground(OfficePalette::slate))));
+    row->addWidget(pill, 0, Qt::AlignTop);
+    layout->addLayout(row);
+    auto *label = OfficeFonts::wrappedLabel(QStringLiteral("Notes"), 13, QFont::Medium,
+                                            OfficePalette::slate);
+    layout->addWidget(label);
+    m_notes = new QPlainTextEdit;
+    m_notes->setObjectName(QStringLiteral("generalDefectNotesEdit"));
+    m_notes->setPlaceholderText(QStringLiteral("Describe any other issues\u2026"));
+    m_notes->setAccessibleName(QStringLiteral("Notes"));
+    m_notes->setTabChangesFocus(true);
+    const int line = m_notes->fontMetrics().lineSpacing();
+    m_notes->setMinimumHeight(3 * line + 16);
+    m_notes->setMaximumHeight(5 * line + 16);
+    label->setBuddy(m_notes);
+    layout->addWidget(m_notes);
+}
+
+GeneralDefectNotesCard::~GeneralDefectNotesCard() = default;
+
+ChecklistLoadingSkeleton::ChecklistLoadingSkeleton(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("checklistLoadingSkeleton"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    for (const int height : {96, 72, 180, 220}) {
+        auto *placeholder = new QFrame;
+        placeholder->setObjectName(QStringLiteral("skeletonCard"));
+        placeholder->setFixedHeight(height);
+        placeholder->setStyleSheet(
+            QStringLiteral("#skeletonCard { background: %1; border-radius: 16px; }")
+                .arg(OfficePalette::css(OfficePalette::borderBlue)));
+        layout->addWidget(placeholder);
+    }
+    layout->addStretch(1);
+}
+
+ChecklistLoadingSkeleton::~ChecklistLoadingSkeleton() = default;
+
+ChecklistHeader::ChecklistHeader(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("checklistHeader"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 4);
+    layout->setSpacing(10);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    auto *tile = new QLabel(QStringLiteral("local_shipping"));
+    tile->setFont(MaterialIcons::font(26));
+    tile->setFixedSize(48, 48);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 14px; }")
+                            .arg(OfficePalette::css(OfficePalette::brandBlue),
+                                 OfficePalette::css(OfficePalette::paleBlue)));
+    row->addWidget(tile, 0, Qt::AlignTop);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(0);
+    m_registration = OfficeFonts::wrappedLabel(QString(), 24, QFont::Bold, OfficePalette::ink);
+    m_registration->setObjectName(QStringLiteral("headerRegistrationLabel"));
+    names->addWidget(m_registration);
+    m_nickname = OfficeFonts::wrappedLabel(QString(), 14, QFont::Normal, OfficePalette::slate);
+    m_nickname->setObjectName(QStringLiteral("headerNicknameLabel"));
+    names->addWidget(m_nickname);
+    row->addLayout(names, 1);
+    layout->addLayout(row);
+    auto *chips = new QHBoxLayout;
+    chips->setSpacing(8);
+    for (QLabel **chip : {&m_start, &m_mileage}) {
+        *chip = new QLabel;
+        (*chip)->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px "
+                                              "solid %3; border-radius: 14px; padding: 4px 10px; }")
+                                   .arg(OfficePalette::css(OfficePalette::ink),
+                                        OfficePalette::css(OfficePalette::white),
+                                        OfficePalette::css(OfficePalette::borderBlue)));
+        chips->addWidget(*chip);
+    }
+    m_start->setObjectName(QStringLiteral("startChipLabel"));
+    m_mileage->setObjectName(QStringLiteral("mileageChipLabel"));
+    chips->addStretch(1);
+    layout->addLayout(chips);
+}
+
+ChecklistHeader::~ChecklistHeader() = default;
+
+void ChecklistHeader::showVehicle(const QString &registration,
+                                  const std::optional<QString> &nickname, const QString &startText,
+                                  const QString &mileageText, OdometerUnit unit)
+{
+    m_registration->setText(registration);
+    const QString trimmedNickname = nickname.value_or(QString()).trimmed();
+    m_nickname->setText(trimmedNickname);
+    m_nickname->setVisible(!trimmedNickname.isEmpty());
+    m_start->setText(startText);
+    m_start->setAccessibleName(startText);
+    m_start->setVisible(!startText.isEmpty());
+    const QString mileage = mileageText.trimmed();
+    const QString shown = ChecklistPresentation::formatMileage(mileage, unit);
+    m_mileage->setText(shown);
+    m_mileage->setAccessibleName(shown);
+    m_mileage->setVisible(!mileage.isEmpty());
 }

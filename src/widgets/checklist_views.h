@@ -10,8 +10,12 @@
 #include <qcoro/qcorotask.h>
 
 #include "checks/walkaround_check.h"
+#include "fleet/odometer_unit.h"
 
 class QLabel;
+class QGraphicsOpacityEffect;
+class QPlainTextEdit;
+class QVariantAnimation;
 class QPushButton;
 class QVBoxLayout;
 class DefectDetailsPanel;
@@ -84,6 +88,7 @@ public:
 private:
     void showDefectForm();
     void dropDefectForm();
+    void fadeIn(QWidget *panel);
 
     const ChecklistItemActions &m_actions;
     ChecklistItemView m_view;
@@ -97,6 +102,9 @@ private:
     DefectDetailsPanel *m_defectPanel = nullptr;
     TyreDefectDetailsPanel *m_tyrePanel = nullptr;
 };
+
+// How long a section takes to open or close, and a defect form to fade in.
+inline constexpr int checklistPanelAnimationMs = 250;
 
 // One section: a header that opens and closes it, with the answered count, and its item cards.
 // Complete sections start closed; answering never closes one; a forced-open section opens again
@@ -121,7 +129,8 @@ public:
     QList<ChecklistItemCard *> cards() const { return m_cards; }
 
 private:
-    void showHeader();
+    void showHeader(bool animated);
+    void openBody(bool open, bool animated);
 
     QString m_titleText;
     ChecklistItemActions m_actions;
@@ -138,6 +147,8 @@ private:
     QWidget *m_body = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
     QList<ChecklistItemCard *> m_cards;
+    bool m_bodyOpen = false;
+    QVariantAnimation *m_bodyAnimation = nullptr;
 };
 
 // Cancel and submit under the checklist, with the gate's hint above them.
@@ -161,4 +172,72 @@ private:
     QLabel *m_hint = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_submit = nullptr;
+};
+
+// A full-width line above the checklist: the icon in a tinted square and the sentence beside it.
+// Hidden while it has no text.
+class ChecklistBanner final : public QFrame
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ChecklistBanner)
+
+public:
+    ChecklistBanner(const QString &iconLigature, const QColor &colour, QWidget *parent = nullptr);
+    ~ChecklistBanner() override;
+
+    void showText(const std::optional<QString> &text);
+    QLabel *textLabel() const { return m_text; }
+
+private:
+    QLabel *m_text = nullptr;
+};
+
+// Notes on anything the checklist has no item for; what is typed goes with the next draft save.
+class GeneralDefectNotesCard final : public QFrame
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(GeneralDefectNotesCard)
+
+public:
+    explicit GeneralDefectNotesCard(QWidget *parent = nullptr);
+    ~GeneralDefectNotesCard() override;
+
+    QPlainTextEdit *notesEdit() const { return m_notes; }
+
+private:
+    QPlainTextEdit *m_notes = nullptr;
+};
+
+// Four empty cards in the checklist's shape while it loads.
+class ChecklistLoadingSkeleton final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ChecklistLoadingSkeleton)
+
+public:
+    explicit ChecklistLoadingSkeleton(QWidget *parent = nullptr);
+    ~ChecklistLoadingSkeleton() override;
+};
+
+// The vehicle at the top of the checklist: its registration and nickname, and chips for when the
+// walkaround began and the mileage entered.
+class ChecklistHeader final : public QFrame
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ChecklistHeader)
+
+public:
+    explicit ChecklistHeader(QWidget *parent = nullptr);
+    ~ChecklistHeader() override;
+
+    void showVehicle(const QString &registration, const std::optional<QString> &nickname,
+                     const QString &startText, const QString &mileageText, OdometerUnit unit);
+    QLabel *startChip() const { return m_start; }
+    QLabel *mileageChip() const { return m_mileage; }
+
+private:
+    QLabel *m_registration = nullptr;
+    QLabel *m_nickname = nullptr;
+    QLabel *m_start = nullptr;
+    QLabel *m_mileage = nullptr;
 };

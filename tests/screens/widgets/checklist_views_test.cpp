@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include "app/ui/app_theme.h"
@@ -89,6 +90,38 @@ struct SectionOwner
     }
     void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
 };
+
+TEST(ChecklistSectionCard, OpensAndClosesOverAQuarterSecondAndADefectFormFadesIn)
+{
+    testsupport::ManualTimers timers;
+    SectionOwner owner({itemView("a", "Mirrors"), itemView("b", "Doors")});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(owner.card.get()));
+    QWidget *body = owner.cardOf("a")->parentWidget();
+    const int full = body->height();
+    ASSERT_GT(full, 0);
+
+    owner.click(owner.card->headerButton());
+    EXPECT_FALSE(owner.card->isExpanded());
+    EXPECT_TRUE(body->isVisible()) << "still closing";
+    timers.advance(std::chrono::milliseconds(125));
+    EXPECT_GT(body->maximumHeight(), 0);
+    EXPECT_LT(body->maximumHeight(), full);
+    timers.advance(std::chrono::milliseconds(130));
+    EXPECT_FALSE(body->isVisible());
+
+    owner.click(owner.card->headerButton());
+    EXPECT_TRUE(body->isVisible());
+    EXPECT_LT(body->maximumHeight(), full) << "opening";
+    timers.advance(std::chrono::milliseconds(260));
+    EXPECT_EQ(body->maximumHeight(), QWIDGETSIZE_MAX);
+
+    owner.click(owner.cardOf("a")->answerControl()->defectButton());
+    QWidget *form = owner.cardOf("a")->defectPanel();
+    ASSERT_NE(form, nullptr);
+    EXPECT_NE(form->graphicsEffect(), nullptr) << "fading in";
+    timers.advance(std::chrono::milliseconds(260));
+    EXPECT_EQ(form->graphicsEffect(), nullptr);
+}
 
 TEST(ChecklistSectionCard, OpensByWhatIsAnsweredAndStaysOpenWhenTheLastItemIsAnswered)
 {

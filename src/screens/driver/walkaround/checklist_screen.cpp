@@ -1,6 +1,8 @@
 #include "screens/driver/walkaround/checklist_screen.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -8,6 +10,7 @@
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <chrono>
 #include <exception>
 #include <stdexcept>
@@ -16,12 +19,15 @@
 #include "backend/supabase_ids.h"
 #include "backend/user_facing_error.h"
 #include "checks/check_service.h"
+#include "checks/checklist_presentation.h"
 #include "checks/odometer_reading.h"
 #include "checks/tyre_checklist_helper.h"
 #include "checks/walkaround_check_validator.h"
 #include "checks/walkaround_draft.h"
 #include "checks/walkaround_submit_gate.h"
+#include "fleet/end_mileage_flow.h"
 #include "fleet/level_readings.h"
+#include "fleet/shift_vehicle_usage_service.h"
 #include "fleet/vehicle_adblue_configuration.h"
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
@@ -31,6 +37,7 @@
 #include "screens/driver/walkaround_cancel.h"
 #include "widgets/driver_page_frame.h"
 #include "widgets/office_style.h"
+#include "workplace/company_service.h"
 
 ChecklistScreen::ChecklistScreen(platform::Router &router, AppRoutes::WalkaroundStepArgs args,
                                  QWidget *parent)
@@ -38,31 +45,68 @@ ChecklistScreen::ChecklistScreen(platform::Router &router, AppRoutes::Walkaround
     , m_router(router)
     , m_args(std::move(args))
     , m_dialogs(this)
+    , m_picker(m_dialogs)
     , m_startedAt(platform::DateTime::nowLocal())
 {
     setObjectName(QStringLiteral("checklistScreen"));
+    // Unknown names read as no reading, so the validator asks for them again.
+    if (FuelLevelReadingX::tryParse(m_args.fuelLevel))
+        m_fuelLevel = m_args.fuelLevel;
+    if (AdBlueLevelReadingX::tryParse(m_args.adblueLevel))
+        m_adblueLevel = m_args.adblueLevel;
     m_actions.answer
         = [this](QString itemId, ChecklistItemStatus status) { answer(itemId, status); };
     m_actions.notesChanged = [this](QString itemId, QString notes) { changeNotes(itemId, notes); };
+    m_actions.addPhotos = [this](QString itemId) { return _pickItemPhotos(std::move(itemId)); };
+    m_actions.clearPhotos = [this](QString itemId) { clearPhotos(itemId); };
+    m_actions.removePhoto = [this](QString itemId, int index) { removePhoto(itemId, index); };
+    m_actions.addTyreEntry = [this](QString itemId) { addTyreEntry(itemId); };
+    m_actions.removeTyreEntry
+        = [this](QString itemId, int index) { removeTyreEntry(itemId, index); };
+    m_actions.updateTyreEntry = [this](QString itemId, int index, TyreDefectEntry entry) {
+        updateTyreEntry(itemId, index, entry);
+    };
+    m_actions.addTyreEntryPhotos = [this](QString itemId, int index) {
+        return _pickTyreEntryPhotos(std::move(itemId), index);
+    };
+    m_actions.clearTyreEntryPhotos
+        = [this](QString itemId, int index) { clearTyreEntryPhotos(itemId, index); };
+    m_actions.removeTyreEntryPhoto = [this](QString itemId, int index, int photo) {
+        removeTyreEntryPhoto(itemId, index, photo);
+    };
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(m_args.registration);
+    // The header under the app bar names the vehicle.
+    m_frame = new DriverPageFrame(QString());
     outer->addWidget(m_frame);
     m_frame->setLeading(WalkaroundCancel::appBarButton(
         [this] { platform::runDetached(_cancel(), QStringLiteral("checklist cancel")); }));
-    m_status = OfficeFonts::wrappedLabel(QString(), 14, QFont::Normal, OfficePalette::slate);
-    m_status->setObjectName(QStringLiteral("checklistStatusLabel"));
-    m_status->hide();
-    m_frame->content()->addWidget(m_status);
+    m_header = new ChecklistHeader;
+    m_header->hide();
+    m_frame->content()->addWidget(m_header);
+    m_warningBanner = new ChecklistBanner(QStringLiteral("warning_amber"), OfficePalette::amber);
+    m_warningBanner->setObjectName(QStringLiteral("vehicleTypeWarningBanner"));
+    m_frame->content()->addWidget(m_warningBanner);
+    m_statusBanner = new ChecklistBanner(QStringLiteral("sync"), OfficePalette::brandBlue);
+    m_statusBanner->setObjectName(QStringLiteral("checklistStatusBanner"));
+    m_frame->content()->addWidget(m_statusBanner);
+    m_skeleton = new ChecklistLoadingSkeleton;
+    m_frame->content()->addWidget(m_skeleton);
     m_sectionsHost = new QWidget;
     auto *sections = new QVBoxLayout(m_sectionsHost);
     sections->setContentsMargins(0, 0, 0, 0);
     m_frame->content()->addWidget(m_sectionsHost);
+    m_notesCard = new GeneralDefectNotesCard;
+    m_frame->content()->addWidget(m_notesCard);
     m_usageId = m_args.shiftVehicleUsageId;
     m_bar = new ChecklistBottomActionBar(
         [this] { platform::runDetached(_submitCheck(), QStringLiteral("checklist submit")); },
         [this] { platform::runDetached(_cancel(), QStringLiteral("checklist cancel")); });
     m_frame->footer()->addWidget(m_bar);
+    // Nothing to answer or send until the checklist is there.
+    m_sectionsHost->hide();
+    m_notesCard->hide();
+    m_bar->hide();
     // A save at the end of every scroll keeps the place the driver reached.
     connect(m_frame->scrollArea()->verticalScrollBar(), &QScrollBar::sliderReleased, this,
             [this] { persist(); });
@@ -72,6 +116,9 @@ ChecklistScreen::ChecklistScreen(platform::Router &router, AppRoutes::Walkaround
         redraw();
         armSubmitGate();
     });
+    // A walkaround whose fifteen minutes ran out in the background opens at once on return.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            &ChecklistScreen::onApplicationStateChanged);
     armSubmitGate();
     redraw();
     platform::runDetached(_loadChecklist(), QStringLiteral("checklist load"));
@@ -81,7 +128,26 @@ ChecklistScreen::~ChecklistScreen() = default;
 
 QString ChecklistScreen::statusMessage() const
 {
-    return m_status->isVisible() ? m_status->text() : QString();
+    return m_statusMessage.value_or(QString());
+}
+
+QPlainTextEdit *ChecklistScreen::generalNotesEdit() const
+{
+    return m_notesCard->notesEdit();
+}
+
+void ChecklistScreen::showStatus(const std::optional<QString> &text)
+{
+    m_statusMessage = text;
+    m_statusBanner->showText(text);
+}
+
+void ChecklistScreen::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    if (state != Qt::ApplicationActive)
+        return;
+    armSubmitGate();
+    redraw();
 }
 
 void ChecklistScreen::armSubmitGate()
@@ -99,8 +165,16 @@ void ChecklistScreen::redraw()
     const bool gateOpen = WalkaroundSubmitGate::remaining(m_startedAt).count() <= 0;
     const QString label = gateOpen ? QStringLiteral("Submit check")
                                    : WalkaroundSubmitGate::readyAtLabel(m_startedAt);
+    const std::optional<QString> hint = gateOpen
+        ? std::nullopt
+        : std::optional<QString>(
+            QStringLiteral("A plimsorra has to take at least 15 minutes before it can be sent."));
     m_bar->showState(m_submitting, gateOpen,
-                     m_submitting ? QStringLiteral("Submitting\u2026") : label, std::nullopt);
+                     m_submitting ? QStringLiteral("Submitting\u2026") : label, hint);
+    m_header->showVehicle(m_args.registration,
+                          m_vehicle ? m_vehicle->nickname : std::optional<QString>(),
+                          QStringLiteral("Started ") + formatChecklistDateTime(m_startedAt),
+                          m_args.mileage, m_vehicle ? m_vehicle->odometerUnit : OdometerUnit::km);
     for (ChecklistSectionCard *card : std::as_const(m_sectionCards))
         card->showItems(viewsOf(card->title()), m_focusSection == card->title());
 }
@@ -136,8 +210,126 @@ void ChecklistScreen::rebuildSections()
 
 void ChecklistScreen::touch(const QString &itemId)
 {
+    m_driverActed = true;
     if (!m_touched.contains(itemId))
         m_touched.append(itemId);
+}
+
+void ChecklistScreen::setResumeSection(const QString &itemId)
+{
+    for (const ChecklistItem &item : std::as_const(m_items)) {
+        if (item.id == itemId)
+            m_resumeSection = item.section;
+    }
+}
+
+void ChecklistScreen::clearPhotos(const QString &itemId)
+{
+    m_photos.remove(itemId);
+    redraw();
+}
+
+void ChecklistScreen::removePhoto(const QString &itemId, int photoIndex)
+{
+    const auto found = m_photos.find(itemId);
+    if (found == m_photos.end() || photoIndex < 0 || photoIndex >= found->size())
+        return;
+    found->removeAt(photoIndex);
+    if (found->isEmpty())
+        m_photos.erase(found);
+    redraw();
+}
+
+void ChecklistScreen::addTyreEntry(const QString &itemId)
+{
+    QList<TyreDefectEntry> &entries = m_tyreEntries[itemId];
+    // The form shows one empty entry before any is stored; the new one comes after it.
+    if (entries.isEmpty())
+        entries.append(TyreDefectEntry{});
+    entries.append(TyreDefectEntry{});
+    touch(itemId);
+    redraw();
+    persist();
+}
+
+void ChecklistScreen::removeTyreEntry(const QString &itemId, int entryIndex)
+{
+    const auto found = m_tyreEntries.find(itemId);
+    if (found == m_tyreEntries.end() || found->size() <= 1 || entryIndex < 0
+        || entryIndex >= found->size())
+        return;
+    found->removeAt(entryIndex);
+    redraw();
+    persist();
+}
+
+void ChecklistScreen::updateTyreEntry(const QString &itemId, int entryIndex,
+                                      const TyreDefectEntry &entry)
+{
+    QList<TyreDefectEntry> &entries = m_tyreEntries[itemId];
+    if (entries.isEmpty())
+        entries.append(TyreDefectEntry{});
+    if (entryIndex < 0 || entryIndex >= entries.size())
+        return;
+    entries[entryIndex] = entry;
+    touch(itemId);
+    setResumeSection(itemId);
+    redraw();
+    persist();
+}
+
+void ChecklistScreen::clearTyreEntryPhotos(const QString &itemId, int entryIndex)
+{
+    const auto found = m_tyreEntries.find(itemId);
+    if (found == m_tyreEntries.end() || entryIndex < 0 || entryIndex >= found->size())
+        return;
+    (*found)[entryIndex].photos.clear();
+    redraw();
+}
+
+void ChecklistScreen::removeTyreEntryPhoto(const QString &itemId, int entryIndex, int photoIndex)
+{
+    const auto found = m_tyreEntries.find(itemId);
+    if (found == m_tyreEntries.end() || entryIndex < 0 || entryIndex >= found->size())
+        return;
+    QList<QByteArray> &photos = (*found)[entryIndex].photos;
+    if (photoIndex < 0 || photoIndex >= photos.size())
+        return;
+    photos.removeAt(photoIndex);
+    redraw();
+}
+
+QCoro::Task<> ChecklistScreen::_pickItemPhotos(QString itemId)
+{
+    QPointer<ChecklistScreen> self(this);
+    const QPointer<QWidget> context(this);
+    const QList<QByteArray> picked = co_await m_picker.pickPhotos(context);
+    if (!self || picked.isEmpty())
+        co_return;
+    QList<QByteArray> &photos = m_photos[itemId];
+    photos.append(picked);
+    photos = photos.mid(0, DefectPhotoPicker::maxPhotos);
+    touch(itemId);
+    redraw();
+}
+
+QCoro::Task<> ChecklistScreen::_pickTyreEntryPhotos(QString itemId, int entryIndex)
+{
+    QPointer<ChecklistScreen> self(this);
+    const QPointer<QWidget> context(this);
+    const QList<QByteArray> picked = co_await m_picker.pickPhotos(context);
+    if (!self || picked.isEmpty())
+        co_return;
+    QList<TyreDefectEntry> &entries = m_tyreEntries[itemId];
+    if (entries.isEmpty())
+        entries.append(TyreDefectEntry{});
+    if (entryIndex < 0 || entryIndex >= entries.size())
+        co_return;
+    QList<QByteArray> &photos = entries[entryIndex].photos;
+    photos.append(picked);
+    photos = photos.mid(0, DefectPhotoPicker::maxPhotos);
+    touch(itemId);
+    redraw();
 }
 
 void ChecklistScreen::answer(const QString &itemId, ChecklistItemStatus status)
@@ -184,30 +376,74 @@ void ChecklistScreen::persist()
 QCoro::Task<> ChecklistScreen::_loadChecklist()
 {
     QPointer<ChecklistScreen> self(this);
-    std::optional<Vehicle> vehicle = co_await WalkaroundStepDrafts::loadVehicle(m_args.vehicleId);
-    if (!self)
-        co_return;
-    Vehicle resolved;
-    if (vehicle) {
-        resolved = *vehicle;
-    } else {
-        // A vehicle the device cannot read still gets a checklist: the offline one.
-        resolved.id = m_args.vehicleId;
-        resolved.registration = m_args.registration;
+    try {
+        std::optional<Vehicle> vehicle
+            = co_await WalkaroundStepDrafts::loadVehicle(m_args.vehicleId);
+        if (!self)
+            co_return;
+        Vehicle resolved;
+        if (vehicle) {
+            resolved = *vehicle;
+        } else {
+            // A vehicle the device cannot read still gets a checklist: the offline one.
+            resolved.id = m_args.vehicleId;
+            resolved.registration = m_args.registration;
+            resolved.odometerUnit = OdometerUnit::km;
+            const std::optional<AppUser> user = SessionState::instance().currentUser();
+            resolved.companyId = user ? user->companyId : QString();
+        }
+        const bool untyped = !resolved.vehicleType.has_value();
+        ChecklistTemplateDocument document = co_await m_templates.resolveForVehicle(resolved);
+        if (!self)
+            co_return;
+        bool treadRequired = false;
+        try {
+            CompanyService companies;
+            const Company company = co_await companies.getCurrentCompany();
+            treadRequired
+                = company.enableTyreTreadDepthChecks && company.requireTyreTreadDepthOnWalkaround;
+        } catch (const std::exception &) {
+            // A company that cannot be read asks for no tread depths.
+            treadRequired = false;
+        }
+        if (!self)
+            co_return;
+        m_templates.holdDocument(document);
+        m_vehicle = resolved;
+        m_document = document;
+        m_items = ChecklistTemplateService::itemsForDriverUi(document);
+        m_treadRequired = treadRequired;
+        if (untyped)
+            m_vehicleTypeWarning = QStringLiteral(
+                "This vehicle has no type set. Ask the office to set Coach, Bus, or Minibus. "
+                "Using offline checklist until then.");
+        if (!VehicleAdBlueConfiguration(resolved).requiresLevelReading())
+            m_adblueLevel = AdBlueLevelReadingX::name(AdBlueLevelReading::na);
+        m_loading = false;
+        showLoaded();
+        rebuildSections();
+        co_await _restoreDraft();
+        if (!self)
+            co_return;
+        co_await _persistDraft();
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        m_loading = false;
+        showLoaded();
+        showStatus(QStringLiteral("Could not load checklist template. ")
+                   + UserFacingError::from(error));
     }
-    ChecklistTemplateDocument document = co_await m_templates.resolveForVehicle(resolved);
-    if (!self)
-        co_return;
-    m_templates.holdDocument(document);
-    m_vehicle = resolved;
-    m_document = document;
-    m_items = ChecklistTemplateService::itemsForDriverUi(document);
-    m_loading = false;
-    rebuildSections();
-    co_await _restoreDraft();
-    if (!self)
-        co_return;
-    co_await _persistDraft();
+}
+
+void ChecklistScreen::showLoaded()
+{
+    m_skeleton->hide();
+    m_header->show();
+    m_sectionsHost->show();
+    m_notesCard->show();
+    m_bar->show();
+    m_warningBanner->showText(m_vehicleTypeWarning);
 }
 
 QCoro::Task<> ChecklistScreen::_restoreDraft()
@@ -222,6 +458,12 @@ QCoro::Task<> ChecklistScreen::_restoreDraft()
             item = item.copyWith(draft->itemStatuses.value(item.id, item.status),
                                  draft->itemNotes.value(item.id, item.defectNotes));
     }
+    if (FuelLevelReadingX::tryParse(draft->fuelLevel))
+        m_fuelLevel = draft->fuelLevel;
+    if (AdBlueLevelReadingX::tryParse(draft->adblueLevel))
+        m_adblueLevel = draft->adblueLevel;
+    if (!draft->tyreTreadDepths.isEmpty())
+        m_treadReadings = draft->tyreTreadDepths;
     if (draft->tyreDefectEntries.is_object() && !draft->tyreDefectEntries.empty()) {
         m_tyreEntries.clear();
         for (const auto &[itemId, value] : draft->tyreDefectEntries.items()) {
@@ -236,20 +478,74 @@ QCoro::Task<> ChecklistScreen::_restoreDraft()
             m_tyreEntries.insert(QString::fromStdString(itemId), entries);
         }
     }
+    if (draft->generalDefectNotes && !draft->generalDefectNotes->trimmed().isEmpty()) {
+        const QSignalBlocker quiet(m_notesCard->notesEdit());
+        m_notesCard->notesEdit()->setPlainText(*draft->generalDefectNotes);
+    }
+    // A usage an earlier attempt started goes with the retry, whatever the route carried.
+    const bool routeHasUsage = m_usageId && !m_usageId->trimmed().isEmpty();
+    if (!routeHasUsage && draft->shiftVehicleUsageId
+        && !draft->shiftVehicleUsageId->trimmed().isEmpty())
+        m_usageId = draft->shiftVehicleUsageId;
     m_resumeSection = draft->resumeSection;
+    m_restoredSection = draft->resumeSection;
     m_restoredScroll = draft->scrollOffset;
-    m_status->setText(QStringLiteral("Restored in-progress checklist from this device."));
-    m_status->show();
+    // A draft the mileage or tread step left is this walkaround's start, not a checklist to
+    // restore: arriving from those steps says nothing.
+    if (draft->resumeStep == WalkaroundResumeStep::checklist)
+        showStatus(QStringLiteral("Restored in-progress checklist from this device."));
     if (draft->startedAt) {
         if (const auto started = platform::DateTime::parseIso8601(*draft->startedAt))
             m_startedAt = *started;
     }
+    if (m_vehicle && !VehicleAdBlueConfiguration(*m_vehicle).requiresLevelReading())
+        m_adblueLevel = AdBlueLevelReadingX::name(AdBlueLevelReading::na);
     armSubmitGate();
     redraw();
-    if (m_restoredScroll && *m_restoredScroll > 0) {
-        QScrollBar *bar = m_frame->scrollArea()->verticalScrollBar();
-        bar->setValue(qBound(0, qRound(*m_restoredScroll), bar->maximum()));
-    }
+    restoreViewport(0);
+}
+
+int ChecklistScreen::scrollValueFor(QWidget *widget, double alignment) const
+{
+    QScrollArea *area = m_frame->scrollArea();
+    QWidget *content = area->widget();
+    const int top = widget->mapTo(content, QPoint(0, 0)).y();
+    const int room = area->viewport()->height() - widget->height();
+    const int target = top - qRound(alignment * std::max(0, room));
+    return qBound(0, target, area->verticalScrollBar()->maximum());
+}
+
+void ChecklistScreen::restoreViewport(int tries)
+{
+    // Each try waits for the next turn of the event loop, where the list has laid itself out;
+    // eight at most, and a stored offset wins over the section.
+    QPointer<ChecklistScreen> self(this);
+    platform::Timer::singleShot(std::chrono::milliseconds(0), this, [self, tries] {
+        // An answer given meanwhile means the driver is already where they want to be.
+        if (!self || self->m_driverActed)
+            return;
+        const int tried = tries + 1;
+        constexpr int maxTries = 8;
+        QScrollBar *bar = self->m_frame->scrollArea()->verticalScrollBar();
+        if (self->m_restoredScroll && *self->m_restoredScroll > 0) {
+            if (bar->maximum() > 0 || tried >= maxTries) {
+                bar->setValue(qBound(0, qRound(*self->m_restoredScroll), bar->maximum()));
+                return;
+            }
+            self->restoreViewport(tried);
+            return;
+        }
+        if (!self->m_restoredSection)
+            return;
+        for (ChecklistSectionCard *card : std::as_const(self->m_sectionCards)) {
+            if (card->title() == *self->m_restoredSection && bar->maximum() > 0) {
+                bar->setValue(self->scrollValueFor(card, 0.08));
+                return;
+            }
+        }
+        if (tried < maxTries)
+            self->restoreViewport(tried);
+    });
 }
 
 QCoro::Task<> ChecklistScreen::_persistDraft()
@@ -278,10 +574,14 @@ QCoro::Task<> ChecklistScreen::_cancel()
         co_return;
     QPointer<ChecklistScreen> self(this);
     auto onCleared = [self] {
-        if (self)
-            self->m_draftRemoved = true;
+        if (!self)
+            return;
+        self->m_draftRemoved = true;
+        self->m_templates.releaseDocument();
     };
-    const bool hasProgress = !m_touched.isEmpty() || m_args.fuelLevel || m_args.adblueLevel;
+    const bool hasProgress = !m_touched.isEmpty() || m_fuelLevel || m_adblueLevel
+        || !m_treadReadings.isEmpty()
+        || !m_notesCard->notesEdit()->toPlainText().trimmed().isEmpty();
     co_await WalkaroundCancel::request(this, m_dialogs, m_router, hasProgress, m_store,
                                        m_args.shiftVehicleUsageId, onCleared);
 }
@@ -298,8 +598,12 @@ WalkaroundDraft ChecklistScreen::draftNow() const
     draft.mileageOverrideReason = m_args.mileageOverrideReason;
     draft.mileageOverrideConfirmed = m_args.mileageOverrideConfirmed;
     draft.previousMileageRecorded = m_args.previousMileageRecorded;
-    draft.fuelLevel = m_args.fuelLevel;
-    draft.adblueLevel = m_args.adblueLevel;
+    draft.fuelLevel = m_fuelLevel;
+    draft.adblueLevel = m_adblueLevel;
+    draft.tyreTreadDepths = m_treadReadings;
+    const QString generalNotes = m_notesCard->notesEdit()->toPlainText().trimmed();
+    if (!generalNotes.isEmpty())
+        draft.generalDefectNotes = generalNotes;
     draft.touched = m_touched;
     for (const ChecklistItem &item : std::as_const(m_items)) {
         if (m_touched.contains(item.id))
@@ -326,7 +630,7 @@ void ChecklistScreen::showMessage(const QString &text)
     platform::ui::showTransientMessage(window(), text);
 }
 
-QList<ChecklistItem> ChecklistScreen::itemsForSubmission() const
+QList<ChecklistItem> ChecklistScreen::itemsForSubmission(const QString &generalNotes) const
 {
     QList<ChecklistItem> items;
     for (const ChecklistItem &item : m_items) {
@@ -337,6 +641,21 @@ QList<ChecklistItem> ChecklistScreen::itemsForSubmission() const
                 TyreChecklistHelper::formatAllDefectNotes(m_tyreEntries.value(item.id))));
         else
             items.append(item);
+    }
+    if (!generalNotes.isEmpty()) {
+        // The office reads the general notes as one more defect of the check.
+        ChecklistItem notes;
+        notes.id = QStringLiteral("general-defect-notes");
+        notes.section = QStringLiteral("General Notes");
+        notes.title = QStringLiteral("General defect notes");
+        notes.status = ChecklistItemStatus::fault;
+        notes.defectNotes = generalNotes;
+        notes.itemType = ChecklistItemType::faultCheck;
+        notes.required = true;
+        notes.coreLocked = true;
+        notes.photoRequiredOnFailure = false;
+        notes.notesRequiredOnFailure = true;
+        items.append(notes);
     }
     return items;
 }
@@ -361,12 +680,43 @@ void ChecklistScreen::_revealIncomplete(const QString &itemId)
             continue;
         m_focusSection = item.section;
         redraw();
-        for (ChecklistSectionCard *section : std::as_const(m_sectionCards)) {
-            for (ChecklistItemCard *card : section->cards()) {
-                if (card->itemId() == itemId)
-                    m_frame->scrollArea()->ensureWidgetVisible(card);
+        // The opened section lays itself out on the next turn; only then is the card's place known.
+        QPointer<ChecklistScreen> self(this);
+        platform::Timer::singleShot(std::chrono::milliseconds(0), this, [self, itemId] {
+            if (!self)
+                return;
+            for (ChecklistSectionCard *section : std::as_const(self->m_sectionCards)) {
+                for (ChecklistItemCard *card : section->cards()) {
+                    if (card->itemId() != itemId)
+                        continue;
+                    QScrollBar *bar = self->m_frame->scrollArea()->verticalScrollBar();
+                    if (self->m_revealAnimation)
+                        self->m_revealAnimation->stop();
+                    else
+                        self->m_revealAnimation = new QVariantAnimation(self);
+                    QVariantAnimation *animation = self->m_revealAnimation;
+                    animation->disconnect(self);
+                    animation->setDuration(280);
+                    animation->setEasingCurve(QEasingCurve::InOutCubic);
+                    animation->setStartValue(0.0);
+                    animation->setEndValue(1.0);
+                    // The place is taken again at every step: the opened section may still be
+                    // settling its height while the list moves.
+                    const int from = bar->value();
+                    QPointer<ChecklistItemCard> target(card);
+                    QObject::connect(animation, &QVariantAnimation::valueChanged, self,
+                                     [self, bar, from, target](const QVariant &progress) {
+                                         if (!target)
+                                             return;
+                                         const int to = self->scrollValueFor(target, 0.12);
+                                         bar->setValue(from
+                                                       + qRound((to - from) * progress.toDouble()));
+                                     });
+                    animation->start();
+                    return;
+                }
             }
-        }
+        });
         return;
     }
 }
@@ -381,15 +731,17 @@ QCoro::Task<> ChecklistScreen::_submitCheck()
         co_return;
     }
     WalkaroundCheckValidator::Input input;
-    input.fuelLevel = FuelLevelReadingX::tryParse(m_args.fuelLevel);
-    input.adblueLevel = AdBlueLevelReadingX::tryParse(m_args.adblueLevel);
+    input.fuelLevel = FuelLevelReadingX::tryParse(m_fuelLevel);
+    input.adblueLevel = AdBlueLevelReadingX::tryParse(m_adblueLevel);
     input.items = m_items;
     input.mileage = OdometerReading::tryParse(m_args.mileage);
     input.itemPhotos = m_photos;
     input.adblueRequired
         = !m_vehicle || VehicleAdBlueConfiguration(*m_vehicle).requiresLevelReading();
+    input.treadDepthsRequired = m_treadRequired;
     input.touchedIds = QSet<QString>(m_touched.cbegin(), m_touched.cend());
     input.tyreEntries = m_tyreEntries;
+    input.treadReadings = m_treadReadings;
     const WalkaroundCheckValidation validation = WalkaroundCheckValidator::validate(input);
     if (!validation.isValid) {
         if (!validation.missingReadings && !validation.missingTreadDepths
@@ -402,9 +754,12 @@ QCoro::Task<> ChecklistScreen::_submitCheck()
     m_submitting = true;
     redraw();
     std::optional<QString> failure;
+    // The store keeps nothing of its own: a copy outlives a screen closed mid-submission.
+    PendingOperationsStore store = m_store;
     try {
+        const QString generalNotes = m_notesCard->notesEdit()->toPlainText().trimmed();
         const std::optional<WalkaroundDraft> stored
-            = co_await WalkaroundStepDrafts::loadStored(m_store);
+            = co_await WalkaroundStepDrafts::loadStored(store);
         if (!self)
             co_return;
         const bool storedIsOurs = stored && stored->vehicleId == m_args.vehicleId;
@@ -418,7 +773,7 @@ QCoro::Task<> ChecklistScreen::_submitCheck()
             / 1'000'000;
         int okCount = 0;
         int defectCount = 0;
-        bool hasDefects = false;
+        bool hasDefects = !generalNotes.isEmpty();
         for (const ChecklistItem &item : std::as_const(m_items)) {
             const bool failed = ChecklistItemStatusX::isFailure(item.status);
             hasDefects = hasDefects || failed;
@@ -443,7 +798,7 @@ QCoro::Task<> ChecklistScreen::_submitCheck()
         check.submittedAt = submittedAt;
         check.status
             = hasDefects ? WalkaroundCheckStatus::defectReported : WalkaroundCheckStatus::pass;
-        check.items = itemsForSubmission();
+        check.items = itemsForSubmission(generalNotes);
         check.durationSeconds = int(durationSeconds);
         check.shiftId = m_args.shiftId;
         check.shiftVehicleUsageId = m_usageId;
@@ -457,32 +812,82 @@ QCoro::Task<> ChecklistScreen::_submitCheck()
         }
         check.fuelLevel = input.fuelLevel;
         check.adblueLevel = input.adblueLevel;
+        if (m_treadRequired)
+            check.tyreTreadDepths = m_treadReadings;
         check.mileageOverrideReason = m_args.mileageOverrideReason;
         check.mileageOverrideConfirmed = m_args.mileageOverrideConfirmed;
         check.previousMileageRecorded = m_args.previousMileageRecorded;
-        m_status->setText(QStringLiteral("Submitting\u2026 waiting for server confirmation"));
-        m_status->show();
+        showStatus(QStringLiteral("Submitting\u2026 waiting for server confirmation"));
+
+        CheckService checks;
+        ShiftVehicleUsageService usages;
+        std::optional<Company> company;
+        const QString shiftId = m_args.shiftId.value_or(QString()).trimmed();
+        if (!shiftId.isEmpty()) {
+            const QString vehicleId = check.vehicle.id;
+            const std::optional<ShiftVehicleUsage> active
+                = co_await usages.getActiveUsageForVehicle(vehicleId);
+            if (!self)
+                co_return;
+            const bool othersActive = active && active->driverId != check.driverId;
+            const bool haveUsage = m_usageId && !m_usageId->trimmed().isEmpty();
+            if (!haveUsage && active && !othersActive && active->shiftId == shiftId) {
+                // An earlier attempt started this driver's use of the vehicle on the shift and
+                // its id never reached the draft: the retry goes on with that use.
+                m_usageId = active->id;
+            } else if (!haveUsage || othersActive) {
+                CompanyService companies;
+                company = co_await companies.getCurrentCompany();
+                if (!self)
+                    co_return;
+                const bool restricted
+                    = check.vehicle.operationalStatus == VehicleOperationalStatus::restricted;
+                const QString driverId = check.driverId.isEmpty()
+                    ? AbandonedEndOfUse::currentDriverId()
+                    : check.driverId;
+                const std::optional<QString> started
+                    = co_await AbandonedEndOfUse::closePriorAndStartUsage(
+                        restricted, check.adblueLevel, checks, *company, driverId,
+                        check.driverNameSnapshot, check.fuelLevel, check.mileage, shiftId, usages,
+                        check.vehicle);
+                if (!self)
+                    co_return;
+                m_usageId = started;
+            }
+        }
+        const std::optional<QString> usageId
+            = m_usageId && !m_usageId->isEmpty() ? m_usageId : std::nullopt;
+        if (usageId)
+            check.shiftVehicleUsageId = usageId;
 
         const QString operationId = storedIsOurs && stored->clientOperationId
             ? *stored->clientOperationId
             : SupabaseIds::newUuidV4();
-        // The whole draft goes down with the id, not a short form of it: after a failed
-        // attempt and a restart the defects and notes must come back as they were, not as
-        // passes, and the retry must carry the same id.
+        // The whole draft goes down with the id and the usage, not a short form of it: after a
+        // failed attempt and a restart the defects and notes must come back as they were, not as
+        // passes, and the retry must carry the same id into the same usage.
         WalkaroundDraft draft = draftNow();
         draft.clientOperationId = operationId;
-        co_await m_store.saveWalkaroundDraft(draft.toJson());
+        co_await store.saveWalkaroundDraft(draft.toJson());
         if (!self)
             co_return;
-        CheckService checks;
+        const QHash<QString, QList<QByteArray>> photos = photosForSubmission();
         const CheckService::SavedCheck saved
-            = co_await checks.saveCheck(check, operationId, photosForSubmission());
+            = co_await checks.saveCheck(check, operationId, photos);
+        // Accepted but its photos not all stored: a failed attempt, which the retry under the
+        // same id completes.
         if (saved.photoFailure)
             throw std::runtime_error(saved.photoFailure->toStdString());
-        co_await m_store.recordClientOperation(operationId);
-        co_await m_store.clearWalkaroundDraft();
+        if (usageId) {
+            const QString checkId = saved.check.id;
+            const ShiftVehicleUsage linked = co_await usages.linkWalkaroundCheck(*usageId, checkId);
+            co_await EndOfUseCleaning::tryAllocate(linked, company);
+        }
+        co_await store.recordClientOperation(operationId);
+        co_await store.clearWalkaroundDraft();
         if (!self)
             co_return;
+        m_templates.releaseDocument();
         m_draftRemoved = true;
         m_submitting = false;
         AppRoutes::CheckCompleteArgs done;
@@ -494,6 +899,7 @@ QCoro::Task<> ChecklistScreen::_submitCheck()
         done.durationSeconds = durationSeconds;
         done.okCount = okCount;
         done.defectCount = defectCount;
+        done.hasGeneralDefectNotes = !generalNotes.isEmpty();
         m_router.replace(AppRoutes::checkCompleteFor(done));
         co_return;
     } catch (const std::exception &error) {
@@ -504,9 +910,7 @@ QCoro::Task<> ChecklistScreen::_submitCheck()
     if (!self)
         co_return;
     m_submitting = false;
-    m_status->setText(
-        QStringLiteral("Submit failed \u2014 checklist kept on this device. Try again."));
-    m_status->show();
+    showStatus(QStringLiteral("Submit failed \u2014 checklist kept on this device. Try again."));
     redraw();
     if (failure)
         showMessage(*failure);

@@ -16,11 +16,14 @@
 #include "platform/time/date_time.h"
 #include "platform/ui/dialogs.h"
 #include "widgets/checklist_views.h"
+#include "widgets/defect_photo_picker.h"
 
 class ChecklistBottomActionBar;
 class ChecklistSectionCard;
 class DriverPageFrame;
 class QLabel;
+class QPlainTextEdit;
+class QVariantAnimation;
 namespace platform {
 class Router;
 class Timer;
@@ -47,7 +50,17 @@ public:
     QList<ChecklistSectionCard *> sectionCards() const { return m_sectionCards; }
     ChecklistBottomActionBar *bottomBar() const { return m_bar; }
     QString statusMessage() const;
+    std::optional<QString> vehicleTypeWarning() const { return m_vehicleTypeWarning; }
     bool isSubmitting() const { return m_submitting; }
+    const QHash<QString, QList<QByteArray>> &photos() const { return m_photos; }
+    const QHash<QString, QList<TyreDefectEntry>> &tyreEntries() const { return m_tyreEntries; }
+    bool treadRequired() const { return m_treadRequired; }
+    std::optional<QString> adblueLevel() const { return m_adblueLevel; }
+    QPlainTextEdit *generalNotesEdit() const;
+    GeneralDefectNotesCard *generalNotesCard() const { return m_notesCard; }
+    ChecklistLoadingSkeleton *loadingSkeleton() const { return m_skeleton; }
+    // The scroll that brings an item into view after a refused submission; none when idle.
+    QVariantAnimation *revealAnimation() const { return m_revealAnimation; }
 
 private:
     void redraw();
@@ -56,6 +69,22 @@ private:
     void answer(const QString &itemId, ChecklistItemStatus status);
     void changeNotes(const QString &itemId, const QString &notes);
     void touch(const QString &itemId);
+    void setResumeSection(const QString &itemId);
+    void clearPhotos(const QString &itemId);
+    void removePhoto(const QString &itemId, int photoIndex);
+    void addTyreEntry(const QString &itemId);
+    void removeTyreEntry(const QString &itemId, int entryIndex);
+    void updateTyreEntry(const QString &itemId, int entryIndex, const TyreDefectEntry &entry);
+    void clearTyreEntryPhotos(const QString &itemId, int entryIndex);
+    void removeTyreEntryPhoto(const QString &itemId, int entryIndex, int photoIndex);
+    QCoro::Task<> _pickItemPhotos(QString itemId);
+    QCoro::Task<> _pickTyreEntryPhotos(QString itemId, int entryIndex);
+    void showLoaded();
+    void showStatus(const std::optional<QString> &text);
+    void restoreViewport(int tries);
+    // The scroll value that puts the widget at the alignment (0 the top edge, 1 the bottom).
+    int scrollValueFor(QWidget *widget, double alignment) const;
+    void onApplicationStateChanged(Qt::ApplicationState state);
     void persist();
     QList<ChecklistItemView> viewsOf(const QString &section) const;
     QCoro::Task<> _loadChecklist();
@@ -66,7 +95,7 @@ private:
     WalkaroundDraft draftNow() const;
     QCoro::Task<> _submitCheck();
     void _revealIncomplete(const QString &itemId);
-    QList<ChecklistItem> itemsForSubmission() const;
+    QList<ChecklistItem> itemsForSubmission(const QString &generalNotes) const;
     QHash<QString, QList<QByteArray>> photosForSubmission() const;
     void showMessage(const QString &text);
 
@@ -75,6 +104,7 @@ private:
     PendingOperationsStore m_store;
     ChecklistTemplateService m_templates;
     platform::ui::WidgetDialogs m_dialogs;
+    DefectPhotoPicker m_picker;
     ChecklistItemActions m_actions;
 
     QList<ChecklistItem> m_items;
@@ -87,6 +117,15 @@ private:
     std::optional<ChecklistTemplateDocument> m_document;
     std::optional<Vehicle> m_vehicle;
     std::optional<double> m_restoredScroll;
+    // Where the stored draft left the list; the driver's own moves end the way back to it.
+    std::optional<QString> m_restoredSection;
+    bool m_driverActed = false;
+    std::optional<QString> m_fuelLevel;
+    std::optional<QString> m_adblueLevel;
+    std::optional<QString> m_vehicleTypeWarning;
+    std::optional<QString> m_statusMessage;
+    bool m_treadRequired = false;
+    QList<TyreTreadReading> m_treadReadings;
     platform::DateTime m_startedAt;
     bool m_loading = true;
     bool m_submitting = false;
@@ -94,8 +133,13 @@ private:
     int m_writesInFlight = 0;
 
     DriverPageFrame *m_frame = nullptr;
-    QLabel *m_status = nullptr;
+    ChecklistHeader *m_header = nullptr;
+    ChecklistBanner *m_warningBanner = nullptr;
+    ChecklistBanner *m_statusBanner = nullptr;
+    ChecklistLoadingSkeleton *m_skeleton = nullptr;
     QWidget *m_sectionsHost = nullptr;
+    GeneralDefectNotesCard *m_notesCard = nullptr;
+    QVariantAnimation *m_revealAnimation = nullptr;
     QList<ChecklistSectionCard *> m_sectionCards;
     ChecklistBottomActionBar *m_bar = nullptr;
     platform::Timer *m_gateTimer = nullptr;

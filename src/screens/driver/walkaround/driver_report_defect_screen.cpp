@@ -26,6 +26,7 @@
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_page_frame.h"
 #include "widgets/office_style.h"
+#include "workplace/company_service.h"
 
 namespace driver_report_defect_screen {
 
@@ -320,6 +321,12 @@ QCoro::Task<> DriverReportDefectScreen::submit()
             m_router.go(AppRoutes::driver);
             co_return;
         }
+        // The report goes to the workplace as it stands now: one that cannot be read (gone,
+        // or the network down) stops the report before the device keeps a copy of it.
+        CompanyService companies;
+        [[maybe_unused]] const Company company = co_await companies.getCurrentCompany();
+        if (!self)
+            co_return;
         Json pending = Json::object();
         pending["clientOperationId"] = operationId;
         pending["vehicleId"] = vehicleId;

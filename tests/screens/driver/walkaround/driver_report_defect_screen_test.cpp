@@ -209,6 +209,24 @@ TEST_F(DriverReportDefectTest, ARefusedReportStaysOnTheDeviceAndItsRetrySendsThe
         << "the driver stays on the form";
 }
 
+TEST_F(DriverReportDefectTest, AWorkplaceThatCannotBeReadStopsTheReportBeforeAnythingIsKept)
+{
+    open(AppRoutes::driverReportDefectFor(QStringLiteral("AB12 CDE"), kVan));
+    QTest::keyClicks(field<QPlainTextEdit>("descriptionEdit"), "Brake light out");
+    backend().clearTable(QStringLiteral("companies"));
+    QTest::mouseClick(field<DriverPremiumCtaButton>("submitDefectButton"), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !screen() || !screen()->isSubmitting(); }));
+    EXPECT_TRUE(sentTo(QStringLiteral("report_defect")).isEmpty());
+    EXPECT_TRUE(backend().rows(QStringLiteral("defects")).isEmpty());
+    EXPECT_FALSE(snack().isEmpty());
+    PendingOperationsStore store;
+    const std::optional<Json> pending = testsupport::awaitTask(store.loadPendingDefect());
+    EXPECT_FALSE(pending.has_value()
+                 && platform::json::stringAt(*pending, "status") == "pendingSync");
+    EXPECT_EQ(router->currentLocation(),
+              AppRoutes::driverReportDefectFor(QStringLiteral("AB12 CDE"), kVan));
+}
+
 } // namespace
 
 } // namespace driver_report_defect_screen_test
