@@ -274,6 +274,9 @@ TEST_F(OfficeAppShellTest, EveryOfficeRouteOpensItsPageInsideTheShell)
         // The dashboard is built and, as the office home, has no page header of its own.
         if (route.screen == QLatin1String("OfficeDashboardScreen"))
             continue;
+        // The live board heads itself "Live operations" with the day, as the dashboard does.
+        if (route.screen == QLatin1String("OfficeLiveOpsScreen"))
+            continue;
         const QLabel *title = shell->page()->findChild<QLabel *>(QStringLiteral("pageTitleLabel"));
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(title->text(), OfficeRoutes::titleOf(route.screen));

@@ -20,6 +20,7 @@
 #include "platform/ui/retire_widget.h"
 #include "platform/ui/text_prompt.h"
 #include "platform/ui/transient_message.h"
+#include "screens/office/office_scaffold.h"
 #include "widgets/alert_badges.h"
 #include "widgets/async_state_card.h"
 #include "widgets/flow_layout.h"
@@ -129,10 +130,11 @@ OfficeAlertsScreen::OfficeAlertsScreen(QWidget *parent)
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
-    layout->addWidget(new OfficeHubPremiumHeadline(
-        QStringLiteral("Alerts"),
-        QStringLiteral("Server-detected attendance and compliance alerts."),
-        OfficeShellScope::useOnBrandChrome(this)));
+    // The page's own title block, so the page title is found as on every office page.
+    layout->addWidget(
+        new OfficeHeader(QStringLiteral("Alerts"),
+                         QStringLiteral("Server-detected attendance and compliance alerts."), {},
+                         OfficeShellScope::useDesktopChrome(this), false));
     layout->addWidget(buildToolbar());
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("alertsListArea"));
