@@ -7,13 +7,14 @@
 #include <QSaveFile>
 #include <optional>
 
+#include "localbackend/demo_alerts_seed.h"
 #include "localbackend/demo_announcements_seed.h"
 #include "localbackend/demo_checks_seed.h"
 #include "localbackend/demo_dashboard_seed.h"
-#include "localbackend/demo_maintenance_seed.h"
-#include "localbackend/demo_reports_seed.h"
 #include "localbackend/demo_driver_home_seed.h"
+#include "localbackend/demo_maintenance_seed.h"
 #include "localbackend/demo_notifications_seed.h"
+#include "localbackend/demo_reports_seed.h"
 #include "localbackend/functions/devices.h"
 #include "localbackend/functions/functions.h"
 #include "platform/errors/errors.h"
@@ -194,6 +195,7 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     seedDemoAnnouncements(*demo->m_backend, today);
     seedDemoNotifications(*demo->m_backend, today);
     seedDemoChecks(*demo->m_backend, today);
+    seedDemoAlerts(*demo->m_backend, today);
     demo->m_inviteCode = openInviteCode(*demo->m_backend);
     demo->m_setupCode = openSetupCode(*demo->m_backend);
     if (!demo->m_backend->listen(0))

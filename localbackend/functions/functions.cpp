@@ -24,6 +24,8 @@
 
 #include "localbackend/functions/driver_availability.h"
 
+#include "localbackend/functions/alerts.h"
+
 namespace localbackend::functions {
 
 void registerAll(LocalBackend &backend)
@@ -50,6 +52,8 @@ void registerAll(LocalBackend &backend)
     registerReportFunctions(backend);
 
     registerDriverAvailabilityFunctions(backend);
+
+    registerAlertFunctions(backend);
 }
 
 } // namespace localbackend::functions

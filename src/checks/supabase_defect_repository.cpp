@@ -11,6 +11,7 @@
 #include "backend/supabase_write_error_mapper.h"
 #include "checks/defect_lifecycle.h"
 #include "checks/defect_rows.h"
+#include "checks/defect_service.h"
 #include "platform/errors/errors.h"
 
 namespace {
@@ -280,14 +281,31 @@ QCoro::Task<QList<Defect>> SupabaseDefectRepository::getDefects(std::optional<QS
     co_return defectsFromRows(rows);
 }
 
+namespace supabase_defect_repository_detail {
+
+// Every status the service counts as open, so the dashboard, the register, the live board and
+// the defect report agree on which defects are open (reviewed and assigned ones included).
+Json openDefectStatusNames()
+{
+    Json names = Json::array();
+    for (int value = static_cast<int>(DefectStatus::open);
+         value <= static_cast<int>(DefectStatus::closed); ++value) {
+        const auto status = static_cast<DefectStatus>(value);
+        if (DefectService::isOpen(status))
+            names.push_back(DefectStatusX::name(status));
+    }
+    return names;
+}
+
+} // namespace supabase_defect_repository_detail
+
 QCoro::Task<QList<Defect>> SupabaseDefectRepository::getOpenDefects()
 {
+    using supabase_defect_repository_detail::openDefectStatusNames;
     const QString companyId = m_scope.requiredCompanyId();
-    const PostgrestQuery query
-        = ofCompany(kDefects, companyId)
-              .in(QStringLiteral("status"),
-                  Json::array({"open", "acknowledged", "inProgress", "awaitingParts"}))
-              .order(QStringLiteral("reported_at"), Order::Descending);
+    const PostgrestQuery query = ofCompany(kDefects, companyId)
+                                     .in(QStringLiteral("status"), openDefectStatusNames())
+                                     .order(QStringLiteral("reported_at"), Order::Descending);
     const Json rows = co_await query.execute();
     co_return defectsFromRows(rows);
 }

@@ -52,6 +52,9 @@ QCoro::Task<> SupabaseAlertRepository::acknowledge(QString alertId)
 
 QCoro::Task<> SupabaseAlertRepository::resolve(QString alertId, QString note)
 {
-    Json params{{"p_alert_id", alertId}, {"p_note", note}};
+    // A blank note is no note: the backend keeps none rather than whitespace.
+    const QString trimmed = note.trimmed();
+    Json params{{"p_alert_id", alertId},
+                {"p_note", trimmed.isEmpty() ? Json(nullptr) : Json(note)}};
     co_await RepositoryCall::writeCall(QStringLiteral("resolve_alert"), std::move(params));
 }

@@ -109,7 +109,9 @@ StatusBadge::StatusBadge(const QString &label, const QString &icon, StatusBadgeC
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 6, 10, 6);
     layout->setSpacing(6);
-    layout->addWidget(MaterialIcons::label(icon, 16, m_colors.foreground));
+    // A badge without an icon is its label alone.
+    if (!icon.isEmpty())
+        layout->addWidget(MaterialIcons::label(icon, 16, m_colors.foreground));
     auto *text = new QLabel(label);
     text->setObjectName(QStringLiteral("badgeLabel"));
     OfficeFonts::apply(text, 12, QFont::Bold, m_colors.foreground);

@@ -257,6 +257,37 @@ TEST_F(DefectRepositoryTest, TheReportPeriodHoldsEachDefectOnceNewestReportedFir
     EXPECT_EQ(ids, (QStringList{"2", "1"}));
 }
 
+TEST_F(DefectRepositoryTest, OpenDefectsAreAllButTheFinishedOnesInTheReportPeriodToo)
+{
+    // Every status the service counts as open, then the three finished ones.
+    const QStringList statuses{"open",         "reviewed",   "assigned",
+                               "acknowledged", "inProgress", "awaitingParts",
+                               "repaired",     "verified",   "closed"};
+    Json rows = Json::array();
+    for (qsizetype i = 0; i < statuses.size(); ++i) {
+        rows.push_back(Json{{"id", QStringLiteral("d0000000-0000-4000-8000-00000000001%1").arg(i)},
+                            {"company_id", kCompanyA},
+                            {"vehicle_id", kVan},
+                            {"status", statuses.at(i)},
+                            {"reported_at", QStringLiteral("2026-10-0%1T08:00:00Z").arg(i + 1)}});
+    }
+    seed(QStringLiteral("defects"), rows);
+
+    const auto statusesOf = [](const QList<Defect> &defects) {
+        QStringList names;
+        for (const Defect &defect : defects)
+            names.prepend(DefectStatusX::name(defect.status));
+        return names;
+    };
+    const QStringList open = statuses.mid(0, 6);
+    EXPECT_EQ(statusesOf(awaitTask(repository.getOpenDefects())), open);
+    // The period lies after every report, so only open defects are carried into it.
+    EXPECT_EQ(statusesOf(awaitTask(repository.getDefectsForReportPeriod(
+                  *platform::DateTime::parseIso8601("2026-12-01T00:00:00Z"),
+                  *platform::DateTime::parseIso8601("2026-12-08T00:00:00Z")))),
+              open);
+}
+
 } // namespace
 
 } // namespace defect_repository_test

@@ -98,6 +98,19 @@ TEST_F(AlertFeed, AcknowledgeAndResolveCallTheirFunctionsWithTheAlertsId)
               (Json{{"p_alert_id", "a9"}, {"p_note", "Driver called in"}}));
 }
 
+TEST_F(AlertFeed, ABlankResolutionNoteIsSentAsNoNote)
+{
+    backend().registerRpc(QStringLiteral("resolve_alert"),
+                          [](const localbackend::RpcCall &) { return Json(nullptr); });
+    Alert alert;
+    alert.id = QStringLiteral("a9");
+    for (const QString &blank : {QString(), QStringLiteral("   \n ")}) {
+        awaitTask(service.resolve(alert, blank));
+        EXPECT_EQ(lastParams(QStringLiteral("resolve_alert")),
+                  (Json{{"p_alert_id", "a9"}, {"p_note", nullptr}}));
+    }
+}
+
 TEST_F(AlertFeed, TheStreamYieldsAtOnceAndAgainOnEveryChangeReturnAndRefresh)
 {
     // The feed's reconnect wait passes when the case moves time on.

@@ -6,6 +6,7 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include "platform/json/json.h"
 
@@ -493,4 +494,44 @@ TEST_F(DemoBackend, TheAnnouncementsAreLaidOnceWithEveryStatusAndAFollowedPublis
     }
     const auto later = Demo::start(dir.path(), QDate(2026, 12, 17));
     EXPECT_EQ(statuses(later->backend()), expected) << "a later start adds none";
+}
+
+TEST_F(DemoBackend, TheDemoDayHasAlertsInEveryStatusTwoGatewaysAndAVehicleSwapOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto laid = [](localbackend::LocalBackend &backend) {
+        QStringList statuses;
+        for (const Json &row : backend.rows(QStringLiteral("alerts")))
+            statuses.append(platform::json::stringAt(row, "status"));
+        std::sort(statuses.begin(), statuses.end());
+        statuses.removeDuplicates();
+        return std::tuple{statuses, backend.rows(QStringLiteral("depot_devices")).size(),
+                          backend.rows(QStringLiteral("shift_vehicle_usage")).size()};
+    };
+    const QStringList all{"acknowledged", "open", "resolved"};
+    {
+        const auto demo = Demo::start(dir.path(), QDate(2026, 12, 16));
+        localbackend::LocalBackend &backend = demo->backend();
+        EXPECT_EQ(laid(backend), std::tuple(all, qsizetype(2), qsizetype(1)));
+        int withHeartbeat = 0;
+        for (const Json &row : backend.rows(QStringLiteral("depot_devices")))
+            withHeartbeat += platform::json::stringAt(row, "last_heartbeat_at").isEmpty() ? 0 : 1;
+        EXPECT_EQ(withHeartbeat, 1);
+        for (const Json &row : backend.rows(QStringLiteral("alerts"))) {
+            if (platform::json::stringAt(row, "status") == QLatin1String("resolved")) {
+                EXPECT_FALSE(platform::json::stringAt(row, "resolution_note").isEmpty());
+            }
+        }
+        // The vehicle in use is not the one the rota planned for that shift.
+        const Json usage = backend.rows(QStringLiteral("shift_vehicle_usage")).front();
+        for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
+            if (platform::json::stringAt(shift, "id")
+                == platform::json::stringAt(usage, "shift_id")) {
+                EXPECT_NE(shift["assigned_vehicle_ids"].front(), usage["vehicle_id"]);
+            }
+        }
+    }
+    const auto again = Demo::start(dir.path(), QDate(2026, 12, 16));
+    EXPECT_EQ(laid(again->backend()), std::tuple(all, qsizetype(2), qsizetype(1)));
 }

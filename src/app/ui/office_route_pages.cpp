@@ -1,18 +1,19 @@
 #include "app/ui/office_route_pages.h"
 
+#include "screens/office/alerts/office_alerts_screen.h"
 #include "screens/office/announcements/office_announcement_categories_screen.h"
 #include "screens/office/announcements/office_announcement_create_screen.h"
 #include "screens/office/announcements/office_announcement_detail_screen.h"
 #include "screens/office/announcements/office_announcements_dashboard_screen.h"
-#include "screens/office/comms/office_send_notification_screen.h"
-#include "screens/office/dashboard/office_dashboard_screen.h"
-#include "screens/office/fleet/office_fleet_hub_screen.h"
-#include "screens/office/maintenance/office_maintenance_dashboard_screen.h"
 #include "screens/office/checks/office_check_detail_screen.h"
 #include "screens/office/checks/office_checks_screens.h"
+#include "screens/office/comms/office_send_notification_screen.h"
 #include "screens/office/dashboard/office_dashboard_screen.h"
 #include "screens/office/defects/office_defect_detail_screen.h"
 #include "screens/office/defects/office_defects_screen.h"
+#include "screens/office/fleet/office_fleet_hub_screen.h"
+#include "screens/office/live/office_live_ops_screen.h"
+#include "screens/office/maintenance/office_maintenance_dashboard_screen.h"
 #include "screens/office/office_scaffold.h"
 #include "screens/office/reports/office_attendance_report_screen.h"
 #include "screens/office/reports/office_overtime_report_screen.h"
@@ -94,6 +95,16 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
             match.parameters.value(QStringLiteral("defectId")), parent);
         defect->setProperty("screen", match.route->screen);
         return defect;
+    }
+    if (match.route->screen == QLatin1String("OfficeAlertsScreen")) {
+        auto *alerts = new OfficeAlertsScreen(parent);
+        alerts->setProperty("screen", match.route->screen);
+        return alerts;
+    }
+    if (match.route->screen == QLatin1String("OfficeLiveOpsScreen")) {
+        auto *live = new OfficeLiveOpsScreen(parent);
+        live->setProperty("screen", match.route->screen);
+        return live;
     }
     OfficeScaffold::Options options;
     options.title = OfficeRoutes::titleOf(match.route->screen);

@@ -1,0 +1,640 @@
+#include "screens/office/live/office_live_ops_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/app_routes.h"
+#include "app/app_session.h"
+#include "attendance/attendance_service.h"
+#include "backend/user_facing_error.h"
+#include "checks/check_service.h"
+#include "checks/defect_service.h"
+#include "comms/alert_presentation.h"
+#include "comms/alert_service.h"
+#include "devices/depot_device_service.h"
+#include "fleet/shift_vehicle_usage_service.h"
+#include "fleet/vehicle_service.h"
+#include "platform/async/detached.h"
+#include "platform/errors/errors.h"
+#include "platform/ui/retire_widget.h"
+#include "rota/shift_service.h"
+#include "sites/depot_service.h"
+#include "widgets/alert_badges.h"
+#include "widgets/async_state_card.h"
+#include "widgets/flow_layout.h"
+#include "widgets/office_page_header.h"
+#include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
+#include "widgets/office_tinted_row.h"
+#include "widgets/surface_cards.h"
+#include "widgets/vehicle_operational_status_chip.h"
+#include "workplace/company_service.h"
+
+Q_LOGGING_CATEGORY(lcOfficeLiveOps, "plimsorra.office.live")
+
+namespace office_live_ops_screen_detail {
+
+constexpr int kLiveTableMinWidth = 1080;
+const QString kLiveSubtitle = QStringLiteral(
+    "Today's drivers — attendance, walkarounds and alerts. No continuous GPS tracking.");
+
+template <typename T> T &liveService(std::unique_ptr<T> &service)
+{
+    if (!service)
+        service = std::make_unique<T>();
+    return *service;
+}
+
+QColor liveColor(quint32 argb)
+{
+    return QColor::fromRgba(argb);
+}
+
+QLabel *liveText(const QString &text, int size = 13, QFont::Weight weight = QFont::Normal,
+                 const QColor &color = OfficePalette::ink)
+{
+    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel *liveSectionTitle(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(QStringLiteral("sectionTitle"));
+    OfficeDashboardVisual::applySectionTitle(label, false);
+    return label;
+}
+
+// A compact text button that replaces the location.
+QPushButton *liveLinkButton(const QString &text, const QString &route, bool dense)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(QStringLiteral("liveAction"));
+    button->setProperty("route", route);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent;"
+                                         " color: #1E88C7; font-weight: 600; padding: 2px 6px;"
+                                         " min-height: %1px; }")
+                              .arg(dense ? 28 : 36));
+    QObject::connect(button, &QPushButton::clicked, button,
+                     [route] { OfficeNavigation::go(route); });
+    return button;
+}
+
+QWidget *liveStateBadge(const LiveShiftPresentation &row)
+{
+    const QColor colour = liveColor(liveStateColor(row.state));
+    auto *badge = new StatusBadge(row.stateLabel(), QString(),
+                                  {colour, OfficePalette::statusBackground(colour, 0.12),
+                                   OfficePalette::statusBorder(colour, 0.4)});
+    badge->setObjectName(QStringLiteral("liveStateBadge"));
+    return badge;
+}
+
+QWidget *liveDefectCountChip(const LiveShiftPresentation &row)
+{
+    auto *chip = new QWidget;
+    chip->setObjectName(QStringLiteral("defectCountChip"));
+    auto *layout = new QHBoxLayout(chip);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    const QString count = QString::number(row.openDefectCount);
+    if (row.hasCriticalDefect) {
+        layout->addWidget(
+            MaterialIcons::label(QStringLiteral("priority_high"), 16, OfficePalette::red));
+        layout->addWidget(liveText(count + QStringLiteral(" open · critical"), 12, QFont::DemiBold,
+                                   OfficePalette::red));
+    } else {
+        layout->addWidget(
+            MaterialIcons::label(QStringLiteral("warning"), 16, OfficePalette::amber));
+        layout->addWidget(
+            liveText(count
+                         + (row.openDefectCount == 1 ? QStringLiteral(" open defect")
+                                                     : QStringLiteral(" open defects")),
+                     12, QFont::DemiBold, OfficePalette::amber));
+    }
+    return chip;
+}
+
+QWidget *liveVehicleCell(const LiveShiftPresentation &row)
+{
+    auto *cell = new QWidget;
+    auto *layout = new QVBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    if (const std::optional<QString> label = row.vehicleLabel())
+        layout->addWidget(liveText(*label));
+    if (row.vehicleMismatch && !row.assignedRegistrations.isEmpty())
+        layout->addWidget(
+            liveText(QStringLiteral("Assigned (planning): ") + row.assignedRegistrations, 12,
+                     QFont::Normal, OfficePalette::slate));
+    if (!row.vehicles.isEmpty()) {
+        auto *chips = new QWidget;
+        auto *flow = new FlowLayout(chips, 4, 4);
+        for (const Vehicle &vehicle : row.vehicles)
+            flow->addWidget(new VehicleOperationalStatusChip(vehicle.operationalStatus));
+        if (row.openDefectCount > 0)
+            flow->addWidget(liveDefectCountChip(row));
+        layout->addWidget(chips);
+    }
+    if (!row.outOfServiceVehicles.isEmpty()) {
+        QStringList registrations;
+        for (const Vehicle &vehicle : row.outOfServiceVehicles)
+            registrations.append(vehicle.registration);
+        layout->addWidget(
+            liveText(QStringLiteral("Out of service: ") + registrations.join(QStringLiteral(", ")),
+                     12, QFont::Bold, OfficePalette::red));
+    }
+    if (layout->count() == 0)
+        layout->addWidget(liveText(QStringLiteral("—")));
+    return cell;
+}
+
+QWidget *liveActions(const LiveShiftPresentation &row, bool dense)
+{
+    auto *actions = new QWidget;
+    auto *flow = new FlowLayout(actions, 2, 2);
+    flow->addWidget(liveLinkButton(QStringLiteral("Driver profile"),
+                                   AppRoutes::officeDriver(row.shift.driverId), dense));
+    flow->addWidget(
+        liveLinkButton(QStringLiteral("Shift"), AppRoutes::driverShift(row.shift.id), dense));
+    if (!row.alerts.isEmpty())
+        flow->addWidget(liveLinkButton(QStringLiteral("Alerts"), AppRoutes::officeAlerts, dense));
+    if (row.openDefectCount > 0)
+        flow->addWidget(liveLinkButton(QStringLiteral("Defects"), AppRoutes::officeDefects, dense));
+    return actions;
+}
+
+QString liveAlertTitles(const LiveShiftPresentation &row)
+{
+    QStringList titles;
+    for (const Alert &alert : row.alerts)
+        titles.append(alert.title);
+    return titles.join(QStringLiteral("; "));
+}
+
+QWidget *liveEmptyCard(const QString &icon, const QString &title, const QString &message,
+                       const QString &name)
+{
+    auto *body = new QWidget;
+    auto *layout = new QHBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    layout->addWidget(MaterialIcons::label(icon, 28, OfficePalette::brandBlue), 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    QLabel *heading = liveText(title, 16, QFont::Bold);
+    heading->setObjectName(QStringLiteral("emptyTitle"));
+    texts->addWidget(heading);
+    texts->addWidget(liveText(message, 13, QFont::Normal, OfficePalette::slate));
+    layout->addLayout(texts, 1);
+    auto *card = new OfficeDashboardSurfaceCard(body);
+    card->setObjectName(name);
+    return card;
+}
+
+QWidget *liveDivider()
+{
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: #D6EAF2;"));
+    return line;
+}
+
+} // namespace office_live_ops_screen_detail
+
+namespace olsd = office_live_ops_screen_detail;
+
+OfficeLiveOpsScreen::OfficeLiveOpsScreen(QWidget *parent)
+    : OfficeLiveOpsScreen(Options{}, parent)
+{ }
+
+OfficeLiveOpsScreen::OfficeLiveOpsScreen(Options options, QWidget *parent)
+    : QWidget(parent)
+    , m_load(std::move(options.load))
+{
+    setObjectName(QStringLiteral("officeLiveOpsScreen"));
+    QPointer<OfficeLiveOpsScreen> self(this);
+    m_refresher = std::make_unique<DebouncedRealtimeRefresher>(
+        QList<RealtimeTable>{RealtimeTable::attendance, RealtimeTable::alerts,
+                             RealtimeTable::shiftVehicleUsage},
+        softRefreshDebounce,
+        [self]() -> QCoro::Task<> {
+            if (self)
+                co_await self->softLoad();
+        },
+        std::move(options.gateways));
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(12);
+    m_headline = new QWidget;
+    auto *headlineLayout = new QVBoxLayout(m_headline);
+    headlineLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_headline);
+    auto *refresh = new QPushButton(
+        MaterialIcons::icon(QStringLiteral("refresh"), 18, OfficePalette::brandBlue),
+        QStringLiteral("Refresh"));
+    refresh->setObjectName(QStringLiteral("liveRefreshButton"));
+    refresh->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent;"
+                                          " color: #1E88C7; font-weight: 600; min-height: 36px;"
+                                          " padding: 0 8px; }"));
+    connect(refresh, &QPushButton::clicked, this, &OfficeLiveOpsScreen::refresh);
+    layout->addWidget(refresh, 0, Qt::AlignRight);
+    m_body = new QWidget;
+    m_body->setObjectName(QStringLiteral("liveOpsBody"));
+    auto *bodyLayout = new QVBoxLayout(m_body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_body);
+    layout->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+
+    render();
+    setBody(new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                               QStringLiteral("Loading live operations…"), true));
+    connect(&AppSession::instance(), &AppSession::changed, this,
+            &OfficeLiveOpsScreen::onSessionChanged);
+    platform::runDetached(firstLoad(), QStringLiteral("live operations load"));
+}
+
+OfficeLiveOpsScreen::~OfficeLiveOpsScreen()
+{
+    disconnect(&AppSession::instance(), nullptr, this, nullptr);
+    DebouncedRealtimeRefresher::release(std::move(m_refresher));
+}
+
+QCoro::Task<LiveOpsDataPtr> OfficeLiveOpsScreen::load()
+{
+    if (!m_load) {
+        LiveOpsDataPtr data = co_await readAll();
+        co_return data;
+    }
+    // A copy: the screen may be gone by the time the load ends.
+    const std::function<QCoro::Task<LiveOpsDataPtr>()> given = m_load;
+    LiveOpsDataPtr data = co_await given();
+    co_return data;
+}
+
+QCoro::Task<LiveOpsDataPtr> OfficeLiveOpsScreen::readAll()
+{
+    QPointer<OfficeLiveOpsScreen> self(this);
+    const auto gone = [&self] {
+        if (!self)
+            throw platform::StateError(QStringLiteral("The live board was closed."));
+    };
+    // One read after another; the first failure fails the whole snapshot.
+    const Company company = co_await olsd::liveService(m_companyService).getCurrentCompany();
+    gone();
+    const CompanyClock clock = CompanyClock::forTimezone(company.timezone);
+    ShiftServiceOptions shiftOptions;
+    shiftOptions.clock = clock;
+    ShiftService shifts(std::move(shiftOptions));
+    const CompanyDateTime now = clock.nowLocal();
+    // Exactly 86,400 s: on a clock-change day the window ends an hour off local midnight.
+    const platform::DateTime start = clock.startOfDay(now).instant();
+    const platform::DateTime end = start.addSeconds(86'400);
+    LiveOpsData::Reads reads;
+    reads.shifts = co_await shifts.getShiftsInRange(start, end);
+    gone();
+    reads.attendance
+        = co_await olsd::liveService(m_attendanceService).getCompanyAttendanceInRange(start, end);
+    gone();
+    reads.openAlerts = co_await olsd::liveService(m_alertService).getOpenAlerts();
+    gone();
+    reads.depots = co_await olsd::liveService(m_depotService).getDepots();
+    gone();
+    reads.devices = co_await olsd::liveService(m_deviceService).getDevices();
+    gone();
+    reads.checks = co_await olsd::liveService(m_checkService).getSubmittedChecks();
+    gone();
+    reads.vehicles = co_await olsd::liveService(m_vehicleService).getVehicles();
+    gone();
+    reads.openDefects = co_await olsd::liveService(m_defectService).getOpenDefects();
+    gone();
+    reads.activeUsages = co_await olsd::liveService(m_usageService).getActiveUsagesForCompany();
+    gone();
+    co_return std::make_shared<const LiveOpsData>(clock, company, now, std::move(reads));
+}
+
+bool OfficeLiveOpsScreen::commit(quint64 ticket, LiveOpsDataPtr data)
+{
+    // An older load finishing after a newer one has shown its snapshot is dropped.
+    if (ticket < m_shownTicket)
+        return false;
+    m_shownTicket = ticket;
+    m_shown = std::move(data);
+    render();
+    return true;
+}
+
+QCoro::Task<> OfficeLiveOpsScreen::firstLoad()
+{
+    QPointer<OfficeLiveOpsScreen> self(this);
+    const quint64 ticket = ++m_nextTicket;
+    LiveOpsDataPtr data;
+    try {
+        data = co_await load();
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        qCWarning(lcOfficeLiveOps).noquote() << "Live operations load failed:" << error.what();
+        if (!m_shown)
+            showFailure(
+                UserFacingError::from(error, QStringLiteral("Unable to load live operations.")));
+        co_return;
+    }
+    if (!self || !commit(ticket, data))
+        co_return;
+    m_lastRevision = AppSession::instance().sessionRevision();
+    platform::runDetached(m_refresher->follow(data->company().id),
+                          QStringLiteral("live operations realtime"));
+}
+
+QCoro::Task<> OfficeLiveOpsScreen::explicitLoad()
+{
+    QPointer<OfficeLiveOpsScreen> self(this);
+    const quint64 ticket = ++m_nextTicket;
+    LiveOpsDataPtr data;
+    try {
+        data = co_await load();
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        qCWarning(lcOfficeLiveOps).noquote() << "Live operations refresh failed:" << error.what();
+        if (!m_shown)
+            showFailure(
+                UserFacingError::from(error, QStringLiteral("Unable to load live operations.")));
+        co_return;
+    }
+    if (self)
+        commit(ticket, data);
+}
+
+QCoro::Task<> OfficeLiveOpsScreen::softLoad()
+{
+    QPointer<OfficeLiveOpsScreen> self(this);
+    const quint64 ticket = ++m_nextTicket;
+    // A failure propagates to the refresher, which logs it and clears its running flag; the
+    // snapshot on screen stays.
+    LiveOpsDataPtr data = co_await load();
+    if (self)
+        commit(ticket, data);
+}
+
+void OfficeLiveOpsScreen::refresh()
+{
+    platform::runDetached(explicitLoad(), QStringLiteral("live operations refresh"));
+}
+
+void OfficeLiveOpsScreen::onSessionChanged()
+{
+    const AppSession &session = AppSession::instance();
+    QString companyId;
+    if (const std::optional<CompanyMembership> membership = session.activeMembership())
+        companyId = membership->companyId;
+    else if (const std::optional<AppUser> user = session.currentUser())
+        companyId = user->companyId;
+    const int revision = session.sessionRevision();
+    if (revision == m_lastRevision || companyId.isEmpty())
+        return;
+    m_lastRevision = revision;
+    platform::runDetached(m_refresher->follow(companyId),
+                          QStringLiteral("live operations realtime"));
+    platform::runDetached(m_refresher->softRefresh(), QStringLiteral("live operations refresh"));
+}
+
+void OfficeLiveOpsScreen::render()
+{
+    QLayout *headline = m_headline->layout();
+    while (QLayoutItem *item = headline->takeAt(0)) {
+        if (QWidget *old = item->widget())
+            platform::ui::retireWidget(old);
+        delete item;
+    }
+    const QString subtitle = m_shown ? m_shown->clock().formatDayLabel(m_shown->now().instant())
+            + QStringLiteral(" · ") + olsd::kLiveSubtitle
+                                     : olsd::kLiveSubtitle;
+    headline->addWidget(new OfficeHubPremiumHeadline(QStringLiteral("Live operations"), subtitle,
+                                                     OfficeShellScope::useOnBrandChrome(this)));
+    if (!m_shown)
+        return;
+    setBody(buildWorkspace());
+    Q_EMIT snapshotShown();
+}
+
+void OfficeLiveOpsScreen::showFailure(const QString &sentence)
+{
+    auto *card = new AsyncStateCard(QStringLiteral("error_outline"), sentence);
+    card->setObjectName(QStringLiteral("liveOpsErrorCard"));
+    setBody(card);
+    Q_EMIT snapshotShown();
+}
+
+void OfficeLiveOpsScreen::setBody(QWidget *content)
+{
+    QLayout *layout = m_body->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *old = item->widget(); old && old != content)
+            platform::ui::retireWidget(old);
+        delete item;
+    }
+    layout->addWidget(content);
+}
+
+QWidget *OfficeLiveOpsScreen::buildWorkspace()
+{
+    auto *workspace = new QWidget;
+    workspace->setObjectName(QStringLiteral("liveOpsWorkspace"));
+    const bool desktop = OfficeShellScope::useDesktopChrome(this);
+    QBoxLayout *layout = desktop ? static_cast<QBoxLayout *>(new QHBoxLayout(workspace))
+                                 : static_cast<QBoxLayout *>(new QVBoxLayout(workspace));
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(desktop ? 16 : 12);
+    layout->addWidget(buildDriversSection(), 5);
+    layout->addWidget(buildSupportingColumn(), 2);
+    if (desktop)
+        layout->setAlignment(Qt::AlignTop);
+    return workspace;
+}
+
+QWidget *OfficeLiveOpsScreen::buildDriversSection()
+{
+    auto *section = new QWidget;
+    auto *layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(olsd::liveSectionTitle(QStringLiteral("Today's drivers")));
+    if (m_shown->shifts().isEmpty()) {
+        layout->addWidget(olsd::liveEmptyCard(
+            QStringLiteral("event_busy"), QStringLiteral("No shifts today"),
+            QStringLiteral("Scheduled drivers will appear here when the rota is live."),
+            QStringLiteral("liveOpsEmptyState")));
+        layout->addStretch(1);
+        return section;
+    }
+    auto *table = new QWidget;
+    table->setObjectName(QStringLiteral("liveOpsTable"));
+    table->setMinimumWidth(olsd::kLiveTableMinWidth);
+    auto *rows = new QVBoxLayout(table);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    auto *header = new QWidget;
+    auto *headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(12, 8, 12, 8);
+    const char *headings[]
+        = {"Driver", "Shift", "Vehicle", "Depot", "Arrival", "Status", "Alerts", "Actions"};
+    for (int i = 0; i < 8; ++i)
+        headerLayout->addWidget(olsd::liveText(QString::fromLatin1(headings[i]), 12,
+                                               QFont::DemiBold, OfficePalette::slate),
+                                i == 7 ? 3 : 2);
+    rows->addWidget(header);
+    const QList<Shift> &shifts = m_shown->shifts();
+    for (qsizetype i = 0; i < shifts.size(); ++i)
+        rows->addWidget(
+            buildRow(LiveShiftPresentation::of(shifts.at(i), *m_shown), i + 1 == shifts.size()));
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(table);
+    scroll->setMinimumHeight(table->sizeHint().height() + 20);
+    layout->addWidget(new OfficeDashboardSurfaceCard(scroll));
+    layout->addStretch(1);
+    return section;
+}
+
+QWidget *OfficeLiveOpsScreen::buildRow(const LiveShiftPresentation &row, bool last)
+{
+    const std::optional<quint32> tint = row.rowTint();
+    auto *frame = new OfficeTintedTapRow(tint ? olsd::liveColor(*tint) : QColor());
+    frame->setObjectName(QStringLiteral("liveShiftRow"));
+    frame->setAccessibleName(row.shift.driverNameSnapshot);
+    frame->setBottomRule(!last);
+    // The row itself opens nothing: its buttons do.
+    frame->setCursor(Qt::ArrowCursor);
+    frame->setFocusPolicy(Qt::NoFocus);
+    auto *layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(12, 10, 12, 10);
+    QLabel *driver = olsd::liveText(row.shift.driverNameSnapshot, 13, QFont::Bold);
+    driver->setMaximumHeight(driver->fontMetrics().lineSpacing() * 2 + 2);
+    layout->addWidget(driver, 2);
+    auto *shiftCell = new QWidget;
+    auto *shiftLayout = new QVBoxLayout(shiftCell);
+    shiftLayout->setContentsMargins(0, 0, 0, 0);
+    shiftLayout->addWidget(olsd::liveText(row.shiftTimes()));
+    QLabel *walkaround
+        = olsd::liveText(row.walkaroundLabel(), 12, QFont::Normal, OfficePalette::slate);
+    walkaround->setObjectName(QStringLiteral("walkaroundLabel"));
+    shiftLayout->addWidget(walkaround);
+    layout->addWidget(shiftCell, 2);
+    layout->addWidget(olsd::liveVehicleCell(row), 2);
+    layout->addWidget(olsd::liveText(row.depotLabel()), 2);
+    QLabel *arrival = olsd::liveText(row.arrivalLabel().value_or(QStringLiteral("—")));
+    arrival->setObjectName(QStringLiteral("arrivalLabel"));
+    layout->addWidget(arrival, 2);
+    auto *badgeCell = new QWidget;
+    auto *badgeLayout = new QHBoxLayout(badgeCell);
+    badgeLayout->setContentsMargins(0, 0, 0, 0);
+    badgeLayout->addWidget(olsd::liveStateBadge(row));
+    badgeLayout->addStretch(1);
+    layout->addWidget(badgeCell, 2);
+    const QString titles = olsd::liveAlertTitles(row);
+    QLabel *alerts
+        = olsd::liveText(titles.isEmpty() ? QStringLiteral("—") : titles, 12, QFont::Normal,
+                         titles.isEmpty() ? OfficePalette::ink : OfficePalette::red);
+    alerts->setObjectName(QStringLiteral("rowAlerts"));
+    alerts->setMaximumHeight(alerts->fontMetrics().lineSpacing() * 3 + 2);
+    layout->addWidget(alerts, 2);
+    layout->addWidget(olsd::liveActions(row, true), 3);
+    return frame;
+}
+
+QWidget *OfficeLiveOpsScreen::buildSupportingColumn()
+{
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    const QList<DepotDevice> &devices = m_shown->devices();
+    if (devices.isEmpty()) {
+        layout->addWidget(olsd::liveEmptyCard(
+            QStringLiteral("router"), QStringLiteral("No depot gateways"),
+            QStringLiteral("Tea-hut / depot gateways are a future hardware option. Arrival today "
+                           "uses geofence or manual check-in."),
+            QStringLiteral("noDevicesState")));
+    } else {
+        auto *body = new QWidget;
+        auto *rows = new QVBoxLayout(body);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(8);
+        rows->addWidget(olsd::liveText(QStringLiteral("Depot devices"), 15, QFont::Bold));
+        for (qsizetype i = 0; i < devices.size(); ++i) {
+            const DepotDevice &device = devices.at(i);
+            if (i > 0)
+                rows->addWidget(olsd::liveDivider());
+            const bool online = m_shown->isOnline(device);
+            auto *row = new QWidget;
+            row->setObjectName(QStringLiteral("deviceRow"));
+            auto *rowLayout = new QHBoxLayout(row);
+            rowLayout->setContentsMargins(0, 0, 0, 0);
+            rowLayout->addWidget(
+                MaterialIcons::label(online ? QStringLiteral("cloud_done")
+                                            : QStringLiteral("cloud_off"),
+                                     20, online ? OfficePalette::green : OfficePalette::red),
+                0, Qt::AlignTop);
+            auto *texts = new QVBoxLayout;
+            texts->addWidget(olsd::liveText(device.name, 13, QFont::DemiBold));
+            QLabel *status = olsd::liveText(m_shown->deviceStatusLine(device), 12, QFont::Normal,
+                                            OfficePalette::slate);
+            status->setObjectName(QStringLiteral("deviceStatus"));
+            texts->addWidget(status);
+            rowLayout->addLayout(texts, 1);
+            rows->addWidget(row);
+        }
+        layout->addWidget(new OfficeDashboardSurfaceCard(body));
+    }
+    const QList<Alert> &alerts = m_shown->openAlerts();
+    if (!alerts.isEmpty()) {
+        auto *body = new QWidget;
+        body->setObjectName(QStringLiteral("openAlertsSection"));
+        auto *rows = new QVBoxLayout(body);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        auto *heading = new QHBoxLayout;
+        heading->addWidget(olsd::liveText(QStringLiteral("Open alerts"), 15, QFont::Bold), 1);
+        heading->addWidget(
+            olsd::liveLinkButton(QStringLiteral("Alerts"), AppRoutes::officeAlerts, true));
+        rows->addLayout(heading);
+        for (qsizetype i = 0; i < alerts.size(); ++i) {
+            const Alert &alert = alerts.at(i);
+            const std::optional<quint32> tint = AlertPresentation::rowTint(alert.severity);
+            auto *row = new OfficeTintedTapRow(tint ? olsd::liveColor(*tint) : QColor());
+            row->setObjectName(QStringLiteral("openAlertRow"));
+            row->setAccessibleName(alert.title);
+            row->setBottomRule(i + 1 < alerts.size());
+            auto *rowLayout = new QHBoxLayout(row);
+            rowLayout->setContentsMargins(8, 8, 8, 8);
+            QLabel *title = olsd::liveText(alert.title, 13, QFont::DemiBold);
+            title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
+            rowLayout->addWidget(title, 1);
+            rowLayout->addWidget(new AlertSeverityBadge(alert.severity), 0, Qt::AlignTop);
+            connect(row, &QAbstractButton::clicked, row,
+                    [] { OfficeNavigation::go(AppRoutes::officeAlerts); });
+            rows->addWidget(row);
+        }
+        layout->addWidget(new OfficeDashboardSurfaceCard(body));
+    }
+    layout->addStretch(1);
+    return column;
+}

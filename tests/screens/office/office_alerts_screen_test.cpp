@@ -1,0 +1,356 @@
+#include "screens/office/alerts/office_alerts_screen.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "app/app_routes.h"
+#include "app/target_platform.h"
+#include "backend/user_facing_error.h"
+#include "comms/alert_service.h"
+#include "screens/app_flow_fixture.h"
+#include "support/await_task.h"
+#include "support/manual_time.h"
+#include "widgets/alert_badges.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_shell_scope.h"
+#include "widgets/office_tinted_row.h"
+
+namespace office_alerts_screen_test {
+
+using testsupport::pumpUntil;
+
+const QString kOtherCompany = QStringLiteral("7d1c5e2a-9b3f-4a6d-8e21-4c0b9a8f6e13");
+
+// The text of the transient message showing in the window, empty when none is.
+QString alertsSnackText(const QWidget *window)
+{
+    const QList<QFrame *> bars
+        = window->findChildren<QFrame *>(QStringLiteral("snackBar"), Qt::FindDirectChildrenOnly);
+    for (const QFrame *bar : bars) {
+        if (const QLabel *label = bar->findChild<QLabel *>())
+            return label->text();
+    }
+    return {};
+}
+
+QStringList shownTitles(const OfficeAlertsScreen *screen)
+{
+    QStringList titles;
+    for (const Alert &alert : screen->shownAlerts())
+        titles.append(alert.title);
+    return titles;
+}
+
+class OfficeAlertsScreenTest : public testsupport::AppFlowFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFlowFixture::SetUp();
+        if (buildTargetPlatform() != TargetPlatform::desktop)
+            GTEST_SKIP() << "the office inbox is the desktop build's";
+        setStoredDeviceMode(QStringLiteral("personal"));
+    }
+
+    QString addAlert(const char *title, const char *type, const char *severity, const char *status,
+                     int minutesAgo, const QString &companyId = {})
+    {
+        const platform::DateTime detected
+            = platform::DateTime::nowUtc().addSeconds(-60 * qint64(minutesAgo));
+        const Json row = seed(QStringLiteral("alerts"),
+                              Json{{"company_id", companyId.isEmpty() ? company : companyId},
+                                   {"type", type},
+                                   {"severity", severity},
+                                   {"status", status},
+                                   {"driver_id", driverId},
+                                   {"driver_name_snapshot", "Ava Driver"},
+                                   {"title", title},
+                                   {"message", "Raised by the server."},
+                                   {"detected_at", detected.toIso8601String()}})
+                             .front();
+        return platform::json::stringAt(row, "id");
+    }
+
+    Json alertRow(const QString &id)
+    {
+        for (const Json &row : backend().rows(QStringLiteral("alerts"))) {
+            if (platform::json::stringAt(row, "id") == id)
+                return row;
+        }
+        return Json();
+    }
+
+    int callsTo(const char *function)
+    {
+        int calls = 0;
+        for (const localbackend::LoggedRequest &request : backend().requestLog()) {
+            if (request.path.endsWith(QLatin1String("/rpc/") + QLatin1String(function)))
+                ++calls;
+        }
+        return calls;
+    }
+
+    // Signs in as office staff, then opens the inbox beside the dashboard the sign-in lands on,
+    // once its list is in and its feed has joined (the dashboard's channels are the others).
+    OfficeAlertsScreen *openInbox()
+    {
+        createMember(officeEmail, QStringLiteral("office"));
+        startApp();
+        if (location() != QStringLiteral("/login"))
+            return nullptr;
+        type(QStringLiteral("login_identifier_field"), officeEmail);
+        type(QStringLiteral("loginPasswordField"), password);
+        click(find<QPushButton>(QStringLiteral("login_primary_button")));
+        if (!pumpUntil([&] { return location() == QStringLiteral("/office"); }))
+            return nullptr;
+        testsupport::drainEvents();
+        const int channels = backend().realtime().channelCount();
+        inbox = std::make_unique<OfficeAlertsScreen>(app);
+        inbox->setWindowFlag(Qt::Window);
+        inbox->resize(1400, 800);
+        inbox->show();
+        OfficeAlertsScreen *screen = inbox.get();
+        const bool ok = pumpUntil([&] {
+            return screen->isCompanyRead() && isListShown(screen)
+                && backend().realtime().channelCount() > channels;
+        });
+        return ok ? screen : nullptr;
+    }
+
+    void TearDown() override
+    {
+        inbox.reset();
+        AppFlowFixture::TearDown();
+    }
+
+    static bool isListShown(const OfficeAlertsScreen *screen)
+    {
+        for (const AsyncStateCard *card : screen->findChildren<AsyncStateCard *>()) {
+            if (card->isLoading())
+                return false;
+        }
+        return true;
+    }
+
+    static bool isLoadingShown(const OfficeAlertsScreen *screen)
+    {
+        for (const AsyncStateCard *card : screen->findChildren<AsyncStateCard *>()) {
+            if (card->isLoading() && card->message() == QStringLiteral("Loading alerts…"))
+                return true;
+        }
+        return false;
+    }
+
+    // The actions menu entry of the alert's row, triggered as a click in the open menu does.
+    static bool chooseFromMenu(OfficeAlertsScreen *screen, const QString &title,
+                               const QString &entry)
+    {
+        for (OfficeTintedTapRow *row :
+             screen->findChildren<OfficeTintedTapRow *>(QStringLiteral("alertRow"))) {
+            if (row->accessibleName() != title)
+                continue;
+            auto *button = row->findChild<QToolButton *>(QStringLiteral("alertActionsMenu"));
+            if (!button || !button->menu())
+                return false;
+            for (QAction *action : button->menu()->actions()) {
+                if (action->text() == entry) {
+                    action->trigger();
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    static QStringList menuEntries(OfficeAlertsScreen *screen, const QString &title)
+    {
+        QStringList entries;
+        for (OfficeTintedTapRow *row :
+             screen->findChildren<OfficeTintedTapRow *>(QStringLiteral("alertRow"))) {
+            if (row->accessibleName() != title)
+                continue;
+            auto *button = row->findChild<QToolButton *>(QStringLiteral("alertActionsMenu"));
+            for (const QAction *action : button->menu()->actions())
+                entries.append(action->text());
+        }
+        return entries;
+    }
+
+    QDialog *prompt() const
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *dialog = widget->findChild<QDialog *>(QStringLiteral("textPromptDialog"));
+                dialog && dialog->isVisible())
+                return dialog;
+        }
+        return nullptr;
+    }
+
+    QString driverId = QStringLiteral("9a0e3c1b-2d4f-4e5a-8b6c-7d8e9f0a1b2c");
+    std::unique_ptr<OfficeAlertsScreen> inbox;
+};
+
+TEST_F(OfficeAlertsScreenTest, OpensOnOpenWithEveryTypeAndSeverityAndAFilterReloadsNarrowed)
+{
+    addAlert("Brakes failed on DB12", "criticalDefect", "critical", "open", 5);
+    addAlert("Ben is late", "driverLate", "warning", "open", 10);
+    addAlert("Walkaround noted", "walkaroundMissing", "info", "acknowledged", 15);
+    OfficeAlertsScreen *screen = openInbox();
+    ASSERT_NE(screen, nullptr);
+
+    EXPECT_EQ(screen->statusFilter(), AlertStatus::open);
+    auto *typeBox = screen->findChild<QComboBox *>(QStringLiteral("alertTypeFilter"));
+    auto *severityBox = screen->findChild<QComboBox *>(QStringLiteral("alertSeverityFilter"));
+    ASSERT_NE(typeBox, nullptr);
+    ASSERT_NE(severityBox, nullptr);
+    EXPECT_EQ(typeBox->currentText(), QStringLiteral("All types"));
+    EXPECT_EQ(severityBox->currentText(), QStringLiteral("All severities"));
+    EXPECT_EQ(typeBox->count(), 9);
+    EXPECT_EQ(typeBox->itemText(7), QStringLiteral("OOS vehicle assigned"));
+    EXPECT_EQ(shownTitles(screen), QStringList({"Brakes failed on DB12", "Ben is late"}));
+
+    // Down from "All severities" three times reaches "Critical"; each step reloads.
+    severityBox->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(severityBox, Qt::Key_Down);
+    EXPECT_EQ(severityBox->currentText(), QStringLiteral("Critical"));
+    EXPECT_TRUE(isLoadingShown(screen));
+    ASSERT_TRUE(pumpUntil([&] { return isListShown(screen); }));
+    EXPECT_EQ(shownTitles(screen), QStringList({"Brakes failed on DB12"}));
+
+    // A type that matches nothing in the open view: the empty state follows the status alone.
+    screen->setTypeFilter(AlertType::system);
+    ASSERT_TRUE(pumpUntil([&] { return isListShown(screen); }));
+    const auto emptyTexts = [&] {
+        QStringList texts;
+        for (const char *name : {"emptyTitle", "emptyMessage"}) {
+            const auto *label = screen->findChild<QLabel *>(QString::fromLatin1(name));
+            texts.append(label ? label->text() : QString());
+        }
+        return texts;
+    };
+    EXPECT_EQ(emptyTexts(), QStringList({"No open alerts", "Everything looks on track."}));
+
+    screen->setTypeFilter(std::nullopt);
+    screen->setSeverityFilter(std::nullopt);
+    QPushButton *acknowledged = nullptr;
+    for (QPushButton *segment :
+         screen->findChildren<QPushButton *>(QStringLiteral("alertStatusSegment"))) {
+        if (segment->text() == QStringLiteral("Acknowledged"))
+            acknowledged = segment;
+    }
+    click(acknowledged);
+    EXPECT_EQ(screen->statusFilter(), AlertStatus::acknowledged);
+    ASSERT_TRUE(pumpUntil([&] { return shownTitles(screen) == QStringList{"Walkaround noted"}; }));
+    // Only what an acknowledged alert still allows.
+    EXPECT_EQ(menuEntries(screen, QStringLiteral("Walkaround noted")),
+              QStringList({"Resolve", "View driver profile"}));
+}
+
+TEST_F(OfficeAlertsScreenTest, AcknowledgeAndResolveSendTheirCallsAndAReReadTakesTheChange)
+{
+    const QString first
+        = addAlert("Brakes failed on DB12", "criticalDefect", "critical", "open", 5);
+    const QString second = addAlert("Ben is late", "driverLate", "warning", "open", 10);
+    const QString third = addAlert("Cal not arrived", "driverNotArrived", "warning", "open", 20);
+    OfficeAlertsScreen *screen = openInbox();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(shownTitles(screen).size(), 3);
+
+    ASSERT_TRUE(chooseFromMenu(screen, QStringLiteral("Brakes failed on DB12"),
+                               QStringLiteral("Acknowledge")));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return alertsSnackText(inbox.get()) == QStringLiteral("Alert acknowledged."); }));
+    EXPECT_EQ(platform::json::stringAt(alertRow(first), "status"), QStringLiteral("acknowledged"));
+    // A re-read takes the change: the alert leaves the open view.
+    AlertService::inboxRefreshSignals().requestRefresh();
+    ASSERT_TRUE(pumpUntil([&] {
+        return shownTitles(screen) == QStringList({"Ben is late", "Cal not arrived"});
+    }));
+
+    // Cancelling the note sends nothing.
+    ASSERT_TRUE(chooseFromMenu(screen, QStringLiteral("Ben is late"), QStringLiteral("Resolve")));
+    ASSERT_TRUE(pumpUntil([&] { return prompt() != nullptr; }));
+    QTest::mouseClick(prompt()->findChild<QPushButton *>(QStringLiteral("textPromptCancel")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return prompt() == nullptr; }));
+    testsupport::drainEvents();
+    EXPECT_EQ(callsTo("resolve_alert"), 0);
+
+    // A blank note is no note.
+    ASSERT_TRUE(chooseFromMenu(screen, QStringLiteral("Ben is late"), QStringLiteral("Resolve")));
+    ASSERT_TRUE(pumpUntil([&] { return prompt() != nullptr; }));
+    auto *field = prompt()->findChild<QPlainTextEdit *>(QStringLiteral("textPromptField"));
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, QStringLiteral("   "));
+    QTest::mouseClick(prompt()->findChild<QPushButton *>(QStringLiteral("textPromptConfirm")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil(
+        [&] { return alertsSnackText(inbox.get()) == QStringLiteral("Alert resolved."); }));
+    EXPECT_EQ(callsTo("resolve_alert"), 1);
+    EXPECT_EQ(platform::json::stringAt(alertRow(second), "status"), QStringLiteral("resolved"));
+    EXPECT_TRUE(alertRow(second)["resolution_note"].is_null());
+
+    // From the detail dialog: Resolve closes it, then asks for the note.
+    AlertService::inboxRefreshSignals().requestRefresh();
+    ASSERT_TRUE(pumpUntil([&] { return shownTitles(screen) == QStringList({"Cal not arrived"}); }));
+    OfficeTintedTapRow *row = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        row = screen->findChild<OfficeTintedTapRow *>(QStringLiteral("alertRow"));
+        return row != nullptr && row->isVisible();
+    }));
+    click(row);
+    QPointer<AlertDetailDialog> detail;
+    ASSERT_TRUE(pumpUntil([&] {
+        detail = screen->findChild<AlertDetailDialog *>();
+        return detail != nullptr && detail->isVisible();
+    }));
+    EXPECT_EQ(detail->actionLabels(), QStringList({"Driver profile", "Acknowledge", "Resolve"}));
+    QTest::mouseClick(detail->actionButton(QStringLiteral("Resolve")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return prompt() != nullptr; }));
+    EXPECT_TRUE(detail.isNull() || !detail->isVisible());
+    QTest::keyClicks(prompt()->findChild<QPlainTextEdit *>(QStringLiteral("textPromptField")),
+                     QStringLiteral("  Covered by Dee  "));
+    QTest::mouseClick(prompt()->findChild<QPushButton *>(QStringLiteral("textPromptConfirm")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] {
+        return platform::json::stringAt(alertRow(third), "status") == QLatin1String("resolved");
+    }));
+    EXPECT_EQ(platform::json::stringAt(alertRow(third), "resolution_note"),
+              QStringLiteral("Covered by Dee"));
+    AlertService::inboxRefreshSignals().requestRefresh();
+    ASSERT_TRUE(pumpUntil([&] { return shownTitles(screen).isEmpty(); }));
+}
+
+TEST_F(OfficeAlertsScreenTest, AnotherWorkplacesAlertIsRefusedAndTheFailureSaysWhy)
+{
+    seed(QStringLiteral("companies"), Json{{"id", kOtherCompany}, {"name", "Other Haulage"}});
+    const QString foreign
+        = addAlert("Someone else's alert", "system", "info", "open", 5, kOtherCompany);
+    OfficeAlertsScreen *screen = openInbox();
+    ASSERT_NE(screen, nullptr);
+
+    Alert alert;
+    alert.id = foreign;
+    alert.companyId = kOtherCompany;
+    QString expected;
+    try {
+        testsupport::awaitTask(AlertService().acknowledge(alert));
+    } catch (const std::exception &error) {
+        expected = UserFacingError::from(error);
+    }
+    ASSERT_FALSE(expected.isEmpty()) << "the backend took another workplace's alert";
+    screen->acknowledgeAlert(alert);
+    ASSERT_TRUE(pumpUntil([&] { return alertsSnackText(inbox.get()) == expected; }));
+    EXPECT_EQ(platform::json::stringAt(alertRow(foreign), "status"), QStringLiteral("open"));
+}
+
+} // namespace office_alerts_screen_test

@@ -1,0 +1,362 @@
+#include "screens/office/live/office_live_ops_screen.h"
+
+#include <QLabel>
+#include <QPromise>
+#include <QPushButton>
+#include <QTest>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <qcoro/qcorofuture.h>
+
+#include "app/app_session.h"
+#include "app/target_platform.h"
+#include "backend/realtime_gateway.h"
+#include "backend/realtime_subscription.h"
+#include "platform/async/detached.h"
+#include "platform/errors/errors.h"
+#include "screens/app_flow_fixture.h"
+#include "support/await_task.h"
+#include "support/manual_time.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_tinted_row.h"
+
+namespace office_live_ops_screen_test {
+
+using namespace std::chrono_literals;
+using testsupport::pumpUntil;
+
+// A feed the test drives: what the board asked of it, and the change handler it left.
+struct LiveFeedRecord
+{
+    QStringList events;
+    RealtimeGateway::ChangeCallback onChange;
+};
+
+class LiveRecordedSubscription final : public RealtimeSubscription
+{
+public:
+    explicit LiveRecordedSubscription(std::shared_ptr<LiveFeedRecord> record)
+        : m_record(std::move(record))
+    { }
+    QCoro::Task<> cancel() override
+    {
+        m_record->events.append(QStringLiteral("cancel"));
+        co_return;
+    }
+
+private:
+    std::shared_ptr<LiveFeedRecord> m_record;
+};
+
+class LiveRecordedGateway final : public RealtimeGateway
+{
+public:
+    explicit LiveRecordedGateway(std::shared_ptr<LiveFeedRecord> record)
+        : m_record(std::move(record))
+    { }
+    std::shared_ptr<RealtimeSubscription>
+    subscribeCompanyChanges(const QString &companyId, ChangeCallback onChange,
+                            const QList<RealtimeTable> &tables) override
+    {
+        QStringList names;
+        for (const RealtimeTable table : tables)
+            names.append(realtimeTableName(table));
+        m_record->events.append(QStringLiteral("subscribe ") + companyId + u' ' + names.join(u','));
+        m_record->onChange = std::move(onChange);
+        return std::make_shared<LiveRecordedSubscription>(m_record);
+    }
+    QCoro::Task<> dispose() override
+    {
+        m_record->events.append(QStringLiteral("dispose"));
+        co_return;
+    }
+
+private:
+    std::shared_ptr<LiveFeedRecord> m_record;
+};
+
+using LivePromises = QList<std::shared_ptr<QPromise<LiveOpsDataPtr>>>;
+
+QCoro::Task<LiveOpsDataPtr> heldLiveLoad(std::shared_ptr<LivePromises> held)
+{
+    auto promise = std::make_shared<QPromise<LiveOpsDataPtr>>();
+    promise->start();
+    held->append(promise);
+    QFuture<LiveOpsDataPtr> future = promise->future();
+    LiveOpsDataPtr data = co_await future;
+    co_return data;
+}
+
+// Board loads that end when the case says, in the order it says.
+class HeldLiveLoads
+{
+public:
+    std::function<QCoro::Task<LiveOpsDataPtr>()> loader() const
+    {
+        return [held = m_held] { return heldLiveLoad(held); };
+    }
+    int started() const { return int(m_held->size()); }
+    void finish(int index, LiveOpsDataPtr data)
+    {
+        QPromise<LiveOpsDataPtr> &promise = *m_held->at(index);
+        promise.addResult(std::move(data));
+        promise.finish();
+    }
+    void fail(int index)
+    {
+        QPromise<LiveOpsDataPtr> &promise = *m_held->at(index);
+        promise.setException(std::make_exception_ptr(
+            platform::StateError(QStringLiteral("The backend is unreachable."))));
+        promise.finish();
+    }
+
+private:
+    std::shared_ptr<LivePromises> m_held = std::make_shared<LivePromises>();
+};
+
+LiveOpsDataPtr heldSnapshot(const QString &companyId = QStringLiteral("company-1"))
+{
+    Company company;
+    company.id = companyId;
+    const CompanyClock clock = CompanyClock::forTimezone(QStringLiteral("Europe/London"));
+    return std::make_shared<const LiveOpsData>(
+        clock, company, clock.toLocal(platform::DateTime::utc(2026, 1, 12, 10)),
+        LiveOpsData::Reads{});
+}
+
+struct HeldBoard
+{
+    HeldLiveLoads loads;
+    std::shared_ptr<LiveFeedRecord> feed = std::make_shared<LiveFeedRecord>();
+    std::unique_ptr<OfficeLiveOpsScreen> screen;
+
+    void make()
+    {
+        OfficeLiveOpsScreen::Options options;
+        options.gateways = [feed = feed] { return std::make_unique<LiveRecordedGateway>(feed); };
+        options.load = loads.loader();
+        screen = std::make_unique<OfficeLiveOpsScreen>(std::move(options), nullptr);
+        screen->resize(1400, 800);
+        screen->show();
+    }
+};
+
+TEST(OfficeLiveOpsScreenLoads, FiveChangesAHundredMillisecondsApartGiveOneReloadFourHundredAfter)
+{
+    HeldBoard held;
+    held.make();
+    ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 1; }));
+    held.loads.finish(0, heldSnapshot());
+    ASSERT_TRUE(pumpUntil([&] { return held.feed->onChange != nullptr; }));
+    EXPECT_EQ(held.feed->events,
+              QStringList({"subscribe company-1 attendance,alerts,shift_vehicle_usage"}));
+
+    testsupport::ManualTimers manual;
+    const QList<RealtimeTable> tables{RealtimeTable::attendance, RealtimeTable::alerts,
+                                      RealtimeTable::shiftVehicleUsage, RealtimeTable::attendance,
+                                      RealtimeTable::attendance};
+    for (const RealtimeTable table : tables) {
+        held.feed->onChange(table);
+        manual.advance(100ms);
+    }
+    // The fifth change came 100 ms ago: 299 ms more is still inside its debounce.
+    manual.advance(299ms);
+    EXPECT_EQ(held.loads.started(), 1);
+    manual.advance(1ms);
+    EXPECT_EQ(held.loads.started(), 2);
+    manual.advance(1000ms);
+    EXPECT_EQ(held.loads.started(), 2);
+
+    // The soft refresh swaps the snapshot with no loading card.
+    const LiveOpsDataPtr next = heldSnapshot();
+    held.loads.finish(1, next);
+    ASSERT_TRUE(pumpUntil([&] { return held.screen->shownData() == next; }));
+    for (const AsyncStateCard *card : held.screen->findChildren<AsyncStateCard *>())
+        EXPECT_FALSE(card->isVisibleTo(held.screen.get()));
+}
+
+TEST(OfficeLiveOpsScreenLoads, AFailingSoftRefreshKeepsTheSnapshotAndAnOlderLoadNeverWins)
+{
+    HeldBoard held;
+    held.make();
+    ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 1; }));
+    const LiveOpsDataPtr first = heldSnapshot();
+    held.loads.finish(0, first);
+    ASSERT_TRUE(pumpUntil([&] { return held.screen->shownData() == first; }));
+
+    platform::runDetached(held.screen->refresher().softRefresh(), QStringLiteral("test"));
+    ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 2; }));
+    held.loads.fail(1);
+    ASSERT_TRUE(pumpUntil([&] { return !held.screen->refresher().isSoftRefreshRunning(); }));
+    EXPECT_EQ(held.screen->shownData(), first);
+    EXPECT_EQ(held.screen->findChild<QWidget *>(QStringLiteral("liveOpsErrorCard")), nullptr);
+
+    // A manual refresh overtaken by a soft one that finishes first.
+    held.screen->refresh();
+    ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 3; }));
+    platform::runDetached(held.screen->refresher().softRefresh(), QStringLiteral("test"));
+    ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 4; }));
+    const LiveOpsDataPtr newer = heldSnapshot();
+    held.loads.finish(3, newer);
+    ASSERT_TRUE(pumpUntil([&] { return held.screen->shownData() == newer; }));
+    held.loads.finish(2, heldSnapshot());
+    testsupport::drainEvents();
+    EXPECT_EQ(held.screen->shownData(), newer);
+}
+
+TEST(OfficeLiveOpsScreenLoads, LeavingDiscardsARunningRefreshAndEndsTheFeedInOrder)
+{
+    HeldBoard held;
+    held.make();
+    ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 1; }));
+    held.loads.finish(0, heldSnapshot());
+    ASSERT_TRUE(pumpUntil([&] { return held.feed->onChange != nullptr; }));
+    platform::runDetached(held.screen->refresher().softRefresh(), QStringLiteral("test"));
+    ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 2; }));
+    held.screen.reset();
+    ASSERT_TRUE(pumpUntil([&] { return held.feed->events.size() == 3; }));
+    EXPECT_EQ(held.feed->events.mid(1), QStringList({"cancel", "dispose"}));
+    // The late load lands on nothing.
+    held.loads.finish(1, heldSnapshot());
+    testsupport::drainEvents();
+}
+
+TEST(OfficeLiveOpsScreenLoads, AFailedFirstLoadShowsTheSentenceOfItsFailure)
+{
+    HeldBoard held;
+    held.make();
+    EXPECT_NE(held.screen->findChild<AsyncStateCard *>(), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 1; }));
+    held.loads.fail(0);
+    AsyncStateCard *card = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        card = held.screen->findChild<AsyncStateCard *>(QStringLiteral("liveOpsErrorCard"));
+        return card != nullptr;
+    }));
+    // A state error reads as its own message.
+    EXPECT_EQ(card->message(), QStringLiteral("The backend is unreachable."));
+    EXPECT_TRUE(held.feed->events.isEmpty());
+}
+
+class OfficeLiveOpsScreenTest : public testsupport::AppFlowFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFlowFixture::SetUp();
+        if (buildTargetPlatform() != TargetPlatform::desktop)
+            GTEST_SKIP() << "the live board is the desktop build's";
+        setStoredDeviceMode(QStringLiteral("personal"));
+    }
+
+    bool signIn()
+    {
+        createMember(officeEmail, QStringLiteral("office"));
+        startApp();
+        if (location() != QStringLiteral("/login"))
+            return false;
+        type(QStringLiteral("login_identifier_field"), officeEmail);
+        type(QStringLiteral("loginPasswordField"), password);
+        click(find<QPushButton>(QStringLiteral("login_primary_button")));
+        if (!pumpUntil([&] { return location() == QStringLiteral("/office"); }))
+            return false;
+        testsupport::drainEvents();
+        return true;
+    }
+
+    // One shift of today, started an hour ago, planned on a van with a reviewed critical defect.
+    void seedShift()
+    {
+        const CompanyClock clock = CompanyClock::forTimezone(QStringLiteral("Europe/London"));
+        const platform::DateTime now = clock.nowLocal().instant();
+        start = clock.isSameLocalDay(now.addSeconds(-3600), now) ? now.addSeconds(-3600)
+                                                                 : clock.startOfDay(now).instant();
+        driverId = createMember(driverEmail, QStringLiteral("driver"));
+        const QString van = platform::json::stringAt(
+            seed(QStringLiteral("vehicles"),
+                 Json{{"company_id", company}, {"registration", "DB12 ARD"}})
+                .front(),
+            "id");
+        shiftId = platform::json::stringAt(
+            seed(QStringLiteral("shifts"),
+                 Json{{"company_id", company},
+                      {"driver_id", driverId},
+                      {"driver_name_snapshot", "Ava Driver"},
+                      {"scheduled_start", start.toIso8601String()},
+                      {"scheduled_end", start.addSeconds(8 * 3600).toIso8601String()},
+                      {"status", "scheduled"},
+                      {"vehicle_assignment_mode", "fixed"},
+                      {"assigned_vehicle_ids", Json::array({van})}})
+                .front(),
+            "id");
+        seed(QStringLiteral("defects"),
+             Json{{"company_id", company},
+                  {"vehicle_id", van},
+                  {"vehicle_registration_snapshot", "DB12 ARD"},
+                  {"reported_by_driver_id", driverId},
+                  {"category", "Brakes"},
+                  {"description", "Brake pedal spongy"},
+                  {"severity", "critical"},
+                  {"status", "reviewed"}});
+    }
+
+    OfficeTintedTapRow *row(const OfficeLiveOpsScreen &screen) const
+    {
+        return screen.findChild<OfficeTintedTapRow *>(QStringLiteral("liveShiftRow"));
+    }
+
+    static QString arrivalOf(const OfficeTintedTapRow *row)
+    {
+        const auto *label
+            = row ? row->findChild<QLabel *>(QStringLiteral("arrivalLabel")) : nullptr;
+        return label ? label->text() : QString();
+    }
+
+    platform::DateTime start;
+    QString driverId;
+    QString shiftId;
+};
+
+TEST_F(OfficeLiveOpsScreenTest, AReviewedCriticalDefectOnThePlannedVanTintsTheRowRed)
+{
+    seedShift();
+    ASSERT_TRUE(signIn());
+    OfficeLiveOpsScreen screen;
+    screen.resize(1400, 900);
+    screen.show();
+    ASSERT_TRUE(pumpUntil([&] { return row(screen) != nullptr; }));
+    EXPECT_EQ(row(screen)->tint(), QColor::fromRgba(0x0FDC2626));
+    EXPECT_EQ(arrivalOf(row(screen)), QStringLiteral("—"));
+    const auto *chip = row(screen)->findChild<QWidget *>(QStringLiteral("defectCountChip"));
+    ASSERT_NE(chip, nullptr);
+    QStringList texts;
+    for (const QLabel *label : chip->findChildren<QLabel *>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("1 open · critical")))
+        << texts.join(u'|').toStdString();
+}
+
+TEST_F(OfficeLiveOpsScreenTest, ASessionChangeBeforeTheFirstLoadSubscribesAndReloads)
+{
+    ASSERT_TRUE(signIn());
+    HeldBoard held;
+    held.make();
+    ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 1; }));
+    const std::optional<CompanyMembership> membership = AppSession::instance().activeMembership();
+    ASSERT_TRUE(membership.has_value());
+    testsupport::awaitTask(AppSession::instance().selectWorkplace(*membership));
+    ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 2; }));
+    const QString subscribed = QStringLiteral("subscribe ") + company
+        + QStringLiteral(" attendance,alerts,shift_vehicle_usage");
+    ASSERT_TRUE(pumpUntil([&] { return held.feed->events == QStringList{subscribed}; }));
+
+    // The first load ends after all: it takes the feed again for its company.
+    held.loads.finish(0, heldSnapshot(company));
+    ASSERT_TRUE(pumpUntil([&] { return held.feed->events.size() == 4; }));
+    EXPECT_EQ(held.feed->events, QStringList({subscribed, "cancel", "dispose", subscribed}));
+    const LiveOpsDataPtr reloaded = heldSnapshot(company);
+    held.loads.finish(1, reloaded);
+    ASSERT_TRUE(pumpUntil([&] { return held.screen->shownData() == reloaded; }));
+}
+
+} // namespace office_live_ops_screen_test
