@@ -279,7 +279,7 @@ TEST_F(OfficeAlertsScreenTest, AcknowledgeAndResolveSendTheirCallsAndAReReadTake
     // Cancelling the note sends nothing.
     ASSERT_TRUE(chooseFromMenu(screen, QStringLiteral("Ben is late"), QStringLiteral("Resolve")));
     ASSERT_TRUE(pumpUntil([&] { return prompt() != nullptr; }));
-    QTest::mouseClick(prompt()->findChild<QPushButton *>(QStringLiteral("textPromptCancel")),
+    QTest::mouseClick(prompt()->findChild<QPushButton *>(QStringLiteral("textPromptCancelButton")),
                       Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return prompt() == nullptr; }));
     testsupport::drainEvents();
@@ -288,10 +288,10 @@ TEST_F(OfficeAlertsScreenTest, AcknowledgeAndResolveSendTheirCallsAndAReReadTake
     // A blank note is no note.
     ASSERT_TRUE(chooseFromMenu(screen, QStringLiteral("Ben is late"), QStringLiteral("Resolve")));
     ASSERT_TRUE(pumpUntil([&] { return prompt() != nullptr; }));
-    auto *field = prompt()->findChild<QPlainTextEdit *>(QStringLiteral("textPromptField"));
+    auto *field = prompt()->findChild<QPlainTextEdit *>(QStringLiteral("textPromptEdit"));
     ASSERT_NE(field, nullptr);
     QTest::keyClicks(field, QStringLiteral("   "));
-    QTest::mouseClick(prompt()->findChild<QPushButton *>(QStringLiteral("textPromptConfirm")),
+    QTest::mouseClick(prompt()->findChild<QPushButton *>(QStringLiteral("textPromptConfirmButton")),
                       Qt::LeftButton);
     ASSERT_TRUE(pumpUntil(
         [&] { return alertsSnackText(inbox.get()) == QStringLiteral("Alert resolved."); }));
@@ -317,9 +317,9 @@ TEST_F(OfficeAlertsScreenTest, AcknowledgeAndResolveSendTheirCallsAndAReReadTake
     QTest::mouseClick(detail->actionButton(QStringLiteral("Resolve")), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return prompt() != nullptr; }));
     EXPECT_TRUE(detail.isNull() || !detail->isVisible());
-    QTest::keyClicks(prompt()->findChild<QPlainTextEdit *>(QStringLiteral("textPromptField")),
+    QTest::keyClicks(prompt()->findChild<QPlainTextEdit *>(QStringLiteral("textPromptEdit")),
                      QStringLiteral("  Covered by Dee  "));
-    QTest::mouseClick(prompt()->findChild<QPushButton *>(QStringLiteral("textPromptConfirm")),
+    QTest::mouseClick(prompt()->findChild<QPushButton *>(QStringLiteral("textPromptConfirmButton")),
                       Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] {
         return platform::json::stringAt(alertRow(third), "status") == QLatin1String("resolved");

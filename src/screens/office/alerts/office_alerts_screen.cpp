@@ -17,8 +17,8 @@
 #include "comms/alert_presentation.h"
 #include "comms/alert_service.h"
 #include "platform/async/detached.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/retire_widget.h"
-#include "platform/ui/text_prompt.h"
 #include "platform/ui/transient_message.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/alert_badges.h"
@@ -524,8 +524,8 @@ QCoro::Task<> OfficeAlertsScreen::resolve(Alert alert)
     request.hint = QStringLiteral("e.g. Driver called in, covering shift arranged.");
     request.confirmLabel = QStringLiteral("Resolve");
     request.lines = 3;
-    const QPointer<QWidget> host(this);
-    const std::optional<QString> note = co_await platform::ui::promptText(host, request);
+    platform::ui::WidgetDialogs dialogs(this);
+    const std::optional<QString> note = co_await dialogs.promptText(request);
     if (!self || !note)
         co_return;
     try {

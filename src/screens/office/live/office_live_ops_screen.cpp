@@ -26,13 +26,13 @@
 #include "sites/depot_service.h"
 #include "widgets/alert_badges.h"
 #include "widgets/async_state_card.h"
+#include "widgets/defect_chips.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/office_tinted_row.h"
 #include "widgets/surface_cards.h"
-#include "widgets/vehicle_operational_status_chip.h"
 #include "workplace/company_service.h"
 
 Q_LOGGING_CATEGORY(lcOfficeLiveOps, "plimsorra.office.live")
