@@ -163,6 +163,16 @@ constexpr const char *kRowPolicies = R"json(
     "insert": "member(company_id) and self(driver_id)",
     "update": "member(company_id) and self(driver_id)",
     "all": "office(company_id)"
+  },
+  "driver_availability_settings": {"select": "member(company_id)", "all": "office(company_id)"},
+  "driver_holiday_allowances": {
+    "select": "member(company_id) and self(driver_id)",
+    "all": "office(company_id)"
+  },
+  "driver_availability_attachments": {
+    "select": "member(company_id) and self(driver_id)",
+    "insert": "member(company_id) and self(driver_id)",
+    "all": "office(company_id)"
   }
 }
 )json";

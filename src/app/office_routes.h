@@ -5,6 +5,10 @@
 #include <QString>
 #include <optional>
 
+namespace platform {
+class Router;
+}
+
 // One child route of the office shell: its path pattern (":name" for a parameter) and the
 // screen it builds.
 struct OfficeRoute
@@ -19,6 +23,8 @@ struct OfficeRouteMatch
     const OfficeRoute *route = nullptr;
     QMap<QString, QString> parameters;
     QMap<QString, QString> query;
+    // The router showing the page, for pages that push and pop; none outside a router.
+    platform::Router *router = nullptr;
 };
 
 // The pages shown inside the office shell, in matching order: every office page and the driver

@@ -87,6 +87,9 @@ const TableAccess kAccess[] = {
     {"compliance_types", "odp", "o", "o", "o"},
     {"availability_types", "odp", "o", "o", "o"},
     {"driver_availability_requests", "od", "od", "od", "o"},
+    {"driver_availability_settings", "odp", "o", "o", "o"},
+    {"driver_holiday_allowances", "od", "o", "o", "o"},
+    {"driver_availability_attachments", "od", "od", "o", "o"},
 };
 
 // The callers every table is tried with; letter names the caller in TableAccess, or is '-' for

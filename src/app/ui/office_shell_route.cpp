@@ -16,9 +16,10 @@ platform::RouteNode OfficeShellRoute::node()
         children.append(platform::RouteNode::page(
             route.pattern,
             platform::ui::widgetPage(
-                [&route](const platform::RouteMatch &match, platform::Router &) {
+                [&route](const platform::RouteMatch &match, platform::Router &router) {
                     OfficeRouteMatch office;
                     office.route = &route;
+                    office.router = &router;
                     for (auto it = match.params.cbegin(); it != match.params.cend(); ++it)
                         office.parameters.insert(it.key(), it.value());
                     for (const auto &[key, value] : match.query)
