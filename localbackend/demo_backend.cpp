@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <optional>
 
+#include "localbackend/demo_availability_seed.h"
 #include "localbackend/demo_dashboard_seed.h"
 #include "localbackend/functions/devices.h"
 #include "localbackend/functions/functions.h"
@@ -182,6 +183,7 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
         demo->m_seeded = true;
     }
     seedDemoDashboardDay(*demo->m_backend, today);
+    seedDemoAvailability(*demo->m_backend, today);
     demo->m_inviteCode = openInviteCode(*demo->m_backend);
     demo->m_setupCode = openSetupCode(*demo->m_backend);
     if (!demo->m_backend->listen(0))

@@ -1,6 +1,6 @@
 #include "widgets/driver_list_views.h"
 
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -19,17 +19,13 @@ DriverFilterPillCard::DriverFilterPillCard(const QList<QStringList> &rows, int s
                                  "border-radius: 16px; }")
                       .arg(OfficePalette::css(OfficePalette::white),
                            OfficePalette::css(OfficePalette::borderBlue)));
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(6, 6, 6, 6);
-    grid->setSpacing(6);
-    int widest = 1;
-    for (const QStringList &row : rows)
-        widest = std::max(widest, int(row.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        // Every pill of a row takes the same share of the card, whatever the row's length.
-        const int span = widest / std::max<int>(1, int(rows[r].size()));
-        for (int c = 0; c < rows[r].size(); ++c) {
-            const QString label = rows[r][c];
+    auto *rowsLayout = new QVBoxLayout(this);
+    rowsLayout->setContentsMargins(6, 6, 6, 6);
+    rowsLayout->setSpacing(6);
+    for (const QStringList &row : rows) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(6);
+        for (const QString &label : row) {
             auto *pill = new QPushButton(label);
             pill->setObjectName(pillName(label));
             pill->setAccessibleName(label);
@@ -41,12 +37,14 @@ DriverFilterPillCard::DriverFilterPillCard(const QList<QStringList> &rows, int s
                 if (index != m_selected)
                     emit chosen(index);
             });
-            grid->addWidget(pill, r, c * span, 1, span);
+            // Equal stretch and an ignored width hint: every pill of a row is as wide as the
+            // others, whatever its label.
+            pill->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            line->addWidget(pill, 1);
             m_pills.append(pill);
         }
+        rowsLayout->addLayout(line);
     }
-    for (int column = 0; column < widest; ++column)
-        grid->setColumnStretch(column, 1);
     restyle();
 }
 

@@ -90,8 +90,21 @@ DriverRotaScreen::DriverRotaScreen(platform::Router &router, QWidget *parent)
     m_frame = new DriverPageFrame(QStringLiteral("Rota"));
     outer->addWidget(m_frame);
     m_frame->setReload([this]() -> QCoro::Task<> { return load(); });
+    // The greeting stands where a title bar would, on the brand band as on the home tab.
+    if (auto *title = m_frame->findChild<QLabel *>(QStringLiteral("pageTitle")))
+        title->hide();
     m_header = new DriverHomeGreetingHeader([this] { refresh(); });
-    m_frame->content()->addWidget(m_header);
+    auto *band = new QFrame;
+    band->setObjectName(QStringLiteral("greetingBand"));
+    band->setStyleSheet(
+        QStringLiteral("#greetingBand { border-radius: 20px; background: "
+                       "qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, "
+                       "stop:1 %2); }")
+            .arg(DriverHomeVisual::gradientStart.name(), DriverHomeVisual::gradientEnd.name()));
+    auto *bandLayout = new QVBoxLayout(band);
+    bandLayout->setContentsMargins(4, 8, 4, 8);
+    bandLayout->addWidget(m_header);
+    m_frame->content()->addWidget(band);
     m_offlineBanner = new QWidget;
     m_offlineBanner->setObjectName(QStringLiteral("offlineBanner"));
     auto *bannerLayout = new QHBoxLayout(m_offlineBanner);

@@ -2,7 +2,9 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -97,6 +99,7 @@ QLabel *rotaPill(const QString &text, const QColor &foreground, const QColor &fi
 {
     QLabel *pill = rotaText(text, 11, QFont::Bold, foreground, name);
     pill->setWordWrap(false);
+    pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     pill->setStyleSheet(
         QStringLiteral(
             "border: 1px solid %1; background: %2; border-radius: 9px; padding: 2px 8px;")
@@ -105,6 +108,32 @@ QLabel *rotaPill(const QString &text, const QColor &foreground, const QColor &fi
 }
 
 } // namespace
+
+DriverRotaShiftTile::DriverRotaShiftTile(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("shiftTile"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+DriverRotaShiftTile::~DriverRotaShiftTile() = default;
+
+void DriverRotaShiftTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit activated();
+}
+
+void DriverRotaShiftTile::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
+        || event->key() == Qt::Key_Space) {
+        emit activated();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
 
 DriverRotaTodayShiftHeroCard::DriverRotaTodayShiftHeroCard(
     std::shared_ptr<const DriverRotaHubData> hub, std::function<void()> onPlimSorra,
@@ -275,12 +304,9 @@ QWidget *DriverRotaWeekSchedule::dayEntry(const CompanyDateTime &day)
 
 QWidget *DriverRotaWeekSchedule::shiftTile(const Shift &shift)
 {
-    auto *tile = new QPushButton;
-    tile->setObjectName(QStringLiteral("shiftTile"));
+    auto *tile = new DriverRotaShiftTile;
     tile->setProperty("shiftId", shift.id);
     tile->setAccessibleName(Presentation::rotaShiftTitle(shift, m_hub->clock));
-    tile->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; border: none; min-height: 0; }"));
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(10);
@@ -300,11 +326,12 @@ QWidget *DriverRotaWeekSchedule::shiftTile(const Shift &shift)
         = Presentation::primaryBadge(Presentation::badgesForShift(*m_hub, shift))) {
         const RotaBadgeLook look = rotaBadgeLook(*badge);
         row->addWidget(
-            rotaPill(QString::fromLatin1(look.text), look.foreground, look.fill, "shiftBadge"));
+            rotaPill(QString::fromLatin1(look.text), look.foreground, look.fill, "shiftBadge"), 0,
+            Qt::AlignVCenter);
     }
     row->addWidget(MaterialIcons::label(QStringLiteral("chevron_right"), 20, OfficePalette::grey));
     const QString id = shift.id;
-    connect(tile, &QPushButton::clicked, this,
+    connect(tile, &DriverRotaShiftTile::activated, this,
             [this, id] { m_router.replace(AppRoutes::driverShift(id)); });
     return tile;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFrame>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -21,6 +22,24 @@ public:
     DriverRotaTodayShiftHeroCard(std::shared_ptr<const DriverRotaHubData> hub,
                                  std::function<void()> onPlimSorra, QWidget *parent = nullptr);
     ~DriverRotaTodayShiftHeroCard() override;
+};
+
+// One shift of a day card; a tap or Return opens the shift.
+class DriverRotaShiftTile final : public QFrame
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DriverRotaShiftTile)
+
+public:
+    explicit DriverRotaShiftTile(QWidget *parent = nullptr);
+    ~DriverRotaShiftTile() override;
+
+Q_SIGNALS:
+    void activated();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 // The shown week as seven day cards: each a small timeline of its shifts and absences, or a

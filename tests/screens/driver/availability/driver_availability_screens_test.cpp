@@ -412,6 +412,37 @@ TEST_F(AvailabilityScreensTest, ANoticedHolidayIsPickedOnTheDatePageAndSubmitted
               DateTime::utc(2026, 7, 24, 23, 59, 59));
 }
 
+TEST_F(AvailabilityScreensTest, APartDayDraftIsSavedAndTheListOpensOnHistory)
+{
+    openFormFromList();
+    in<QComboBox>(form(), "typeCombo")->setCurrentIndex(1);
+    in<QCheckBox>(form(), "allDaySwitch")->setChecked(false);
+    times = {QTime(9, 30), QTime(12, 0)};
+    click(in<QPushButton>(form(), "startTimeButton"));
+    click(in<QPushButton>(form(), "endTimeButton"));
+    ASSERT_TRUE(pumpUntil([&] {
+        return in<QPushButton>(form(), "endTimeButton")->text()
+            == QStringLiteral("End time  12:00");
+    }));
+    in<QPlainTextEdit>(form(), "reasonEdit")->setPlainText(QStringLiteral("GP appointment"));
+    click(in<QPushButton>(form(), "draftButton"));
+    ASSERT_TRUE(pumpUntil([&] {
+        return list() && list()->filter() == DriverAvailabilityFilter::history
+            && !list()->isLoading();
+    }));
+    ASSERT_EQ(cards().size(), 1);
+    EXPECT_EQ(in<QLabel>(cards()[0], "requestMetaLabel")->text(),
+              QStringLiteral("22/07/2026 · Draft"));
+    const Json stored = backend().rows(QStringLiteral("driver_availability_requests")).at(0);
+    EXPECT_FALSE(stored.value("all_day", true));
+    // The holiday's noticed date stays when sickness is chosen; the times picked in London
+    // summer time are stored in UTC.
+    EXPECT_EQ(DateTime::parseIso8601(platform::json::stringAt(stored, "start_at")),
+              DateTime::utc(2026, 7, 22, 8, 30));
+    EXPECT_EQ(DateTime::parseIso8601(platform::json::stringAt(stored, "end_at")),
+              DateTime::utc(2026, 7, 22, 11));
+}
+
 TEST_F(AvailabilityScreensTest, GoingBackFromTheDatePageKeepsTheDates)
 {
     openFormFromList();
