@@ -31,7 +31,7 @@
 
 namespace {
 
-using Presentation = DriverAvailabilityPresentation;
+using RequestTexts = DriverAvailabilityPresentation;
 
 // Seconds in the 730 days a request may lie ahead.
 constexpr qint64 kRequestHorizonSeconds = 63'072'000;
@@ -175,20 +175,20 @@ std::optional<AvailabilityType> DriverAvailabilityRequestScreen::selectedType() 
 platform::DateTime DriverAvailabilityRequestScreen::startAt() const
 {
     const platform::DateTime date = requestLocalMidnight(m_startDate);
-    return m_allDay ? Presentation::allDayStart(date)
-                    : Presentation::combineLocal(date, m_startTime.hour(), m_startTime.minute());
+    return m_allDay ? RequestTexts::allDayStart(date)
+                    : RequestTexts::combineLocal(date, m_startTime.hour(), m_startTime.minute());
 }
 
 platform::DateTime DriverAvailabilityRequestScreen::endAt() const
 {
     const platform::DateTime date = requestLocalMidnight(m_endDate);
-    return m_allDay ? Presentation::allDayEnd(date)
-                    : Presentation::combineLocal(date, m_endTime.hour(), m_endTime.minute());
+    return m_allDay ? RequestTexts::allDayEnd(date)
+                    : RequestTexts::combineLocal(date, m_endTime.hour(), m_endTime.minute());
 }
 
 QDate DriverAvailabilityRequestScreen::earliestSelectableDate() const
 {
-    return Presentation::earliestSelectableDate(m_minimumNoticeDays, platform::Clock::nowUtc(),
+    return RequestTexts::earliestSelectableDate(m_minimumNoticeDays, platform::Clock::nowUtc(),
                                                 selectedType())
         .date();
 }
@@ -272,7 +272,7 @@ std::optional<QString> DriverAvailabilityRequestScreen::validate() const
         return QStringLiteral("Add a short reason for this request.");
     if (type->requiresAttachment && !m_attachment)
         return QStringLiteral("This type needs an attachment.");
-    return Presentation::noticeValidation(m_minimumNoticeDays, platform::Clock::nowUtc(), startAt(),
+    return RequestTexts::noticeValidation(m_minimumNoticeDays, platform::Clock::nowUtc(), startAt(),
                                           type);
 }
 
@@ -481,11 +481,11 @@ void DriverAvailabilityRequestScreen::refreshForm()
     }
     if (m_allowance && type && type->countsAgainstHolidayAllowance)
         holder->addWidget(new DriverHolidayBalanceCard(
-            *m_allowance, Presentation::requestDayCount(m_allDay, startAt(), endAt())));
+            *m_allowance, RequestTexts::requestDayCount(m_allDay, startAt(), endAt())));
 
-    m_datesButton->setText(Presentation::formatDateRange(requestLocalMidnight(m_startDate),
+    m_datesButton->setText(RequestTexts::formatDateRange(requestLocalMidnight(m_startDate),
                                                          requestLocalMidnight(m_endDate)));
-    const std::optional<QString> hint = Presentation::noticeHint(m_minimumNoticeDays, type);
+    const std::optional<QString> hint = RequestTexts::noticeHint(m_minimumNoticeDays, type);
     m_noticeHint->setText(hint.value_or(QString()));
     m_noticeHint->setVisible(hint.has_value());
     m_startTimeButton->setText(QStringLiteral("Start time  ") + requestTimeText(m_startTime));

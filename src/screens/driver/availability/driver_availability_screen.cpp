@@ -29,7 +29,7 @@
 namespace {
 
 using Filter = DriverAvailabilityFilter;
-using Presentation = DriverAvailabilityPresentation;
+using ListTexts = DriverAvailabilityPresentation;
 
 const Filter kAvailabilityFilters[]
     = {Filter::upcoming, Filter::pending, Filter::approved, Filter::rejected, Filter::history};
@@ -96,7 +96,7 @@ DriverAvailabilityScreen::DriverAvailabilityScreen(platform::Router &router, QWi
     m_frame->content()->addWidget(m_header);
     QList<QStringList> rows = {{}, {}};
     for (const Filter filter : kAvailabilityFilters)
-        rows[filter < Filter::rejected ? 0 : 1].append(Presentation::filterLabel(filter));
+        rows[filter < Filter::rejected ? 0 : 1].append(ListTexts::filterLabel(filter));
     m_pills = new DriverFilterPillCard(rows, int(m_filter));
     connect(m_pills, &DriverFilterPillCard::chosen, this,
             [this](int index) { selectFilter(kAvailabilityFilters[index]); });
@@ -264,10 +264,9 @@ void DriverAvailabilityScreen::render()
 {
     const QList<DriverAvailabilityRequest> shown
         = m_listLoading ? QList<DriverAvailabilityRequest>() : m_requests;
-    m_header->setTexts(m_listLoading
-                           ? QString()
-                           : Presentation::overviewHeadline(m_filter, false, int(shown.size())),
-                       Presentation::overviewSubtitle(m_filter, m_listLoading, shown.isEmpty()));
+    m_header->setTexts(
+        m_listLoading ? QString() : ListTexts::overviewHeadline(m_filter, false, int(shown.size())),
+        ListTexts::overviewSubtitle(m_filter, m_listLoading, shown.isEmpty()));
     if (m_shown)
         platform::ui::retireWidget(m_shown);
     m_shown = new QWidget;
@@ -284,7 +283,7 @@ void DriverAvailabilityScreen::render()
         layout->addWidget(driverListErrorCard(*m_failure));
     } else if (m_requests.isEmpty()) {
         auto *empty
-            = new AsyncStateCard(QStringLiteral("event_busy"), Presentation::emptyText(m_filter));
+            = new AsyncStateCard(QStringLiteral("event_busy"), ListTexts::emptyText(m_filter));
         empty->setObjectName(QStringLiteral("emptyCard"));
         layout->addWidget(empty);
     } else {
@@ -315,7 +314,7 @@ QWidget *DriverAvailabilityScreen::requestCard(const DriverAvailabilityRequest &
         15, QFont::Bold, OfficePalette::ink);
     title->setObjectName(QStringLiteral("requestTitleLabel"));
     lines->addWidget(title);
-    auto *meta = OfficeFonts::wrappedLabel(Presentation::requestMeta(request), 13, QFont::Normal,
+    auto *meta = OfficeFonts::wrappedLabel(ListTexts::requestMeta(request), 13, QFont::Normal,
                                            OfficePalette::slate);
     meta->setObjectName(QStringLiteral("requestMetaLabel"));
     lines->addWidget(meta);

@@ -17,7 +17,7 @@
 
 namespace {
 
-using Presentation = DriverRotaPresentation;
+using WeekRules = DriverRotaPresentation;
 
 const QColor kRotaPurple{0x7C, 0x3A, 0xED};
 
@@ -42,7 +42,7 @@ QLabel *rotaText(const QString &text, int size, QFont::Weight weight, const QCol
 
 QWidget *rotaDateColumn(const CompanyClock &clock, const CompanyDateTime &day, bool todayBadge)
 {
-    const DriverRotaCompactDateParts parts = Presentation::compactDateParts(clock, day);
+    const DriverRotaCompactDateParts parts = WeekRules::compactDateParts(clock, day);
     auto *column = new QWidget;
     column->setFixedWidth(40);
     auto *layout = new QVBoxLayout(column);
@@ -167,9 +167,9 @@ DriverRotaTodayShiftHeroCard::DriverRotaTodayShiftHeroCard(
         left->addWidget(
             rotaText(*depot, 14, QFont::Normal, OfficePalette::slate, "todayDepotLabel"));
     const std::optional<QString> vehicleName
-        = Presentation::vehicleDisplayName(*shift, hub->vehiclesById);
+        = WeekRules::vehicleDisplayName(*shift, hub->vehiclesById);
     const std::optional<QString> registration
-        = Presentation::vehicleRegistration(*shift, hub->vehiclesById, hub->registrationsById);
+        = WeekRules::vehicleRegistration(*shift, hub->vehiclesById, hub->registrationsById);
     if (vehicleName || registration) {
         QStringList parts;
         const QString plate = registration.value_or(QString()).trimmed();
@@ -179,7 +179,7 @@ DriverRotaTodayShiftHeroCard::DriverRotaTodayShiftHeroCard(
         if (!plate.isEmpty())
             parts.append(plate);
         if (const std::optional<QString> fleet
-            = Presentation::vehicleFleetLabel(*shift, hub->vehiclesById);
+            = WeekRules::vehicleFleetLabel(*shift, hub->vehiclesById);
             fleet && !fleet->isEmpty())
             parts.append(*fleet);
         left->addWidget(rotaText(parts.join(QStringLiteral(" · ")), 13, QFont::DemiBold,
@@ -187,7 +187,7 @@ DriverRotaTodayShiftHeroCard::DriverRotaTodayShiftHeroCard(
     }
     top->addLayout(left, 1);
     auto *right = new QVBoxLayout;
-    if (Presentation::isShiftCheckedIn(record))
+    if (WeekRules::isShiftCheckedIn(record))
         right->addWidget(rotaPill(QStringLiteral("Checked in"), OfficePalette::green,
                                   OfficePalette::statusBackground(OfficePalette::green),
                                   "checkedInBadge"));
@@ -198,9 +198,9 @@ DriverRotaTodayShiftHeroCard::DriverRotaTodayShiftHeroCard(
     right->addStretch(1);
     top->addLayout(right);
     column->addLayout(top);
-    const bool required = Presentation::plimSorraRequiredForShift(
+    const bool required = WeekRules::plimSorraRequiredForShift(
         hub->activeUsage, record, hub->submittedChecks, hub->clock, hub->company, *shift);
-    if (required || Presentation::plimSorraAvailableForShift(record, hub->clock, *shift)) {
+    if (required || WeekRules::plimSorraAvailableForShift(record, hub->clock, *shift)) {
         auto *action = new QPushButton(
             MaterialIcons::icon(QStringLiteral("assignment"), 18, OfficePalette::brandBlue),
             required ? QStringLiteral("Plimsorra required") : QStringLiteral("Start plimsorra"));
@@ -244,9 +244,9 @@ QWidget *DriverRotaWeekSchedule::dayEntry(const CompanyDateTime &day)
 {
     const CompanyClock &clock = m_hub->clock;
     const bool today = clock.isToday(day);
-    const QList<Shift> shifts = Presentation::shiftsForDay(clock, day, m_hub->shifts);
+    const QList<Shift> shifts = WeekRules::shiftsForDay(clock, day, m_hub->shifts);
     const QList<DriverAvailabilityRequest> entries
-        = Presentation::availabilityForDay(clock, day, m_hub->availabilityRequests);
+        = WeekRules::availabilityForDay(clock, day, m_hub->availabilityRequests);
     const bool beyond = m_hub->isBeyondVisibilityCutoff(day);
     auto *body = new QWidget;
     auto *row = new QHBoxLayout(body);
@@ -256,8 +256,7 @@ QWidget *DriverRotaWeekSchedule::dayEntry(const CompanyDateTime &day)
     if (beyond)
         restLabel = QStringLiteral("Not yet visible");
     else if (shifts.isEmpty() && entries.isEmpty())
-        restLabel
-            = Presentation::emptyDayLabel(clock, day, m_hub->employmentType, m_hub->workOffers);
+        restLabel = WeekRules::emptyDayLabel(clock, day, m_hub->employmentType, m_hub->workOffers);
     if (!restLabel.isEmpty()) {
         row->addWidget(rotaDateColumn(clock, day, false));
         const bool available = restLabel == QLatin1String("Available");
@@ -306,7 +305,7 @@ QWidget *DriverRotaWeekSchedule::shiftTile(const Shift &shift)
 {
     auto *tile = new DriverRotaShiftTile;
     tile->setProperty("shiftId", shift.id);
-    tile->setAccessibleName(Presentation::rotaShiftTitle(shift, m_hub->clock));
+    tile->setAccessibleName(WeekRules::rotaShiftTitle(shift, m_hub->clock));
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(10);
@@ -314,7 +313,7 @@ QWidget *DriverRotaWeekSchedule::shiftTile(const Shift &shift)
                                 OfficePalette::brandBlue));
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
-    lines->addWidget(rotaText(Presentation::rotaShiftTitle(shift, m_hub->clock), 15, QFont::Bold,
+    lines->addWidget(rotaText(WeekRules::rotaShiftTitle(shift, m_hub->clock), 15, QFont::Bold,
                               OfficePalette::ink, "shiftTitleLabel"));
     if (const std::optional<QString> depot = ShiftFormatters::depotLabel(shift))
         lines->addWidget(rotaText(*depot, 13, QFont::Normal, OfficePalette::slate));
@@ -323,7 +322,7 @@ QWidget *DriverRotaWeekSchedule::shiftTile(const Shift &shift)
             rotaText(QStringLiteral("Confirmed"), 12, QFont::Bold, OfficePalette::green));
     row->addLayout(lines, 1);
     if (const std::optional<DriverRotaShiftBadgeKind> badge
-        = Presentation::primaryBadge(Presentation::badgesForShift(*m_hub, shift))) {
+        = WeekRules::primaryBadge(WeekRules::badgesForShift(*m_hub, shift))) {
         const RotaBadgeLook look = rotaBadgeLook(*badge);
         row->addWidget(
             rotaPill(QString::fromLatin1(look.text), look.foreground, look.fill, "shiftBadge"), 0,
