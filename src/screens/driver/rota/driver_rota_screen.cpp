@@ -21,6 +21,7 @@
 #include "fleet/shift_vehicle_usage_service.h"
 #include "fleet/vehicle_service.h"
 #include "platform/async/detached.h"
+#include "platform/errors/errors.h"
 #include "platform/routing/router.h"
 #include "platform/ui/retire_widget.h"
 #include "rota/driver_rota_visibility_policy.h"
@@ -120,10 +121,14 @@ DriverRotaScreen::DriverRotaScreen(platform::Router &router, QWidget *parent)
         1);
     bannerLayout->addWidget(new DriverHomeSurfaceCard(bannerBody, QMargins(14, 10, 14, 10), true));
     m_frame->content()->addWidget(m_offlineBanner);
-    ConnectivityStatusService &connectivity = ConnectivityStatusService::instance();
-    updateOfflineBanner(connectivity.isOnline());
-    connect(&connectivity, &ConnectivityStatusService::onlineChanged, this,
-            &DriverRotaScreen::updateOfflineBanner);
+    // Without a connectivity monitor (a host that registers none) the notice never shows.
+    updateOfflineBanner(true);
+    try {
+        ConnectivityStatusService &connectivity = ConnectivityStatusService::instance();
+        updateOfflineBanner(connectivity.isOnline());
+        connect(&connectivity, &ConnectivityStatusService::onlineChanged, this,
+                &DriverRotaScreen::updateOfflineBanner);
+    } catch (const platform::StateError &) { }
     render();
     refresh();
 }
