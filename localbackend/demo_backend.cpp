@@ -9,6 +9,7 @@
 
 #include "localbackend/demo_alerts_seed.h"
 #include "localbackend/demo_announcements_seed.h"
+#include "localbackend/demo_availability_seed.h"
 #include "localbackend/demo_checks_seed.h"
 #include "localbackend/demo_dashboard_seed.h"
 #include "localbackend/demo_driver_home_seed.h"
@@ -196,6 +197,7 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     seedDemoNotifications(*demo->m_backend, today);
     seedDemoChecks(*demo->m_backend, today);
     seedDemoAlerts(*demo->m_backend, today);
+    seedDemoAvailability(*demo->m_backend, today);
     demo->m_inviteCode = openInviteCode(*demo->m_backend);
     demo->m_setupCode = openSetupCode(*demo->m_backend);
     if (!demo->m_backend->listen(0))

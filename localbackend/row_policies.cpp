@@ -171,6 +171,17 @@ constexpr const char *kRowPolicies = R"json(
   "vehicle_document_types": {"select": "member(company_id)", "all": "office(company_id)"},
   "vehicle_documents": {"all": "office(company_id)"},
   "driver_vehicle_notices": {"select": "member(company_id)", "all": "office(company_id)"}
+,
+  "driver_availability_settings": {"select": "member(company_id)", "all": "office(company_id)"},
+  "driver_holiday_allowances": {
+    "select": "member(company_id) and self(driver_id)",
+    "all": "office(company_id)"
+  },
+  "driver_availability_attachments": {
+    "select": "member(company_id) and self(driver_id)",
+    "insert": "member(company_id) and self(driver_id)",
+    "all": "office(company_id)"
+  }
 }
 )json";
 

@@ -1244,6 +1244,48 @@ constexpr const char *kDeclaration = R"json(
         "occurred_at": "timestamptz default=now",
         "created_at": "timestamptz default=now"
       }
+    },
+    "driver_availability_settings": {
+      "columns": {
+        "company_id": "uuid primary references companies(id)",
+        "minimum_notice_days": "int default=7",
+        "maximum_request_days": "int default=28",
+        "allow_overlapping_requests": "bool default=false",
+        "allow_driver_cancel_approved": "bool default=true",
+        "require_reason": "bool default=true",
+        "holiday_year_start_month": "int default=1",
+        "holiday_year_start_day": "int default=1",
+        "annual_holiday_allowance_days": "numeric",
+        "conflict_behaviour": "text default=warning_only",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "driver_holiday_allowances": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "driver_id": "uuid not null references profiles(id)",
+        "holiday_year": "int not null",
+        "entitlement_days": "numeric default=0",
+        "carried_over_days": "numeric default=0",
+        "used_days": "numeric default=0",
+        "pending_days": "numeric default=0",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "driver_availability_attachments": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "request_id": "uuid not null references driver_availability_requests(id)",
+        "driver_id": "uuid not null references profiles(id)",
+        "storage_path": "text not null",
+        "original_filename": "text not null",
+        "mime_type": "text not null",
+        "file_size_bytes": "int not null",
+        "uploaded_by": "uuid not null",
+        "uploaded_at": "timestamptz default=now"
+      }
     }
   }
 }

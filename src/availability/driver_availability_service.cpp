@@ -126,12 +126,12 @@ QCoro::Task<AvailabilityType> DriverAvailabilityService::upsertAvailabilityType(
     co_return saved;
 }
 
-QCoro::Task<DriverAvailabilityRequest>
-DriverAvailabilityService::upsertRequest(bool allDay, QString availabilityTypeId, QString driverId,
-                                         std::optional<QString> driverReason,
-                                         platform::DateTime endAt, platform::DateTime startAt)
+QCoro::Task<DriverAvailabilityRequest> DriverAvailabilityService::upsertRequest(
+    bool allDay, QString availabilityTypeId, QString driverId, std::optional<QString> driverReason,
+    platform::DateTime endAt, platform::DateTime startAt, std::optional<QString> id)
 {
     DriverAvailabilityRequestDraft request;
+    request.id = std::move(id);
     request.allDay = allDay;
     request.availabilityTypeId = std::move(availabilityTypeId);
     request.driverId = std::move(driverId);

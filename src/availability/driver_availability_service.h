@@ -53,12 +53,11 @@ public:
     // A new active type that requires approval and nothing else.
     QCoro::Task<AvailabilityType> upsertAvailabilityType(QString name);
 
-    // Always a new draft request.
-    QCoro::Task<DriverAvailabilityRequest> upsertRequest(bool allDay, QString availabilityTypeId,
-                                                         QString driverId,
-                                                         std::optional<QString> driverReason,
-                                                         platform::DateTime endAt,
-                                                         platform::DateTime startAt);
+    // A new draft request, or with an id the changes of that stored draft.
+    QCoro::Task<DriverAvailabilityRequest>
+    upsertRequest(bool allDay, QString availabilityTypeId, QString driverId,
+                  std::optional<QString> driverReason, platform::DateTime endAt,
+                  platform::DateTime startAt, std::optional<QString> id = std::nullopt);
     QCoro::Task<DriverAvailabilityRequest> submitRequest(QString requestId);
     QCoro::Task<DriverAvailabilityRequest> cancelRequest(QString requestId);
     QCoro::Task<DriverAvailabilityRequest>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "availability/driver_availability_presentation.h"
 #include "checks/check_formatters.h"
 #include "checks/operational_readings_constants.h"
 
@@ -197,8 +198,8 @@ HolidayReport ModuleReportBuilders::holidays(const ReportDateRange &period,
             continue;
         std::optional<double> days;
         if (request.endAt.year() < 2099) {
-            days = request.allDay ? double(inclusiveDayCount(request.startAt, request.endAt))
-                                  : partDayCount(request.startAt, request.endAt);
+            days = DriverAvailabilityPresentation::requestDayCount(request.allDay, request.startAt,
+                                                                   request.endAt);
         }
         report.rows.append(HolidayReportRow{
             request.id, labelOr(request.driverName, QStringLiteral("Driver")),
@@ -207,18 +208,4 @@ HolidayReport ModuleReportBuilders::holidays(const ReportDateRange &period,
     }
     newestFirst(report.rows, [](const HolidayReportRow &row) { return row.startAt; });
     return report;
-}
-
-int ModuleReportBuilders::inclusiveDayCount(const platform::DateTime &start,
-                                            const platform::DateTime &end)
-{
-    return int(start.date().daysTo(end.date())) + 1;
-}
-
-double ModuleReportBuilders::partDayCount(const platform::DateTime &start,
-                                          const platform::DateTime &end)
-{
-    const qint64 minutes = end.secondsSince(start) / 60;
-    const double days = double(minutes) / 60.0 / 8.0;
-    return std::round(days * 100.0) / 100.0;
 }

@@ -27,10 +27,4 @@ public:
     // Requests overlapping the period, with all their days, newest start first.
     static HolidayReport holidays(const ReportDateRange &period,
                                   const QList<DriverAvailabilityRequest> &requests);
-
-    // Calendar days from the start's date to the end's date, both included, each date read in
-    // its value's own zone.
-    static int inclusiveDayCount(const platform::DateTime &start, const platform::DateTime &end);
-    // Whole minutes over eight-hour days, two decimals, halves away from zero.
-    static double partDayCount(const platform::DateTime &start, const platform::DateTime &end);
 };

@@ -94,6 +94,9 @@ const TableAccess kAccess[] = {
     {"vehicle_document_types", "odp", "o", "o", "o"},
     {"vehicle_documents", "o", "o", "o", "o"},
     {"driver_vehicle_notices", "odp", "o", "o", "o"},
+    {"driver_availability_settings", "odp", "o", "o", "o"},
+    {"driver_holiday_allowances", "od", "o", "o", "o"},
+    {"driver_availability_attachments", "od", "od", "o", "o"},
 };
 
 // The callers every table is tried with; letter names the caller in TableAccess, or is '-' for

@@ -18,6 +18,8 @@
 #include "screens/device/device_mode_setup_screen.h"
 #include "screens/device/shared_device_registration_screen.h"
 #include "screens/device/shared_driver_select_screen.h"
+#include "screens/driver/availability/driver_availability_date_range_page.h"
+#include "screens/driver/availability/driver_work_availability_screen.h"
 #include "screens/driver/rota/driver_shift_detail_screen.h"
 #include "screens/driver/vehicle/driver_vehicle_status_screen.h"
 #include "screens/driver/walkaround/check_complete_screen.h"
@@ -210,6 +212,15 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
         [](const platform::RouteMatch &match, platform::Router &router) -> QWidget * {
             return new DriverShiftDetailScreen(router, match.param(QStringLiteral("shiftId")));
         });
+    auto availabilityDates = platform::ui::widgetPage(
+        [](const platform::RouteMatch &match, platform::Router &router) -> QWidget * {
+            return new DriverAvailabilityDateRangePage(
+                router, match.extra.value<DriverAvailabilityDateRangeQuestion>());
+        });
+    auto workAvailability = platform::ui::widgetPage(
+        [](const platform::RouteMatch &, platform::Router &router) -> QWidget * {
+            return new DriverWorkAvailabilityScreen(router);
+        });
     return {
         RouteNode::page(R::root, empty),
         RouteNode::page(R::deviceSetup, deviceSetup),
@@ -221,7 +232,8 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
         DriverShellRoute::node(badge),
         driverPlain(R::driverProfileSettings, "Settings"),
         driverPlain(R::driverHours, "Hours"),
-        driverPlain(R::driverWorkAvailability, "Work availability"),
+        RouteNode::page(R::driverWorkAvailability, workAvailability),
+        RouteNode::page(DriverAvailabilityDateRangePicker::routePath, availabilityDates),
         driverPlain(R::driverHistory, "History"),
         driverPlain(R::driverDocuments, "Documents"),
         RouteNode::page(R::driverVehicleStatus, vehicleStatus),

@@ -6,6 +6,7 @@
 #include "platform/ui/router_view.h"
 #include "screens/driver/driver_scaffold.h"
 #include "screens/driver/home/driver_home_screen.h"
+#include "screens/driver/rota/driver_rota_screen.h"
 #include "screens/driver/vehicle/driver_vehicle_hub_screen.h"
 
 namespace {
@@ -23,6 +24,12 @@ std::shared_ptr<const platform::PageBuilder> tabPage(const DriverPrimaryNavDesti
         return platform::ui::widgetPage(
             [](const platform::RouteMatch &, platform::Router &router) -> QWidget * {
                 return new DriverVehicleHubScreen(router);
+            });
+    }
+    if (tab.path == AppRoutes::driverRota) {
+        return platform::ui::widgetPage(
+            [](const platform::RouteMatch &, platform::Router &router) -> QWidget * {
+                return new DriverRotaScreen(router);
             });
     }
     return plainPage(tab.label);

@@ -1,5 +1,7 @@
 #include "app/ui/office_route_pages.h"
 
+#include "screens/driver/availability/driver_availability_request_screen.h"
+#include "screens/driver/availability/driver_availability_screen.h"
 #include "screens/office/alerts/office_alerts_screen.h"
 #include "screens/office/announcements/office_announcement_categories_screen.h"
 #include "screens/office/announcements/office_announcement_create_screen.h"
@@ -105,6 +107,16 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
         auto *live = new OfficeLiveOpsScreen(parent);
         live->setProperty("screen", match.route->screen);
         return live;
+    }
+    if (match.router && match.route->screen == QLatin1String("DriverAvailabilityScreen")) {
+        auto *screen = new DriverAvailabilityScreen(*match.router, parent);
+        screen->setProperty("screen", match.route->screen);
+        return screen;
+    }
+    if (match.router && match.route->screen == QLatin1String("DriverAvailabilityRequestScreen")) {
+        auto *screen = new DriverAvailabilityRequestScreen(*match.router, parent);
+        screen->setProperty("screen", match.route->screen);
+        return screen;
     }
     OfficeScaffold::Options options;
     options.title = OfficeRoutes::titleOf(match.route->screen);

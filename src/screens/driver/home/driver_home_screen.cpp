@@ -24,6 +24,7 @@
 #include "attendance/location_permission_coordinator.h"
 #include "attendance/location_service.h"
 #include "backend/connectivity_status_service.h"
+#include "backend/user_facing_error.h"
 #include "checks/check_service.h"
 #include "checks/pending_operations_store.h"
 #include "checks/walkaround_draft.h"

@@ -1,0 +1,356 @@
+#include "screens/driver/availability/driver_availability_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/app_routes.h"
+#include "app/session_state.h"
+#include "availability/driver_availability_service.h"
+#include "backend/storage_gateway.h"
+#include "backend/user_facing_error.h"
+#include "platform/async/detached.h"
+#include "platform/routing/router.h"
+#include "platform/time/clock.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/retire_widget.h"
+#include "platform/ui/transient_message.h"
+#include "screens/driver/availability/driver_availability_request_screen.h"
+#include "widgets/async_state_card.h"
+#include "widgets/driver_availability_views.h"
+#include "widgets/driver_home_views.h"
+#include "widgets/driver_list_views.h"
+#include "widgets/driver_page_frame.h"
+#include "widgets/office_style.h"
+
+namespace {
+
+using Filter = DriverAvailabilityFilter;
+using ListTexts = DriverAvailabilityPresentation;
+
+const Filter kAvailabilityFilters[]
+    = {Filter::upcoming, Filter::pending, Filter::approved, Filter::rejected, Filter::history};
+
+QString availabilityStatusIcon(AvailabilityRequestStatus status)
+{
+    switch (status) {
+    case AvailabilityRequestStatus::approved:
+        return QStringLiteral("check_circle");
+    case AvailabilityRequestStatus::submitted:
+        return QStringLiteral("hourglass_top");
+    case AvailabilityRequestStatus::rejected:
+        return QStringLiteral("cancel");
+    case AvailabilityRequestStatus::recordedByOffice:
+        return QStringLiteral("medical_services");
+    default:
+        return QStringLiteral("event");
+    }
+}
+
+QPushButton *availabilityCardButton(const char *name, const QString &text, bool filled)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { min-height: 32px; padding: 0 14px; border-radius: 10px; "
+                       "font-weight: 700; background: %1; color: %2; border: 1px solid %3; }")
+            .arg(filled ? OfficePalette::css(OfficePalette::brandBlue) : QStringLiteral("white"),
+                 OfficePalette::css(filled ? OfficePalette::white : OfficePalette::brandBlue),
+                 OfficePalette::css(OfficePalette::brandBlue)));
+    return button;
+}
+
+} // namespace
+
+DriverAvailabilityScreen::DriverAvailabilityScreen(platform::Router &router, QWidget *parent)
+    : QWidget(parent)
+    , m_router(router)
+    , m_service(std::make_unique<DriverAvailabilityService>())
+    , m_dialogs(std::make_unique<platform::ui::WidgetDialogs>(this))
+{
+    setObjectName(QStringLiteral("driverAvailabilityScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_frame = new DriverPageFrame(QStringLiteral("My availability"));
+    outer->addWidget(m_frame);
+    m_frame->setLeading(new DriverHubLeadingAction([this] {
+        if (!m_router.pop())
+            m_router.go(AppRoutes::driverProfile);
+    }));
+    auto *add = new QToolButton;
+    add->setObjectName(QStringLiteral("newRequestButton"));
+    add->setIcon(MaterialIcons::icon(QStringLiteral("add"), 24, OfficePalette::brandBlue));
+    add->setToolTip(QStringLiteral("New request"));
+    add->setAccessibleName(QStringLiteral("New request"));
+    add->setAutoRaise(true);
+    connect(add, &QToolButton::clicked, this, [this] {
+        platform::runDetached(openNewRequest(), QStringLiteral("new availability request"));
+    });
+    m_frame->addTrailing(add);
+    m_frame->setReload([this]() -> QCoro::Task<> { return reloadAll(); });
+
+    m_header = new DriverListHeader;
+    m_frame->content()->addWidget(m_header);
+    QList<QStringList> rows = {{}, {}};
+    for (const Filter filter : kAvailabilityFilters)
+        rows[filter < Filter::rejected ? 0 : 1].append(ListTexts::filterLabel(filter));
+    m_pills = new DriverFilterPillCard(rows, int(m_filter));
+    connect(m_pills, &DriverFilterPillCard::chosen, this,
+            [this](int index) { selectFilter(kAvailabilityFilters[index]); });
+    m_frame->content()->addWidget(m_pills);
+    render();
+    reload();
+}
+
+DriverAvailabilityScreen::~DriverAvailabilityScreen() = default;
+
+void DriverAvailabilityScreen::setDialogs(std::unique_ptr<platform::ui::Dialogs> dialogs)
+{
+    m_dialogs = std::move(dialogs);
+}
+
+void DriverAvailabilityScreen::reload()
+{
+    platform::runDetached(reloadAll(), QStringLiteral("availability list"));
+}
+
+QCoro::Task<> DriverAvailabilityScreen::reloadAll()
+{
+    const platform::Generation::Ticket ticket = m_loads.next();
+    m_listLoading = true;
+    m_allowanceLoading = true;
+    render();
+    platform::runDetached(loadAllowance(ticket), QStringLiteral("holiday allowance"));
+    co_await loadList(ticket, m_filter);
+}
+
+QCoro::Task<> DriverAvailabilityScreen::loadList(platform::Generation::Ticket ticket,
+                                                 DriverAvailabilityFilter filter)
+{
+    QPointer<DriverAvailabilityScreen> self(this);
+    DriverAvailabilityService *service = m_service.get();
+    QList<DriverAvailabilityRequest> requests;
+    std::optional<QString> failure;
+    try {
+        std::optional<AvailabilityRequestStatus> status;
+        std::optional<platform::DateTime> from;
+        if (filter == Filter::upcoming || filter == Filter::approved)
+            status = AvailabilityRequestStatus::approved;
+        if (filter == Filter::rejected)
+            status = AvailabilityRequestStatus::rejected;
+        if (filter == Filter::upcoming)
+            from = platform::Clock::nowUtc();
+        requests = co_await service->listMyRequests(status, from);
+        if (filter == Filter::pending) {
+            QList<DriverAvailabilityRequest> waiting;
+            for (const DriverAvailabilityRequest &request : requests) {
+                if (request.status == AvailabilityRequestStatus::submitted
+                    || request.status == AvailabilityRequestStatus::draft)
+                    waiting.append(request);
+            }
+            requests = waiting;
+        }
+    } catch (...) {
+        failure = driverListFailureText(std::current_exception());
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    m_listLoading = false;
+    m_failure = failure;
+    m_requests = failure ? QList<DriverAvailabilityRequest>() : requests;
+    render();
+    if (!isLoading())
+        emit loaded();
+}
+
+QCoro::Task<> DriverAvailabilityScreen::loadAllowance(platform::Generation::Ticket ticket)
+{
+    QPointer<DriverAvailabilityScreen> self(this);
+    DriverAvailabilityService *service = m_service.get();
+    std::optional<DriverHolidayAllowance> allowance;
+    if (const std::optional<AppUser> user = SessionState::instance().currentUser()) {
+        try {
+            const QString driverId = user->id;
+            allowance = co_await service->getHolidayAllowance(driverId);
+        } catch (...) { }
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    m_allowanceLoading = false;
+    m_allowance = allowance;
+    render();
+    if (!isLoading())
+        emit loaded();
+}
+
+void DriverAvailabilityScreen::selectFilter(DriverAvailabilityFilter filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    m_pills->setSelectedIndex(int(filter));
+    reload();
+}
+
+QCoro::Task<> DriverAvailabilityScreen::openNewRequest()
+{
+    QPointer<DriverAvailabilityScreen> self(this);
+    const QVariant result = co_await m_router.pushForResult(AppRoutes::driverAvailabilityNew);
+    if (!self || !result.canConvert<DriverAvailabilityRequestResult>())
+        co_return;
+    const bool submitted = result.value<DriverAvailabilityRequestResult>()
+        == DriverAvailabilityRequestResult::submitted;
+    m_filter = submitted ? Filter::pending : Filter::history;
+    m_pills->setSelectedIndex(int(m_filter));
+    reload();
+}
+
+QCoro::Task<> DriverAvailabilityScreen::submitDraft(QString requestId)
+{
+    QPointer<DriverAvailabilityScreen> self(this);
+    DriverAvailabilityService *service = m_service.get();
+    try {
+        co_await service->submitRequest(requestId);
+    } catch (...) {
+        if (self)
+            platform::ui::showTransientMessage(
+                window(),
+                UserFacingError::from(std::current_exception(),
+                                      QStringLiteral("Could not submit this request.")));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    platform::ui::showTransientMessage(window(), QStringLiteral("Request submitted."));
+    m_filter = Filter::pending;
+    m_pills->setSelectedIndex(int(m_filter));
+    reload();
+}
+
+QCoro::Task<> DriverAvailabilityScreen::deleteDraft(QString requestId)
+{
+    QPointer<DriverAvailabilityScreen> self(this);
+    platform::ui::ConfirmRequest question;
+    question.title = QStringLiteral("Delete draft?");
+    question.text
+        = QStringLiteral("This removes the draft request. You can create a new one later.");
+    question.confirmLabel = QStringLiteral("Delete");
+    question.cancelLabel = QStringLiteral("Keep");
+    question.confirmStyle = platform::ui::DialogActionStyle::destructive;
+    const bool yes = co_await m_dialogs->confirm(question);
+    if (!self || !yes)
+        co_return;
+    DriverAvailabilityService *service = m_service.get();
+    try {
+        co_await service->cancelRequest(requestId);
+    } catch (...) {
+        if (self)
+            platform::ui::showTransientMessage(
+                window(),
+                UserFacingError::from(std::current_exception(),
+                                      QStringLiteral("Could not delete this draft.")));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    platform::ui::showTransientMessage(window(), QStringLiteral("Draft deleted."));
+    reload();
+}
+
+void DriverAvailabilityScreen::render()
+{
+    const QList<DriverAvailabilityRequest> shown
+        = m_listLoading ? QList<DriverAvailabilityRequest>() : m_requests;
+    m_header->setTexts(
+        m_listLoading ? QString() : ListTexts::overviewHeadline(m_filter, false, int(shown.size())),
+        ListTexts::overviewSubtitle(m_filter, m_listLoading, shown.isEmpty()));
+    if (m_shown)
+        platform::ui::retireWidget(m_shown);
+    m_shown = new QWidget;
+    auto *layout = new QVBoxLayout(m_shown);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    m_frame->content()->addWidget(m_shown);
+    if (m_allowance && SessionState::instance().currentUser())
+        layout->addWidget(new DriverHolidayBalanceCard(*m_allowance));
+    if (m_listLoading) {
+        layout->addWidget(
+            new AsyncStateCard(QString(), QStringLiteral("Loading availability…"), true));
+    } else if (m_failure) {
+        layout->addWidget(driverListErrorCard(*m_failure));
+    } else if (m_requests.isEmpty()) {
+        auto *empty
+            = new AsyncStateCard(QStringLiteral("event_busy"), ListTexts::emptyText(m_filter));
+        empty->setObjectName(QStringLiteral("emptyCard"));
+        layout->addWidget(empty);
+    } else {
+        for (const DriverAvailabilityRequest &request : m_requests)
+            layout->addWidget(requestCard(request));
+    }
+    layout->addStretch(1);
+}
+
+QWidget *DriverAvailabilityScreen::requestCard(const DriverAvailabilityRequest &request)
+{
+    auto *body = new QWidget;
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto *tile = MaterialIcons::label(availabilityStatusIcon(request.status), 22,
+                                      OfficePalette::brandBlue);
+    tile->setFixedSize(40, 40);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+                            .arg(OfficePalette::css(OfficePalette::paleBlue)));
+    row->addWidget(tile, 0, Qt::AlignTop);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(4);
+    auto *title = OfficeFonts::wrappedLabel(
+        request.availabilityTypeName.value_or(QString()).isEmpty() ? QStringLiteral("Request")
+                                                                   : *request.availabilityTypeName,
+        15, QFont::Bold, OfficePalette::ink);
+    title->setObjectName(QStringLiteral("requestTitleLabel"));
+    lines->addWidget(title);
+    auto *meta = OfficeFonts::wrappedLabel(ListTexts::requestMeta(request), 13, QFont::Normal,
+                                           OfficePalette::slate);
+    meta->setObjectName(QStringLiteral("requestMetaLabel"));
+    lines->addWidget(meta);
+    const QString reason = request.driverReason.value_or(QString()).trimmed();
+    if (!reason.isEmpty()) {
+        auto *reasonLabel
+            = OfficeFonts::wrappedLabel(reason, 13, QFont::Normal, OfficePalette::ink);
+        reasonLabel->setObjectName(QStringLiteral("requestReasonLabel"));
+        reasonLabel->setMaximumHeight(reasonLabel->fontMetrics().lineSpacing() * 2 + 2);
+        lines->addWidget(reasonLabel);
+    }
+    row->addLayout(lines, 1);
+    auto *side = new QVBoxLayout;
+    side->addWidget(new DriverAvailabilityStatusBadge(request.status), 0, Qt::AlignRight);
+    if (request.status == AvailabilityRequestStatus::draft) {
+        auto *actions = new QHBoxLayout;
+        actions->addStretch(1);
+        QPushButton *remove
+            = availabilityCardButton("deleteButton", QStringLiteral("Delete"), false);
+        QPushButton *submit
+            = availabilityCardButton("submitButton", QStringLiteral("Submit"), true);
+        const QString id = request.id;
+        connect(remove, &QPushButton::clicked, this, [this, id] {
+            platform::runDetached(deleteDraft(id), QStringLiteral("delete availability draft"));
+        });
+        connect(submit, &QPushButton::clicked, this, [this, id] {
+            platform::runDetached(submitDraft(id), QStringLiteral("submit availability draft"));
+        });
+        actions->addWidget(remove);
+        actions->addWidget(submit);
+        side->addLayout(actions);
+    }
+    side->addStretch(1);
+    row->addLayout(side);
+    auto *card = new DriverHomeSurfaceCard(body);
+    card->setObjectName(QStringLiteral("requestCard"));
+    card->setProperty("requestId", request.id);
+    return card;
+}

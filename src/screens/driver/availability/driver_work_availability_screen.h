@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "availability/work_availability_offer.h"
+#include "platform/async/generation.h"
+
+class QPushButton;
+class QToolButton;
+class DriverPageFrame;
+class WorkAvailabilityService;
+
+namespace platform {
+class Router;
+namespace ui {
+class Dialogs;
+}
+} // namespace platform
+
+// What the set-availability dialog was answered with.
+struct WorkAvailabilityChoice
+{
+    WorkAvailabilityKind kind = WorkAvailabilityKind::available;
+    std::optional<QString> notes;
+};
+
+// Asking how the picked dates are to be marked; tests answer it from a script.
+class WorkAvailabilityChoiceDialog
+{
+public:
+    virtual ~WorkAvailabilityChoiceDialog() = default;
+    // None when cancelled or dismissed.
+    virtual QCoro::Task<std::optional<WorkAvailabilityChoice>> ask(QString rangeText) = 0;
+};
+
+// A zero-hours driver's offers of dates they can or cannot work; other drivers see only why
+// the page is not for them.
+class DriverWorkAvailabilityScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DriverWorkAvailabilityScreen)
+
+public:
+    explicit DriverWorkAvailabilityScreen(platform::Router &router, QWidget *parent = nullptr);
+    ~DriverWorkAvailabilityScreen() override;
+
+    bool isLoading() const { return !m_loaded; }
+    bool isBusy() const { return m_busy; }
+    void setDialogs(std::unique_ptr<platform::ui::Dialogs> dialogs);
+    void setChoiceDialog(std::unique_ptr<WorkAvailabilityChoiceDialog> dialog);
+
+Q_SIGNALS:
+    void loaded();
+
+private:
+    QCoro::Task<> refresh();
+    QCoro::Task<> addOffer();
+    QCoro::Task<> withdraw(QString offerId);
+    void render();
+    void setBusy(bool busy);
+    bool forZeroHours() const;
+
+    platform::Router &m_router;
+    std::unique_ptr<WorkAvailabilityService> m_service;
+    std::unique_ptr<platform::ui::Dialogs> m_dialogs;
+    std::unique_ptr<WorkAvailabilityChoiceDialog> m_choice;
+    platform::Generation m_loads;
+    bool m_loaded = false;
+    bool m_busy = false;
+    std::optional<QString> m_failure;
+    QList<WorkAvailabilityOffer> m_offers;
+
+    DriverPageFrame *m_frame = nullptr;
+    QToolButton *m_addButton = nullptr;
+    QPushButton *m_setDatesButton = nullptr;
+    QWidget *m_shown = nullptr;
+};

@@ -1,0 +1,364 @@
+#include "screens/driver/rota/driver_rota_screen.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/session_state.h"
+#include "attendance/attendance_service.h"
+#include "availability/driver_availability_service.h"
+#include "availability/work_availability_service.h"
+#include "backend/company_scope.h"
+#include "backend/connectivity_status_service.h"
+#include "backend/storage_gateway.h"
+#include "checks/check_service.h"
+#include "checks/pending_operations_store.h"
+#include "checks/walkaround_draft.h"
+#include "fleet/driver_home_presentation.h"
+#include "fleet/shift_vehicle_usage_service.h"
+#include "fleet/vehicle_service.h"
+#include "platform/async/detached.h"
+#include "platform/errors/errors.h"
+#include "platform/routing/router.h"
+#include "platform/ui/retire_widget.h"
+#include "rota/driver_rota_visibility_policy.h"
+#include "rota/shift_service.h"
+#include "screens/driver/rota/driver_rota_week_schedule.h"
+#include "widgets/async_state_card.h"
+#include "widgets/driver_home_greeting_header.h"
+#include "widgets/driver_home_views.h"
+#include "widgets/driver_page_frame.h"
+#include "widgets/office_style.h"
+#include "workplace/company_service.h"
+
+namespace {
+
+using Policy = DriverRotaVisibilityPolicy;
+
+QWidget *rotaWeekStat(const char *icon, const QString &text, const char *name)
+{
+    auto *stat = new QWidget;
+    auto *layout = new QVBoxLayout(stat);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    QLabel *glyph = MaterialIcons::label(QString::fromLatin1(icon), 20, OfficePalette::brandBlue);
+    glyph->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(glyph);
+    QLabel *label = OfficeFonts::wrappedLabel(text, 13, QFont::Bold, OfficePalette::ink);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(label);
+    return stat;
+}
+
+QFrame *rotaStatDivider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::VLine);
+    line->setStyleSheet(
+        QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+    return line;
+}
+
+QPushButton *rotaWeekButton(const char *name, const QString &label, const char *icon,
+                            const QString &tip, bool enabled)
+{
+    const QColor color = enabled ? OfficePalette::brandBlue : OfficePalette::grey;
+    auto *button
+        = new QPushButton(MaterialIcons::icon(QString::fromLatin1(icon), 18, color), label);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setEnabled(enabled);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; "
+                                         "min-height: 32px; font-weight: 700; color: %1; }")
+                              .arg(OfficePalette::css(color)));
+    return button;
+}
+
+} // namespace
+
+DriverRotaScreen::DriverRotaScreen(platform::Router &router, QWidget *parent)
+    : QWidget(parent)
+    , m_router(router)
+{
+    setObjectName(QStringLiteral("driverRotaScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_frame = new DriverPageFrame(QStringLiteral("Rota"));
+    outer->addWidget(m_frame);
+    m_frame->setReload([this]() -> QCoro::Task<> { return load(); });
+    // The greeting stands where a title bar would, on the brand band as on the home tab.
+    if (auto *title = m_frame->findChild<QLabel *>(QStringLiteral("pageTitle")))
+        title->hide();
+    m_header = new DriverHomeGreetingHeader([this] { refresh(); });
+    auto *band = new QFrame;
+    band->setObjectName(QStringLiteral("greetingBand"));
+    band->setStyleSheet(
+        QStringLiteral("#greetingBand { border-radius: 20px; background: "
+                       "qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, "
+                       "stop:1 %2); }")
+            .arg(DriverHomeVisual::gradientStart.name(), DriverHomeVisual::gradientEnd.name()));
+    auto *bandLayout = new QVBoxLayout(band);
+    bandLayout->setContentsMargins(4, 8, 4, 8);
+    bandLayout->addWidget(m_header);
+    m_frame->content()->addWidget(band);
+    m_offlineBanner = new QWidget;
+    m_offlineBanner->setObjectName(QStringLiteral("offlineBanner"));
+    auto *bannerLayout = new QHBoxLayout(m_offlineBanner);
+    bannerLayout->setContentsMargins(0, 0, 0, 0);
+    auto *bannerBody = new QWidget;
+    auto *bannerRow = new QHBoxLayout(bannerBody);
+    bannerRow->setContentsMargins(0, 0, 0, 0);
+    bannerRow->addWidget(
+        MaterialIcons::label(QStringLiteral("cloud_off"), 20, OfficePalette::amber));
+    bannerRow->addWidget(
+        OfficeFonts::wrappedLabel(QStringLiteral("Offline — showing previously loaded rota"), 14,
+                                  QFont::DemiBold, OfficePalette::ink),
+        1);
+    bannerLayout->addWidget(new DriverHomeSurfaceCard(bannerBody, QMargins(14, 10, 14, 10), true));
+    m_frame->content()->addWidget(m_offlineBanner);
+    // Without a connectivity monitor (a host that registers none) the notice never shows.
+    updateOfflineBanner(true);
+    try {
+        ConnectivityStatusService &connectivity = ConnectivityStatusService::instance();
+        updateOfflineBanner(connectivity.isOnline());
+        connect(&connectivity, &ConnectivityStatusService::onlineChanged, this,
+                &DriverRotaScreen::updateOfflineBanner);
+    } catch (const platform::StateError &) { }
+    render();
+    refresh();
+}
+
+DriverRotaScreen::~DriverRotaScreen() = default;
+
+void DriverRotaScreen::updateOfflineBanner(bool online)
+{
+    m_offlineBanner->setVisible(!online);
+}
+
+void DriverRotaScreen::refresh()
+{
+    platform::runDetached(load(), QStringLiteral("driver rota"));
+}
+
+QCoro::Task<> DriverRotaScreen::load()
+{
+    QPointer<DriverRotaScreen> self(this);
+    const platform::Generation::Ticket ticket = m_loads.next();
+    m_loading = true;
+    render();
+    auto hub = std::make_shared<DriverRotaHubData>();
+    bool failed = false;
+    try {
+        CompanyService companies;
+        hub->company = co_await companies.getCurrentCompany();
+        ShiftService shifts = ShiftService::forDriver(hub->company);
+        hub->clock = shifts.clock();
+        // Nobody signed in fails here, except in the demo's stand-in driver.
+        const QString driverId = CompanyScope().currentDriverId();
+        hub->visibilityDays = shifts.driverRotaVisibilityDays();
+        hub->visibilityCutoff = Policy::visibilityCutoffInclusive(hub->clock, hub->visibilityDays);
+        hub->earliestWeekMonday = Policy::earliestWeekMonday(hub->clock);
+        const platform::DateTime windowStart = hub->earliestWeekMonday.instant();
+        const platform::DateTime windowEnd
+            = Policy::visibilityRangeEndExclusive(hub->clock, hub->visibilityDays).instant();
+        hub->shifts = co_await shifts.getDriverShiftsInRange(driverId, windowStart, windowEnd);
+        VehicleService vehicles;
+        const QList<Vehicle> active = co_await vehicles.getActiveVehicles();
+        CheckService checks;
+        hub->submittedChecks = co_await checks.getSubmittedChecks(driverId);
+        ShiftVehicleUsageService usages;
+        hub->activeUsage = co_await usages.getActiveUsageForDriver(driverId);
+        if (!hub->shifts.isEmpty()) {
+            QStringList ids;
+            for (const Shift &shift : hub->shifts)
+                ids.append(shift.id);
+            AttendanceService attendance;
+            const QList<AttendanceRecord> records
+                = co_await attendance.getAttendanceForShiftIds(ids);
+            for (const AttendanceRecord &record : records)
+                hub->attendanceByShiftId.insert(record.shiftId, record);
+        }
+        try {
+            DriverAvailabilityService availability;
+            const QList<DriverAvailabilityRequest> requests
+                = co_await availability.listMyRequests(std::nullopt, windowStart, windowEnd);
+            for (const DriverAvailabilityRequest &request : requests) {
+                if (driverRotaShowsAvailabilityRequest(request))
+                    hub->availabilityRequests.append(request);
+            }
+        } catch (...) {
+            hub->availabilityRequests.clear();
+        }
+        const std::optional<AppUser> user = SessionState::instance().currentUser();
+        hub->employmentType = user ? user->employmentType : EmploymentType::fullTime;
+        if (hub->employmentType == EmploymentType::zeroHours) {
+            try {
+                WorkAvailabilityService offers;
+                hub->workOffers = co_await offers.listMyOffers(windowStart, windowEnd);
+            } catch (...) {
+                hub->workOffers.clear();
+            }
+        }
+        for (const Vehicle &vehicle : active) {
+            hub->registrationsById.insert(vehicle.id, vehicle.registration);
+            hub->vehiclesById.insert(vehicle.id, vehicle);
+        }
+    } catch (...) {
+        failed = true;
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    m_loading = false;
+    m_failed = failed;
+    if (!failed)
+        m_hub = hub;
+    render();
+    emit loaded();
+}
+
+CompanyDateTime DriverRotaScreen::shownWeekMonday() const
+{
+    if (m_selectedWeek
+        && Policy::weekContainsVisibleDay(m_hub->clock, m_hub->visibilityDays, *m_selectedWeek))
+        return m_hub->clock.startOfDay(*m_selectedWeek);
+    return m_hub->earliestWeekMonday;
+}
+
+void DriverRotaScreen::goToWeek(int by)
+{
+    const CompanyDateTime shown = shownWeekMonday();
+    const bool allowed = by < 0
+        ? Policy::canGoToPreviousWeek(m_hub->clock, shown)
+        : Policy::canGoToNextWeek(m_hub->clock, m_hub->visibilityDays, shown);
+    if (!allowed)
+        return;
+    m_selectedWeek = m_hub->clock.addCalendarDays(shown, by < 0 ? -7 : 7);
+    render();
+}
+
+void DriverRotaScreen::render()
+{
+    const std::optional<AppUser> user = SessionState::instance().currentUser();
+    const CompanyClock clock = m_hub ? m_hub->clock : CompanyClock::forTimezone();
+    m_header->setValues(DriverHomePresentation::greetingFor(clock.nowLocal()),
+                        user ? user->displayName : QString(), false);
+    if (m_shown)
+        platform::ui::retireWidget(m_shown);
+    m_shown = new QWidget;
+    auto *layout = new QVBoxLayout(m_shown);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    m_frame->content()->addWidget(m_shown);
+    if (m_loading) {
+        layout->addWidget(new AsyncStateCard(QString(), QStringLiteral("Loading rota…"), true));
+    } else if (m_failed || !m_hub) {
+        auto *card = new AsyncStateCard(QStringLiteral("error_outline"),
+                                        QStringLiteral("Unable to load your rota."));
+        card->setObjectName(QStringLiteral("errorCard"));
+        layout->addWidget(card);
+        auto *retry = new QPushButton(
+            MaterialIcons::icon(QStringLiteral("refresh"), 18, OfficePalette::actionBlue),
+            QStringLiteral("Retry"));
+        retry->setObjectName(QStringLiteral("retryButton"));
+        connect(retry, &QPushButton::clicked, this, &DriverRotaScreen::refresh);
+        layout->addWidget(retry, 0, Qt::AlignHCenter);
+    } else {
+        renderBody(layout);
+    }
+    layout->addStretch(1);
+}
+
+void DriverRotaScreen::renderBody(QVBoxLayout *layout)
+{
+    const CompanyDateTime monday = shownWeekMonday();
+    layout->addWidget(weekSummary());
+    if (m_hub->primaryTodayShift())
+        layout->addWidget(new DriverRotaTodayShiftHeroCard(m_hub, [this] {
+            platform::runDetached(openPlimSorra(), QStringLiteral("rota plimsorra"));
+        }));
+    layout->addWidget(new DriverRotaWeekSchedule(m_hub, monday, m_router));
+    if (m_hub->shifts.isEmpty()) {
+        layout->addSpacing(24);
+        auto *empty
+            = new AsyncStateCard(QStringLiteral("event_busy"),
+                                 QStringLiteral("No shifts are published for this period."));
+        empty->setObjectName(QStringLiteral("noShiftsCard"));
+        layout->addWidget(empty);
+    }
+}
+
+QWidget *DriverRotaScreen::weekSummary()
+{
+    const CompanyDateTime monday = shownWeekMonday();
+    const DriverRotaWeekStats stats = m_hub->weekStatsForWeek(monday);
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("THIS WEEK"), 12, QFont::Bold,
+                                                OfficePalette::slate));
+    QLabel *range = OfficeFonts::wrappedLabel(
+        DriverRotaPresentation::weekDateRangeLabel(m_hub->clock, monday), 22, QFont::Bold,
+        OfficePalette::ink);
+    range->setObjectName(QStringLiteral("weekRangeLabel"));
+    column->addWidget(range);
+    auto *statsRow = new QHBoxLayout;
+    statsRow->addWidget(rotaWeekStat("work", stats.shiftCountLabel(), "shiftCountLabel"), 1);
+    statsRow->addWidget(rotaStatDivider());
+    statsRow->addWidget(rotaWeekStat("schedule",
+                                     stats.totalHoursLabel() + QStringLiteral(" Total hours"),
+                                     "totalHoursLabel"),
+                        1);
+    statsRow->addWidget(rotaStatDivider());
+    statsRow->addWidget(rotaWeekStat("bedtime", stats.restDayLabel(), "restDaysLabel"), 1);
+    column->addLayout(statsRow);
+    auto *navigation = new QHBoxLayout;
+    QPushButton *previous = rotaWeekButton("previousWeekButton", QStringLiteral("Previous"),
+                                           "chevron_left", QStringLiteral("Previous week"),
+                                           Policy::canGoToPreviousWeek(m_hub->clock, monday));
+    QPushButton *next = rotaWeekButton(
+        "nextWeekButton", QStringLiteral("Next"), "chevron_right", QStringLiteral("Next week"),
+        Policy::canGoToNextWeek(m_hub->clock, m_hub->visibilityDays, monday));
+    next->setLayoutDirection(Qt::RightToLeft);
+    connect(previous, &QPushButton::clicked, this, [this] { goToWeek(-1); });
+    connect(next, &QPushButton::clicked, this, [this] { goToWeek(1); });
+    QLabel *center = OfficeFonts::wrappedLabel(
+        DriverRotaPresentation::weekNavigationCenterLabel(m_hub->clock, monday), 14, QFont::Bold,
+        OfficePalette::ink);
+    center->setObjectName(QStringLiteral("weekCenterLabel"));
+    center->setAlignment(Qt::AlignCenter);
+    navigation->addWidget(previous);
+    navigation->addWidget(center, 1);
+    navigation->addWidget(next);
+    column->addLayout(navigation);
+    auto *card = new DriverHomeSurfaceCard(body);
+    card->setObjectName(QStringLiteral("weekSummaryCard"));
+    return card;
+}
+
+QCoro::Task<> DriverRotaScreen::openPlimSorra()
+{
+    QPointer<DriverRotaScreen> self(this);
+    const std::shared_ptr<const DriverRotaHubData> hub = m_hub;
+    if (!hub)
+        co_return;
+    const std::optional<Shift> shift = hub->primaryTodayShift();
+    if (!shift)
+        co_return;
+    const std::optional<ShiftVehicleUsage> usage
+        = DriverHomePresentation::usageForShift(hub->activeUsage, shift->id);
+    PendingOperationsStore store;
+    const std::optional<Json> draft = co_await store.loadWalkaroundDraft();
+    if (!self)
+        co_return;
+    const bool withoutCheck = usage && usage->walkaroundCheckIds.isEmpty();
+    m_router.push(WalkaroundResume::destination(
+        draft, withoutCheck, shift->id, usage ? std::optional<QString>(usage->id) : std::nullopt,
+        usage ? std::optional<QString>(usage->vehicleRegistrationSnapshot) : std::nullopt,
+        usage ? std::optional<QString>(usage->vehicleId) : std::nullopt));
+}

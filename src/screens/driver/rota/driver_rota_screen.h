@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "platform/async/generation.h"
+#include "rota/driver_rota_presentation.h"
+
+class QLabel;
+class QVBoxLayout;
+class DriverHomeGreetingHeader;
+class DriverPageFrame;
+
+namespace platform {
+class Router;
+}
+
+// The driver's rota tab: one load of the visible window, then a week at a time from the current
+// week as far ahead as the company lets drivers see, with today's shift and a day-by-day
+// timeline. Week navigation never reloads.
+class DriverRotaScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DriverRotaScreen)
+
+public:
+    explicit DriverRotaScreen(platform::Router &router, QWidget *parent = nullptr);
+    ~DriverRotaScreen() override;
+
+    bool isLoading() const { return m_loading; }
+    std::shared_ptr<const DriverRotaHubData> hub() const { return m_hub; }
+    // Starts a new load that replaces the current one.
+    void refresh();
+
+Q_SIGNALS:
+    void loaded();
+
+private:
+    QCoro::Task<> load();
+    QCoro::Task<> openPlimSorra();
+    CompanyDateTime shownWeekMonday() const;
+    void goToWeek(int by);
+    void render();
+    void renderBody(QVBoxLayout *layout);
+    QWidget *weekSummary();
+    void updateOfflineBanner(bool online);
+
+    platform::Router &m_router;
+    platform::Generation m_loads;
+    bool m_loading = true;
+    bool m_failed = false;
+    std::shared_ptr<const DriverRotaHubData> m_hub;
+    std::optional<CompanyDateTime> m_selectedWeek;
+
+    DriverPageFrame *m_frame = nullptr;
+    DriverHomeGreetingHeader *m_header = nullptr;
+    QWidget *m_offlineBanner = nullptr;
+    QWidget *m_shown = nullptr;
+};

@@ -1,0 +1,360 @@
+#include "screens/driver/rota/driver_rota_week_schedule.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/app_routes.h"
+#include "fleet/driver_home_presentation.h"
+#include "platform/routing/router.h"
+#include "rota/shift_formatters.h"
+#include "widgets/driver_home_views.h"
+#include "widgets/office_style.h"
+
+namespace {
+
+using WeekRules = DriverRotaPresentation;
+
+const QColor kRotaPurple{0x7C, 0x3A, 0xED};
+
+QLabel *rotaIconTile(const char *icon, const QColor &color)
+{
+    QLabel *tile = MaterialIcons::label(QString::fromLatin1(icon), 20, color);
+    tile->setFixedSize(36, 36);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
+                            .arg(OfficePalette::css(OfficePalette::statusBackground(color))));
+    return tile;
+}
+
+QLabel *rotaText(const QString &text, int size, QFont::Weight weight, const QColor &color,
+                 const char *name = nullptr)
+{
+    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
+    if (name)
+        label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QWidget *rotaDateColumn(const CompanyClock &clock, const CompanyDateTime &day, bool todayBadge)
+{
+    const DriverRotaCompactDateParts parts = WeekRules::compactDateParts(clock, day);
+    auto *column = new QWidget;
+    column->setFixedWidth(40);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (auto [text, size, weight, color] :
+         {std::tuple{parts.weekday, 11, QFont::DemiBold, OfficePalette::slate},
+          std::tuple{parts.day, 20, QFont::Black, OfficePalette::ink},
+          std::tuple{parts.month, 11, QFont::DemiBold, OfficePalette::slate}}) {
+        QLabel *label = rotaText(text, size, weight, color);
+        label->setAlignment(Qt::AlignHCenter);
+        layout->addWidget(label);
+    }
+    if (todayBadge) {
+        QLabel *badge = rotaText(QStringLiteral("TODAY"), 9, QFont::Bold, OfficePalette::brandBlue,
+                                 "todayBadge");
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setStyleSheet(QStringLiteral("border: 1px solid %1; background: %2; "
+                                            "border-radius: 8px; padding: 1px 3px;")
+                                 .arg(OfficePalette::css(OfficePalette::brandBlue),
+                                      OfficePalette::css(OfficePalette::paleBlue)));
+        layout->addWidget(badge);
+    }
+    layout->addStretch(1);
+    return column;
+}
+
+struct RotaBadgeLook
+{
+    const char *text;
+    QColor foreground;
+    QColor fill;
+};
+
+RotaBadgeLook rotaBadgeLook(DriverRotaShiftBadgeKind kind)
+{
+    switch (kind) {
+    case DriverRotaShiftBadgeKind::completed:
+        return {"Completed", OfficePalette::green,
+                OfficePalette::statusBackground(OfficePalette::green)};
+    case DriverRotaShiftBadgeKind::upcoming:
+        return {"Upcoming", OfficePalette::brandBlue, OfficePalette::paleBlue};
+    case DriverRotaShiftBadgeKind::checkedIn:
+        return {"Checked in", OfficePalette::green,
+                OfficePalette::statusBackground(OfficePalette::green)};
+    case DriverRotaShiftBadgeKind::plimSorraRequired:
+        return {"Plimsorra required", OfficePalette::brandBlue, OfficePalette::paleBlue};
+    }
+    return {"", OfficePalette::slate, OfficePalette::white};
+}
+
+QLabel *rotaPill(const QString &text, const QColor &foreground, const QColor &fill,
+                 const char *name)
+{
+    QLabel *pill = rotaText(text, 11, QFont::Bold, foreground, name);
+    pill->setWordWrap(false);
+    pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    pill->setStyleSheet(
+        QStringLiteral(
+            "border: 1px solid %1; background: %2; border-radius: 9px; padding: 2px 8px;")
+            .arg(OfficePalette::css(foreground), OfficePalette::css(fill)));
+    return pill;
+}
+
+} // namespace
+
+DriverRotaShiftTile::DriverRotaShiftTile(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("shiftTile"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+DriverRotaShiftTile::~DriverRotaShiftTile() = default;
+
+void DriverRotaShiftTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit activated();
+}
+
+void DriverRotaShiftTile::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
+        || event->key() == Qt::Key_Space) {
+        emit activated();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+DriverRotaTodayShiftHeroCard::DriverRotaTodayShiftHeroCard(
+    std::shared_ptr<const DriverRotaHubData> hub, std::function<void()> onPlimSorra,
+    QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("todayShiftCard"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    const std::optional<Shift> shift = hub->primaryTodayShift();
+    if (!shift) {
+        hide();
+        return;
+    }
+    std::optional<AttendanceRecord> record;
+    if (const auto found = hub->attendanceByShiftId.constFind(shift->id);
+        found != hub->attendanceByShiftId.cend())
+        record = *found;
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto *top = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    left->addWidget(
+        rotaText(QStringLiteral("TODAY'S SHIFT"), 12, QFont::Bold, OfficePalette::brandBlue));
+    left->addWidget(
+        rotaText(ShiftFormatters::scheduleLabel(*shift, hub->clock, QStringLiteral(" — ")), 24,
+                 QFont::Bold, OfficePalette::ink, "todayTimesLabel"));
+    if (const std::optional<QString> depot = ShiftFormatters::depotLabel(*shift))
+        left->addWidget(
+            rotaText(*depot, 14, QFont::Normal, OfficePalette::slate, "todayDepotLabel"));
+    const std::optional<QString> vehicleName
+        = WeekRules::vehicleDisplayName(*shift, hub->vehiclesById);
+    const std::optional<QString> registration
+        = WeekRules::vehicleRegistration(*shift, hub->vehiclesById, hub->registrationsById);
+    if (vehicleName || registration) {
+        QStringList parts;
+        const QString plate = registration.value_or(QString()).trimmed();
+        const QString name = vehicleName.value_or(QString()).trimmed();
+        if (!name.isEmpty() && (plate.isEmpty() || name.toLower() != plate.toLower()))
+            parts.append(name);
+        if (!plate.isEmpty())
+            parts.append(plate);
+        if (const std::optional<QString> fleet
+            = WeekRules::vehicleFleetLabel(*shift, hub->vehiclesById);
+            fleet && !fleet->isEmpty())
+            parts.append(*fleet);
+        left->addWidget(rotaText(parts.join(QStringLiteral(" · ")), 13, QFont::DemiBold,
+                                 OfficePalette::ink, "todayVehicleLabel"));
+    }
+    top->addLayout(left, 1);
+    auto *right = new QVBoxLayout;
+    if (WeekRules::isShiftCheckedIn(record))
+        right->addWidget(rotaPill(QStringLiteral("Checked in"), OfficePalette::green,
+                                  OfficePalette::statusBackground(OfficePalette::green),
+                                  "checkedInBadge"));
+    if (const std::optional<DriverHomeRemainingShiftTime> remaining
+        = DriverHomePresentation::remainingShiftTime(record, hub->clock, *shift))
+        right->addWidget(rotaText(remaining->label + QStringLiteral(" remaining"), 13, QFont::Bold,
+                                  OfficePalette::ink, "remainingLabel"));
+    right->addStretch(1);
+    top->addLayout(right);
+    column->addLayout(top);
+    const bool required = WeekRules::plimSorraRequiredForShift(
+        hub->activeUsage, record, hub->submittedChecks, hub->clock, hub->company, *shift);
+    if (required || WeekRules::plimSorraAvailableForShift(record, hub->clock, *shift)) {
+        auto *action = new QPushButton(
+            MaterialIcons::icon(QStringLiteral("assignment"), 18, OfficePalette::brandBlue),
+            required ? QStringLiteral("Plimsorra required") : QStringLiteral("Start plimsorra"));
+        action->setObjectName(QStringLiteral("plimSorraButton"));
+        action->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 12px; "
+                                             "min-height: 40px; border-radius: 12px; border: none; "
+                                             "font-weight: 700; color: %1; background: %2; }")
+                                  .arg(OfficePalette::css(OfficePalette::brandBlue),
+                                       required ? OfficePalette::css(OfficePalette::paleBlue)
+                                                : QStringLiteral("transparent")));
+        connect(action, &QPushButton::clicked, this, [onPlimSorra] {
+            if (onPlimSorra)
+                onPlimSorra();
+        });
+        column->addWidget(action);
+    }
+    auto *card = new DriverHomeSurfaceCard(body, QMargins(16, 16, 16, 16), true);
+    outer->addWidget(card);
+}
+
+DriverRotaTodayShiftHeroCard::~DriverRotaTodayShiftHeroCard() = default;
+
+DriverRotaWeekSchedule::DriverRotaWeekSchedule(std::shared_ptr<const DriverRotaHubData> hub,
+                                               const CompanyDateTime &weekMonday,
+                                               platform::Router &router, QWidget *parent)
+    : QWidget(parent)
+    , m_hub(std::move(hub))
+    , m_router(router)
+{
+    setObjectName(QStringLiteral("weekSchedule"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    for (const CompanyDateTime &day : m_hub->daysForWeek(weekMonday))
+        layout->addWidget(dayEntry(day));
+}
+
+DriverRotaWeekSchedule::~DriverRotaWeekSchedule() = default;
+
+QWidget *DriverRotaWeekSchedule::dayEntry(const CompanyDateTime &day)
+{
+    const CompanyClock &clock = m_hub->clock;
+    const bool today = clock.isToday(day);
+    const QList<Shift> shifts = WeekRules::shiftsForDay(clock, day, m_hub->shifts);
+    const QList<DriverAvailabilityRequest> entries
+        = WeekRules::availabilityForDay(clock, day, m_hub->availabilityRequests);
+    const bool beyond = m_hub->isBeyondVisibilityCutoff(day);
+    auto *body = new QWidget;
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    QString restLabel;
+    if (beyond)
+        restLabel = QStringLiteral("Not yet visible");
+    else if (shifts.isEmpty() && entries.isEmpty())
+        restLabel = WeekRules::emptyDayLabel(clock, day, m_hub->employmentType, m_hub->workOffers);
+    if (!restLabel.isEmpty()) {
+        row->addWidget(rotaDateColumn(clock, day, false));
+        const bool available = restLabel == QLatin1String("Available");
+        row->addWidget(available ? rotaIconTile("event_available", OfficePalette::green)
+                                 : rotaIconTile("bedtime", kRotaPurple));
+        row->addWidget(rotaText(restLabel, 15, QFont::Bold, OfficePalette::slate, "restDayLabel"),
+                       1);
+        auto *card = new DriverHomeSurfaceCard(body, QMargins(14, 12, 14, 12), today);
+        card->setObjectName(QStringLiteral("restDayCard"));
+        card->setProperty("dateKey", clock.dateKey(day));
+        card->setProperty("label", restLabel);
+        return card;
+    }
+    row->addWidget(rotaDateColumn(clock, day, today && shifts.size() > 1));
+    auto *timeline = new QVBoxLayout;
+    timeline->setSpacing(6);
+    bool first = true;
+    const auto divider = [&] {
+        if (first) {
+            first = false;
+            return;
+        }
+        auto *line = new QFrame;
+        line->setObjectName(QStringLiteral("entryDivider"));
+        line->setFrameShape(QFrame::HLine);
+        line->setStyleSheet(
+            QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+        timeline->addWidget(line);
+    };
+    for (const Shift &shift : shifts) {
+        divider();
+        timeline->addWidget(shiftTile(shift));
+    }
+    for (const DriverAvailabilityRequest &request : entries) {
+        divider();
+        timeline->addWidget(availabilityRow(request));
+    }
+    row->addLayout(timeline, 1);
+    auto *card = new DriverHomeSurfaceCard(body, QMargins(14, 12, 14, 12), today);
+    card->setObjectName(QStringLiteral("dayCard"));
+    card->setProperty("dateKey", clock.dateKey(day));
+    return card;
+}
+
+QWidget *DriverRotaWeekSchedule::shiftTile(const Shift &shift)
+{
+    auto *tile = new DriverRotaShiftTile;
+    tile->setProperty("shiftId", shift.id);
+    tile->setAccessibleName(WeekRules::rotaShiftTitle(shift, m_hub->clock));
+    auto *row = new QHBoxLayout(tile);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(10);
+    row->addWidget(rotaIconTile(shift.kind == ShiftKind::standby ? "hourglass_empty" : "schedule",
+                                OfficePalette::brandBlue));
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    lines->addWidget(rotaText(WeekRules::rotaShiftTitle(shift, m_hub->clock), 15, QFont::Bold,
+                              OfficePalette::ink, "shiftTitleLabel"));
+    if (const std::optional<QString> depot = ShiftFormatters::depotLabel(shift))
+        lines->addWidget(rotaText(*depot, 13, QFont::Normal, OfficePalette::slate));
+    if (shift.isStandbyConfirmed())
+        lines->addWidget(
+            rotaText(QStringLiteral("Confirmed"), 12, QFont::Bold, OfficePalette::green));
+    row->addLayout(lines, 1);
+    if (const std::optional<DriverRotaShiftBadgeKind> badge
+        = WeekRules::primaryBadge(WeekRules::badgesForShift(*m_hub, shift))) {
+        const RotaBadgeLook look = rotaBadgeLook(*badge);
+        row->addWidget(
+            rotaPill(QString::fromLatin1(look.text), look.foreground, look.fill, "shiftBadge"), 0,
+            Qt::AlignVCenter);
+    }
+    row->addWidget(MaterialIcons::label(QStringLiteral("chevron_right"), 20, OfficePalette::grey));
+    const QString id = shift.id;
+    connect(tile, &DriverRotaShiftTile::activated, this,
+            [this, id] { m_router.replace(AppRoutes::driverShift(id)); });
+    return tile;
+}
+
+QWidget *DriverRotaWeekSchedule::availabilityRow(const DriverAvailabilityRequest &request)
+{
+    auto *widget = new QWidget;
+    widget->setObjectName(QStringLiteral("availabilityRow"));
+    auto *row = new QHBoxLayout(widget);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(10);
+    row->addWidget(rotaIconTile("event_available", kRotaPurple));
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    lines->addWidget(rotaText(driverRotaAvailabilityEntryLabel(request), 15, QFont::Bold,
+                              OfficePalette::ink, "availabilityTitleLabel"));
+    QString detail = request.availabilityTypeName.value_or(QString());
+    if (detail.isEmpty())
+        detail = QStringLiteral("Availability");
+    if (!request.allDay)
+        detail += QStringLiteral(" · ") + m_hub->clock.formatTime(request.startAt)
+            + QStringLiteral(" – ") + m_hub->clock.formatTime(request.endAt);
+    lines->addWidget(
+        rotaText(detail, 13, QFont::Normal, OfficePalette::slate, "availabilityDetailLabel"));
+    row->addLayout(lines, 1);
+    return widget;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QFrame>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "rota/driver_rota_presentation.h"
+
+namespace platform {
+class Router;
+}
+
+// The card about today's main shift: times, depot, vehicle, check-in state, time left and the
+// Plimsorra check action. Shows nothing without a main shift today.
+class DriverRotaTodayShiftHeroCard final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DriverRotaTodayShiftHeroCard)
+
+public:
+    DriverRotaTodayShiftHeroCard(std::shared_ptr<const DriverRotaHubData> hub,
+                                 std::function<void()> onPlimSorra, QWidget *parent = nullptr);
+    ~DriverRotaTodayShiftHeroCard() override;
+};
+
+// One shift of a day card; a tap or Return opens the shift.
+class DriverRotaShiftTile final : public QFrame
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DriverRotaShiftTile)
+
+public:
+    explicit DriverRotaShiftTile(QWidget *parent = nullptr);
+    ~DriverRotaShiftTile() override;
+
+Q_SIGNALS:
+    void activated();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+// The shown week as seven day cards: each a small timeline of its shifts and absences, or a
+// rest-day card naming the empty day; days past the cutoff read "Not yet visible".
+class DriverRotaWeekSchedule final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DriverRotaWeekSchedule)
+
+public:
+    DriverRotaWeekSchedule(std::shared_ptr<const DriverRotaHubData> hub,
+                           const CompanyDateTime &weekMonday, platform::Router &router,
+                           QWidget *parent = nullptr);
+    ~DriverRotaWeekSchedule() override;
+
+private:
+    QWidget *dayEntry(const CompanyDateTime &day);
+    QWidget *shiftTile(const Shift &shift);
+    QWidget *availabilityRow(const DriverAvailabilityRequest &request);
+
+    std::shared_ptr<const DriverRotaHubData> m_hub;
+    platform::Router &m_router;
+};

@@ -1,0 +1,120 @@
+#include "widgets/driver_availability_views.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "availability/driver_availability_presentation.h"
+#include "widgets/office_style.h"
+
+namespace {
+
+QLabel *balanceCardLine(QVBoxLayout *layout, const char *name, int size, QFont::Weight weight,
+                        const QColor &color)
+{
+    QLabel *label = OfficeFonts::wrappedLabel(QString(), size, weight, color);
+    label->setObjectName(QString::fromLatin1(name));
+    layout->addWidget(label);
+    return label;
+}
+
+QString shownText(const QLabel *label)
+{
+    return label->isHidden() ? QString() : label->text();
+}
+
+} // namespace
+
+DriverHolidayBalanceCard::DriverHolidayBalanceCard(const DriverHolidayAllowance &allowance,
+                                                   std::optional<double> requestDays,
+                                                   QWidget *parent)
+    : DriverHomeSurfaceCard(new QWidget, QMargins(16, 16, 16, 16), false, 20, parent)
+{
+    using Presentation = DriverAvailabilityPresentation;
+    setObjectName(QStringLiteral("holidayBalanceCard"));
+    QWidget *body = child();
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto *tile = MaterialIcons::label(QStringLiteral("beach_access"), 22, OfficePalette::brandBlue);
+    tile->setFixedSize(44, 44);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+                            .arg(OfficePalette::css(OfficePalette::paleBlue)));
+    row->addWidget(tile, 0, Qt::AlignTop);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(4);
+    row->addLayout(lines, 1);
+    const bool has = Presentation::hasAllowance(allowance);
+    m_headline
+        = balanceCardLine(lines, "balanceHeadlineLabel", 18, QFont::Bold, OfficePalette::ink);
+    m_headline->setText(has ? Presentation::holidayBalanceHeadline(allowance)
+                            : QStringLiteral("No holiday allowance set"));
+    m_subtitle
+        = balanceCardLine(lines, "balanceSubtitleLabel", 13, QFont::Normal, OfficePalette::slate);
+    m_subtitle->setText(has ? Presentation::holidayBalanceSubtitle(allowance)
+                            : QStringLiteral("Ask your office to set your annual allowance."));
+    m_year = balanceCardLine(lines, "holidayYearLabel", 13, QFont::DemiBold, OfficePalette::slate);
+    m_year->setText(Presentation::holidayYearLabel(allowance));
+    m_year->setVisible(has);
+    const std::optional<QString> impact
+        = requestDays ? Presentation::holidayRequestImpact(allowance, *requestDays) : std::nullopt;
+    m_impactWarns = impact && Presentation::holidayRequestOverdraws(allowance, *requestDays);
+    m_impact = balanceCardLine(lines, "balanceImpactLabel", 13, QFont::DemiBold,
+                               m_impactWarns ? OfficePalette::amber : OfficePalette::slate);
+    m_impact->setText(impact.value_or(QString()));
+    m_impact->setVisible(impact.has_value());
+}
+
+DriverHolidayBalanceCard::~DriverHolidayBalanceCard() = default;
+
+QString DriverHolidayBalanceCard::headline() const
+{
+    return m_headline->text();
+}
+
+QString DriverHolidayBalanceCard::subtitle() const
+{
+    return m_subtitle->text();
+}
+
+QString DriverHolidayBalanceCard::yearLine() const
+{
+    return shownText(m_year);
+}
+
+QString DriverHolidayBalanceCard::impactLine() const
+{
+    return shownText(m_impact);
+}
+
+DriverAvailabilityStatusBadge::DriverAvailabilityStatusBadge(AvailabilityRequestStatus status,
+                                                             QWidget *parent)
+    : StatusBadge(DriverAvailabilityPresentation::statusLabel(status), QString(),
+                  StatusBadgeColors::fromTone(colorFor(status)), parent)
+{
+    setObjectName(QStringLiteral("statusBadge"));
+}
+
+DriverAvailabilityStatusBadge::~DriverAvailabilityStatusBadge() = default;
+
+QColor DriverAvailabilityStatusBadge::colorFor(AvailabilityRequestStatus status)
+{
+    using Status = AvailabilityRequestStatus;
+    switch (status) {
+    case Status::draft:
+    case Status::recordedByOffice:
+        return OfficePalette::brandBlue;
+    case Status::submitted:
+        return OfficePalette::amber;
+    case Status::approved:
+    case Status::completed:
+        return OfficePalette::green;
+    case Status::rejected:
+        return OfficePalette::red;
+    case Status::cancelled:
+    case Status::archived:
+        return OfficePalette::slate;
+    }
+    return OfficePalette::slate;
+}

@@ -1,0 +1,140 @@
+#include "widgets/driver_list_views.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/errors/errors.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_style.h"
+
+DriverFilterPillCard::DriverFilterPillCard(const QList<QStringList> &rows, int selected,
+                                           QWidget *parent)
+    : QFrame(parent)
+    , m_selected(selected)
+{
+    setObjectName(QStringLiteral("filterPillCard"));
+    setStyleSheet(QStringLiteral("#filterPillCard { background: %1; border: 1px solid %2; "
+                                 "border-radius: 16px; }")
+                      .arg(OfficePalette::css(OfficePalette::white),
+                           OfficePalette::css(OfficePalette::borderBlue)));
+    auto *rowsLayout = new QVBoxLayout(this);
+    rowsLayout->setContentsMargins(6, 6, 6, 6);
+    rowsLayout->setSpacing(6);
+    for (const QStringList &row : rows) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(6);
+        for (const QString &label : row) {
+            auto *pill = new QPushButton(label);
+            pill->setObjectName(pillName(label));
+            pill->setAccessibleName(label);
+            pill->setCheckable(true);
+            pill->setCursor(Qt::PointingHandCursor);
+            const int index = int(m_pills.size());
+            connect(pill, &QPushButton::clicked, this, [this, index] {
+                restyle();
+                if (index != m_selected)
+                    emit chosen(index);
+            });
+            // Equal stretch and an ignored width hint: every pill of a row is as wide as the
+            // others, whatever its label.
+            pill->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            line->addWidget(pill, 1);
+            m_pills.append(pill);
+        }
+        rowsLayout->addLayout(line);
+    }
+    restyle();
+}
+
+DriverFilterPillCard::~DriverFilterPillCard() = default;
+
+void DriverFilterPillCard::setSelectedIndex(int index)
+{
+    m_selected = index;
+    restyle();
+}
+
+QString DriverFilterPillCard::pillName(const QString &label)
+{
+    QString name;
+    bool upper = false;
+    for (const QChar ch : label) {
+        if (!ch.isLetterOrNumber()) {
+            upper = !name.isEmpty();
+            continue;
+        }
+        name += name.isEmpty() ? ch.toLower() : (upper ? ch.toUpper() : ch.toLower());
+        upper = false;
+    }
+    return name + QStringLiteral("Pill");
+}
+
+void DriverFilterPillCard::restyle()
+{
+    for (int i = 0; i < m_pills.size(); ++i) {
+        const bool on = i == m_selected;
+        m_pills[i]->setChecked(on);
+        m_pills[i]->setStyleSheet(
+            QStringLiteral("QPushButton { min-height: 36px; border: none; border-radius: 12px; "
+                           "font-weight: 700; font-size: 13px; background: %1; color: %2; }")
+                .arg(on ? OfficePalette::css(OfficePalette::brandBlue)
+                        : QStringLiteral("transparent"),
+                     OfficePalette::css(on ? OfficePalette::white : OfficePalette::slate)));
+    }
+}
+
+QString driverListFailureText(const std::exception_ptr &failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const platform::Error &error) {
+        return error.textForm();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) { }
+    return QStringLiteral("Something went wrong.");
+}
+
+AsyncStateCard *driverListErrorCard(const QString &text)
+{
+    auto *card = new AsyncStateCard(QStringLiteral("error_outline"), text);
+    card->setObjectName(QStringLiteral("errorCard"));
+    return card;
+}
+
+DriverListHeader::DriverListHeader(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("listHeader"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setSpacing(4);
+    m_headline = OfficeFonts::wrappedLabel(QString(), 22, QFont::Bold, OfficePalette::ink);
+    m_headline->setObjectName(QStringLiteral("headlineLabel"));
+    m_subtitle = OfficeFonts::wrappedLabel(QString(), 14, QFont::Normal, OfficePalette::slate);
+    m_subtitle->setObjectName(QStringLiteral("subtitleLabel"));
+    layout->addWidget(m_headline);
+    layout->addWidget(m_subtitle);
+}
+
+DriverListHeader::~DriverListHeader() = default;
+
+void DriverListHeader::setTexts(const QString &headline, const QString &subtitle)
+{
+    m_headline->setText(headline);
+    m_headline->setVisible(!headline.isEmpty());
+    m_subtitle->setText(subtitle);
+}
+
+QString DriverListHeader::headline() const
+{
+    return m_headline->isHidden() ? QString() : m_headline->text();
+}
+
+QString DriverListHeader::subtitle() const
+{
+    return m_subtitle->text();
+}

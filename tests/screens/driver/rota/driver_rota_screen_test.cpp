@@ -1,0 +1,236 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "app/app_routes.h"
+#include "app/app_session.h"
+#include "app/ui/app_router.h"
+#include "backend/connectivity_status_service.h"
+#include "platform/connectivity/connectivity_monitor.h"
+#include "platform/registry/platform_services.h"
+#include "platform/routing/router.h"
+#include "platform/time/clock.h"
+#include "platform/ui/router_view.h"
+#include "screens/driver/rota/driver_rota_screen.h"
+#include "support/await_task.h"
+#include "support/backend/signed_in_backend_fixture.h"
+#include "support/manual_time.h"
+#include "tasks/driver_task_badge_store.h"
+#include "widgets/async_state_card.h"
+
+namespace driver_rota_screen_test {
+
+namespace {
+
+using platform::DateTime;
+using testsupport::kCompany;
+using testsupport::pumpUntil;
+
+// London wall clock in July 2026 (UTC+1); 13 July is a Monday.
+DateTime londonJuly(int day, int hour = 0, int minute = 0)
+{
+    return DateTime::utc(2026, 7, day, hour, minute).addSeconds(-3600);
+}
+
+class DriverRotaScreenTest : public testsupport::SignedInBackendFixture
+{
+protected:
+    void SetUp() override
+    {
+        SignedInBackendFixture::SetUp();
+        platform::Clock::setDeviceTimeZone(QTimeZone(QByteArrayLiteral("Europe/London")));
+        // Wednesday 15 July, 10:40 in London.
+        platform::Clock::setFixedNow(londonJuly(15, 10, 40));
+        backend().setClock([] { return platform::Clock::nowUtc().toQDateTime(); });
+        monitor = std::make_shared<platform::ScriptedConnectivityMonitor>();
+        monitor->answerChecks({platform::ConnectionKind::wifi});
+        platform::PlatformServices::setConnectivity(monitor);
+        ConnectivityStatusService::resetInstance();
+        for (const char *week : {"2026-07-13", "2026-07-20", "2026-07-27"})
+            seed(QStringLiteral("rota_weeks"),
+                 Json{{"company_id", kCompany}, {"week_start_date", week}, {"published", true}});
+        signInAs(UserRole::driver, amy);
+        session.user->displayName = QStringLiteral("Amy Driver");
+        AppSession::instance();
+        SessionState::setInstance(&session);
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        router.reset();
+        testsupport::awaitTask(DriverTaskBadgeStore::instance().refresh());
+        testsupport::drainEvents();
+        ConnectivityStatusService::resetInstance();
+        platform::Clock::reset();
+        SignedInBackendFixture::TearDown();
+    }
+
+    void seedShift(const char *id, DateTime start, DateTime end)
+    {
+        seed(QStringLiteral("shifts"),
+             Json{{"id", id},
+                  {"company_id", kCompany},
+                  {"driver_id", amy},
+                  {"driver_name_snapshot", "Amy Driver"},
+                  {"depot_name_snapshot", "North yard"},
+                  {"scheduled_start", start.toUtcIsoString()},
+                  {"scheduled_end", end.toUtcIsoString()}});
+    }
+
+    DriverRotaScreen *open()
+    {
+        router = std::make_unique<platform::Router>(appRouteTable());
+        view = std::make_unique<platform::ui::RouterView>(*router);
+        view->resize(480, 1400);
+        router->go(AppRoutes::driverRota);
+        view->show();
+        EXPECT_TRUE(pumpUntil([&] { return screen() && !screen()->isLoading(); }));
+        return screen();
+    }
+
+    DriverRotaScreen *screen() const { return view->findChild<DriverRotaScreen *>(); }
+    QString text(const char *name) const
+    {
+        auto *label = screen()->findChild<QLabel *>(QString::fromLatin1(name));
+        return label ? label->text() : QStringLiteral("<absent>");
+    }
+    QPushButton *button(const char *name) const
+    {
+        return screen()->findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+    // The label of each rest-day card of the shown week, by date.
+    QMap<QString, QString> restDays()
+    {
+        // Cards of a newly shown week appear on the next turn of the event loop.
+        testsupport::drainEvents();
+        QMap<QString, QString> days;
+        for (QWidget *card : screen()->findChildren<QWidget *>(QStringLiteral("restDayCard"))) {
+            if (card->isVisibleTo(screen()))
+                days.insert(card->property("dateKey").toString(),
+                            card->property("label").toString());
+        }
+        return days;
+    }
+
+    std::shared_ptr<platform::ScriptedConnectivityMonitor> monitor;
+    std::unique_ptr<platform::Router> router;
+    std::unique_ptr<platform::ui::RouterView> view;
+};
+
+} // namespace
+
+TEST_F(DriverRotaScreenTest, TheWeekSummaryCountsShiftsHoursAndRestDaysBesideALeaveDay)
+{
+    seedShift("6b000000-0000-4000-8000-000000000001", londonJuly(15, 8), londonJuly(15, 16));
+    seedShift("6b000000-0000-4000-8000-000000000002", londonJuly(17, 6), londonJuly(17, 14));
+    // One picked date, stored as its UTC day: in London summer it must still fill one day.
+    seed(QStringLiteral("availability_types"),
+         Json{{"id", "a1000000-0000-4000-8000-000000000001"},
+              {"company_id", kCompany},
+              {"type_key", "holiday"},
+              {"name", "Holiday"}});
+    seed(QStringLiteral("driver_availability_requests"),
+         Json{{"company_id", kCompany},
+              {"driver_id", amy},
+              {"requested_by", amy},
+              {"availability_type_id", "a1000000-0000-4000-8000-000000000001"},
+              {"start_at", "2026-07-18T00:00:00Z"},
+              {"end_at", "2026-07-18T23:59:59Z"},
+              {"all_day", true},
+              {"status", "approved"}});
+    open();
+    EXPECT_EQ(text("weekRangeLabel"), QStringLiteral("13 Jul – 19 Jul"));
+    EXPECT_EQ(text("shiftCountLabel"), QStringLiteral("2 Shifts"));
+    EXPECT_EQ(text("totalHoursLabel"), QStringLiteral("16h 0m Total hours"));
+    EXPECT_EQ(text("restDaysLabel"), QStringLiteral("4 Rest days"));
+    EXPECT_EQ(text("weekCenterLabel"), QStringLiteral("This Week"));
+    EXPECT_EQ(text("todayTimesLabel"), QStringLiteral("08:00 — 16:00"));
+    EXPECT_EQ(restDays().keys(),
+              (QStringList{QStringLiteral("2026-07-13"), QStringLiteral("2026-07-14"),
+                           QStringLiteral("2026-07-16"), QStringLiteral("2026-07-19")}));
+    const QList<QLabel *> entries
+        = screen()->findChildren<QLabel *>(QStringLiteral("availabilityTitleLabel"));
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0]->text(), QStringLiteral("Approved leave"));
+    EXPECT_EQ(screen()->findChild<AsyncStateCard *>(QStringLiteral("noShiftsCard")), nullptr);
+}
+
+TEST_F(DriverRotaScreenTest, WeeksRunFromThisWeekToTheCutoffAndLaterDaysAreNotYetVisible)
+{
+    open();
+    EXPECT_FALSE(button("previousWeekButton")->isEnabled());
+    ASSERT_TRUE(button("nextWeekButton")->isEnabled());
+    EXPECT_NE(screen()->findChild<AsyncStateCard *>(QStringLiteral("noShiftsCard")), nullptr);
+    EXPECT_EQ(text("shiftCountLabel"), QStringLiteral("0 Shifts"));
+    QTest::mouseClick(button("nextWeekButton"), Qt::LeftButton);
+    EXPECT_EQ(text("weekCenterLabel"), QStringLiteral("20 Jul – 26 Jul"));
+    EXPECT_TRUE(button("previousWeekButton")->isEnabled());
+    QTest::mouseClick(button("nextWeekButton"), Qt::LeftButton);
+    // Fourteen days from Wednesday 15 July: the last visible day is Wednesday 29 July.
+    EXPECT_EQ(text("weekCenterLabel"), QStringLiteral("27 Jul – 2 Aug"));
+    EXPECT_FALSE(button("nextWeekButton")->isEnabled());
+    const QMap<QString, QString> days = restDays();
+    EXPECT_EQ(days.value(QStringLiteral("2026-07-29")), QStringLiteral("Rest day"));
+    for (const char *day : {"2026-07-30", "2026-07-31", "2026-08-01", "2026-08-02"})
+        EXPECT_EQ(days.value(QString::fromLatin1(day)), QStringLiteral("Not yet visible")) << day;
+    EXPECT_EQ(text("restDaysLabel"), QStringLiteral("3 Rest days"));
+    QTest::mouseClick(button("previousWeekButton"), Qt::LeftButton);
+    EXPECT_EQ(text("weekCenterLabel"), QStringLiteral("20 Jul – 26 Jul"));
+}
+
+TEST_F(DriverRotaScreenTest, AZeroHoursDriversEmptyDaysFollowTheirOffers)
+{
+    session.user->employmentType = EmploymentType::zeroHours;
+    seed(QStringLiteral("work_availability_offers"),
+         Json{{"company_id", kCompany},
+              {"driver_id", amy},
+              {"start_at", "2026-07-18T00:00:00Z"},
+              {"end_at", "2026-07-18T23:59:59Z"},
+              {"all_day", true},
+              {"kind", "available"}});
+    seed(QStringLiteral("work_availability_offers"),
+         Json{{"company_id", kCompany},
+              {"driver_id", amy},
+              {"start_at", "2026-07-14T00:00:00Z"},
+              {"end_at", "2026-07-14T23:59:59Z"},
+              {"all_day", true},
+              {"kind", "unavailable"}});
+    open();
+    const QMap<QString, QString> days = restDays();
+    EXPECT_EQ(days.value(QStringLiteral("2026-07-13")), QStringLiteral("Not set"));
+    EXPECT_EQ(days.value(QStringLiteral("2026-07-14")), QStringLiteral("Unavailable"));
+    EXPECT_EQ(days.value(QStringLiteral("2026-07-18")), QStringLiteral("Available"));
+    // Sunday without an offer and the unavailable Tuesday.
+    EXPECT_EQ(text("restDaysLabel"), QStringLiteral("2 Rest days"));
+}
+
+TEST_F(DriverRotaScreenTest, GoingOfflineShowsTheNoticeWithoutReloading)
+{
+    open();
+    auto *banner = screen()->findChild<QWidget *>(QStringLiteral("offlineBanner"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->isVisibleTo(screen()));
+    backend().clearRequestLog();
+    monitor->report({platform::ConnectionKind::none});
+    ASSERT_TRUE(pumpUntil([&] { return banner->isVisibleTo(screen()); }));
+    monitor->report({platform::ConnectionKind::wifi});
+    ASSERT_TRUE(pumpUntil([&] { return !banner->isVisibleTo(screen()); }));
+    EXPECT_TRUE(backend().requestLog().isEmpty());
+    EXPECT_EQ(text("weekCenterLabel"), QStringLiteral("This Week"));
+}
+
+TEST_F(DriverRotaScreenTest, WithoutASignedInDriverTheRotaFailsToLoad)
+{
+    session.user.reset();
+    open();
+    auto *card = screen()->findChild<AsyncStateCard *>(QStringLiteral("errorCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->message(), QStringLiteral("Unable to load your rota."));
+    EXPECT_NE(button("retryButton"), nullptr);
+}
+
+} // namespace driver_rota_screen_test
