@@ -390,9 +390,7 @@ void registerFleetFunctions(LocalBackend &backend)
     registerEmpty(backend,
                   {"list_vehicle_documents", "list_vehicle_document_versions",
                    "list_vehicle_document_history", "list_vehicle_document_types",
-                   "list_vehicle_document_expiry_calendar", "list_vehicle_maintenance_completions",
-                   "list_pmi_completions", "list_vehicle_repairs",
-                   "list_external_repair_providers"},
+                   "list_vehicle_document_expiry_calendar", "list_vehicle_repairs"},
                   Json::array());
     registerDriverVehicleNotices(backend);
     registerEmpty(backend, {"get_vehicle_document_dashboard_summary", "get_pmi_dashboard_metrics"},
