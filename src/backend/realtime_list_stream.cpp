@@ -71,10 +71,6 @@ QCoro::Task<> RealtimeListStream::listen()
         m_gateway = RepositoryFactory::realtime();
         connect(m_gateway.get(), &RealtimeGateway::refetchNeeded, this,
                 &RealtimeListStream::startReload);
-        // The first load ran before the channel joined: a change written in between is only
-        // seen by reading again.
-        connect(m_gateway.get(), &RealtimeGateway::firstLive, this,
-                &RealtimeListStream::startReload);
         QPointer<RealtimeListStream> weak(this);
         m_subscription = m_gateway->subscribeCompanyChanges(
             companyId,

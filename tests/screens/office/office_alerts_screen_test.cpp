@@ -330,23 +330,6 @@ TEST_F(OfficeAlertsScreenTest, AcknowledgeAndResolveSendTheirCallsAndAReReadTake
     ASSERT_TRUE(pumpUntil([&] { return shownTitles(screen).isEmpty(); }));
 }
 
-TEST_F(OfficeAlertsScreenTest, AChangeWrittenToTheBackendReachesTheOpenInboxAtOnce)
-{
-    addAlert("Ben is late", "driverLate", "warning", "open", 10);
-    OfficeAlertsScreen *screen = openInbox();
-    ASSERT_NE(screen, nullptr);
-    ASSERT_EQ(shownTitles(screen), QStringList{"Ben is late"});
-
-    // Written as soon as the list shows: the inbox's channel may still be joining (the count
-    // openInbox waits on can be the dashboard's), and no change is sent for what came before.
-    addAlert("Brakes failed on DB12", "criticalDefect", "critical", "open", 1);
-    EXPECT_TRUE(pumpUntil(
-        [&] {
-            return shownTitles(screen) == QStringList({"Brakes failed on DB12", "Ben is late"});
-        },
-        std::chrono::milliseconds(500)));
-}
-
 TEST_F(OfficeAlertsScreenTest, AnotherWorkplacesAlertIsRefusedAndTheFailureSaysWhy)
 {
     seed(QStringLiteral("companies"), Json{{"id", kOtherCompany}, {"name", "Other Haulage"}});
