@@ -33,6 +33,7 @@ DebouncedRealtimeRefresher::~DebouncedRealtimeRefresher()
     m_stopped = true;
     m_timer.stop();
     QObject::disconnect(m_refetch);
+    QObject::disconnect(m_firstLive);
     // The gateway goes with this object; a subscription still held only stops its callbacks,
     // which check the refresher is alive, and the gateway's own teardown ends it.
 }
@@ -48,6 +49,9 @@ QCoro::Task<> DebouncedRealtimeRefresher::follow(QString companyId)
         m_gateway = m_gatewayFactory();
         m_refetch = connect(m_gateway.get(), &RealtimeGateway::refetchNeeded, this,
                             &DebouncedRealtimeRefresher::scheduleSoftRefresh);
+        // What was loaded before the channel joined may already be behind.
+        m_firstLive = connect(m_gateway.get(), &RealtimeGateway::firstLive, this,
+                              &DebouncedRealtimeRefresher::scheduleSoftRefresh);
         QPointer<DebouncedRealtimeRefresher> weak(this);
         m_subscription = m_gateway->subscribeCompanyChanges(
             companyId,
@@ -67,6 +71,8 @@ QCoro::Task<> DebouncedRealtimeRefresher::stop()
     m_timer.stop();
     QObject::disconnect(m_refetch);
     m_refetch = {};
+    QObject::disconnect(m_firstLive);
+    m_firstLive = {};
     QPointer<DebouncedRealtimeRefresher> self(this);
     if (std::shared_ptr<RealtimeSubscription> subscription = std::move(m_subscription)) {
         co_await subscription->cancel();

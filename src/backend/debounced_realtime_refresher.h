@@ -56,6 +56,7 @@ private:
     GatewayFactory m_gatewayFactory;
     platform::Timer m_timer;
     QMetaObject::Connection m_refetch;
+    QMetaObject::Connection m_firstLive;
     std::shared_ptr<RealtimeSubscription> m_subscription;
     std::unique_ptr<RealtimeGateway> m_gateway;
     bool m_running = false;

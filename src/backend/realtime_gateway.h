@@ -34,6 +34,9 @@ public:
 Q_SIGNALS:
     // The feed came back after having been live: what was shown may have missed changes.
     void refetchNeeded();
+    // The feed became live for the first time. A subscriber that read its rows before
+    // subscribing may have missed what was written until now, as no change is sent for it.
+    void firstLive();
 
 protected:
     RealtimeGateway() = default;

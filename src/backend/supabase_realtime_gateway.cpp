@@ -158,7 +158,10 @@ void SupabaseRealtimeGateway::applyStatus(RealtimeConnectionStatus status)
     if (status == RealtimeConnectionStatus::live) {
         if (m_hasBeenLive && previous != RealtimeConnectionStatus::live && !m_disposed)
             Q_EMIT refetchNeeded();
+        const bool first = !m_hasBeenLive;
         m_hasBeenLive = true;
+        if (first && !m_disposed)
+            Q_EMIT firstLive();
     }
 }
 

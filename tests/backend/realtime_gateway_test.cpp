@@ -81,6 +81,23 @@ TEST(SupabaseRealtimeGateway, AsksForOneRefetchPerReturnToLive)
     }
 }
 
+TEST(SupabaseRealtimeGateway, SaysOnceWhenTheFeedFirstTurnsLive)
+{
+    using S = RealtimeConnectionStatus;
+    const std::pair<QList<S>, int> cases[] = {
+        {{S::reconnecting}, 0},
+        {{S::reconnecting, S::live}, 1},
+        {{S::live, S::reconnecting, S::live, S::offline, S::live}, 1},
+    };
+    for (const auto &[statuses, firsts] : cases) {
+        SupabaseRealtimeGateway gateway;
+        QSignalSpy spy(&gateway, &RealtimeGateway::firstLive);
+        for (const S status : statuses)
+            gateway.applyStatus(status);
+        EXPECT_EQ(spy.count(), firsts);
+    }
+}
+
 TEST_F(RealtimeFeed, NoTablesOrNoCompanyGiveAnInertSubscription)
 {
     const auto none = gateway.subscribeCompanyChanges(companyA, {}, {});
@@ -136,4 +153,30 @@ TEST_F(RealtimeFeed, ADroppedConnectionReconnectsAndAsksForOneRefetch)
     EXPECT_TRUE(gateway.subscriptions().isEmpty());
     EXPECT_EQ(gateway.status(), RealtimeConnectionStatus::disconnected);
     EXPECT_EQ(refetches.count(), 1);
+}
+
+TEST_F(RealtimeFeed, AChannelOpenedBesideALiveOneHearsTheNextChangeAtOnce)
+{
+    // The timing the app runs with: a join left unanswered would only be retried after seconds.
+    SupabaseRealtimeGateway first;
+    QList<RealtimeTable> firstChanges;
+    const auto firstSubscription = first.subscribeCompanyChanges(
+        companyA, [&](RealtimeTable table) { firstChanges.append(table); },
+        {RealtimeTable::attendance, RealtimeTable::alerts});
+    ASSERT_TRUE(pumpUntil([&] { return first.status() == RealtimeConnectionStatus::live; }));
+
+    SupabaseRealtimeGateway second;
+    const auto secondSubscription = second.subscribeCompanyChanges(
+        companyA, [this](RealtimeTable table) { changes.append(table); }, {RealtimeTable::alerts});
+    ASSERT_TRUE(pumpUntil([&] { return second.status() == RealtimeConnectionStatus::live; },
+                          std::chrono::milliseconds(500)));
+    EXPECT_EQ(backend().realtime().channelCount(), 2);
+
+    addAlert(companyA);
+    EXPECT_TRUE(pumpUntil([&] { return !changes.isEmpty() && !firstChanges.isEmpty(); },
+                          std::chrono::milliseconds(500)));
+    EXPECT_EQ(changes, QList<RealtimeTable>{RealtimeTable::alerts});
+
+    awaitTask(secondSubscription->cancel());
+    awaitTask(firstSubscription->cancel());
 }

@@ -336,6 +336,31 @@ TEST_F(OfficeLiveOpsScreenTest, AReviewedCriticalDefectOnThePlannedVanTintsTheRo
         << texts.join(u'|').toStdString();
 }
 
+TEST_F(OfficeLiveOpsScreenTest, AClockInWrittenToTheBackendReachesTheBoardsRowWithinHalfASecond)
+{
+    seedShift();
+    ASSERT_TRUE(signIn());
+    OfficeLiveOpsScreen screen;
+    screen.resize(1400, 900);
+    screen.show();
+    ASSERT_TRUE(pumpUntil([&] { return row(screen) != nullptr; }));
+    ASSERT_EQ(arrivalOf(row(screen)), QStringLiteral("—"));
+
+    // Its 400 ms debounce and 100 ms to read and draw, whether or not the board's channel had
+    // joined by the time of the write.
+    seed(QStringLiteral("attendance"),
+         Json{{"shift_id", shiftId},
+              {"company_id", company},
+              {"driver_id", driverId},
+              {"driver_name_snapshot", "Ava Driver"},
+              {"scheduled_start", start.toIso8601String()},
+              {"scheduled_end", start.addSeconds(8 * 3600).toIso8601String()},
+              {"actual_start", start.toIso8601String()},
+              {"status", "onShift"}});
+    EXPECT_TRUE(pumpUntil([&] { return arrivalOf(row(screen)) != QStringLiteral("—"); },
+                          std::chrono::milliseconds(500)));
+}
+
 TEST_F(OfficeLiveOpsScreenTest, ASessionChangeBeforeTheFirstLoadSubscribesAndReloads)
 {
     ASSERT_TRUE(signIn());
