@@ -1,6 +1,7 @@
 #include "localbackend/functions/maintenance.h"
 
 #include <QDate>
+#include <QHash>
 #include <algorithm>
 
 #include "localbackend/functions/caller_workplace.h"
@@ -58,9 +59,9 @@ QString derivedStatus(const Json &item, const QDate &day, std::optional<qint64> 
     if (isArchived(item))
         return QStringLiteral("archived");
     const QDate due = dayAt(item, "next_due_date");
-    const std::optional<qint64> dueMileage = wholeAt(item, "next_due_mileage")
-        ? wholeAt(item, "next_due_mileage")
-        : wholeAt(item, "mileage_due");
+    std::optional<qint64> dueMileage = wholeAt(item, "next_due_mileage");
+    if (!dueMileage)
+        dueMileage = wholeAt(item, "mileage_due");
     if ((due.isValid() && due < day)
         || (dueMileage && vehicleMileage && *vehicleMileage >= *dueMileage))
         return QStringLiteral("overdue");
@@ -72,18 +73,28 @@ QString derivedStatus(const Json &item, const QDate &day, std::optional<qint64> 
     return QStringLiteral("current");
 }
 
-Json withStatus(const LocalBackend &backend, Json item)
+// The latest reading of each vehicle, read once for a whole list.
+QHash<QString, std::optional<qint64>> vehicleMileages(const LocalBackend &backend)
 {
-    std::optional<qint64> mileage;
-    const QString vehicleId = platform::json::stringAt(item, "vehicle_id");
-    for (const Json &vehicle : backend.rows(kVehicles)) {
-        if (platform::json::stringAt(vehicle, "id") == vehicleId) {
-            mileage = wholeAt(vehicle, "latest_mileage");
-            break;
-        }
-    }
+    QHash<QString, std::optional<qint64>> mileages;
+    for (const Json &vehicle : backend.rows(kVehicles))
+        mileages.insert(platform::json::stringAt(vehicle, "id"),
+                        wholeAt(vehicle, "latest_mileage"));
+    return mileages;
+}
+
+Json withStatus(const LocalBackend &backend, Json item,
+                const QHash<QString, std::optional<qint64>> &mileages)
+{
+    const std::optional<qint64> mileage
+        = mileages.value(platform::json::stringAt(item, "vehicle_id"));
     item["status"] = derivedStatus(item, today(backend), mileage);
     return item;
+}
+
+Json withStatus(const LocalBackend &backend, Json item)
+{
+    return withStatus(backend, std::move(item), vehicleMileages(backend));
 }
 
 Json companyItem(const RpcCall &call, const QString &companyId, const QString &itemId)
@@ -110,9 +121,10 @@ Json listItems(const RpcCall &call)
     const QString status = textParam(call, "p_status");
     const bool includeArchived = flagParam(call, "p_include_archived").value_or(false);
     QList<Json> rows;
+    const QHash<QString, std::optional<qint64>> mileages = vehicleMileages(*call.backend);
     // Only the caller's workplace: companyRows filters by company before anything else.
     for (const Json &stored : companyRows(*call.backend, kItems, companyId)) {
-        const Json row = withStatus(*call.backend, stored);
+        const Json row = withStatus(*call.backend, stored, mileages);
         if (!vehicleId.isEmpty() && platform::json::stringAt(row, "vehicle_id") != vehicleId)
             continue;
         if (!status.isEmpty() && platform::json::stringAt(row, "status") != status)

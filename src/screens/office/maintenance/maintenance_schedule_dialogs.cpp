@@ -608,6 +608,11 @@ void MaintenanceScheduleFormDialog::recalculate()
     if (m_updating)
         return;
     syncFromFields();
+    recalculateData();
+}
+
+void MaintenanceScheduleFormDialog::recalculateData()
+{
     m_data = MaintenanceScheduleFormLogic::withCalculatedNextDue(m_data);
     m_updating = true;
     m_nextMileage->setText(scheduleNumberText(m_data.nextDueMileage));
@@ -677,11 +682,7 @@ void MaintenanceScheduleFormDialog::applyServiceTrigger(MaintenanceIntervalTrigg
     if (!(trigger == Trigger::calendarDays && calendar))
         m_data.triggerMethod = trigger;
     m_data.autoCalculateNextDue = true;
-    m_data = MaintenanceScheduleFormLogic::withCalculatedNextDue(m_data);
-    m_updating = true;
-    m_nextMileage->setText(scheduleNumberText(m_data.nextDueMileage));
-    m_updating = false;
-    validateAndShow();
+    recalculateData();
 }
 
 void MaintenanceScheduleFormDialog::refreshVisibility()
@@ -759,11 +760,7 @@ QCoro::Task<> MaintenanceScheduleFormDialog::pickDate(bool lastCompleted)
             m_data.lastCompletedDate = dayOf(*picked);
         // Even a cancelled pick turns the calculation on.
         m_data.autoCalculateNextDue = true;
-        m_data = MaintenanceScheduleFormLogic::withCalculatedNextDue(m_data);
-        m_updating = true;
-        m_nextMileage->setText(scheduleNumberText(m_data.nextDueMileage));
-        m_updating = false;
-        validateAndShow();
+        recalculateData();
     } else if (picked) {
         m_data.nextDueDate = dayOf(*picked);
         validateAndShow();
@@ -776,9 +773,8 @@ QCoro::Task<> MaintenanceScheduleFormDialog::save()
         co_return;
     syncFromFields();
     m_data = MaintenanceScheduleFormLogic::withCalculatedNextDue(m_data);
-    validateAndShow();
     inferPmiPreset();
-    refreshVisibility();
+    validateAndShow();
     if (!m_validation.isValid()) {
         platform::ui::showTransientMessage(window(), m_validation.fieldErrors.first().second);
         co_return;

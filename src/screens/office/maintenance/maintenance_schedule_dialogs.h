@@ -130,7 +130,10 @@ private:
     QCoro::Task<> loadVehicles();
     void syncFromFields();
     void syncFieldsFromData();
+    // Reads the fields, then recalculates.
     void recalculate();
+    // The next due values from the data as it stands, written back and validated.
+    void recalculateData();
     void validateAndShow();
     void inferPmiPreset();
     void applyPreset(MaintenanceScheduleFormPreset preset);

@@ -174,13 +174,14 @@ void MaintenanceHubTableModel::setRows(QList<VehicleMaintenanceItem> items,
     m_data = std::move(data);
     m_texts.clear();
     if (m_data) {
-        // One pass over the fleet, so a row's texts cost the same on a fleet of any size.
+        // One pass over the fleet, so a row's texts cost the same on a fleet of any size: each
+        // row's texts are read from its own vehicle alone.
         QHash<QString, QList<Vehicle>> byId;
         for (const Vehicle &vehicle : m_data->vehicles)
             byId.insert(vehicle.id, {vehicle});
         m_texts.reserve(m_items.size());
         for (const VehicleMaintenanceItem &item : m_items) {
-            const QList<Vehicle> vehicle = byId.value(item.vehicleId);
+            const QList<Vehicle> &vehicle = byId[item.vehicleId];
             const QString unit = MaintenanceHubTexts::odometerLabel(item.vehicleId, vehicle);
             m_texts.append({
                 MaintenanceHubTexts::label(item.vehicleId, vehicle),
@@ -373,15 +374,16 @@ QList<VehicleMaintenanceItem> OfficeMaintenanceDashboardScreen::visibleItems() c
             = platform::DateTime::utc(now.year(), now.month(), now.day()).addDays(*m_dueWindowDays);
     }
     const std::shared_ptr<const MaintenanceHubData> data = m_data;
-    const std::optional<QString> providerId = m_filters.providerId;
-    // Matched by the name of the provider of the item's completions, not an id on the item.
-    filters.providerMatches = [data, providerId](const VehicleMaintenanceItem &item) {
-        for (const ExternalRepairProvider &provider : data->providers) {
-            if (providerId && provider.id == *providerId)
-                return data->providerNameByItem.contains(item.id)
-                    && data->providerNameByItem.value(item.id) == provider.companyName;
-        }
-        return false;
+    // Matched by the name of the provider of the item's completions, not an id on the item; a
+    // provider that is not loaded matches nothing.
+    std::optional<QString> providerName;
+    for (const ExternalRepairProvider &provider : data->providers) {
+        if (m_filters.providerId && provider.id == *m_filters.providerId)
+            providerName = provider.companyName;
+    }
+    filters.providerMatches = [data, providerName](const VehicleMaintenanceItem &item) {
+        const auto named = data->providerNameByItem.constFind(item.id);
+        return providerName && named != data->providerNameByItem.cend() && *named == *providerName;
     };
     const QList<VehicleMaintenanceItem> kept
         = MaintenanceHubLogic::filterItems(m_data->items, filters);
