@@ -1,6 +1,5 @@
 #include "platform/ui/dialogs.h"
 
-#include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -164,44 +163,6 @@ QCoro::Task<std::optional<int>> WidgetDialogs::ask(DialogRequest request)
     DialogSettled settled(dialog);
     const std::optional<int> answer = co_await settled;
     co_return answer;
-}
-
-QCoro::Task<std::optional<QDate>> WidgetDialogs::pickDate(DatePickRequest request)
-{
-    QWidget *host = m_host.data();
-    if (host == nullptr)
-        co_return std::nullopt;
-    auto *dialog = new QDialog(host);
-    dialog->setObjectName(QStringLiteral("datePickDialog"));
-    dialog->setWindowTitle(request.title);
-    auto *layout = new QVBoxLayout(dialog);
-    if (!request.helpText.isEmpty()) {
-        auto *help = new QLabel(request.helpText, dialog);
-        help->setObjectName(QStringLiteral("datePickHelpLabel"));
-        layout->addWidget(help);
-    }
-    auto *calendar = new QCalendarWidget(dialog);
-    calendar->setObjectName(QStringLiteral("datePickCalendar"));
-    if (request.first.isValid())
-        calendar->setMinimumDate(request.first);
-    if (request.last.isValid())
-        calendar->setMaximumDate(request.last);
-    if (request.initial.isValid())
-        calendar->setSelectedDate(request.initial);
-    layout->addWidget(calendar);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Ok, dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
-    layout->addWidget(buttons);
-    QPointer<QDialog> guarded(dialog);
-    const std::optional<int> result = co_await openAndAwait(guarded);
-    std::optional<QDate> picked;
-    if (result == QDialog::Accepted && guarded)
-        picked = calendar->selectedDate();
-    if (guarded)
-        guarded->deleteLater();
-    co_return picked;
 }
 
 QCoro::Task<std::optional<QString>> WidgetDialogs::promptText(TextPromptRequest request)

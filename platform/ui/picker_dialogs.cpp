@@ -1,5 +1,6 @@
-// The time picker of WidgetDialogs: a small form of its own, opened like any caller's form so
-// that no nested event loop runs.
+// The date and time pickers of WidgetDialogs: small forms of their own, opened like any caller's
+// form so that no nested event loop runs.
+#include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QTimeEdit>
@@ -11,16 +12,18 @@ namespace platform::ui {
 
 namespace {
 
+// The dialog around a picker's field: the help line above it, OK and Cancel below. Its parts are
+// named from the prefix ("<prefix>Dialog", "<prefix>HelpLabel") for tests to find.
 QDialog *pickerDialogShell(QWidget *host, const QString &title, const QString &helpText,
-                           QWidget *field)
+                           QWidget *field, const QString &namePrefix)
 {
     auto *dialog = new QDialog(host);
-    dialog->setObjectName(QStringLiteral("pickerDialog"));
+    dialog->setObjectName(namePrefix + QStringLiteral("Dialog"));
     dialog->setWindowTitle(title);
     auto *layout = new QVBoxLayout(dialog);
     if (!helpText.isEmpty()) {
         auto *help = new QLabel(helpText);
-        help->setObjectName(QStringLiteral("pickerHelpLabel"));
+        help->setObjectName(namePrefix + QStringLiteral("HelpLabel"));
         layout->addWidget(help);
     }
     layout->addWidget(field);
@@ -33,6 +36,32 @@ QDialog *pickerDialogShell(QWidget *host, const QString &title, const QString &h
 
 } // namespace
 
+QCoro::Task<std::optional<QDate>> WidgetDialogs::pickDate(DatePickRequest request)
+{
+    QWidget *host = m_host.data();
+    if (host == nullptr)
+        co_return std::nullopt;
+    auto *calendar = new QCalendarWidget;
+    calendar->setObjectName(QStringLiteral("datePickCalendar"));
+    if (request.first.isValid())
+        calendar->setMinimumDate(request.first);
+    if (request.last.isValid())
+        calendar->setMaximumDate(request.last);
+    if (request.initial.isValid())
+        calendar->setSelectedDate(request.initial);
+    QPointer<QDialog> dialog(pickerDialogShell(host, request.title, request.helpText, calendar,
+                                               QStringLiteral("datePick")));
+    // A double click or Enter on a day picks it, as OK does.
+    QObject::connect(calendar, &QCalendarWidget::activated, dialog.data(), &QDialog::accept);
+    const std::optional<int> result = co_await openAndAwait(dialog);
+    std::optional<QDate> picked;
+    if (dialog && result == QDialog::Accepted)
+        picked = calendar->selectedDate();
+    if (dialog)
+        dialog->deleteLater();
+    co_return picked;
+}
+
 QCoro::Task<std::optional<QTime>> WidgetDialogs::pickTime(TimePickRequest request)
 {
     QWidget *host = m_host.data();
@@ -41,8 +70,8 @@ QCoro::Task<std::optional<QTime>> WidgetDialogs::pickTime(TimePickRequest reques
     auto *edit = new QTimeEdit(request.initial);
     edit->setObjectName(QStringLiteral("pickerTimeEdit"));
     edit->setDisplayFormat(QStringLiteral("HH:mm"));
-    QPointer<QDialog> dialog(
-        pickerDialogShell(host, QStringLiteral("Select time"), request.helpText, edit));
+    QPointer<QDialog> dialog(pickerDialogShell(host, QStringLiteral("Select time"),
+                                               request.helpText, edit, QStringLiteral("picker")));
     const std::optional<int> result = co_await openAndAwait(dialog);
     std::optional<QTime> picked;
     if (dialog && result == QDialog::Accepted)
