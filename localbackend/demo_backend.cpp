@@ -10,12 +10,20 @@
 #include "localbackend/demo_alerts_seed.h"
 #include "localbackend/demo_announcements_seed.h"
 #include "localbackend/demo_availability_seed.h"
+#include "localbackend/demo_calendar_seed.h"
 #include "localbackend/demo_checks_seed.h"
 #include "localbackend/demo_dashboard_seed.h"
+#include "localbackend/demo_depots_seed.h"
+#include "localbackend/demo_driver_documents_seed.h"
 #include "localbackend/demo_driver_home_seed.h"
+#include "localbackend/demo_fleet_seed.h"
+#include "localbackend/demo_incidents_seed.h"
+#include "localbackend/demo_maintenance_admin_seed.h"
 #include "localbackend/demo_maintenance_seed.h"
 #include "localbackend/demo_notifications_seed.h"
 #include "localbackend/demo_reports_seed.h"
+#include "localbackend/demo_rota_seed.h"
+#include "localbackend/demo_vehicle_documents_seed.h"
 #include "localbackend/functions/devices.h"
 #include "localbackend/functions/functions.h"
 #include "platform/errors/errors.h"
@@ -198,6 +206,14 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     seedDemoChecks(*demo->m_backend, today);
     seedDemoAlerts(*demo->m_backend, today);
     seedDemoAvailability(*demo->m_backend, today);
+    seedDemoDriverDocuments(*demo->m_backend, today);
+    seedDemoIncidents(*demo->m_backend, today);
+    seedDemoMaintenanceAdmin(*demo->m_backend, today);
+    seedDemoFleet(*demo->m_backend, today);
+    seedDemoVehicleDocuments(*demo->m_backend, today);
+    seedDemoRota(*demo->m_backend, today);
+    seedDemoDepots(*demo->m_backend, today);
+    seedDemoCalendar(*demo->m_backend, today);
     demo->m_inviteCode = openInviteCode(*demo->m_backend);
     demo->m_setupCode = openSetupCode(*demo->m_backend);
     if (!demo->m_backend->listen(0))

@@ -118,6 +118,20 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
         screen->setProperty("screen", match.route->screen);
         return screen;
     }
+    // Each area builds its own routes in its own file.
+    using AreaPages = QWidget *(*)(const OfficeRouteMatch &, QWidget *);
+    static constexpr AreaPages kAreaPages[] = {
+        &OfficeRoutePages::buildFleetPage,    &OfficeRoutePages::buildMaintenanceAdminPage,
+        &OfficeRoutePages::buildIncidentPage, &OfficeRoutePages::buildVehicleDocumentPage,
+        &OfficeRoutePages::buildRotaPage,     &OfficeRoutePages::buildDepotPage,
+        &OfficeRoutePages::buildCalendarPage,
+    };
+    for (AreaPages areaPages : kAreaPages) {
+        if (QWidget *page = areaPages(match, parent)) {
+            page->setProperty("screen", match.route->screen);
+            return page;
+        }
+    }
     OfficeScaffold::Options options;
     options.title = OfficeRoutes::titleOf(match.route->screen);
     auto *page = new OfficeScaffold(std::move(options), parent);

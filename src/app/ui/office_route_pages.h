@@ -11,6 +11,21 @@ namespace OfficeRoutePages {
 QWidget *build(const OfficeRouteMatch &match, QWidget *parent = nullptr);
 // The announcement pages; null for any other route.
 QWidget *buildAnnouncementPage(const OfficeRouteMatch &match, QWidget *parent);
+// The vehicle list, the vehicle editor and the vehicle page; null for any other route.
+QWidget *buildFleetPage(const OfficeRouteMatch &match, QWidget *parent);
+// The maintenance settings, schedules, PMI, providers and repairs pages; null for any other route.
+QWidget *buildMaintenanceAdminPage(const OfficeRouteMatch &match, QWidget *parent);
+// The incidents dashboard, an incident's page and the More page; null for any other route.
+QWidget *buildIncidentPage(const OfficeRouteMatch &match, QWidget *parent);
+// The vehicle documents pages, the expiry calendar and the fleet usage dashboard; null for any
+// other route.
+QWidget *buildVehicleDocumentPage(const OfficeRouteMatch &match, QWidget *parent);
+// The weekly rota and the shift templates pages; null for any other route.
+QWidget *buildRotaPage(const OfficeRouteMatch &match, QWidget *parent);
+// The depots page, the depot editor and the geofence diagnostics; null for any other route.
+QWidget *buildDepotPage(const OfficeRouteMatch &match, QWidget *parent);
+// The operations calendar; null for any other route.
+QWidget *buildCalendarPage(const OfficeRouteMatch &match, QWidget *parent);
 // Matches the location and builds its page; null when no office route matches.
 QWidget *buildFor(const QString &location, QWidget *parent = nullptr);
 } // namespace OfficeRoutePages

@@ -1,0 +1,14 @@
+#include "localbackend/demo_incidents_seed.h"
+
+#include "localbackend/demo_seed_support.h"
+#include "localbackend/local_backend.h"
+
+namespace localbackend {
+
+void seedDemoIncidents(LocalBackend &backend, const QDate &today)
+{
+    Q_UNUSED(backend);
+    Q_UNUSED(today);
+}
+
+} // namespace localbackend

@@ -1,0 +1,14 @@
+#include "localbackend/demo_maintenance_admin_seed.h"
+
+#include "localbackend/demo_seed_support.h"
+#include "localbackend/local_backend.h"
+
+namespace localbackend {
+
+void seedDemoMaintenanceAdmin(LocalBackend &backend, const QDate &today)
+{
+    Q_UNUSED(backend);
+    Q_UNUSED(today);
+}
+
+} // namespace localbackend

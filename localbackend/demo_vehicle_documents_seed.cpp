@@ -1,0 +1,14 @@
+#include "localbackend/demo_vehicle_documents_seed.h"
+
+#include "localbackend/demo_seed_support.h"
+#include "localbackend/local_backend.h"
+
+namespace localbackend {
+
+void seedDemoVehicleDocuments(LocalBackend &backend, const QDate &today)
+{
+    Q_UNUSED(backend);
+    Q_UNUSED(today);
+}
+
+} // namespace localbackend

@@ -1,0 +1,8 @@
+#include "app/ui/office_route_pages.h"
+
+QWidget *OfficeRoutePages::buildIncidentPage(const OfficeRouteMatch &match, QWidget *parent)
+{
+    Q_UNUSED(match);
+    Q_UNUSED(parent);
+    return nullptr;
+}
