@@ -1,5 +1,7 @@
 #include "localbackend/demo_alerts_seed.h"
 
+#include "localbackend/demo_seed_support.h"
+
 #include <QTimeZone>
 #include <QUuid>
 #include <algorithm>
@@ -15,23 +17,17 @@ namespace demo_alerts_seed_detail {
 QString alertsDayId(const QDate &day, const char *name)
 {
     static const QUuid kSpace = QUuid::fromString(u"0b6f7d3a-52c4-4e1b-8f0d-3a9c6e2b7d15");
-    return QUuid::createUuidV5(
-               kSpace, day.toString(Qt::ISODate) + QLatin1Char('/') + QString::fromLatin1(name))
-        .toString(QUuid::WithoutBraces);
+    return demo_seed::dayId(kSpace, day, name);
 }
 
 QString alertsIso(const QDateTime &value)
 {
-    return value.toUTC().toString(Qt::ISODateWithMs);
+    return demo_seed::isoUtc(value);
 }
 
 bool alertsHasRow(const LocalBackend &backend, const QString &table, const QString &id)
 {
-    for (const Json &row : backend.rows(table)) {
-        if (platform::json::stringAt(row, "id") == id)
-            return true;
-    }
-    return false;
+    return demo_seed::hasRow(backend, table, id);
 }
 
 QString registrationOf(const LocalBackend &backend, const QString &vehicleId)

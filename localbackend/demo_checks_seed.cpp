@@ -1,5 +1,7 @@
 #include "localbackend/demo_checks_seed.h"
 
+#include "localbackend/demo_seed_support.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QSet>
@@ -44,24 +46,18 @@ const char *const kCutPhoto
 QString checksDayId(const QDate &day, const char *name)
 {
     static const QUuid kSpace = QUuid::fromString(u"2f7b9c4e-81d3-4a6f-b0c2-93e5d7a1f468");
-    return QUuid::createUuidV5(
-               kSpace, day.toString(Qt::ISODate) + QLatin1Char('/') + QString::fromLatin1(name))
-        .toString(QUuid::WithoutBraces);
+    return demo_seed::dayId(kSpace, day, name);
 }
 
 QString checksIso(const QDateTime &value)
 {
-    return value.toUTC().toString(Qt::ISODateWithMs);
+    return demo_seed::isoUtc(value);
 }
 
 bool checksHasRow(const LocalBackend &backend, const QString &table, const char *key,
                   const QString &value)
 {
-    for (const Json &row : backend.rows(table)) {
-        if (platform::json::stringAt(row, key) == value)
-            return true;
-    }
-    return false;
+    return !demo_seed::firstRowWhere(backend, table, key, value).is_null();
 }
 
 Json checksAnswer(const char *id, const char *section, const char *title, const char *status,

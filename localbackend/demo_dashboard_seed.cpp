@@ -1,5 +1,7 @@
 #include "localbackend/demo_dashboard_seed.h"
 
+#include "localbackend/demo_seed_support.h"
+
 #include <QTimeZone>
 #include <QUuid>
 #include <algorithm>
@@ -16,24 +18,18 @@ namespace demo_dashboard_seed_detail {
 QString dayId(const QDate &day, const char *name)
 {
     static const QUuid kSpace = QUuid::fromString(u"6c1f2b8e-3f0a-4d7c-9a61-5d2f8e0b7c41");
-    return QUuid::createUuidV5(
-               kSpace, day.toString(Qt::ISODate) + QLatin1Char('/') + QString::fromLatin1(name))
-        .toString(QUuid::WithoutBraces);
+    return demo_seed::dayId(kSpace, day, name);
 }
 
 QString iso(const QDateTime &value)
 {
-    return value.toUTC().toString(Qt::ISODateWithMs);
+    return demo_seed::isoUtc(value);
 }
 
 bool hasRow(const LocalBackend &backend, const QString &table, const char *key,
             const QString &value)
 {
-    for (const Json &row : backend.rows(table)) {
-        if (platform::json::stringAt(row, key) == value)
-            return true;
-    }
-    return false;
+    return !demo_seed::firstRowWhere(backend, table, key, value).is_null();
 }
 
 struct DemoDriver

@@ -1,5 +1,7 @@
 #include "localbackend/demo_driver_home_seed.h"
 
+#include "localbackend/demo_seed_support.h"
+
 #include <QDateTime>
 #include <QTimeZone>
 #include <QUuid>
@@ -14,23 +16,17 @@ namespace demo_driver_home_seed_detail {
 QString driverHomeDayId(const QDate &day, const char *name)
 {
     static const QUuid kSpace = QUuid::fromString(u"2a7d4c19-8e35-4b0f-b6a2-91c3e5d7f804");
-    return QUuid::createUuidV5(
-               kSpace, day.toString(Qt::ISODate) + QLatin1Char('/') + QString::fromLatin1(name))
-        .toString(QUuid::WithoutBraces);
+    return demo_seed::dayId(kSpace, day, name);
 }
 
 QString driverHomeIso(const QDateTime &value)
 {
-    return value.toUTC().toString(Qt::ISODateWithMs);
+    return demo_seed::isoUtc(value);
 }
 
 bool driverHomeHasRow(const LocalBackend &backend, const QString &table, const QString &id)
 {
-    for (const Json &row : backend.rows(table)) {
-        if (platform::json::stringAt(row, "id") == id)
-            return true;
-    }
-    return false;
+    return demo_seed::hasRow(backend, table, id);
 }
 
 } // namespace demo_driver_home_seed_detail

@@ -1,5 +1,7 @@
 #include "localbackend/demo_notifications_seed.h"
 
+#include "localbackend/demo_seed_support.h"
+
 #include <QTimeZone>
 #include <QUuid>
 
@@ -14,19 +16,13 @@ namespace demo_notifications_seed_detail {
 QString notificationDayId(const QDate &day, const char *name)
 {
     static const QUuid kSpace = QUuid::fromString(u"2b7e4f10-9c3d-4e8a-b5f1-7a0c6d2e9f38");
-    return QUuid::createUuidV5(
-               kSpace, day.toString(Qt::ISODate) + QLatin1Char('/') + QString::fromLatin1(name))
-        .toString(QUuid::WithoutBraces);
+    return demo_seed::dayId(kSpace, day, name);
 }
 
 bool hasNotificationRow(const LocalBackend &backend, const QString &table, const char *key,
                         const QString &value)
 {
-    for (const Json &row : backend.rows(table)) {
-        if (platform::json::stringAt(row, key) == value)
-            return true;
-    }
-    return false;
+    return !demo_seed::firstRowWhere(backend, table, key, value).is_null();
 }
 
 } // namespace demo_notifications_seed_detail

@@ -1,5 +1,7 @@
 #include "localbackend/demo_reports_seed.h"
 
+#include "localbackend/demo_seed_support.h"
+
 #include <QTimeZone>
 #include <QUuid>
 #include <algorithm>
@@ -14,14 +16,12 @@ namespace demo_reports_seed_detail {
 QString reportDayId(const QDate &day, const char *name)
 {
     static const QUuid kSpace = QUuid::fromString(u"1d9a7c52-8e34-4b0f-a6d1-3c2b7e9f4a18");
-    return QUuid::createUuidV5(
-               kSpace, day.toString(Qt::ISODate) + QLatin1Char('/') + QString::fromLatin1(name))
-        .toString(QUuid::WithoutBraces);
+    return demo_seed::dayId(kSpace, day, name);
 }
 
 QString reportIso(const QDateTime &value)
 {
-    return value.toUTC().toString(Qt::ISODateWithMs);
+    return demo_seed::isoUtc(value);
 }
 
 struct ReportSeedShift

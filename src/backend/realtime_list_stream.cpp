@@ -71,6 +71,10 @@ QCoro::Task<> RealtimeListStream::listen()
         m_gateway = RepositoryFactory::realtime();
         connect(m_gateway.get(), &RealtimeGateway::refetchNeeded, this,
                 &RealtimeListStream::startReload);
+        // What was written between the first load and the join sends no change: read again
+        // once the feed is live.
+        connect(m_gateway.get(), &RealtimeGateway::firstLive, this,
+                &RealtimeListStream::startReload);
         QPointer<RealtimeListStream> weak(this);
         m_subscription = m_gateway->subscribeCompanyChanges(
             companyId,

@@ -26,9 +26,9 @@ Q_SIGNALS:
     void refreshRequested();
 };
 
-// A list reloaded on every change the realtime feed reports for its tables, on every return of
-// the feed and on every refresh request. Nothing happens until listen(). Failures arrive as
-// loadFailed and leave the stream open; only cancel() ends it.
+// A list reloaded on every change the realtime feed reports for its tables, when the feed first
+// becomes live, on every return of the feed and on every refresh request. Nothing happens until
+// listen(). Failures arrive as loadFailed and leave the stream open; only cancel() ends it.
 //
 // Reloads may overlap; a list is delivered only when no later-started reload has delivered yet,
 // so an older answer never replaces a newer one.

@@ -111,6 +111,22 @@ TEST_F(AlertFeed, ABlankResolutionNoteIsSentAsNoNote)
     }
 }
 
+TEST_F(AlertFeed, AnAlertRaisedBeforeTheFeedIsLiveIsShownOnceItIs)
+{
+    // The server sends no change for what was written between the first read and the join.
+    addAlert(companyA);
+    const std::unique_ptr<AlertStream> stream = service.streamAlerts(AlertStatus::open);
+    QSignalSpy loaded(stream.get(), &AlertStream::alertsLoaded);
+    awaitTask(stream->listen());
+    ASSERT_EQ(loaded.count(), 1);
+    ASSERT_EQ(backend().realtime().channelCount(), 0);
+    addAlert(companyA);
+    EXPECT_TRUE(pumpUntil([&] {
+        return !loaded.isEmpty() && loaded.last().at(0).value<QList<Alert>>().size() == 2;
+    }));
+    awaitTask(stream->cancel());
+}
+
 TEST_F(AlertFeed, TheStreamYieldsAtOnceAndAgainOnEveryChangeReturnAndRefresh)
 {
     // The feed's reconnect wait passes when the case moves time on.
@@ -124,23 +140,24 @@ TEST_F(AlertFeed, TheStreamYieldsAtOnceAndAgainOnEveryChangeReturnAndRefresh)
     ASSERT_EQ(loaded.count(), 1);
     EXPECT_EQ(loaded.at(0).at(0).value<QList<Alert>>().size(), 1);
     ASSERT_TRUE(pumpUntil([&] { return backend().realtime().channelCount() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 2; })); // and again once live
 
     addAlert(companyA);
-    ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 2; }));
-    EXPECT_EQ(loaded.at(1).at(0).value<QList<Alert>>().size(), 2);
+    ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 3; }));
+    EXPECT_EQ(loaded.at(2).at(0).value<QList<Alert>>().size(), 2);
 
     backend().realtime().dropConnections();
     ASSERT_TRUE(pumpUntil([&] { return manual.untilNextTimer() == std::chrono::seconds(1); }));
     manual.advance(std::chrono::seconds(1));
-    ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 3; }));
+    ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 4; }));
 
     AlertService::inboxRefreshSignals().requestRefresh();
-    ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 4; }));
+    ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 5; }));
 
     awaitTask(stream->cancel());
     AlertService::inboxRefreshSignals().requestRefresh();
     addAlert(companyA);
     EXPECT_EQ(awaitTask(service.getOpenAlerts()).size(), 3); // a full round trip later
-    EXPECT_EQ(loaded.count(), 4);
+    EXPECT_EQ(loaded.count(), 5);
     EXPECT_TRUE(pumpUntil([&] { return backend().realtime().connectionCount() == 0; }));
 }

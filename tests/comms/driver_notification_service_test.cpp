@@ -51,26 +51,27 @@ TEST_F(DriverInbox, TheStreamYieldsAtOnceAndAgainOnTheWorkplacesChangesReturnsAn
     ASSERT_EQ(loaded.count(), 1);
     EXPECT_EQ(listAt(loaded, 0).size(), 1);
     ASSERT_TRUE(pumpUntil([&] { return backend().realtime().channelCount() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 2; })); // and again once live
 
     notify(otherDriver); // another workplace's row: no reload
     notify(driver, "Shift cancelled");
-    ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 2; }));
-    EXPECT_EQ(listAt(loaded, 1).size(), 2);
-    EXPECT_EQ(listAt(loaded, 1).front().companyId, companyA);
+    ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 3; }));
+    EXPECT_EQ(listAt(loaded, 2).size(), 2);
+    EXPECT_EQ(listAt(loaded, 2).front().companyId, companyA);
 
     backend().realtime().dropConnections();
     ASSERT_TRUE(pumpUntil([&] { return manual.untilNextTimer() == std::chrono::seconds(1); }));
     manual.advance(std::chrono::seconds(1));
-    ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 3; }));
+    ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 4; }));
 
     DriverNotificationService::inboxRefreshSignals().requestRefresh();
-    ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 4; }));
+    ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 5; }));
 
     awaitTask(stream->cancel());
     DriverNotificationService::inboxRefreshSignals().requestRefresh();
     notify(driver, "Rota published");
     EXPECT_EQ(awaitTask(service.getNotifications(driver.id)).size(), 3); // a full round trip later
-    EXPECT_EQ(loaded.count(), 4);
+    EXPECT_EQ(loaded.count(), 5);
     EXPECT_TRUE(pumpUntil([&] { return backend().realtime().connectionCount() == 0; }));
 }
 
@@ -82,6 +83,7 @@ TEST_F(DriverInbox, AFailedLoadIsReportedAndTheStreamGoesOn)
     QSignalSpy failed(stream.get(), &DriverNotificationStream::loadFailed);
     awaitTask(stream->listen());
     ASSERT_TRUE(pumpUntil([&] { return backend().realtime().channelCount() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 2; })); // and again once live
 
     session.membership.reset();
     session.user.reset();
@@ -91,8 +93,8 @@ TEST_F(DriverInbox, AFailedLoadIsReportedAndTheStreamGoesOn)
 
     signInAs(driver);
     notify(driver);
-    ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 2; }));
-    EXPECT_EQ(listAt(loaded, 1).size(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 3; }));
+    EXPECT_EQ(listAt(loaded, 2).size(), 1);
     awaitTask(stream->cancel());
 }
 
