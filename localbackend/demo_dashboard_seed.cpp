@@ -32,6 +32,25 @@ bool hasRow(const LocalBackend &backend, const QString &table, const char *key,
     return !demo_seed::firstRowWhere(backend, table, key, value).is_null();
 }
 
+// The morning check's answers: its one fault is the defect it raised.
+Json dashboardCheckAnswers()
+{
+    const auto answer = [](const char *id, const char *section, const char *title,
+                           const char *status, const char *notes) {
+        return Json{{"id", id},
+                    {"section", section},
+                    {"title", title},
+                    {"status", status},
+                    {"defectNotes", notes}};
+    };
+    return Json::array(
+        {answer("lights", "Lights & indicators", "Headlights", "clear", ""),
+         answer("indicators", "Lights & indicators", "Indicators", "clear", ""),
+         answer("tyres", "Wheels & tyres", "Tyres and wheel nuts", "clear", ""),
+         answer("mirrors", "Cab", "Mirrors", "fault", "Nearside mirror glass cracked."),
+         answer("horn", "Cab", "Horn", "ok", "")});
+}
+
 struct DemoDriver
 {
     QString id;
@@ -240,6 +259,10 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
                             {"submitted_at", d::iso(checked)},
                             {"status", "defectReported"},
                             {"duration_seconds", 720},
+                            {"mileage", 61842},
+                            {"fuel_level", "half"},
+                            {"adblue_level", "threeQuarter"},
+                            {"checklist_snapshot", dashboardCheckAnswers()},
                             {"defect_ids", Json::array({defectId})},
                             {"shift_id", d::dayId(today, "on-time")},
                             {"client_operation_id", d::dayId(today, "check-operation")}});
