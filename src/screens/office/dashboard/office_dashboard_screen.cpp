@@ -22,6 +22,7 @@
 #include "platform/ui/retire_widget.h"
 #include "rota/shift_service.h"
 #include "screens/office/dashboard/office_dashboard_compact_content.h"
+#include "screens/office/office_live_record_loads.h"
 #include "screens/office/office_scaffold.h"
 #include "sites/depot_service.h"
 #include "widgets/async_state_card.h"
@@ -53,13 +54,31 @@ OfficeDashboardScreen::OfficeDashboardScreen(Options options, QWidget *parent)
 {
     setObjectName(QStringLiteral("officeDashboardScreen"));
     QPointer<OfficeDashboardScreen> self(this);
-    m_refresher = std::make_unique<DebouncedRealtimeRefresher>(
-        QList<RealtimeTable>{RealtimeTable::attendance, RealtimeTable::alerts}, softRefreshDebounce,
-        [self]() -> QCoro::Task<> {
-            if (self)
-                co_await self->softLoad();
-        },
-        std::move(options.gateways));
+    OfficeLiveRecordLoads::Options loads;
+    loads.tables = {RealtimeTable::attendance, RealtimeTable::alerts};
+    loads.debounce = softRefreshDebounce;
+    loads.gateways = std::move(options.gateways);
+    loads.name = QStringLiteral("office dashboard");
+    loads.load = [self]() -> QCoro::Task<OfficeLiveRecordLoads::Loaded> {
+        if (!self)
+            throw platform::StateError(QStringLiteral("The dashboard was closed."));
+        OfficeDashboardDataPtr data = co_await self->load();
+        const QString companyId = data->company().id;
+        co_return OfficeLiveRecordLoads::Loaded{[self, data]() {
+                                                    if (self)
+                                                        self->showRecord(data);
+                                                },
+                                                companyId};
+    };
+    loads.failed = [self](const std::exception &error, bool first) {
+        qCWarning(lcOfficeDashboard).noquote()
+            << (first ? "Overview load failed:" : "Overview refresh failed:") << error.what();
+        if (self && !self->m_shown) {
+            self->m_failed = true;
+            self->render();
+        }
+    };
+    m_loads = std::make_unique<OfficeLiveRecordLoads>(std::move(loads));
 
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("dashboardBody"));
@@ -76,21 +95,15 @@ OfficeDashboardScreen::OfficeDashboardScreen(Options options, QWidget *parent)
 
     setBody(new AsyncStateCard(QStringLiteral("hourglass_empty"),
                                QStringLiteral("Loading overview…"), true));
-    connect(&AppSession::instance(), &AppSession::changed, this,
-            &OfficeDashboardScreen::onSessionChanged);
     // Window-wide while the page is shown: after sign-in the focus is often in the shell's
     // navigation, not in the page, and a hidden page's shortcut is off.
     auto *reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
     reload->setContext(Qt::WindowShortcut);
     connect(reload, &QShortcut::activated, this, &OfficeDashboardScreen::refreshDashboard);
-    platform::runDetached(firstLoad(), QStringLiteral("office dashboard load"));
+    m_loads->start();
 }
 
-OfficeDashboardScreen::~OfficeDashboardScreen()
-{
-    disconnect(&AppSession::instance(), nullptr, this, nullptr);
-    DebouncedRealtimeRefresher::release(std::move(m_refresher));
-}
+OfficeDashboardScreen::~OfficeDashboardScreen() = default;
 
 QCoro::Task<QList<VehicleMaintenanceItem>> OfficeDashboardScreen::loadMaintenanceItems()
 {
@@ -163,87 +176,21 @@ QCoro::Task<OfficeDashboardDataPtr> OfficeDashboardScreen::readAll()
     co_return std::make_shared<const OfficeDashboardData>(std::move(fields));
 }
 
-bool OfficeDashboardScreen::commit(quint64 ticket, OfficeDashboardDataPtr data)
+void OfficeDashboardScreen::showRecord(OfficeDashboardDataPtr data)
 {
-    // An older load finishing after a newer one has shown its record is dropped.
-    if (ticket < m_shownTicket)
-        return false;
-    m_shownTicket = ticket;
     m_shown = std::move(data);
     m_failed = false;
     render();
-    return true;
 }
 
-QCoro::Task<OfficeDashboardDataPtr> OfficeDashboardScreen::loadAndShow(QString failureText)
+DebouncedRealtimeRefresher &OfficeDashboardScreen::refresher()
 {
-    QPointer<OfficeDashboardScreen> self(this);
-    const quint64 ticket = ++m_nextTicket;
-    OfficeDashboardDataPtr data;
-    try {
-        data = co_await load();
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return OfficeDashboardDataPtr();
-        qCWarning(lcOfficeDashboard).noquote() << failureText << error.what();
-        if (!m_shown) {
-            m_failed = true;
-            render();
-        }
-        co_return OfficeDashboardDataPtr();
-    }
-    if (!self || !commit(ticket, data))
-        co_return OfficeDashboardDataPtr();
-    co_return data;
-}
-
-QCoro::Task<> OfficeDashboardScreen::firstLoad()
-{
-    QPointer<OfficeDashboardScreen> self(this);
-    const OfficeDashboardDataPtr data
-        = co_await loadAndShow(QStringLiteral("Overview load failed:"));
-    if (!self || !data)
-        co_return;
-    m_lastRevision = AppSession::instance().sessionRevision();
-    platform::runDetached(m_refresher->follow(data->company().id),
-                          QStringLiteral("office dashboard realtime"));
-}
-
-QCoro::Task<> OfficeDashboardScreen::explicitLoad()
-{
-    co_await loadAndShow(QStringLiteral("Overview refresh failed:"));
-}
-
-QCoro::Task<> OfficeDashboardScreen::softLoad()
-{
-    QPointer<OfficeDashboardScreen> self(this);
-    const quint64 ticket = ++m_nextTicket;
-    // A failure propagates to the refresher, which logs it and clears its running flag.
-    OfficeDashboardDataPtr data = co_await load();
-    if (self)
-        commit(ticket, data);
+    return m_loads->refresher();
 }
 
 void OfficeDashboardScreen::refreshDashboard()
 {
-    platform::runDetached(explicitLoad(), QStringLiteral("office dashboard refresh"));
-}
-
-void OfficeDashboardScreen::onSessionChanged()
-{
-    const AppSession &session = AppSession::instance();
-    QString companyId;
-    if (const std::optional<CompanyMembership> membership = session.activeMembership())
-        companyId = membership->companyId;
-    else if (const std::optional<AppUser> user = session.currentUser())
-        companyId = user->companyId;
-    const int revision = session.sessionRevision();
-    if (revision == m_lastRevision || companyId.isEmpty())
-        return;
-    m_lastRevision = revision;
-    platform::runDetached(m_refresher->follow(companyId),
-                          QStringLiteral("office dashboard realtime"));
-    platform::runDetached(m_refresher->softRefresh(), QStringLiteral("office dashboard refresh"));
+    m_loads->refresh();
 }
 
 bool OfficeDashboardScreen::usesDesktopLayout(int width) const

@@ -18,6 +18,7 @@ class DepotService;
 class MaintenanceService;
 class OfficeDashboardCompactContent;
 class VehicleService;
+class OfficeLiveRecordLoads;
 
 // The office home page ("/office"): one day record, shown on the desktop board (or the compact
 // content below the desktop chrome's width), kept fresh from the workplace's attendance and
@@ -45,7 +46,7 @@ public:
 
     // The record on screen, none before the first successful load.
     OfficeDashboardDataPtr shownData() const { return m_shown; }
-    DebouncedRealtimeRefresher &refresher() { return *m_refresher; }
+    DebouncedRealtimeRefresher &refresher();
     // Reloads everything in the background; what is shown stays until the new record is in.
     void refreshDashboard();
 
@@ -60,16 +61,7 @@ private:
     QCoro::Task<OfficeDashboardDataPtr> load();
     QCoro::Task<OfficeDashboardDataPtr> readAll();
     QCoro::Task<QList<VehicleMaintenanceItem>> loadMaintenanceItems();
-    QCoro::Task<> firstLoad();
-    QCoro::Task<> explicitLoad();
-    // Loads a record and shows it unless a newer one is shown; a failure is logged after
-    // failureText and shows the error card only while nothing is shown. Answers the record it
-    // showed, or null.
-    QCoro::Task<OfficeDashboardDataPtr> loadAndShow(QString failureText);
-    QCoro::Task<> softLoad();
-    // Shows the record when no later-started load has shown one; true when shown.
-    bool commit(quint64 ticket, OfficeDashboardDataPtr data);
-    void onSessionChanged();
+    void showRecord(OfficeDashboardDataPtr data);
     void render();
     void setBody(QWidget *content);
     bool usesDesktopLayout(int width) const;
@@ -86,7 +78,6 @@ private:
     std::unique_ptr<MaintenanceService> m_maintenanceService;
 
     std::function<QCoro::Task<OfficeDashboardDataPtr>()> m_load;
-    std::unique_ptr<DebouncedRealtimeRefresher> m_refresher;
     QWidget *m_body = nullptr;
     QPointer<OfficeDashboardCompactContent> m_compact;
     // The compact content of the record shown, kept while the desktop board is laid out.
@@ -94,7 +85,6 @@ private:
     OfficeDashboardDataPtr m_shown;
     bool m_failed = false;
     bool m_renderedDesktop = true;
-    quint64 m_nextTicket = 0;
-    quint64 m_shownTicket = 0;
-    int m_lastRevision = -1;
+    // Last: gone before anything its loads show into.
+    std::unique_ptr<OfficeLiveRecordLoads> m_loads;
 };

@@ -23,6 +23,7 @@
 #include "platform/errors/errors.h"
 #include "platform/ui/retire_widget.h"
 #include "rota/shift_service.h"
+#include "screens/office/office_live_record_loads.h"
 #include "sites/depot_service.h"
 #include "widgets/alert_badges.h"
 #include "widgets/async_state_card.h"
@@ -219,15 +220,32 @@ OfficeLiveOpsScreen::OfficeLiveOpsScreen(Options options, QWidget *parent)
 {
     setObjectName(QStringLiteral("officeLiveOpsScreen"));
     QPointer<OfficeLiveOpsScreen> self(this);
-    m_refresher = std::make_unique<DebouncedRealtimeRefresher>(
-        QList<RealtimeTable>{RealtimeTable::attendance, RealtimeTable::alerts,
-                             RealtimeTable::shiftVehicleUsage},
-        softRefreshDebounce,
-        [self]() -> QCoro::Task<> {
-            if (self)
-                co_await self->softLoad();
-        },
-        std::move(options.gateways));
+    OfficeLiveRecordLoads::Options loads;
+    loads.tables
+        = {RealtimeTable::attendance, RealtimeTable::alerts, RealtimeTable::shiftVehicleUsage};
+    loads.debounce = softRefreshDebounce;
+    loads.gateways = std::move(options.gateways);
+    loads.name = QStringLiteral("live operations");
+    loads.load = [self]() -> QCoro::Task<OfficeLiveRecordLoads::Loaded> {
+        if (!self)
+            throw platform::StateError(QStringLiteral("The live board was closed."));
+        LiveOpsDataPtr data = co_await self->load();
+        const QString companyId = data->company().id;
+        co_return OfficeLiveRecordLoads::Loaded{[self, data]() {
+                                                    if (self)
+                                                        self->showRecord(data);
+                                                },
+                                                companyId};
+    };
+    loads.failed = [self](const std::exception &error, bool first) {
+        qCWarning(lcOfficeLiveOps).noquote()
+            << (first ? "Live operations load failed:" : "Live operations refresh failed:")
+            << error.what();
+        if (self && !self->m_shown)
+            self->showFailure(
+                UserFacingError::from(error, QStringLiteral("Unable to load live operations.")));
+    };
+    m_loads = std::make_unique<OfficeLiveRecordLoads>(std::move(loads));
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -263,16 +281,10 @@ OfficeLiveOpsScreen::OfficeLiveOpsScreen(Options options, QWidget *parent)
     render();
     setBody(new AsyncStateCard(QStringLiteral("hourglass_empty"),
                                QStringLiteral("Loading live operations…"), true));
-    connect(&AppSession::instance(), &AppSession::changed, this,
-            &OfficeLiveOpsScreen::onSessionChanged);
-    platform::runDetached(firstLoad(), QStringLiteral("live operations load"));
+    m_loads->start();
 }
 
-OfficeLiveOpsScreen::~OfficeLiveOpsScreen()
-{
-    disconnect(&AppSession::instance(), nullptr, this, nullptr);
-    DebouncedRealtimeRefresher::release(std::move(m_refresher));
-}
+OfficeLiveOpsScreen::~OfficeLiveOpsScreen() = default;
 
 QCoro::Task<LiveOpsDataPtr> OfficeLiveOpsScreen::load()
 {
@@ -327,91 +339,20 @@ QCoro::Task<LiveOpsDataPtr> OfficeLiveOpsScreen::readAll()
     co_return std::make_shared<const LiveOpsData>(clock, company, now, std::move(reads));
 }
 
-bool OfficeLiveOpsScreen::commit(quint64 ticket, LiveOpsDataPtr data)
+void OfficeLiveOpsScreen::showRecord(LiveOpsDataPtr data)
 {
-    // An older load finishing after a newer one has shown its snapshot is dropped.
-    if (ticket < m_shownTicket)
-        return false;
-    m_shownTicket = ticket;
     m_shown = std::move(data);
     render();
-    return true;
 }
 
-QCoro::Task<> OfficeLiveOpsScreen::firstLoad()
+DebouncedRealtimeRefresher &OfficeLiveOpsScreen::refresher()
 {
-    QPointer<OfficeLiveOpsScreen> self(this);
-    const quint64 ticket = ++m_nextTicket;
-    LiveOpsDataPtr data;
-    try {
-        data = co_await load();
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        qCWarning(lcOfficeLiveOps).noquote() << "Live operations load failed:" << error.what();
-        if (!m_shown)
-            showFailure(
-                UserFacingError::from(error, QStringLiteral("Unable to load live operations.")));
-        co_return;
-    }
-    if (!self || !commit(ticket, data))
-        co_return;
-    m_lastRevision = AppSession::instance().sessionRevision();
-    platform::runDetached(m_refresher->follow(data->company().id),
-                          QStringLiteral("live operations realtime"));
-}
-
-QCoro::Task<> OfficeLiveOpsScreen::explicitLoad()
-{
-    QPointer<OfficeLiveOpsScreen> self(this);
-    const quint64 ticket = ++m_nextTicket;
-    LiveOpsDataPtr data;
-    try {
-        data = co_await load();
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        qCWarning(lcOfficeLiveOps).noquote() << "Live operations refresh failed:" << error.what();
-        if (!m_shown)
-            showFailure(
-                UserFacingError::from(error, QStringLiteral("Unable to load live operations.")));
-        co_return;
-    }
-    if (self)
-        commit(ticket, data);
-}
-
-QCoro::Task<> OfficeLiveOpsScreen::softLoad()
-{
-    QPointer<OfficeLiveOpsScreen> self(this);
-    const quint64 ticket = ++m_nextTicket;
-    // A failure propagates to the refresher, which logs it and clears its running flag; the
-    // snapshot on screen stays.
-    LiveOpsDataPtr data = co_await load();
-    if (self)
-        commit(ticket, data);
+    return m_loads->refresher();
 }
 
 void OfficeLiveOpsScreen::refresh()
 {
-    platform::runDetached(explicitLoad(), QStringLiteral("live operations refresh"));
-}
-
-void OfficeLiveOpsScreen::onSessionChanged()
-{
-    const AppSession &session = AppSession::instance();
-    QString companyId;
-    if (const std::optional<CompanyMembership> membership = session.activeMembership())
-        companyId = membership->companyId;
-    else if (const std::optional<AppUser> user = session.currentUser())
-        companyId = user->companyId;
-    const int revision = session.sessionRevision();
-    if (revision == m_lastRevision || companyId.isEmpty())
-        return;
-    m_lastRevision = revision;
-    platform::runDetached(m_refresher->follow(companyId),
-                          QStringLiteral("live operations realtime"));
-    platform::runDetached(m_refresher->softRefresh(), QStringLiteral("live operations refresh"));
+    m_loads->refresh();
 }
 
 void OfficeLiveOpsScreen::render()

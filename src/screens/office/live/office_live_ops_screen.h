@@ -19,6 +19,7 @@ class DepotDeviceService;
 class DepotService;
 class ShiftVehicleUsageService;
 class VehicleService;
+class OfficeLiveRecordLoads;
 
 // The live operations board ("/office/live"): today's shifts with arrival, vehicle, walkaround,
 // alerts and live state, beside the depot devices and the open alerts. Attendance, alert and
@@ -47,7 +48,7 @@ public:
 
     // The snapshot on screen, none before the first successful load.
     LiveOpsDataPtr shownData() const { return m_shown; }
-    DebouncedRealtimeRefresher &refresher() { return *m_refresher; }
+    DebouncedRealtimeRefresher &refresher();
     // The Refresh button: reloads in the background; what is shown stays until it succeeds.
     void refresh();
 
@@ -58,12 +59,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<LiveOpsDataPtr> load();
     QCoro::Task<LiveOpsDataPtr> readAll();
-    QCoro::Task<> firstLoad();
-    QCoro::Task<> explicitLoad();
-    QCoro::Task<> softLoad();
-    // Shows the snapshot unless a later-started load has shown one; true when shown.
-    bool commit(quint64 ticket, LiveOpsDataPtr data);
-    void onSessionChanged();
+    void showRecord(LiveOpsDataPtr data);
     void render();
     void showFailure(const QString &sentence);
     void setBody(QWidget *content);
@@ -83,11 +79,9 @@ private:
     std::unique_ptr<ShiftVehicleUsageService> m_usageService;
 
     std::function<QCoro::Task<LiveOpsDataPtr>()> m_load;
-    std::unique_ptr<DebouncedRealtimeRefresher> m_refresher;
     QWidget *m_headline = nullptr;
     QWidget *m_body = nullptr;
     LiveOpsDataPtr m_shown;
-    quint64 m_nextTicket = 0;
-    quint64 m_shownTicket = 0;
-    int m_lastRevision = -1;
+    // Last: gone before anything its loads show into.
+    std::unique_ptr<OfficeLiveRecordLoads> m_loads;
 };
