@@ -1,17 +1,23 @@
 #include "app/ui/plimsorra_app.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "app/crash_reporting.h"
 #include "app/ui/app_launcher.h"
 #include "app/ui/app_theme.h"
 #include "app/ui/dismiss_keyboard.h"
+#include "app/ui/scroll_wheel_guard.h"
 #include "app_flow_fixture.h"
 #include "devices/device_profile.h"
 #include "platform/async/detached.h"
@@ -150,3 +156,63 @@ TEST(AppColors, StatusFillAndBorderAreTheColourAtTheirDefaultStrengths)
 }
 
 } // namespace
+
+namespace root_app_test_wheel {
+
+void turnWheelDown(QWidget *target)
+{
+    const QPointF at = target->rect().center();
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+}
+
+} // namespace root_app_test_wheel
+
+TEST(ScrollWheelGuard, AWheelOverAnUnfocusedBoxScrollsThePageAndAFocusedBoxTakesIt)
+{
+    ScrollWheelGuard guard;
+    QScrollArea area;
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *choice = new QComboBox;
+    choice->addItems({QStringLiteral("Open"), QStringLiteral("Closed"), QStringLiteral("All")});
+    choice->setCurrentIndex(1);
+    auto *number = new QSpinBox;
+    number->setRange(0, 10);
+    number->setValue(5);
+    // The window's first focus goes to the field, not to a box.
+    auto *field = new QLineEdit;
+    layout->addWidget(field);
+    layout->addWidget(choice);
+    layout->addWidget(number);
+    layout->addSpacing(3000);
+    area.setWidget(page);
+    area.resize(300, 200);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    area.activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return field->hasFocus(); }));
+    EXPECT_EQ(choice->focusPolicy(), Qt::StrongFocus);
+
+    const auto valueOf
+        = [&](QWidget *box) { return box == choice ? choice->currentIndex() : number->value(); };
+    for (QWidget *box : {static_cast<QWidget *>(choice), static_cast<QWidget *>(number)}) {
+        SCOPED_TRACE(box->metaObject()->className());
+        area.verticalScrollBar()->setValue(0);
+        const int before = valueOf(box);
+        root_app_test_wheel::turnWheelDown(box);
+        EXPECT_EQ(valueOf(box), before);
+        EXPECT_GT(area.verticalScrollBar()->value(), 0);
+
+        box->setFocus();
+        ASSERT_TRUE(pumpUntil([&] { return box->hasFocus(); }));
+        area.verticalScrollBar()->setValue(0);
+        root_app_test_wheel::turnWheelDown(box);
+        EXPECT_NE(valueOf(box), before);
+        EXPECT_EQ(area.verticalScrollBar()->value(), 0);
+        field->setFocus();
+        ASSERT_TRUE(pumpUntil([&] { return field->hasFocus(); }));
+    }
+}

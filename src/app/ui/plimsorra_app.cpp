@@ -7,6 +7,7 @@
 #include "app/app_session.h"
 #include "app/ui/app_router.h"
 #include "app/ui/dismiss_keyboard.h"
+#include "app/ui/scroll_wheel_guard.h"
 #include "platform/ui/router_view.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_style.h"
@@ -17,6 +18,7 @@ PlimSorraApp::PlimSorraApp(QWidget *parent)
     , m_view(new platform::ui::RouterView(*m_router))
     , m_busy(new QWidget(this))
     , m_dismissKeyboard(new DismissKeyboard(this))
+    , m_scrollWheelGuard(new ScrollWheelGuard(this))
 {
     setObjectName(QStringLiteral("plimsorraApp"));
     setWindowTitle(QStringLiteral("PlimSorra"));

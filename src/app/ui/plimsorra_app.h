@@ -4,6 +4,7 @@
 #include <memory>
 
 class DismissKeyboard;
+class ScrollWheelGuard;
 class QLabel;
 namespace platform {
 class Router;
@@ -40,4 +41,5 @@ private:
     platform::ui::RouterView *m_view;
     QWidget *m_busy;
     DismissKeyboard *m_dismissKeyboard;
+    ScrollWheelGuard *m_scrollWheelGuard;
 };
