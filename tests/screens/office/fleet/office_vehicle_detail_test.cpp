@@ -309,4 +309,88 @@ TEST_F(OfficeVehicleDetailTest, TheMaintenanceBlockCountsOverdueAndHasNothingToC
     EXPECT_EQ(mileage->text(), QStringLiteral("Next due mileage: 15000 km"));
 }
 
+TEST_F(OfficeVehicleDetailTest, APastCustomPeriodShowsItsOwnChecksAndUsesBehindABusyFleet)
+{
+    // A busy December for the rest of the fleet and for the van: more than the newest hundred
+    // checks and two hundred uses, all after the July days asked for.
+    Json checks = Json::array();
+    for (int i = 0; i < 101; ++i) {
+        const QString at
+            = platform::DateTime::utc(2026, 12, 15, 8).addSeconds(i * 60).toIso8601String();
+        checks.push_back(Json{{"company_id", kCompanyA},
+                              {"vehicle_id", checkstest::kRestrictedVan},
+                              {"registration_snapshot", "RS12 TRC"},
+                              {"driver_id", ben},
+                              {"driver_name_snapshot", "Ben Driver"},
+                              {"mileage", 1000 + i},
+                              {"started_at", at},
+                              {"submitted_at", at},
+                              {"status", "pass"}});
+    }
+    checks.push_back(Json{{"company_id", kCompanyA},
+                          {"vehicle_id", kVan},
+                          {"registration_snapshot", "AB12 CDE"},
+                          {"driver_id", amy},
+                          {"driver_name_snapshot", "Amy Driver"},
+                          {"mileage", 84210},
+                          {"started_at", "2026-07-01T09:50:00Z"},
+                          {"submitted_at", "2026-07-01T10:00:00Z"},
+                          {"status", "pass"}});
+    seed(QStringLiteral("walkaround_checks"), checks);
+    Json uses = Json::array();
+    for (int i = 0; i < 200; ++i) {
+        const QString at
+            = platform::DateTime::utc(2026, 12, 1, 6).addSeconds(i * 3600).toIso8601String();
+        uses.push_back(Json{{"company_id", kCompanyA},
+                            {"shift_id", checkstest::kAmysShift},
+                            {"driver_id", amy},
+                            {"driver_name_snapshot", "Amy Driver"},
+                            {"vehicle_id", kVan},
+                            {"vehicle_registration_snapshot", "AB12 CDE"},
+                            {"started_at", at},
+                            {"ended_at", at},
+                            {"status", "completed"}});
+    }
+    uses.push_back(Json{{"company_id", kCompanyA},
+                        {"shift_id", checkstest::kAmysShift},
+                        {"driver_id", amy},
+                        {"driver_name_snapshot", "Amy Driver"},
+                        {"vehicle_id", kVan},
+                        {"vehicle_registration_snapshot", "AB12 CDE"},
+                        {"started_at", "2026-07-02T07:00:00Z"},
+                        {"ended_at", "2026-07-02T15:00:00Z"},
+                        {"status", "completed"}});
+    seed(QStringLiteral("shift_vehicle_usage"), uses);
+    openPage(kVan);
+    dialogs.answerDate(QDate(2026, 7, 1));
+    dialogs.answerDate(QDate(2026, 7, 2));
+    for (QPushButton *chip : page->findChildren<QPushButton *>(QStringLiteral("rangeChip"))) {
+        if (chip->text() == QLatin1String("Custom"))
+            QTest::mouseClick(chip, Qt::LeftButton);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return page->range() == VehicleDetailRange::custom; }));
+    waitLoaded();
+    ASSERT_TRUE(pumpUntil([&] { return page->data().has_value(); }));
+    EXPECT_EQ(page->data()->checks.size(), 1);
+    ASSERT_EQ(page->data()->usages.size(), 1);
+    EXPECT_EQ(page->data()->usages.first().startedAt, platform::DateTime::utc(2026, 7, 2, 7));
+}
+
+TEST_F(OfficeVehicleDetailTest, ARefusedStatusChangeClearsBusyAndKeepsThePage)
+{
+    openPage(kVan);
+    // The backend refuses a driver's change of a vehicle.
+    signInAs(UserRole::driver, amy);
+    const qsizetype before = loadsOfVehicle();
+    dialogs.answer(QStringLiteral("Restricted"));
+    QTest::mouseClick(button("changeStatusButton"), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return dialogs.questions().size() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return loadsOfVehicle() > before && !page->isBusy(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(vehicle(kVan).operationalStatus, VehicleOperationalStatus::available);
+    ASSERT_TRUE(page->data().has_value());
+    EXPECT_TRUE(button("changeStatusButton")->isEnabled());
+    EXPECT_NE(snack(), QStringLiteral("Operational status updated."));
+}
+
 } // namespace office_vehicle_detail_test
