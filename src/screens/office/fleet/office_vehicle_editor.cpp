@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "backend/company_scope.h"
 #include "backend/user_facing_error.h"
@@ -187,7 +188,9 @@ OfficeVehicleEditorDialog::OfficeVehicleEditorDialog(std::shared_ptr<VehicleServ
         = m_vehicle ? QStringLiteral("Edit vehicle") : QStringLiteral("Add vehicle");
     setWindowTitle(title);
     setFixedWidth(460);
-    resize(460, 720);
+    // The body scrolls, so the dialog fits a laptop screen below the window's title bar.
+    const int room = parent && parent->window() ? parent->window()->height() - 40 : 640;
+    resize(460, std::clamp(room, 360, 640));
 
     auto *outer = new QVBoxLayout(this);
     auto *heading = new QLabel(title);

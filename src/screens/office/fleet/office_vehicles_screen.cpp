@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -321,4 +322,14 @@ void OfficeVehiclesScreen::fitColumns()
                                 width * OfficeVehiclesTableModel::columnWeight(column) / total);
     m_table->setColumnWidth(OfficeVehiclesTableModel::actionsColumn,
                             OfficeVehiclesTableModel::actionsWidth);
+    // Inside another page the table shows every row and the page scrolls, rather than a short
+    // window scrolling inside it.
+    if (m_options.embedded) {
+        const int scrollBar = m_table->horizontalScrollBar()->isVisible()
+            ? m_table->horizontalScrollBar()->sizeHint().height()
+            : 0;
+        m_table->setFixedHeight(m_table->horizontalHeader()->height()
+                                + m_table->verticalHeader()->length() + 2 * m_table->frameWidth()
+                                + scrollBar);
+    }
 }

@@ -45,7 +45,9 @@ int OfficeVehiclesTableModel::columnWeight(int column)
 {
     switch (column) {
     case vehicleColumn:
+    case statusColumn:
     case indicatorsColumn:
+    case equipmentColumn:
         return 3;
     case actionsColumn:
         return 0;
@@ -158,7 +160,7 @@ void OfficeVehiclesDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         painter->setFont(font);
         const QFontMetrics metrics(font);
         const QRect pill(option.rect.left() + 8, option.rect.center().y() - 12,
-                         metrics.horizontalAdvance(style.label) + 20, 24);
+                         metrics.horizontalAdvance(style.label) + 16, 24);
         painter->setPen(OfficePalette::statusBorder(style.color));
         painter->setBrush(OfficePalette::statusBackground(style.color));
         painter->drawRoundedRect(pill, 12, 12);
@@ -170,8 +172,9 @@ void OfficeVehiclesDelegate::paint(QPainter *painter, const QStyleOptionViewItem
                                 .toBool();
         if (!active) {
             painter->setPen(OfficePalette::slate);
-            painter->drawText(QRect(pill.right() + 8, option.rect.top(),
-                                    option.rect.right() - pill.right() - 8, option.rect.height()),
+            painter->setFont(OfficeFonts::font(11, QFont::DemiBold));
+            painter->drawText(QRect(pill.right() + 6, option.rect.top(),
+                                    option.rect.right() - pill.right() - 6, option.rect.height()),
                               Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Inactive"));
         }
         painter->restore();
