@@ -80,7 +80,14 @@ void seedDemoFleet(LocalBackend &backend, const QDate &today)
     if (minibus.is_null()
         || demo_seed::hasRow(backend, QStringLiteral("shift_vehicle_usage"), useId))
         return;
-    // A driver on shift today who holds no vehicle yet takes the minibus.
+    // The day's other seeds may already have a vehicle in use; only a day without one gets the
+    // minibus's.
+    for (const Json &use : backend.rows(QStringLiteral("shift_vehicle_usage"))) {
+        if (platform::json::stringAt(use, "company_id") == companyId
+            && platform::json::stringAt(use, "status") == QLatin1String("active"))
+            return;
+    }
+    // A driver on shift today takes the minibus.
     const QTimeZone london("Europe/London");
     Json shift;
     for (const Json &row : backend.rows(QStringLiteral("shifts"))) {
