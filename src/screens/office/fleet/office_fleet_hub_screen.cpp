@@ -5,6 +5,7 @@
 
 #include "app/app_routes.h"
 #include "platform/ui/retire_widget.h"
+#include "screens/office/fleet/office_vehicles_screen.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/office_shell_scope.h"
 
@@ -106,6 +107,11 @@ void OfficeFleetHubScreen::select(Tab tab)
     auto *strip = new OfficeHubDesktopShortcutStrip(entriesFor(tab));
     strip->setObjectName(QStringLiteral("fleetDestinationStrip"));
     layout->addWidget(strip);
+    if (tab == Tab::overview) {
+        OfficeVehiclesScreen::Options list;
+        list.embedded = true;
+        layout->addWidget(new OfficeVehiclesScreen(std::move(list), nullptr));
+    }
 }
 
 void OfficeFleetHubScreen::resizeEvent(QResizeEvent *event)

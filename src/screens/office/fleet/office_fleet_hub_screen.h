@@ -7,8 +7,8 @@
 
 class QBoxLayout;
 
-// "/office/fleet": four tabs of links to everything about the fleet. Every visit opens on the
-// overview.
+// "/office/fleet": four tabs of links to everything about the fleet; the overview also holds the
+// vehicle list. Every visit opens on the overview.
 class OfficeFleetHubScreen final : public QWidget
 {
     Q_OBJECT

@@ -1,0 +1,937 @@
+#include "screens/office/fleet/office_vehicle_detail_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "app/app_routes.h"
+#include "checks/check_formatters.h"
+#include "checks/check_service.h"
+#include "checks/company_checklist_template_service.h"
+#include "checks/defect_service.h"
+#include "checks/submitted_check_kind.h"
+#include "fleet/shift_vehicle_usage_exception.h"
+#include "fleet/shift_vehicle_usage_service.h"
+#include "fleet/vehicle_document_service.h"
+#include "fleet/vehicle_service.h"
+#include "incidents/incident_service.h"
+#include "platform/async/detached.h"
+#include "platform/errors/errors.h"
+#include "platform/json/text_form.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/retire_widget.h"
+#include "platform/ui/transient_message.h"
+#include "rota/timeline_builder.h"
+#include "screens/office/fleet/office_vehicle_maintenance_section.h"
+#include "screens/office/fleet/office_vehicles_rules.h"
+#include "screens/office/office_scaffold.h"
+#include "widgets/async_state_card.h"
+#include "widgets/check_status_badges.h"
+#include "widgets/defect_chips.h"
+#include "widgets/flow_layout.h"
+#include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
+#include "widgets/operational_timeline.h"
+#include "widgets/surface_cards.h"
+#include "workplace/company_service.h"
+
+Q_LOGGING_CATEGORY(lcOfficeVehicleDetail, "plimsorra.office.vehicle")
+
+namespace office_vehicle_detail_screen_detail {
+
+QLabel *vehicleText(const QString &text, int size = 14, QFont::Weight weight = QFont::Normal,
+                    const QColor &colour = OfficePalette::ink)
+{
+    return OfficeFonts::wrappedLabel(text, size, weight, colour);
+}
+
+// A titled card of the page.
+QWidget *vehiclePanel(const QString &objectName, const QString &title,
+                      const QList<QWidget *> &children)
+{
+    auto *inner = new QWidget;
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(vehicleText(title, 16, QFont::Bold));
+    for (QWidget *child : children)
+        column->addWidget(child);
+    column->addStretch(1);
+    auto *card = new OfficeDashboardSurfaceCard(inner);
+    card->setObjectName(objectName);
+    return card;
+}
+
+QWidget *vehicleInfoRow(const QString &label, const QString &value)
+{
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto *name = vehicleText(label, 13, QFont::DemiBold, OfficePalette::slate);
+    name->setFixedWidth(130);
+    line->addWidget(name);
+    line->addWidget(vehicleText(value, 13), 1);
+    return row;
+}
+
+// One row of a record list: an icon, a title and a subtitle; tappable when it opens something.
+QWidget *vehicleRecordRow(const QString &icon, const QString &title, const QString &subtitle,
+                          std::function<void()> tap, std::optional<QColor> tint = std::nullopt)
+{
+    auto *row = new QPushButton;
+    row->setObjectName(QStringLiteral("recordRow"));
+    row->setAccessibleName(title);
+    row->setProperty("title", title);
+    row->setProperty("subtitle", subtitle);
+    row->setFlat(true);
+    row->setCursor(tap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    row->setStyleSheet(
+        QStringLiteral(
+            "QPushButton#recordRow { background: white; border: none; border-bottom: 1px solid %1;"
+            " min-height: 0; text-align: left; padding: 8px 12px; }")
+            .arg(OfficePalette::css(OfficePalette::borderBlue)));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(12, 8, 12, 8);
+    line->addWidget(MaterialIcons::label(icon, 20, tint.value_or(OfficePalette::slate)));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *titleLabel = vehicleText(title, 14, QFont::DemiBold);
+    titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(titleLabel);
+    auto *subtitleLabel = vehicleText(subtitle, 12, QFont::Normal, OfficePalette::slate);
+    subtitleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(subtitleLabel);
+    line->addLayout(texts, 1);
+    if (tap) {
+        line->addWidget(
+            MaterialIcons::label(QStringLiteral("chevron_right"), 20, OfficePalette::grey));
+        QObject::connect(row, &QPushButton::clicked, row, std::move(tap));
+    }
+    row->setMinimumHeight(56);
+    return row;
+}
+
+QWidget *vehicleRecordList(const QList<QWidget *> &rows)
+{
+    auto *holder = new QFrame;
+    holder->setObjectName(QStringLiteral("recordList"));
+    holder->setStyleSheet(QStringLiteral("QFrame#recordList { background: white; border: 1px solid"
+                                         " %1; border-radius: 12px; }")
+                              .arg(OfficePalette::css(OfficePalette::borderBlue)));
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (QWidget *row : rows)
+        column->addWidget(row);
+    return holder;
+}
+
+QPushButton *vehicleChip(const QString &objectName, const QString &label, bool chosen)
+{
+    auto *chip = new QPushButton(label);
+    chip->setObjectName(objectName);
+    chip->setCheckable(true);
+    chip->setChecked(chosen);
+    OfficeChips::applyChoiceStyle(chip);
+    return chip;
+}
+
+QPushButton *vehicleTextButton(const QString &objectName, const QString &label, const QString &icon)
+{
+    auto *button = new QPushButton(label);
+    button->setObjectName(objectName);
+    button->setIcon(MaterialIcons::icon(icon, 18, OfficePalette::white));
+    return button;
+}
+
+QString vehicleMakeModelYear(const Vehicle &vehicle)
+{
+    QStringList parts;
+    for (const auto &part : {vehicle.make, vehicle.model}) {
+        if (part && !part->trimmed().isEmpty())
+            parts.append(part->trimmed());
+    }
+    if (vehicle.year)
+        parts.append(QString::number(*vehicle.year));
+    return parts.join(QLatin1Char(' '));
+}
+
+QString vehicleDocumentStatusText(VehicleDocumentStatus status)
+{
+    switch (status) {
+    case VehicleDocumentStatus::current:
+        return QStringLiteral("Current");
+    case VehicleDocumentStatus::expiringSoon:
+        return QStringLiteral("Expiring soon");
+    case VehicleDocumentStatus::expired:
+        return QStringLiteral("Expired");
+    case VehicleDocumentStatus::archived:
+        return QStringLiteral("Archived");
+    case VehicleDocumentStatus::superseded:
+        return QStringLiteral("Superseded");
+    }
+    return {};
+}
+
+} // namespace office_vehicle_detail_screen_detail
+
+namespace ovdsd = office_vehicle_detail_screen_detail;
+namespace ovdr = OfficeVehicleDetailRules;
+
+OfficeVehicleDetailScreen::OfficeVehicleDetailScreen(QString vehicleId, QWidget *parent)
+    : OfficeVehicleDetailScreen(std::move(vehicleId), Options{}, parent)
+{ }
+
+OfficeVehicleDetailScreen::OfficeVehicleDetailScreen(QString vehicleId, Options options,
+                                                     QWidget *parent)
+    : QWidget(parent)
+    , m_vehicleId(std::move(vehicleId))
+    , m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("officeVehicleDetailScreen"));
+    if (m_options.dialogs) {
+        m_dialogs = m_options.dialogs;
+    } else {
+        m_ownDialogs = std::make_unique<platform::ui::WidgetDialogs>(this);
+        m_dialogs = m_ownDialogs.get();
+    }
+    m_body = new QWidget;
+    auto *bodyLayout = new QVBoxLayout(m_body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    OfficeScaffold::Options scaffold;
+    scaffold.children = {m_body};
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    auto *reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    reload->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(reload, &QShortcut::activated, this, &OfficeVehicleDetailScreen::refresh);
+    refresh();
+}
+
+OfficeVehicleDetailScreen::~OfficeVehicleDetailScreen() = default;
+
+platform::DateTime OfficeVehicleDetailScreen::now() const
+{
+    return m_options.now ? m_options.now() : platform::DateTime::nowUtc();
+}
+
+void OfficeVehicleDetailScreen::refresh()
+{
+    m_state = State::loading;
+    m_data.reset();
+    render();
+    platform::runDetached(load(m_loads.next()), QStringLiteral("office vehicle load"));
+}
+
+QCoro::Task<VehicleDetailData>
+OfficeVehicleDetailScreen::readAll(VehicleDetailRange range,
+                                   std::optional<std::pair<QDate, QDate>> custom)
+{
+    if (!m_companyService) {
+        m_vehicleService = std::make_shared<VehicleService>();
+        m_checkService = std::make_shared<CheckService>();
+        m_defectService = std::make_shared<DefectService>();
+        m_usageService = std::make_shared<ShiftVehicleUsageService>();
+        m_companyService = std::make_shared<CompanyService>();
+        m_incidentService = std::make_shared<IncidentService>();
+        m_documentService = std::make_shared<VehicleDocumentService>();
+        m_templateService = std::make_shared<CompanyChecklistTemplateService>();
+    }
+    // The facades are held here, so a page left mid-load does not take them with it.
+    const auto vehicles = m_vehicleService;
+    const auto checks = m_checkService;
+    const auto defects = m_defectService;
+    const auto usages = m_usageService;
+    const auto companies = m_companyService;
+    const auto incidents = m_incidentService;
+    const auto documents = m_documentService;
+    const auto templates = m_templateService;
+    const QString vehicleId = m_vehicleId;
+    const platform::DateTime at = now();
+
+    VehicleDetailData data;
+    const Company company = co_await companies->getCurrentCompany();
+    data.clock = CompanyClock::forCompany(&company);
+    data.period = ovdr::periodFor(data.clock, range, at, custom);
+    data.vehicle = co_await vehicles->getVehicleById(vehicleId);
+    // The vehicle's own checks of the period, however busy the rest of the fleet was.
+    const QList<WalkaroundCheck> periodChecks
+        = co_await checks->getChecksInRange(data.period.start, data.period.end);
+    const QList<Defect> allDefects = co_await defects->getDefects(vehicleId);
+    // The uses of the period itself, so a past custom range shows its own records.
+    const QList<ShiftVehicleUsage> periodUsages
+        = co_await usages->getUsagesForVehicle(vehicleId, data.period.start, data.period.end, 200);
+    data.activeUsage = co_await usages->getActiveUsageForVehicle(vehicleId);
+    data.checks = ovdr::checksIn(periodChecks, vehicleId, data.period);
+    data.defects = ovdr::defectsIn(allDefects, data.period);
+    data.usages = ovdr::usagesIn(periodUsages, data.period);
+
+    VehicleTimelineExtras extras;
+    extras.incidents = co_await incidents->listIncidents(std::nullopt, vehicleId);
+    data.documents = co_await documents->listDocuments(vehicleId);
+    for (const VehicleDocument &document : std::as_const(data.documents)) {
+        const QList<VehicleDocumentHistoryEntry> history
+            = co_await documents->listHistory(document.id);
+        extras.documentHistory.append(history);
+    }
+    data.timeline
+        = TimelineBuilder::forVehicle(data.checks, data.defects, data.usages, vehicleId, extras);
+    data.mileage = TimelineBuilder::mileageHistory(data.checks, data.usages, vehicleId);
+    const QString templateId
+        = data.vehicle ? data.vehicle->checklistTemplateId.value_or(QString()) : QString();
+    if (!templateId.isEmpty()) {
+        try {
+            data.checklistTemplate = co_await templates->getTemplateById(templateId);
+        } catch (const std::exception &error) {
+            qCDebug(lcOfficeVehicleDetail).noquote()
+                << "Checklist template not read:" << platform::logSummaryOf(error);
+        }
+    }
+    co_return data;
+}
+
+QCoro::Task<> OfficeVehicleDetailScreen::load(platform::Generation::Ticket ticket)
+{
+    QPointer<OfficeVehicleDetailScreen> self(this);
+    try {
+        VehicleDetailData data = co_await readAll(m_range, m_custom);
+        if (!self || !ticket.isCurrent())
+            co_return;
+        m_data = std::move(data);
+        m_state = State::loaded;
+    } catch (const std::exception &error) {
+        if (!self || !ticket.isCurrent())
+            co_return;
+        qCWarning(lcOfficeVehicleDetail).noquote()
+            << "Vehicle not loaded:" << platform::logSummaryOf(error);
+        m_state = State::failed;
+    }
+    render();
+}
+
+void OfficeVehicleDetailScreen::render()
+{
+    m_busyControls.clear();
+    QWidget *content = nullptr;
+    if (m_state == State::loading)
+        content = new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                                     QStringLiteral("Loading vehicle…"), true);
+    else if (m_state == State::failed)
+        content = new AsyncStateCard(QStringLiteral("error_outline"),
+                                     QStringLiteral("Unable to load this vehicle."));
+    else if (!m_data || !m_data->vehicle)
+        content = new AsyncStateCard(QStringLiteral("search"),
+                                     QStringLiteral("No matching vehicle exists."));
+    else
+        content = buildLoaded();
+    platform::ui::retireWidget(m_content);
+    m_content = content;
+    m_body->layout()->addWidget(content);
+    content->show();
+    setBusy(m_busy);
+    Q_EMIT stateShown();
+}
+
+void OfficeVehicleDetailScreen::setBusy(bool busy)
+{
+    m_busy = busy;
+    for (const QPointer<QPushButton> &control : std::as_const(m_busyControls)) {
+        if (control)
+            control->setEnabled(!busy);
+    }
+}
+
+QWidget *OfficeVehicleDetailScreen::buildLoaded()
+{
+    const VehicleDetailData &data = *m_data;
+    const Vehicle &vehicle = *data.vehicle;
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("vehicleContent"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
+    // Toolbar.
+    auto *toolbar = new QHBoxLayout;
+    auto *back
+        = ovdsd::vehicleTextButton(QStringLiteral("allVehiclesButton"),
+                                   QStringLiteral("All vehicles"), QStringLiteral("arrow_back"));
+    connect(back, &QPushButton::clicked, this,
+            [] { OfficeNavigation::go(QStringLiteral("/office/vehicles")); });
+    toolbar->addWidget(back);
+    toolbar->addStretch(1);
+    auto *refreshButton = ovdsd::vehicleTextButton(
+        QStringLiteral("refreshButton"), QStringLiteral("Refresh"), QStringLiteral("refresh"));
+    connect(refreshButton, &QPushButton::clicked, this, &OfficeVehicleDetailScreen::refresh);
+    toolbar->addWidget(refreshButton);
+    m_busyControls << back << refreshButton;
+    column->addLayout(toolbar);
+
+    // Header.
+    auto *header = new QHBoxLayout;
+    auto *headings = new QVBoxLayout;
+    auto *headline = ovdsd::vehicleText(vehicle.registration, 28, QFont::Bold);
+    headline->setObjectName(QStringLiteral("vehicleHeadline"));
+    headings->addWidget(headline);
+    QStringList subtitleParts;
+    if (!vehicle.nickname.value_or(QString()).trimmed().isEmpty())
+        subtitleParts.append(vehicle.nickname->trimmed());
+    if (vehicle.vehicleType)
+        subtitleParts.append(VehicleTypeX::label(*vehicle.vehicleType));
+    const QString makeModelYear = ovdsd::vehicleMakeModelYear(vehicle);
+    if (!makeModelYear.isEmpty())
+        subtitleParts.append(makeModelYear);
+    auto *subtitle
+        = ovdsd::vehicleText(subtitleParts.isEmpty() ? ovdr::summaryLine(data)
+                                                     : subtitleParts.join(QStringLiteral(" · ")),
+                             14, QFont::Normal, OfficePalette::slate);
+    subtitle->setObjectName(QStringLiteral("vehicleSubtitle"));
+    headings->addWidget(subtitle);
+    auto *badges = new QHBoxLayout;
+    auto *activeBadge = ovdsd::vehicleText(
+        vehicle.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"), 12,
+        QFont::DemiBold, vehicle.isActive ? OfficePalette::green : OfficePalette::slate);
+    activeBadge->setObjectName(QStringLiteral("activeBadge"));
+    activeBadge->setWordWrap(false);
+    badges->addWidget(activeBadge);
+    badges->addWidget(new VehicleOperationalStatusChip(vehicle.operationalStatus));
+    badges->addStretch(1);
+    headings->addLayout(badges);
+    QStringList facts;
+    if (!vehicle.vin.value_or(QString()).isEmpty())
+        facts.append(QStringLiteral("VIN: ") + *vehicle.vin);
+    if (vehicle.motExpiry)
+        facts.append(QStringLiteral("MOT: ") + CheckFormatters::date(*vehicle.motExpiry));
+    if (!facts.isEmpty())
+        headings->addWidget(ovdsd::vehicleText(facts.join(QStringLiteral("    ")), 13,
+                                               QFont::Normal, OfficePalette::slate));
+    header->addLayout(headings, 1);
+    auto *statusButton = ovdsd::vehicleTextButton(QStringLiteral("changeStatusButton"),
+                                                  QStringLiteral("Change operational status"),
+                                                  QStringLiteral("swap_horiz"));
+    connect(statusButton, &QPushButton::clicked, this, [this, vehicle] {
+        platform::runDetached(changeOperationalStatus(vehicle),
+                              QStringLiteral("vehicle operational status"));
+    });
+    m_busyControls << statusButton;
+    header->addWidget(statusButton, 0, Qt::AlignTop);
+    column->addLayout(header);
+
+    // Current state and details.
+    QList<QWidget *> stateRows;
+    if (!data.activeUsage) {
+        stateRows.append(ovdsd::vehicleText(QStringLiteral("Not currently in use.")));
+    } else {
+        const ShiftVehicleUsage usage = *data.activeUsage;
+        stateRows.append(
+            ovdsd::vehicleText(QStringLiteral("In use by ") + usage.driverNameSnapshot));
+        stateRows.append(ovdsd::vehicleText(QStringLiteral("Since ")
+                                                + data.clock.formatDateTime(usage.startedAt),
+                                            13, QFont::Normal, OfficePalette::slate));
+        auto *buttons = new QWidget;
+        auto *line = new QHBoxLayout(buttons);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto *driver = new QPushButton(QStringLiteral("Open current driver"));
+        driver->setObjectName(QStringLiteral("openDriverButton"));
+        connect(driver, &QPushButton::clicked, this,
+                [usage] { OfficeNavigation::go(AppRoutes::officeDriver(usage.driverId)); });
+        line->addWidget(driver);
+        auto *signOffButton = new QPushButton(QStringLiteral("Sign off for use"));
+        signOffButton->setObjectName(QStringLiteral("signOffButton"));
+        connect(signOffButton, &QPushButton::clicked, this, [this, usage] {
+            platform::runDetached(signOff(usage), QStringLiteral("vehicle sign-off"));
+        });
+        m_busyControls << signOffButton;
+        line->addWidget(signOffButton);
+        line->addStretch(1);
+        stateRows.append(buttons);
+    }
+    const int open = ovdr::openDefectCount(data.defects);
+    auto *defectLine = open > 0 ? ovdsd::vehicleText(OfficeVehiclesRules::defectCountText(open), 14,
+                                                     QFont::DemiBold, OfficePalette::amber)
+                                : ovdsd::vehicleText(QStringLiteral("No open defects."), 14,
+                                                     QFont::Normal, OfficePalette::slate);
+    defectLine->setObjectName(QStringLiteral("openDefectsLine"));
+    stateRows.append(defectLine);
+    QList<QWidget *> infoRows;
+    infoRows.append(ovdsd::vehicleInfoRow(
+        QStringLiteral("Type"),
+        vehicle.vehicleType ? VehicleTypeX::label(*vehicle.vehicleType) : QStringLiteral("—")));
+    if (!vehicle.nickname.value_or(QString()).isEmpty())
+        infoRows.append(ovdsd::vehicleInfoRow(QStringLiteral("Nickname"), *vehicle.nickname));
+    const QString makeModel
+        = QStringList({vehicle.make.value_or(QString()), vehicle.model.value_or(QString())})
+              .filter(QRegularExpression(QStringLiteral("\\S")))
+              .join(QLatin1Char(' '));
+    if (!makeModel.isEmpty())
+        infoRows.append(ovdsd::vehicleInfoRow(QStringLiteral("Make / model"), makeModel));
+    if (vehicle.year)
+        infoRows.append(
+            ovdsd::vehicleInfoRow(QStringLiteral("Year"), QString::number(*vehicle.year)));
+    if (!vehicle.vin.value_or(QString()).isEmpty())
+        infoRows.append(ovdsd::vehicleInfoRow(QStringLiteral("VIN"), *vehicle.vin));
+    if (!vehicle.fuelType.value_or(QString()).isEmpty())
+        infoRows.append(ovdsd::vehicleInfoRow(QStringLiteral("Fuel"), *vehicle.fuelType));
+    infoRows.append(ovdsd::vehicleInfoRow(QStringLiteral("Odometer unit"),
+                                          vehicle.odometerUnit == OdometerUnit::km
+                                              ? QStringLiteral("Kilometres")
+                                              : QStringLiteral("Miles")));
+    if (vehicle.motExpiry)
+        infoRows.append(ovdsd::vehicleInfoRow(QStringLiteral("MOT"),
+                                              CheckFormatters::date(*vehicle.motExpiry)));
+    if (const auto mileage = OfficeVehiclesRules::mileageText(vehicle))
+        infoRows.append(ovdsd::vehicleInfoRow(QStringLiteral("Mileage"), *mileage));
+    auto *split = new QHBoxLayout;
+    split->setSpacing(16);
+    split->addWidget(ovdsd::vehiclePanel(QStringLiteral("currentStateCard"),
+                                         QStringLiteral("Current state"), stateRows),
+                     1);
+    split->addWidget(ovdsd::vehiclePanel(QStringLiteral("vehicleDetailsCard"),
+                                         QStringLiteral("Vehicle details"), infoRows),
+                     1);
+    column->addLayout(split);
+
+    column->addWidget(
+        new OfficeVehicleMaintenanceSection(vehicle.id, vehicle.odometerUnit, *m_dialogs));
+
+    // Section and period choices.
+    auto *bar = new QWidget;
+    auto *flow = new FlowLayout(bar, 8, 8);
+    for (const VehicleDetailSection section : ovdr::sections()) {
+        auto *chip = ovdsd::vehicleChip(QStringLiteral("sectionChip"), ovdr::sectionLabel(section),
+                                        section == m_section);
+        connect(chip, &QPushButton::clicked, this, [this, section] { selectSection(section); });
+        flow->addWidget(chip);
+    }
+    for (const VehicleDetailRange range :
+         {VehicleDetailRange::week, VehicleDetailRange::month, VehicleDetailRange::custom}) {
+        auto *chip = ovdsd::vehicleChip(QStringLiteral("rangeChip"), ovdr::rangeLabel(range),
+                                        range == m_range);
+        connect(chip, &QPushButton::clicked, this, [this, range] {
+            platform::runDetached(setRange(range), QStringLiteral("vehicle range"));
+        });
+        flow->addWidget(chip);
+    }
+    column->addWidget(new OfficeDashboardSurfaceCard(bar));
+
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("vehicleSectionHolder"));
+    auto *holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    holderLayout->addWidget(buildSection());
+    m_sectionHolder = holder;
+    column->addWidget(holder);
+    column->addStretch(1);
+    return page;
+}
+
+void OfficeVehicleDetailScreen::selectSection(VehicleDetailSection section)
+{
+    m_section = section;
+    if (!m_sectionHolder)
+        return;
+    for (QPushButton *chip : m_content->findChildren<QPushButton *>(QStringLiteral("sectionChip")))
+        chip->setChecked(chip->text() == ovdr::sectionLabel(section));
+    QLayout *layout = m_sectionHolder->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            platform::ui::retireWidget(widget);
+        delete item;
+    }
+    QWidget *body = buildSection();
+    layout->addWidget(body);
+    body->show();
+}
+
+QWidget *OfficeVehicleDetailScreen::buildSection()
+{
+    const VehicleDetailData &data = *m_data;
+    const Vehicle &vehicle = *data.vehicle;
+    const QString unit = OfficeVehiclesRules::unitShortText(vehicle.odometerUnit);
+    const auto empty
+        = [](const QString &icon, const QString &text) { return new AsyncStateCard(icon, text); };
+    switch (m_section) {
+    case VehicleDetailSection::overview: {
+        auto *overview = new QWidget;
+        overview->setObjectName(QStringLiteral("overviewSection"));
+        auto *column = new QVBoxLayout(overview);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(16);
+        const std::optional<CompanyChecklistTemplate> &checklist = data.checklistTemplate;
+        auto *templateName = ovdsd::vehicleText(
+            checklist ? checklist->name : QStringLiteral("Not assigned"), 15, QFont::DemiBold);
+        templateName->setObjectName(QStringLiteral("templateName"));
+        QString version
+            = QStringLiteral("Version ") + QString::number(checklist ? checklist->version : 0);
+        if (checklist && checklist->updatedAt)
+            version += QStringLiteral(" · Updated ")
+                + checklist->updatedAt->toQDateTime().toLocalTime().toString(
+                    QStringLiteral("yyyy-MM-dd HH:mm"));
+        auto *change = new QPushButton(QStringLiteral("Quick Change Template"));
+        change->setObjectName(QStringLiteral("changeTemplateButton"));
+        change->setIcon(
+            MaterialIcons::icon(QStringLiteral("swap_horiz"), 18, OfficePalette::white));
+        connect(change, &QPushButton::clicked, this, [this, vehicle] {
+            platform::runDetached(changeChecklistTemplate(vehicle),
+                                  QStringLiteral("vehicle checklist template"));
+        });
+        auto *equipment = new QWidget;
+        auto *tags = new FlowLayout(equipment, 6, 6);
+        for (const QString &key : OfficeVehiclesRules::equipmentOrder()) {
+            if (vehicle.features.has(key)) {
+                auto *tag = ovdsd::vehicleText(VehicleFeatureKeys::labelFor(key), 12);
+                tag->setWordWrap(false);
+                tag->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px;"
+                                                  " padding: 3px 8px; color: %2; }")
+                                       .arg(OfficePalette::css(OfficePalette::paleBlue),
+                                            OfficePalette::css(OfficePalette::ink)));
+                tags->addWidget(tag);
+            }
+        }
+        if (tags->count() == 0)
+            tags->addWidget(ovdsd::vehicleText(QStringLiteral("No equipment flags set."), 13,
+                                               QFont::Normal, OfficePalette::slate));
+        auto *pair = new QHBoxLayout;
+        pair->setSpacing(16);
+        pair->addWidget(
+            ovdsd::vehiclePanel(
+                QStringLiteral("checklistTemplateCard"), QStringLiteral("Checklist template"),
+                {ovdsd::vehicleText(QStringLiteral("Assigned template"), 12, QFont::Normal,
+                                    OfficePalette::slate),
+                 templateName, ovdsd::vehicleText(version, 12, QFont::Normal, OfficePalette::slate),
+                 change}),
+            1);
+        pair->addWidget(ovdsd::vehiclePanel(QStringLiteral("equipmentPanel"),
+                                            QStringLiteral("Equipment"), {equipment}),
+                        1);
+        column->addLayout(pair);
+        const std::optional<WalkaroundCheck> newest = data.checks.isEmpty()
+            ? std::nullopt
+            : std::optional<WalkaroundCheck>(data.checks.first());
+        QList<std::pair<QString, QString>> figures{
+            {QStringLiteral("Checks"), QString::number(data.checks.size())},
+            {QStringLiteral("Defect checks"),
+             QString::number(std::count_if(data.checks.cbegin(), data.checks.cend(),
+                                           [](const WalkaroundCheck &check) {
+                                               return check.status
+                                                   == WalkaroundCheckStatus::defectReported;
+                                           }))},
+            {QStringLiteral("Open defects"), QString::number(ovdr::openDefectCount(data.defects))},
+            {QStringLiteral("Critical open"),
+             QString::number(std::count_if(data.defects.cbegin(), data.defects.cend(),
+                                           [](const Defect &defect) {
+                                               return ovdr::isOpen(defect)
+                                                   && defect.severity == DefectSeverity::critical;
+                                           }))},
+            {QStringLiteral("Usages"), QString::number(data.usages.size())},
+            {QStringLiteral("Most recent check"),
+             newest ? CheckFormatters::date(ovdr::checkTime(*newest)) : QStringLiteral("—")}};
+        if (newest && newest->fuelLevel)
+            figures.append({QStringLiteral("Latest fuel"),
+                            CheckFormatters::fuelLevelDisplay(newest->fuelLevel)});
+        if (newest && newest->adblueLevel)
+            figures.append({QStringLiteral("Latest AdBlue"),
+                            CheckFormatters::adblueLevelDisplay(newest->adblueLevel)});
+        auto *snapshot = new QWidget;
+        auto *grid = new FlowLayout(snapshot, 16, 12);
+        for (const auto &[label, value] : figures) {
+            auto *figure = new QWidget;
+            figure->setObjectName(QStringLiteral("snapshotFigure"));
+            figure->setProperty("label", label);
+            figure->setProperty("value", value);
+            figure->setFixedWidth(150);
+            auto *stack = new QVBoxLayout(figure);
+            stack->setContentsMargins(0, 0, 0, 0);
+            stack->addWidget(ovdsd::vehicleText(label, 12, QFont::Normal, OfficePalette::slate));
+            stack->addWidget(ovdsd::vehicleText(value, 16, QFont::Bold));
+            grid->addWidget(figure);
+        }
+        column->addWidget(ovdsd::vehiclePanel(QStringLiteral("periodSnapshot"),
+                                              QStringLiteral("Period snapshot"), {snapshot}));
+        return overview;
+    }
+    case VehicleDetailSection::usage: {
+        if (data.usages.isEmpty())
+            return empty(QStringLiteral("history"),
+                         QStringLiteral("No usage history in this range."));
+        QList<QWidget *> rows;
+        for (const ShiftVehicleUsage &usage : data.usages) {
+            QString subtitle = data.clock.formatDate(usage.startedAt) + QLatin1Char(' ')
+                + data.clock.formatTime(usage.startedAt)
+                + (usage.endedAt ? QStringLiteral(" → ") + data.clock.formatTime(*usage.endedAt)
+                                 : QStringLiteral(" → active"));
+            if (usage.startMileage)
+                subtitle += QStringLiteral(" · ") + platform::json::doubleText(*usage.startMileage)
+                    + QStringLiteral("–")
+                    + (usage.endMileage ? platform::json::doubleText(*usage.endMileage)
+                                        : QStringLiteral("…"))
+                    + QLatin1Char(' ') + unit;
+            const QString driverId = usage.driverId;
+            rows.append(ovdsd::vehicleRecordRow(
+                usage.status == ShiftVehicleUsageStatus::active ? QStringLiteral("play_arrow")
+                                                                : QStringLiteral("directions_car"),
+                usage.driverNameSnapshot, subtitle,
+                [driverId] { OfficeNavigation::go(AppRoutes::officeDriver(driverId)); }));
+        }
+        return ovdsd::vehicleRecordList(rows);
+    }
+    case VehicleDetailSection::mileage: {
+        if (data.mileage.isEmpty())
+            return empty(QStringLiteral("speed"),
+                         QStringLiteral("No mileage history in this range."));
+        QList<QWidget *> rows;
+        for (const MileageHistoryEntry &entry : data.mileage) {
+            const QString source = entry.source == MileageSource::walkaround
+                ? QStringLiteral("Walkaround")
+                : entry.source == MileageSource::usageStart ? QStringLiteral("Usage start")
+                                                            : QStringLiteral("Usage end");
+            QString subtitle = CheckFormatters::date(entry.recordedAt) + QLatin1Char(' ')
+                + CheckFormatters::time(entry.recordedAt) + QStringLiteral(" · ") + source
+                + QStringLiteral(" · ") + entry.driverName.value_or(QString());
+            if (entry.lowerThanPrevious)
+                subtitle += QStringLiteral(" · backwards mileage");
+            subtitle += CheckFormatters::fluidsSuffix(entry.fuelLevel, entry.adblueLevel);
+            std::function<void()> tap;
+            if (entry.checkId) {
+                const QString checkId = *entry.checkId;
+                tap = [checkId] { OfficeNavigation::go(AppRoutes::officeCheck(checkId)); };
+            }
+            rows.append(ovdsd::vehicleRecordRow(
+                entry.lowerThanPrevious ? QStringLiteral("warning") : QStringLiteral("speed"),
+                platform::json::doubleText(entry.mileage) + QLatin1Char(' ') + unit, subtitle,
+                std::move(tap),
+                entry.lowerThanPrevious ? std::optional<QColor>(OfficePalette::red)
+                                        : std::nullopt));
+        }
+        return ovdsd::vehicleRecordList(rows);
+    }
+    case VehicleDetailSection::checks: {
+        if (data.checks.isEmpty())
+            return empty(QStringLiteral("assignment"), QStringLiteral("No checks in this range."));
+        QList<QWidget *> rows;
+        for (const WalkaroundCheck &check : data.checks) {
+            const platform::DateTime at = ovdr::checkTime(check);
+            int faults = 0;
+            for (const ChecklistItem &item : check.items) {
+                if (item.status == ChecklistItemStatus::fault
+                    || item.status == ChecklistItemStatus::defect)
+                    ++faults;
+            }
+            QStringList parts{QStringLiteral("Driver: ") + check.driverNameSnapshot,
+                              QStringLiteral("Mileage: ")
+                                  + platform::json::doubleText(check.mileage)};
+            if (check.fuelLevel)
+                parts.append(QStringLiteral("Fuel: ")
+                             + CheckFormatters::fuelLevelDisplay(check.fuelLevel));
+            if (check.adblueLevel)
+                parts.append(QStringLiteral("AdBlue: ")
+                             + CheckFormatters::adblueLevelDisplay(check.adblueLevel));
+            parts.append(QStringLiteral("Defects: ") + QString::number(faults));
+            const QString checkId = check.id;
+            rows.append(ovdsd::vehicleRecordRow(
+                QStringLiteral("fact_check"),
+                SubmittedCheckKindX::label(SubmittedCheckKindX::of(check)) + QStringLiteral(" · ")
+                    + CheckFormatters::date(at) + QStringLiteral(" at ")
+                    + CheckFormatters::time(at),
+                parts.join(QStringLiteral("   ")),
+                [checkId] { OfficeNavigation::go(AppRoutes::officeCheck(checkId)); }));
+        }
+        return ovdsd::vehicleRecordList(rows);
+    }
+    case VehicleDetailSection::defects: {
+        if (data.defects.isEmpty())
+            return empty(QStringLiteral("warning_amber"),
+                         QStringLiteral("No defects in this range."));
+        QList<QWidget *> rows;
+        for (const Defect &defect : data.defects) {
+            const QString defectId = defect.id;
+            rows.append(ovdsd::vehicleRecordRow(
+                QStringLiteral("warning_amber"), defect.description,
+                DefectFormatters::statusLabel(defect.status) + QStringLiteral(" · ")
+                    + DefectFormatters::severityLabel(defect.severity) + QStringLiteral(" · ")
+                    + DefectFormatters::date(defect.reportedAt) + QLatin1Char(' ')
+                    + DefectFormatters::time(defect.reportedAt),
+                [defectId] { OfficeNavigation::go(AppRoutes::officeDefect(defectId)); },
+                defect.severity == DefectSeverity::critical ? OfficePalette::red
+                                                            : OfficePalette::amber));
+        }
+        return ovdsd::vehicleRecordList(rows);
+    }
+    case VehicleDetailSection::documents: {
+        if (data.documents.isEmpty())
+            return empty(QStringLiteral("folder"),
+                         QStringLiteral("No documents for this vehicle yet."));
+        auto *holder = new QWidget;
+        auto *column = new QVBoxLayout(holder);
+        column->setContentsMargins(0, 0, 0, 0);
+        QStringList groups;
+        for (const VehicleDocument &document : data.documents) {
+            const QString group = document.documentTypeName.value_or(QStringLiteral("Documents"));
+            if (!groups.contains(group))
+                groups.append(group);
+        }
+        for (const QString &group : std::as_const(groups)) {
+            column->addWidget(ovdsd::vehicleText(group, 15, QFont::Bold));
+            QList<QWidget *> rows;
+            for (const VehicleDocument &document : data.documents) {
+                if (document.documentTypeName.value_or(QStringLiteral("Documents")) != group)
+                    continue;
+                const QString documentId = document.id;
+                rows.append(ovdsd::vehicleRecordRow(
+                    document.visibility == VehicleDocumentVisibility::driverVisible
+                        ? QStringLiteral("visibility")
+                        : QStringLiteral("lock"),
+                    document.title, ovdsd::vehicleDocumentStatusText(document.status),
+                    [documentId] {
+                        OfficeNavigation::push(AppRoutes::officeVehicleDocument(documentId));
+                    }));
+            }
+            column->addWidget(ovdsd::vehicleRecordList(rows));
+        }
+        return holder;
+    }
+    case VehicleDetailSection::timeline: {
+        OperationalTimeline::Actions actions;
+        actions.onCheckTap
+            = [](const QString &id) { OfficeNavigation::go(AppRoutes::officeCheck(id)); };
+        actions.onDefectTap
+            = [](const QString &id) { OfficeNavigation::go(AppRoutes::officeDefect(id)); };
+        actions.onShiftTap
+            = [](const QString &id) { OfficeNavigation::go(AppRoutes::driverShift(id)); };
+        actions.onDriverTap
+            = [](const QString &id) { OfficeNavigation::go(AppRoutes::officeDriver(id)); };
+        return new OperationalTimeline(data.timeline, std::move(actions),
+                                       QStringLiteral("No timeline events in this range."));
+    }
+    }
+    return new QWidget;
+}
+
+QCoro::Task<> OfficeVehicleDetailScreen::setRange(VehicleDetailRange range)
+{
+    QPointer<OfficeVehicleDetailScreen> self(this);
+    if (range == VehicleDetailRange::custom) {
+        platform::ui::Dialogs *dialogs = m_dialogs;
+        const QDate first(2024, 1, 1);
+        const QDate last(2030, 1, 1);
+        const QDate today = m_data ? m_data->clock.toLocal(now()).date() : now().date();
+        platform::ui::DatePickRequest startRequest;
+        startRequest.title = QStringLiteral("Start date");
+        startRequest.initial = m_custom ? m_custom->first : today;
+        startRequest.first = first;
+        startRequest.last = last;
+        const std::optional<QDate> start = co_await dialogs->pickDate(std::move(startRequest));
+        if (!self || !start)
+            co_return;
+        platform::ui::DatePickRequest endRequest;
+        endRequest.title = QStringLiteral("End date");
+        endRequest.initial = m_custom ? std::max(m_custom->second, *start) : *start;
+        endRequest.first = *start;
+        endRequest.last = last;
+        const std::optional<QDate> end = co_await dialogs->pickDate(std::move(endRequest));
+        if (!self || !end)
+            co_return;
+        m_custom = std::make_pair(*start, *end);
+    }
+    m_range = range;
+    refresh();
+}
+
+QCoro::Task<> OfficeVehicleDetailScreen::changeOperationalStatus(Vehicle vehicle)
+{
+    QPointer<OfficeVehicleDetailScreen> self(this);
+    platform::ui::Dialogs *dialogs = m_dialogs;
+    const QList<VehicleOperationalStatus> statuses{VehicleOperationalStatus::available,
+                                                   VehicleOperationalStatus::restricted,
+                                                   VehicleOperationalStatus::outOfService};
+    QStringList labels;
+    for (const VehicleOperationalStatus status : statuses)
+        labels.append(DefectChipStyles::vehicleStatusLabel(status));
+    const std::optional<int> chosen
+        = co_await dialogs->choose(QStringLiteral("Operational status"), labels);
+    if (!self || !chosen || *chosen < 0 || *chosen >= statuses.size()
+        || statuses.at(*chosen) == vehicle.operationalStatus)
+        co_return;
+    setBusy(true);
+    const std::shared_ptr<VehicleService> service = m_vehicleService;
+    try {
+        co_await service->setOperationalStatus(statuses.at(*chosen), vehicle.id);
+    } catch (...) {
+        if (self)
+            setBusy(false);
+        throw;
+    }
+    if (!self)
+        co_return;
+    platform::ui::showTransientMessage(window(), QStringLiteral("Operational status updated."));
+    setBusy(false);
+    refresh();
+}
+
+QCoro::Task<> OfficeVehicleDetailScreen::signOff(ShiftVehicleUsage usage)
+{
+    QPointer<OfficeVehicleDetailScreen> self(this);
+    setBusy(true);
+    const std::shared_ptr<ShiftVehicleUsageService> service = m_usageService;
+    std::optional<QString> refused;
+    try {
+        co_await service->endUsage(usage.id);
+    } catch (const ShiftVehicleUsageException &error) {
+        refused = error.message();
+    } catch (...) {
+        if (self)
+            setBusy(false);
+        throw;
+    }
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (refused) {
+        platform::ui::showTransientMessage(window(), *refused);
+        co_return;
+    }
+    platform::ui::showTransientMessage(
+        window(), usage.vehicleRegistrationSnapshot + QStringLiteral(" signed off for use."));
+    refresh();
+}
+
+QCoro::Task<> OfficeVehicleDetailScreen::changeChecklistTemplate(Vehicle vehicle)
+{
+    QPointer<OfficeVehicleDetailScreen> self(this);
+    const std::shared_ptr<CompanyChecklistTemplateService> service = m_templateService;
+    platform::ui::Dialogs *dialogs = m_dialogs;
+    try {
+        co_await service->ensureDefaultsAndAssignVehicles();
+    } catch (const std::exception &error) {
+        qCDebug(lcOfficeVehicleDetail).noquote()
+            << "Default templates not ensured:" << platform::logSummaryOf(error);
+    }
+    const QList<CompanyChecklistTemplate> templates = co_await service->listTemplates();
+    if (!self)
+        co_return;
+    QStringList options{QStringLiteral("No template (platform fallback)")};
+    for (const CompanyChecklistTemplate &checklist : templates)
+        options.append(ovdr::templateOption(checklist));
+    const std::optional<int> chosen
+        = co_await dialogs->choose(QStringLiteral("Change checklist template"), options);
+    if (!self || !chosen || *chosen < 0 || *chosen >= options.size())
+        co_return;
+    const std::optional<QString> templateId
+        = *chosen == 0 ? std::nullopt : std::optional<QString>(templates.at(*chosen - 1).id);
+    setBusy(true);
+    try {
+        co_await service->assignTemplateToVehicle(templateId, vehicle.id);
+    } catch (...) {
+        if (self)
+            setBusy(false);
+        throw;
+    }
+    if (!self)
+        co_return;
+    setBusy(false);
+    refresh();
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QDate>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <utility>
+
+#include "platform/async/generation.h"
+#include "screens/office/fleet/office_vehicle_detail_data.h"
+
+class CheckService;
+class CompanyChecklistTemplateService;
+class CompanyService;
+class DefectService;
+class IncidentService;
+class QPushButton;
+class ShiftVehicleUsageService;
+class VehicleDocumentService;
+class VehicleService;
+
+namespace platform::ui {
+class Dialogs;
+}
+
+// "/office/vehicle/:vehicleId": one vehicle over a week, a month or a custom range, with its
+// maintenance block; changes its operational status and checklist template and signs off the
+// use in progress.
+class OfficeVehicleDetailScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeVehicleDetailScreen)
+
+public:
+    struct Options
+    {
+        // None: the real dialogs over this page.
+        platform::ui::Dialogs *dialogs = nullptr;
+        // None: the system clock.
+        std::function<platform::DateTime()> now;
+    };
+
+    explicit OfficeVehicleDetailScreen(QString vehicleId, QWidget *parent = nullptr);
+    OfficeVehicleDetailScreen(QString vehicleId, Options options, QWidget *parent);
+    ~OfficeVehicleDetailScreen() override;
+
+    void refresh();
+    VehicleDetailRange range() const { return m_range; }
+    VehicleDetailSection section() const { return m_section; }
+    bool isBusy() const { return m_busy; }
+    // The last load's result; none while loading or after a failure.
+    const std::optional<VehicleDetailData> &data() const { return m_data; }
+
+Q_SIGNALS:
+    void stateShown();
+
+private:
+    enum class State { loading, failed, loaded };
+
+    QCoro::Task<> load(platform::Generation::Ticket ticket);
+    QCoro::Task<VehicleDetailData> readAll(VehicleDetailRange range,
+                                           std::optional<std::pair<QDate, QDate>> custom);
+    QCoro::Task<> setRange(VehicleDetailRange range);
+    QCoro::Task<> changeOperationalStatus(Vehicle vehicle);
+    QCoro::Task<> signOff(ShiftVehicleUsage usage);
+    QCoro::Task<> changeChecklistTemplate(Vehicle vehicle);
+    void setBusy(bool busy);
+    void render();
+    QWidget *buildLoaded();
+    QWidget *buildSection();
+    void selectSection(VehicleDetailSection section);
+    platform::DateTime now() const;
+
+    QString m_vehicleId;
+    Options m_options;
+    std::unique_ptr<platform::ui::Dialogs> m_ownDialogs;
+    platform::ui::Dialogs *m_dialogs = nullptr;
+    std::shared_ptr<VehicleService> m_vehicleService;
+    std::shared_ptr<CheckService> m_checkService;
+    std::shared_ptr<DefectService> m_defectService;
+    std::shared_ptr<ShiftVehicleUsageService> m_usageService;
+    std::shared_ptr<CompanyService> m_companyService;
+    std::shared_ptr<IncidentService> m_incidentService;
+    std::shared_ptr<VehicleDocumentService> m_documentService;
+    std::shared_ptr<CompanyChecklistTemplateService> m_templateService;
+    platform::Generation m_loads;
+    State m_state = State::loading;
+    std::optional<VehicleDetailData> m_data;
+    VehicleDetailRange m_range = VehicleDetailRange::week;
+    VehicleDetailSection m_section = VehicleDetailSection::overview;
+    std::optional<std::pair<QDate, QDate>> m_custom;
+    bool m_busy = false;
+    QWidget *m_body = nullptr;
+    QWidget *m_content = nullptr;
+    QPointer<QWidget> m_sectionHolder;
+    QList<QPointer<QPushButton>> m_busyControls;
+};

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "platform/async/generation.h"
+#include "screens/office/fleet/office_vehicle_editor.h"
+#include "screens/office/fleet/office_vehicles_rules.h"
+
+class CheckService;
+class DefectService;
+class OfficeVehiclesTableModel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class ShiftVehicleUsageService;
+class VehicleService;
+
+// The workplace's vehicles ("/office/vehicles", and inside the fleet hub's overview): a search,
+// the status chips and a table whose rows open the vehicle page, switch a vehicle active and open
+// the editor.
+class OfficeVehiclesScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeVehiclesScreen)
+
+public:
+    struct Options
+    {
+        // Inside another page: no frame and no title of its own.
+        bool embedded = false;
+        // None: the facades' reads. The benchmark hands in its own.
+        std::function<QCoro::Task<VehiclesBoardData>()> load;
+        // None: the editor dialog. Tests may answer for it.
+        std::function<QCoro::Task<bool>(QPointer<QWidget>, std::shared_ptr<VehicleService>,
+                                        VehicleEditorRequest)>
+            openEditor;
+    };
+
+    explicit OfficeVehiclesScreen(QWidget *parent = nullptr);
+    OfficeVehiclesScreen(Options options, QWidget *parent);
+    ~OfficeVehiclesScreen() override;
+
+    void refresh();
+    VehicleListFilter filter() const { return m_filter; }
+    OfficeVehiclesTableModel *model() const { return m_model; }
+    QTableView *table() const;
+    // Re-applies search and filter to the loaded vehicles; nothing is fetched.
+    void applyFilters();
+
+Q_SIGNALS:
+    // After each change of what the body shows: loading, failed, or the list.
+    void stateShown();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    enum class State { loading, failed, loaded };
+
+    QCoro::Task<> load(platform::Generation::Ticket ticket);
+    QCoro::Task<VehiclesBoardData> readAll();
+    QCoro::Task<> setActive(QString vehicleId, bool active);
+    QCoro::Task<> openEditor(std::optional<Vehicle> vehicle);
+    void render();
+    void selectFilter(VehicleListFilter filter);
+    void fitColumns();
+
+    Options m_options;
+    std::shared_ptr<VehicleService> m_vehicleService;
+    std::unique_ptr<ShiftVehicleUsageService> m_usageService;
+    std::unique_ptr<DefectService> m_defectService;
+    std::unique_ptr<CheckService> m_checkService;
+    platform::Generation m_loads;
+    State m_state = State::loading;
+    std::optional<VehiclesBoardData> m_data;
+    VehicleListFilter m_filter = VehicleListFilter::all;
+    QLineEdit *m_search = nullptr;
+    QList<QPair<VehicleListFilter, QPushButton *>> m_chips;
+    QWidget *m_body = nullptr;
+    QWidget *m_content = nullptr;
+    OfficeVehiclesTableModel *m_model = nullptr;
+    QPointer<QTableView> m_table;
+    QPointer<QWidget> m_noMatch;
+};

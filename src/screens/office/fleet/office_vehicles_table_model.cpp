@@ -1,0 +1,224 @@
+#include "screens/office/fleet/office_vehicles_table_model.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "widgets/defect_chips.h"
+#include "widgets/office_style.h"
+
+OfficeVehiclesTableModel::OfficeVehiclesTableModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{ }
+
+OfficeVehiclesTableModel::~OfficeVehiclesTableModel() = default;
+
+void OfficeVehiclesTableModel::setRows(const QList<Vehicle> &vehicles,
+                                       const VehiclesBoardData &data)
+{
+    beginResetModel();
+    m_vehicles = vehicles;
+    m_texts.clear();
+    m_texts.reserve(vehicles.size());
+    for (const Vehicle &vehicle : vehicles) {
+        Texts texts;
+        texts.vehicle = vehicle.registration;
+        const QString nickname = vehicle.nickname.value_or(QString()).trimmed();
+        if (!nickname.isEmpty())
+            texts.vehicle += QLatin1Char('\n') + nickname;
+        texts.type
+            = vehicle.vehicleType ? VehicleTypeX::label(*vehicle.vehicleType) : QStringLiteral("—");
+        texts.status = DefectChipStyles::vehicleStatusLabel(vehicle.operationalStatus);
+        texts.activity = OfficeVehiclesRules::activityText(vehicle, data);
+        texts.indicators = OfficeVehiclesRules::indicatorsText(vehicle, data);
+        texts.hasDefects = data.openDefectCountByVehicleId.value(vehicle.id) > 0;
+        texts.equipment = OfficeVehiclesRules::equipmentText(vehicle.features);
+        texts.checklist = vehicle.checklistTemplateId.value_or(QString()).isEmpty()
+            ? QStringLiteral("—")
+            : QStringLiteral("Assigned");
+        m_texts.append(std::move(texts));
+    }
+    endResetModel();
+}
+
+int OfficeVehiclesTableModel::columnWeight(int column)
+{
+    switch (column) {
+    case vehicleColumn:
+    case statusColumn:
+    case indicatorsColumn:
+    case equipmentColumn:
+        return 3;
+    case actionsColumn:
+        return 0;
+    default:
+        return 2;
+    }
+}
+
+int OfficeVehiclesTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_vehicles.size());
+}
+
+int OfficeVehiclesTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : columnCount_;
+}
+
+QVariant OfficeVehiclesTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_vehicles.size())
+        return {};
+    const Vehicle &vehicle = m_vehicles.at(index.row());
+    const Texts &texts = m_texts.at(index.row());
+    if (role == Qt::BackgroundRole) {
+        if (vehicle.operationalStatus == VehicleOperationalStatus::outOfService)
+            return OfficePalette::withOpacity(OfficePalette::red, 0.06);
+        if (vehicle.operationalStatus == VehicleOperationalStatus::restricted)
+            return OfficePalette::withOpacity(OfficePalette::amber, 0.08);
+        return {};
+    }
+    if (role == Qt::ForegroundRole && index.column() == indicatorsColumn)
+        return texts.hasDefects ? OfficePalette::amber : OfficePalette::slate;
+    if (role == Qt::FontRole && index.column() == vehicleColumn)
+        return OfficeFonts::font(14, QFont::Bold);
+    if (role == flagRole) {
+        if (index.column() == statusColumn)
+            return int(vehicle.operationalStatus);
+        if (index.column() == actionsColumn)
+            return vehicle.isActive;
+        return {};
+    }
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+        return {};
+    switch (index.column()) {
+    case vehicleColumn:
+        return texts.vehicle;
+    case typeColumn:
+        return texts.type;
+    case statusColumn:
+        return vehicle.isActive ? texts.status : texts.status + QStringLiteral(" Inactive");
+    case activityColumn:
+        return texts.activity;
+    case indicatorsColumn:
+        return texts.indicators;
+    case equipmentColumn:
+        return texts.equipment;
+    case checklistColumn:
+        return texts.checklist;
+    case actionsColumn:
+        return role == Qt::AccessibleTextRole
+            ? QVariant(vehicle.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"))
+            : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant OfficeVehiclesTableModel::headerData(int section, Qt::Orientation orientation,
+                                              int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char *const titles[] = {"Vehicle",    "Type",      "Status",    "Activity",
+                                         "Indicators", "Equipment", "Checklist", "Actions"};
+    if (section < 0 || section >= columnCount_)
+        return {};
+    return QString::fromLatin1(titles[section]);
+}
+
+OfficeVehiclesDelegate::OfficeVehiclesDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{ }
+
+OfficeVehiclesDelegate::~OfficeVehiclesDelegate() = default;
+
+QRect OfficeVehiclesDelegate::switchRect(const QRect &cell)
+{
+    return QRect(cell.left() + 12, cell.center().y() - 12, 44, 24);
+}
+
+QRect OfficeVehiclesDelegate::editRect(const QRect &cell)
+{
+    return QRect(cell.left() + 68, cell.center().y() - 16, 32, 32);
+}
+
+void OfficeVehiclesDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index) const
+{
+    const QVariant tint = index.data(Qt::BackgroundRole);
+    if (tint.isValid())
+        painter->fillRect(option.rect, tint.value<QColor>());
+    if (index.column() == OfficeVehiclesTableModel::statusColumn) {
+        const auto status
+            = VehicleOperationalStatus(index.data(OfficeVehiclesTableModel::flagRole).toInt());
+        const DefectChipStyle style = DefectChipStyles::of(status);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QFont font = OfficeFonts::font(12, QFont::DemiBold);
+        painter->setFont(font);
+        const QFontMetrics metrics(font);
+        const QRect pill(option.rect.left() + 8, option.rect.center().y() - 12,
+                         metrics.horizontalAdvance(style.label) + 16, 24);
+        painter->setPen(OfficePalette::statusBorder(style.color));
+        painter->setBrush(OfficePalette::statusBackground(style.color));
+        painter->drawRoundedRect(pill, 12, 12);
+        painter->setPen(style.color);
+        painter->drawText(pill, Qt::AlignCenter, style.label);
+        const bool active = index.model()
+                                ->index(index.row(), OfficeVehiclesTableModel::actionsColumn)
+                                .data(OfficeVehiclesTableModel::flagRole)
+                                .toBool();
+        if (!active) {
+            painter->setPen(OfficePalette::slate);
+            painter->setFont(OfficeFonts::font(11, QFont::DemiBold));
+            painter->drawText(QRect(pill.right() + 6, option.rect.top(),
+                                    option.rect.right() - pill.right() - 6, option.rect.height()),
+                              Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Inactive"));
+        }
+        painter->restore();
+        return;
+    }
+    if (index.column() == OfficeVehiclesTableModel::actionsColumn) {
+        const bool active = index.data(OfficeVehiclesTableModel::flagRole).toBool();
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRect track = switchRect(option.rect);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(active ? OfficePalette::brandBlue : OfficePalette::grey);
+        painter->drawRoundedRect(track, 12, 12);
+        painter->setBrush(OfficePalette::white);
+        const int knob = track.height() - 6;
+        const int x = active ? track.right() - knob - 3 : track.left() + 3;
+        painter->drawEllipse(QRect(x, track.top() + 3, knob, knob));
+        MaterialIcons::icon(QStringLiteral("edit"), 20, OfficePalette::slate)
+            .paint(painter, editRect(option.rect));
+        painter->restore();
+        return;
+    }
+    QStyleOptionViewItem plain(option);
+    plain.backgroundBrush = Qt::NoBrush;
+    QStyledItemDelegate::paint(painter, plain, index);
+}
+
+bool OfficeVehiclesDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                         const QStyleOptionViewItem &option,
+                                         const QModelIndex &index)
+{
+    if (index.column() != OfficeVehiclesTableModel::actionsColumn)
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    // The whole cell belongs to its two controls, so a click beside them opens nothing.
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        return true;
+    if (event->type() != QEvent::MouseButtonRelease)
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+    if (switchRect(option.rect).contains(at)) {
+        const bool active = index.data(OfficeVehiclesTableModel::flagRole).toBool();
+        Q_EMIT activeToggled(index.row(), !active);
+    } else if (editRect(option.rect).contains(at)) {
+        Q_EMIT editRequested(index.row());
+    }
+    return true;
+}

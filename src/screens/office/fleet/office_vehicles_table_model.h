@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QRect>
+#include <QStyledItemDelegate>
+
+#include "screens/office/fleet/office_vehicles_rules.h"
+
+// The vehicle list's rows: one vehicle each, in the order given, with their texts worked out
+// once per change so that painting and scrolling do no rule work.
+class OfficeVehiclesTableModel final : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeVehiclesTableModel)
+
+public:
+    enum Column {
+        vehicleColumn,
+        typeColumn,
+        statusColumn,
+        activityColumn,
+        indicatorsColumn,
+        equipmentColumn,
+        checklistColumn,
+        actionsColumn,
+        columnCount_
+    };
+    // On the status column: the operational status as an int. On the actions column: the active
+    // flag. On the indicators column: whether the vehicle has open defects.
+    static constexpr int flagRole = Qt::UserRole + 1;
+    static constexpr int actionsWidth = 120;
+
+    explicit OfficeVehiclesTableModel(QObject *parent = nullptr);
+    ~OfficeVehiclesTableModel() override;
+
+    void setRows(const QList<Vehicle> &vehicles, const VehiclesBoardData &data);
+    const QList<Vehicle> &vehicles() const { return m_vehicles; }
+    // Relative widths of the columns but the last, which is fixed.
+    static int columnWeight(int column);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    struct Texts
+    {
+        QString vehicle;
+        QString type;
+        QString status;
+        QString activity;
+        QString indicators;
+        QString equipment;
+        QString checklist;
+        bool hasDefects = false;
+    };
+    QList<Vehicle> m_vehicles;
+    QList<Texts> m_texts;
+};
+
+// Draws the status pill and the actions cell (the active switch and the edit button), and turns
+// clicks on those two into signals; a click elsewhere on a row is the view's own.
+class OfficeVehiclesDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeVehiclesDelegate)
+
+public:
+    explicit OfficeVehiclesDelegate(QObject *parent = nullptr);
+    ~OfficeVehiclesDelegate() override;
+
+    // Where, inside an actions cell, the switch and the edit button lie.
+    static QRect switchRect(const QRect &cell);
+    static QRect editRect(const QRect &cell);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+Q_SIGNALS:
+    void activeToggled(int row, bool active);
+    void editRequested(int row);
+};

@@ -1,0 +1,396 @@
+#include "screens/office/fleet/office_vehicle_detail_screen.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "screens/office/fleet/office_vehicle_maintenance_section.h"
+#include "support/await_task.h"
+#include "support/backend/checks_backend_fixture.h"
+#include "support/scripted_dialogs.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_shell_scope.h"
+
+namespace office_vehicle_detail_test {
+
+using checkstest::kCompanyA;
+using checkstest::kVan;
+using testsupport::pumpUntil;
+
+const QString kUse = QStringLiteral("7d000000-0000-4000-8000-000000000001");
+const QString kBus = QStringLiteral("5a000000-0000-4000-8000-0000000000b1");
+const QString kTemplate = QStringLiteral("c2000000-0000-4000-8000-000000000001");
+const platform::DateTime kNow = platform::DateTime::utc(2026, 12, 16, 9);
+
+TEST(OfficeVehicleDetailRules, WeeksRunMidnightToMidnightAcrossClockChanges)
+{
+    const CompanyClock london = CompanyClock::forTimezone(QStringLiteral("Europe/London"));
+    const struct
+    {
+        const char *name;
+        VehicleDetailRange range;
+        platform::DateTime now;
+        std::optional<std::pair<QDate, QDate>> custom;
+        platform::DateTime start;
+        qint64 hours;
+    } cases[] = {
+        {"a week losing an hour in March", VehicleDetailRange::week,
+         platform::DateTime::utc(2026, 3, 25, 12), std::nullopt,
+         platform::DateTime::utc(2026, 3, 23), 167},
+        {"a week gaining an hour in October", VehicleDetailRange::week,
+         platform::DateTime::utc(2026, 10, 21, 12), std::nullopt,
+         platform::DateTime::utc(2026, 10, 18, 23), 169},
+        {"December rolls into January", VehicleDetailRange::month,
+         platform::DateTime::utc(2026, 12, 16, 9), std::nullopt,
+         platform::DateTime::utc(2026, 12, 1), 31 * 24},
+        // Summer dates are London midnights, an hour before UTC's.
+        {"custom dates are company midnights, the end day included", VehicleDetailRange::custom,
+         kNow, std::make_pair(QDate(2026, 7, 1), QDate(2026, 7, 2)),
+         platform::DateTime::utc(2026, 6, 30, 23), 48},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const VehicleDetailPeriod period
+            = OfficeVehicleDetailRules::periodFor(london, row.range, row.now, row.custom);
+        EXPECT_EQ(period.start, row.start);
+        EXPECT_EQ((period.end.microsecondsSinceEpoch() - period.start.microsecondsSinceEpoch())
+                      / (3600LL * 1000 * 1000),
+                  row.hours);
+    }
+}
+
+TEST(VehicleMaintenanceBlockRules, CountsOverdueAndPicksWhatToComplete)
+{
+    VehicleMaintenanceItem overdue;
+    overdue.id = QStringLiteral("late");
+    overdue.status = VehicleMaintenanceStatus::overdue;
+    VehicleMaintenanceItem done;
+    done.id = QStringLiteral("done");
+    done.status = VehicleMaintenanceStatus::completed;
+    VehicleMaintenanceItem archived = overdue;
+    archived.id = QStringLiteral("gone");
+    archived.archivedAt = kNow;
+    EXPECT_EQ(VehicleMaintenanceBlockRules::overdueText(
+                  VehicleMaintenanceBlockRules::overdueCount({overdue, archived, done})),
+              QStringLiteral("1 overdue maintenance item"));
+    EXPECT_EQ(VehicleMaintenanceBlockRules::overdueText(2),
+              QStringLiteral("2 overdue maintenance items"));
+    EXPECT_EQ(VehicleMaintenanceBlockRules::firstToComplete({done, archived}), std::nullopt);
+    EXPECT_EQ(VehicleMaintenanceBlockRules::firstToComplete({done, overdue})->id,
+              QStringLiteral("late"));
+    EXPECT_EQ(VehicleMaintenanceBlockRules::mileageText(15000, OdometerUnit::km),
+              QStringLiteral("15000 km"));
+    EXPECT_EQ(VehicleMaintenanceBlockRules::mileageText(15000, OdometerUnit::miles),
+              QStringLiteral("15000 mi"));
+}
+
+class OfficeVehicleDetailTest : public checkstest::ChecksBackendFixture
+{
+protected:
+    void SetUp() override
+    {
+        ChecksBackendFixture::SetUp();
+        // Signed in first: tokens issued on the backend's own clock would look stale.
+        signInAs(UserRole::office, office);
+        backend().setClock([] { return kNow.toQDateTime(); });
+        answer(QStringLiteral("list_vehicle_documents"), Json::array());
+        answer(QStringLiteral("list_vehicle_document_history"), Json::array());
+        previousGo = OfficeNavigation::setGoHandler(
+            [this](const QString &location) { visited.append(location); });
+    }
+
+    void TearDown() override
+    {
+        page.reset();
+        OfficeNavigation::setGoHandler(previousGo);
+        ChecksBackendFixture::TearDown();
+    }
+
+    void openPage(const QString &id)
+    {
+        OfficeVehicleDetailScreen::Options options;
+        options.dialogs = &dialogs;
+        options.now = [] { return kNow; };
+        page = std::make_unique<OfficeVehicleDetailScreen>(id, options, nullptr);
+        page->resize(1400, 1600);
+        page->show();
+        waitLoaded();
+    }
+
+    void waitLoaded()
+    {
+        ASSERT_TRUE(pumpUntil([&] {
+            auto *card = page->findChild<AsyncStateCard *>();
+            return page->findChild<QWidget *>(QStringLiteral("vehicleContent")) != nullptr
+                || (card && !card->isLoading());
+        }));
+    }
+
+    void seedActiveUse()
+    {
+        seed(QStringLiteral("shift_vehicle_usage"),
+             Json{{"id", kUse},
+                  {"company_id", kCompanyA},
+                  {"shift_id", checkstest::kAmysShift},
+                  {"driver_id", amy},
+                  {"driver_name_snapshot", "Amy Driver"},
+                  {"vehicle_id", kVan},
+                  {"vehicle_registration_snapshot", "AB12 CDE"},
+                  {"started_at", "2026-12-16T07:30:00Z"},
+                  {"status", "active"}});
+    }
+
+    void seedKmBus(Json changes = Json::object())
+    {
+        Json row{{"id", kBus},
+                 {"company_id", kCompanyA},
+                 {"registration", "KM12 BUS"},
+                 {"odometer_unit", "km"},
+                 {"vehicle_type", "bus"}};
+        row.update(changes);
+        seed(QStringLiteral("vehicles"), row);
+    }
+
+    QPushButton *button(const char *name) const
+    {
+        return page->findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+
+    QString snack() const
+    {
+        QString text = QStringLiteral("<none>");
+        for (QFrame *bar : page->window()->findChildren<QFrame *>(QStringLiteral("snackBar"))) {
+            if (auto *label = bar->findChild<QLabel *>())
+                text = label->text();
+        }
+        return text;
+    }
+
+    QString stateMessage() const
+    {
+        auto *card = page->findChild<AsyncStateCard *>();
+        return card ? card->message() : QStringLiteral("<none>");
+    }
+
+    qsizetype loadsOfVehicle() { return requestsTo(QStringLiteral("/rest/v1/vehicles")); }
+
+    testsupport::ScriptedDialogs dialogs;
+    std::unique_ptr<OfficeVehicleDetailScreen> page;
+    QStringList visited;
+    OfficeNavigation::GoHandler previousGo;
+};
+
+TEST_F(OfficeVehicleDetailTest, AnIdOfNoVehicleOfTheWorkplaceSaysSo)
+{
+    openPage(checkstest::kOtherWorkplaceVan);
+    EXPECT_EQ(stateMessage(), QStringLiteral("No matching vehicle exists."));
+}
+
+TEST_F(OfficeVehicleDetailTest, TheSameStatusChangesNothingAndANewOneIsWritten)
+{
+    openPage(kVan);
+    dialogs.answer(QStringLiteral("Available"));
+    QTest::mouseClick(button("changeStatusButton"), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return dialogs.questions().size() == 1; }));
+    QApplication::processEvents();
+    EXPECT_EQ(snack(), QStringLiteral("<none>"));
+
+    dialogs.answer(QStringLiteral("Out of service"));
+    QTest::mouseClick(button("changeStatusButton"), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return snack() == QLatin1String("Operational status updated."); }));
+    EXPECT_EQ(dialogs.questions().last().title, QStringLiteral("Operational status"));
+    EXPECT_EQ(vehicle(kVan).operationalStatus, VehicleOperationalStatus::outOfService);
+    waitLoaded();
+    EXPECT_FALSE(page->isBusy());
+}
+
+TEST_F(OfficeVehicleDetailTest, SigningOffEndsTheUseOrShowsWhyNot)
+{
+    seedActiveUse();
+    openPage(kVan);
+    ASSERT_NE(button("signOffButton"), nullptr);
+    refuse(QStringLiteral("end_vehicle_usage"), QStringLiteral("Vehicle usage is not active."),
+           QStringLiteral("P0001"));
+    QTest::mouseClick(button("signOffButton"), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return snack() != QLatin1String("<none>"); }));
+    EXPECT_EQ(snack(), QStringLiteral("Vehicle usage is not active."));
+    EXPECT_FALSE(page->isBusy());
+    EXPECT_TRUE(button("signOffButton")->isEnabled()) << "a refusal does not reload";
+}
+
+TEST_F(OfficeVehicleDetailTest, SigningOffNamesTheVehicle)
+{
+    seedActiveUse();
+    openPage(kVan);
+    QTest::mouseClick(button("signOffButton"), Qt::LeftButton);
+    ASSERT_TRUE(
+        pumpUntil([&] { return snack() == QLatin1String("AB12 CDE signed off for use."); }));
+    waitLoaded();
+    ASSERT_TRUE(pumpUntil([&] { return page->data() && !page->data()->activeUsage; }));
+    EXPECT_EQ(button("signOffButton"), nullptr);
+}
+
+TEST_F(OfficeVehicleDetailTest, ACancelledRangePickerChangesNothing)
+{
+    openPage(kVan);
+    const qsizetype before = loadsOfVehicle();
+    dialogs.answerDate(std::nullopt);
+    for (QPushButton *chip : page->findChildren<QPushButton *>(QStringLiteral("rangeChip"))) {
+        if (chip->text() == QLatin1String("Custom"))
+            QTest::mouseClick(chip, Qt::LeftButton);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return dialogs.dateQuestions().size() == 1; }));
+    QApplication::processEvents();
+    EXPECT_EQ(page->range(), VehicleDetailRange::week);
+    EXPECT_EQ(loadsOfVehicle(), before);
+    EXPECT_EQ(dialogs.dateQuestions().first().first, QDate(2024, 1, 1));
+}
+
+TEST_F(OfficeVehicleDetailTest, TheFallbackChoiceClearsTheTemplate)
+{
+    seed(QStringLiteral("company_checklist_templates"),
+         Json{{"id", kTemplate},
+              {"company_id", kCompanyA},
+              {"name", "Van walkaround"},
+              {"vehicle_type", "van"},
+              {"version", 3},
+              {"status", "published"},
+              {"items", Json::array()}});
+    seedKmBus({{"checklist_template_id", kTemplate}});
+    openPage(kBus);
+    ASSERT_EQ(page->findChild<QLabel *>(QStringLiteral("templateName"))->text(),
+              QStringLiteral("Van walkaround"));
+    dialogs.answer(QStringLiteral("No template (platform fallback)"));
+    QTest::mouseClick(button("changeTemplateButton"), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return dialogs.questions().size() == 1; }));
+    EXPECT_EQ(dialogs.questions().first().title, QStringLiteral("Change checklist template"));
+    EXPECT_EQ(dialogs.questions().first().actions.first().label,
+              QStringLiteral("No template (platform fallback)"));
+    ASSERT_TRUE(pumpUntil([&] { return !vehicle(kBus).checklistTemplateId.has_value(); }));
+    waitLoaded();
+    auto *name = page->findChild<QLabel *>(QStringLiteral("templateName"));
+    ASSERT_TRUE(pumpUntil([&] {
+        name = page->findChild<QLabel *>(QStringLiteral("templateName"));
+        return name && name->text() == QLatin1String("Not assigned");
+    }));
+}
+
+TEST_F(OfficeVehicleDetailTest, TheMaintenanceBlockCountsOverdueAndHasNothingToCompleteWithoutItems)
+{
+    openPage(checkstest::kRestrictedVan);
+    auto *block = page->findChild<OfficeVehicleMaintenanceSection *>();
+    ASSERT_NE(block, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return block->isLoaded(); }));
+    QTest::mouseClick(
+        block->findChild<QPushButton *>(QStringLiteral("vehicle_complete_maintenance")),
+        Qt::LeftButton);
+    EXPECT_EQ(snack(), QStringLiteral("No active maintenance item to complete."));
+
+    seed(QStringLiteral("vehicle_maintenance_items"),
+         Json{{"company_id", kCompanyA},
+              {"vehicle_id", kBus},
+              {"schedule_type", "mot"},
+              {"title", "Annual MOT"},
+              {"next_due_date", "2026-12-01"},
+              {"next_due_mileage", 15000},
+              {"reminder_days", 14},
+              {"created_by", office}});
+    page.reset();
+    seedKmBus();
+    openPage(kBus);
+    block = page->findChild<OfficeVehicleMaintenanceSection *>();
+    ASSERT_TRUE(pumpUntil([&] { return block->isLoaded(); }));
+    auto *banner = block->findChild<QLabel *>(QStringLiteral("overdueBanner"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->text(), QStringLiteral("1 overdue maintenance item"));
+    auto *mileage = block->findChild<QLabel *>(QStringLiteral("nextDueMileage"));
+    ASSERT_NE(mileage, nullptr);
+    EXPECT_EQ(mileage->text(), QStringLiteral("Next due mileage: 15000 km"));
+}
+
+TEST_F(OfficeVehicleDetailTest, APastCustomPeriodShowsItsOwnChecksAndUsesBehindABusyFleet)
+{
+    // A busy December for the rest of the fleet and for the van: more than the newest hundred
+    // checks and two hundred uses, all after the July days asked for.
+    Json checks = Json::array();
+    for (int i = 0; i < 101; ++i) {
+        const QString at
+            = platform::DateTime::utc(2026, 12, 15, 8).addSeconds(i * 60).toIso8601String();
+        checks.push_back(Json{{"company_id", kCompanyA},
+                              {"vehicle_id", checkstest::kRestrictedVan},
+                              {"registration_snapshot", "RS12 TRC"},
+                              {"driver_id", ben},
+                              {"driver_name_snapshot", "Ben Driver"},
+                              {"mileage", 1000 + i},
+                              {"started_at", at},
+                              {"submitted_at", at},
+                              {"status", "pass"}});
+    }
+    checks.push_back(Json{{"company_id", kCompanyA},
+                          {"vehicle_id", kVan},
+                          {"registration_snapshot", "AB12 CDE"},
+                          {"driver_id", amy},
+                          {"driver_name_snapshot", "Amy Driver"},
+                          {"mileage", 84210},
+                          {"started_at", "2026-07-01T09:50:00Z"},
+                          {"submitted_at", "2026-07-01T10:00:00Z"},
+                          {"status", "pass"}});
+    seed(QStringLiteral("walkaround_checks"), checks);
+    Json uses = Json::array();
+    for (int i = 0; i < 200; ++i) {
+        const QString at
+            = platform::DateTime::utc(2026, 12, 1, 6).addSeconds(i * 3600).toIso8601String();
+        uses.push_back(Json{{"company_id", kCompanyA},
+                            {"shift_id", checkstest::kAmysShift},
+                            {"driver_id", amy},
+                            {"driver_name_snapshot", "Amy Driver"},
+                            {"vehicle_id", kVan},
+                            {"vehicle_registration_snapshot", "AB12 CDE"},
+                            {"started_at", at},
+                            {"ended_at", at},
+                            {"status", "completed"}});
+    }
+    uses.push_back(Json{{"company_id", kCompanyA},
+                        {"shift_id", checkstest::kAmysShift},
+                        {"driver_id", amy},
+                        {"driver_name_snapshot", "Amy Driver"},
+                        {"vehicle_id", kVan},
+                        {"vehicle_registration_snapshot", "AB12 CDE"},
+                        {"started_at", "2026-07-02T07:00:00Z"},
+                        {"ended_at", "2026-07-02T15:00:00Z"},
+                        {"status", "completed"}});
+    seed(QStringLiteral("shift_vehicle_usage"), uses);
+    openPage(kVan);
+    dialogs.answerDate(QDate(2026, 7, 1));
+    dialogs.answerDate(QDate(2026, 7, 2));
+    for (QPushButton *chip : page->findChildren<QPushButton *>(QStringLiteral("rangeChip"))) {
+        if (chip->text() == QLatin1String("Custom"))
+            QTest::mouseClick(chip, Qt::LeftButton);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return page->range() == VehicleDetailRange::custom; }));
+    waitLoaded();
+    ASSERT_TRUE(pumpUntil([&] { return page->data().has_value(); }));
+    EXPECT_EQ(page->data()->checks.size(), 1);
+    ASSERT_EQ(page->data()->usages.size(), 1);
+    EXPECT_EQ(page->data()->usages.first().startedAt, platform::DateTime::utc(2026, 7, 2, 7));
+}
+
+TEST_F(OfficeVehicleDetailTest, ARefusedStatusChangeClearsBusyAndKeepsThePage)
+{
+    openPage(kVan);
+    // The backend refuses a driver's change of a vehicle.
+    signInAs(UserRole::driver, amy);
+    const qsizetype before = loadsOfVehicle();
+    dialogs.answer(QStringLiteral("Restricted"));
+    QTest::mouseClick(button("changeStatusButton"), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return dialogs.questions().size() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return loadsOfVehicle() > before && !page->isBusy(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(vehicle(kVan).operationalStatus, VehicleOperationalStatus::available);
+    ASSERT_TRUE(page->data().has_value());
+    EXPECT_TRUE(button("changeStatusButton")->isEnabled());
+    EXPECT_NE(snack(), QStringLiteral("Operational status updated."));
+}
+
+} // namespace office_vehicle_detail_test
