@@ -2,6 +2,7 @@
 
 #include <QTimeZone>
 #include <QUuid>
+#include <iterator>
 
 #include "localbackend/demo_seed_support.h"
 #include "localbackend/functions/caller_workplace.h"
@@ -200,7 +201,9 @@ void seedDemoVehicleDocuments(LocalBackend &backend, const QDate &today)
                   {"other_title", "Overnight parking"},
                   {"other_cost", 25}}},
         };
-        for (const Purchase &purchase : purchases) {
+        // Oldest first: the list answers the latest stored first.
+        for (auto it = std::rbegin(purchases); it != std::rend(purchases); ++it) {
+            const Purchase &purchase = *it;
             Json row{{"id", vehicleDocsDemoId(today, purchase.name)},
                      {"company_id", companyId},
                      {"vehicle_id", others.at(purchase.vehicle)},

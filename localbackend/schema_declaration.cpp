@@ -1279,7 +1279,8 @@ constexpr const char *kDeclaration = R"json(
         "related_event_id": "uuid",
         "related_check_id": "uuid",
         "acknowledged_at": "timestamptz",
-        "acknowledged_by": "uuid"
+        "acknowledged_by": "uuid",
+        "updated_at": "timestamptz default=now"
       }
     },
     "driver_vehicle_notices": {

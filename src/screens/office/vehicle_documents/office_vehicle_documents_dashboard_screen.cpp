@@ -220,7 +220,7 @@ QWidget *OfficeVehicleDocumentsDashboardScreen::buildSummaryStrip() const
         button->setStyleSheet(
             QStringLiteral(
                 "QPushButton { background: %1; border: 1px solid %2; border-radius: 16px;"
-                " min-height: 0; padding: 12px; }")
+                " min-height: 64px; padding: 10px 14px; text-align: left; }")
                 .arg(selected ? QStringLiteral("rgba(%1, %2, %3, 0.12)")
                                     .arg(tone.red())
                                     .arg(tone.green())
@@ -238,7 +238,6 @@ QWidget *OfficeVehicleDocumentsDashboardScreen::buildSummaryStrip() const
             = officeVehicleDocsText(QString::fromLatin1(tile.label), QStringLiteral("bodySmall"),
                                     selected ? tone.name() : QStringLiteral("#6B7280"), selected);
         inner->addWidget(label);
-        button->setMinimumHeight(84);
         const VehicleDocsFilter filter = tile.filter;
         auto *screen = const_cast<OfficeVehicleDocumentsDashboardScreen *>(this);
         connect(button, &QPushButton::clicked, screen,

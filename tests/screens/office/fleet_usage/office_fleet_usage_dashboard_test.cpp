@@ -214,8 +214,7 @@ TEST_F(FleetUsageDashboardTest, AcknowledgingTheLastAlertLeavesNoOpenAlerts)
     alert("Fuel without mileage progression.", false, "2026-12-15T10:00:00Z");
     open();
     ASSERT_EQ(labelTexts("fleetUsageAlertMeta").size(), 1);
-    EXPECT_TRUE(labelTexts("fleetUsageAlertMeta").front().startsWith(QLatin1String("Fleet · ")))
-        << labelTexts("fleetUsageAlertMeta").front().toStdString();
+    EXPECT_TRUE(labelTexts("fleetUsageAlertMeta").front().startsWith(QStringLiteral("Fleet · ")));
     QTest::mouseClick(
         screen->findChild<QPushButton *>(QStringLiteral("fleetUsageAcknowledgeButton")),
         Qt::LeftButton);
@@ -224,7 +223,8 @@ TEST_F(FleetUsageDashboardTest, AcknowledgingTheLastAlertLeavesNoOpenAlerts)
             && labelTexts("fleetUsageEmptyText")
                    .contains(QStringLiteral("No open fleet usage alerts."));
     }));
-    EXPECT_EQ(sentTo(QStringLiteral("acknowledge_fleet_usage_alert")).size(), 1);
+    EXPECT_EQ(sentTo(QStringLiteral("acknowledge_fleet_usage_alert")).size(), 1)
+        << labelTexts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(FleetUsageDashboardTest, AFailedAcknowledgementShowsItsSentenceAndKeepsTheAlert)
