@@ -58,9 +58,12 @@ OfficeVehicleDocsRow::OfficeVehicleDocsRow(const QList<QPair<int, QWidget *>> &c
     layout->setContentsMargins(16, 10, 16, 10);
     layout->setSpacing(12);
     for (const auto &[weight, cell] : cells) {
-        // Equal basis so that only the weights share out the width.
-        cell->setMinimumWidth(0);
-        cell->setSizePolicy(QSizePolicy::Ignored, cell->sizePolicy().verticalPolicy());
+        // Equal basis so that only the weights share out the width; an unweighted cell (a
+        // chevron) keeps its own.
+        if (weight > 0) {
+            cell->setMinimumWidth(0);
+            cell->setSizePolicy(QSizePolicy::Ignored, cell->sizePolicy().verticalPolicy());
+        }
         layout->addWidget(cell, weight);
     }
     if (interactive) {
