@@ -170,6 +170,9 @@ constexpr const char *kRowPolicies = R"json(
   },
   "vehicle_document_types": {"select": "member(company_id)", "all": "office(company_id)"},
   "vehicle_documents": {"all": "office(company_id)"},
+  "vehicle_document_versions": {"all": "office(company_id)"},
+  "vehicle_document_history": {"all": "office(company_id)"},
+  "fleet_usage_alerts": {"all": "office(company_id)"},
   "driver_vehicle_notices": {"select": "member(company_id)", "all": "office(company_id)"}
 ,
   "driver_availability_settings": {"select": "member(company_id)", "all": "office(company_id)"},

@@ -10,7 +10,8 @@ namespace localbackend {
 namespace {
 constexpr const char *kDeclaration = R"json(
 {
-  "buckets": ["defect-evidence", "company-documents", "driver-availability-evidence"],
+  "buckets": ["defect-evidence", "company-documents", "driver-availability-evidence",
+              "vehicle-documents"],
   "tables": {
     "companies": {
       "columns": {
@@ -1204,7 +1205,9 @@ constexpr const char *kDeclaration = R"json(
         "company_id": "uuid not null references companies(id)",
         "type_key": "text not null",
         "name": "text not null",
+        "description": "text",
         "requires_expiry": "bool default=true",
+        "reminder_days": "int default=30",
         "is_builtin": "bool default=false",
         "active": "bool default=true",
         "display_order": "int default=0",
@@ -1231,6 +1234,52 @@ constexpr const char *kDeclaration = R"json(
         "archived_at": "timestamptz",
         "created_by": "uuid not null",
         "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "vehicle_document_versions": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "document_id": "uuid not null references vehicle_documents(id)",
+        "version_number": "int not null",
+        "storage_path": "text not null",
+        "original_filename": "text not null",
+        "mime_type": "text not null",
+        "file_size_bytes": "int not null",
+        "is_current": "bool default=false",
+        "uploaded_by": "uuid not null",
+        "uploaded_at": "timestamptz default=now"
+      }
+    },
+    "vehicle_document_history": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "document_id": "uuid not null references vehicle_documents(id)",
+        "event_type": "text not null",
+        "previous_status": "text",
+        "new_status": "text",
+        "actor_id": "uuid",
+        "notes": "text",
+        "occurred_at": "timestamptz default=now"
+      }
+    },
+    "fleet_usage_alerts": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "alert_type": "text not null",
+        "message": "text not null",
+        "status": "text default=open",
+        "detected_at": "timestamptz default=now",
+        "vehicle_id": "uuid references vehicles(id)",
+        "driver_id": "uuid",
+        "related_mileage_history_id": "uuid",
+        "related_event_id": "uuid",
+        "related_check_id": "uuid",
+        "acknowledged_at": "timestamptz",
+        "acknowledged_by": "uuid",
         "updated_at": "timestamptz default=now"
       }
     },

@@ -1,6 +1,8 @@
 #include "localbackend/functions/fleet.h"
 
+#include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 
 #include "localbackend/functions/caller_workplace.h"
@@ -20,6 +22,7 @@ const QString kFleetEvents = QStringLiteral("fleet_usage_events");
 const QString kMileage = QStringLiteral("vehicle_mileage_history");
 const QString kJobs = QStringLiteral("driver_vehicle_jobs");
 const QString kFleetVehicles = QStringLiteral("vehicles");
+const QString kFleetAlerts = QStringLiteral("fleet_usage_alerts");
 
 void requireVehicle(const RpcCall &call, const QString &companyId, const QString &vehicleId)
 {
@@ -79,6 +82,110 @@ void withDisplayNames(const RpcCall &call, const QString &companyId, Json &job)
     }
 }
 
+// Events and alerts answer as the hosted lists do: with the vehicle's registration and the
+// driver's display name beside them.
+void withUsageNames(const RpcCall &call, const QString &companyId, Json &row)
+{
+    row["vehicle_registration"] = nullptr;
+    row["driver_name"] = nullptr;
+    const QString vehicleId = platform::json::stringAt(row, "vehicle_id");
+    for (const Json &vehicle : companyRows(*call.backend, kFleetVehicles, companyId)) {
+        if (!vehicleId.isEmpty() && platform::json::stringAt(vehicle, "id") == vehicleId)
+            row["vehicle_registration"] = vehicle.value("registration", Json());
+    }
+    const QString driverId = platform::json::stringAt(row, "driver_id");
+    for (const Json &profile : call.backend->rows(QStringLiteral("profiles"))) {
+        if (!driverId.isEmpty() && platform::json::stringAt(profile, "id") == driverId)
+            row["driver_name"] = profile.value("display_name", Json());
+    }
+}
+
+// The office's totals: purchases over every event, miles from each active vehicle's mileage
+// readings of today and of the last seven days (the rise between its first and last reading),
+// and the open alerts.
+Json fleetUsageTotals(const LocalBackend &backend, const QString &companyId)
+{
+    double fuelLitres = 0, fuelCost = 0, adblueLitres = 0, adblueCost = 0, evCost = 0,
+           otherCost = 0;
+    const auto add = [](double &sum, const Json &value) {
+        if (value.is_number())
+            sum += value.get<double>();
+    };
+    for (const Json &row : companyRows(backend, kFleetEvents, companyId)) {
+        add(fuelLitres, row.value("fuel_litres", Json()));
+        add(fuelCost, row.value("fuel_total_cost", Json()));
+        add(adblueLitres, row.value("adblue_litres", Json()));
+        add(adblueCost, row.value("adblue_cost", Json()));
+        add(evCost, row.value("ev_cost", Json()));
+        add(otherCost, row.value("other_cost", Json()));
+    }
+    const QDate today = QDateTime::fromString(nowText(backend), Qt::ISODate).toUTC().date();
+    const QString todayText = today.toString(Qt::ISODate);
+    const QString weekText = today.addDays(-6).toString(Qt::ISODate);
+    double milesToday = 0, milesWeek = 0;
+    int notUsed = 0;
+    std::optional<std::pair<double, QString>> highest, lowest;
+    const QList<Json> readings = companyRows(backend, kMileage, companyId);
+    for (const Json &vehicle : companyRows(backend, kFleetVehicles, companyId)) {
+        if (!vehicle.value("is_active", true))
+            continue;
+        const QString id = platform::json::stringAt(vehicle, "id");
+        const auto rise = [&](const QString &since) {
+            std::optional<double> low, high;
+            for (const Json &reading : readings) {
+                const Json &mileage = reading.value("mileage", Json());
+                if (platform::json::stringAt(reading, "vehicle_id") != id || !mileage.is_number()
+                    || platform::json::stringAt(reading, "recorded_at").left(10) < since)
+                    continue;
+                const double value = mileage.get<double>();
+                low = std::min(low.value_or(value), value);
+                high = std::max(high.value_or(value), value);
+            }
+            return low ? *high - *low : 0.0;
+        };
+        const double week = rise(weekText);
+        milesToday += rise(todayText);
+        milesWeek += week;
+        const QString label = platform::json::stringAt(vehicle, "registration");
+        if (week <= 0) {
+            ++notUsed;
+            continue;
+        }
+        if (!highest || week > highest->first)
+            highest = std::make_pair(week, label);
+        if (!lowest || week < lowest->first)
+            lowest = std::make_pair(week, label);
+    }
+    int openAlerts = 0;
+    QSet<QString> alertVehicles;
+    for (const Json &alert : companyRows(backend, kFleetAlerts, companyId)) {
+        if (platform::json::stringAt(alert, "status") != QLatin1String("open"))
+            continue;
+        ++openAlerts;
+        const QString vehicleId = platform::json::stringAt(alert, "vehicle_id");
+        if (!vehicleId.isEmpty())
+            alertVehicles.insert(vehicleId);
+    }
+    const auto usageText = [](const std::optional<std::pair<double, QString>> &entry) {
+        return entry
+            ? Json(QStringLiteral("%1 (%2 mi)").arg(entry->second).arg(entry->first, 0, 'f', 0))
+            : Json();
+    };
+    return Json{{"fleet_miles_today", milesToday},
+                {"fleet_miles_this_week", milesWeek},
+                {"fuel_purchased_litres", fuelLitres},
+                {"fuel_purchased_cost", fuelCost},
+                {"adblue_purchased_litres", adblueLitres},
+                {"adblue_purchased_cost", adblueCost},
+                {"ev_charging_cost", evCost},
+                {"running_costs", fuelCost + adblueCost + evCost + otherCost},
+                {"highest_usage_vehicle", usageText(highest)},
+                {"lowest_usage_vehicle", usageText(lowest)},
+                {"vehicles_not_used", notUsed},
+                {"vehicles_with_alerts", static_cast<int>(alertVehicles.size())},
+                {"open_alerts", openAlerts}};
+}
+
 void registerEmpty(LocalBackend &backend, std::initializer_list<const char *> names, Json answer)
 {
     for (const char *name : names) {
@@ -136,7 +243,9 @@ void registerFleetUsage(LocalBackend &backend)
                 continue;
             if (own && platform::json::stringAt(*row, "driver_id") != call.caller.userId)
                 continue;
-            events.push_back(*row);
+            Json event = *row;
+            withUsageNames(call, companyId, event);
+            events.push_back(event);
         }
         return events;
     });
@@ -181,34 +290,48 @@ void registerFleetUsage(LocalBackend &backend)
                          [&](Json &vehicle) { vehicle["latest_mileage"] = mileage; });
         return stored;
     });
+    // Newest first, each with its vehicle's registration and driver's name.
     backend.registerRpc(QStringLiteral("list_fleet_usage_alerts"), [](const RpcCall &call) {
-        callerCompanyId(call, "office");
-        return Json::array();
+        const QString companyId = callerCompanyId(call, "office");
+        const QString status = textParam(call, "p_status");
+        const QString vehicleId = textParam(call, "p_vehicle_id");
+        QList<Json> alerts;
+        for (Json row : companyRows(*call.backend, kFleetAlerts, companyId)) {
+            if ((!status.isEmpty() && platform::json::stringAt(row, "status") != status)
+                || (!vehicleId.isEmpty()
+                    && platform::json::stringAt(row, "vehicle_id") != vehicleId))
+                continue;
+            withUsageNames(call, companyId, row);
+            alerts.append(row);
+        }
+        std::stable_sort(alerts.begin(), alerts.end(), [](const Json &a, const Json &b) {
+            return platform::json::stringAt(b, "detected_at")
+                < platform::json::stringAt(a, "detected_at");
+        });
+        Json list = Json::array();
+        for (const Json &alert : alerts)
+            list.push_back(alert);
+        return list;
     });
+    // Answers the alert: it leaves the open list, with who answered it and when.
     backend.registerRpc(QStringLiteral("acknowledge_fleet_usage_alert"), [](const RpcCall &call) {
-        callerCompanyId(call, "office");
-        return Json::array();
+        const QString companyId = callerCompanyId(call, "office");
+        const QString now = nowText(*call.backend);
+        const std::optional<Json> changed = updateCompanyRow(
+            *call.backend, kFleetAlerts, companyId, textParam(call, "p_alert_id"), [&](Json &row) {
+                row["status"] = "acknowledged";
+                row["acknowledged_at"] = now;
+                row["acknowledged_by"] = call.caller.userId;
+            });
+        if (!changed)
+            workplace::refuse(QStringLiteral("Alert not found."), "P0002");
+        Json alert = *changed;
+        withUsageNames(call, companyId, alert);
+        return Json::array({alert});
     });
     backend.registerRpc(QStringLiteral("get_fleet_usage_dashboard"), [](const RpcCall &call) {
         const QString companyId = callerCompanyId(call, "office");
-        double fuelLitres = 0, fuelCost = 0, adblueCost = 0, evCost = 0, otherCost = 0;
-        const auto add = [](double &sum, const Json &value) {
-            if (value.is_number())
-                sum += value.get<double>();
-        };
-        for (const Json &row : companyRows(*call.backend, kFleetEvents, companyId)) {
-            add(fuelLitres, row.value("fuel_litres", Json()));
-            add(fuelCost, row.value("fuel_total_cost", Json()));
-            add(adblueCost, row.value("adblue_cost", Json()));
-            add(evCost, row.value("ev_cost", Json()));
-            add(otherCost, row.value("other_cost", Json()));
-        }
-        return Json{{"fuel_purchased_litres", fuelLitres},
-                    {"fuel_purchased_cost", fuelCost},
-                    {"adblue_purchased_cost", adblueCost},
-                    {"ev_charging_cost", evCost},
-                    {"running_costs", fuelCost + adblueCost + evCost + otherCost},
-                    {"open_alerts", 0}};
+        return fleetUsageTotals(*call.backend, companyId);
     });
 }
 
@@ -387,14 +510,9 @@ void registerFleetFunctions(LocalBackend &backend)
 {
     registerFleetUsage(backend);
     registerJobs(backend);
-    registerEmpty(backend,
-                  {"list_vehicle_documents", "list_vehicle_document_versions",
-                   "list_vehicle_document_history", "list_vehicle_document_types",
-                   "list_vehicle_document_expiry_calendar", "list_vehicle_repairs"},
-                  Json::array());
+    registerEmpty(backend, {"list_vehicle_repairs"}, Json::array());
     registerDriverVehicleNotices(backend);
-    registerEmpty(backend, {"get_vehicle_document_dashboard_summary", "get_pmi_dashboard_metrics"},
-                  Json::object());
+    registerEmpty(backend, {"get_pmi_dashboard_metrics"}, Json::object());
     // An open critical defect keeps the vehicle off the road until it is put right; nothing
     // else is modelled here.
     backend.registerRpc(QStringLiteral("get_vehicle_effective_status"), [](const RpcCall &call) {

@@ -11,6 +11,7 @@
 #include "localbackend/functions/incidents.h"
 #include "localbackend/functions/maintenance.h"
 #include "localbackend/functions/rota.h"
+#include "localbackend/functions/vehicle_documents.h"
 
 #include "localbackend/functions/checklist_templates.h"
 #include "localbackend/functions/checks.h"
@@ -38,6 +39,7 @@ void registerAll(LocalBackend &backend)
     registerDocumentFunctions(backend);
     registerRotaFunctions(backend);
     registerFleetFunctions(backend);
+    registerVehicleDocumentFunctions(backend);
     registerMaintenanceFunctions(backend);
     registerIncidentFunctions(backend);
 

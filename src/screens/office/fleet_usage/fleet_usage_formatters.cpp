@@ -1,0 +1,145 @@
+#include "screens/office/fleet_usage/fleet_usage_formatters.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+namespace FleetUsageFormat {
+
+QString fixedDecimals(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    // Every double has a finite decimal expansion; 1100 digits after the point hold it exactly,
+    // so the digit after the kept ones decides, and a tie goes up in magnitude.
+    std::array<char, 1500> exact{};
+    std::snprintf(exact.data(), exact.size(), "%.1100f", std::fabs(value));
+    QByteArray digits(exact.data());
+    const qsizetype point = digits.indexOf('.');
+    QByteArray whole = digits.left(point);
+    QByteArray fraction = digits.mid(point + 1);
+    const bool up = fraction.size() > decimals && fraction.at(decimals) >= '5';
+    QByteArray kept = whole + fraction.left(decimals);
+    if (up) {
+        qsizetype i = kept.size() - 1;
+        while (i >= 0 && kept.at(i) == '9') {
+            kept[i] = '0';
+            --i;
+        }
+        if (i < 0)
+            kept.prepend('1');
+        else
+            kept[i] = static_cast<char>(kept.at(i) + 1);
+    }
+    QString text = QString::fromLatin1(kept.left(kept.size() - decimals));
+    if (decimals > 0)
+        text += QLatin1Char('.') + QString::fromLatin1(kept.right(decimals));
+    const bool zero = !kept.contains('1') && !kept.contains('2') && !kept.contains('3')
+        && !kept.contains('4') && !kept.contains('5') && !kept.contains('6') && !kept.contains('7')
+        && !kept.contains('8') && !kept.contains('9');
+    return (value < 0 && !zero) ? QLatin1Char('-') + text : text;
+}
+
+int columnsFor(int n)
+{
+    if (n <= 1)
+        return 1;
+    if (n == 2 || n == 4)
+        return 2;
+    if (n == 5)
+        return 3;
+    return n % 3 == 0 ? 3 : 2;
+}
+
+QString formatWhen(const platform::DateTime &when)
+{
+    static const char *const months[]
+        = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const platform::DateTime local = when.toLocal();
+    return QStringLiteral("%1 %2 %3, %4:%5")
+        .arg(local.day())
+        .arg(QString::fromLatin1(months[local.month() - 1]))
+        .arg(local.year())
+        .arg(local.hour(), 2, 10, QLatin1Char('0'))
+        .arg(local.minute(), 2, 10, QLatin1Char('0'));
+}
+
+QString eventTypeLabel(FleetUsageEventType type)
+{
+    switch (type) {
+    case FleetUsageEventType::fuelPurchase:
+        return QStringLiteral("Fuel purchase");
+    case FleetUsageEventType::adblueRefill:
+        return QStringLiteral("AdBlue refill");
+    case FleetUsageEventType::evCharge:
+        return QStringLiteral("EV charge");
+    case FleetUsageEventType::otherCost:
+        return QStringLiteral("Vehicle cost");
+    }
+    return QStringLiteral("Vehicle cost");
+}
+
+QString odometerText(double odometer)
+{
+    if (odometer == 0)
+        return QStringLiteral("0 mi");
+    QString text = QString::number(odometer, 'g', 17);
+    // The shortest form that reads back as the same number.
+    for (int precision = 1; precision <= 17; ++precision) {
+        const QString candidate = QString::number(odometer, 'g', precision);
+        if (candidate.toDouble() == odometer && !candidate.contains(QLatin1Char('e'))) {
+            text = candidate;
+            break;
+        }
+    }
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text + QStringLiteral(" mi");
+}
+
+namespace {
+
+FleetUsageMetricCell fleetUsageCell(const char *label, QString value,
+                                    std::optional<QColor> accent = std::nullopt,
+                                    bool textValue = false)
+{
+    return FleetUsageMetricCell{QString::fromUtf8(label), std::move(value), accent, textValue};
+}
+
+} // namespace
+
+QList<FleetUsageMetricGroup> metricGroups(const FleetUsageDashboardSummary &summary)
+{
+    const auto litresAndCost = [](double litres, double cost) {
+        return fixedDecimals(litres, 1) + QStringLiteral(" L · £") + fixedDecimals(cost, 2);
+    };
+    const auto counted = [](int value, QColor tone) {
+        return value >= 1 ? std::optional<QColor>(tone) : std::nullopt;
+    };
+    return {
+        {QStringLiteral("Mileage"),
+         {fleetUsageCell("Fleet miles today", fixedDecimals(summary.fleetMilesToday, 0)),
+          fleetUsageCell("Fleet miles this week", fixedDecimals(summary.fleetMilesThisWeek, 0))}},
+        {QStringLiteral("Purchases & costs"),
+         {fleetUsageCell("Fuel purchased",
+                         litresAndCost(summary.fuelPurchasedLitres, summary.fuelPurchasedCost)),
+          fleetUsageCell("AdBlue purchased",
+                         litresAndCost(summary.adbluePurchasedLitres, summary.adbluePurchasedCost)),
+          fleetUsageCell("EV charging",
+                         QStringLiteral("£") + fixedDecimals(summary.evChargingCost, 2)),
+          fleetUsageCell("Running costs",
+                         QStringLiteral("£") + fixedDecimals(summary.runningCosts, 2))}},
+        {QStringLiteral("Fleet activity"),
+         {fleetUsageCell("Highest usage", summary.highestUsageVehicle.value_or(QStringLiteral("—")),
+                         std::nullopt, true),
+          fleetUsageCell("Lowest usage", summary.lowestUsageVehicle.value_or(QStringLiteral("—")),
+                         std::nullopt, true),
+          fleetUsageCell("Vehicles not used", QString::number(summary.vehiclesNotUsed)),
+          fleetUsageCell("Vehicles with alerts", QString::number(summary.vehiclesWithAlerts),
+                         counted(summary.vehiclesWithAlerts, QColor(0xFFF59E0B))),
+          fleetUsageCell("Open alerts", QString::number(summary.openAlerts),
+                         counted(summary.openAlerts, QColor(0xFFDC2626)))}},
+    };
+}
+
+} // namespace FleetUsageFormat

@@ -1,0 +1,117 @@
+#include "screens/office/vehicle_documents/office_vehicle_document_calendar_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "app/app_routes.h"
+#include "backend/user_facing_error.h"
+#include "fleet/vehicle_document_presentation.h"
+#include "fleet/vehicle_document_service.h"
+#include "platform/async/detached.h"
+#include "platform/ui/retire_widget.h"
+#include "screens/office/office_scaffold.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_shell_scope.h"
+#include "widgets/office_subpage_chrome.h"
+#include "widgets/office_vehicle_docs_chrome.h"
+
+OfficeVehicleDocumentCalendarScreen::OfficeVehicleDocumentCalendarScreen(QWidget *parent)
+    : QWidget(parent)
+    , m_service(std::make_shared<VehicleDocumentService>())
+{
+    setObjectName(QStringLiteral("officeVehicleDocumentCalendar"));
+    QWidget *header = officeSubpageHeader(QStringLiteral("Expiry calendar"),
+                                          QStringLiteral("Upcoming vehicle document expiries"), {},
+                                          false, OfficeShellScope::useDesktopChrome(this));
+    m_body = new QWidget;
+    auto *bodyLayout = new QVBoxLayout(m_body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+
+    OfficeScaffold::Options scaffold;
+    scaffold.children = {header, m_body};
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    platform::runDetached(reload(), QStringLiteral("vehicle document calendar load"));
+}
+
+OfficeVehicleDocumentCalendarScreen::~OfficeVehicleDocumentCalendarScreen() = default;
+
+QCoro::Task<> OfficeVehicleDocumentCalendarScreen::reload()
+{
+    const QPointer<OfficeVehicleDocumentCalendarScreen> self = this;
+    const platform::Generation::Ticket ticket = m_loads.next();
+    const std::shared_ptr<VehicleDocumentService> service = m_service;
+    m_loading = true;
+    render();
+    std::optional<QList<VehicleDocumentCalendarEntry>> entries;
+    std::optional<QString> failure;
+    try {
+        entries = co_await service->listExpiryCalendar();
+    } catch (const std::exception &error) {
+        failure = UserFacingError::displayText(error);
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    m_loading = false;
+    m_failure = failure;
+    m_entries = std::move(entries);
+    render();
+    Q_EMIT loadSettled();
+}
+
+void OfficeVehicleDocumentCalendarScreen::render()
+{
+    auto *layout = static_cast<QVBoxLayout *>(m_body->layout());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            platform::ui::retireWidget(widget);
+        delete item;
+    }
+    if (m_loading) {
+        layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                                             QStringLiteral("Loading calendar…"), true));
+    } else if (m_failure || !m_entries) {
+        layout->addWidget(
+            new AsyncStateCard(QStringLiteral("error_outline"),
+                               m_failure.value_or(QStringLiteral("Something went wrong."))));
+    } else if (m_entries->isEmpty()) {
+        layout->addWidget(new AsyncStateCard(
+            QStringLiteral("event"), QStringLiteral("No upcoming expiries in the next 90 days.")));
+    } else {
+        QList<QWidget *> rows{OfficeVehicleDocsRow::header({{3, QStringLiteral("Vehicle")},
+                                                            {3, QStringLiteral("Type")},
+                                                            {3, QStringLiteral("Document")},
+                                                            {2, QStringLiteral("Expires")},
+                                                            {2, QStringLiteral("Status")}})};
+        for (const VehicleDocumentCalendarEntry &entry : *m_entries) {
+            auto *chipHolder = new QWidget;
+            auto *chipLayout = new QHBoxLayout(chipHolder);
+            chipLayout->setContentsMargins(0, 0, 0, 0);
+            chipLayout->addWidget(new OfficeVehicleDocsStatusChip(entry.status));
+            chipLayout->addStretch(1);
+            auto *row = new OfficeVehicleDocsRow(
+                {{3,
+                  officeVehicleDocsText(entry.vehicleRegistration, QStringLiteral("body"), {},
+                                        true)},
+                 {3, officeVehicleDocsText(entry.documentTypeName)},
+                 {3,
+                  officeVehicleDocsText(entry.title, QStringLiteral("body"),
+                                        QStringLiteral("#6B7280"))},
+                 {2, officeVehicleDocsText(officeComplianceDateLabel(entry.expiryDate))},
+                 {2, chipHolder}},
+                true);
+            row->setObjectName(QStringLiteral("vehicleDocCalendarRow"));
+            row->setAccessibleName(entry.vehicleRegistration + QStringLiteral(" ") + entry.title);
+            const QString documentId = entry.documentId;
+            connect(row, &OfficeVehicleDocsRow::activated, row, [documentId] {
+                OfficeNavigation::push(AppRoutes::officeVehicleDocument(documentId));
+            });
+            rows.append(row);
+        }
+        layout->addWidget(officeVehicleDocsCard(rows, QStringLiteral("vehicleDocCalendarList")));
+    }
+    layout->addStretch(1);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "fleet/vehicle_document_calendar_entry.h"
+#include "platform/async/generation.h"
+
+class VehicleDocumentService;
+
+// "/office/vehicle-documents/calendar": the documents expiring from today to 90 days on, in
+// the order the backend gives, each opening its page.
+class OfficeVehicleDocumentCalendarScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeVehicleDocumentCalendarScreen)
+
+public:
+    explicit OfficeVehicleDocumentCalendarScreen(QWidget *parent = nullptr);
+    ~OfficeVehicleDocumentCalendarScreen() override;
+
+    bool isLoading() const { return m_loading; }
+
+Q_SIGNALS:
+    void loadSettled();
+
+private:
+    QCoro::Task<> reload();
+    void render();
+
+    std::shared_ptr<VehicleDocumentService> m_service;
+    std::optional<QList<VehicleDocumentCalendarEntry>> m_entries;
+    std::optional<QString> m_failure;
+    bool m_loading = true;
+    platform::Generation m_loads;
+    QWidget *m_body = nullptr;
+};

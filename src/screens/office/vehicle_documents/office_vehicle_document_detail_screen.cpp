@@ -1,0 +1,359 @@
+#include "screens/office/vehicle_documents/office_vehicle_document_detail_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/ui/app_theme.h"
+#include "backend/user_facing_error.h"
+#include "fleet/vehicle_document_presentation.h"
+#include "fleet/vehicle_document_service.h"
+#include "platform/async/detached.h"
+#include "platform/errors/errors.h"
+#include "platform/ui/retire_widget.h"
+#include "screens/office/office_scaffold.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_shell_scope.h"
+#include "widgets/office_subpage_chrome.h"
+#include "widgets/office_vehicle_docs_chrome.h"
+#include "widgets/surface_cards.h"
+
+namespace {
+
+QString vehicleDocEventName(VehicleDocumentHistoryEventType type)
+{
+    switch (type) {
+    case VehicleDocumentHistoryEventType::created:
+        return QStringLiteral("created");
+    case VehicleDocumentHistoryEventType::updated:
+        return QStringLiteral("updated");
+    case VehicleDocumentHistoryEventType::uploaded:
+        return QStringLiteral("uploaded");
+    case VehicleDocumentHistoryEventType::replaced:
+        return QStringLiteral("replaced");
+    case VehicleDocumentHistoryEventType::expired:
+        return QStringLiteral("expired");
+    case VehicleDocumentHistoryEventType::archived:
+        return QStringLiteral("archived");
+    case VehicleDocumentHistoryEventType::restored:
+        return QStringLiteral("restored");
+    case VehicleDocumentHistoryEventType::visibilityChanged:
+        return QStringLiteral("visibilityChanged");
+    }
+    return QStringLiteral("created");
+}
+
+QWidget *vehicleDocTwoLines(const QString &first, const QString &second, const char *name)
+{
+    auto *box = new QWidget;
+    box->setObjectName(QString::fromLatin1(name));
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(16, 8, 16, 8);
+    layout->setSpacing(2);
+    layout->addWidget(officeVehicleDocsText(first, QStringLiteral("body"), {}, true));
+    layout->addWidget(
+        officeVehicleDocsText(second, QStringLiteral("bodySmall"), QStringLiteral("#6B7280")));
+    return box;
+}
+
+QWidget *vehicleDocSection(const QString &title, const QList<QWidget *> &rows, const char *name)
+{
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (QWidget *row : rows)
+        layout->addWidget(row);
+    OfficeSubpageSection::Options options;
+    options.family = OfficeSubpageFamily::compliance;
+    options.title = title;
+    options.child = content;
+    auto *section = new OfficeSubpageSection(std::move(options));
+    section->setObjectName(QString::fromLatin1(name));
+    return section;
+}
+
+} // namespace
+
+OfficeVehicleDocumentDetailScreen::OfficeVehicleDocumentDetailScreen(QString documentId,
+                                                                     QWidget *parent)
+    : QWidget(parent)
+    , m_documentId(std::move(documentId))
+    , m_service(std::make_shared<VehicleDocumentService>())
+{
+    setObjectName(QStringLiteral("officeVehicleDocumentDetail"));
+    m_title = officeVehicleDocsText(QStringLiteral("Document detail"), QStringLiteral("headline"),
+                                    {}, true);
+    m_title->setObjectName(QStringLiteral("vehicleDocTitle"));
+    auto *subtitle = officeVehicleDocsText(QStringLiteral("Version history and metadata"),
+                                           QStringLiteral("body"), QStringLiteral("#6B7280"));
+    m_actions = new QWidget;
+    m_actions->setObjectName(QStringLiteral("vehicleDocActions"));
+    auto *actionsLayout = new QHBoxLayout(m_actions);
+    actionsLayout->setContentsMargins(0, 12, 0, 0);
+    actionsLayout->addStretch(1);
+
+    auto *header = new QWidget;
+    auto *headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    headerLayout->addWidget(m_title);
+    headerLayout->addWidget(subtitle);
+    headerLayout->addWidget(m_actions);
+
+    m_body = new QWidget;
+    auto *bodyLayout = new QVBoxLayout(m_body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(16);
+
+    OfficeScaffold::Options scaffold;
+    scaffold.children = {header, m_body};
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    platform::runDetached(reload(), QStringLiteral("vehicle document load"));
+}
+
+OfficeVehicleDocumentDetailScreen::~OfficeVehicleDocumentDetailScreen() = default;
+
+QCoro::Task<VehicleDocDetailData>
+OfficeVehicleDocumentDetailScreen::load(std::shared_ptr<VehicleDocumentService> service,
+                                        QString documentId)
+{
+    const QList<VehicleDocument> documents = co_await service->listDocuments();
+    VehicleDocDetailData data;
+    bool found = false;
+    for (const VehicleDocument &document : documents) {
+        if (!documentId.isEmpty() && document.id == documentId) {
+            data.document = document;
+            found = true;
+        }
+    }
+    if (!found)
+        throw platform::StateError(QStringLiteral("Document not found"));
+    data.versions = co_await service->listVersions(documentId);
+    data.history = co_await service->listHistory(documentId);
+    co_return data;
+}
+
+QCoro::Task<> OfficeVehicleDocumentDetailScreen::reload()
+{
+    const QPointer<OfficeVehicleDocumentDetailScreen> self = this;
+    const platform::Generation::Ticket ticket = m_loads.next();
+    m_loading = true;
+    m_data.reset();
+    m_failure.reset();
+    render();
+    std::optional<VehicleDocDetailData> data;
+    std::optional<QString> failure;
+    try {
+        data = co_await load(m_service, m_documentId);
+    } catch (const std::exception &error) {
+        failure = UserFacingError::displayText(error);
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    m_loading = false;
+    m_failure = failure;
+    m_data = std::move(data);
+    render();
+    Q_EMIT loadSettled();
+}
+
+QCoro::Task<> OfficeVehicleDocumentDetailScreen::setArchived(bool archive)
+{
+    if (m_busy)
+        co_return;
+    const QPointer<OfficeVehicleDocumentDetailScreen> self = this;
+    m_busy = true;
+    m_actionFailure.reset();
+    renderActions();
+    std::optional<QString> failure;
+    try {
+        if (archive)
+            co_await m_service->archiveDocument(m_documentId);
+        else
+            co_await m_service->restoreDocument(m_documentId);
+    } catch (const std::exception &error) {
+        failure = UserFacingError::from(error);
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    m_actionFailure = failure;
+    if (failure)
+        renderActions();
+    else
+        platform::runDetached(reload(), QStringLiteral("vehicle document reload"));
+    Q_EMIT actionSettled();
+}
+
+QCoro::Task<> OfficeVehicleDocumentDetailScreen::upload(bool replace)
+{
+    Q_UNUSED(replace);
+    if (m_busy)
+        co_return;
+    const QPointer<OfficeVehicleDocumentDetailScreen> self = this;
+    m_busy = true;
+    m_actionFailure.reset();
+    renderActions();
+    std::optional<QString> failure;
+    try {
+        co_await m_service->uploadVersion();
+    } catch (const std::exception &error) {
+        failure = UserFacingError::from(error);
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    m_actionFailure = failure;
+    if (failure)
+        renderActions();
+    else
+        platform::runDetached(reload(), QStringLiteral("vehicle document reload"));
+    Q_EMIT actionSettled();
+}
+
+void OfficeVehicleDocumentDetailScreen::renderActions()
+{
+    auto *layout = static_cast<QHBoxLayout *>(m_actions->layout());
+    while (layout->count() > 1) {
+        QLayoutItem *item = layout->takeAt(1);
+        if (QWidget *widget = item->widget())
+            platform::ui::retireWidget(widget);
+        delete item;
+    }
+    if (m_actionFailure) {
+        auto *error = officeVehicleDocsText(*m_actionFailure, QStringLiteral("body"),
+                                            QStringLiteral("#DC2626"));
+        error->setObjectName(QStringLiteral("vehicleDocActionError"));
+        layout->addWidget(error);
+    }
+    if (m_busy)
+        layout->addWidget(new ProgressSpinner(18, 2, QColor(0xFF1E88C7)));
+    if (!m_data)
+        return;
+    const auto add = [&](const QString &label, const char *name, bool filled, auto action) {
+        auto *button = new QPushButton(label);
+        button->setObjectName(QString::fromLatin1(name));
+        if (!filled)
+            button->setProperty("variant", QStringLiteral("outlined"));
+        button->setEnabled(!m_busy);
+        connect(button, &QPushButton::clicked, this, action);
+        layout->addWidget(button);
+    };
+    if (m_data->document.archivedAt) {
+        add(QStringLiteral("Restore"), "vehicleDocRestoreButton", false, [this] {
+            platform::runDetached(setArchived(false), QStringLiteral("restore vehicle document"));
+        });
+        return;
+    }
+    add(QStringLiteral("Upload"), "vehicleDocUploadButton", true, [this] {
+        platform::runDetached(upload(false), QStringLiteral("upload vehicle document"));
+    });
+    add(QStringLiteral("Replace"), "vehicleDocReplaceButton", false, [this] {
+        platform::runDetached(upload(true), QStringLiteral("replace vehicle document"));
+    });
+    add(QStringLiteral("Archive"), "vehicleDocArchiveButton", false, [this] {
+        platform::runDetached(setArchived(true), QStringLiteral("archive vehicle document"));
+    });
+}
+
+void OfficeVehicleDocumentDetailScreen::render()
+{
+    m_title->setText(m_data ? m_data->document.title : QStringLiteral("Document detail"));
+    renderActions();
+    auto *layout = static_cast<QVBoxLayout *>(m_body->layout());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            platform::ui::retireWidget(widget);
+        delete item;
+    }
+    if (m_loading)
+        layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                                             QStringLiteral("Loading document…"), true));
+    else if (m_failure || !m_data)
+        layout->addWidget(
+            new AsyncStateCard(QStringLiteral("error_outline"),
+                               m_failure.value_or(QStringLiteral("Document not found"))));
+    else
+        layout->addWidget(buildLoaded(*m_data));
+    layout->addStretch(1);
+}
+
+QWidget *OfficeVehicleDocumentDetailScreen::buildLoaded(const VehicleDocDetailData &data) const
+{
+    const VehicleDocument &document = data.document;
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(new OfficeVehicleDocsStatusChip(document.status), 0, Qt::AlignLeft);
+
+    QList<QPair<QString, QString>> facts{
+        {QStringLiteral("Vehicle"), VehicleDocsRules::vehicleText(document)},
+        {QStringLiteral("Type"), VehicleDocsRules::typeText(document)},
+        {QStringLiteral("Visibility"),
+         document.visibility == VehicleDocumentVisibility::driverVisible
+             ? QStringLiteral("Driver visible")
+             : QStringLiteral("Office only")}};
+    if (document.expiryDate)
+        facts.append({QStringLiteral("Expires"), officeComplianceDateLabel(*document.expiryDate)});
+    auto *factsBody = new QWidget;
+    auto *factsLayout = new QVBoxLayout(factsBody);
+    factsLayout->setContentsMargins(16, 8, 16, 8);
+    for (qsizetype i = 0; i < facts.size(); ++i) {
+        OfficeFactRow::Options fact;
+        fact.family = OfficeSubpageFamily::compliance;
+        fact.label = facts.at(i).first;
+        fact.value = facts.at(i).second;
+        fact.divider = i + 1 < facts.size();
+        auto *row = new OfficeFactRow(std::move(fact));
+        row->setObjectName(QStringLiteral("vehicleDocFactRow"));
+        factsLayout->addWidget(row);
+    }
+    auto *factsCard = new OfficeHubSurfaceCard(factsBody);
+    factsCard->setObjectName(QStringLiteral("vehicleDocFacts"));
+
+    QList<QWidget *> versionRows;
+    for (const VehicleDocumentVersion &version : data.versions)
+        versionRows.append(vehicleDocTwoLines(
+            QStringLiteral("v%1 · %2").arg(version.versionNumber).arg(version.originalFilename),
+            version.isCurrent ? QStringLiteral("Current version") : QStringLiteral("Superseded"),
+            "vehicleDocVersionRow"));
+    if (versionRows.isEmpty()) {
+        auto *none = new QWidget;
+        none->setObjectName(QStringLiteral("vehicleDocNoVersions"));
+        auto *noneLayout = new QHBoxLayout(none);
+        noneLayout->setContentsMargins(16, 12, 16, 12);
+        noneLayout->addWidget(
+            AppTheme::iconLabel(QStringLiteral("history"), 20, QColor(0xFF9CA3AF)));
+        noneLayout->addWidget(
+            officeVehicleDocsText(QStringLiteral("No file versions uploaded yet."),
+                                  QStringLiteral("body"), QStringLiteral("#6B7280")),
+            1);
+        versionRows.append(none);
+    }
+    QWidget *versions
+        = vehicleDocSection(QStringLiteral("Version history"), versionRows, "vehicleDocVersions");
+
+    QList<QWidget *> historyRows;
+    for (const VehicleDocumentHistoryEntry &entry : data.history)
+        historyRows.append(vehicleDocTwoLines(vehicleDocEventName(entry.eventType),
+                                              entry.actorName.value_or(QStringLiteral("System"))
+                                                  + QStringLiteral(" · ")
+                                                  + entry.occurredAt.toIso8601String(),
+                                              "vehicleDocHistoryRow"));
+    QWidget *history
+        = vehicleDocSection(QStringLiteral("Audit history"), historyRows, "vehicleDocHistory");
+
+    if (OfficeShellScope::useDesktopChrome(this)) {
+        layout->addWidget(new OfficeDesktopColumns({factsCard}, {versions}));
+    } else {
+        layout->addWidget(factsCard);
+        layout->addWidget(versions);
+    }
+    layout->addWidget(history);
+    return page;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "fleet/vehicle_document.h"
+#include "fleet/vehicle_document_history_entry.h"
+#include "fleet/vehicle_document_version.h"
+#include "platform/async/generation.h"
+
+class QLabel;
+class VehicleDocumentService;
+
+struct VehicleDocDetailData
+{
+    VehicleDocument document;
+    QList<VehicleDocumentVersion> versions;
+    QList<VehicleDocumentHistoryEntry> history;
+};
+
+// "/office/vehicle-document/:documentId": one document's facts, file versions and audit
+// history, with upload, replace, archive and restore.
+class OfficeVehicleDocumentDetailScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeVehicleDocumentDetailScreen)
+
+public:
+    explicit OfficeVehicleDocumentDetailScreen(QString documentId, QWidget *parent = nullptr);
+    ~OfficeVehicleDocumentDetailScreen() override;
+
+    bool isLoading() const { return m_loading; }
+    bool isBusy() const { return m_busy; }
+
+Q_SIGNALS:
+    void loadSettled();
+    // An action ended, well or not.
+    void actionSettled();
+
+private:
+    static QCoro::Task<VehicleDocDetailData> load(std::shared_ptr<VehicleDocumentService> service,
+                                                  QString documentId);
+    QCoro::Task<> reload();
+    QCoro::Task<> setArchived(bool archive);
+    QCoro::Task<> upload(bool replace);
+    void render();
+    void renderActions();
+    QWidget *buildLoaded(const VehicleDocDetailData &data) const;
+
+    QString m_documentId;
+    std::shared_ptr<VehicleDocumentService> m_service;
+    std::optional<VehicleDocDetailData> m_data;
+    std::optional<QString> m_failure;
+    std::optional<QString> m_actionFailure;
+    bool m_loading = true;
+    bool m_busy = false;
+    platform::Generation m_loads;
+    QLabel *m_title = nullptr;
+    QWidget *m_actions = nullptr;
+    QWidget *m_body = nullptr;
+};
