@@ -15,7 +15,7 @@
 
 namespace {
 
-namespace Rota = OfficeRotaPresentation;
+namespace RotaGridRules = OfficeRotaPresentation;
 
 constexpr int kRotaGridLine = 16; // one text line of a chip
 constexpr int kRotaGridChipPadding = 6;
@@ -63,11 +63,11 @@ void OfficeRotaGrid::setWeek(std::shared_ptr<const OfficeRotaData> data, Company
 {
     m_data = std::move(data);
     m_clock = std::move(clock);
-    m_days = Rota::weekDays(m_clock, weekStart);
+    m_days = RotaGridRules::weekDays(m_clock, weekStart);
     m_dayLabels.clear();
     m_todayColumn = -1;
     for (int i = 0; i < m_days.size(); ++i) {
-        const QDate date = Rota::dayDate(m_clock, m_days.at(i));
+        const QDate date = RotaGridRules::dayDate(m_clock, m_days.at(i));
         m_dayLabels.append(m_clock.formatDayLabel(m_clock.combineLocal(date, 12, 0)));
         if (date == today)
             m_todayColumn = i;
@@ -89,23 +89,28 @@ void OfficeRotaGrid::relayout()
         updateScrollBars();
         return;
     }
-    m_columnWidth = Rota::dayColumnWidth(viewport()->width());
+    m_columnWidth = RotaGridRules::dayColumnWidth(viewport()->width());
     QHash<QString, int> rowOfDriver;
     m_rows.resize(m_data->drivers.size());
     for (int i = 0; i < m_data->drivers.size(); ++i)
         rowOfDriver.insert(m_data->drivers.at(i).id, i);
-    QHash<QDate, int> dayOfDate;
-    for (int i = 0; i < m_days.size(); ++i)
-        dayOfDate.insert(Rota::dayDate(m_clock, m_days.at(i)), i);
+    // The company-local midnights bound the days, so a shift's day is found by its instant
+    // alone, without reading every start in the zone.
+    std::array<qint64, 8> bounds{};
+    for (int i = 0; i < 7; ++i)
+        bounds[std::size_t(i)] = m_days.at(i).microsecondsSinceEpoch();
+    bounds[7] = m_clock.addCalendarDays(m_days.first(), 7).microsecondsSinceEpoch();
     for (int index = 0; index < m_data->shifts.size(); ++index) {
         const Shift &shift = m_data->shifts.at(index);
         const auto row = rowOfDriver.constFind(shift.driverId);
         if (row == rowOfDriver.cend())
             continue;
-        const auto day = dayOfDate.constFind(m_clock.toLocal(shift.scheduledStart).date());
-        if (day == dayOfDate.cend())
+        const qint64 start = shift.scheduledStart.microsecondsSinceEpoch();
+        if (start < bounds[0] || start >= bounds[7])
             continue;
-        const Rota::ChipActions actions = Rota::chipActions(shift);
+        const int day
+            = int(std::upper_bound(bounds.cbegin(), bounds.cend(), start) - bounds.cbegin()) - 1;
+        const RotaGridRules::ChipActions actions = RotaGridRules::chipActions(shift);
         Chip chip;
         chip.shiftIndex = index;
         chip.hasNotes = !shift.notes.value_or(QString()).trimmed().isEmpty();
@@ -117,7 +122,7 @@ void OfficeRotaGrid::relayout()
         const int lines = 1 + int(chip.hasNotes) + int(chip.hasNonWorking) + int(chip.hasVehicle)
             + int(chip.confirmed) + int(chip.actionLine);
         chip.height = lines * kRotaGridLine + 2 * kRotaGridChipPadding;
-        m_rows[*row].cells[std::size_t(*day)].chips.append(chip);
+        m_rows[*row].cells[std::size_t(day)].chips.append(chip);
     }
     int top = 0;
     for (Row &row : m_rows) {
@@ -146,7 +151,7 @@ int OfficeRotaGrid::contentHeight() const
 
 void OfficeRotaGrid::updateScrollBars()
 {
-    const int width = Rota::kDriverColumnWidth + 7 * m_columnWidth;
+    const int width = RotaGridRules::kDriverColumnWidth + 7 * m_columnWidth;
     horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
     const int rowsHeight = viewport()->height() - kHeaderHeight;
@@ -157,7 +162,7 @@ void OfficeRotaGrid::updateScrollBars()
 void OfficeRotaGrid::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    const int width = Rota::dayColumnWidth(viewport()->width());
+    const int width = RotaGridRules::dayColumnWidth(viewport()->width());
     if (width != m_columnWidth)
         relayout();
     else
@@ -167,7 +172,8 @@ void OfficeRotaGrid::resizeEvent(QResizeEvent *event)
 QRect OfficeRotaGrid::cellContentRect(int row, int day) const
 {
     const Row &r = m_rows.at(row);
-    return QRect(Rota::kDriverColumnWidth + day * m_columnWidth, r.top, m_columnWidth, r.height);
+    return QRect(RotaGridRules::kDriverColumnWidth + day * m_columnWidth, r.top, m_columnWidth,
+                 r.height);
 }
 
 QRect OfficeRotaGrid::chipContentRect(int row, int day, int chip) const
@@ -264,7 +270,7 @@ QRect OfficeRotaGrid::swapButtonRect(const QString &shiftId)
     if (!found || !m_data)
         return {};
     const Chip &chip = m_rows.at((*found)[0]).cells[std::size_t((*found)[1])].chips.at((*found)[2]);
-    if (!Rota::chipActions(m_data->shifts.at(chip.shiftIndex)).swap)
+    if (!RotaGridRules::chipActions(m_data->shifts.at(chip.shiftIndex)).swap)
         return {};
     ensureContentVisible(chipContentRect((*found)[0], (*found)[1], (*found)[2]));
     return toViewport(swapContentRect((*found)[0], (*found)[1], (*found)[2]));
@@ -287,7 +293,7 @@ OfficeRotaGrid::Hit OfficeRotaGrid::hitAt(const QPoint &viewportPos) const
         return hit;
     const QPoint content(viewportPos.x() + horizontalScrollBar()->value(),
                          viewportPos.y() - kHeaderHeight + verticalScrollBar()->value());
-    const int dayX = content.x() - Rota::kDriverColumnWidth;
+    const int dayX = content.x() - RotaGridRules::kDriverColumnWidth;
     if (dayX < 0 || dayX >= 7 * m_columnWidth)
         return hit;
     hit.row = rowAt(content.y());
@@ -299,7 +305,7 @@ OfficeRotaGrid::Hit OfficeRotaGrid::hitAt(const QPoint &viewportPos) const
         if (chipContentRect(hit.row, hit.day, i).contains(content)) {
             hit.chip = i;
             hit.swapButton = chips.at(i).actionLine
-                && Rota::chipActions(m_data->shifts.at(chips.at(i).shiftIndex)).swap
+                && RotaGridRules::chipActions(m_data->shifts.at(chips.at(i).shiftIndex)).swap
                 && swapContentRect(hit.row, hit.day, i).contains(content);
             return hit;
         }
@@ -338,7 +344,7 @@ void OfficeRotaGrid::mouseMoveEvent(QMouseEvent *event)
     const QPoint pos = event->position().toPoint();
     if (!m_dragging) {
         if ((pos - m_pressPos).manhattanLength() < QApplication::startDragDistance()
-            || !Rota::chipActions(shift).drag)
+            || !RotaGridRules::chipActions(shift).drag)
             return;
         m_dragging = true;
     }
@@ -346,7 +352,8 @@ void OfficeRotaGrid::mouseMoveEvent(QMouseEvent *event)
     const Hit over = hitAt(pos);
     m_dropTarget.reset();
     if (over.row >= 0 && over.day >= 0
-        && Rota::acceptsDrop(m_clock, m_data->drivers.at(over.row), shift, m_days.at(over.day))) {
+        && RotaGridRules::acceptsDrop(m_clock, m_data->drivers.at(over.row), shift,
+                                      m_days.at(over.day))) {
         m_dropTarget = qMakePair(over.row, over.day);
     }
     viewport()->update();
@@ -388,7 +395,7 @@ void OfficeRotaGrid::mouseReleaseEvent(QMouseEvent *event)
                                                 .cells[std::size_t(pressed.day)]
                                                 .chips.at(pressed.chip)
                                                 .shiftIndex);
-        const Rota::ChipActions actions = Rota::chipActions(shift);
+        const RotaGridRules::ChipActions actions = RotaGridRules::chipActions(shift);
         if (pressed.swapButton && released.swapButton && actions.swap)
             Q_EMIT swapRequested(shift);
         else if (actions.edit)
@@ -416,7 +423,7 @@ const QStringList &OfficeRotaGrid::chipTexts(int shiftIndex)
 void OfficeRotaGrid::paintChip(QPainter &painter, const Chip &chip, const QRect &rect, bool lifted)
 {
     const Shift &shift = m_data->shifts.at(chip.shiftIndex);
-    const QColor accent = QColor::fromRgba(Rota::accent(shift, m_data->presets));
+    const QColor accent = QColor::fromRgba(RotaGridRules::accent(shift, m_data->presets));
     const bool cancelled = shift.status == ShiftStatus::cancelled;
     painter.save();
     if (lifted)
@@ -481,7 +488,7 @@ void OfficeRotaGrid::paintEvent(QPaintEvent *event)
         return;
     const int scrollX = horizontalScrollBar()->value();
     const int scrollY = verticalScrollBar()->value();
-    const int width = Rota::kDriverColumnWidth + 7 * m_columnWidth;
+    const int width = RotaGridRules::kDriverColumnWidth + 7 * m_columnWidth;
     const int viewHeight = viewport()->height();
 
     // Rows in view only: found by their offsets, never by walking the week.
@@ -498,13 +505,14 @@ void OfficeRotaGrid::paintEvent(QPaintEvent *event)
         if (r.top > scrollY + viewHeight)
             break;
         if (m_todayColumn >= 0) {
-            painter.fillRect(QRect(Rota::kDriverColumnWidth + m_todayColumn * m_columnWidth, r.top,
-                                   m_columnWidth, r.height),
-                             rotaGridTint(kRotaGridAccentBlue, 0.04));
+            painter.fillRect(
+                QRect(RotaGridRules::kDriverColumnWidth + m_todayColumn * m_columnWidth, r.top,
+                      m_columnWidth, r.height),
+                rotaGridTint(kRotaGridAccentBlue, 0.04));
         }
         painter.setFont(nameFont);
         painter.setPen(OfficePalette::ink);
-        painter.drawText(QRect(10, r.top + 8, Rota::kDriverColumnWidth - 16, 40),
+        painter.drawText(QRect(10, r.top + 8, RotaGridRules::kDriverColumnWidth - 16, 40),
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                          m_data->drivers.at(row).displayName);
         for (int day = 0; day < 7; ++day) {
@@ -531,7 +539,7 @@ void OfficeRotaGrid::paintEvent(QPaintEvent *event)
     }
     painter.setPen(kRotaGridDivider);
     for (int day = 0; day <= 7; ++day) {
-        const int x = Rota::kDriverColumnWidth + day * m_columnWidth;
+        const int x = RotaGridRules::kDriverColumnWidth + day * m_columnWidth;
         painter.drawLine(x, scrollY, x, scrollY + viewHeight);
     }
     painter.restore();
@@ -544,11 +552,11 @@ void OfficeRotaGrid::paintEvent(QPaintEvent *event)
     painter.drawLine(0, kHeaderHeight - 1, width, kHeaderHeight - 1);
     painter.setFont(rotaGridFont(11, QFont::Normal));
     painter.setPen(OfficePalette::slate);
-    painter.drawText(QRect(10, 0, Rota::kDriverColumnWidth - 10, kHeaderHeight),
+    painter.drawText(QRect(10, 0, RotaGridRules::kDriverColumnWidth - 10, kHeaderHeight),
                      Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Driver"));
     for (int day = 0; day < m_dayLabels.size(); ++day) {
-        const QRect header(Rota::kDriverColumnWidth + day * m_columnWidth, 0, m_columnWidth,
-                           kHeaderHeight - 1);
+        const QRect header(RotaGridRules::kDriverColumnWidth + day * m_columnWidth, 0,
+                           m_columnWidth, kHeaderHeight - 1);
         const bool today = day == m_todayColumn;
         if (today)
             painter.fillRect(header, rotaGridTint(kRotaGridAccentBlue, 0.08));
@@ -571,7 +579,7 @@ void OfficeRotaGrid::paintEvent(QPaintEvent *event)
         const Chip &chip
             = m_rows.at(m_pressed.row).cells[std::size_t(m_pressed.day)].chips.at(m_pressed.chip);
         const Shift &shift = m_data->shifts.at(chip.shiftIndex);
-        const QColor accent = QColor::fromRgba(Rota::accent(shift, m_data->presets));
+        const QColor accent = QColor::fromRgba(RotaGridRules::accent(shift, m_data->presets));
         const QRect card(m_dragPos - m_grabOffset, QSize(kRotaGridDragWidth, 36));
         QPainterPath path;
         path.addRoundedRect(QRectF(card), 12, 12);

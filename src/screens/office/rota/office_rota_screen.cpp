@@ -28,7 +28,7 @@
 #include "workplace/company_service.h"
 #include "workplace/user_service.h"
 
-namespace Rota = OfficeRotaPresentation;
+namespace RotaScreenRules = OfficeRotaPresentation;
 
 struct OfficeRotaScreen::Services
 {
@@ -119,7 +119,7 @@ void OfficeRotaScreen::shiftWeek(int weeks)
 {
     if (!m_clock || !m_weekStart)
         return;
-    m_weekStart = Rota::shiftedWeek(*m_clock, *m_weekStart, weeks);
+    m_weekStart = RotaScreenRules::shiftedWeek(*m_clock, *m_weekStart, weeks);
     reload();
 }
 
@@ -375,7 +375,7 @@ QCoro::Task<> OfficeRotaScreen::publishUpdates()
     QString message;
     try {
         const int notified = co_await services->rota->republish(weekStart);
-        message = Rota::republishMessage(notified);
+        message = RotaScreenRules::republishMessage(notified);
     } catch (const std::exception &error) {
         message = UserFacingError::from(error);
     }
@@ -397,7 +397,7 @@ QCoro::Task<> OfficeRotaScreen::addShift(AppUser driver, CompanyDateTime day)
     const std::optional<int> choice = co_await dialogs->ask(std::move(request));
     if (!choice || !page.isCurrent() || !m_clock)
         co_return;
-    const QDate date = Rota::dayDate(*m_clock, day);
+    const QDate date = RotaScreenRules::dayDate(*m_clock, day);
     co_await openEditor(date, driver.id, std::nullopt, *choice == 1, false);
 }
 
@@ -438,7 +438,7 @@ QCoro::Task<> OfficeRotaScreen::openEditor(std::optional<QDate> initialDate,
         co_return;
     if (edited->kind == ShiftKind::standby) {
         if (const std::optional<QString> clash
-            = Rota::standbyClashMessage(*edited, data->shifts, clock)) {
+            = RotaScreenRules::standbyClashMessage(*edited, data->shifts, clock)) {
             showMessage(*clash);
             co_return;
         }
@@ -497,7 +497,7 @@ QCoro::Task<bool> OfficeRotaScreen::confirmOverlap(QList<Shift> overlapping)
         co_return false;
     platform::ui::DialogRequest request;
     request.title = QStringLiteral("Overlapping shift");
-    request.text = Rota::overlapQuestion(overlapping, *m_clock);
+    request.text = RotaScreenRules::overlapQuestion(overlapping, *m_clock);
     request.actions = {{QStringLiteral("Go back"), platform::ui::DialogActionStyle::text},
                        {QStringLiteral("Save anyway"), platform::ui::DialogActionStyle::filled}};
     platform::ui::Dialogs *dialogs = m_dialogs;
@@ -513,12 +513,12 @@ QCoro::Task<> OfficeRotaScreen::moveShift(Shift shift, AppUser driver, CompanyDa
     if (!data || !m_clock)
         co_return;
     const CompanyClock clock = *m_clock;
-    if (!Rota::acceptsDrop(clock, driver, shift, day))
+    if (!RotaScreenRules::acceptsDrop(clock, driver, shift, day))
         co_return;
     const Shift moved = RotaShiftRelocate::relocate(clock, driver, shift, day);
     if (moved.kind == ShiftKind::standby) {
         if (const std::optional<QString> clash
-            = Rota::standbyClashMessage(moved, data->shifts, clock)) {
+            = RotaScreenRules::standbyClashMessage(moved, data->shifts, clock)) {
             showMessage(*clash);
             co_return;
         }
@@ -551,7 +551,7 @@ QCoro::Task<> OfficeRotaScreen::moveShift(Shift shift, AppUser driver, CompanyDa
     if (failure) {
         showMessage(*failure);
     } else {
-        showMessage(Rota::movedMessage(driver, day, clock));
+        showMessage(RotaScreenRules::movedMessage(driver, day, clock));
         reload();
     }
     Q_EMIT operationSettled();

@@ -432,6 +432,41 @@ TEST_F(OfficeRotaScreenTest, DraggingAShiftMovesItAndAFailedMoveSaysWhy)
               QStringLiteral("2025-03-04"));
 }
 
+TEST_F(OfficeRotaScreenTest, AFailedWriteAfterItsDialogClosedShowsItsSentenceAndKeepsTheWeek)
+{
+    open();
+    const std::shared_ptr<const OfficeRotaData> loaded = screen->shownData();
+    // Out of the office role, every write of the page is refused by the backend.
+    signInAs(UserRole::driver, amy);
+    QString expected;
+    try {
+        testsupport::awaitTask(
+            RotaService(CompanyClock::forTimezone()).setPublished(platform::Clock::nowUtc(), true));
+    } catch (const std::exception &error) {
+        expected = UserFacingError::from(error);
+    }
+    ASSERT_FALSE(expected.isEmpty());
+
+    dialogs.answer(QStringLiteral("Publish"));
+    click(find<QPushButton>("rotaPublishButton"));
+    ASSERT_TRUE(pumpUntil([&] { return snackText() == expected; }));
+    EXPECT_EQ(screen->shownData(), loaded) << "the week was reloaded";
+    EXPECT_EQ(badgeText(), QStringLiteral("Draft"));
+
+    dialogs.answer(QStringLiteral("Standby"));
+    clickInGrid(screen->grid()->addButtonRect(rowOf(amy), 4));
+    ShiftEditorDialog *dialog = editor();
+    ASSERT_NE(dialog, nullptr);
+    bool settled = false;
+    QObject::connect(screen.get(), &OfficeRotaScreen::operationSettled,
+                     [&settled] { settled = true; });
+    click(dialog->findChild<QPushButton *>(QStringLiteral("shiftSaveButton")));
+    ASSERT_TRUE(pumpUntil([&] { return settled; }));
+    EXPECT_FALSE(snackText().isEmpty());
+    EXPECT_EQ(screen->shownData(), loaded);
+    EXPECT_TRUE(shiftRows().empty());
+}
+
 TEST_F(OfficeRotaScreenTest, OnlyTheNewestWeekLoadIsShown)
 {
     open();
