@@ -93,6 +93,7 @@ void seedDemoRota(LocalBackend &backend, const QDate &today)
                             {"week_start_date", monday.addDays(7).toString(Qt::ISODate)},
                             {"published", false}});
     int serial = 0;
+    const QString plannedAt = demoRotaAt(monday.addDays(-3), 15);
     const auto lay = [&](const QString &weekId, const DemoRotaDriver &driver, Json row) {
         const QByteArray name = "shift-" + QByteArray::number(serial++);
         row["id"] = demo_seed::dayId(kDemoRotaSpace, monday, name.constData());
@@ -100,6 +101,9 @@ void seedDemoRota(LocalBackend &backend, const QDate &today)
         row["driver_id"] = driver.id;
         row["driver_name_snapshot"] = driver.name;
         row["rota_week_id"] = weekId;
+        // Planned the Friday before this week, as the office made the published week.
+        row["created_at"] = plannedAt;
+        row["updated_at"] = plannedAt;
         if (!row.contains("kind")) {
             row["kind"] = "timed";
             if (!driver.depotId.isEmpty()) {
