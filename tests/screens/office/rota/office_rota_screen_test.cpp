@@ -467,6 +467,37 @@ TEST_F(OfficeRotaScreenTest, AFailedWriteAfterItsDialogClosedShowsItsSentenceAnd
     EXPECT_TRUE(shiftRows().empty());
 }
 
+TEST_F(OfficeRotaScreenTest, SwappingAConfirmedStandbyTurnsItIntoATimedShiftUnderItsOwnId)
+{
+    const QString waiting = standby(amy, 5, "morning");
+    const QString confirmed = standby(ben, 5, "evening");
+    QList<Json> rows = backend().rows(QStringLiteral("shifts"));
+    backend().clearTable(QStringLiteral("shifts"));
+    for (Json &stored : rows) {
+        if (stringAt(stored, "id") == confirmed)
+            stored["standby_confirmed_at"] = rotaTestIso(4, 9);
+        backend().insertRows(QStringLiteral("shifts"), stored);
+    }
+    open();
+    OfficeRotaGrid *grid = screen->grid();
+    EXPECT_TRUE(grid->swapButtonRect(waiting).isEmpty()) << "an unconfirmed standby has no swap";
+    clickInGrid(grid->swapButtonRect(confirmed));
+    ShiftEditorDialog *dialog = editor();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("shiftEditorTitleLabel"))->text(),
+              QStringLiteral("Swap for shift"));
+    reloaded([&] { click(dialog->findChild<QPushButton *>(QStringLiteral("shiftSaveButton"))); });
+    for (const Json &stored : shiftRows()) {
+        if (stringAt(stored, "id") != confirmed)
+            continue;
+        EXPECT_EQ(stringAt(stored, "kind"), QStringLiteral("timed"));
+        EXPECT_TRUE(stored["standby_period"].is_null());
+        EXPECT_TRUE(stored["standby_confirmed_at"].is_null());
+        EXPECT_EQ(stringAt(stored, "scheduled_start").left(16), QStringLiteral("2025-03-05T08:00"));
+    }
+    EXPECT_EQ(shiftRows().size(), 2u);
+}
+
 TEST_F(OfficeRotaScreenTest, OnlyTheNewestWeekLoadIsShown)
 {
     open();
