@@ -6,8 +6,9 @@ namespace localbackend {
 
 class LocalBackend;
 
-// Lays what the weekly rota and shift templates show beyond the published week, once per day, after
-// the workplace.
+// Lays what the weekly rota shows beyond the workplace's published week, once per week: next week
+// as a draft, three job types (two coloured), a night shift, a cancelled shift and two standbys
+// (one confirmed).
 void seedDemoRota(LocalBackend &backend, const QDate &today);
 
 } // namespace localbackend

@@ -558,6 +558,7 @@ constexpr const char *kDeclaration = R"json(
         "week_start_date": "date not null",
         "published": "bool default=false",
         "published_at": "timestamptz",
+        "updates_sent_at": "timestamptz",
         "created_at": "timestamptz default=now",
         "updated_at": "timestamptz default=now"
       },

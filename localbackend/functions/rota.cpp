@@ -1,6 +1,7 @@
 #include "localbackend/functions/rota.h"
 
 #include <QSet>
+#include <algorithm>
 #include <optional>
 
 #include "localbackend/functions/caller_workplace.h"
@@ -96,19 +97,41 @@ Json listDepotCoShifts(const RpcCall &call)
     return result;
 }
 
+// The latest moment a shift was created, edited or cancelled.
+qint64 rotaChangedAt(const Json &shift)
+{
+    return std::max(
+        {micros(shift, "created_at"), micros(shift, "updated_at"), micros(shift, "cancelled_at")});
+}
+
 Json republishRotaWeek(const RpcCall &call)
 {
-    const LocalBackend &backend = *call.backend;
+    LocalBackend &backend = *call.backend;
     const QString weekId = stringAt(call.params, "p_rota_week_id");
-    const std::optional<Json> week
-        = rotaFindRow(backend, QStringLiteral("rota_weeks"), "id", weekId);
+    const QString kWeeks = QStringLiteral("rota_weeks");
+    const std::optional<Json> week = rotaFindRow(backend, kWeeks, "id", weekId);
     if (!week || !hasRole(backend, call.caller.userId, stringAt(*week, "company_id"), "office"))
         refuse(QStringLiteral("Rota week not found."), "P0002");
+    // Drivers hear only of what changed since they were last told: the publish, or the last
+    // republish. A week with neither on record tells every driver with a live shift.
+    const qint64 toldAt = std::max(micros(*week, "published_at"), micros(*week, "updates_sent_at"));
     QSet<QString> drivers;
     for (const Json &shift : backend.rows(kShifts)) {
-        if (stringAt(shift, "rota_week_id") == weekId && isLive(shift))
+        if (stringAt(shift, "rota_week_id") != weekId)
+            continue;
+        const bool changed = toldAt == 0 ? isLive(shift) : rotaChangedAt(shift) > toldAt;
+        if (changed)
             drivers.insert(stringAt(shift, "driver_id"));
     }
+    QList<Json> weeks = backend.rows(kWeeks);
+    Json kept = Json::array();
+    for (Json &row : weeks) {
+        if (stringAt(row, "id") == weekId)
+            row["updates_sent_at"] = backend.now().toUTC().toString(Qt::ISODateWithMs);
+        kept.push_back(row);
+    }
+    backend.clearTable(kWeeks);
+    backend.insertRows(kWeeks, kept);
     return static_cast<qint64>(drivers.size());
 }
 

@@ -1,8 +1,12 @@
 #include "app/ui/office_route_pages.h"
 
+#include "screens/office/rota/office_rota_screen.h"
+
 QWidget *OfficeRoutePages::buildRotaPage(const OfficeRouteMatch &match, QWidget *parent)
 {
-    Q_UNUSED(match);
-    Q_UNUSED(parent);
-    return nullptr;
+    if (match.route->screen != QLatin1String("OfficeRotaScreen"))
+        return nullptr;
+    auto *rota = new OfficeRotaScreen(parent);
+    rota->setProperty("screen", match.route->screen);
+    return rota;
 }

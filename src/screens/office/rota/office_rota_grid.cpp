@@ -1,0 +1,596 @@
+#include "screens/office/rota/office_rota_grid.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "app/ui/app_theme.h"
+#include "rota/office_rota_presentation.h"
+#include "rota/shift_formatters.h"
+#include "widgets/office_style.h"
+
+namespace {
+
+namespace RotaGridRules = OfficeRotaPresentation;
+
+constexpr int kRotaGridLine = 16; // one text line of a chip
+constexpr int kRotaGridChipPadding = 6;
+constexpr int kRotaGridChipGap = 4;
+constexpr int kRotaGridDragWidth = 148;
+const QColor kRotaGridAccentBlue{0x1E, 0x88, 0xC7};
+const QColor kRotaGridDivider{0xE5, 0xE7, 0xEB};
+
+QColor rotaGridTint(const QColor &color, double opacity)
+{
+    QColor tinted = color;
+    tinted.setAlphaF(float(opacity));
+    return tinted;
+}
+
+QFont rotaGridFont(int pixelSize, QFont::Weight weight, bool strikeOut = false)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    font.setStrikeOut(strikeOut);
+    return font;
+}
+
+} // namespace
+
+OfficeRotaGrid::OfficeRotaGrid(QWidget *parent)
+    : QAbstractScrollArea(parent)
+{
+    setObjectName(QStringLiteral("rotaGrid"));
+    setAccessibleName(QStringLiteral("Rota week"));
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    verticalScrollBar()->setSingleStep(24);
+    horizontalScrollBar()->setSingleStep(24);
+}
+
+OfficeRotaGrid::~OfficeRotaGrid() = default;
+
+void OfficeRotaGrid::setWeek(std::shared_ptr<const OfficeRotaData> data, CompanyClock clock,
+                             CompanyDateTime weekStart, QDate today)
+{
+    m_data = std::move(data);
+    m_clock = std::move(clock);
+    m_days = RotaGridRules::weekDays(m_clock, weekStart);
+    m_dayLabels.clear();
+    m_todayColumn = -1;
+    for (int i = 0; i < m_days.size(); ++i) {
+        const QDate date = RotaGridRules::dayDate(m_clock, m_days.at(i));
+        m_dayLabels.append(m_clock.formatDayLabel(m_clock.combineLocal(date, 12, 0)));
+        if (date == today)
+            m_todayColumn = i;
+    }
+    m_registrations.clear();
+    for (const Vehicle &vehicle : m_data->vehicles)
+        m_registrations.insert(vehicle.id, vehicle.registration);
+    m_chipTexts.clear();
+    m_pressed = {};
+    m_dragging = false;
+    m_dropTarget.reset();
+    relayout();
+}
+
+void OfficeRotaGrid::relayout()
+{
+    m_rows.clear();
+    if (!m_data) {
+        updateScrollBars();
+        return;
+    }
+    m_columnWidth = RotaGridRules::dayColumnWidth(viewport()->width());
+    QHash<QString, int> rowOfDriver;
+    m_rows.resize(m_data->drivers.size());
+    for (int i = 0; i < m_data->drivers.size(); ++i)
+        rowOfDriver.insert(m_data->drivers.at(i).id, i);
+    // The company-local midnights bound the days, so a shift's day is found by its instant
+    // alone, without reading every start in the zone.
+    std::array<qint64, 8> bounds{};
+    for (int i = 0; i < 7; ++i)
+        bounds[std::size_t(i)] = m_days.at(i).microsecondsSinceEpoch();
+    bounds[7] = m_clock.addCalendarDays(m_days.first(), 7).microsecondsSinceEpoch();
+    for (int index = 0; index < m_data->shifts.size(); ++index) {
+        const Shift &shift = m_data->shifts.at(index);
+        const auto row = rowOfDriver.constFind(shift.driverId);
+        if (row == rowOfDriver.cend())
+            continue;
+        const qint64 start = shift.scheduledStart.microsecondsSinceEpoch();
+        if (start < bounds[0] || start >= bounds[7])
+            continue;
+        const int day
+            = int(std::upper_bound(bounds.cbegin(), bounds.cend(), start) - bounds.cbegin()) - 1;
+        const RotaGridRules::ChipActions actions = RotaGridRules::chipActions(shift);
+        Chip chip;
+        chip.shiftIndex = index;
+        chip.hasNotes = !shift.notes.value_or(QString()).trimmed().isEmpty();
+        chip.hasNonWorking = shift.nonWorkingStart.has_value() && shift.nonWorkingEnd.has_value();
+        chip.hasVehicle = !shift.normalizedVehicleAssignment().vehicleIds.isEmpty();
+        chip.confirmed = shift.isStandbyConfirmed();
+        // Until confirming and cancelling come, a live chip's action line carries only "Swap".
+        chip.actionLine = actions.swap || shift.status == ShiftStatus::cancelled;
+        const int lines = 1 + int(chip.hasNotes) + int(chip.hasNonWorking) + int(chip.hasVehicle)
+            + int(chip.confirmed) + int(chip.actionLine);
+        chip.height = lines * kRotaGridLine + 2 * kRotaGridChipPadding;
+        m_rows[*row].cells[std::size_t(day)].chips.append(chip);
+    }
+    int top = 0;
+    for (Row &row : m_rows) {
+        int height = kMinimumCellHeight;
+        for (Cell &cell : row.cells) {
+            int y = kCellPadding;
+            for (Chip &chip : cell.chips) {
+                chip.top = y;
+                y += chip.height + kRotaGridChipGap;
+            }
+            cell.height = std::max(kMinimumCellHeight, y + kAddButtonHeight + kCellPadding);
+            height = std::max(height, cell.height);
+        }
+        row.top = top;
+        row.height = height;
+        top += height + 1;
+    }
+    updateScrollBars();
+    viewport()->update();
+}
+
+int OfficeRotaGrid::contentHeight() const
+{
+    return m_rows.isEmpty() ? 0 : m_rows.last().top + m_rows.last().height;
+}
+
+void OfficeRotaGrid::updateScrollBars()
+{
+    const int width = RotaGridRules::kDriverColumnWidth + 7 * m_columnWidth;
+    horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    const int rowsHeight = viewport()->height() - kHeaderHeight;
+    verticalScrollBar()->setRange(0, std::max(0, contentHeight() - rowsHeight));
+    verticalScrollBar()->setPageStep(std::max(1, rowsHeight));
+}
+
+void OfficeRotaGrid::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    const int width = RotaGridRules::dayColumnWidth(viewport()->width());
+    if (width != m_columnWidth)
+        relayout();
+    else
+        updateScrollBars();
+}
+
+QRect OfficeRotaGrid::cellContentRect(int row, int day) const
+{
+    const Row &r = m_rows.at(row);
+    return QRect(RotaGridRules::kDriverColumnWidth + day * m_columnWidth, r.top, m_columnWidth,
+                 r.height);
+}
+
+QRect OfficeRotaGrid::chipContentRect(int row, int day, int chip) const
+{
+    const QRect cell = cellContentRect(row, day);
+    const Chip &c = m_rows.at(row).cells[std::size_t(day)].chips.at(chip);
+    return QRect(cell.left() + kCellPadding, cell.top() + c.top, cell.width() - 2 * kCellPadding,
+                 c.height);
+}
+
+QRect OfficeRotaGrid::addContentRect(int row, int day) const
+{
+    const QRect cell = cellContentRect(row, day);
+    const Cell &c = m_rows.at(row).cells[std::size_t(day)];
+    int y = kCellPadding;
+    if (!c.chips.isEmpty())
+        y = c.chips.last().top + c.chips.last().height + kRotaGridChipGap;
+    return QRect(cell.left() + kCellPadding, cell.top() + y, 64, kAddButtonHeight);
+}
+
+QRect OfficeRotaGrid::swapContentRect(int row, int day, int chip) const
+{
+    const QRect rect = chipContentRect(row, day, chip);
+    return QRect(rect.right() - 52, rect.bottom() - kRotaGridChipPadding - kRotaGridLine, 48,
+                 kRotaGridLine + 2);
+}
+
+QRect OfficeRotaGrid::toViewport(const QRect &content) const
+{
+    return content.translated(-horizontalScrollBar()->value(),
+                              kHeaderHeight - verticalScrollBar()->value());
+}
+
+void OfficeRotaGrid::ensureContentVisible(const QRect &content)
+{
+    const int rowsHeight = viewport()->height() - kHeaderHeight;
+    QScrollBar *vertical = verticalScrollBar();
+    if (content.top() < vertical->value())
+        vertical->setValue(content.top());
+    else if (content.bottom() > vertical->value() + rowsHeight)
+        vertical->setValue(content.bottom() - rowsHeight + 1);
+    QScrollBar *horizontal = horizontalScrollBar();
+    if (content.left() < horizontal->value())
+        horizontal->setValue(content.left());
+    else if (content.right() > horizontal->value() + viewport()->width())
+        horizontal->setValue(content.right() - viewport()->width() + 1);
+}
+
+std::optional<std::array<int, 3>> OfficeRotaGrid::findChip(const QString &shiftId) const
+{
+    if (!m_data)
+        return std::nullopt;
+    for (int row = 0; row < m_rows.size(); ++row) {
+        for (int day = 0; day < 7; ++day) {
+            const QList<Chip> &chips = m_rows.at(row).cells[std::size_t(day)].chips;
+            for (int chip = 0; chip < chips.size(); ++chip) {
+                if (m_data->shifts.at(chips.at(chip).shiftIndex).id == shiftId)
+                    return std::array<int, 3>{row, day, chip};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+QRect OfficeRotaGrid::cellRect(int row, int day)
+{
+    if (row < 0 || row >= m_rows.size() || day < 0 || day > 6)
+        return {};
+    ensureContentVisible(cellContentRect(row, day));
+    return toViewport(cellContentRect(row, day));
+}
+
+QRect OfficeRotaGrid::chipRect(const QString &shiftId)
+{
+    const auto found = findChip(shiftId);
+    if (!found)
+        return {};
+    const QRect content = chipContentRect((*found)[0], (*found)[1], (*found)[2]);
+    ensureContentVisible(content);
+    return toViewport(content);
+}
+
+QRect OfficeRotaGrid::addButtonRect(int row, int day)
+{
+    if (row < 0 || row >= m_rows.size() || day < 0 || day > 6)
+        return {};
+    ensureContentVisible(addContentRect(row, day));
+    return toViewport(addContentRect(row, day));
+}
+
+QRect OfficeRotaGrid::swapButtonRect(const QString &shiftId)
+{
+    const auto found = findChip(shiftId);
+    if (!found || !m_data)
+        return {};
+    const Chip &chip = m_rows.at((*found)[0]).cells[std::size_t((*found)[1])].chips.at((*found)[2]);
+    if (!RotaGridRules::chipActions(m_data->shifts.at(chip.shiftIndex)).swap)
+        return {};
+    ensureContentVisible(chipContentRect((*found)[0], (*found)[1], (*found)[2]));
+    return toViewport(swapContentRect((*found)[0], (*found)[1], (*found)[2]));
+}
+
+int OfficeRotaGrid::rowAt(int contentY) const
+{
+    const auto after = std::upper_bound(m_rows.cbegin(), m_rows.cend(), contentY,
+                                        [](int y, const Row &row) { return y < row.top; });
+    if (after == m_rows.cbegin())
+        return -1;
+    const int row = int(std::distance(m_rows.cbegin(), after)) - 1;
+    return contentY < m_rows.at(row).top + m_rows.at(row).height ? row : -1;
+}
+
+OfficeRotaGrid::Hit OfficeRotaGrid::hitAt(const QPoint &viewportPos) const
+{
+    Hit hit;
+    if (viewportPos.y() < kHeaderHeight || !m_data)
+        return hit;
+    const QPoint content(viewportPos.x() + horizontalScrollBar()->value(),
+                         viewportPos.y() - kHeaderHeight + verticalScrollBar()->value());
+    const int dayX = content.x() - RotaGridRules::kDriverColumnWidth;
+    if (dayX < 0 || dayX >= 7 * m_columnWidth)
+        return hit;
+    hit.row = rowAt(content.y());
+    if (hit.row < 0)
+        return hit;
+    hit.day = dayX / m_columnWidth;
+    const QList<Chip> &chips = m_rows.at(hit.row).cells[std::size_t(hit.day)].chips;
+    for (int i = 0; i < chips.size(); ++i) {
+        if (chipContentRect(hit.row, hit.day, i).contains(content)) {
+            hit.chip = i;
+            hit.swapButton = chips.at(i).actionLine
+                && RotaGridRules::chipActions(m_data->shifts.at(chips.at(i).shiftIndex)).swap
+                && swapContentRect(hit.row, hit.day, i).contains(content);
+            return hit;
+        }
+    }
+    hit.addButton = addContentRect(hit.row, hit.day).contains(content);
+    return hit;
+}
+
+void OfficeRotaGrid::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    m_pressed = hitAt(event->position().toPoint());
+    m_pressPos = event->position().toPoint();
+    m_dragging = false;
+    m_dropTarget.reset();
+    if (m_pressed.chip >= 0) {
+        const QRect chip
+            = toViewport(chipContentRect(m_pressed.row, m_pressed.day, m_pressed.chip));
+        m_grabOffset = m_pressPos - chip.topLeft();
+    }
+    event->accept();
+}
+
+void OfficeRotaGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || m_pressed.chip < 0 || !m_data) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    const Chip &chip
+        = m_rows.at(m_pressed.row).cells[std::size_t(m_pressed.day)].chips.at(m_pressed.chip);
+    const Shift &shift = m_data->shifts.at(chip.shiftIndex);
+    const QPoint pos = event->position().toPoint();
+    if (!m_dragging) {
+        if ((pos - m_pressPos).manhattanLength() < QApplication::startDragDistance()
+            || !RotaGridRules::chipActions(shift).drag)
+            return;
+        m_dragging = true;
+    }
+    m_dragPos = pos;
+    const Hit over = hitAt(pos);
+    m_dropTarget.reset();
+    if (over.row >= 0 && over.day >= 0
+        && RotaGridRules::acceptsDrop(m_clock, m_data->drivers.at(over.row), shift,
+                                      m_days.at(over.day))) {
+        m_dropTarget = qMakePair(over.row, over.day);
+    }
+    viewport()->update();
+    event->accept();
+}
+
+void OfficeRotaGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_data) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    const Hit pressed = m_pressed;
+    const bool dragged = m_dragging;
+    const std::optional<QPair<int, int>> target = m_dropTarget;
+    m_pressed = {};
+    m_dragging = false;
+    m_dropTarget.reset();
+    viewport()->update();
+    event->accept();
+    // The signals may lead to the grid being replaced: nothing of it is read after them.
+    const std::shared_ptr<const OfficeRotaData> data = m_data;
+    if (dragged) {
+        if (target) {
+            const Shift shift = data->shifts.at(m_rows.at(pressed.row)
+                                                    .cells[std::size_t(pressed.day)]
+                                                    .chips.at(pressed.chip)
+                                                    .shiftIndex);
+            Q_EMIT moveRequested(shift, data->drivers.at(target->first), m_days.at(target->second));
+        }
+        return;
+    }
+    const Hit released = hitAt(event->position().toPoint());
+    if (released.row != pressed.row || released.day != pressed.day || released.chip != pressed.chip
+        || released.row < 0)
+        return;
+    if (pressed.chip >= 0) {
+        const Shift shift = data->shifts.at(m_rows.at(pressed.row)
+                                                .cells[std::size_t(pressed.day)]
+                                                .chips.at(pressed.chip)
+                                                .shiftIndex);
+        const RotaGridRules::ChipActions actions = RotaGridRules::chipActions(shift);
+        if (pressed.swapButton && released.swapButton && actions.swap)
+            Q_EMIT swapRequested(shift);
+        else if (actions.edit)
+            Q_EMIT editRequested(shift);
+        return;
+    }
+    if (pressed.addButton && released.addButton)
+        Q_EMIT addRequested(data->drivers.at(pressed.row), m_days.at(pressed.day));
+}
+
+const QStringList &OfficeRotaGrid::chipTexts(int shiftIndex)
+{
+    auto found = m_chipTexts.find(shiftIndex);
+    if (found != m_chipTexts.end())
+        return *found;
+    const Shift &shift = m_data->shifts.at(shiftIndex);
+    QStringList texts;
+    texts.append(ShiftFormatters::scheduleLabel(shift, m_clock));
+    texts.append(shift.notes.value_or(QString()).trimmed());
+    texts.append(ShiftFormatters::rotaNonWorkingLabel(shift, m_clock).value_or(QString()));
+    texts.append(ShiftFormatters::vehicleDisplay(shift, m_registrations).value_or(QString()));
+    return *m_chipTexts.insert(shiftIndex, texts);
+}
+
+void OfficeRotaGrid::paintChip(QPainter &painter, const Chip &chip, const QRect &rect, bool lifted)
+{
+    const Shift &shift = m_data->shifts.at(chip.shiftIndex);
+    const QColor accent = QColor::fromRgba(RotaGridRules::accent(shift, m_data->presets));
+    const bool cancelled = shift.status == ShiftStatus::cancelled;
+    painter.save();
+    if (lifted)
+        painter.setOpacity(0.35);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter.fillPath(path, Qt::white);
+    painter.fillPath(path, OfficePalette::statusBackground(accent));
+    painter.setPen(QPen(OfficePalette::statusBorder(accent), 1));
+    painter.drawPath(path);
+    const QStringList &texts = chipTexts(chip.shiftIndex);
+    QRect line(rect.left() + 8, rect.top() + kRotaGridChipPadding, rect.width() - 16,
+               kRotaGridLine);
+    painter.setFont(rotaGridFont(12, QFont::Bold, cancelled));
+    painter.setPen(OfficePalette::ink);
+    painter.drawText(line.adjusted(0, 0, cancelled ? 0 : -14, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                     texts.at(0));
+    if (!cancelled) {
+        painter.setFont(AppTheme::iconFont(14));
+        painter.setPen(OfficePalette::grey);
+        painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("drag_indicator"));
+    }
+    painter.setFont(rotaGridFont(11, QFont::Normal));
+    const auto next = [&line](bool shown) {
+        if (shown)
+            line.translate(0, kRotaGridLine);
+        return shown;
+    };
+    painter.setPen(OfficePalette::slate);
+    if (next(chip.hasNotes))
+        painter.drawText(
+            line, Qt::AlignLeft | Qt::AlignVCenter,
+            painter.fontMetrics().elidedText(texts.at(1), Qt::ElideRight, line.width()));
+    if (next(chip.hasNonWorking))
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, texts.at(2));
+    if (next(chip.hasVehicle))
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, texts.at(3));
+    if (next(chip.confirmed)) {
+        painter.setFont(rotaGridFont(11, QFont::Bold));
+        painter.setPen(OfficePalette::green);
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Confirmed"));
+    }
+    if (next(chip.actionLine)) {
+        painter.setFont(rotaGridFont(11, QFont::DemiBold));
+        if (cancelled) {
+            painter.setPen(OfficePalette::slate);
+            painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Cancelled"));
+        } else {
+            painter.setPen(OfficePalette::actionBlue);
+            painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Swap"));
+        }
+    }
+    painter.restore();
+}
+
+void OfficeRotaGrid::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    painter.fillRect(area, Qt::white);
+    if (!m_data)
+        return;
+    const int scrollX = horizontalScrollBar()->value();
+    const int scrollY = verticalScrollBar()->value();
+    const int width = RotaGridRules::kDriverColumnWidth + 7 * m_columnWidth;
+    const int viewHeight = viewport()->height();
+
+    // Rows in view only: found by their offsets, never by walking the week.
+    painter.save();
+    painter.setClipRect(QRect(0, kHeaderHeight, viewport()->width(), viewHeight - kHeaderHeight));
+    painter.translate(-scrollX, kHeaderHeight - scrollY);
+    int first = rowAt(scrollY);
+    if (first < 0)
+        first = 0;
+    const QFont nameFont = rotaGridFont(13, QFont::Bold);
+    const QFont addFont = rotaGridFont(12, QFont::DemiBold);
+    for (int row = first; row < m_rows.size(); ++row) {
+        const Row &r = m_rows.at(row);
+        if (r.top > scrollY + viewHeight)
+            break;
+        if (m_todayColumn >= 0) {
+            painter.fillRect(
+                QRect(RotaGridRules::kDriverColumnWidth + m_todayColumn * m_columnWidth, r.top,
+                      m_columnWidth, r.height),
+                rotaGridTint(kRotaGridAccentBlue, 0.04));
+        }
+        painter.setFont(nameFont);
+        painter.setPen(OfficePalette::ink);
+        painter.drawText(QRect(10, r.top + 8, RotaGridRules::kDriverColumnWidth - 16, 40),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                         m_data->drivers.at(row).displayName);
+        for (int day = 0; day < 7; ++day) {
+            const QRect cell = cellContentRect(row, day);
+            if (m_dropTarget && m_dropTarget->first == row && m_dropTarget->second == day) {
+                painter.fillRect(cell, rotaGridTint(kRotaGridAccentBlue, 0.12));
+                painter.setPen(QPen(rotaGridTint(kRotaGridAccentBlue, 0.45), 2));
+                painter.drawRect(cell.adjusted(1, 1, -1, -1));
+            }
+            const QList<Chip> &chips = r.cells[std::size_t(day)].chips;
+            for (int i = 0; i < chips.size(); ++i) {
+                const bool lifted = m_dragging && m_pressed.row == row && m_pressed.day == day
+                    && m_pressed.chip == i;
+                paintChip(painter, chips.at(i), chipContentRect(row, day, i), lifted);
+            }
+            painter.setFont(addFont);
+            painter.setPen(OfficePalette::actionBlue);
+            painter.drawText(addContentRect(row, day), Qt::AlignLeft | Qt::AlignVCenter,
+                             QStringLiteral("+ Add"));
+        }
+        painter.setPen(kRotaGridDivider);
+        if (row + 1 < m_rows.size())
+            painter.drawLine(0, r.top + r.height, width, r.top + r.height);
+    }
+    painter.setPen(kRotaGridDivider);
+    for (int day = 0; day <= 7; ++day) {
+        const int x = RotaGridRules::kDriverColumnWidth + day * m_columnWidth;
+        painter.drawLine(x, scrollY, x, scrollY + viewHeight);
+    }
+    painter.restore();
+
+    // The header stays in place above the rows.
+    painter.save();
+    painter.translate(-scrollX, 0);
+    painter.fillRect(QRect(0, 0, width, kHeaderHeight), QColor(0xF8, 0xFA, 0xFC));
+    painter.setPen(kRotaGridDivider);
+    painter.drawLine(0, kHeaderHeight - 1, width, kHeaderHeight - 1);
+    painter.setFont(rotaGridFont(11, QFont::Normal));
+    painter.setPen(OfficePalette::slate);
+    painter.drawText(QRect(10, 0, RotaGridRules::kDriverColumnWidth - 10, kHeaderHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Driver"));
+    for (int day = 0; day < m_dayLabels.size(); ++day) {
+        const QRect header(RotaGridRules::kDriverColumnWidth + day * m_columnWidth, 0,
+                           m_columnWidth, kHeaderHeight - 1);
+        const bool today = day == m_todayColumn;
+        if (today)
+            painter.fillRect(header, rotaGridTint(kRotaGridAccentBlue, 0.08));
+        const QString label = m_dayLabels.at(day);
+        const qsizetype space = label.indexOf(QLatin1Char(' '));
+        const QString top = space < 0 ? label : label.left(space);
+        const QString bottom = space < 0 ? label : label.mid(space + 1);
+        painter.setFont(rotaGridFont(11, QFont::DemiBold));
+        painter.setPen(today ? kRotaGridAccentBlue : OfficePalette::slate);
+        painter.drawText(header.adjusted(8, 6, -4, -kHeaderHeight / 2),
+                         Qt::AlignLeft | Qt::AlignVCenter, top);
+        painter.setFont(rotaGridFont(13, QFont::Bold));
+        painter.setPen(today ? kRotaGridAccentBlue : OfficePalette::ink);
+        painter.drawText(header.adjusted(8, kHeaderHeight / 2 - 2, -4, -4),
+                         Qt::AlignLeft | Qt::AlignVCenter, bottom);
+    }
+    painter.restore();
+
+    if (m_dragging && m_pressed.chip >= 0) {
+        const Chip &chip
+            = m_rows.at(m_pressed.row).cells[std::size_t(m_pressed.day)].chips.at(m_pressed.chip);
+        const Shift &shift = m_data->shifts.at(chip.shiftIndex);
+        const QColor accent = QColor::fromRgba(RotaGridRules::accent(shift, m_data->presets));
+        const QRect card(m_dragPos - m_grabOffset, QSize(kRotaGridDragWidth, 36));
+        QPainterPath path;
+        path.addRoundedRect(QRectF(card), 12, 12);
+        painter.fillPath(path.translated(0, 4), QColor(0, 0, 0, 40));
+        painter.fillPath(path, Qt::white);
+        painter.fillPath(path, OfficePalette::statusBackground(accent));
+        painter.setPen(QPen(accent, 1));
+        painter.drawPath(path);
+        painter.setFont(rotaGridFont(12, QFont::Bold));
+        painter.setPen(OfficePalette::ink);
+        painter.drawText(card.adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         chipTexts(chip.shiftIndex).at(0));
+    }
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "rota/office_rota_data.h"
+#include "time/company_clock.h"
+
+// The rota week as a grid of drivers by days, painted rather than built from widgets so a week
+// of hundreds of drivers costs only the rows in view. Its header row stays put while the driver
+// rows scroll beneath it. A shift is dragged inside the grid alone (no drag-and-drop session),
+// onto any cell that would change its driver or day.
+class OfficeRotaGrid final : public QAbstractScrollArea
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeRotaGrid)
+
+public:
+    static constexpr int kHeaderHeight = 48;
+    static constexpr int kCellPadding = 4;
+    static constexpr int kAddButtonHeight = 28;
+    static constexpr int kMinimumCellHeight = 56;
+
+    explicit OfficeRotaGrid(QWidget *parent = nullptr);
+    ~OfficeRotaGrid() override;
+
+    // Lays the week out; today is the company-local day to tint, when the week holds it.
+    void setWeek(std::shared_ptr<const OfficeRotaData> data, CompanyClock clock,
+                 CompanyDateTime weekStart, QDate today);
+
+    int dayColumnWidth() const { return m_columnWidth; }
+    int contentHeight() const;
+    // Where things are in the viewport, scrolled into view first; empty when absent.
+    QRect cellRect(int row, int day);
+    QRect chipRect(const QString &shiftId);
+    QRect addButtonRect(int row, int day);
+    QRect swapButtonRect(const QString &shiftId);
+    // The cell a drag hovers and would drop on.
+    std::optional<QPair<int, int>> dropTarget() const { return m_dropTarget; }
+
+Q_SIGNALS:
+    void addRequested(const AppUser &driver, const CompanyDateTime &day);
+    void editRequested(const Shift &shift);
+    void swapRequested(const Shift &shift);
+    void moveRequested(const Shift &shift, const AppUser &driver, const CompanyDateTime &day);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    // One chip's place and what its lines hold; texts are written when first painted.
+    struct Chip
+    {
+        int shiftIndex = 0;
+        int top = 0; // from the cell's top
+        int height = 0;
+        bool hasNotes = false;
+        bool hasNonWorking = false;
+        bool hasVehicle = false;
+        bool confirmed = false;
+        bool actionLine = false;
+    };
+    struct Cell
+    {
+        QList<Chip> chips;
+        int height = 0;
+    };
+    struct Row
+    {
+        int top = 0; // from the first row's top
+        int height = 0;
+        std::array<Cell, 7> cells;
+    };
+    struct Hit
+    {
+        int row = -1;
+        int day = -1;
+        int chip = -1;
+        bool addButton = false;
+        bool swapButton = false;
+    };
+
+    void relayout();
+    void updateScrollBars();
+    QRect cellContentRect(int row, int day) const; // in content coordinates
+    QRect chipContentRect(int row, int day, int chip) const;
+    QRect addContentRect(int row, int day) const;
+    QRect swapContentRect(int row, int day, int chip) const;
+    QRect toViewport(const QRect &content) const;
+    void ensureContentVisible(const QRect &content);
+    std::optional<std::array<int, 3>> findChip(const QString &shiftId) const;
+    Hit hitAt(const QPoint &viewportPos) const;
+    int rowAt(int contentY) const;
+    void paintChip(QPainter &painter, const Chip &chip, const QRect &rect, bool lifted);
+    const QStringList &chipTexts(int shiftIndex);
+
+    std::shared_ptr<const OfficeRotaData> m_data;
+    CompanyClock m_clock = CompanyClock::forTimezone();
+    QList<CompanyDateTime> m_days;
+    QStringList m_dayLabels;
+    int m_todayColumn = -1;
+    int m_columnWidth = 124;
+    QList<Row> m_rows;
+    QHash<QString, QString> m_registrations;
+    QHash<int, QStringList> m_chipTexts;
+    // A press on a chip, and the drag it may become.
+    Hit m_pressed;
+    QPoint m_pressPos;
+    bool m_dragging = false;
+    QPoint m_dragPos;
+    QPoint m_grabOffset;
+    std::optional<QPair<int, int>> m_dropTarget;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "platform/async/generation.h"
+#include "rota/office_rota_data.h"
+#include "time/company_clock.h"
+
+class CompanyService;
+class DepotService;
+class OfficeRotaGrid;
+class RotaService;
+class ShiftService;
+class UserService;
+class VehicleService;
+
+namespace platform::ui {
+class Dialogs;
+class WidgetDialogs;
+} // namespace platform::ui
+
+// "/office/rota": one week of every active driver's shifts, Monday to Sunday in company time,
+// moved between weeks, published, unpublished and updated for drivers from its toolbar; shifts
+// and standbys added and edited from the grid, confirmed standbys swapped for shifts and shifts
+// dragged to another driver or day.
+class OfficeRotaScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeRotaScreen)
+
+public:
+    struct Options
+    {
+        // None: real dialogs over the page.
+        platform::ui::Dialogs *dialogs = nullptr;
+    };
+
+    explicit OfficeRotaScreen(QWidget *parent = nullptr);
+    OfficeRotaScreen(Options options, QWidget *parent);
+    ~OfficeRotaScreen() override;
+
+    bool isLoading() const { return m_loading; }
+    std::shared_ptr<const OfficeRotaData> shownData() const { return m_data; }
+    std::optional<CompanyDateTime> weekStart() const { return m_weekStart; }
+    OfficeRotaGrid *grid() const;
+
+    void shiftWeek(int weeks);
+    void goToday();
+
+Q_SIGNALS:
+    // A load finished, well or not, and the page shows its outcome.
+    void loadSettled();
+    // An operation started from the page has ended, whatever its outcome.
+    void operationSettled();
+
+private:
+    struct Services;
+
+    void reload();
+    QCoro::Task<> loadWeek(platform::Generation::Ticket ticket);
+    QCoro::Task<> togglePublish();
+    QCoro::Task<> publishUpdates();
+    QCoro::Task<> addShift(AppUser driver, CompanyDateTime day);
+    QCoro::Task<> openEditor(std::optional<QDate> initialDate,
+                             std::optional<QString> initialDriverId, std::optional<Shift> shift,
+                             bool standby, bool swapStandby);
+    QCoro::Task<bool> confirmOverlap(QList<Shift> overlapping);
+    QCoro::Task<> moveShift(Shift shift, AppUser driver, CompanyDateTime day);
+    void runOperation(QCoro::Task<> task, const QString &context);
+    void render();
+    QWidget *buildToolbar();
+    void showMessage(const QString &text);
+
+    std::unique_ptr<platform::ui::WidgetDialogs> m_ownDialogs;
+    platform::ui::Dialogs *m_dialogs;
+    std::shared_ptr<Services> m_services;
+    std::optional<CompanyClock> m_clock;
+    std::optional<CompanyDateTime> m_weekStart;
+    std::shared_ptr<const OfficeRotaData> m_data;
+    std::optional<QString> m_failure;
+    bool m_loading = true;
+    platform::Generation m_loads;
+    // Voided when the page goes: operations stop after their awaits.
+    platform::Generation m_page;
+    QWidget *m_content = nullptr;
+    QPointer<OfficeRotaGrid> m_grid;
+};

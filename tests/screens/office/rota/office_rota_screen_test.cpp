@@ -1,0 +1,515 @@
+#include "screens/office/rota/office_rota_screen.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+#include "backend/user_facing_error.h"
+#include "localbackend/local_backend.h"
+#include "platform/json/json.h"
+#include "platform/time/clock.h"
+#include "rota/rota_service.h"
+#include "rota/shift_service.h"
+#include "screens/office/rota/office_rota_grid.h"
+#include "screens/office/rota/shift_editor_dialog.h"
+#include "support/await_task.h"
+#include "support/backend/signed_in_backend_fixture.h"
+#include "support/scripted_dialogs.h"
+#include "widgets/async_state_card.h"
+
+namespace office_rota_screen_test {
+
+using platform::json::stringAt;
+using testsupport::kCompany;
+using testsupport::pumpUntil;
+
+namespace {
+
+// Tuesday 4 March 2025, 10:00 in London (still on GMT): the week starts on Monday 3 March.
+const QDateTime kRotaTestNow(QDate(2025, 3, 4), QTime(10, 0), QTimeZone::utc());
+
+QString rotaTestIso(int day, int hour, int minute = 0)
+{
+    return QDateTime(QDate(2025, 3, day), QTime(hour, minute), QTimeZone::utc())
+        .toString(Qt::ISODateWithMs);
+}
+
+} // namespace
+
+class OfficeRotaScreenTest : public testsupport::SignedInBackendFixture
+{
+protected:
+    void SetUp() override
+    {
+        SignedInBackendFixture::SetUp();
+        platform::Clock::setFixedNow(platform::DateTime::fromQDateTime(kRotaTestNow));
+        backend().setClock([this] { return now; });
+        driverProfile(amy, "Amy Driver");
+        driverProfile(ben, "Ben Driver");
+    }
+
+    void TearDown() override
+    {
+        screen.reset();
+        platform::Clock::reset();
+        SignedInBackendFixture::TearDown();
+    }
+
+    void driverProfile(const QString &id, const char *name, bool active = true)
+    {
+        seed(QStringLiteral("company_user_profiles"),
+             Json{{"company_id", kCompany},
+                  {"user_id", id},
+                  {"role", "driver"},
+                  {"display_name", name},
+                  {"active", active},
+                  {"created_at", "2025-01-01T09:00:00.000Z"}});
+    }
+
+    QString week(bool published, const char *publishedAt = nullptr)
+    {
+        Json row{
+            {"company_id", kCompany}, {"week_start_date", "2025-03-03"}, {"published", published}};
+        if (publishedAt != nullptr)
+            row["published_at"] = publishedAt;
+        return stringAt(seed(QStringLiteral("rota_weeks"), row).front(), "id");
+    }
+
+    QString shift(const QString &driver, const QString &start, const QString &end,
+                  const QString &weekId = {}, const char *stamped = "2025-03-01T09:00:00.000Z")
+    {
+        Json row{{"company_id", kCompany}, {"driver_id", driver},  {"scheduled_start", start},
+                 {"scheduled_end", end},   {"kind", "timed"},      {"status", "scheduled"},
+                 {"created_at", stamped},  {"updated_at", stamped}};
+        if (!weekId.isEmpty())
+            row["rota_week_id"] = weekId;
+        return stringAt(seed(QStringLiteral("shifts"), row).front(), "id");
+    }
+
+    QString standby(const QString &driver, int day, const char *period)
+    {
+        Json row{{"company_id", kCompany},
+                 {"driver_id", driver},
+                 {"scheduled_start", rotaTestIso(day, 6)},
+                 {"scheduled_end", rotaTestIso(day, 6, 15)},
+                 {"kind", "standby"},
+                 {"standby_period", period},
+                 {"status", "scheduled"}};
+        return stringAt(seed(QStringLiteral("shifts"), row).front(), "id");
+    }
+
+    void open()
+    {
+        OfficeRotaScreen::Options options;
+        options.dialogs = &dialogs;
+        screen = std::make_unique<OfficeRotaScreen>(options, nullptr);
+        screen->resize(1600, 900);
+        screen->show();
+        ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading(); }));
+    }
+
+    void reloaded(const std::function<void()> &action)
+    {
+        bool settled = false;
+        const QMetaObject::Connection connection = QObject::connect(
+            screen.get(), &OfficeRotaScreen::loadSettled, [&settled] { settled = true; });
+        action();
+        EXPECT_TRUE(pumpUntil([&] { return settled; }));
+        QObject::disconnect(connection);
+    }
+
+    template <typename T> T *find(const char *name) const
+    {
+        return screen->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    static void click(QWidget *widget)
+    {
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseClick(widget, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+
+    void clickInGrid(const QRect &rect)
+    {
+        ASSERT_FALSE(rect.isEmpty());
+        QTest::mouseClick(screen->grid()->viewport(), Qt::LeftButton, {}, rect.center());
+        QApplication::processEvents();
+    }
+
+    void dragInGrid(const QPoint &from, const QPoint &to)
+    {
+        QWidget *viewport = screen->grid()->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        const QPoint middle = (from + to) / 2;
+        for (const QPoint &point : {middle, to}) {
+            QMouseEvent move(QEvent::MouseMove, point, viewport->mapToGlobal(point), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+        QApplication::processEvents();
+    }
+
+    ShiftEditorDialog *editor() const
+    {
+        ShiftEditorDialog *found = nullptr;
+        pumpUntil([&] {
+            found = screen->findChild<ShiftEditorDialog *>();
+            return found != nullptr && found->isVisible();
+        });
+        return found;
+    }
+
+    QString snackText() const
+    {
+        const QWidget *bar = screen->window()->findChild<QWidget *>(QStringLiteral("snackBar"));
+        const QLabel *label = bar != nullptr ? bar->findChild<QLabel *>() : nullptr;
+        return label != nullptr ? label->text() : QString();
+    }
+
+    QString badgeText() const
+    {
+        auto *badge = find<StatusBadge>("rotaPublishStatusBadge");
+        return badge != nullptr ? badge->label() : QString();
+    }
+
+    QList<Json> shiftRows() const
+    {
+        return const_cast<OfficeRotaScreenTest *>(this)->backend().rows(QStringLiteral("shifts"));
+    }
+
+    int rowOf(const QString &driverId) const
+    {
+        const QList<AppUser> &drivers = screen->shownData()->drivers;
+        for (int i = 0; i < drivers.size(); ++i) {
+            if (drivers.at(i).id == driverId)
+                return i;
+        }
+        return -1;
+    }
+
+    // The app's and the backend's clocks, moved on together.
+    void advance(int seconds)
+    {
+        now = now.addSecs(seconds);
+        platform::Clock::setFixedNow(platform::DateTime::fromQDateTime(now));
+    }
+
+    QDateTime now = kRotaTestNow;
+    testsupport::ScriptedDialogs dialogs;
+    std::unique_ptr<OfficeRotaScreen> screen;
+};
+
+TEST_F(OfficeRotaScreenTest, AnUnrecordedWeekOpensAsADraftAndPublishingAsksEachTime)
+{
+    open();
+    EXPECT_EQ(find<QLabel>("rotaWeekLabel")->text(), QStringLiteral("Week of 3 Mar 2025"));
+    EXPECT_EQ(badgeText(), QStringLiteral("Draft"));
+    EXPECT_EQ(find<QPushButton>("rotaPublishUpdatesButton"), nullptr);
+    const QList<Json> weeks = backend().rows(QStringLiteral("rota_weeks"));
+    ASSERT_EQ(weeks.size(), 1u);
+    EXPECT_EQ(stringAt(weeks.front(), "week_start_date"), QStringLiteral("2025-03-03"));
+    EXPECT_FALSE(weeks.front()["published"].get<bool>());
+
+    dialogs.answer(QStringLiteral("Cancel"));
+    click(find<QPushButton>("rotaPublishButton"));
+    ASSERT_TRUE(pumpUntil([&] { return dialogs.questions().size() == 1; }));
+    EXPECT_EQ(dialogs.questions().back().title, QStringLiteral("Publish this rota?"));
+    EXPECT_FALSE(backend().rows(QStringLiteral("rota_weeks")).front()["published"].get<bool>());
+
+    dialogs.answer(QStringLiteral("Publish"));
+    reloaded([&] { click(find<QPushButton>("rotaPublishButton")); });
+    EXPECT_EQ(badgeText(), QStringLiteral("Published"));
+    EXPECT_NE(find<QPushButton>("rotaPublishUpdatesButton"), nullptr);
+    EXPECT_TRUE(backend().rows(QStringLiteral("rota_weeks")).front()["published"].get<bool>());
+
+    dialogs.answer(QStringLiteral("Unpublish"));
+    reloaded([&] { click(find<QPushButton>("rotaUnpublishButton")); });
+    EXPECT_EQ(dialogs.questions().back().title, QStringLiteral("Unpublish this rota?"));
+    EXPECT_EQ(badgeText(), QStringLiteral("Draft"));
+    EXPECT_FALSE(backend().rows(QStringLiteral("rota_weeks")).front()["published"].get<bool>());
+}
+
+TEST_F(OfficeRotaScreenTest, PublishingUpdatesNotifiesOnlyDriversWhoseShiftsChanged)
+{
+    const QString weekId = week(true, "2025-03-02T12:00:00.000Z");
+    const QString amyShift = shift(amy, rotaTestIso(5, 8), rotaTestIso(5, 16), weekId);
+    shift(ben, rotaTestIso(5, 8), rotaTestIso(5, 16), weekId);
+    open();
+    ASSERT_EQ(screen->shownData()->shifts.size(), 2);
+
+    dialogs.answer(QStringLiteral("Publish updates"));
+    click(find<QPushButton>("rotaPublishUpdatesButton"));
+    ASSERT_TRUE(pumpUntil([&] { return !snackText().isEmpty(); }));
+    EXPECT_EQ(snackText(), QStringLiteral("No shift changes to send."));
+    EXPECT_EQ(dialogs.questions().back().title, QStringLiteral("Publish rota updates?"));
+
+    // Amy's shift changes after the publish: she alone hears of it, and only once.
+    Shift changed = testsupport::awaitTask(ShiftService().getShiftById(amyShift)).value();
+    changed.breakMinutes = 45;
+    advance(60);
+    testsupport::awaitTask(ShiftService().updateShift(changed));
+    advance(60);
+    dialogs.answer(QStringLiteral("Publish updates"));
+    click(find<QPushButton>("rotaPublishUpdatesButton"));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return snackText() == QStringLiteral("1 driver notified of the rota update."); }));
+
+    dialogs.answer(QStringLiteral("Publish updates"));
+    click(find<QPushButton>("rotaPublishUpdatesButton"));
+    ASSERT_TRUE(
+        pumpUntil([&] { return snackText() == QStringLiteral("No shift changes to send."); }));
+}
+
+TEST_F(OfficeRotaScreenTest, AWorkplaceWithoutActiveDriversShowsTheEmptyStateUnderAWorkingToolbar)
+{
+    backend().clearTable(QStringLiteral("company_user_profiles"));
+    driverProfile(amy, "Amy Driver", false);
+    open();
+    EXPECT_EQ(screen->grid(), nullptr);
+    ASSERT_NE(find<QLabel>("rotaEmptyTitleLabel"), nullptr);
+    EXPECT_EQ(find<QLabel>("rotaEmptyTitleLabel")->text(), QStringLiteral("No active drivers"));
+    dialogs.answer(QStringLiteral("Publish"));
+    reloaded([&] { click(find<QPushButton>("rotaPublishButton")); });
+    EXPECT_EQ(badgeText(), QStringLiteral("Published"));
+}
+
+TEST_F(OfficeRotaScreenTest, AFailedLoadShowsItsSentenceInTheErrorCard)
+{
+    // A driver may read the rota but not open a week that has no record yet.
+    signInAs(UserRole::driver, amy);
+    QString expected;
+    try {
+        testsupport::awaitTask(RotaService(CompanyClock::forTimezone())
+                                   .getOrCreateRotaWeek(platform::Clock::nowUtc()));
+    } catch (const std::exception &error) {
+        expected = UserFacingError::from(error);
+    }
+    ASSERT_FALSE(expected.isEmpty());
+    backend().clearTable(QStringLiteral("rota_weeks"));
+    open();
+    auto *card = screen->findChild<AsyncStateCard *>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->message(), expected);
+    EXPECT_EQ(find<QWidget>("rotaWeekToolbar"), nullptr);
+}
+
+TEST_F(OfficeRotaScreenTest, ShiftsAndStandbysAreAddedFromACellAndAClashingStandbyIsRefused)
+{
+    open();
+    const int amyRow = rowOf(amy);
+    ASSERT_GE(amyRow, 0);
+
+    dialogs.answer(QStringLiteral("Custom shift"));
+    clickInGrid(screen->grid()->addButtonRect(amyRow, 1));
+    ShiftEditorDialog *dialog = editor();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialogs.questions().back().title, QStringLiteral("Add shift"));
+    reloaded([&] { click(dialog->findChild<QPushButton *>(QStringLiteral("shiftSaveButton"))); });
+    ASSERT_EQ(shiftRows().size(), 1u);
+    EXPECT_EQ(stringAt(shiftRows().front(), "driver_id"), amy);
+    EXPECT_EQ(screen->shownData()->shifts.size(), 1);
+    EXPECT_FALSE(screen->grid()->chipRect(screen->shownData()->shifts.front().id).isEmpty());
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        dialogs.answer(QStringLiteral("Standby"));
+        clickInGrid(screen->grid()->addButtonRect(amyRow, 2));
+        dialog = editor();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->fields().standby);
+        click(dialog->findChild<QPushButton *>(QStringLiteral("shiftSaveButton")));
+        if (attempt == 0) {
+            ASSERT_TRUE(pumpUntil(
+                [&] { return screen->shownData() && screen->shownData()->shifts.size() == 2; }));
+        }
+    }
+    ASSERT_TRUE(pumpUntil([&] {
+        return snackText() == QStringLiteral("This driver already has a morning standby that day.");
+    }));
+    EXPECT_EQ(shiftRows().size(), 2u);
+}
+
+TEST_F(OfficeRotaScreenTest, ARefusedSaveKeepsEveryField)
+{
+    open();
+    dialogs.answer(QStringLiteral("Custom shift"));
+    clickInGrid(screen->grid()->addButtonRect(rowOf(ben), 3));
+    ShiftEditorDialog *dialog = editor();
+    ASSERT_NE(dialog, nullptr);
+    auto *jobType = dialog->findChild<QComboBox *>(QStringLiteral("shiftJobTypeCombo"));
+    const int custom = jobType->findData(ShiftEditorRules::kCustomJobType);
+    jobType->setCurrentIndex(custom);
+    Q_EMIT jobType->activated(custom);
+    auto *note = dialog->findChild<QPlainTextEdit *>(QStringLiteral("shiftCustomNoteEdit"));
+    ASSERT_TRUE(note->isVisible());
+    note->setPlainText(QStringLiteral("Collect pallets"));
+    auto *breakEdit = dialog->findChild<QLineEdit *>(QStringLiteral("shiftBreakEdit"));
+    breakEdit->setText(QStringLiteral("-5"));
+    click(dialog->findChild<QPushButton *>(QStringLiteral("shiftSaveButton")));
+
+    EXPECT_TRUE(dialog->isVisible());
+    auto *breakError = dialog->findChild<QLabel *>(QStringLiteral("shiftBreakErrorLabel"));
+    EXPECT_TRUE(breakError->isVisible());
+    EXPECT_EQ(breakError->text(), QStringLiteral("Cannot be negative"));
+    EXPECT_EQ(breakEdit->text(), QStringLiteral("-5"));
+    EXPECT_EQ(note->toPlainText(), QStringLiteral("Collect pallets"));
+    EXPECT_EQ(jobType->currentIndex(), custom);
+    EXPECT_EQ(dialog->fields().driverId, ben);
+    EXPECT_EQ(dialog->fields().startDate, QDate(2025, 3, 6));
+    click(dialog->findChild<QPushButton *>(QStringLiteral("shiftCancelButton")));
+    EXPECT_TRUE(shiftRows().empty());
+}
+
+TEST_F(OfficeRotaScreenTest, AnOverlappingShiftIsSavedOnlyAfterSaveAnyway)
+{
+    shift(amy, rotaTestIso(4, 15), rotaTestIso(4, 20));
+    open();
+    for (const char *answer : {"Go back", "Save anyway"}) {
+        SCOPED_TRACE(answer);
+        dialogs.answer(QStringLiteral("Custom shift"));
+        clickInGrid(screen->grid()->addButtonRect(rowOf(amy), 1));
+        ShiftEditorDialog *dialog = editor();
+        ASSERT_NE(dialog, nullptr);
+        dialogs.answer(QString::fromLatin1(answer));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("shiftSaveButton")));
+        ASSERT_TRUE(pumpUntil([&] {
+            return !dialogs.questions().isEmpty()
+                && dialogs.questions().back().title == QStringLiteral("Overlapping shift");
+        }));
+        EXPECT_TRUE(
+            dialogs.questions().back().text.contains(QStringLiteral("• Tue 4 Mar 15:00–20:00")));
+        if (QLatin1String(answer) == QLatin1String("Go back")) {
+            QApplication::processEvents();
+            EXPECT_EQ(shiftRows().size(), 1u);
+        } else {
+            ASSERT_TRUE(pumpUntil([&] { return shiftRows().size() == 2u; }));
+        }
+    }
+}
+
+TEST_F(OfficeRotaScreenTest, DraggingAShiftMovesItAndAFailedMoveSaysWhy)
+{
+    const QString moved = shift(amy, rotaTestIso(4, 8), rotaTestIso(4, 16));
+    open();
+    OfficeRotaGrid *grid = screen->grid();
+    // Dropping it on its own cell changes nothing.
+    const QRect chip = grid->chipRect(moved);
+    dragInGrid(chip.center(), chip.center() + QPoint(10, 20));
+    QApplication::processEvents();
+    EXPECT_TRUE(snackText().isEmpty());
+
+    const QRect target = grid->cellRect(rowOf(ben), 1);
+    bool settled = false;
+    QObject::connect(screen.get(), &OfficeRotaScreen::loadSettled, [&settled] { settled = true; });
+    dragInGrid(grid->chipRect(moved).center(), target.center());
+    ASSERT_TRUE(pumpUntil([&] { return settled; }));
+    EXPECT_EQ(snackText(), QStringLiteral("Moved to Ben Driver · Tue 4 Mar"));
+    EXPECT_EQ(stringAt(shiftRows().front(), "driver_id"), ben);
+
+    // Signed out of the office role, the next move is refused by the backend.
+    signInAs(UserRole::driver, amy);
+    QString expected;
+    try {
+        Shift attempt = screen->shownData()->shifts.front();
+        testsupport::awaitTask(ShiftService().updateShift(attempt));
+    } catch (const std::exception &error) {
+        expected = UserFacingError::from(error);
+    }
+    ASSERT_FALSE(expected.isEmpty());
+    grid = screen->grid();
+    dragInGrid(grid->chipRect(moved).center(), grid->cellRect(rowOf(ben), 3).center());
+    ASSERT_TRUE(pumpUntil([&] { return snackText() == expected; }));
+    EXPECT_EQ(stringAt(shiftRows().front(), "scheduled_start").left(10),
+              QStringLiteral("2025-03-04"));
+}
+
+TEST_F(OfficeRotaScreenTest, AFailedWriteAfterItsDialogClosedShowsItsSentenceAndKeepsTheWeek)
+{
+    open();
+    const std::shared_ptr<const OfficeRotaData> loaded = screen->shownData();
+    // Out of the office role, every write of the page is refused by the backend.
+    signInAs(UserRole::driver, amy);
+    QString expected;
+    try {
+        testsupport::awaitTask(
+            RotaService(CompanyClock::forTimezone()).setPublished(platform::Clock::nowUtc(), true));
+    } catch (const std::exception &error) {
+        expected = UserFacingError::from(error);
+    }
+    ASSERT_FALSE(expected.isEmpty());
+
+    dialogs.answer(QStringLiteral("Publish"));
+    click(find<QPushButton>("rotaPublishButton"));
+    ASSERT_TRUE(pumpUntil([&] { return snackText() == expected; }));
+    EXPECT_EQ(screen->shownData(), loaded) << "the week was reloaded";
+    EXPECT_EQ(badgeText(), QStringLiteral("Draft"));
+
+    dialogs.answer(QStringLiteral("Standby"));
+    clickInGrid(screen->grid()->addButtonRect(rowOf(amy), 4));
+    ShiftEditorDialog *dialog = editor();
+    ASSERT_NE(dialog, nullptr);
+    bool settled = false;
+    QObject::connect(screen.get(), &OfficeRotaScreen::operationSettled,
+                     [&settled] { settled = true; });
+    click(dialog->findChild<QPushButton *>(QStringLiteral("shiftSaveButton")));
+    ASSERT_TRUE(pumpUntil([&] { return settled; }));
+    EXPECT_FALSE(snackText().isEmpty());
+    EXPECT_EQ(screen->shownData(), loaded);
+    EXPECT_TRUE(shiftRows().empty());
+}
+
+TEST_F(OfficeRotaScreenTest, SwappingAConfirmedStandbyTurnsItIntoATimedShiftUnderItsOwnId)
+{
+    const QString waiting = standby(amy, 5, "morning");
+    const QString confirmed = standby(ben, 5, "evening");
+    QList<Json> rows = backend().rows(QStringLiteral("shifts"));
+    backend().clearTable(QStringLiteral("shifts"));
+    for (Json &stored : rows) {
+        if (stringAt(stored, "id") == confirmed)
+            stored["standby_confirmed_at"] = rotaTestIso(4, 9);
+        backend().insertRows(QStringLiteral("shifts"), stored);
+    }
+    open();
+    OfficeRotaGrid *grid = screen->grid();
+    EXPECT_TRUE(grid->swapButtonRect(waiting).isEmpty()) << "an unconfirmed standby has no swap";
+    clickInGrid(grid->swapButtonRect(confirmed));
+    ShiftEditorDialog *dialog = editor();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("shiftEditorTitleLabel"))->text(),
+              QStringLiteral("Swap for shift"));
+    reloaded([&] { click(dialog->findChild<QPushButton *>(QStringLiteral("shiftSaveButton"))); });
+    for (const Json &stored : shiftRows()) {
+        if (stringAt(stored, "id") != confirmed)
+            continue;
+        EXPECT_EQ(stringAt(stored, "kind"), QStringLiteral("timed"));
+        EXPECT_TRUE(stored["standby_period"].is_null());
+        EXPECT_TRUE(stored["standby_confirmed_at"].is_null());
+        EXPECT_EQ(stringAt(stored, "scheduled_start").left(16), QStringLiteral("2025-03-05T08:00"));
+    }
+    EXPECT_EQ(shiftRows().size(), 2u);
+}
+
+TEST_F(OfficeRotaScreenTest, OnlyTheNewestWeekLoadIsShown)
+{
+    open();
+    const CompanyDateTime first = *screen->weekStart();
+    // Both loads start before either ends: the first one's answer must not win.
+    screen->shiftWeek(1);
+    screen->shiftWeek(1);
+    ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(screen->weekStart()->date(), first.date().addDays(14));
+    EXPECT_EQ(find<QLabel>("rotaWeekLabel")->text(), QStringLiteral("Week of 17 Mar 2025"));
+    EXPECT_EQ(screen->shownData()->week.weekStartDate.date(), QDate(2025, 3, 17));
+}
+
+} // namespace office_rota_screen_test
