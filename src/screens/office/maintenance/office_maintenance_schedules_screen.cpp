@@ -25,28 +25,28 @@
 
 namespace {
 
-using Preset = MaintenanceScheduleFormPreset;
+using SchedulesPreset = MaintenanceScheduleFormPreset;
 using MaintenanceSchedulesAdmin::ScheduleSort;
 
 struct ScheduleAddEntry
 {
     const char *text;
-    std::optional<Preset> preset; // none: a caption
+    std::optional<SchedulesPreset> preset; // none: a caption
 };
 
 const ScheduleAddEntry kScheduleAddEntries[] = {
-    {"Custom schedule", Preset::custom},
+    {"Custom schedule", SchedulesPreset::custom},
     {"PMI", std::nullopt},
-    {"PMI — every 28 days", Preset::pmi28Days},
-    {"PMI — every 42 days", Preset::pmi42Days},
-    {"PMI — every 91 days / 13 weeks", Preset::pmi91Days},
-    {"PMI — custom", Preset::pmiCustom},
+    {"PMI — every 28 days", SchedulesPreset::pmi28Days},
+    {"PMI — every 42 days", SchedulesPreset::pmi42Days},
+    {"PMI — every 91 days / 13 weeks", SchedulesPreset::pmi91Days},
+    {"PMI — custom", SchedulesPreset::pmiCustom},
     {"Service", std::nullopt},
-    {"Major service", Preset::majorService},
-    {"Minor service", Preset::minorService},
-    {"Oil and filter service", Preset::oilAndFilterService},
-    {"Gearbox service", Preset::gearboxService},
-    {"Custom service", Preset::customService},
+    {"Major service", SchedulesPreset::majorService},
+    {"Minor service", SchedulesPreset::minorService},
+    {"Oil and filter service", SchedulesPreset::oilAndFilterService},
+    {"Gearbox service", SchedulesPreset::gearboxService},
+    {"Custom service", SchedulesPreset::customService},
 };
 
 const QList<QPair<ScheduleSort, const char *>> kScheduleSortLabels = {
@@ -107,7 +107,7 @@ MaintenanceScheduleAddSheet::MaintenanceScheduleAddSheet(QWidget *parent)
         row->setObjectName(QStringLiteral("scheduleAddEntry"));
         row->setProperty("variant", QStringLiteral("text"));
         row->setStyleSheet(QStringLiteral("text-align: left;"));
-        const Preset preset = *entry.preset;
+        const SchedulesPreset preset = *entry.preset;
         connect(row, &QPushButton::clicked, this, [this, preset] {
             m_choice = preset;
             accept();
@@ -144,11 +144,11 @@ OfficeMaintenanceSchedulesScreen::OfficeMaintenanceSchedulesScreen(Options optio
     QToolButton *addMenu = MaintenanceAdminChrome::menuButton(
         QStringLiteral("Add schedule"), QStringLiteral("schedulesAddMenuButton"), &menu);
     addMenu->setIcon(MaterialIcons::icon(QStringLiteral("add"), 22, OfficePalette::brandBlue));
-    const QList<QPair<const char *, Preset>> quick = {
-        {"Add PMI (28 days)", Preset::pmi28Days},
-        {"Add major service", Preset::majorService},
-        {"Add minor service", Preset::minorService},
-        {"Add custom schedule", Preset::custom},
+    const QList<QPair<const char *, SchedulesPreset>> quick = {
+        {"Add PMI (28 days)", SchedulesPreset::pmi28Days},
+        {"Add major service", SchedulesPreset::majorService},
+        {"Add minor service", SchedulesPreset::minorService},
+        {"Add custom schedule", SchedulesPreset::custom},
     };
     for (const auto &[text, preset] : quick) {
         connect(menu->addAction(QString::fromUtf8(text)), &QAction::triggered, this,
@@ -389,7 +389,7 @@ QCoro::Task<> OfficeMaintenanceSchedulesScreen::showAddSheet()
 {
     QPointer<MaintenanceScheduleAddSheet> sheet(new MaintenanceScheduleAddSheet(this));
     co_await platform::ui::openAndAwait(sheet.data());
-    std::optional<Preset> choice;
+    std::optional<SchedulesPreset> choice;
     if (sheet) {
         choice = sheet->choice();
         sheet->deleteLater();
