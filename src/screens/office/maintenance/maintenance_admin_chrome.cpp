@@ -84,7 +84,13 @@ void maintenanceAdminLayCells(QHBoxLayout *line,
             holder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             auto *inner = new QHBoxLayout(holder);
             inner->setContentsMargins(0, 0, 0, 0);
-            inner->addWidget(cell, 1, Qt::AlignVCenter);
+            // Texts take the column's width; a badge or a button keeps its size at the start.
+            if (cell->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) {
+                inner->addWidget(cell, 1, Qt::AlignVCenter);
+            } else {
+                inner->addWidget(cell, 0, Qt::AlignVCenter);
+                inner->addStretch(1);
+            }
             line->addWidget(holder, column.stretch);
         }
     }
@@ -124,6 +130,7 @@ MaintenanceAdminTable::MaintenanceAdminTable(QList<MaintenanceAdminChrome::Colum
     , m_columns(std::move(columns))
 {
     setObjectName(QStringLiteral("maintenanceAdminTable"));
+    setProperty("adminTable", true);
     setMinimumWidth(minimumWidth);
     m_rows = new QVBoxLayout(this);
     m_rows->setContentsMargins(0, 0, 0, 0);
@@ -149,15 +156,22 @@ MaintenanceAdminTableRow *MaintenanceAdminTable::addRow(const QList<QWidget *> &
 
 QWidget *MaintenanceAdminTable::inCard()
 {
+    return new OfficeDashboardSurfaceCard(inScroll(), QMargins(8, 8, 8, 8));
+}
+
+QWidget *MaintenanceAdminTable::inScroll()
+{
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("maintenanceAdminTableScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QWidget#qt_scrollarea_viewport, "
+                       "QWidget[adminTable=\"true\"] { background: transparent; }"));
     scroll->setWidget(this);
     // The page scrolls as one: the area is as tall as the table.
     scroll->setMinimumHeight(sizeHint().height() + 16);
-    return new OfficeDashboardSurfaceCard(scroll, QMargins(8, 8, 8, 8));
+    return scroll;
 }

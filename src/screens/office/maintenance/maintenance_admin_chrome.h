@@ -67,7 +67,9 @@ public:
 
     // The last row added is the one without a rule.
     MaintenanceAdminTableRow *addRow(const QList<QWidget *> &cells, QColor tint, bool last);
-    // The card that holds the table, sideways-scrolling when narrower than the table.
+    // The table in a sideways-scrolling area, for a card that is already there.
+    QWidget *inScroll();
+    // The same area on a card of its own.
     QWidget *inCard();
 
 private:

@@ -299,7 +299,7 @@ QWidget *OfficeMaintenancePmiScreen::buildSchedules()
             tint, index == m_data->schedules.size() - 1);
         row->setProperty("itemId", item.id);
     }
-    return table->inCard();
+    return table->inScroll();
 }
 
 QWidget *OfficeMaintenancePmiScreen::buildHistory()
@@ -322,7 +322,7 @@ QWidget *OfficeMaintenancePmiScreen::buildHistory()
              cellText(QString::number(record.odometerAtInspection) + QStringLiteral(" miles"))},
             {}, index == m_data->history.size() - 1);
     }
-    return table->inCard();
+    return table->inScroll();
 }
 
 QCoro::Task<> OfficeMaintenancePmiScreen::addPmi(MaintenanceScheduleFormPreset preset)

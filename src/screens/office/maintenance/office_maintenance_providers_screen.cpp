@@ -191,6 +191,8 @@ OfficeMaintenanceProvidersScreen::OfficeMaintenanceProvidersScreen(QWidget *pare
     auto *archived = new QPushButton(QStringLiteral("Include archived"));
     archived->setObjectName(QStringLiteral("providersIncludeArchived"));
     OfficeChips::applyChoiceStyle(archived);
+    // Room for the bolder text it shows while on.
+    archived->setMinimumWidth(archived->sizeHint().width() + 16);
     connect(archived, &QPushButton::clicked, this, [this](bool checked) {
         m_includeArchived = checked;
         reload();
