@@ -172,7 +172,8 @@ OfficeMaintenancePmiScreen::OfficeMaintenancePmiScreen(Options options, QWidget 
         QStringLiteral("Back"));
     back->setObjectName(QStringLiteral("pmiBackButton"));
     back->setProperty("variant", QStringLiteral("text"));
-    connect(back, &QPushButton::clicked, this, [] { OfficeNavigation::pop(); });
+    // As the system back action: the page under this one, else the office home.
+    connect(back, &QPushButton::clicked, this, [] { OfficeNavigation::back(); });
 
     OfficePremiumPageHeader::Options header;
     header.title = QStringLiteral("PMI");

@@ -64,7 +64,7 @@ protected:
     void TearDown() override
     {
         screen.reset();
-        OfficeNavigation::setPopHandler({});
+        OfficeNavigation::setBackHandler({});
         SignedInBackendFixture::TearDown();
     }
 
@@ -164,17 +164,14 @@ TEST_F(MaintenancePmiScreenTest, HistoryTintsItsResultsAndCompleteOpensThePmiFor
     form->reject();
 }
 
-TEST_F(MaintenancePmiScreenTest, BackPopsThePage)
+TEST_F(MaintenancePmiScreenTest, BackLeavesThePageAsTheSystemBackDoes)
 {
-    int pops = 0;
-    OfficeNavigation::setPopHandler([&] {
-        ++pops;
-        return true;
-    });
+    int backs = 0;
+    OfficeNavigation::setBackHandler([&] { ++backs; });
     open();
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("pmiBackButton")),
                       Qt::LeftButton);
-    EXPECT_EQ(pops, 1);
+    EXPECT_EQ(backs, 1);
 }
 
 } // namespace office_maintenance_pmi_test
