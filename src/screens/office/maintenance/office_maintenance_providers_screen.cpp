@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -158,6 +159,10 @@ OfficeMaintenanceProvidersScreen::OfficeMaintenanceProvidersScreen(QWidget *pare
     auto *refresh = MaintenanceAdminChrome::iconButton(
         QStringLiteral("refresh"), QStringLiteral("Refresh"), QStringLiteral("providersRefresh"));
     connect(refresh, &QToolButton::clicked, this, &OfficeMaintenanceProvidersScreen::reload);
+    // F5 as the Refresh button.
+    auto *refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refreshKey, &QShortcut::activated, this, &OfficeMaintenanceProvidersScreen::reload);
     auto *add = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, Qt::white),
                                 QStringLiteral("Add provider"));
     add->setObjectName(QStringLiteral("providersAddButton"));

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -58,6 +59,10 @@ OfficeMaintenanceRepairsScreen::OfficeMaintenanceRepairsScreen(QWidget *parent)
     auto *refresh = MaintenanceAdminChrome::iconButton(
         QStringLiteral("refresh"), QStringLiteral("Refresh"), QStringLiteral("repairsRefresh"));
     connect(refresh, &QToolButton::clicked, this, &OfficeMaintenanceRepairsScreen::reload);
+    // F5 as the Refresh button.
+    auto *refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refreshKey, &QShortcut::activated, this, &OfficeMaintenanceRepairsScreen::reload);
     auto *top = new QWidget;
     auto *topLine = new QHBoxLayout(top);
     topLine->setContentsMargins(0, 0, 0, 0);

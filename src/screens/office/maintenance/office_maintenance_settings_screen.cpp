@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -87,6 +88,10 @@ OfficeMaintenanceSettingsScreen::OfficeMaintenanceSettingsScreen(QWidget *parent
     m_refresh = MaintenanceAdminChrome::iconButton(
         QStringLiteral("refresh"), QStringLiteral("Refresh"), QStringLiteral("settingsRefresh"));
     connect(m_refresh, &QToolButton::clicked, this, &OfficeMaintenanceSettingsScreen::reload);
+    // F5 as the Refresh button.
+    auto *refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refreshKey, &QShortcut::activated, this, &OfficeMaintenanceSettingsScreen::reload);
     auto *toolbar = new QHBoxLayout;
     toolbar->addStretch(1);
     toolbar->addWidget(m_refresh);

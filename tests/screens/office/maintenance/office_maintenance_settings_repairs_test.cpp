@@ -142,6 +142,21 @@ TEST_F(MaintenanceSettingsScreenTest, AFailedFirstLoadShowsItsSentenceUntilARefr
     EXPECT_EQ(selectedCard(), QStringLiteral("disabled"));
 }
 
+TEST_F(MaintenanceSettingsScreenTest, ASaveStillRunningWhenThePageIsLeftFinishesQuietly)
+{
+    storeMode("disabled");
+    open();
+    settingsClick(card("internal_workshop"));
+    ASSERT_TRUE(screen->isSaving());
+    screen.reset();
+    const auto storedMode = [&] {
+        const QList<Json> rows = backend().rows(QStringLiteral("maintenance_settings"));
+        return rows.isEmpty() ? QString() : platform::json::stringAt(rows.front(), "mode");
+    };
+    EXPECT_TRUE(pumpUntil([&] { return storedMode() == QLatin1String("internal_workshop"); }));
+    QApplication::processEvents();
+}
+
 class MaintenanceRepairsScreenTest : public testsupport::SignedInBackendFixture
 {
 protected:
