@@ -29,20 +29,21 @@ void seedDemoMaintenanceAdmin(LocalBackend &backend, const QDate &today)
         return;
     const QString companyId = platform::json::stringAt(plan, "company_id");
     const QString pmiId = platform::json::stringAt(plan, "id");
+    const QString planVehicle = platform::json::stringAt(plan, "vehicle_id");
     // Laid once: the repairs say whether it already was.
     if (!demo_seed::firstRowWhere(backend, QStringLiteral("vehicle_repairs"), "company_id",
                                   companyId)
              .is_null())
         return;
     QStringList vehicles;
-    QList<qint64> mileages;
+    qint64 planMileage = 0;
     for (const Json &row : backend.rows(QStringLiteral("vehicles"))) {
         if (platform::json::stringAt(row, "company_id") != companyId)
             continue;
         vehicles.append(platform::json::stringAt(row, "id"));
         const auto mileage = row.find("latest_mileage");
-        mileages.append(
-            mileage != row.end() && mileage->is_number_integer() ? mileage->get<qint64>() : 0);
+        if (vehicles.last() == planVehicle && mileage != row.end() && mileage->is_number_integer())
+            planMileage = mileage->get<qint64>();
     }
     if (vehicles.size() < 4)
         return;
@@ -95,62 +96,28 @@ void seedDemoMaintenanceAdmin(LocalBackend &backend, const QDate &today)
                                 {"created_at", demo_seed::isoUtc(created)}});
     }
 
-    // A PMI that is overdue, and one that is coming due by its reading rather than its date.
-    const QString overdue = id("pmi-overdue");
-    backend.insertRows(QStringLiteral("vehicle_maintenance_items"),
-                       Json{{"id", overdue},
-                            {"company_id", companyId},
-                            {"vehicle_id", vehicles.at(1)},
-                            {"schedule_type", "preventative_maintenance_inspection"},
-                            {"title", "Four-weekly PMI"},
-                            {"trigger_method", "calendar_days"},
-                            {"interval_value", 28},
-                            {"custom_type_key", "preventative_maintenance_inspection"},
-                            {"last_completed_date", maintenanceAdminDay(today.addDays(-33))},
-                            {"next_due_date", maintenanceAdminDay(today.addDays(-5))},
-                            {"reminder_days", 7},
-                            {"status_detail", "Booked with Solent for Friday"},
-                            {"created_by", owner}});
-    const QString byMileage = id("pmi-mileage");
-    backend.insertRows(QStringLiteral("vehicle_maintenance_items"),
-                       Json{{"id", byMileage},
-                            {"company_id", companyId},
-                            {"vehicle_id", vehicles.at(2)},
-                            {"schedule_type", "preventative_maintenance_inspection"},
-                            {"title", "PMI every 10000 mi"},
-                            {"trigger_method", "mileage"},
-                            {"mileage_interval", 10000},
-                            {"custom_type_key", "preventative_maintenance_inspection"},
-                            {"mileage_at_last_completion", mileages.at(2) - 9700},
-                            {"next_due_mileage", mileages.at(2) + 300},
-                            {"reminder_mileage", 500},
-                            {"created_by", owner}});
-
     const struct
     {
         const char *name;
-        const QString &item;
-        int vehicle;
         int daysAgo;
         const char *result;
         const char *advisories;
     } inspections[] = {
-        {"inspection-failed", overdue, 1, 33, "failed", "Service brake imbalance on axle 2."},
-        {"inspection-passed", overdue, 1, 61, "passed", nullptr},
-        {"inspection-removed", pmiId, 0, 4, "vehicle_removed_from_service",
+        {"inspection-removed", 2, "vehicle_removed_from_service",
          "Cracked chassis cross-member: off the road until welded."},
-        {"inspection-month", byMileage, 2, 2, "passed", nullptr},
+        {"inspection-failed", 9, "failed", "Service brake imbalance on axle 2."},
+        {"inspection-passed", 72, "passed", nullptr},
     };
     for (const auto &inspection : inspections) {
-        Json row{{"id", id(inspection.name)},
-                 {"company_id", companyId},
-                 {"vehicle_id", vehicles.at(inspection.vehicle)},
-                 {"maintenance_item_id", inspection.item},
-                 {"inspection_date", maintenanceAdminDay(today.addDays(-inspection.daysAgo))},
-                 {"odometer_at_inspection",
-                  std::max<qint64>(0, mileages.at(inspection.vehicle) - 40 * inspection.daysAgo)},
-                 {"result", inspection.result},
-                 {"completed_by", owner}};
+        Json row{
+            {"id", id(inspection.name)},
+            {"company_id", companyId},
+            {"vehicle_id", planVehicle},
+            {"maintenance_item_id", pmiId},
+            {"inspection_date", maintenanceAdminDay(today.addDays(-inspection.daysAgo))},
+            {"odometer_at_inspection", std::max<qint64>(0, planMileage - 40 * inspection.daysAgo)},
+            {"result", inspection.result},
+            {"completed_by", owner}};
         if (inspection.advisories)
             row["advisories"] = inspection.advisories;
         backend.insertRows(QStringLiteral("pmi_completions"), row);
