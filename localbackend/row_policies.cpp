@@ -45,6 +45,7 @@ constexpr const char *kRowPolicies = R"json(
   "vehicle_maintenance_completions": {"all": "office(company_id)"},
   "pmi_completions": {"all": "office(company_id)"},
   "external_repair_providers": {"all": "office(company_id)"},
+  "vehicle_repairs": {"all": "office(company_id)"},
   "maintenance_settings": {"select": "member(company_id)", "all": "office(company_id)"},
   "incident_types": {"select": "member(company_id)", "all": "office(company_id)"},
   "incidents": {

@@ -416,6 +416,29 @@ constexpr const char *kDeclaration = R"json(
         "updated_at": "timestamptz default=now"
       }
     },
+    "vehicle_repairs": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "vehicle_id": "uuid not null references vehicles(id)",
+        "defect_id": "uuid",
+        "title": "text not null",
+        "description": "text",
+        "repair_status": "text default=reported",
+        "provider_id": "uuid",
+        "assigned_user_id": "uuid",
+        "booking_date": "date",
+        "start_date": "date",
+        "completion_date": "date",
+        "cost": "numeric",
+        "invoice_reference": "text",
+        "notes": "text",
+        "created_by": "uuid not null",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now",
+        "archived_at": "timestamptz"
+      }
+    },
     "maintenance_settings": {
       "columns": {
         "company_id": "uuid primary references companies(id)",

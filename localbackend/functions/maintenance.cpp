@@ -19,6 +19,7 @@ const QString kCompletions = QStringLiteral("vehicle_maintenance_completions");
 const QString kPmiCompletions = QStringLiteral("pmi_completions");
 const QString kProviders = QStringLiteral("external_repair_providers");
 const QString kSettings = QStringLiteral("maintenance_settings");
+const QString kRepairs = QStringLiteral("vehicle_repairs");
 
 bool isArchived(const Json &row)
 {
@@ -459,6 +460,81 @@ Json dashboardSummary(const RpcCall &call)
     return Json{{"vehicles_off_road", offRoad}};
 }
 
+// Every repair of the workplace, archived ones too, newest first; narrowed by vehicle or status
+// when asked.
+Json listRepairs(const RpcCall &call)
+{
+    const QString companyId = callerCompanyId(call, "office");
+    const QString vehicleId = textParam(call, "p_vehicle_id");
+    const QString status = textParam(call, "p_status");
+    QList<Json> rows = companyRows(*call.backend, kRepairs, companyId);
+    rows.removeIf([&](const Json &row) {
+        return (!vehicleId.isEmpty() && platform::json::stringAt(row, "vehicle_id") != vehicleId)
+            || (!status.isEmpty() && platform::json::stringAt(row, "repair_status") != status);
+    });
+    std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) {
+        return platform::json::stringAt(a, "created_at")
+            > platform::json::stringAt(b, "created_at");
+    });
+    return arrayOf(rows);
+}
+
+// Counted from the workplace's active PMI schedules (their derived status and due reading) and
+// its PMI inspections of the current month; a vehicle counts as removed from service while its
+// latest inspection says so.
+Json pmiDashboardMetrics(const RpcCall &call)
+{
+    const QString companyId = callerCompanyId(call, "office");
+    const QHash<QString, std::optional<qint64>> mileages = vehicleMileages(*call.backend);
+    int overdue = 0;
+    int dueSoon = 0;
+    int dueByMileage = 0;
+    for (const Json &stored : companyRows(*call.backend, kItems, companyId)) {
+        if (platform::json::stringAt(stored, "schedule_type")
+                != QLatin1String("preventative_maintenance_inspection")
+            || isArchived(stored))
+            continue;
+        const Json item = withStatus(*call.backend, stored, mileages);
+        const QString status = platform::json::stringAt(item, "status");
+        overdue += status == QLatin1String("overdue");
+        dueSoon += status == QLatin1String("due_soon");
+        std::optional<qint64> dueMileage = wholeAt(item, "next_due_mileage");
+        if (!dueMileage)
+            dueMileage = wholeAt(item, "mileage_due");
+        const std::optional<qint64> mileage
+            = mileages.value(platform::json::stringAt(item, "vehicle_id"));
+        const qint64 reminder = wholeAt(item, "reminder_mileage").value_or(0);
+        dueByMileage += dueMileage && mileage && *mileage >= *dueMileage - reminder;
+    }
+    const QDate day = today(*call.backend);
+    int completedThisMonth = 0;
+    int failures = 0;
+    QHash<QString, QPair<QString, QString>> latestByVehicle;
+    for (const Json &row : companyRows(*call.backend, kPmiCompletions, companyId)) {
+        const QDate inspected = dayAt(row, "inspection_date");
+        const QString result = platform::json::stringAt(row, "result");
+        if (inspected.year() == day.year() && inspected.month() == day.month()) {
+            ++completedThisMonth;
+            failures += result == QLatin1String("failed");
+        }
+        const QString vehicleId = platform::json::stringAt(row, "vehicle_id");
+        const QString when = platform::json::stringAt(row, "inspection_date")
+            + platform::json::stringAt(row, "completed_at");
+        const auto latest = latestByVehicle.constFind(vehicleId);
+        if (latest == latestByVehicle.cend() || latest->first < when)
+            latestByVehicle.insert(vehicleId, {when, result});
+    }
+    int removed = 0;
+    for (const auto &latest : std::as_const(latestByVehicle))
+        removed += latest.second == QLatin1String("vehicle_removed_from_service");
+    return Json{{"pmis_overdue", overdue},
+                {"pmis_due_soon", dueSoon},
+                {"pmis_due_by_mileage", dueByMileage},
+                {"pmis_completed_this_month", completedThisMonth},
+                {"pmi_failures", failures},
+                {"vehicles_removed_from_service", removed}};
+}
+
 } // namespace maintenance_functions_detail
 
 void registerMaintenanceFunctions(LocalBackend &backend)
@@ -485,6 +561,9 @@ void registerMaintenanceFunctions(LocalBackend &backend)
     backend.registerRpc(QStringLiteral("update_maintenance_settings"), d::updateSettings);
     backend.registerRpc(QStringLiteral("recalculate_maintenance_for_vehicle"), d::recalculate);
     backend.registerRpc(QStringLiteral("get_maintenance_dashboard_summary"), d::dashboardSummary);
+    // Registered after the fleet functions, so these replace the empty answers laid there.
+    backend.registerRpc(QStringLiteral("list_vehicle_repairs"), d::listRepairs);
+    backend.registerRpc(QStringLiteral("get_pmi_dashboard_metrics"), d::pmiDashboardMetrics);
 }
 
 } // namespace localbackend::functions

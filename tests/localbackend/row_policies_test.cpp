@@ -49,6 +49,7 @@ const TableAccess kAccess[] = {
     {"vehicle_maintenance_completions", "o", "o", "o", "o"},
     {"pmi_completions", "o", "o", "o", "o"},
     {"external_repair_providers", "o", "o", "o", "o"},
+    {"vehicle_repairs", "o", "o", "o", "o"},
     {"maintenance_settings", "odp", "o", "o", "o"},
     {"incident_types", "odp", "o", "o", "o"},
     {"incidents", "odp", "odp", "o", "o"},

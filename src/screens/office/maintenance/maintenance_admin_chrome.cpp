@@ -1,0 +1,177 @@
+#include "screens/office/maintenance/maintenance_admin_chrome.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "widgets/office_page_header.h"
+#include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
+#include "widgets/surface_cards.h"
+
+namespace MaintenanceAdminChrome {
+
+QWidget *headline(const QString &title, const QString &subtitle, const QWidget *host)
+{
+    auto *headline
+        = new OfficeHubPremiumHeadline(title, subtitle, OfficeShellScope::useOnBrandChrome(host));
+    if (auto *label = headline->findChild<QLabel *>(QStringLiteral("headlineTitleLabel")))
+        label->setObjectName(QStringLiteral("pageTitleLabel"));
+    return headline;
+}
+
+QToolButton *iconButton(const QString &icon, const QString &tooltip, const QString &objectName)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setIcon(MaterialIcons::icon(icon, 22, OfficePalette::slate));
+    button->setIconSize(QSize(22, 22));
+    button->setAutoRaise(true);
+    return button;
+}
+
+QToolButton *menuButton(const QString &tooltip, const QString &objectName, QMenu **menu)
+{
+    QToolButton *button = iconButton(QStringLiteral("more_vert"), tooltip, objectName);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    *menu = new QMenu(button);
+    (*menu)->setObjectName(objectName + QStringLiteral("Menu"));
+    button->setMenu(*menu);
+    return button;
+}
+
+QLabel *cellText(const QString &text, bool bold, const QColor &color)
+{
+    auto *label = new QLabel;
+    const QColor shown = color.isValid() ? color : OfficePalette::ink;
+    OfficeFonts::apply(label, 14, bold ? QFont::Bold : QFont::Normal, shown);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(shown)));
+    label->setText(text);
+    label->setMinimumWidth(0);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setToolTip(text);
+    return label;
+}
+
+} // namespace MaintenanceAdminChrome
+
+namespace {
+
+// Lays the cells in the columns' shares; a fixed column keeps its width.
+void maintenanceAdminLayCells(QHBoxLayout *line,
+                              const QList<MaintenanceAdminChrome::Column> &columns,
+                              const QList<QWidget *> &cells)
+{
+    for (qsizetype index = 0; index < cells.size() && index < columns.size(); ++index) {
+        QWidget *cell = cells.at(index);
+        const MaintenanceAdminChrome::Column &column = columns.at(index);
+        if (column.fixedWidth > 0) {
+            auto *holder = new QWidget;
+            holder->setFixedWidth(column.fixedWidth);
+            auto *inner = new QHBoxLayout(holder);
+            inner->setContentsMargins(0, 0, 0, 0);
+            inner->addWidget(cell, 0, Qt::AlignLeft | Qt::AlignVCenter);
+            line->addWidget(holder, 0);
+        } else {
+            auto *holder = new QWidget;
+            holder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            auto *inner = new QHBoxLayout(holder);
+            inner->setContentsMargins(0, 0, 0, 0);
+            // Texts take the column's width; a badge or a button keeps its size at the start.
+            if (cell->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) {
+                inner->addWidget(cell, 1, Qt::AlignVCenter);
+            } else {
+                inner->addWidget(cell, 0, Qt::AlignVCenter);
+                inner->addStretch(1);
+            }
+            line->addWidget(holder, column.stretch);
+        }
+    }
+}
+
+} // namespace
+
+MaintenanceAdminTableRow::MaintenanceAdminTableRow(
+    const QList<MaintenanceAdminChrome::Column> &columns, const QList<QWidget *> &cells,
+    QColor tint, bool bottomRule, QWidget *parent)
+    : QFrame(parent)
+    , m_tint(tint)
+    , m_bottomRule(bottomRule)
+{
+    setObjectName(QStringLiteral("maintenanceAdminRow"));
+    auto *line = new QHBoxLayout(this);
+    line->setContentsMargins(12, 10, 12, 10);
+    line->setSpacing(12);
+    maintenanceAdminLayCells(line, columns, cells);
+}
+
+MaintenanceAdminTableRow::~MaintenanceAdminTableRow() = default;
+
+void MaintenanceAdminTableRow::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    if (m_tint.isValid())
+        painter.fillRect(rect(), m_tint);
+    if (m_bottomRule)
+        painter.fillRect(QRect(0, height() - 1, width(), 1), QColor(0xFFE5E7EB));
+}
+
+MaintenanceAdminTable::MaintenanceAdminTable(QList<MaintenanceAdminChrome::Column> columns,
+                                             int minimumWidth, QWidget *parent)
+    : QWidget(parent)
+    , m_columns(std::move(columns))
+{
+    setObjectName(QStringLiteral("maintenanceAdminTable"));
+    setProperty("adminTable", true);
+    setMinimumWidth(minimumWidth);
+    m_rows = new QVBoxLayout(this);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    QList<QWidget *> titles;
+    for (const MaintenanceAdminChrome::Column &column : m_columns) {
+        QLabel *title = MaintenanceAdminChrome::cellText(column.title, true, OfficePalette::slate);
+        title->setObjectName(QStringLiteral("maintenanceAdminHeader"));
+        titles.append(title);
+    }
+    m_rows->addWidget(new MaintenanceAdminTableRow(m_columns, titles, {}, true));
+}
+
+MaintenanceAdminTable::~MaintenanceAdminTable() = default;
+
+MaintenanceAdminTableRow *MaintenanceAdminTable::addRow(const QList<QWidget *> &cells, QColor tint,
+                                                        bool last)
+{
+    auto *row = new MaintenanceAdminTableRow(m_columns, cells, tint, !last);
+    m_rows->addWidget(row);
+    return row;
+}
+
+QWidget *MaintenanceAdminTable::inCard()
+{
+    return new OfficeDashboardSurfaceCard(inScroll(), QMargins(8, 8, 8, 8));
+}
+
+QWidget *MaintenanceAdminTable::inScroll()
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("maintenanceAdminTableScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QWidget#qt_scrollarea_viewport, "
+                       "QWidget[adminTable=\"true\"] { background: transparent; }"));
+    scroll->setWidget(this);
+    // The page scrolls as one: the area is as tall as the table.
+    scroll->setMinimumHeight(sizeHint().height() + 16);
+    return scroll;
+}

@@ -1,0 +1,382 @@
+#include "screens/office/maintenance/office_maintenance_providers_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "backend/user_facing_error.h"
+#include "maintenance/maintenance_repository.h"
+#include "maintenance/maintenance_service.h"
+#include "platform/async/detached.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/retire_widget.h"
+#include "screens/office/maintenance/maintenance_admin_chrome.h"
+#include "screens/office/office_scaffold.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_style.h"
+#include "widgets/surface_cards.h"
+
+namespace {
+
+QLineEdit *providerEditorField(QVBoxLayout *column, const char *label, const char *name,
+                               const std::optional<QString> &value)
+{
+    auto *caption = new QLabel(QString::fromLatin1(label));
+    caption->setStyleSheet(
+        QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::slate)));
+    column->addWidget(caption);
+    auto *field = new QLineEdit(value.value_or(QString()));
+    field->setObjectName(QString::fromLatin1(name));
+    field->setAccessibleName(QString::fromLatin1(label));
+    column->addWidget(field);
+    return field;
+}
+
+QString providerCellText(const std::optional<QString> &value)
+{
+    return value && !value->isEmpty() ? *value : QStringLiteral("—");
+}
+
+} // namespace
+
+// ---- editor ----
+
+MaintenanceProviderEditorDialog::MaintenanceProviderEditorDialog(
+    std::shared_ptr<MaintenanceService> service, std::optional<ExternalRepairProvider> provider,
+    QWidget *parent)
+    : QDialog(parent)
+    , m_service(std::move(service))
+{
+    setObjectName(QStringLiteral("providerEditorDialog"));
+    const bool editing = provider.has_value();
+    if (provider)
+        m_id = provider->id;
+    const ExternalRepairProvider shown = provider.value_or(ExternalRepairProvider{});
+    setWindowTitle(editing ? QStringLiteral("Edit provider") : QStringLiteral("Add provider"));
+    setMinimumWidth(460);
+    auto *column = new QVBoxLayout(this);
+    auto *title = new QLabel(windowTitle());
+    title->setObjectName(QStringLiteral("providerEditorTitle"));
+    OfficeFonts::apply(title, 18, QFont::Bold, OfficePalette::ink);
+    column->addWidget(title);
+    m_company
+        = providerEditorField(column, "Company name", "providerCompanyField",
+                              editing ? std::optional<QString>(shown.companyName) : std::nullopt);
+    m_contact
+        = providerEditorField(column, "Contact name", "providerContactField", shown.contactName);
+    m_phone = providerEditorField(column, "Phone", "providerPhoneField", shown.phone);
+    m_email = providerEditorField(column, "Email", "providerEmailField", shown.email);
+    m_address = providerEditorField(column, "Address", "providerAddressField", shown.address);
+    auto *notesCaption = new QLabel(QStringLiteral("Notes"));
+    notesCaption->setStyleSheet(
+        QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::slate)));
+    column->addWidget(notesCaption);
+    m_notes = new QPlainTextEdit(shown.notes.value_or(QString()));
+    m_notes->setObjectName(QStringLiteral("providerNotesField"));
+    m_notes->setAccessibleName(QStringLiteral("Notes"));
+    m_notes->setTabChangesFocus(true);
+    m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 3 + 16);
+    column->addWidget(m_notes);
+    m_failure = new QLabel;
+    m_failure->setObjectName(QStringLiteral("providerEditorFailure"));
+    m_failure->setWordWrap(true);
+    m_failure->setStyleSheet(
+        QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::red)));
+    m_failure->hide();
+    column->addWidget(m_failure);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"));
+    m_cancel->setObjectName(QStringLiteral("providerCancelButton"));
+    m_cancel->setProperty("variant", QStringLiteral("text"));
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(m_cancel);
+    m_save = new QPushButton(QStringLiteral("Save"));
+    m_save->setObjectName(QStringLiteral("providerSaveButton"));
+    m_save->setDefault(true);
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (!m_saving)
+            platform::runDetached(save(), QStringLiteral("provider save"));
+    });
+    buttons->addWidget(m_save);
+    column->addLayout(buttons);
+}
+
+MaintenanceProviderEditorDialog::~MaintenanceProviderEditorDialog()
+{
+    *m_alive = false;
+}
+
+QCoro::Task<> MaintenanceProviderEditorDialog::save()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::shared_ptr<MaintenanceService> service = m_service;
+    // Sent exactly as typed: nothing trimmed, an empty field as empty text.
+    ExternalRepairProviderDraft draft;
+    draft.id = m_id;
+    draft.companyName = m_company->text();
+    draft.contactName = m_contact->text();
+    draft.phone = m_phone->text();
+    draft.email = m_email->text();
+    draft.address = m_address->text();
+    draft.notes = m_notes->toPlainText();
+    m_saving = true;
+    m_save->setEnabled(false);
+    m_cancel->setEnabled(false);
+    m_failure->hide();
+    std::optional<QString> failure;
+    try {
+        co_await service->upsertProvider(draft);
+    } catch (const std::exception &error) {
+        failure = UserFacingError::from(error);
+    }
+    if (!*alive)
+        co_return;
+    m_saving = false;
+    m_save->setEnabled(true);
+    m_cancel->setEnabled(true);
+    if (failure) {
+        m_failure->setText(*failure);
+        m_failure->show();
+        co_return;
+    }
+    accept();
+}
+
+// ---- screen ----
+
+OfficeMaintenanceProvidersScreen::OfficeMaintenanceProvidersScreen(QWidget *parent)
+    : QWidget(parent)
+    , m_service(std::make_shared<MaintenanceService>())
+{
+    setObjectName(QStringLiteral("officeMaintenanceProviders"));
+    auto *refresh = MaintenanceAdminChrome::iconButton(
+        QStringLiteral("refresh"), QStringLiteral("Refresh"), QStringLiteral("providersRefresh"));
+    connect(refresh, &QToolButton::clicked, this, &OfficeMaintenanceProvidersScreen::reload);
+    // F5 as the Refresh button.
+    auto *refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refreshKey, &QShortcut::activated, this, &OfficeMaintenanceProvidersScreen::reload);
+    auto *add = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, Qt::white),
+                                QStringLiteral("Add provider"));
+    add->setObjectName(QStringLiteral("providersAddButton"));
+    connect(add, &QPushButton::clicked, this, [this] {
+        platform::runDetached(showEditor(std::nullopt), QStringLiteral("provider editor"));
+    });
+    auto *actions = new QWidget;
+    auto *actionLine = new QHBoxLayout(actions);
+    actionLine->setContentsMargins(0, 0, 0, 0);
+    actionLine->addStretch(1);
+    actionLine->addWidget(refresh);
+    actionLine->addWidget(add);
+
+    auto *toolbar = new QWidget;
+    auto *toolLine = new QHBoxLayout(toolbar);
+    toolLine->setContentsMargins(0, 0, 0, 0);
+    toolLine->setSpacing(12);
+    m_searchField = new QLineEdit;
+    m_searchField->setObjectName(QStringLiteral("providersSearchField"));
+    m_searchField->setPlaceholderText(QStringLiteral("Search providers"));
+    m_searchField->setAccessibleName(QStringLiteral("Search providers"));
+    m_searchField->addAction(
+        MaterialIcons::icon(QStringLiteral("search"), 18, OfficePalette::slate),
+        QLineEdit::LeadingPosition);
+    // Only Enter applies the search; typing alone changes nothing.
+    connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
+        m_search = m_searchField->text();
+        reload();
+    });
+    toolLine->addWidget(m_searchField, 1);
+    auto *archived = new QPushButton(QStringLiteral("Include archived"));
+    archived->setObjectName(QStringLiteral("providersIncludeArchived"));
+    OfficeChips::applyChoiceStyle(archived);
+    // Room for the bolder text it shows while on.
+    archived->setMinimumWidth(archived->sizeHint().width() + 16);
+    connect(archived, &QPushButton::clicked, this, [this](bool checked) {
+        m_includeArchived = checked;
+        reload();
+    });
+    toolLine->addWidget(archived);
+
+    m_content = new QWidget;
+    auto *contentLayout = new QVBoxLayout(m_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    OfficeScaffold::Options scaffold;
+    scaffold.children = {MaintenanceAdminChrome::headline(
+                             QStringLiteral("Repair providers"),
+                             QStringLiteral("Manage external garages and repair partners."), this),
+                         actions, new OfficeDashboardSurfaceCard(toolbar), m_content};
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    reload();
+}
+
+OfficeMaintenanceProvidersScreen::~OfficeMaintenanceProvidersScreen()
+{
+    *m_alive = false;
+}
+
+void OfficeMaintenanceProvidersScreen::reload()
+{
+    platform::runDetached(load(), QStringLiteral("providers load"));
+}
+
+QCoro::Task<> OfficeMaintenanceProvidersScreen::load()
+{
+    const platform::Generation::Ticket ticket = m_loads.next();
+    const std::shared_ptr<MaintenanceService> service = m_service;
+    const bool includeArchived = m_includeArchived;
+    const QString search = m_search;
+    m_loading = true;
+    render();
+    std::optional<QList<ExternalRepairProvider>> providers;
+    std::optional<QString> failure;
+    try {
+        providers = co_await service->listProviders(includeArchived, search);
+    } catch (const std::exception &error) {
+        failure = UserFacingError::from(error);
+    }
+    if (!ticket.isCurrent())
+        co_return;
+    m_loading = false;
+    m_failure = failure;
+    m_providers = providers;
+    render();
+    Q_EMIT loadSettled();
+}
+
+void OfficeMaintenanceProvidersScreen::render()
+{
+    auto *layout = static_cast<QVBoxLayout *>(m_content->layout());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            platform::ui::retireWidget(widget);
+        delete item;
+    }
+    if (m_loading) {
+        layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                                             QStringLiteral("Loading providers…"), true));
+        return;
+    }
+    if (m_failure || !m_providers) {
+        layout->addWidget(
+            new AsyncStateCard(QStringLiteral("error_outline"),
+                               m_failure.value_or(QStringLiteral("Something went wrong."))));
+        return;
+    }
+    layout->addWidget(m_providers->isEmpty() ? buildEmptyState() : buildTable());
+    layout->addStretch(1);
+}
+
+QWidget *OfficeMaintenanceProvidersScreen::buildEmptyState()
+{
+    // A search of blanks is sent as typed but counts as no search here.
+    const bool searched = !m_search.trimmed().isEmpty();
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("providersEmptyState"));
+    auto *lines = new QVBoxLayout(box);
+    lines->setSpacing(8);
+    auto *icon = MaterialIcons::label(QStringLiteral("storefront"), 28, OfficePalette::brandBlue);
+    icon->setFixedSize(48, 48);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+                            .arg(OfficePalette::css(OfficePalette::paleBlue)));
+    lines->addWidget(icon);
+    auto *title = new QLabel(searched ? QStringLiteral("No matching providers")
+                                      : QStringLiteral("No repair providers yet"));
+    title->setObjectName(QStringLiteral("providersEmptyTitle"));
+    OfficeFonts::apply(title, 17, QFont::Bold, OfficePalette::ink);
+    lines->addWidget(title);
+    lines->addWidget(OfficeFonts::wrappedLabel(
+        searched ? QStringLiteral("Try a different search, or add a new garage.")
+                 : QStringLiteral("Add a garage or workshop so repairs can be assigned to them."),
+        14, QFont::Normal, OfficePalette::slate));
+    if (!searched) {
+        auto *add = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, Qt::white),
+                                    QStringLiteral("Add provider"));
+        add->setObjectName(QStringLiteral("providersEmptyAddButton"));
+        connect(add, &QPushButton::clicked, this, [this] {
+            platform::runDetached(showEditor(std::nullopt), QStringLiteral("provider editor"));
+        });
+        lines->addWidget(add, 0, Qt::AlignLeft);
+    }
+    return new OfficeDashboardSurfaceCard(box);
+}
+
+QWidget *OfficeMaintenanceProvidersScreen::buildTable()
+{
+    using MaintenanceAdminChrome::cellText;
+    auto *table = new MaintenanceAdminTable({{QStringLiteral("Company"), 3},
+                                             {QStringLiteral("Contact"), 2},
+                                             {QStringLiteral("Phone"), 2},
+                                             {QStringLiteral("Email"), 3},
+                                             {QStringLiteral("Status"), 2},
+                                             {QString(), 0, 48}},
+                                            760);
+    table->setObjectName(QStringLiteral("providersTable"));
+    const QList<ExternalRepairProvider> &providers = *m_providers;
+    for (qsizetype index = 0; index < providers.size(); ++index) {
+        const ExternalRepairProvider &provider = providers.at(index);
+        const bool archived = provider.archivedAt.has_value();
+        QMenu *menu = nullptr;
+        QToolButton *actions = MaintenanceAdminChrome::menuButton(
+            QStringLiteral("Provider actions"), QStringLiteral("providerActions"), &menu);
+        connect(menu->addAction(QStringLiteral("Edit")), &QAction::triggered, this,
+                [this, provider] {
+                    platform::runDetached(showEditor(provider), QStringLiteral("provider editor"));
+                });
+        const QString id = provider.id;
+        connect(menu->addAction(archived ? QStringLiteral("Restore") : QStringLiteral("Archive")),
+                &QAction::triggered, this, [this, id, archived] {
+                    platform::runDetached(setArchived(id, !archived),
+                                          archived ? QStringLiteral("provider restore")
+                                                   : QStringLiteral("provider archive"));
+                });
+        QWidget *status = archived ? static_cast<QWidget *>(
+                              new StatusBadge(QStringLiteral("Archived"), QString(),
+                                              StatusBadgeColors::fromTone(OfficePalette::slate)))
+                                   : cellText(QStringLiteral("Active"));
+        MaintenanceAdminTableRow *row = table->addRow(
+            {cellText(provider.companyName, true), cellText(providerCellText(provider.contactName)),
+             cellText(providerCellText(provider.phone)), cellText(providerCellText(provider.email)),
+             status, actions},
+            archived ? OfficePalette::withOpacity(OfficePalette::slate, 0.06) : QColor(),
+            index == providers.size() - 1);
+        row->setProperty("providerId", provider.id);
+        row->setProperty("companyName", provider.companyName);
+    }
+    return table->inCard();
+}
+
+QCoro::Task<>
+OfficeMaintenanceProvidersScreen::showEditor(std::optional<ExternalRepairProvider> provider)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    QPointer<MaintenanceProviderEditorDialog> editor(
+        new MaintenanceProviderEditorDialog(m_service, std::move(provider), this));
+    const std::optional<int> result = co_await platform::ui::openAndAwait(editor.data());
+    if (editor)
+        editor->deleteLater();
+    if (*alive && result == QDialog::Accepted)
+        reload();
+}
+
+QCoro::Task<> OfficeMaintenanceProvidersScreen::setArchived(QString providerId, bool archived)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::shared_ptr<MaintenanceService> service = m_service;
+    // A failure escapes to the detached runner, which shows its sentence; the list stays.
+    if (archived)
+        co_await service->archiveProvider(providerId);
+    else
+        co_await service->restoreProvider(providerId);
+    if (*alive)
+        reload();
+}

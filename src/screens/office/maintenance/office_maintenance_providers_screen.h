@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "maintenance/external_repair_provider.h"
+#include "platform/async/generation.h"
+
+class MaintenanceService;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// Adds or edits one repair provider. It stays open while it saves: a refused save shows its
+// sentence and keeps what was typed; it closes accepted once the provider is stored.
+class MaintenanceProviderEditorDialog final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MaintenanceProviderEditorDialog)
+
+public:
+    MaintenanceProviderEditorDialog(std::shared_ptr<MaintenanceService> service,
+                                    std::optional<ExternalRepairProvider> provider,
+                                    QWidget *parent = nullptr);
+    ~MaintenanceProviderEditorDialog() override;
+
+    bool isSaving() const { return m_saving; }
+
+private:
+    QCoro::Task<> save();
+
+    std::shared_ptr<MaintenanceService> m_service;
+    std::optional<QString> m_id;
+    bool m_saving = false;
+    QLineEdit *m_company = nullptr;
+    QLineEdit *m_contact = nullptr;
+    QLineEdit *m_phone = nullptr;
+    QLineEdit *m_email = nullptr;
+    QLineEdit *m_address = nullptr;
+    QPlainTextEdit *m_notes = nullptr;
+    QLabel *m_failure = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_save = nullptr;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// "/office/maintenance/providers": the workplace's repair providers, searched on Enter, with the
+// archived ones on request; added, edited, archived and restored here.
+class OfficeMaintenanceProvidersScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeMaintenanceProvidersScreen)
+
+public:
+    explicit OfficeMaintenanceProvidersScreen(QWidget *parent = nullptr);
+    ~OfficeMaintenanceProvidersScreen() override;
+
+    bool isLoading() const { return m_loading; }
+    QString appliedSearch() const { return m_search; }
+
+Q_SIGNALS:
+    void loadSettled();
+
+private:
+    void reload();
+    QCoro::Task<> load();
+    QCoro::Task<> showEditor(std::optional<ExternalRepairProvider> provider);
+    QCoro::Task<> setArchived(QString providerId, bool archived);
+    void render();
+    QWidget *buildEmptyState();
+    QWidget *buildTable();
+
+    std::shared_ptr<MaintenanceService> m_service;
+    platform::Generation m_loads;
+    QString m_search;
+    bool m_includeArchived = false;
+    std::optional<QList<ExternalRepairProvider>> m_providers;
+    std::optional<QString> m_failure;
+    bool m_loading = true;
+    QLineEdit *m_searchField = nullptr;
+    QWidget *m_content = nullptr;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,153 @@
+#include "screens/office/maintenance/office_maintenance_repairs_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "maintenance/maintenance_service.h"
+#include "platform/async/detached.h"
+#include "platform/errors/errors.h"
+#include "platform/ui/retire_widget.h"
+#include "screens/office/maintenance/maintenance_admin_chrome.h"
+#include "screens/office/maintenance/maintenance_admin_presentation.h"
+#include "screens/office/office_scaffold.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
+#include "widgets/surface_cards.h"
+
+namespace {
+
+QWidget *repairsEmptyState()
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("repairsEmptyState"));
+    auto *lines = new QVBoxLayout(box);
+    lines->setSpacing(8);
+    auto *icon = MaterialIcons::label(QStringLiteral("car_repair"), 28, OfficePalette::brandBlue);
+    icon->setFixedSize(48, 48);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+                            .arg(OfficePalette::css(OfficePalette::paleBlue)));
+    lines->addWidget(icon);
+    auto *title = new QLabel(QStringLiteral("No repair records yet"));
+    OfficeFonts::apply(title, 17, QFont::Bold, OfficePalette::ink);
+    lines->addWidget(title);
+    lines->addWidget(OfficeFonts::wrappedLabel(
+        QStringLiteral(
+            "Jobs appear here when a repair is logged from maintenance or a workshop booking."),
+        14, QFont::Normal, OfficePalette::slate));
+    auto *open = new QPushButton(MaterialIcons::icon(QStringLiteral("build"), 18, Qt::white),
+                                 QStringLiteral("Open Maintenance"));
+    open->setObjectName(QStringLiteral("repairsOpenMaintenance"));
+    QObject::connect(open, &QPushButton::clicked, box,
+                     [] { OfficeNavigation::go(QStringLiteral("/office/maintenance")); });
+    lines->addWidget(open, 0, Qt::AlignLeft);
+    return new OfficeDashboardSurfaceCard(box);
+}
+
+} // namespace
+
+OfficeMaintenanceRepairsScreen::OfficeMaintenanceRepairsScreen(QWidget *parent)
+    : QWidget(parent)
+    , m_service(std::make_shared<MaintenanceService>())
+{
+    setObjectName(QStringLiteral("officeMaintenanceRepairs"));
+    auto *refresh = MaintenanceAdminChrome::iconButton(
+        QStringLiteral("refresh"), QStringLiteral("Refresh"), QStringLiteral("repairsRefresh"));
+    connect(refresh, &QToolButton::clicked, this, &OfficeMaintenanceRepairsScreen::reload);
+    // F5 as the Refresh button.
+    auto *refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refreshKey, &QShortcut::activated, this, &OfficeMaintenanceRepairsScreen::reload);
+    auto *top = new QWidget;
+    auto *topLine = new QHBoxLayout(top);
+    topLine->setContentsMargins(0, 0, 0, 0);
+    topLine->addWidget(MaintenanceAdminChrome::headline(
+                           QStringLiteral("Repairs"),
+                           QStringLiteral("Track repair jobs and workshop progress."), this),
+                       1);
+    topLine->addWidget(refresh, 0, Qt::AlignTop);
+
+    m_content = new QWidget;
+    auto *contentLayout = new QVBoxLayout(m_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    OfficeScaffold::Options scaffold;
+    scaffold.children = {top, m_content};
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    reload();
+}
+
+OfficeMaintenanceRepairsScreen::~OfficeMaintenanceRepairsScreen() = default;
+
+void OfficeMaintenanceRepairsScreen::reload()
+{
+    platform::runDetached(load(), QStringLiteral("repairs load"));
+}
+
+QCoro::Task<> OfficeMaintenanceRepairsScreen::load()
+{
+    const platform::Generation::Ticket ticket = m_loads.next();
+    const std::shared_ptr<MaintenanceService> service = m_service;
+    m_loading = true;
+    render();
+    std::optional<QList<VehicleRepair>> repairs;
+    std::optional<QString> failure;
+    try {
+        repairs = co_await service->listRepairs();
+    } catch (const std::exception &error) {
+        // The failure's own text, a state error's "Bad state: " included.
+        failure = platform::textFormOf(error);
+    }
+    if (!ticket.isCurrent())
+        co_return;
+    m_loading = false;
+    m_failure = failure;
+    m_repairs = repairs;
+    render();
+    Q_EMIT loadSettled();
+}
+
+void OfficeMaintenanceRepairsScreen::render()
+{
+    auto *layout = static_cast<QVBoxLayout *>(m_content->layout());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            platform::ui::retireWidget(widget);
+        delete item;
+    }
+    if (m_loading) {
+        layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                                             QStringLiteral("Loading repairs…"), true));
+        return;
+    }
+    if (m_failure || !m_repairs) {
+        layout->addWidget(new AsyncStateCard(QStringLiteral("error_outline"),
+                                             m_failure.value_or(QStringLiteral("—"))));
+        return;
+    }
+    if (m_repairs->isEmpty()) {
+        layout->addWidget(repairsEmptyState());
+        layout->addStretch(1);
+        return;
+    }
+    auto *table = new MaintenanceAdminTable(
+        {{QStringLiteral("Title"), 4}, {QStringLiteral("Status"), 2}}, 480);
+    for (qsizetype index = 0; index < m_repairs->size(); ++index) {
+        const VehicleRepair &repair = m_repairs->at(index);
+        auto *badge = new StatusBadge(
+            RepairStatusPresentation::label(repair.repairStatus), QString(),
+            StatusBadgeColors::fromTone(RepairStatusPresentation::color(repair.repairStatus)));
+        MaintenanceAdminTableRow *row = table->addRow(
+            {MaintenanceAdminChrome::cellText(repair.title, true), badge},
+            RepairStatusPresentation::rowTint(repair.repairStatus), index == m_repairs->size() - 1);
+        row->setProperty("repairId", repair.id);
+    }
+    layout->addWidget(table->inCard());
+    layout->addStretch(1);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "maintenance/vehicle_repair.h"
+#include "platform/async/generation.h"
+
+class MaintenanceService;
+
+// "/office/maintenance/repairs": every repair job of the workplace with its stage, read-only.
+class OfficeMaintenanceRepairsScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeMaintenanceRepairsScreen)
+
+public:
+    explicit OfficeMaintenanceRepairsScreen(QWidget *parent = nullptr);
+    ~OfficeMaintenanceRepairsScreen() override;
+
+    bool isLoading() const { return m_loading; }
+    void reload();
+
+Q_SIGNALS:
+    void loadSettled();
+
+private:
+    QCoro::Task<> load();
+    void render();
+
+    std::shared_ptr<MaintenanceService> m_service;
+    platform::Generation m_loads;
+    std::optional<QList<VehicleRepair>> m_repairs;
+    std::optional<QString> m_failure;
+    bool m_loading = true;
+    QWidget *m_content = nullptr;
+};

@@ -1,0 +1,226 @@
+#include "screens/office/maintenance/office_maintenance_settings_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "backend/user_facing_error.h"
+#include "maintenance/maintenance_service.h"
+#include "platform/async/detached.h"
+#include "platform/ui/retire_widget.h"
+#include "platform/ui/transient_message.h"
+#include "screens/office/maintenance/maintenance_admin_chrome.h"
+#include "screens/office/office_scaffold.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_style.h"
+
+namespace {
+
+struct MaintenanceModeChoice
+{
+    MaintenanceMode mode;
+    const char *title;
+    const char *description;
+    const char *icon;
+};
+
+const MaintenanceModeChoice kMaintenanceModeChoices[] = {
+    {MaintenanceMode::disabled, "Disabled",
+     "No maintenance workflow — suitable when maintenance is handled outside PlimSorra.",
+     "pause_circle"},
+    {MaintenanceMode::externalRepairProvider, "External repair provider",
+     "Track repairs with external garages and providers.", "storefront"},
+    {MaintenanceMode::internalWorkshop, "Internal workshop",
+     "Manage in-house workshop repairs and assignments.", "handyman"},
+};
+
+QPushButton *maintenanceModeCard(const MaintenanceModeChoice &choice, bool selected, bool enabled)
+{
+    auto *card = new QPushButton;
+    card->setObjectName(QStringLiteral("maintenanceModeCard"));
+    card->setProperty("mode", MaintenanceModeX::wireValue(choice.mode));
+    card->setProperty("selected", selected);
+    card->setAccessibleName(QString::fromUtf8(choice.title));
+    card->setEnabled(enabled);
+    card->setStyleSheet(
+        QStringLiteral("QPushButton#maintenanceModeCard { background: %1; border: 1px solid %2; "
+                       "border-radius: 16px; min-height: 96px; padding: 0; text-align: left; }")
+            .arg(OfficePalette::css(selected ? OfficePalette::paleBlue : OfficePalette::white),
+                 OfficePalette::css(selected ? OfficePalette::brandBlue
+                                             : OfficePalette::borderBlue)));
+    const QColor ink = enabled ? OfficePalette::ink : OfficePalette::grey;
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(20, 16, 20, 16);
+    row->setSpacing(16);
+    row->addWidget(MaterialIcons::label(QString::fromLatin1(choice.icon), 32,
+                                        enabled ? OfficePalette::brandBlue : OfficePalette::grey));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto *title = new QLabel(QString::fromUtf8(choice.title));
+    title->setObjectName(QStringLiteral("maintenanceModeTitle"));
+    OfficeFonts::apply(title, 17, QFont::Bold, ink);
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(ink)));
+    texts->addWidget(title);
+    auto *description = new QLabel(QString::fromUtf8(choice.description));
+    description->setWordWrap(true);
+    description->setStyleSheet(
+        QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::slate)));
+    texts->addWidget(description);
+    row->addLayout(texts, 1);
+    row->addWidget(MaterialIcons::label(
+        selected ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"), 26,
+        selected ? OfficePalette::brandBlue : OfficePalette::grey));
+    for (QWidget *child : card->findChildren<QWidget *>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return card;
+}
+
+} // namespace
+
+OfficeMaintenanceSettingsScreen::OfficeMaintenanceSettingsScreen(QWidget *parent)
+    : QWidget(parent)
+    , m_service(std::make_shared<MaintenanceService>())
+{
+    setObjectName(QStringLiteral("officeMaintenanceSettings"));
+    m_refresh = MaintenanceAdminChrome::iconButton(
+        QStringLiteral("refresh"), QStringLiteral("Refresh"), QStringLiteral("settingsRefresh"));
+    connect(m_refresh, &QToolButton::clicked, this, &OfficeMaintenanceSettingsScreen::reload);
+    // F5 as the Refresh button.
+    auto *refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refreshKey, &QShortcut::activated, this, &OfficeMaintenanceSettingsScreen::reload);
+    auto *toolbar = new QHBoxLayout;
+    toolbar->addStretch(1);
+    toolbar->addWidget(m_refresh);
+    auto *toolbarHolder = new QWidget;
+    toolbarHolder->setLayout(toolbar);
+    toolbar->setContentsMargins(0, 0, 0, 0);
+
+    m_content = new QWidget;
+    auto *contentLayout = new QVBoxLayout(m_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+
+    OfficeScaffold::Options scaffold;
+    scaffold.children
+        = {MaintenanceAdminChrome::headline(
+               QStringLiteral("Maintenance settings"),
+               QStringLiteral("Configure how your company manages fleet maintenance."), this),
+           toolbarHolder, m_content};
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    reload();
+}
+
+OfficeMaintenanceSettingsScreen::~OfficeMaintenanceSettingsScreen()
+{
+    *m_alive = false;
+}
+
+MaintenanceMode OfficeMaintenanceSettingsScreen::selectedMode() const
+{
+    if (m_savedMode)
+        return *m_savedMode;
+    return m_loaded ? m_loaded->mode : MaintenanceMode::disabled;
+}
+
+void OfficeMaintenanceSettingsScreen::reload()
+{
+    if (m_saving)
+        return;
+    platform::runDetached(load(), QStringLiteral("maintenance settings load"));
+}
+
+QCoro::Task<> OfficeMaintenanceSettingsScreen::load()
+{
+    const platform::Generation::Ticket ticket = m_loads.next();
+    const std::shared_ptr<MaintenanceService> service = m_service;
+    m_loading = true;
+    render();
+    std::optional<MaintenanceSettings> settings;
+    std::optional<QString> failure;
+    try {
+        settings = co_await service->getSettings();
+    } catch (const std::exception &error) {
+        failure = UserFacingError::from(error);
+    }
+    // The ticket dies with the page, and a newer load voids it.
+    if (!ticket.isCurrent())
+        co_return;
+    m_loading = false;
+    m_failure = failure;
+    if (settings)
+        m_loaded = settings;
+    render();
+    Q_EMIT settled();
+}
+
+QCoro::Task<> OfficeMaintenanceSettingsScreen::save(MaintenanceMode mode)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::shared_ptr<MaintenanceService> service = m_service;
+    m_saving = true;
+    render();
+    std::optional<QString> failure;
+    try {
+        co_await service->updateSettings(mode);
+    } catch (const std::exception &error) {
+        failure = UserFacingError::from(error);
+    }
+    if (!*alive)
+        co_return;
+    m_saving = false;
+    if (failure) {
+        render();
+        platform::ui::showTransientMessage(window(), *failure);
+    } else {
+        m_savedMode = mode;
+        platform::runDetached(load(), QStringLiteral("maintenance settings load"));
+        platform::ui::showTransientMessage(window(), QStringLiteral("Maintenance settings saved"));
+    }
+    Q_EMIT settled();
+}
+
+void OfficeMaintenanceSettingsScreen::render()
+{
+    m_refresh->setEnabled(!m_saving);
+    auto *layout = static_cast<QVBoxLayout *>(m_content->layout());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            platform::ui::retireWidget(widget);
+        delete item;
+    }
+    // Once a save has landed, the section stays whatever later loads do.
+    if (!m_savedMode && m_loading) {
+        layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                                             QStringLiteral("Loading settings…"), true));
+        return;
+    }
+    if (!m_savedMode && m_failure) {
+        layout->addWidget(new AsyncStateCard(QStringLiteral("error_outline"), *m_failure));
+        return;
+    }
+    auto *section = new QWidget;
+    section->setObjectName(QStringLiteral("maintenanceModeSection"));
+    auto *lines = new QVBoxLayout(section);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(12);
+    auto *heading = new QLabel(QStringLiteral("Maintenance mode"));
+    OfficeDashboardVisual::applySectionTitle(heading, false);
+    lines->addWidget(heading);
+    const MaintenanceMode selected = selectedMode();
+    for (const MaintenanceModeChoice &choice : kMaintenanceModeChoices) {
+        QPushButton *card = maintenanceModeCard(choice, choice.mode == selected, !m_saving);
+        const MaintenanceMode mode = choice.mode;
+        connect(card, &QPushButton::clicked, this, [this, mode] {
+            if (!m_saving)
+                platform::runDetached(save(mode), QStringLiteral("maintenance settings save"));
+        });
+        lines->addWidget(card);
+    }
+    layout->addWidget(section);
+    layout->addStretch(1);
+}
