@@ -149,11 +149,13 @@ void seedDemoIncidents(LocalBackend &backend, const QDate &today)
                {"uploaded_at", at(1, 7, 50)}}));
     const QString author = officeId.isEmpty() ? driverId : officeId;
     backend.insertRows(QStringLiteral("incident_notes"),
-                       about({{"id", dis::incidentsId(today, "note")},
-                              {"author_id", author},
-                              {"body", "Spoke to the driver; footage requested from security."},
-                              {"is_investigation_note", true},
-                              {"created_at", at(1, 10, 15)}}));
+                       Json{{"id", dis::incidentsId(today, "note")},
+                            {"company_id", companyId},
+                            {"incident_id", nearMissId},
+                            {"author_id", author},
+                            {"body", "Spoke to the driver; footage requested from security."},
+                            {"is_investigation_note", true},
+                            {"created_at", at(1, 10, 15)}});
     backend.insertRows(
         QStringLiteral("incident_history"),
         Json::array({about({{"id", dis::incidentsId(today, "history-submitted")},

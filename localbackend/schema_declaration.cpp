@@ -485,9 +485,9 @@ constexpr const char *kDeclaration = R"json(
         "driver_id": "uuid",
         "storage_path": "text not null",
         "original_filename": "text not null",
-        "mime_type": "text",
+        "mime_type": "text not null default=application/octet-stream",
         "file_size_bytes": "int default=0",
-        "uploaded_by": "uuid",
+        "uploaded_by": "uuid not null",
         "uploaded_at": "timestamptz default=now"
       }
     },

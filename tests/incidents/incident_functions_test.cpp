@@ -131,9 +131,9 @@ TEST_F(IncidentFunctionsTest, EvidenceWitnessesAndThirdPartiesAreReadForTheirInc
         const Json owner{
             {"company_id", kCompany}, {"incident_id", incident.id}, {"driver_id", amy}};
         Json attachment = owner;
-        attachment.update(
-            Json{{"storage_path", "incidents/" + incident.id.toStdString()},
-                 {"original_filename", "gate-" + incident.id.toStdString() + ".jpg"}});
+        attachment.update(Json{{"storage_path", "incidents/" + incident.id.toStdString()},
+                               {"original_filename", "gate-" + incident.id.toStdString() + ".jpg"},
+                               {"uploaded_by", amy}});
         seed(QStringLiteral("incident_attachments"), attachment);
         Json witness = owner;
         witness.update(Json{{"name", "Wendy"}, {"telephone", "07700 900123"}});

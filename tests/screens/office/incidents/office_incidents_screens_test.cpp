@@ -83,7 +83,9 @@ protected:
             return row;
         };
         seed(QStringLiteral("incident_attachments"),
-             about({{"storage_path", "incidents/gate.jpg"}, {"original_filename", "gate.jpg"}}));
+             about({{"storage_path", "incidents/gate.jpg"},
+                    {"original_filename", "gate.jpg"},
+                    {"uploaded_by", amy}}));
         seed(QStringLiteral("incident_witnesses"),
              Json::array({about({{"name", "Wendy Witness"}, {"statement", "He ran out"}}),
                           about({{"name", "Tel Only"}, {"telephone", "07700 900123"}}),
@@ -91,7 +93,10 @@ protected:
         seed(QStringLiteral("incident_third_parties"),
              about({{"name", "Tom Third"}, {"vehicle_registration", "XY34 ZZZ"}}));
         seed(QStringLiteral("incident_notes"),
-             about({{"author_id", office}, {"body", "Called Amy"}}));
+             Json{{"company_id", kCompany},
+                  {"incident_id", kNearMiss},
+                  {"author_id", office},
+                  {"body", "Called Amy"}});
         seed(QStringLiteral("incident_history"),
              Json::array({about({{"event_type", "status_changed"},
                                  {"new_status", "submitted"},
@@ -374,9 +379,12 @@ TEST_F(OfficeIncidentsScreensTest, TheDetailShowsEverySectionOfTheIncident)
     for (const QLabel *label :
          detail->findChild<QWidget *>("timelineSection")->findChildren<QLabel *>())
         timeline.append(label->text());
-    for (const char *text : {"statusChanged", "submitted", "noteAdded", "Called Amy"})
-        EXPECT_TRUE(timeline.contains(QString::fromLatin1(text)))
-            << text << " in " << timeline.join('|').toStdString();
+    // Newest first: each title over its time and detail (the notes, else the new status).
+    const qsizetype note = timeline.indexOf(QStringLiteral("noteAdded"));
+    const qsizetype change = timeline.indexOf(QStringLiteral("statusChanged"));
+    ASSERT_TRUE(note >= 0 && change > note) << timeline.join('|').toStdString();
+    EXPECT_TRUE(timeline.value(note + 1).endsWith(QStringLiteral(" · Called Amy")));
+    EXPECT_TRUE(timeline.value(change + 1).endsWith(QStringLiteral(" · submitted")));
 }
 
 TEST_F(OfficeIncidentsScreensTest, AnIncidentWithoutRecordsShowsTheEmptyTexts)
