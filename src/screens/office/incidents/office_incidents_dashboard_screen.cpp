@@ -23,6 +23,7 @@
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/office_subpage_chrome.h"
+#include "widgets/office_tinted_row.h"
 #include "widgets/surface_cards.h"
 #include "workplace/user_service.h"
 
@@ -254,16 +255,11 @@ QWidget *OfficeIncidentsDashboardScreen::buildList()
 
 QWidget *OfficeIncidentsDashboardScreen::buildRow(const Incident &incident, bool desktop, bool last)
 {
-    // A flat button, so the whole row takes the tap and the keyboard.
-    auto *row = new QPushButton;
+    auto *row = new OfficeTintedTapRow;
     row->setObjectName(QStringLiteral("incidentRow"));
     row->setProperty("incidentId", incident.id);
-    row->setCursor(Qt::PointingHandCursor);
-    row->setStyleSheet(
-        QStringLiteral(
-            "QPushButton#incidentRow { background: transparent; border: none; min-height: 0;"
-            " padding: 0; text-align: left; } QPushButton#incidentRow:hover { background: %1; }")
-            .arg(OfficePalette::css(OfficePalette::workspace)));
+    row->setBottomRule(!last);
+    row->setAccessibleName(IncidentDisplayNames::titleOf(incident));
     auto *outer = new QVBoxLayout(row);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -308,12 +304,10 @@ QWidget *OfficeIncidentsDashboardScreen::buildRow(const Incident &incident, bool
             MaterialIcons::label(QStringLiteral("chevron_right"), 20, OfficePalette::slate));
     }
     outer->addLayout(line);
-    if (!last)
-        outer->addWidget(OfficeIncidentsText::rule());
     for (QWidget *child : row->findChildren<QWidget *>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     const QString id = incident.id;
-    connect(row, &QPushButton::clicked, this,
+    connect(row, &OfficeTintedTapRow::clicked, this,
             [id] { OfficeNavigation::push(AppRoutes::officeIncident(id)); });
     return row;
 }

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -15,7 +14,9 @@
 #include "screens/office/office_scaffold.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
+#include "widgets/office_tinted_row.h"
 #include "widgets/session_app_switch.h"
+#include "widgets/surface_cards.h"
 
 Q_LOGGING_CATEGORY(lcOfficeMore, "plimsorra.office.more")
 
@@ -51,13 +52,8 @@ QWidget *moreSwitchSection(bool onBrand)
     column->addWidget(heading);
 
     const bool toDriver = SessionAppSwitch::targetRole(AppSession::instance()) == UserRole::driver;
-    auto *row = new QPushButton;
+    auto *row = new OfficeTintedTapRow;
     row->setObjectName(QStringLiteral("sessionAppSwitchRow"));
-    row->setCursor(Qt::PointingHandCursor);
-    row->setStyleSheet(
-        QStringLiteral("QPushButton#sessionAppSwitchRow { background: white; border: 1px solid"
-                       " %1; border-radius: 16px; min-height: 0; padding: 0; text-align: left; }")
-            .arg(OfficePalette::css(OfficePalette::borderBlue)));
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(14, 12, 14, 12);
     line->setSpacing(12);
@@ -96,11 +92,11 @@ QWidget *moreSwitchSection(bool onBrand)
         MaterialIcons::label(QStringLiteral("chevron_right"), 22, OfficePalette::slate));
     for (QWidget *child : row->findChildren<QWidget *>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QObject::connect(row, &QPushButton::clicked, row, [row] {
+    QObject::connect(row, &OfficeTintedTapRow::clicked, row, [row] {
         platform::runDetached(moreSwitchApp(QPointer<QWidget>(row)),
                               QStringLiteral("office more app switch"));
     });
-    column->addWidget(row);
+    column->addWidget(new OfficeHubSurfaceCard(row, QMargins(0, 0, 0, 0), false, 16));
     return section;
 }
 

@@ -162,7 +162,7 @@ protected:
     static QStringList rowTitles(const QWidget *page)
     {
         QStringList titles;
-        for (const QPushButton *row : page->findChildren<QPushButton *>("incidentRow"))
+        for (const QAbstractButton *row : page->findChildren<QAbstractButton *>("incidentRow"))
             titles.append(row->findChild<QLabel *>("incidentTitle")->text() + " "
                           + row->property("incidentId").toString().right(1));
         return titles;
@@ -267,7 +267,7 @@ TEST_F(OfficeIncidentsScreensTest, TheEightTilesShowTheSummaryAndTheListLeavesAr
     EXPECT_EQ(summary.nearMissCount, 1);
     EXPECT_EQ(rowTitles(dashboard.get()),
               (QStringList{"Near miss 1", "Collision 2", "Collision 3", "Collision 4"}));
-    auto *first = dashboard->findChildren<QPushButton *>("incidentRow").value(0);
+    auto *first = dashboard->findChildren<QAbstractButton *>("incidentRow").value(0);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->findChild<QLabel *>("incidentDate")->text(), QStringLiteral("2026-12-14"));
     EXPECT_EQ(first->findChild<QLabel *>("incidentReporter")->text(), QStringLiteral("Amy Driver"));
@@ -335,7 +335,8 @@ TEST_F(OfficeIncidentsScreensTest, ARowOpensTheIncidentOverTheDashboardAndBackRe
     ASSERT_TRUE(pumpUntil([&] { return listSettled(page); }));
     const qsizetype summaries = sentTo(QStringLiteral("get_incident_dashboard_summary")).size();
 
-    QTest::mouseClick(page->findChildren<QPushButton *>("incidentRow").value(0), Qt::LeftButton);
+    QTest::mouseClick(page->findChildren<QAbstractButton *>("incidentRow").value(0),
+                      Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] {
         return router.currentLocation() == QStringLiteral("/office/incident/") + kNearMiss;
     }));
