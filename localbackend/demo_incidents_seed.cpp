@@ -4,6 +4,7 @@
 #include <QTimeZone>
 
 #include "localbackend/demo_seed_support.h"
+#include "localbackend/functions/caller_workplace.h"
 #include "localbackend/local_backend.h"
 
 namespace localbackend {
@@ -12,53 +13,34 @@ namespace demo_incidents_seed_detail {
 
 const QUuid kIncidentsSpace = QUuid::fromString(u"5e1c2a7b-93d4-4f6a-8b2e-7c0d9a1f3e64");
 
-QString incidentsId(const QDate &today, const char *name)
+// The incidents are laid once, on the first day the demo runs, not again each day: their ids
+// come from one fixed day.
+QString incidentsId(const QDate &, const char *name)
 {
-    return demo_seed::dayId(kIncidentsSpace, today, name);
+    return demo_seed::dayId(kIncidentsSpace, QDate(2000, 1, 1), name);
 }
 
-// The workplace's type of the key, laying the built-in types first when it has none.
-QString incidentsTypeId(LocalBackend &backend, const QString &companyId, const QDate &today,
-                        const char *key)
+// The workplace's incident type of the key, or empty.
+QString incidentsTypeId(const LocalBackend &backend, const QString &companyId, const char *key)
 {
-    bool any = false;
     for (const Json &row : backend.rows(QStringLiteral("incident_types"))) {
-        if (platform::json::stringAt(row, "company_id") != companyId)
-            continue;
-        any = true;
-        if (platform::json::stringAt(row, "type_key") == QLatin1String(key))
+        if (platform::json::stringAt(row, "company_id") == companyId
+            && platform::json::stringAt(row, "type_key") == QLatin1String(key))
             return platform::json::stringAt(row, "id");
     }
-    if (any)
-        return {};
-    static const char *const builtIn[][2] = {{"collision", "Collision"},
-                                             {"near_miss", "Near miss"},
-                                             {"injury", "Injury"},
-                                             {"vehicle_damage", "Vehicle damage"},
-                                             {"other", "Other"}};
-    int order = 0;
-    for (const auto &type : builtIn) {
-        backend.insertRows(QStringLiteral("incident_types"),
-                           Json{{"id", incidentsId(today, type[0])},
-                                {"company_id", companyId},
-                                {"type_key", type[0]},
-                                {"name", type[1]},
-                                {"is_builtin", true},
-                                {"display_order", order++}});
-    }
-    return incidentsTypeId(backend, companyId, today, key);
+    return {};
 }
 
 } // namespace demo_incidents_seed_detail
 
 namespace dis = demo_incidents_seed_detail;
 
-// A near miss of yesterday with a witness, a third party, a photo, an office note and its
-// history; a collision under investigation; an archived collision of last month.
+// The workplace's near miss gains a witness, a third party, a photo, an office note and its
+// history; beside it a collision under investigation and an archived one.
 void seedDemoIncidents(LocalBackend &backend, const QDate &today)
 {
-    const QString nearMissId = dis::incidentsId(today, "near-miss");
-    if (demo_seed::hasRow(backend, QStringLiteral("incidents"), nearMissId))
+    const QString investigatedId = dis::incidentsId(today, "investigation");
+    if (demo_seed::hasRow(backend, QStringLiteral("incidents"), investigatedId))
         return;
     QString companyId;
     QString vehicleId;
@@ -72,28 +54,39 @@ void seedDemoIncidents(LocalBackend &backend, const QDate &today)
             break;
         }
     }
-    if (companyId.isEmpty())
+    const QString nearMissType = dis::incidentsTypeId(backend, companyId, "near_miss");
+    const QString collisionType = dis::incidentsTypeId(backend, companyId, "collision");
+    if (companyId.isEmpty() || nearMissType.isEmpty() || collisionType.isEmpty())
         return;
-    QString driverId;
+    Json nearMiss;
+    for (const Json &row : backend.rows(QStringLiteral("incidents"))) {
+        if (platform::json::stringAt(row, "company_id") == companyId
+            && platform::json::stringAt(row, "incident_type_id") == nearMissType) {
+            nearMiss = row;
+            break;
+        }
+    }
+    if (nearMiss.is_null())
+        return;
+    const QString nearMissId = platform::json::stringAt(nearMiss, "id");
+    const QString driverId = platform::json::stringAt(nearMiss, "reported_by");
     QString officeId;
     for (const Json &row : backend.rows(QStringLiteral("company_memberships"))) {
-        if (platform::json::stringAt(row, "company_id") != companyId)
-            continue;
-        const QString role = platform::json::stringAt(row, "role");
-        if (role == QLatin1String("driver") && driverId.isEmpty())
-            driverId = platform::json::stringAt(row, "user_id");
-        if (role == QLatin1String("office") && officeId.isEmpty())
+        if (platform::json::stringAt(row, "company_id") == companyId
+            && platform::json::stringAt(row, "role") == QLatin1String("office")) {
             officeId = platform::json::stringAt(row, "user_id");
+            break;
+        }
     }
-    if (driverId.isEmpty())
-        return;
-    const QString nearMissType = dis::incidentsTypeId(backend, companyId, today, "near_miss");
-    const QString collisionType = dis::incidentsTypeId(backend, companyId, today, "collision");
-    if (nearMissType.isEmpty() || collisionType.isEmpty())
-        return;
     const QTimeZone london("Europe/London");
     const auto at = [&](int daysBack, int hour, int minute) {
         return demo_seed::isoUtc(QDateTime(today.addDays(-daysBack), QTime(hour, minute), london));
+    };
+    // The near miss's records follow the time it happened.
+    const QDateTime happened
+        = QDateTime::fromString(platform::json::stringAt(nearMiss, "occurred_at"), Qt::ISODate);
+    const auto after = [&happened](int minutes) {
+        return demo_seed::isoUtc(happened.addSecs(qint64(minutes) * 60));
     };
     const auto incident = [&](const QString &id, const QString &type, const char *status,
                               const QString &occurred, const char *description) {
@@ -109,18 +102,16 @@ void seedDemoIncidents(LocalBackend &backend, const QDate &today)
                     {"created_at", occurred},
                     {"updated_at", occurred}};
     };
-    Json nearMiss = incident(nearMissId, nearMissType, "submitted", at(1, 7, 40),
-                             "A pedestrian stepped out between parked trailers at the depot gate.");
-    nearMiss["office_notes"] = "Gate camera footage kept for review.";
-    const QString investigatedId = dis::incidentsId(today, "investigation");
     Json investigated = incident(investigatedId, collisionType, "investigation", at(4, 14, 5),
                                  "Nearside mirror clipped a bollard while reversing onto bay 3.");
     const QString archivedId = dis::incidentsId(today, "archived");
     Json archived = incident(archivedId, collisionType, "archived", at(35, 11, 20),
                              "Low-speed contact with a customer's gatepost.");
     archived["archived_at"] = at(20, 9, 0);
-    backend.insertRows(QStringLiteral("incidents"),
-                       Json::array({nearMiss, investigated, archived}));
+    backend.insertRows(QStringLiteral("incidents"), Json::array({investigated, archived}));
+    functions::workplace::updateCompanyRow(
+        backend, QStringLiteral("incidents"), companyId, nearMissId,
+        [](Json &row) { row["office_notes"] = "Gate camera footage kept for review."; });
 
     const Json owner{
         {"company_id", companyId}, {"incident_id", nearMissId}, {"driver_id", driverId}};
@@ -146,7 +137,7 @@ void seedDemoIncidents(LocalBackend &backend, const QDate &today)
                {"original_filename", "depot-gate.jpg"},
                {"mime_type", "image/jpeg"},
                {"uploaded_by", driverId},
-               {"uploaded_at", at(1, 7, 50)}}));
+               {"uploaded_at", after(10)}}));
     const QString author = officeId.isEmpty() ? driverId : officeId;
     backend.insertRows(QStringLiteral("incident_notes"),
                        Json{{"id", dis::incidentsId(today, "note")},
@@ -155,19 +146,19 @@ void seedDemoIncidents(LocalBackend &backend, const QDate &today)
                             {"author_id", author},
                             {"body", "Spoke to the driver; footage requested from security."},
                             {"is_investigation_note", true},
-                            {"created_at", at(1, 10, 15)}});
+                            {"created_at", after(120)}});
     backend.insertRows(
         QStringLiteral("incident_history"),
         Json::array({about({{"id", dis::incidentsId(today, "history-submitted")},
                             {"event_type", "submitted"},
                             {"new_status", "submitted"},
                             {"actor_id", driverId},
-                            {"occurred_at", at(1, 7, 55)}}),
+                            {"occurred_at", after(15)}}),
                      about({{"id", dis::incidentsId(today, "history-note")},
                             {"event_type", "note_added"},
                             {"actor_id", author},
                             {"notes", "Spoke to the driver; footage requested from security."},
-                            {"occurred_at", at(1, 10, 15)}})}));
+                            {"occurred_at", after(120)}})}));
     Json investigationChange{{"id", dis::incidentsId(today, "history-investigation")},
                              {"company_id", companyId},
                              {"incident_id", investigatedId},
