@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "app/app_session.h"
+#include "app/session_state.h"
 #include "app/ui/office_shell_route.h"
 #include "incidents/incident_service.h"
 #include "platform/routing/router.h"
@@ -43,6 +45,10 @@ protected:
     void SetUp() override
     {
         SignedInBackendFixture::SetUp();
+        // The office shell makes the app's session, which registers itself as the process's;
+        // the test's session must stay the one that answers.
+        AppSession::instance();
+        SessionState::setInstance(&session);
         seed(QStringLiteral("incident_types"),
              Json::array({Json{{"id", kNearMissType},
                                {"company_id", kCompany},
