@@ -58,6 +58,22 @@ constexpr const char *kRowPolicies = R"json(
     "insert": "member(company_id)",
     "all": "office(company_id)"
   },
+  "incident_attachments": {
+    "select": "member(company_id) and self(driver_id)",
+    "all": "office(company_id)"
+  },
+  "incident_witnesses": {
+    "select": "member(company_id) and self(driver_id)",
+    "all": "office(company_id)"
+  },
+  "incident_third_parties": {
+    "select": "member(company_id) and self(driver_id)",
+    "all": "office(company_id)"
+  },
+  "incident_history": {
+    "select": "member(company_id) and self(driver_id)",
+    "all": "office(company_id)"
+  },
   "fleet_usage_events": {
     "select": "member(company_id)",
     "insert": "member(company_id) and self(driver_id)",

@@ -501,6 +501,68 @@ constexpr const char *kDeclaration = R"json(
         "updated_at": "timestamptz default=now"
       }
     },
+    "incident_attachments": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "incident_id": "uuid not null references incidents(id)",
+        "driver_id": "uuid",
+        "storage_path": "text not null",
+        "original_filename": "text not null",
+        "mime_type": "text not null default=application/octet-stream",
+        "file_size_bytes": "int default=0",
+        "uploaded_by": "uuid not null",
+        "uploaded_at": "timestamptz default=now"
+      }
+    },
+    "incident_witnesses": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "incident_id": "uuid not null references incidents(id)",
+        "driver_id": "uuid",
+        "name": "text not null",
+        "telephone": "text",
+        "email": "text",
+        "statement": "text",
+        "is_internal": "bool",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "incident_third_parties": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "incident_id": "uuid not null references incidents(id)",
+        "driver_id": "uuid",
+        "name": "text not null",
+        "vehicle_registration": "text",
+        "insurance_company": "text",
+        "policy_number": "text",
+        "telephone": "text",
+        "email": "text",
+        "address": "text",
+        "notes": "text",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "incident_history": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "incident_id": "uuid not null references incidents(id)",
+        "driver_id": "uuid",
+        "event_type": "text not null",
+        "previous_status": "text",
+        "new_status": "text",
+        "actor_id": "uuid",
+        "actor_name": "text",
+        "notes": "text",
+        "occurred_at": "timestamptz default=now"
+      }
+    },
     "fleet_usage_events": {
       "columns": {
         "id": "uuid primary default=uuid",

@@ -17,6 +17,7 @@ using workplace::updateCompanyRow;
 const QString kIncidents = QStringLiteral("incidents");
 const QString kTypes = QStringLiteral("incident_types");
 const QString kNotes = QStringLiteral("incident_notes");
+const QString kHistory = QStringLiteral("incident_history");
 
 // The office sees every report of the workplace, a driver only their own.
 bool visibleTo(const RpcCall &call, const Json &incident, bool office)
@@ -53,6 +54,22 @@ Json changeIncident(const RpcCall &call, const QString &companyId, const QString
     if (!row)
         throw platform::RestError(QStringLiteral("Incident not found."), QStringLiteral("P0002"));
     return *row;
+}
+
+// One entry of the incident's history, kept beside the reporting driver so they can read it.
+void recordIncidentEvent(const RpcCall &call, const Json &incident, const char *eventType,
+                         const Json &previousStatus, const Json &newStatus, const Json &notes)
+{
+    call.backend->insertRows(kHistory,
+                             Json{{"company_id", incident["company_id"]},
+                                  {"incident_id", incident["id"]},
+                                  {"driver_id", incident["reported_by"]},
+                                  {"event_type", eventType},
+                                  {"previous_status", previousStatus},
+                                  {"new_status", newStatus},
+                                  {"actor_id", call.caller.userId},
+                                  {"notes", notes},
+                                  {"occurred_at", nowText(*call.backend)}});
 }
 
 bool inWindow(const Json &row, const Json &from, const Json &to)
@@ -183,23 +200,34 @@ void registerIncidentFunctions(LocalBackend &backend)
         const QString companyId = callerCompanyId(call, "office");
         const Json status = call.params.value("p_status", Json());
         const QString now = nowText(*call.backend);
-        return changeIncident(call, companyId, textParam(call, "p_incident_id"), [&](Json &row) {
-            row["status"] = status;
-            if (status == "resolved")
-                row["resolved_at"] = now;
-            if (status == "closed")
-                row["closed_at"] = now;
-            if (call.params.value("p_notes", Json()).is_string())
-                row["office_notes"] = call.params["p_notes"];
-        });
+        const Json before = incidentOf(call, companyId, "p_incident_id");
+        const Json notes = call.params.value("p_notes", Json());
+        const Json changed = changeIncident(call, companyId, platform::json::stringAt(before, "id"),
+                                            [&](Json &row) {
+                                                row["status"] = status;
+                                                if (status == "resolved")
+                                                    row["resolved_at"] = now;
+                                                if (status == "closed")
+                                                    row["closed_at"] = now;
+                                                if (notes.is_string())
+                                                    row["office_notes"] = notes;
+                                            });
+        recordIncidentEvent(call, changed, "status_changed", before.value("status", Json()), status,
+                            notes.is_string() ? notes : Json());
+        return changed;
     });
     backend.registerRpc(QStringLiteral("archive_incident"), [](const RpcCall &call) {
         const QString companyId = callerCompanyId(call, "office");
         const QString now = nowText(*call.backend);
-        return changeIncident(call, companyId, textParam(call, "p_incident_id"), [&](Json &row) {
-            row["status"] = "archived";
-            row["archived_at"] = now;
-        });
+        const Json before = incidentOf(call, companyId, "p_incident_id");
+        const Json changed = changeIncident(call, companyId, platform::json::stringAt(before, "id"),
+                                            [&](Json &row) {
+                                                row["status"] = "archived";
+                                                row["archived_at"] = now;
+                                            });
+        recordIncidentEvent(call, changed, "archived", before.value("status", Json()), "archived",
+                            Json());
+        return changed;
     });
     backend.registerRpc(QStringLiteral("add_incident_note"), [](const RpcCall &call) {
         const QString companyId = callerCompanyId(call, "office");
@@ -209,7 +237,9 @@ void registerIncidentFunctions(LocalBackend &backend)
                   {"author_id", call.caller.userId},
                   {"body", call.params.value("p_body", Json())},
                   {"is_investigation_note", call.params.value("p_is_investigation_note", true)}};
-        return call.backend->insertRows(kNotes, note).front();
+        const Json added = call.backend->insertRows(kNotes, note).front();
+        recordIncidentEvent(call, incident, "note_added", Json(), Json(), added["body"]);
+        return added;
     });
     backend.registerRpc(QStringLiteral("list_incident_notes"), [](const RpcCall &call) {
         const QString companyId = callerCompanyId(call);
@@ -222,11 +252,25 @@ void registerIncidentFunctions(LocalBackend &backend)
         }
         return notes;
     });
-    for (const char *name : {"list_incident_history", "list_incident_third_parties",
-                             "list_incident_witnesses", "list_incident_attachments"}) {
-        backend.registerRpc(QString::fromLatin1(name), [](const RpcCall &call) {
-            incidentOf(call, callerCompanyId(call), "p_incident_id");
-            return Json::array();
+    // Each in stored order, for whoever may see the incident itself.
+    static const char *const incidentLists[][2] = {
+        {"list_incident_history", "incident_history"},
+        {"list_incident_third_parties", "incident_third_parties"},
+        {"list_incident_witnesses", "incident_witnesses"},
+        {"list_incident_attachments", "incident_attachments"},
+    };
+    for (const auto &list : incidentLists) {
+        const QString table = QString::fromLatin1(list[1]);
+        backend.registerRpc(QString::fromLatin1(list[0]), [table](const RpcCall &call) {
+            const QString companyId = callerCompanyId(call);
+            const QString incidentId
+                = platform::json::stringAt(incidentOf(call, companyId, "p_incident_id"), "id");
+            Json rows = Json::array();
+            for (const Json &row : companyRows(*call.backend, table, companyId)) {
+                if (platform::json::stringAt(row, "incident_id") == incidentId)
+                    rows.push_back(row);
+            }
+            return rows;
         });
     }
     backend.registerRpc(QStringLiteral("get_incident_dashboard_summary"), [](const RpcCall &call) {
@@ -240,7 +284,14 @@ void registerIncidentFunctions(LocalBackend &backend)
                     {"this_month", 0},
                     {"near_miss_count", 0},
                     {"injury_count", 0}};
+        QStringList nearMissTypes;
+        for (const Json &type : companyRows(*call.backend, kTypes, companyId)) {
+            if (platform::json::stringAt(type, "type_key") == QLatin1String("near_miss"))
+                nearMissTypes.append(platform::json::stringAt(type, "id"));
+        }
         for (const Json &row : companyRows(*call.backend, kIncidents, companyId)) {
+            if (nearMissTypes.contains(platform::json::stringAt(row, "incident_type_id")))
+                counts["near_miss_count"] = counts["near_miss_count"].get<int>() + 1;
             const QString status = platform::json::stringAt(row, "status");
             if (status == QLatin1String("submitted") || status == QLatin1String("under_review"))
                 counts["open"] = counts["open"].get<int>() + 1;

@@ -30,6 +30,29 @@ QString wireValue(IncidentStatus status)
     return wireTableText(kIncidentStatusWire, status);
 }
 
+QString label(IncidentStatus status)
+{
+    switch (status) {
+    case IncidentStatus::draft:
+        return QStringLiteral("Draft");
+    case IncidentStatus::submitted:
+        return QStringLiteral("Submitted");
+    case IncidentStatus::underReview:
+        return QStringLiteral("Under review");
+    case IncidentStatus::investigation:
+        return QStringLiteral("Investigation");
+    case IncidentStatus::awaitingInformation:
+        return QStringLiteral("Awaiting information");
+    case IncidentStatus::resolved:
+        return QStringLiteral("Resolved");
+    case IncidentStatus::closed:
+        return QStringLiteral("Closed");
+    case IncidentStatus::archived:
+        return QStringLiteral("Archived");
+    }
+    return QStringLiteral("Draft");
+}
+
 } // namespace IncidentStatusX
 
 IncidentStatus incidentStatusFromString(const std::optional<QString> &text)

@@ -21,6 +21,8 @@ enum class IncidentStatus {
 namespace IncidentStatusX {
 const QList<IncidentStatus> &values();
 QString wireValue(IncidentStatus status);
+// The status as the office pages name it ("Under review").
+QString label(IncidentStatus status);
 } // namespace IncidentStatusX
 
 // Exact match of a wire value; anything else, and no text, is draft.
@@ -59,4 +61,8 @@ struct Incident
     std::optional<platform::DateTime> archivedAt; // UTC
     platform::DateTime createdAt;
     platform::DateTime updatedAt;
+    // Names for display, never read from the incident's row: the incident type's name and the
+    // reporting driver's display name, filled by IncidentDisplayNames where a page wants them.
+    std::optional<QString> displayTitle;
+    std::optional<QString> reporterName;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "platform/time/date_time.h"
 
@@ -14,4 +15,6 @@ struct IncidentNote
     QString body;
     bool isInvestigationNote = false;
     platform::DateTime createdAt;
+    // The author's display name, never read from the note's row (IncidentDisplayNames fills it).
+    std::optional<QString> authorDisplayName;
 };

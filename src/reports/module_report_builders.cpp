@@ -6,6 +6,7 @@
 #include "availability/driver_availability_presentation.h"
 #include "checks/check_formatters.h"
 #include "checks/operational_readings_constants.h"
+#include "incidents/incident_display_names.h"
 
 int ComplianceExpiryReport::expiredCount() const
 {
@@ -103,10 +104,10 @@ IncidentReport ModuleReportBuilders::incidents(const QList<Incident> &incidents,
     for (const Incident &incident : incidents) {
         if (!inPeriod(incident.occurredAt, period))
             continue;
-        // Incidents as read carry no type name or reporter name for display.
-        report.rows.append(IncidentReportRow{incident.id, QStringLiteral("Incident"),
-                                             incident.status, incident.occurredAt, std::nullopt,
-                                             incident.locationDescription, incident.description});
+        report.rows.append(IncidentReportRow{incident.id, IncidentDisplayNames::titleOf(incident),
+                                             incident.status, incident.occurredAt,
+                                             incident.reporterName, incident.locationDescription,
+                                             incident.description});
     }
     newestFirst(report.rows, [](const IncidentReportRow &row) { return row.occurredAt; });
     return report;

@@ -18,6 +18,7 @@
 #include "fleet/driver_vehicle_job_service.h"
 #include "fleet/shift_vehicle_usage_service.h"
 #include "fleet/vehicle_service.h"
+#include "incidents/incident_display_names.h"
 #include "incidents/incident_service.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
@@ -26,6 +27,7 @@
 #include "rota/shift_service.h"
 #include "sites/depot_service.h"
 #include "workplace/company_service.h"
+#include "workplace/user_service.h"
 
 using platform::DateTime;
 
@@ -124,6 +126,13 @@ QCoro::Task<QList<Incident>> readIncidents(DateTime from, DateTime to)
 {
     IncidentService service;
     co_return co_await service.listIncidents(std::nullopt, std::nullopt, std::nullopt, from, to);
+}
+
+QCoro::Task<IncidentDisplayNames> readIncidentNames(CompanyScope scope)
+{
+    IncidentService incidents;
+    UserService users(std::move(scope));
+    co_return co_await IncidentDisplayNames::load(incidents, users);
 }
 
 QCoro::Task<QList<DriverVehicleJob>> readJobs(CompanyScope scope)
@@ -439,7 +448,8 @@ QCoro::Task<IncidentReport> ReportService::incidentReport(ReportDateRange range)
     const DateTime end = range.end().instant();
     QList<Incident> incidents = co_await readIncidents(start, end);
     incidents = reportOfCompany(std::move(incidents), companyId());
-    co_return ModuleReportBuilders::incidents(incidents, range);
+    const IncidentDisplayNames names = co_await readIncidentNames(m_scope);
+    co_return ModuleReportBuilders::incidents(names.named(std::move(incidents)), range);
 }
 
 QCoro::Task<TyreTreadReport> ReportService::tyreTreadReport(ReportDateRange range) const

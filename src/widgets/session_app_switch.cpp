@@ -36,6 +36,11 @@ platform::Router *sessionAppSwitchRouter(const QWidget *control)
 
 } // namespace
 
+UserRole SessionAppSwitch::targetRole(const AppSession &session)
+{
+    return sessionAppSwitchTarget(session);
+}
+
 QCoro::Task<> SessionAppSwitch::switchAndGo(QPointer<QWidget> control)
 {
     AppSession &session = AppSession::instance();

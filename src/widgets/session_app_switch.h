@@ -4,6 +4,9 @@
 #include <QToolButton>
 #include <qcoro/qcorotask.h>
 
+#include "workplace/user_role.h"
+
+class AppSession;
 class QWidget;
 
 // Moves a session whose membership admits both apps (a driver with office access, where the
@@ -17,6 +20,9 @@ public:
     // was pressed is still there, goes to that app's home. The session's StateError reaches the
     // caller.
     static QCoro::Task<> switchAndGo(QPointer<QWidget> control);
+    // The app the switch leads to: away from the current user's role, else the active
+    // membership's.
+    static UserRole targetRole(const AppSession &session);
 };
 
 // The account control that runs the switch: hidden while the session cannot switch, otherwise an

@@ -74,6 +74,27 @@ StatusChipStyle StatusChipStyles::of(AvailabilityRequestStatus status)
     return {};
 }
 
+StatusChipStyle StatusChipStyles::of(IncidentStatus status)
+{
+    const QString label = IncidentStatusX::label(status);
+    switch (status) {
+    case IncidentStatus::submitted:
+    case IncidentStatus::underReview:
+        return {label, StatusTone::info};
+    case IncidentStatus::investigation:
+    case IncidentStatus::awaitingInformation:
+        return {label, StatusTone::warning};
+    case IncidentStatus::resolved:
+        return {label, StatusTone::success};
+    case IncidentStatus::closed:
+        return {label, StatusTone::neutral};
+    case IncidentStatus::draft:
+    case IncidentStatus::archived:
+        return {label, StatusTone::muted};
+    }
+    return {label, StatusTone::muted};
+}
+
 OfficeStatusChip::OfficeStatusChip(StatusChipStyle style, QWidget *parent)
     : QLabel(style.label, parent)
     , m_style(std::move(style))

@@ -6,6 +6,7 @@
 #include "availability/driver_availability_request.h"
 #include "documents/compliance_score.h"
 #include "documents/driver_compliance.h"
+#include "incidents/incident.h"
 #include "widgets/office_style.h"
 
 // What a status chip reads and the tone it is drawn in.
@@ -22,6 +23,7 @@ StatusChipStyle of(ComplianceRecordStatus status);
 StatusChipStyle of(ComplianceRiskSeverity severity);
 StatusChipStyle of(ComplianceScoreBand band);
 StatusChipStyle of(AvailabilityRequestStatus status);
+StatusChipStyle of(IncidentStatus status);
 } // namespace StatusChipStyles
 
 // A fully rounded pill: fill and border from the tone, the label in small bold text in the tone.

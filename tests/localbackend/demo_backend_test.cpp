@@ -308,6 +308,37 @@ TEST_F(DemoBackend, TheDashboardDayIsLaidOncePerDayAndTheMaintenancePlanOnce)
     EXPECT_EQ(counts(later->backend()), std::pair(qsizetype(2), qsizetype(4)));
 }
 
+TEST_F(DemoBackend, TheIncidentsAreLaidOnceWithTheNearMissesRecords)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto counts = [](localbackend::LocalBackend &backend) {
+        QList<qsizetype> sizes;
+        for (const char *table : {"incidents", "incident_witnesses", "incident_third_parties",
+                                  "incident_attachments", "incident_notes", "incident_history"})
+            sizes.append(backend.rows(QString::fromLatin1(table)).size());
+        return sizes;
+    };
+    QList<qsizetype> laid;
+    {
+        const auto demo = Demo::start(dir.path(), QDate(2026, 12, 16));
+        localbackend::LocalBackend &backend = demo->backend();
+        laid = counts(backend);
+        // The workplace's near miss with its records, and two more incidents.
+        EXPECT_EQ(laid, (QList<qsizetype>{3, 1, 1, 1, 1, 3}));
+        for (const char *status : {"investigation", "archived"})
+            EXPECT_EQ(rowsNamed(backend, QStringLiteral("incidents"), "status",
+                                QString::fromLatin1(status)),
+                      1)
+                << status;
+        EXPECT_EQ(rowsNamed(backend, QStringLiteral("incident_types"), "type_key",
+                            QStringLiteral("near_miss")),
+                  1);
+    }
+    const auto later = Demo::start(dir.path(), QDate(2026, 12, 17));
+    EXPECT_EQ(counts(later->backend()), laid);
+}
+
 TEST_F(DemoBackend, TheDashboardDayClocksInTodaysBegunRotaShiftsAndLeavesACoverForLater)
 {
     QTemporaryDir dir;

@@ -262,6 +262,45 @@ TEST_F(ModuleReportServiceTest, IncidentReportListsTheWeeksIncidentsNewestFirst)
     EXPECT_EQ(sent["p_status"], Json());
 }
 
+TEST_F(ModuleReportServiceTest, IncidentRowsAreNamedByTypeAndReporterWhereTheLookupsAnswer)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> arrange;
+        QString typeLabel;
+        std::optional<QString> reporter;
+    };
+    // Each case adds its failure to those before it.
+    const Case cases[] = {
+        {"both lookups answer",
+         [&] {
+             seed(QStringLiteral("company_user_profiles"),
+                  Json{{"user_id", amy},
+                       {"company_id", kCompany},
+                       {"role", "driver"},
+                       {"display_name", "Amy Driver"}});
+         },
+         QStringLiteral("Near miss"), QStringLiteral("Amy Driver")},
+        {"the reporter is unknown",
+         [&] { backend().clearTable(QStringLiteral("company_user_profiles")); },
+         QStringLiteral("Near miss"), std::nullopt},
+        {"the types fail as well",
+         [&] { refuse(QStringLiteral("list_incident_types"), "boom", "XX000"); },
+         QStringLiteral("Incident"), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const IncidentReport report = awaitTask(service.incidentReport(*period));
+        ASSERT_EQ(report.rows.size(), 2);
+        for (const IncidentReportRow &row : report.rows) {
+            EXPECT_EQ(row.typeLabel, c.typeLabel);
+            EXPECT_EQ(row.reporterName, c.reporter);
+        }
+    }
+}
+
 TEST_F(ModuleReportServiceTest, TyreTreadAndFuelLogReportsReadTheWeeksChecks)
 {
     const TyreTreadReport treads = awaitTask(service.tyreTreadReport(*period));

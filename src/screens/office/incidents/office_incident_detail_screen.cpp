@@ -1,0 +1,497 @@
+#include "screens/office/incidents/office_incident_detail_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+
+#include "backend/user_facing_error.h"
+#include "incidents/incident_display_names.h"
+#include "incidents/incident_service.h"
+#include "platform/async/detached.h"
+#include "platform/errors/errors.h"
+#include "platform/ui/retire_widget.h"
+#include "platform/ui/transient_message.h"
+#include "rota/timeline_item.h"
+#include "screens/office/incidents/office_incidents_views.h"
+#include "screens/office/office_scaffold.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
+#include "widgets/office_subpage_chrome.h"
+#include "widgets/operational_timeline.h"
+#include "widgets/surface_cards.h"
+#include "workplace/user_service.h"
+
+Q_LOGGING_CATEGORY(lcOfficeIncidentDetail, "plimsorra.office.incident_detail")
+
+namespace office_incident_detail_detail {
+
+const QString kSubtitle = QStringLiteral("Investigation, evidence and timeline");
+
+QString incidentOptionalText(const std::optional<QString> &text)
+{
+    return text.value_or(QString()).trimmed();
+}
+
+// A bold first line over an optional grey second line.
+QWidget *incidentNamedRow(const QString &first, const QString &second, bool last)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("namedDetailRow"));
+    auto *column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(2);
+    QLabel *title = OfficeIncidentsText::label(first, 13, QFont::Bold, OfficePalette::ink);
+    title->setObjectName(QStringLiteral("rowTitle"));
+    column->addWidget(title);
+    if (!second.isEmpty()) {
+        QLabel *detail
+            = OfficeIncidentsText::label(second, 12, QFont::Normal, OfficePalette::slate);
+        detail->setObjectName(QStringLiteral("rowDetail"));
+        column->addWidget(detail);
+    }
+    column->addSpacing(8);
+    if (!last)
+        column->addWidget(OfficeIncidentsText::rule());
+    return row;
+}
+
+QWidget *incidentAttachmentRow(const QString &fileName, bool last)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("attachmentRow"));
+    auto *column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(0, 8, 0, 8);
+    line->addWidget(MaterialIcons::label(QStringLiteral("attach_file"), 18, OfficePalette::slate));
+    QLabel *name = OfficeIncidentsText::label(fileName, 13, QFont::Normal, OfficePalette::ink);
+    name->setObjectName(QStringLiteral("attachmentName"));
+    line->addWidget(name, 1);
+    column->addLayout(line);
+    if (!last)
+        column->addWidget(OfficeIncidentsText::rule());
+    return row;
+}
+
+QWidget *incidentRows(const QList<QWidget *> &rows, const QString &emptyText)
+{
+    if (rows.isEmpty() && !emptyText.isEmpty()) {
+        QLabel *empty
+            = OfficeIncidentsText::label(emptyText, 13, QFont::Normal, OfficePalette::slate);
+        empty->setObjectName(QStringLiteral("emptyText"));
+        return empty;
+    }
+    if (rows.isEmpty())
+        return nullptr;
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (QWidget *row : rows)
+        column->addWidget(row);
+    return holder;
+}
+
+// Two sections side by side under the desktop chrome, else one above the other.
+QWidget *incidentSectionPair(QWidget *left, QWidget *right, bool desktop)
+{
+    if (desktop)
+        return new OfficeDesktopColumns({left}, {right});
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(left);
+    column->addWidget(right);
+    return holder;
+}
+
+QString incidentStatusButtonText(IncidentStatus status)
+{
+    switch (status) {
+    case IncidentStatus::investigation:
+        return QStringLiteral("Start investigation");
+    case IncidentStatus::awaitingInformation:
+        return QStringLiteral("Request information");
+    case IncidentStatus::resolved:
+        return QStringLiteral("Mark resolved");
+    case IncidentStatus::closed:
+        return QStringLiteral("Close");
+    default:
+        break;
+    }
+    return IncidentStatusX::label(status);
+}
+
+QString incidentStatusButtonName(IncidentStatus status)
+{
+    switch (status) {
+    case IncidentStatus::investigation:
+        return QStringLiteral("startInvestigationButton");
+    case IncidentStatus::awaitingInformation:
+        return QStringLiteral("requestInformationButton");
+    case IncidentStatus::resolved:
+        return QStringLiteral("markResolvedButton");
+    case IncidentStatus::closed:
+        return QStringLiteral("closeButton");
+    default:
+        break;
+    }
+    return QStringLiteral("statusButton");
+}
+
+} // namespace office_incident_detail_detail
+
+namespace oidt = office_incident_detail_detail;
+
+OfficeIncidentDetailScreen::OfficeIncidentDetailScreen(QString incidentId, QWidget *parent)
+    : OfficeIncidentDetailScreen(std::move(incidentId), Options{}, parent)
+{ }
+
+OfficeIncidentDetailScreen::OfficeIncidentDetailScreen(QString incidentId, Options options,
+                                                       QWidget *parent)
+    : QWidget(parent)
+    , m_incidentId(std::move(incidentId))
+    , m_givenDialogs(options.dialogs)
+{
+    setObjectName(QStringLiteral("officeIncidentDetailScreen"));
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("incidentDetailBody"));
+    m_body = new QVBoxLayout(body);
+    m_body->setContentsMargins(0, 0, 0, 0);
+    OfficeScaffold::Options scaffold;
+    scaffold.children = {body};
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    reload();
+}
+
+OfficeIncidentDetailScreen::~OfficeIncidentDetailScreen() = default;
+
+IncidentService &OfficeIncidentDetailScreen::service()
+{
+    if (!m_service)
+        m_service = std::make_unique<IncidentService>();
+    return *m_service;
+}
+
+platform::ui::Dialogs &OfficeIncidentDetailScreen::dialogs()
+{
+    if (m_givenDialogs != nullptr)
+        return *m_givenDialogs;
+    if (!m_ownDialogs)
+        m_ownDialogs = std::make_unique<platform::ui::WidgetDialogs>(this);
+    return *m_ownDialogs;
+}
+
+QList<IncidentStatus> OfficeIncidentDetailScreen::statusActionsFor(IncidentStatus current)
+{
+    QList<IncidentStatus> offered;
+    for (const IncidentStatus status :
+         {IncidentStatus::investigation, IncidentStatus::awaitingInformation,
+          IncidentStatus::resolved, IncidentStatus::closed}) {
+        if (status != current)
+            offered.append(status);
+    }
+    return offered;
+}
+
+void OfficeIncidentDetailScreen::reload()
+{
+    m_loading = true;
+    m_failure.clear();
+    m_data.reset();
+    render();
+    platform::runDetached(load(m_loads.next()), QStringLiteral("office incident detail load"));
+}
+
+QCoro::Task<OfficeIncidentDetailData> OfficeIncidentDetailScreen::readAll()
+{
+    QPointer<OfficeIncidentDetailScreen> self(this);
+    const auto gone = [&self] {
+        if (!self)
+            throw platform::StateError(QStringLiteral("The incident page was closed."));
+    };
+    const QString id = m_incidentId;
+    // Archived incidents too, so a link to one still opens it.
+    const QList<Incident> incidents = co_await service().listIncidents(
+        std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, true);
+    gone();
+    const auto found = std::find_if(incidents.begin(), incidents.end(),
+                                    [&id](const Incident &incident) { return incident.id == id; });
+    if (id.isEmpty() || found == incidents.end())
+        throw platform::StateError(QStringLiteral("Incident not found."));
+    OfficeIncidentDetailData data;
+    data.incident = *found;
+    data.attachments = co_await service().listAttachments(id);
+    gone();
+    data.witnesses = co_await service().listWitnesses(id);
+    gone();
+    data.thirdParties = co_await service().listThirdParties(id);
+    gone();
+    data.notes = co_await service().listNotes(id);
+    gone();
+    data.history = co_await service().listHistory(id);
+    gone();
+    UserService users;
+    const IncidentDisplayNames names = co_await IncidentDisplayNames::load(service(), users);
+    gone();
+    data.incident = names.named(std::move(data.incident));
+    data.notes = names.named(std::move(data.notes));
+    co_return data;
+}
+
+QCoro::Task<> OfficeIncidentDetailScreen::load(platform::Generation::Ticket ticket)
+{
+    QPointer<OfficeIncidentDetailScreen> self(this);
+    try {
+        OfficeIncidentDetailData data = co_await readAll();
+        if (!self || !ticket.isCurrent())
+            co_return;
+        m_data = std::move(data);
+    } catch (const std::exception &error) {
+        if (!self || !ticket.isCurrent())
+            co_return;
+        qCWarning(lcOfficeIncidentDetail).noquote()
+            << "Incident not loaded:" << platform::logSummaryOf(error);
+        m_failure = UserFacingError::displayText(error);
+    }
+    m_loading = false;
+    render();
+}
+
+void OfficeIncidentDetailScreen::startAction(std::function<QCoro::Task<>()> action,
+                                             const char *name)
+{
+    QPointer<OfficeIncidentDetailScreen> self(this);
+    auto run = [](QPointer<OfficeIncidentDetailScreen> page,
+                  std::function<QCoro::Task<>()> work) -> QCoro::Task<> {
+        try {
+            co_await work();
+        } catch (const std::exception &error) {
+            qCWarning(lcOfficeIncidentDetail).noquote()
+                << "Incident action failed:" << platform::logSummaryOf(error);
+            if (page)
+                platform::ui::showTransientMessage(page->window(), UserFacingError::from(error));
+        }
+        if (page)
+            Q_EMIT page->actionFinished();
+    };
+    platform::runDetached(run(self, std::move(action)), QString::fromLatin1(name));
+}
+
+QCoro::Task<> OfficeIncidentDetailScreen::changeStatus(IncidentStatus status)
+{
+    QPointer<OfficeIncidentDetailScreen> self(this);
+    co_await service().updateIncidentStatus(m_incidentId, status);
+    if (self)
+        self->reload();
+}
+
+QCoro::Task<> OfficeIncidentDetailScreen::archive()
+{
+    // The page keeps the status it shows until it is next loaded.
+    co_await service().archiveIncident(m_incidentId);
+}
+
+QCoro::Task<> OfficeIncidentDetailScreen::addNote()
+{
+    QPointer<OfficeIncidentDetailScreen> self(this);
+    platform::ui::TextPromptRequest request;
+    request.title = QStringLiteral("Investigation note");
+    request.hint = QStringLiteral("Note");
+    request.lines = 4;
+    const std::optional<QString> typed = co_await dialogs().promptText(std::move(request));
+    if (!self || !typed)
+        co_return;
+    const QString body = typed->trimmed();
+    if (body.isEmpty())
+        co_return;
+    co_await service().addNote(body, m_incidentId);
+    if (self)
+        self->reload();
+}
+
+void OfficeIncidentDetailScreen::render()
+{
+    QWidget *content = nullptr;
+    if (m_data) {
+        content = buildLoaded(*m_data);
+    } else {
+        content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(12);
+        QPushButton *back = OfficeIncidentsText::textButton(
+            QStringLiteral("backButton"), QStringLiteral("Back"), QStringLiteral("arrow_back"));
+        connect(back, &QPushButton::clicked, this, [] { OfficeNavigation::back(); });
+        column->addWidget(
+            officeIncidentsPageHeader(QStringLiteral("Incident detail"), oidt::kSubtitle, {back}));
+        if (m_loading)
+            column->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                                                 QStringLiteral("Loading incident…"), true));
+        else
+            column->addWidget(
+                new AsyncStateCard(QStringLiteral("error_outline"),
+                                   QStringLiteral("Unable to load incident: %1").arg(m_failure)));
+        column->addStretch(1);
+    }
+    platform::ui::retireWidget(m_content);
+    m_content = content;
+    m_body->addWidget(content);
+    content->show();
+    Q_EMIT stateShown();
+}
+
+QList<QWidget *> OfficeIncidentDetailScreen::buildActions(const OfficeIncidentDetailData &data)
+{
+    QList<QWidget *> actions;
+    QPushButton *back = OfficeIncidentsText::textButton(
+        QStringLiteral("backButton"), QStringLiteral("Back"), QStringLiteral("arrow_back"));
+    connect(back, &QPushButton::clicked, this, [] { OfficeNavigation::back(); });
+    actions.append(back);
+    for (const IncidentStatus status : statusActionsFor(data.incident.status)) {
+        QPushButton *button = OfficeIncidentsText::outlinedButton(
+            oidt::incidentStatusButtonName(status), oidt::incidentStatusButtonText(status));
+        connect(button, &QPushButton::clicked, this, [this, status] {
+            startAction([this, status] { return changeStatus(status); }, "incident status change");
+        });
+        actions.append(button);
+    }
+    QPushButton *archiveButton = OfficeIncidentsText::outlinedButton(
+        QStringLiteral("archiveButton"), QStringLiteral("Archive"));
+    connect(archiveButton, &QPushButton::clicked, this,
+            [this] { startAction([this] { return archive(); }, "incident archive"); });
+    actions.append(archiveButton);
+    QPushButton *note = OfficeIncidentsText::filledButton(QStringLiteral("addNoteButton"),
+                                                          QStringLiteral("Add note"));
+    connect(note, &QPushButton::clicked, this,
+            [this] { startAction([this] { return addNote(); }, "incident note"); });
+    actions.append(note);
+    return actions;
+}
+
+QWidget *OfficeIncidentDetailScreen::buildLoaded(const OfficeIncidentDetailData &data)
+{
+    const Incident &incident = data.incident;
+    const bool desktop = OfficeShellScope::useDesktopChrome(this);
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("incidentDetailContent"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(officeIncidentsPageHeader(IncidentDisplayNames::titleOf(incident),
+                                                oidt::kSubtitle, buildActions(data)));
+    column->addSpacing(8);
+    auto *chip = new OfficeIncidentsStatusChip(incident.status);
+    chip->setObjectName(QStringLiteral("incidentStatusChip"));
+    column->addWidget(chip, 0, Qt::AlignLeft);
+    column->addSpacing(desktop ? 16 : 12);
+
+    QList<QWidget *> parts;
+    const QString description = oidt::incidentOptionalText(incident.description);
+    const QString officeNotes = oidt::incidentOptionalText(incident.officeNotes);
+    if (!description.isEmpty() || !officeNotes.isEmpty()) {
+        auto *facts = new QWidget;
+        auto *factColumn = new QVBoxLayout(facts);
+        factColumn->setContentsMargins(0, 0, 0, 0);
+        factColumn->setSpacing(8);
+        if (!description.isEmpty()) {
+            QLabel *text
+                = OfficeIncidentsText::label(description, 14, QFont::Normal, OfficePalette::ink);
+            text->setObjectName(QStringLiteral("incidentDescription"));
+            factColumn->addWidget(text);
+        }
+        if (!officeNotes.isEmpty())
+            factColumn->addWidget(
+                new OfficeIncidentsFactRow(QStringLiteral("Office notes"), officeNotes));
+        auto *card = new OfficeHubSurfaceCard(facts, QMargins(18, 16, 18, 16), false, 20);
+        card->setObjectName(QStringLiteral("incidentSummaryCard"));
+        parts.append(card);
+    }
+
+    QList<QWidget *> attachmentRows;
+    for (qsizetype i = 0; i < data.attachments.size(); ++i)
+        attachmentRows.append(oidt::incidentAttachmentRow(data.attachments[i].originalFilename,
+                                                          i + 1 == data.attachments.size()));
+    auto *evidence = new OfficeIncidentsSection(
+        QStringLiteral("Evidence"),
+        oidt::incidentRows(attachmentRows, QStringLiteral("No attachments uploaded.")));
+    evidence->setObjectName(QStringLiteral("evidenceSection"));
+
+    QList<QWidget *> witnessRows;
+    for (qsizetype i = 0; i < data.witnesses.size(); ++i) {
+        const IncidentWitness &witness = data.witnesses[i];
+        QString second = oidt::incidentOptionalText(witness.statement);
+        if (second.isEmpty())
+            second = oidt::incidentOptionalText(witness.telephone);
+        witnessRows.append(
+            oidt::incidentNamedRow(witness.name, second, i + 1 == data.witnesses.size()));
+    }
+    auto *witnesses = new OfficeIncidentsSection(
+        QStringLiteral("Witnesses"),
+        oidt::incidentRows(witnessRows, QStringLiteral("No witnesses recorded.")));
+    witnesses->setObjectName(QStringLiteral("witnessesSection"));
+    parts.append(oidt::incidentSectionPair(evidence, witnesses, desktop));
+
+    QList<QWidget *> partyRows;
+    for (qsizetype i = 0; i < data.thirdParties.size(); ++i) {
+        const IncidentThirdParty &party = data.thirdParties[i];
+        QString second = oidt::incidentOptionalText(party.vehicleRegistration);
+        if (second.isEmpty())
+            second = oidt::incidentOptionalText(party.notes);
+        partyRows.append(
+            oidt::incidentNamedRow(party.name, second, i + 1 == data.thirdParties.size()));
+    }
+    auto *thirdParties = new OfficeIncidentsSection(
+        QStringLiteral("Third parties"),
+        oidt::incidentRows(partyRows, QStringLiteral("No third parties recorded.")));
+    thirdParties->setObjectName(QStringLiteral("thirdPartiesSection"));
+
+    QList<QWidget *> noteRows;
+    for (qsizetype i = 0; i < data.notes.size(); ++i) {
+        const IncidentNote &note = data.notes[i];
+        noteRows.append(oidt::incidentNamedRow(note.body, IncidentDisplayNames::authorOf(note),
+                                               i + 1 == data.notes.size()));
+    }
+    QWidget *noteContent = oidt::incidentRows(noteRows, QString());
+    auto *notes
+        = new OfficeIncidentsSection(QStringLiteral("Notes"), noteContent, noteContent != nullptr);
+    notes->setObjectName(QStringLiteral("notesSection"));
+    parts.append(oidt::incidentSectionPair(thirdParties, notes, desktop));
+
+    QList<TimelineItem> items;
+    for (const IncidentHistoryEntry &entry : data.history) {
+        TimelineItem item;
+        item.kind = TimelineEventKind::other;
+        item.occurredAt = entry.occurredAt;
+        item.title = IncidentHistoryEventTypeX::name(entry.eventType);
+        if (entry.notes && !entry.notes->isEmpty())
+            item.detail = entry.notes;
+        else
+            item.detail = entry.newStatus;
+        items.append(item);
+    }
+    auto *timeline = new OfficeIncidentsSection(
+        QStringLiteral("Timeline"),
+        new OperationalTimeline(items, OperationalTimeline::Actions{},
+                                QStringLiteral("No timeline events in this range.")));
+    timeline->setObjectName(QStringLiteral("timelineSection"));
+    parts.append(timeline);
+
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            column->addSpacing(12);
+        column->addWidget(parts[i]);
+    }
+    column->addStretch(1);
+    return page;
+}

@@ -1,0 +1,206 @@
+#include "screens/office/incidents/office_incidents_views.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "widgets/office_page_header.h"
+#include "widgets/office_style.h"
+#include "widgets/surface_cards.h"
+
+QWidget *officeIncidentsPageHeader(const QString &title, const QString &subtitle,
+                                   const QList<QWidget *> &actions, QWidget *parent)
+{
+    OfficePremiumPageHeader::Options options;
+    options.title = title;
+    options.subtitle = subtitle;
+    options.actions = actions;
+    options.gapBeforeActions = !actions.isEmpty();
+    auto *header = new OfficePremiumPageHeader(std::move(options), parent);
+    header->setObjectName(QStringLiteral("incidentsPageHeader"));
+    return header;
+}
+
+QLabel *OfficeIncidentsText::label(const QString &text, int size, QFont::Weight weight,
+                                   const QColor &color)
+{
+    auto *label = new QLabel(text);
+    label->setFont(OfficeFonts::font(size, weight));
+    // Palette colours do not survive the app's stylesheet.
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(OfficePalette::css(color)));
+    label->setWordWrap(true);
+    return label;
+}
+
+QWidget *OfficeIncidentsText::rule()
+{
+    auto *line = new QFrame;
+    line->setObjectName(QStringLiteral("incidentsRule"));
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;")
+                            .arg(OfficePalette::css(OfficePalette::borderBlue)));
+    return line;
+}
+
+QPushButton *OfficeIncidentsText::outlinedButton(const QString &objectName, const QString &text)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %2;"
+                       " border-radius: 10px; padding: 0 14px; min-height: 40px; }")
+            .arg(OfficePalette::css(OfficePalette::actionBlue),
+                 OfficePalette::css(OfficePalette::borderBlue)));
+    return button;
+}
+
+QPushButton *OfficeIncidentsText::filledButton(const QString &objectName, const QString &text)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                         " border-radius: 10px; padding: 0 16px; min-height: 40px;"
+                                         " font-weight: 600; }")
+                              .arg(OfficePalette::css(OfficePalette::brandBlue)));
+    return button;
+}
+
+QPushButton *OfficeIncidentsText::textButton(const QString &objectName, const QString &text,
+                                             const QString &icon)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    if (!icon.isEmpty())
+        button->setIcon(MaterialIcons::icon(icon, 18, OfficePalette::actionBlue));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; color: %1;"
+                       " font-weight: 600; min-height: 36px; padding: 0 8px; }")
+            .arg(OfficePalette::css(OfficePalette::actionBlue)));
+    return button;
+}
+
+OfficeIncidentsSection::OfficeIncidentsSection(const QString &title, QWidget *content, bool padded,
+                                               QWidget *parent)
+    : QWidget(parent)
+{
+    auto *inner = new QWidget;
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *head = new QHBoxLayout;
+    head->setContentsMargins(18, 14, 18, 12);
+    QLabel *heading = OfficeIncidentsText::label(title, 15, QFont::Bold, OfficePalette::ink);
+    heading->setObjectName(QStringLiteral("sectionTitle"));
+    head->addWidget(heading);
+    column->addLayout(head);
+    column->addWidget(OfficeIncidentsText::rule());
+    if (content) {
+        auto *holder = new QVBoxLayout;
+        holder->setContentsMargins(padded ? QMargins(18, 10, 18, 14) : QMargins());
+        holder->addWidget(content);
+        column->addLayout(holder);
+    }
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new OfficeHubSurfaceCard(inner, QMargins(0, 0, 0, 0), false, 20));
+    setProperty("sectionTitle", title);
+}
+
+OfficeIncidentsSection::~OfficeIncidentsSection() = default;
+
+OfficeIncidentsFactRow::OfficeIncidentsFactRow(const QString &label, const QString &value,
+                                               QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("incidentFactRow"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 8, 0, 8);
+    QLabel *name = OfficeIncidentsText::label(label, 12, QFont::DemiBold, OfficePalette::slate);
+    name->setFixedWidth(140);
+    row->addWidget(name, 0, Qt::AlignTop);
+    QLabel *text = OfficeIncidentsText::label(value, 13, QFont::Normal, OfficePalette::ink);
+    text->setObjectName(QStringLiteral("factValue"));
+    row->addWidget(text, 1);
+}
+
+OfficeIncidentsFactRow::~OfficeIncidentsFactRow() = default;
+
+OfficeIncidentsKpiTile::OfficeIncidentsKpiTile(const QString &label, int count, const QString &icon,
+                                               std::function<void()> onTap, QWidget *parent)
+    : QWidget(parent)
+    , m_label(label)
+    , m_count(count)
+    , m_onTap(std::move(onTap))
+{
+    setObjectName(QStringLiteral("incidentKpiTile"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#incidentKpiTile { background: white; border: 1px solid %1;"
+                                 " border-radius: 16px; }")
+                      .arg(OfficePalette::css(OfficePalette::borderBlue)));
+    if (m_onTap) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    setAccessibleName(QStringLiteral("%1: %2").arg(label).arg(count));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(6);
+    auto *top = new QHBoxLayout;
+    QLabel *name = OfficeIncidentsText::label(label, 12, QFont::DemiBold, OfficePalette::slate);
+    name->setObjectName(QStringLiteral("kpiLabel"));
+    name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
+    top->addWidget(name, 1, Qt::AlignTop);
+    top->addWidget(MaterialIcons::label(icon, 20, OfficePalette::brandBlue), 0, Qt::AlignTop);
+    column->addLayout(top);
+    QLabel *value
+        = OfficeIncidentsText::label(QString::number(count), 26, QFont::Bold, OfficePalette::ink);
+    value->setObjectName(QStringLiteral("kpiCount"));
+    value->setWordWrap(false);
+    column->addWidget(value);
+}
+
+OfficeIncidentsKpiTile::~OfficeIncidentsKpiTile() = default;
+
+void OfficeIncidentsKpiTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_onTap && event->button() == Qt::LeftButton
+        && rect().contains(event->position().toPoint()))
+        m_onTap();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void OfficeIncidentsKpiTile::keyPressEvent(QKeyEvent *event)
+{
+    if (m_onTap && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Space)) {
+        m_onTap();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+OfficeIncidentsTableHeader::OfficeIncidentsTableHeader(const QList<QPair<int, QString>> &columns,
+                                                       QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("incidentsTableHeader"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(18, 10, 18, 10);
+    row->setSpacing(12);
+    for (const auto &[share, title] : columns) {
+        QLabel *heading = OfficeIncidentsText::label(title, 12, QFont::Bold, OfficePalette::slate);
+        heading->setObjectName(QStringLiteral("columnTitle"));
+        row->addWidget(heading, share);
+    }
+}
+
+OfficeIncidentsTableHeader::~OfficeIncidentsTableHeader() = default;
+
+OfficeIncidentsStatusChip::~OfficeIncidentsStatusChip() = default;
