@@ -37,7 +37,10 @@ QWidget *kpiTile(const QString &label, const QColor &colour, QLabel **count)
     texts->addWidget(depotsPartsLabel(label, 12, QFont::Normal, P::slate));
     row->addLayout(texts, 1);
     auto *card = new OfficeHubSurfaceCard(inner, QMargins(14, 10, 14, 10), false, 16);
-    card->setStyleSheet(QStringLiteral("border: 1px solid %1;").arg(P::css(P::borderBlue)));
+    card->setObjectName(QStringLiteral("depotCountTile"));
+    // Scoped to the tile: a bare rule would outline every label inside it too.
+    card->setStyleSheet(
+        QStringLiteral("#depotCountTile { border: 1px solid %1; }").arg(P::css(P::borderBlue)));
     return card;
 }
 
