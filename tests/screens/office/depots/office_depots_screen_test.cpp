@@ -1,5 +1,6 @@
 #include "screens/office/depots/office_depots_screen.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -303,6 +304,35 @@ TEST_F(OfficeDepotsScreenTest, AddingAndEditingSaveThroughTheEditor)
     ASSERT_TRUE(
         pumpUntil([this] { return depotNames() == QStringList{QStringLiteral("Hull East")}; }));
     EXPECT_EQ(depotCount(), 1);
+}
+
+TEST_F(OfficeDepotsScreenTest, TheActiveSwitchMovesASavedDepotToItsGroup)
+{
+    const QString leeds = seedDepot(QStringLiteral("Leeds"));
+    open();
+    chooseMenuEntry(page, leeds, QStringLiteral("Edit"));
+    waitForEditor();
+    typeInto(editorEdit("addressEdit"), QStringLiteral("Stourton"));
+    auto *active = openEditor()->findChild<QCheckBox *>(QStringLiteral("activeSwitch"));
+    ASSERT_NE(active, nullptr);
+    ASSERT_TRUE(active->isChecked());
+    click(active);
+    // The page redraws from its state: the switch and the typed address survive it.
+    ASSERT_TRUE(pumpUntil([this] {
+        auto *redrawn = openEditor()->findChild<QCheckBox *>(QStringLiteral("activeSwitch"));
+        return redrawn != nullptr && !redrawn->isChecked();
+    }));
+    EXPECT_EQ(editorEdit("addressEdit")->text(), QStringLiteral("Stourton"));
+    saveEditor();
+    ASSERT_TRUE(
+        pumpUntil([this] { return shownMessage() == QStringLiteral("Depot \"Leeds\" saved."); }));
+    ASSERT_TRUE(pumpUntil([this] { return !page->isLoading(); }));
+    testsupport::drainEvents();
+    EXPECT_FALSE(depotRow(QStringLiteral("Leeds")).at("is_active").get<bool>());
+    EXPECT_EQ(depotRow(QStringLiteral("Leeds")).at("address_label").get<QString>(),
+              QStringLiteral("Stourton"));
+    EXPECT_TRUE(shown("inactiveDepotsGroup"));
+    EXPECT_FALSE(shown("activeDepotsGroup"));
 }
 
 TEST_F(OfficeDepotsScreenTest, FieldMessagesAppearOnlyOnSaveAndKeepTheEditorOpen)
