@@ -1,0 +1,414 @@
+#include "screens/office/depots/office_depots_screen.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/async/detached.h"
+#include "platform/errors/errors.h"
+#include "platform/ui/retire_widget.h"
+#include "platform/ui/transient_message.h"
+#include "screens/office/depots/office_depots_presentation.h"
+#include "screens/office/office_scaffold.h"
+#include "widgets/async_state_card.h"
+#include "widgets/flow_layout.h"
+#include "widgets/office_depots/office_depots_parts.h"
+#include "widgets/office_overlay_page.h"
+#include "widgets/office_style.h"
+#include "widgets/surface_cards.h"
+
+namespace office_depots_screen_detail {
+
+namespace P = OfficePalette;
+
+QLabel *depotsLabel(const QString &text, int size, QFont::Weight weight, const QColor &color)
+{
+    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
+    // The app's style sheet overrides palette colours.
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(P::css(color)));
+    return label;
+}
+
+QString depotsFailureText(const std::exception &error)
+{
+    const auto *known = dynamic_cast<const platform::Error *>(&error);
+    return known ? known->message() : QString::fromUtf8(error.what());
+}
+
+QFrame *depotsDivider()
+{
+    auto *line = new QFrame;
+    line->setObjectName(QStringLiteral("rowDivider"));
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(P::css(P::borderBlue)));
+    return line;
+}
+
+// The ratio of the table's columns: Depot, Address, Geofence, Verification, actions.
+constexpr int kDepotColumnStretch[] = {3, 3, 2, 3, 1};
+
+QWidget *depotsRowOf(const QList<QWidget *> &cells)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 10, 16, 10);
+    layout->setSpacing(12);
+    for (qsizetype index = 0; index < cells.size(); ++index)
+        layout->addWidget(cells.at(index), kDepotColumnStretch[index],
+                          index == 4 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignVCenter);
+    return row;
+}
+
+} // namespace office_depots_screen_detail
+
+namespace ods = office_depots_screen_detail;
+
+OfficeDepotsScreen::OfficeDepotsScreen(QWidget *parent)
+    : OfficeDepotsScreen(Options{}, parent)
+{ }
+
+OfficeDepotsScreen::OfficeDepotsScreen(Options options, QWidget *parent)
+    : QWidget(parent)
+    , m_dialogs(options.dialogs)
+    , m_ownDialogs(this)
+    , m_editorOptions(std::move(options.editor))
+{
+    setObjectName(QStringLiteral("officeDepotsScreen"));
+    if (!m_dialogs)
+        m_dialogs = &m_ownDialogs;
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    m_overview = new OfficeDepotsOverviewCard;
+    connect(m_overview->refreshButton(), &QToolButton::clicked, this, &OfficeDepotsScreen::refresh);
+    connect(m_overview->addButton(), &QPushButton::clicked, this,
+            [this] { startEditor(std::nullopt); });
+    layout->addWidget(m_overview);
+    auto *groups = new QWidget;
+    groups->setObjectName(QStringLiteral("depotsBody"));
+    m_bodyLayout = new QVBoxLayout(groups);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_bodyLayout->setSpacing(16);
+    layout->addWidget(groups);
+    layout->addStretch(1);
+    OfficeScaffold::Options scaffold;
+    scaffold.children = {body};
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new OfficeScaffold(std::move(scaffold), this));
+    auto *refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refreshKey, &QShortcut::activated, this, &OfficeDepotsScreen::refresh);
+    refresh();
+}
+
+OfficeDepotsScreen::~OfficeDepotsScreen() = default;
+
+void OfficeDepotsScreen::refresh()
+{
+    m_loading = true;
+    redraw();
+    platform::runDetached(load(m_loads.next()), QStringLiteral("depots list"));
+}
+
+QCoro::Task<> OfficeDepotsScreen::load(platform::Generation::Ticket ticket)
+{
+    DepotService service = m_depotService;
+    try {
+        QList<Depot> depots = co_await service.getDepots();
+        if (!ticket.isCurrent())
+            co_return;
+        m_depots = std::move(depots);
+        m_failed = false;
+    } catch (const std::exception &) {
+        if (!ticket.isCurrent())
+            co_return;
+        m_failed = true;
+    }
+    m_loading = false;
+    redraw();
+}
+
+void OfficeDepotsScreen::redraw()
+{
+    while (QLayoutItem *item = m_bodyLayout->takeAt(0)) {
+        platform::ui::retireWidget(item->widget());
+        delete item;
+    }
+    QList<Depot> active;
+    QList<Depot> inactive;
+    for (const Depot &depot : std::as_const(m_depots))
+        (depot.active ? active : inactive).append(depot);
+    const bool known = !m_loading && !m_failed;
+    m_overview->showCounts(m_loading, known ? std::optional<int>(int(active.size())) : std::nullopt,
+                           known ? std::optional<int>(int(inactive.size())) : std::nullopt);
+    if (m_failed) {
+        auto *card = new AsyncStateCard(QStringLiteral("error_outline"),
+                                        QStringLiteral("Unable to load depots."));
+        card->setObjectName(QStringLiteral("depotsErrorCard"));
+        m_bodyLayout->addWidget(card);
+        return;
+    }
+    if (m_loading)
+        return;
+    if (m_depots.isEmpty()) {
+        m_bodyLayout->addWidget(emptyState());
+        return;
+    }
+    if (!active.isEmpty())
+        m_bodyLayout->addWidget(group(QStringLiteral("Active depots"), active));
+    if (!inactive.isEmpty())
+        m_bodyLayout->addWidget(group(QStringLiteral("Inactive depots"), inactive));
+}
+
+QWidget *OfficeDepotsScreen::emptyState()
+{
+    auto *inner = new QWidget;
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(
+        MaterialIcons::label(QStringLiteral("warehouse"), 36, OfficePalette::brandBlue), 0,
+        Qt::AlignHCenter);
+    QLabel *title
+        = ods::depotsLabel(QStringLiteral("No depots yet"), 17, QFont::Bold, OfficePalette::ink);
+    title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
+    QLabel *text = ods::depotsLabel(
+        QStringLiteral("Add a depot to set its location, geofence and verification settings."), 13,
+        QFont::Normal, OfficePalette::slate);
+    text->setAlignment(Qt::AlignHCenter);
+    column->addWidget(text);
+    QPushButton *add = officeDepotsAddButton();
+    add->setObjectName(QStringLiteral("emptyAddDepotButton"));
+    connect(add, &QPushButton::clicked, this, [this] { startEditor(std::nullopt); });
+    column->addWidget(add, 0, Qt::AlignHCenter);
+    auto *card = new OfficeHubSurfaceCard(inner, QMargins(24, 28, 24, 28), false, 20);
+    card->setObjectName(QStringLiteral("depotsEmptyState"));
+    return card;
+}
+
+QWidget *OfficeDepotsScreen::group(const QString &title, const QList<Depot> &depots)
+{
+    QWidget *section = officeDepotsSection(title, table(depots));
+    section->setObjectName(title.startsWith(QLatin1String("Active"))
+                               ? QStringLiteral("activeDepotsGroup")
+                               : QStringLiteral("inactiveDepotsGroup"));
+    return section;
+}
+
+QWidget *OfficeDepotsScreen::table(const QList<Depot> &depots)
+{
+    auto *holder = new QWidget;
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    QList<QWidget *> heads;
+    for (const char *head : {"Depot", "Address", "Geofence", "Verification", ""})
+        heads.append(
+            ods::depotsLabel(QString::fromLatin1(head), 12, QFont::DemiBold, OfficePalette::slate));
+    QWidget *header = ods::depotsRowOf(heads);
+    header->setObjectName(QStringLiteral("depotsTableHeader"));
+    layout->addWidget(header);
+    layout->addWidget(ods::depotsDivider());
+    for (qsizetype index = 0; index < depots.size(); ++index) {
+        const Depot &depot = depots.at(index);
+        auto *names = new QWidget;
+        auto *nameColumn = new QVBoxLayout(names);
+        nameColumn->setContentsMargins(0, 0, 0, 0);
+        nameColumn->setSpacing(2);
+        QLabel *name = ods::depotsLabel(depot.name, 14, QFont::Bold, OfficePalette::ink);
+        name->setObjectName(QStringLiteral("depotNameLabel"));
+        nameColumn->addWidget(name);
+        QLabel *position = ods::depotsLabel(OfficeDepotsPresentation::positionLabel(depot), 12,
+                                            QFont::Normal, OfficePalette::slate);
+        position->setObjectName(QStringLiteral("depotPositionLabel"));
+        nameColumn->addWidget(position);
+        QLabel *address
+            = ods::depotsLabel(depot.addressLabel, 13, QFont::Normal, OfficePalette::ink);
+        address->setObjectName(QStringLiteral("depotAddressLabel"));
+        QLabel *fence = ods::depotsLabel(OfficeDepotsPresentation::geofenceLabel(depot), 13,
+                                         QFont::Normal, OfficePalette::ink);
+        fence->setObjectName(QStringLiteral("depotGeofenceLabel"));
+        auto *facts = new QWidget;
+        auto *flow = new FlowLayout(facts, 0, 6, Qt::AlignLeft);
+        flow->setContentsMargins(0, 0, 0, 0);
+        const QStringList texts = OfficeDepotsPresentation::verificationFacts(depot);
+        for (const QString &text : texts) {
+            const QString icon = text.endsWith(QLatin1String("grace")) ? QStringLiteral("timer")
+                : text.startsWith(QLatin1String("Auto")) ? QStringLiteral("my_location")
+                                                         : QStringLiteral("bluetooth");
+            flow->addWidget(officeDepotFactChip(text, icon));
+        }
+        QWidget *row = ods::depotsRowOf({names, address, fence, facts, actionsButton(depot)});
+        row->setObjectName(QStringLiteral("depotRow"));
+        row->setProperty("depotId", depot.id);
+        layout->addWidget(row);
+        if (index + 1 < depots.size())
+            layout->addWidget(ods::depotsDivider());
+    }
+    return holder;
+}
+
+QWidget *OfficeDepotsScreen::actionsButton(const Depot &depot)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(QStringLiteral("depotActionsButton"));
+    button->setIcon(MaterialIcons::icon(QStringLiteral("more_vert"), 20, OfficePalette::slate));
+    button->setToolTip(QStringLiteral("Depot actions"));
+    button->setAccessibleName(QStringLiteral("Depot actions"));
+    button->setAutoRaise(true);
+    auto *menu = new QMenu(button);
+    menu->setObjectName(QStringLiteral("depotActionsMenu"));
+    const QList<OfficeDepotsPresentation::MenuEntry> entries
+        = OfficeDepotsPresentation::actionMenu(depot);
+    for (const OfficeDepotsPresentation::MenuEntry &entry : entries) {
+        QAction *action = menu->addAction(entry.label);
+        connect(action, &QAction::triggered, this,
+                [this, value = entry.value, depot] { handleDepotAction(value, depot); });
+    }
+    // Shown without a nested event loop, so the page keeps running while it is open.
+    connect(button, &QToolButton::clicked, menu,
+            [button, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
+    return button;
+}
+
+void OfficeDepotsScreen::handleDepotAction(const QString &action, const Depot &depot)
+{
+    if (action == QLatin1String("edit"))
+        startEditor(depot);
+    else if (action == QLatin1String("remove"))
+        platform::runDetached(confirmRemoveDepot(depot), QStringLiteral("remove depot"));
+    else if (action == QLatin1String("reactivate"))
+        platform::runDetached(setDepotActive(depot, true), QStringLiteral("reactivate depot"));
+    else if (action == QLatin1String("delete"))
+        platform::runDetached(confirmDeleteDepot(depot), QStringLiteral("delete depot"));
+}
+
+void OfficeDepotsScreen::startEditor(const std::optional<Depot> &depot)
+{
+    platform::runDetached(openEditor(depot), QStringLiteral("depot editor"));
+}
+
+QCoro::Task<> OfficeDepotsScreen::openEditor(std::optional<Depot> depot)
+{
+    QPointer<OfficeDepotsScreen> self(this);
+    const bool creating = !depot.has_value();
+    std::optional<Depot> draft;
+    // A failed write opens the editor again on what it handed back, until it is saved or closed.
+    for (;;) {
+        DepotEditorScreen::Options options = m_editorOptions;
+        options.depot = depot;
+        options.draft = draft;
+        QPointer<DepotEditorScreen> editor = new DepotEditorScreen(std::move(options));
+        QPointer<OfficeOverlayPage> page = editor.data();
+        const bool saved = co_await OfficeOverlayPage::open(
+            page, this, OfficeOverlayPage::Presentation::fullScreenDialog);
+        std::optional<Depot> returned;
+        if (editor) {
+            returned = editor->result();
+            editor->deleteLater();
+        }
+        if (!self || !saved || !returned)
+            co_return;
+        DepotService service = m_depotService;
+        QString failure;
+        Depot stored = *returned;
+        try {
+            if (creating) {
+                stored = co_await service.createDepot(*returned);
+            } else {
+                co_await service.updateDepot(*returned);
+            }
+        } catch (const std::exception &error) {
+            failure = ods::depotsFailureText(error);
+        }
+        if (!self)
+            co_return;
+        if (failure.isEmpty()) {
+            platform::ui::showTransientMessage(window(),
+                                               (creating ? QStringLiteral("Depot \"%1\" created.")
+                                                         : QStringLiteral("Depot \"%1\" saved."))
+                                                   .arg(stored.name));
+            refresh();
+            co_return;
+        }
+        platform::ui::showTransientMessage(window(),
+                                           QStringLiteral("Could not save depot: ") + failure);
+        draft = returned;
+    }
+}
+
+QCoro::Task<> OfficeDepotsScreen::confirmRemoveDepot(Depot depot)
+{
+    QPointer<OfficeDepotsScreen> self(this);
+    platform::ui::ConfirmRequest request;
+    request.title = QStringLiteral("Remove depot?");
+    request.text = OfficeDepotsPresentation::removeQuestion(depot);
+    request.confirmLabel = QStringLiteral("Remove depot");
+    const bool confirmed = co_await m_dialogs->confirm(request);
+    if (!self || !confirmed)
+        co_return;
+    QCoro::Task<> write = setDepotActive(depot, false);
+    co_await std::move(write);
+}
+
+QCoro::Task<> OfficeDepotsScreen::setDepotActive(Depot depot, bool active)
+{
+    QPointer<OfficeDepotsScreen> self(this);
+    DepotService service = m_depotService;
+    QString failure;
+    try {
+        co_await service.setDepotActive(active, depot.id);
+    } catch (const std::exception &error) {
+        failure = ods::depotsFailureText(error);
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        platform::ui::showTransientMessage(window(),
+                                           QStringLiteral("Could not update depot: ") + failure);
+        co_return;
+    }
+    platform::ui::showTransientMessage(window(),
+                                       (active ? QStringLiteral("Depot \"%1\" reactivated.")
+                                               : QStringLiteral("Depot \"%1\" removed."))
+                                           .arg(depot.name));
+    refresh();
+}
+
+QCoro::Task<> OfficeDepotsScreen::confirmDeleteDepot(Depot depot)
+{
+    QPointer<OfficeDepotsScreen> self(this);
+    platform::ui::ConfirmRequest request;
+    request.title = QStringLiteral("Delete depot permanently?");
+    request.text = OfficeDepotsPresentation::deleteQuestion(depot);
+    request.confirmLabel = QStringLiteral("Delete permanently");
+    request.confirmStyle = platform::ui::DialogActionStyle::destructive;
+    const bool confirmed = co_await m_dialogs->confirm(request);
+    if (!self || !confirmed)
+        co_return;
+    DepotService service = m_depotService;
+    QString failure;
+    try {
+        co_await service.deleteDepot(depot.id);
+    } catch (const std::exception &error) {
+        failure = ods::depotsFailureText(error);
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        platform::ui::showTransientMessage(window(),
+                                           QStringLiteral("Could not delete depot: ") + failure);
+        co_return;
+    }
+    platform::ui::showTransientMessage(window(),
+                                       QStringLiteral("Depot \"%1\" deleted.").arg(depot.name));
+    refresh();
+}

@@ -1,0 +1,236 @@
+#include "widgets/office_depot_editors/office_depot_editors_chrome.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "widgets/office_overlay_page.h"
+#include "widgets/office_page_header.h"
+#include "widgets/office_style.h"
+#include "widgets/surface_cards.h"
+
+namespace office_depot_editors_chrome_detail {
+
+namespace P = OfficePalette;
+
+QLabel *editorsLabel(const QString &text, int size, QFont::Weight weight, const QColor &color)
+{
+    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
+    // The app's style sheet overrides palette colours.
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(P::css(color)));
+    return label;
+}
+
+QFrame *editorsLine()
+{
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(P::css(P::borderBlue)));
+    return line;
+}
+
+QWidget *editorsColumn(const QList<QWidget *> &blocks)
+{
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    for (QWidget *block : blocks)
+        layout->addWidget(block);
+    layout->addStretch(1);
+    return column;
+}
+
+} // namespace office_depot_editors_chrome_detail
+
+namespace odec = office_depot_editors_chrome_detail;
+
+QColor officeDepotEditorsWorkspace()
+{
+    static const QColor colour = [] {
+        const QColor tint = OfficePalette::paleBlue;
+        const auto over = [](int c) { return int(std::lround(c * 0.55 + 255 * 0.45)); };
+        return QColor(over(tint.red()), over(tint.green()), over(tint.blue()));
+    }();
+    return colour;
+}
+
+OfficeDepotEditorsPageHeader::OfficeDepotEditorsPageHeader(const QString &title,
+                                                           const QString &subtitle,
+                                                           const QList<QWidget *> &actions,
+                                                           bool mobile, bool narrow,
+                                                           OfficeOverlayPage *page, QWidget *parent)
+    : QWidget(parent)
+{
+    const bool close = page != nullptr && page->showsClose();
+    m_leading = new QPushButton(close ? QStringLiteral("Close") : QStringLiteral("Back"));
+    m_leading->setObjectName(QStringLiteral("editorLeadingButton"));
+    m_leading->setIcon(
+        MaterialIcons::icon(close ? QStringLiteral("close") : QStringLiteral("arrow_back"),
+                            mobile ? 22 : 18, OfficePalette::brandBlue));
+    m_leading->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: white; color: #1E88C7; border: 1px solid #D6EAF2;"
+            " border-radius: 10px; min-height: %1px; padding: 0 12px; font-weight: 600; }")
+            .arg(mobile ? 40 : 32));
+    if (page != nullptr)
+        connect(m_leading, &QPushButton::clicked, page, &OfficeOverlayPage::dismiss);
+    OfficePremiumPageHeader::Options options;
+    options.title = title;
+    options.subtitle = subtitle;
+    options.actions = QList<QWidget *>{m_leading} + actions;
+    options.gapBeforeActions = mobile || narrow;
+    options.onBrand = false;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new OfficePremiumPageHeader(std::move(options)));
+}
+
+OfficeDepotEditorsPageHeader::~OfficeDepotEditorsPageHeader() = default;
+
+OfficeDepotEditorsSection::OfficeDepotEditorsSection(const QString &title, const QString &subtitle,
+                                                     QWidget *child, QMargins childPadding,
+                                                     QWidget *parent)
+    : QWidget(parent)
+{
+    auto *inner = new QWidget;
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *strip = new QVBoxLayout;
+    strip->setContentsMargins(16, 14, 16, 12);
+    strip->setSpacing(3);
+    QLabel *titleLabel = odec::editorsLabel(title, 15, QFont::Bold, OfficePalette::ink);
+    titleLabel->setObjectName(QStringLiteral("sectionTitleLabel"));
+    strip->addWidget(titleLabel);
+    if (!subtitle.isEmpty()) {
+        QLabel *sub = odec::editorsLabel(subtitle, 12, QFont::Normal, OfficePalette::slate);
+        sub->setObjectName(QStringLiteral("sectionSubtitleLabel"));
+        strip->addWidget(sub);
+    }
+    column->addLayout(strip);
+    column->addWidget(odec::editorsLine());
+    if (child != nullptr) {
+        auto *padded = new QVBoxLayout;
+        padded->setContentsMargins(childPadding);
+        padded->addWidget(child);
+        column->addLayout(padded);
+    }
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new OfficeHubSurfaceCard(inner, QMargins(), false, 20));
+}
+
+OfficeDepotEditorsSection::~OfficeDepotEditorsSection() = default;
+
+QWidget *officeDepotEditorsSurface(QWidget *child, QMargins padding)
+{
+    return new OfficeHubSurfaceCard(child, padding, false, 20);
+}
+
+QWidget *officeDepotEditorsDesktopColumns(const QList<QWidget *> &left,
+                                          const QList<QWidget *> &right)
+{
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("editorDesktopColumns"));
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(odec::editorsColumn(left), 1, Qt::AlignTop);
+    row->addWidget(odec::editorsColumn(right), 1, Qt::AlignTop);
+    return holder;
+}
+
+OfficeDepotEditorsSwitchRow::OfficeDepotEditorsSwitchRow(Options options, QWidget *parent)
+    : QWidget(parent)
+{
+    const bool enabled = static_cast<bool>(options.onChanged);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *row = new QHBoxLayout;
+    const int vertical = options.roomy ? 12 : 8;
+    row->setContentsMargins(16, vertical, 16, vertical);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel *title = odec::editorsLabel(options.title, 14, QFont::DemiBold,
+                                       enabled ? OfficePalette::ink : OfficePalette::grey);
+    title->setObjectName(QStringLiteral("switchTitleLabel"));
+    texts->addWidget(title);
+    if (!options.subtitle.isEmpty())
+        texts->addWidget(
+            odec::editorsLabel(options.subtitle, 12, QFont::Normal, OfficePalette::slate));
+    row->addLayout(texts, 1);
+    m_toggle = new QCheckBox;
+    m_toggle->setAccessibleName(options.title);
+    m_toggle->setChecked(options.value);
+    m_toggle->setEnabled(enabled);
+    if (enabled) {
+        connect(m_toggle, &QCheckBox::toggled, this,
+                [onChanged = options.onChanged](bool value) { onChanged(value); });
+    }
+    row->addWidget(m_toggle, 0, Qt::AlignVCenter);
+    column->addLayout(row);
+    if (options.divider)
+        column->addWidget(odec::editorsLine());
+}
+
+OfficeDepotEditorsSwitchRow::~OfficeDepotEditorsSwitchRow() = default;
+
+QWidget *officeDepotEditorsNotice(const QString &text, const QString &icon, bool highlighted)
+{
+    auto *inner = new QWidget;
+    auto *row = new QHBoxLayout(inner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    if (!icon.isEmpty())
+        row->addWidget(MaterialIcons::label(icon, 20, OfficePalette::brandBlue), 0, Qt::AlignTop);
+    QLabel *label = odec::editorsLabel(text, 13, QFont::Normal, OfficePalette::ink);
+    label->setObjectName(QStringLiteral("noticeLabel"));
+    row->addWidget(label, 1);
+    auto *card = new OfficeHubSurfaceCard(inner, QMargins(16, 14, 16, 14), highlighted, 20);
+    card->setObjectName(QStringLiteral("editorNotice"));
+    return card;
+}
+
+OfficeDepotEditorField::OfficeDepotEditorField(const QString &label, const QString &text,
+                                               const QString &helperText, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    QLabel *caption = odec::editorsLabel(label, 12, QFont::DemiBold, OfficePalette::slate);
+    column->addWidget(caption);
+    m_edit = new QLineEdit(text);
+    m_edit->setAccessibleName(label);
+    m_edit->setMinimumHeight(36);
+    m_edit->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #D6EAF2; border-radius:"
+                                         " 8px; padding: 4px 10px; background: white; }"));
+    caption->setBuddy(m_edit);
+    column->addWidget(m_edit);
+    if (!helperText.isEmpty())
+        column->addWidget(odec::editorsLabel(helperText, 11, QFont::Normal, OfficePalette::slate));
+    m_error = odec::editorsLabel(QString(), 11, QFont::Normal, OfficePalette::red);
+    m_error->setObjectName(QStringLiteral("fieldErrorLabel"));
+    m_error->hide();
+    column->addWidget(m_error);
+}
+
+OfficeDepotEditorField::~OfficeDepotEditorField() = default;
+
+void OfficeDepotEditorField::setError(const QString &message)
+{
+    m_error->setText(message);
+    m_error->setVisible(!message.isEmpty());
+}
+
+QString OfficeDepotEditorField::error() const
+{
+    return m_error->text();
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QMargins>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class OfficeOverlayPage;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+// The building blocks every depot, shape and zone editor page shares, so they look alike.
+
+// The background of the editor pages: pale blue at 55 % over white.
+QColor officeDepotEditorsWorkspace();
+
+// The office page header with the page's own leading button ("Close" for a full-screen dialog
+// page, "Back" otherwise), which ends the page with nothing, before the caller's actions.
+class OfficeDepotEditorsPageHeader final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeDepotEditorsPageHeader)
+
+public:
+    OfficeDepotEditorsPageHeader(const QString &title, const QString &subtitle,
+                                 const QList<QWidget *> &actions, bool mobile, bool narrow,
+                                 OfficeOverlayPage *page, QWidget *parent = nullptr);
+    ~OfficeDepotEditorsPageHeader() override;
+
+    QPushButton *leadingButton() const { return m_leading; }
+
+private:
+    QPushButton *m_leading;
+};
+
+// A white card whose top strip holds the title (and the subtitle under it, when given), a thin
+// line, then the child with the padding.
+class OfficeDepotEditorsSection final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeDepotEditorsSection)
+
+public:
+    OfficeDepotEditorsSection(const QString &title, const QString &subtitle, QWidget *child,
+                              QMargins childPadding = {}, QWidget *parent = nullptr);
+    ~OfficeDepotEditorsSection() override;
+};
+
+// The same white card around the child.
+QWidget *officeDepotEditorsSurface(QWidget *child, QMargins padding = {});
+
+// Two equal columns 12 apart, each stacking its blocks 12 apart from the top.
+QWidget *officeDepotEditorsDesktopColumns(const QList<QWidget *> &left,
+                                          const QList<QWidget *> &right);
+
+// A titled switch; without a change handler the switch is disabled and the title light grey.
+class OfficeDepotEditorsSwitchRow final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeDepotEditorsSwitchRow)
+
+public:
+    struct Options
+    {
+        QString title;
+        QString subtitle;
+        bool value = false;
+        std::function<void(bool)> onChanged;
+        bool divider = false;
+        bool roomy = false;
+    };
+
+    explicit OfficeDepotEditorsSwitchRow(Options options, QWidget *parent = nullptr);
+    ~OfficeDepotEditorsSwitchRow() override;
+
+    QCheckBox *toggle() const { return m_toggle; }
+
+private:
+    QCheckBox *m_toggle;
+};
+
+// A card with an optional icon in the accent blue before the text; pale blue when highlighted.
+QWidget *officeDepotEditorsNotice(const QString &text, const QString &icon = QString(),
+                                  bool highlighted = false);
+
+// A labelled text field of the editors: the label above, the hint under it when given and room
+// for the field's message. The field is the holder's child named by the caller.
+class OfficeDepotEditorField final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeDepotEditorField)
+
+public:
+    OfficeDepotEditorField(const QString &label, const QString &text,
+                           const QString &helperText = QString(), QWidget *parent = nullptr);
+    ~OfficeDepotEditorField() override;
+
+    QLineEdit *edit() const { return m_edit; }
+    // Shows the message under the field (in red), or hides it for an empty one.
+    void setError(const QString &message);
+    QString error() const;
+
+private:
+    QLineEdit *m_edit;
+    class QLabel *m_error;
+};

@@ -1,0 +1,171 @@
+#include "widgets/office_depots/office_depots_parts.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "widgets/office_style.h"
+#include "widgets/surface_cards.h"
+
+namespace office_depots_parts_detail {
+
+namespace P = OfficePalette;
+
+QLabel *depotsPartsLabel(const QString &text, int size, QFont::Weight weight, const QColor &color)
+{
+    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
+    // The app's style sheet overrides palette colours.
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(P::css(color)));
+    return label;
+}
+
+// A tile: the warehouse icon, the number in its colour and the label.
+QWidget *kpiTile(const QString &label, const QColor &colour, QLabel **count)
+{
+    auto *inner = new QWidget;
+    auto *row = new QHBoxLayout(inner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(MaterialIcons::label(QStringLiteral("warehouse"), 22, colour));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    *count = depotsPartsLabel(QString(), 22, QFont::Bold, colour);
+    texts->addWidget(*count);
+    texts->addWidget(depotsPartsLabel(label, 12, QFont::Normal, P::slate));
+    row->addLayout(texts, 1);
+    auto *card = new OfficeHubSurfaceCard(inner, QMargins(14, 10, 14, 10), false, 16);
+    card->setObjectName(QStringLiteral("depotCountTile"));
+    // Scoped to the tile: a bare rule would outline every label inside it too.
+    card->setStyleSheet(
+        QStringLiteral("#depotCountTile { border: 1px solid %1; }").arg(P::css(P::borderBlue)));
+    return card;
+}
+
+} // namespace office_depots_parts_detail
+
+namespace odp = office_depots_parts_detail;
+
+QPushButton *officeDepotsAddButton(QWidget *parent)
+{
+    auto *add = new QPushButton(QStringLiteral("Add depot"), parent);
+    add->setIcon(MaterialIcons::icon(QStringLiteral("add"), 18, OfficePalette::white));
+    return add;
+}
+
+OfficeDepotsOverviewCard::OfficeDepotsOverviewCard(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("depotsOverviewCard"));
+    auto *inner = new QWidget;
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(12);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    QLabel *headline
+        = odp::depotsPartsLabel(QStringLiteral("Depots"), 22, QFont::Bold, OfficePalette::ink);
+    headline->setObjectName(QStringLiteral("pageTitleLabel"));
+    texts->addWidget(headline);
+    m_subtitle = odp::depotsPartsLabel(QString(), 13, QFont::Normal, OfficePalette::slate);
+    m_subtitle->setObjectName(QStringLiteral("depotsSubtitleLabel"));
+    texts->addWidget(m_subtitle);
+    top->addLayout(texts, 1);
+    m_refresh = new QToolButton;
+    m_refresh->setObjectName(QStringLiteral("refreshDepotsButton"));
+    m_refresh->setIcon(
+        MaterialIcons::icon(QStringLiteral("refresh"), 20, OfficePalette::brandBlue));
+    m_refresh->setToolTip(QStringLiteral("Refresh"));
+    m_refresh->setAccessibleName(QStringLiteral("Refresh"));
+    m_refresh->setAutoRaise(true);
+    top->addWidget(m_refresh, 0, Qt::AlignTop);
+    m_add = officeDepotsAddButton();
+    m_add->setObjectName(QStringLiteral("addDepotButton"));
+    top->addWidget(m_add, 0, Qt::AlignTop);
+    column->addLayout(top);
+
+    m_tiles = new QWidget;
+    m_tiles->setObjectName(QStringLiteral("depotCountTiles"));
+    auto *tiles = new QHBoxLayout(m_tiles);
+    tiles->setContentsMargins(0, 0, 0, 0);
+    tiles->setSpacing(12);
+    QWidget *active
+        = odp::kpiTile(QStringLiteral("Active"), OfficePalette::brandBlue, &m_activeCount);
+    QWidget *inactive
+        = odp::kpiTile(QStringLiteral("Inactive"), OfficePalette::grey, &m_inactiveCount);
+    m_activeCount->setObjectName(QStringLiteral("activeCountLabel"));
+    m_inactiveCount->setObjectName(QStringLiteral("inactiveCountLabel"));
+    tiles->addWidget(active, 1);
+    tiles->addWidget(inactive, 1);
+    column->addWidget(m_tiles);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new OfficeHubSurfaceCard(inner, QMargins(20, 18, 20, 18), false, 20));
+    showCounts(true, std::nullopt, std::nullopt);
+}
+
+OfficeDepotsOverviewCard::~OfficeDepotsOverviewCard() = default;
+
+void OfficeDepotsOverviewCard::showCounts(bool loading, std::optional<int> active,
+                                          std::optional<int> inactive)
+{
+    const bool known = !loading && active && inactive;
+    if (loading) {
+        m_subtitle->setText(QStringLiteral("Loading depot locations…"));
+    } else if (known && *active == 0 && *inactive == 0) {
+        m_subtitle->setText(
+            QStringLiteral("Add a depot to set its location, geofence and verification settings."));
+    } else {
+        m_subtitle->setText(
+            QStringLiteral("Manage depot locations, geofences and verification settings."));
+    }
+    const bool tiles = known && *active + *inactive > 0;
+    if (tiles) {
+        m_activeCount->setText(QString::number(*active));
+        m_inactiveCount->setText(QString::number(*inactive));
+    }
+    m_tiles->setVisible(tiles);
+}
+
+QWidget *officeDepotFactChip(const QString &text, const QString &icon)
+{
+    auto *chip = new QFrame;
+    chip->setObjectName(QStringLiteral("depotFactChip"));
+    chip->setProperty("text", text);
+    chip->setStyleSheet(QStringLiteral("#depotFactChip { background: %1; border: 1px solid %2;"
+                                       " border-radius: 11px; }")
+                            .arg(OfficePalette::css(OfficePalette::paleBlue),
+                                 OfficePalette::css(OfficePalette::borderBlue)));
+    auto *row = new QHBoxLayout(chip);
+    row->setContentsMargins(8, 3, 10, 3);
+    row->setSpacing(4);
+    row->addWidget(MaterialIcons::label(icon, 14, OfficePalette::brandBlue));
+    QLabel *label = odp::depotsPartsLabel(text, 12, QFont::Medium, OfficePalette::ink);
+    label->setWordWrap(false);
+    row->addWidget(label);
+    return chip;
+}
+
+QWidget *officeDepotsSection(const QString &title, QWidget *body)
+{
+    auto *inner = new QWidget;
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QLabel *titleLabel = odp::depotsPartsLabel(title, 15, QFont::Bold, OfficePalette::ink);
+    titleLabel->setObjectName(QStringLiteral("depotsGroupTitleLabel"));
+    titleLabel->setContentsMargins(16, 14, 16, 12);
+    column->addWidget(titleLabel);
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;")
+                            .arg(OfficePalette::css(OfficePalette::borderBlue)));
+    column->addWidget(line);
+    column->addWidget(body);
+    return new OfficeHubSurfaceCard(inner, QMargins(), false, 20);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+// A page without a route that a screen opens over itself and awaits: laid over the office
+// content for an ordinary page, or over the whole window as a full-screen dialog page. The page
+// hands its result back through its own fields and finish(); Close, Back, Escape, or its window
+// closing or going away end it with none.
+class OfficeOverlayPage : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeOverlayPage)
+
+public:
+    enum class Presentation { page, fullScreenDialog };
+
+    explicit OfficeOverlayPage(QWidget *parent = nullptr);
+    ~OfficeOverlayPage() override;
+
+    Presentation presentation() const { return m_presentation; }
+    // A full-screen dialog page offers "Close", an ordinary page "Back".
+    bool showsClose() const { return m_presentation == Presentation::fullScreenDialog; }
+    bool isOpen() const { return m_open; }
+
+    // Ends the page handing its result back.
+    void finish();
+    // Ends the page with none.
+    void dismiss();
+
+    // Lays the page over the opener (page) or over the opener's window (full-screen dialog) and
+    // completes when it ends: true when it finished with a result, false for none (also when the
+    // page or the opener goes away first). The page stays alive, hidden, so the caller can read
+    // its result; the caller deletes it.
+    static QCoro::Task<bool> open(QPointer<OfficeOverlayPage> page, QWidget *opener,
+                                  Presentation presentation);
+
+Q_SIGNALS:
+    void ended(bool finished);
+
+protected:
+    // Runs once the page knows how it is presented, just before it shows.
+    virtual void opened() { }
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void end(bool finished);
+    void fitToHost();
+
+    Presentation m_presentation = Presentation::page;
+    bool m_open = false;
+    QPointer<QWidget> m_host;
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_previousFocus;
+};
