@@ -186,16 +186,6 @@ Json fleetUsageTotals(const LocalBackend &backend, const QString &companyId)
                 {"open_alerts", openAlerts}};
 }
 
-void registerEmpty(LocalBackend &backend, std::initializer_list<const char *> names, Json answer)
-{
-    for (const char *name : names) {
-        backend.registerRpc(QString::fromLatin1(name), [answer](const RpcCall &call) {
-            callerCompanyId(call);
-            return answer;
-        });
-    }
-}
-
 void registerFleetUsage(LocalBackend &backend)
 {
     // A repeated client operation id answers the event the first call stored.
@@ -510,9 +500,7 @@ void registerFleetFunctions(LocalBackend &backend)
 {
     registerFleetUsage(backend);
     registerJobs(backend);
-    registerEmpty(backend, {"list_vehicle_repairs"}, Json::array());
     registerDriverVehicleNotices(backend);
-    registerEmpty(backend, {"get_pmi_dashboard_metrics"}, Json::object());
     // An open critical defect keeps the vehicle off the road until it is put right; nothing
     // else is modelled here.
     backend.registerRpc(QStringLiteral("get_vehicle_effective_status"), [](const RpcCall &call) {
