@@ -181,9 +181,6 @@ void DriverAnnouncementDetailScreen::render()
         row->addWidget(label, 1);
         auto *card = new DriverHomeSurfaceCard(body);
         card->setObjectName(QStringLiteral("severityCard"));
-        card->setStyleSheet(
-            QStringLiteral("#severityCard { background: %1; }")
-                .arg(OfficePalette::css(OfficePalette::statusBackground(OfficePalette::red))));
         layout->addWidget(card);
     }
     {

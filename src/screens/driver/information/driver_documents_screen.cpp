@@ -85,22 +85,30 @@ QCoro::Task<> DriverDocumentsScreen::firstLoad()
     QPointer<DriverDocumentsScreen> self(this);
     std::shared_ptr<CompanyDocumentService> service = m_service;
     co_await load();
-    if (!self)
+    if (!self || m_draining)
         co_return;
     // Sent after the list is shown so the driver never waits on old receipts; the list is not
     // reloaded for them.
+    m_draining = true;
     try {
         co_await service->drainReceiptOutbox();
     } catch (...) {
         qCDebug(lcDriverDocuments).noquote()
             << "receipt drain failed: " + platform::logSummaryOf(std::current_exception());
     }
+    if (self)
+        m_draining = false;
 }
 
 QCoro::Task<> DriverDocumentsScreen::runRefresh()
 {
+    // Two drains at once would both send the receipts they read; the one running reloads when
+    // it ends.
+    if (m_draining)
+        co_return;
     QPointer<DriverDocumentsScreen> self(this);
     std::shared_ptr<CompanyDocumentService> service = m_service;
+    m_draining = true;
     bool drained = true;
     try {
         co_await service->drainReceiptOutbox();
@@ -111,6 +119,7 @@ QCoro::Task<> DriverDocumentsScreen::runRefresh()
     }
     if (!self)
         co_return;
+    m_draining = false;
     if (drained)
         co_await load();
     if (self)

@@ -55,6 +55,7 @@ private:
     DriverDocumentFilter m_filter = DriverDocumentFilter::current;
     bool m_loading = true;
     bool m_failed = false;
+    bool m_draining = false;
     QList<DriverDocumentItem> m_items;
 
     DriverPageFrame *m_frame = nullptr;

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
+#include "backend/connectivity_status_service.h"
 #include "incidents/incident_service.h"
 #include "platform/async/detached.h"
 #include "platform/errors/errors.h"
@@ -97,6 +98,9 @@ QCoro::Task<> DriverIncidentsScreen::drainQueued()
 {
     QPointer<DriverIncidentsScreen> self(this);
     std::shared_ptr<IncidentService> service = m_service;
+    // Offline the queue waits for the connection's return, when the app-wide drain sends it.
+    if (!ConnectivityStatusService::instance().isOnline())
+        co_return;
     int sent = 0;
     try {
         sent = co_await service->drainSubmissionOutbox();

@@ -19,6 +19,8 @@ QLabel *informationTileLine(QVBoxLayout *lines, const char *name, const QString 
     QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
     label->setObjectName(QString::fromLatin1(name));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The app's style sheet would otherwise paint every tile line in the body colour.
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
     lines->addWidget(label);
     return label;
 }

@@ -66,6 +66,9 @@ QCheckBox *reportSwitch(QVBoxLayout *layout, const char *name, const QString &la
 
 QCoro::Task<> reportIncidentDrainQueue(std::shared_ptr<IncidentService> service)
 {
+    // Offline the queue waits for the connection's return, when the app-wide drain sends it.
+    if (!ConnectivityStatusService::instance().isOnline())
+        co_return;
     try {
         co_await service->drainSubmissionOutbox();
     } catch (...) {
