@@ -23,67 +23,6 @@ QString driverDocumentsTime(const QDate &day, int hour, int minute = 0)
     return demo_seed::isoUtc(QDateTime(day, QTime(hour, minute), QTimeZone("Europe/London")));
 }
 
-void seedDriverNotices(LocalBackend &backend, const QDate &today, const QString &companyId,
-                       const QString &officeId)
-{
-    const QString category = driverDocumentsId(today, "category");
-    backend.insertRows(QStringLiteral("announcement_categories"),
-                       Json{{"id", category},
-                            {"company_id", companyId},
-                            {"category_key", "driver_safety"},
-                            {"name", "Safety"},
-                            {"default_severity", "important"},
-                            {"display_order", 50}});
-    struct Notice
-    {
-        const char *name;
-        const char *title;
-        const char *body;
-        const char *severity;
-        int hour;
-    };
-    const Notice notices[] = {
-        {"critical", "Bridge strike risk on the A40",
-         "The low bridge on the A40 at Denham is closed to vehicles over 4.2 m after a strike this "
-         "morning. Follow the signed diversion and check your vehicle height before you set off.",
-         "critical", 7},
-        {"acknowledge", "Updated tachograph rules",
-         "From Monday every break must be recorded on the tachograph, including breaks taken at "
-         "the depot. Read the updated guidance in the cab pack and confirm below.",
-         "important", 8},
-    };
-    for (const Notice &notice : notices) {
-        const QString id = driverDocumentsId(today, notice.name);
-        const QString version = driverDocumentsId(
-            today, notice.severity == QLatin1String("critical") ? "critical/v1" : "acknowledge/v1");
-        const QString at = driverDocumentsTime(today, notice.hour);
-        backend.insertRows(QStringLiteral("announcements"),
-                           Json{{"id", id},
-                                {"company_id", companyId},
-                                {"category_id", category},
-                                {"status", "published"},
-                                {"publish_at", at},
-                                {"requires_acknowledgement", true},
-                                {"current_version_id", version},
-                                {"created_by", officeId},
-                                {"published_by", officeId},
-                                {"created_at", at},
-                                {"updated_at", at}});
-        backend.insertRows(QStringLiteral("announcement_versions"),
-                           Json{{"id", version},
-                                {"company_id", companyId},
-                                {"announcement_id", id},
-                                {"version_number", 1},
-                                {"title", notice.title},
-                                {"body", notice.body},
-                                {"severity", notice.severity},
-                                {"requires_acknowledgement", true},
-                                {"is_current", true},
-                                {"created_by", officeId},
-                                {"created_at", at}});
-    }
-}
-
 void seedCompanyDocument(LocalBackend &backend, const QDate &today, const QString &companyId,
                          const QString &officeId)
 {
@@ -222,8 +161,10 @@ void seedIncidentDraft(LocalBackend &backend, const QDate &today, const QString 
 
 void seedDemoDriverDocuments(LocalBackend &backend, const QDate &today)
 {
-    if (demo_seed::hasRow(backend, QStringLiteral("announcements"),
-                          driverDocumentsId(today, "critical")))
+    // Laid once: later starts keep the driver's records rather than piling up a set per day.
+    if (!demo_seed::firstRowWhere(backend, QStringLiteral("company_documents"), "original_filename",
+                                  QStringLiteral("driver-handbook.pdf"))
+             .is_null())
         return;
     // The first workplace with an office member and a driver; its first driver is the demo's.
     for (const Json &company : backend.rows(QStringLiteral("companies"))) {
@@ -242,7 +183,6 @@ void seedDemoDriverDocuments(LocalBackend &backend, const QDate &today)
         }
         if (officeId.isEmpty() || driverId.isEmpty())
             continue;
-        seedDriverNotices(backend, today, companyId, officeId);
         seedCompanyDocument(backend, today, companyId, officeId);
         seedComplianceRecords(backend, today, companyId, officeId, driverId);
         seedIncidentDraft(backend, today, companyId, driverId);
