@@ -710,9 +710,13 @@ void registerCommsFunctions(LocalBackend &backend)
     backend.registerRpc(QStringLiteral("list_driver_announcements"), listDriverAnnouncements);
     backend.registerRpc(QStringLiteral("get_driver_announcement"), [](const RpcCall &call) {
         const QString companyId = workplace::callerCompanyId(call, "driver");
-        return detailOf(
-            *call.backend,
-            visibleToDriver(call, companyId, stringAt(call.params, "p_announcement_id")));
+        const Json announcement
+            = visibleToDriver(call, companyId, stringAt(call.params, "p_announcement_id"));
+        // The driver's page shows whether they still owe an acknowledgement.
+        Json detail = detailOf(*call.backend, announcement);
+        detail["announcement"]["driver_read_state"]
+            = readStateOf(*call.backend, announcement, call.caller.userId);
+        return detail;
     });
     backend.registerRpc(QStringLiteral("record_announcement_view"),
                         [](const RpcCall &call) { return recordReceipt(call, false); });

@@ -117,8 +117,13 @@ void registerDriverComplianceFunctions(LocalBackend &backend)
         const QString status = textParam(call, "p_status");
         const QString typeId = textParam(call, "p_compliance_type_id");
         const QString depotId = textParam(call, "p_depot_id");
+        QHash<QString, QString> typeNames;
+        for (const Json &type :
+             companyRows(*call.backend, QStringLiteral("compliance_types"), companyId))
+            typeNames.insert(platform::json::stringAt(type, "id"),
+                             platform::json::stringAt(type, "name"));
         Json records = Json::array();
-        for (const Json &row :
+        for (Json row :
              companyRows(*call.backend, QStringLiteral("driver_compliance_records"), companyId)) {
             const QString owner = platform::json::stringAt(row, "driver_id");
             if (!driverId.isEmpty() && owner != driverId)
@@ -129,6 +134,9 @@ void registerDriverComplianceFunctions(LocalBackend &backend)
                 continue;
             if (!depotId.isEmpty() && homeDepotOf(*call.backend, companyId, owner) != depotId)
                 continue;
+            const QString typeName
+                = typeNames.value(platform::json::stringAt(row, "compliance_type_id"));
+            row["compliance_type_name"] = typeName.isEmpty() ? Json() : Json(typeName);
             records.push_back(row);
         }
         return records;

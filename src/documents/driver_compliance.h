@@ -70,7 +70,7 @@ struct DriverComplianceRecord
     QString createdBy;
     platform::DateTime createdAt;
     platform::DateTime updatedAt;
-    // No answer names the type yet, so this stays empty and views show their generic label.
+    // Where the answer names the type; views show their generic label without it.
     std::optional<QString> complianceTypeName;
 };
 

@@ -33,6 +33,7 @@ DriverComplianceRecord driverComplianceRecordFromRow(const Json &row)
     record.createdBy = requiredText(row, "created_by");
     record.createdAt = dateTime(row, "created_at");
     record.updatedAt = dateTime(row, "updated_at");
+    record.complianceTypeName = optionalText(row, "compliance_type_name");
     return record;
 }
 

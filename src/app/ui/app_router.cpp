@@ -20,6 +20,8 @@
 #include "screens/device/shared_driver_select_screen.h"
 #include "screens/driver/availability/driver_availability_date_range_page.h"
 #include "screens/driver/availability/driver_work_availability_screen.h"
+#include "screens/driver/information/driver_document_detail_screen.h"
+#include "screens/driver/information/driver_documents_screen.h"
 #include "screens/driver/rota/driver_shift_detail_screen.h"
 #include "screens/driver/vehicle/driver_vehicle_status_screen.h"
 #include "screens/driver/walkaround/check_complete_screen.h"
@@ -221,6 +223,14 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
         [](const platform::RouteMatch &, platform::Router &router) -> QWidget * {
             return new DriverWorkAvailabilityScreen(router);
         });
+    auto documents = platform::ui::widgetPage(
+        [](const platform::RouteMatch &, platform::Router &router) -> QWidget * {
+            return new DriverDocumentsScreen(router);
+        });
+    auto documentDetail = platform::ui::widgetPage([](const platform::RouteMatch &match,
+                                                      platform::Router &router) -> QWidget * {
+        return new DriverDocumentDetailScreen(router, match.param(QStringLiteral("documentId")));
+    });
     return {
         RouteNode::page(R::root, empty),
         RouteNode::page(R::deviceSetup, deviceSetup),
@@ -235,7 +245,7 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
         RouteNode::page(R::driverWorkAvailability, workAvailability),
         RouteNode::page(DriverAvailabilityDateRangePicker::routePath, availabilityDates),
         driverPlain(R::driverHistory, "History"),
-        driverPlain(R::driverDocuments, "Documents"),
+        RouteNode::page(R::driverDocuments, documents),
         RouteNode::page(R::driverVehicleStatus, vehicleStatus),
         RouteNode::page(R::driverMileage, mileage),
         RouteNode::page(R::driverWalkaroundTread, walkaroundTread),
@@ -250,7 +260,7 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
         RouteNode::page(R::driverRecordTread, recordTread),
         RouteNode::page(R::driverCheckPattern, checkDetail),
         driverPlain(R::driverHistoryVehiclePattern, "Vehicle history"),
-        driverPlain(R::driverDocumentPattern, "Document"),
+        RouteNode::page(R::driverDocumentPattern, documentDetail),
         driverPlain(R::driverJobPattern, "Job"),
         OfficeShellRoute::node(),
     };

@@ -124,7 +124,7 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
         &OfficeRoutePages::buildFleetPage,    &OfficeRoutePages::buildMaintenanceAdminPage,
         &OfficeRoutePages::buildIncidentPage, &OfficeRoutePages::buildVehicleDocumentPage,
         &OfficeRoutePages::buildRotaPage,     &OfficeRoutePages::buildDepotPage,
-        &OfficeRoutePages::buildCalendarPage,
+        &OfficeRoutePages::buildCalendarPage, &OfficeRoutePages::buildDriverInformationPage,
     };
     for (AreaPages areaPages : kAreaPages) {
         if (QWidget *page = areaPages(match, parent)) {

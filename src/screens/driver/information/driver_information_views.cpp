@@ -1,0 +1,157 @@
+#include "screens/driver/information/driver_information_views.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/session_state.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_style.h"
+
+namespace {
+
+QLabel *informationTileLine(QVBoxLayout *lines, const char *name, const QString &text, int size,
+                            QFont::Weight weight, const QColor &color)
+{
+    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The app's style sheet would otherwise paint every tile line in the body colour.
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
+    lines->addWidget(label);
+    return label;
+}
+
+} // namespace
+
+DriverInformationTile::DriverInformationTile(const DriverInformationTileContent &content,
+                                             bool tappable, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_tappable(tappable)
+{
+    setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);
+    setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setAccessibleName(content.title);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(12);
+    QLabel *tile = driverInformationIconTile(content.icon, content.iconColor);
+    tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(tile, 0, Qt::AlignTop);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(4);
+    informationTileLine(lines, "titleLabel", content.title, 15, QFont::Bold, OfficePalette::ink);
+    informationTileLine(lines, "metaLabel", content.meta, 13, QFont::Normal, OfficePalette::slate);
+    if (!content.detail.isEmpty()) {
+        QLabel *detail = informationTileLine(lines, "detailLabel", content.detail, 13,
+                                             QFont::Normal, OfficePalette::ink);
+        const QFontMetrics metrics(detail->font());
+        detail->setMaximumHeight(metrics.lineSpacing() * 2 + 2);
+    }
+    if (!content.note.isEmpty())
+        informationTileLine(lines, "noteLabel", content.note, 13, QFont::DemiBold,
+                            OfficePalette::brandBlue);
+    row->addLayout(lines, 1);
+    m_side = new QVBoxLayout;
+    m_side->setSpacing(6);
+    if (content.badge) {
+        content.badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_side->addWidget(content.badge, 0, Qt::AlignRight);
+    }
+    if (content.attachment) {
+        QLabel *clip
+            = MaterialIcons::label(QStringLiteral("attach_file"), 18, OfficePalette::slate);
+        clip->setObjectName(QStringLiteral("attachmentIcon"));
+        clip->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_side->addWidget(clip, 0, Qt::AlignRight);
+    }
+    if (content.chevron) {
+        QLabel *chevron
+            = MaterialIcons::label(QStringLiteral("chevron_right"), 22, OfficePalette::grey);
+        chevron->setObjectName(QStringLiteral("chevronIcon"));
+        chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_side->addWidget(chevron, 0, Qt::AlignRight);
+    }
+    m_side->addStretch(1);
+    row->addLayout(m_side);
+}
+
+DriverInformationTile::~DriverInformationTile() = default;
+
+void DriverInformationTile::addTrailingWidget(QWidget *widget)
+{
+    m_side->insertWidget(m_side->count() - 1, widget, 0, Qt::AlignRight);
+    updateGeometry();
+}
+
+QSize DriverInformationTile::sizeHint() const
+{
+    return layout()->sizeHint();
+}
+
+QSize DriverInformationTile::minimumSizeHint() const
+{
+    return layout()->minimumSize();
+}
+
+void DriverInformationTile::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+    painter.fillPath(card, isDown() ? OfficePalette::paleBlue : OfficePalette::white);
+    painter.setPen(QPen(hasFocus() ? OfficePalette::brandBlue : OfficePalette::borderBlue, 1));
+    painter.drawPath(card);
+}
+
+StatusBadge *driverInformationBadge(const QString &label, const QColor &color)
+{
+    auto *badge = new StatusBadge(label, QString(), StatusBadgeColors::fromTone(color));
+    badge->setObjectName(QStringLiteral("statusBadge"));
+    return badge;
+}
+
+QLabel *driverInformationIconTile(const QString &icon, const QColor &color, int size)
+{
+    QLabel *tile = MaterialIcons::label(icon, size / 2, color);
+    tile->setObjectName(QStringLiteral("iconTile"));
+    tile->setFixedSize(size, size);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px; color: %2;")
+                            .arg(OfficePalette::css(OfficePalette::statusBackground(color)),
+                                 OfficePalette::css(color)));
+    return tile;
+}
+
+QToolButton *driverInformationRefreshButton(std::function<void()> action, QWidget *context)
+{
+    auto *refresh = new QToolButton;
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    refresh->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 24, OfficePalette::brandBlue));
+    refresh->setToolTip(QStringLiteral("Refresh"));
+    refresh->setAccessibleName(QStringLiteral("Refresh"));
+    refresh->setAutoRaise(true);
+    QObject::connect(refresh, &QToolButton::clicked, context, std::move(action));
+    return refresh;
+}
+
+DriverInformationSender driverInformationSender()
+{
+    DriverInformationSender sender;
+    const SessionState &session = SessionState::instance();
+    const std::optional<AppUser> user = session.currentUser();
+    if (const std::optional<CompanyMembership> membership = session.activeMembership())
+        sender.workplaceId = membership->companyId;
+    else if (user && !user->companyId.isEmpty())
+        sender.workplaceId = user->companyId;
+    if (user && !user->id.isEmpty())
+        sender.driverId = user->id;
+    if (sender.workplaceId && sender.workplaceId->isEmpty())
+        sender.workplaceId.reset();
+    return sender;
+}

@@ -1,0 +1,639 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeZone>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "app/app_routes.h"
+#include "app/app_session.h"
+#include "app/ui/app_router.h"
+#include "backend/connectivity_status_service.h"
+#include "comms/announcement_receipt_outbox.h"
+#include "incidents/incident_submission_outbox.h"
+#include "localbackend/functions/incidents.h"
+#include "platform/connectivity/connectivity_monitor.h"
+#include "platform/registry/platform_services.h"
+#include "platform/routing/router.h"
+#include "platform/services/outward_services.h"
+#include "platform/time/clock.h"
+#include "platform/ui/router_view.h"
+#include "screens/driver/information/driver_announcement_detail_screen.h"
+#include "screens/driver/information/driver_announcements_screen.h"
+#include "screens/driver/information/driver_compliance_screen.h"
+#include "screens/driver/information/driver_document_detail_screen.h"
+#include "screens/driver/information/driver_documents_screen.h"
+#include "screens/driver/information/driver_incidents_screen.h"
+#include "screens/driver/information/driver_information_views.h"
+#include "screens/driver/information/driver_report_incident_screen.h"
+#include "screens/driver/information/driver_vehicle_documents_screen.h"
+#include "support/await_task.h"
+#include "support/backend/signed_in_backend_fixture.h"
+#include "support/manual_time.h"
+#include "support/scripted_dialogs.h"
+#include "widgets/async_state_card.h"
+#include "widgets/driver_home_views.h"
+#include "widgets/driver_list_views.h"
+
+namespace driver_information_screens_test {
+
+namespace {
+
+using platform::DateTime;
+using testsupport::kCompany;
+using testsupport::pumpUntil;
+
+// Wednesday 15 July 2026, 10:00 UTC (11:00 in London).
+const DateTime kNow = DateTime::utc(2026, 7, 15, 10);
+const char *const kSafety = "c1000000-0000-4000-8000-000000000001";
+const char *const kFamily = "f1000000-0000-4000-8000-000000000001";
+const char *const kDocument = "d1000000-0000-4000-8000-000000000001";
+const char *const kStoragePath = "0b8f2c1e/documents/d1/yard-rules.pdf";
+const char *const kCollision = "e2000000-0000-4000-8000-000000000001";
+
+QString informationSnackText(QWidget *window)
+{
+    const QList<QFrame *> bars
+        = window->findChildren<QFrame *>(QStringLiteral("snackBar"), Qt::FindDirectChildrenOnly);
+    if (bars.isEmpty())
+        return {};
+    return bars.last()->findChild<QLabel *>()->text();
+}
+
+class DriverInformationScreensTest : public testsupport::SignedInBackendFixture
+{
+protected:
+    void SetUp() override
+    {
+        SignedInBackendFixture::SetUp();
+        platform::Clock::setDeviceTimeZone(QTimeZone(QByteArrayLiteral("Europe/London")));
+        platform::Clock::setFixedNow(kNow);
+        backend().setClock([] { return platform::Clock::nowUtc().toQDateTime(); });
+        monitor = std::make_shared<platform::ScriptedConnectivityMonitor>();
+        monitor->answerChecks({platform::ConnectionKind::wifi});
+        platform::PlatformServices::setConnectivity(monitor);
+        ConnectivityStatusService::resetInstance();
+        EXPECT_TRUE(pumpUntil([] { return ConnectivityStatusService::instance().isOnline(); }));
+        launcher = std::make_shared<platform::RecordingUrlLauncher>();
+        platform::PlatformServices::setUrlLauncher(launcher);
+        // With a type of its own the workplace gets no built-in ones.
+        seed(QStringLiteral("incident_types"),
+             Json{{"id", kCollision},
+                  {"company_id", kCompany},
+                  {"type_key", "collision"},
+                  {"name", "Collision"}});
+        signInAs(UserRole::driver, amy);
+        session.user->displayName = QStringLiteral("Amy Driver");
+        // The office frame makes the app's session, which registers itself as the process's;
+        // the test's session must stay the one that answers.
+        AppSession::instance();
+        SessionState::setInstance(&session);
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        router.reset();
+        testsupport::drainEvents();
+        ConnectivityStatusService::resetInstance();
+        platform::Clock::reset();
+        SignedInBackendFixture::TearDown();
+    }
+
+    void setOnline(bool online)
+    {
+        monitor->report(online ? QList<platform::ConnectionKind>{platform::ConnectionKind::wifi}
+                               : QList<platform::ConnectionKind>{});
+        ASSERT_TRUE(pumpUntil(
+            [online] { return ConnectivityStatusService::instance().isOnline() == online; }));
+    }
+
+    void seedAnnouncement(const char *id, const char *versionId, const char *title,
+                          bool requiresAck, const char *severity = "info")
+    {
+        if (backend().rows(QStringLiteral("announcement_categories")).empty())
+            seed(QStringLiteral("announcement_categories"),
+                 Json{{"id", kSafety},
+                      {"company_id", kCompany},
+                      {"category_key", "safety"},
+                      {"name", "Safety"}});
+        seed(QStringLiteral("announcements"),
+             Json{{"id", id},
+                  {"company_id", kCompany},
+                  {"category_id", kSafety},
+                  {"status", "published"},
+                  {"publish_at", "2026-07-14T08:00:00Z"},
+                  {"requires_acknowledgement", requiresAck},
+                  {"current_version_id", versionId},
+                  {"created_by", office}});
+        seed(QStringLiteral("announcement_versions"),
+             Json{{"id", versionId},
+                  {"company_id", kCompany},
+                  {"announcement_id", id},
+                  {"version_number", 1},
+                  {"title", title},
+                  {"body", "Please read this before your next shift."},
+                  {"severity", severity},
+                  {"is_current", true},
+                  {"created_by", office}});
+    }
+
+    void seedDocument(bool requiresAck)
+    {
+        seed(QStringLiteral("company_documents"),
+             Json{{"id", kDocument},
+                  {"company_id", kCompany},
+                  {"family_id", kFamily},
+                  {"title", "Yard rules"},
+                  {"description", "How to move around the yard safely."},
+                  {"category", "Safety"},
+                  {"storage_path", kStoragePath},
+                  {"original_filename", "yard-rules.pdf"},
+                  {"mime_type", "application/pdf"},
+                  {"file_size_bytes", 12},
+                  {"version", 2},
+                  {"requires_acknowledgement", requiresAck},
+                  {"published_at", "2026-07-01T08:00:00Z"},
+                  {"created_by", office}});
+        // A document for all drivers reaches the workplace's active drivers.
+        seed(QStringLiteral("company_user_profiles"),
+             Json{{"user_id", amy},
+                  {"company_id", kCompany},
+                  {"role", "driver"},
+                  {"display_name", "Amy Driver"},
+                  {"active", true}});
+        seed(QStringLiteral("document_assignments"),
+             Json{{"company_id", kCompany},
+                  {"family_id", kFamily},
+                  {"assignment_scope", "all_drivers"},
+                  {"assigned_by", office}});
+        backend().putObject(QStringLiteral("company-documents"), QString::fromLatin1(kStoragePath),
+                            QByteArray("%PDF-1.4 rules"), QStringLiteral("application/pdf"));
+    }
+
+    QString seedIncident(const char *status, const char *location = "Depot gate")
+    {
+        const Json rows = seed(QStringLiteral("incidents"),
+                               Json{{"company_id", kCompany},
+                                    {"reported_by", amy},
+                                    {"incident_type_id", kCollision},
+                                    {"status", status},
+                                    {"occurred_at", "2026-07-10T07:30:00Z"},
+                                    {"location_description", location},
+                                    {"description", "Clipped a bollard"},
+                                    {"passengers_involved", true}});
+        return platform::json::stringAt(rows.is_array() ? rows[0] : rows, "id");
+    }
+
+    void open(const QString &location)
+    {
+        router = std::make_unique<platform::Router>(appRouteTable());
+        view = std::make_unique<platform::ui::RouterView>(*router);
+        view->resize(480, 1400);
+        router->go(location);
+        view->show();
+    }
+
+    template <typename Screen> Screen *shown()
+    {
+        for (Screen *screen : view->findChildren<Screen *>()) {
+            if (screen->isVisible())
+                return screen;
+        }
+        return nullptr;
+    }
+
+    template <typename Screen> Screen *openLoaded(const QString &location)
+    {
+        open(location);
+        EXPECT_TRUE(pumpUntil([&] { return shown<Screen>() && !shown<Screen>()->isLoading(); }));
+        testsupport::drainEvents();
+        return shown<Screen>();
+    }
+
+    template <typename W> QList<W *> visible(QWidget *parent, const char *name)
+    {
+        testsupport::drainEvents();
+        QList<W *> found;
+        if (!parent)
+            return found;
+        for (W *widget : parent->findChildren<W *>(QString::fromLatin1(name))) {
+            if (widget->isVisibleTo(parent))
+                found.append(widget);
+        }
+        return found;
+    }
+
+    template <typename W> W *one(QWidget *parent, const char *name)
+    {
+        const QList<W *> found = visible<W>(parent, name);
+        return found.size() == 1 ? found[0] : nullptr;
+    }
+
+    QStringList tileTitles(QWidget *screen, const char *tileName)
+    {
+        QStringList titles;
+        for (QWidget *tile : visible<QWidget>(screen, tileName))
+            titles.append(tile->findChild<QLabel *>(QStringLiteral("titleLabel"))->text());
+        return titles;
+    }
+
+    QString headline(QWidget *screen)
+    {
+        return screen->findChild<DriverListHeader *>()->headline();
+    }
+    void click(QWidget *widget)
+    {
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseClick(widget, Qt::LeftButton);
+    }
+    QString snack() { return informationSnackText(view->window()); }
+
+    std::shared_ptr<platform::ScriptedConnectivityMonitor> monitor;
+    std::shared_ptr<platform::RecordingUrlLauncher> launcher;
+    std::unique_ptr<platform::Router> router;
+    std::unique_ptr<platform::ui::RouterView> view;
+};
+
+} // namespace
+
+TEST_F(DriverInformationScreensTest, AnnouncementFiltersAskTheBackendAndCountWhatIsPending)
+{
+    seedAnnouncement("a1000000-0000-4000-8000-000000000001", "b1000000-0000-4000-8000-000000000001",
+                     "Yard closed on Sunday", true, "critical");
+    seedAnnouncement("a1000000-0000-4000-8000-000000000002", "b1000000-0000-4000-8000-000000000002",
+                     "New canteen hours", false);
+    auto *list = openLoaded<DriverAnnouncementsScreen>(AppRoutes::driverAnnouncements);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(headline(list), QStringLiteral("1 announcement needs acknowledgement"));
+    EXPECT_EQ(tileTitles(list, "announcementTile").size(), 2);
+    EXPECT_TRUE(sentTo(QStringLiteral("list_driver_announcements")).at(0)["p_filter"].is_null());
+
+    click(one<QPushButton>(list, "ackRequiredPill"));
+    ASSERT_TRUE(pumpUntil([&] { return !list->isLoading(); }));
+    EXPECT_EQ(sentTo(QStringLiteral("list_driver_announcements")).last()["p_filter"],
+              "ack_required");
+    EXPECT_EQ(tileTitles(list, "announcementTile"), QStringList{"Yard closed on Sunday"});
+    EXPECT_EQ(headline(list), QStringLiteral("1 announcement to acknowledge"));
+    QWidget *tile = one<QWidget>(list, "announcementTile");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->findChild<QLabel *>(QStringLiteral("noteLabel"))->text(),
+              QStringLiteral("Acknowledgement required"));
+
+    const qsizetype loads = sentTo(QStringLiteral("list_driver_announcements")).size();
+    click(one<QPushButton>(list, "ackRequiredPill"));
+    testsupport::drainEvents();
+    EXPECT_EQ(sentTo(QStringLiteral("list_driver_announcements")).size(), loads)
+        << "the selected filter again does not reload";
+
+    refuse(QStringLiteral("list_driver_announcements"), QStringLiteral("Server unavailable"),
+           QStringLiteral("XX000"));
+    click(one<QPushButton>(list, "unreadPill"));
+    ASSERT_TRUE(pumpUntil([&] { return !list->isLoading(); }));
+    EXPECT_NE(one<AsyncStateCard>(list, "errorCard"), nullptr);
+    EXPECT_EQ(headline(list), QStringLiteral("No unread announcements"));
+}
+
+TEST_F(DriverInformationScreensTest,
+       OpeningAnAnnouncementRecordsTheViewAndAcknowledgingHidesTheCard)
+{
+    const char *id = "a1000000-0000-4000-8000-000000000001";
+    const char *version = "b1000000-0000-4000-8000-000000000001";
+    seedAnnouncement(id, version, "Yard closed on Sunday", true, "urgent");
+    auto *list = openLoaded<DriverAnnouncementsScreen>(AppRoutes::driverAnnouncements);
+    click(one<QWidget>(list, "announcementTile"));
+    ASSERT_TRUE(pumpUntil([&] {
+        return shown<DriverAnnouncementDetailScreen>()
+            && !shown<DriverAnnouncementDetailScreen>()->isLoading();
+    }));
+    auto *detail = shown<DriverAnnouncementDetailScreen>();
+    const QList<Json> views = sentTo(QStringLiteral("record_announcement_view"));
+    ASSERT_EQ(views.size(), 1);
+    EXPECT_EQ(views[0]["p_version_id"], version);
+    EXPECT_EQ(one<QLabel>(detail, "severityLabel")->text(), QStringLiteral("Urgent notice"));
+    EXPECT_EQ(one<QLabel>(detail, "metaLabel")->text(), QStringLiteral("Safety · Read"));
+    ASSERT_NE(one<QWidget>(detail, "acknowledgeCard"), nullptr);
+
+    click(one<DriverPremiumCtaButton>(detail, "acknowledgeButton"));
+    ASSERT_TRUE(pumpUntil([&] {
+        return sentTo(QStringLiteral("acknowledge_announcement")).size() == 1 && !detail->isBusy()
+            && !detail->isLoading();
+    }));
+    EXPECT_EQ(sentTo(QStringLiteral("acknowledge_announcement"))[0]["p_wording_snapshot"],
+              "I confirm that I have read and understood this announcement.");
+    EXPECT_EQ(one<QWidget>(detail, "acknowledgeCard"), nullptr);
+    EXPECT_EQ(one<QLabel>(detail, "metaLabel")->text(), QStringLiteral("Safety · Acknowledged"));
+    EXPECT_EQ(sentTo(QStringLiteral("record_announcement_view")).size(), 2)
+        << "the reload records the view again";
+
+    ASSERT_TRUE(router->pop());
+    EXPECT_TRUE(pumpUntil([&] {
+        return shown<DriverAnnouncementsScreen>() && !list->isLoading()
+            && headline(list) == QStringLiteral("1 current announcement");
+    })) << "coming back reloads the list";
+}
+
+TEST_F(DriverInformationScreensTest, TwoFailedViewsFailTheLoadAndQueueTheView)
+{
+    const char *id = "a1000000-0000-4000-8000-000000000001";
+    seedAnnouncement(id, "b1000000-0000-4000-8000-000000000001", "Yard closed", true);
+    refuse(QStringLiteral("record_announcement_view"), QStringLiteral("Receipts are unavailable."),
+           QStringLiteral("P0001"));
+    auto *detail = openLoaded<DriverAnnouncementDetailScreen>(
+        AppRoutes::driverAnnouncement(QString::fromLatin1(id)));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(sentTo(QStringLiteral("record_announcement_view")).size(), 2);
+    AsyncStateCard *error = one<AsyncStateCard>(detail, "errorCard");
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->message(), QStringLiteral("Unable to save. Check the details and try again."))
+        << "the refusal's mapped sentence";
+    EXPECT_EQ(one<QWidget>(detail, "acknowledgeCard"), nullptr);
+    const QList<PendingAnnouncementReceipt> queued
+        = testsupport::awaitTask(AnnouncementReceiptOutbox(preferences).pending());
+    ASSERT_EQ(queued.size(), 1) << "only the second try queues";
+    EXPECT_EQ(queued[0].clientOperationId,
+              QStringLiteral("view_a1000000-0000-4000-8000-000000000001_"
+                             "b1000000-0000-4000-8000-000000000001"));
+}
+
+TEST_F(DriverInformationScreensTest, AFailedAcknowledgementSaysSoAndKeepsTheCard)
+{
+    const char *id = "a1000000-0000-4000-8000-000000000001";
+    seedAnnouncement(id, "b1000000-0000-4000-8000-000000000001", "Yard closed", true);
+    refuse(
+        QStringLiteral("acknowledge_announcement"),
+        QStringLiteral("This announcement has changed. Open it again to see the latest version."),
+        QStringLiteral("P0001"));
+    auto *detail = openLoaded<DriverAnnouncementDetailScreen>(
+        AppRoutes::driverAnnouncement(QString::fromLatin1(id)));
+    click(one<DriverPremiumCtaButton>(detail, "acknowledgeButton"));
+    ASSERT_TRUE(pumpUntil([&] { return !snack().isEmpty(); }));
+    EXPECT_EQ(snack(), QStringLiteral("Unable to save. Check the details and try again."))
+        << "the refusal's mapped sentence";
+    EXPECT_FALSE(detail->isBusy());
+    ASSERT_NE(one<DriverPremiumCtaButton>(detail, "acknowledgeButton"), nullptr);
+    EXPECT_TRUE(one<DriverPremiumCtaButton>(detail, "acknowledgeButton")->isActive());
+}
+
+TEST_F(DriverInformationScreensTest, OpeningADocumentRecordsTheViewAndReportsARefusedLaunch)
+{
+    seedDocument(false);
+    for (const bool launches : {true, false}) {
+        SCOPED_TRACE(launches ? "the device opens it" : "the device refuses it");
+        launcher = std::make_shared<platform::RecordingUrlLauncher>();
+        if (launches)
+            launcher->allowScheme(backend().baseUrl().scheme());
+        platform::PlatformServices::setUrlLauncher(launcher);
+        auto *detail = openLoaded<DriverDocumentDetailScreen>(
+            AppRoutes::driverDocument(QString::fromLatin1(kDocument)));
+        ASSERT_NE(detail, nullptr);
+        ASSERT_NE(one<QLabel>(detail, "statusLabel"), nullptr);
+        EXPECT_EQ(one<QLabel>(detail, "statusLabel")->text(),
+                  launches ? QStringLiteral("Status: New") : QStringLiteral("Status: Viewed"));
+        EXPECT_EQ(one<QLabel>(detail, "expiresLabel"), nullptr);
+        EXPECT_EQ(one<QWidget>(detail, "acknowledgeCard"), nullptr)
+            << "no acknowledgement asked for";
+        click(one<DriverPremiumCtaButton>(detail, "openDocumentButton"));
+        ASSERT_TRUE(pumpUntil([&] { return !detail->isBusy() && !detail->isLoading(); }));
+        ASSERT_EQ(launcher->launched().size(), 1);
+        EXPECT_TRUE(launcher->launched()[0].path().contains(QStringLiteral("company-documents")));
+        if (launches) {
+            EXPECT_EQ(one<QLabel>(detail, "statusLabel")->text(), QStringLiteral("Status: Viewed"));
+            EXPECT_TRUE(snack().isEmpty());
+        } else {
+            ASSERT_TRUE(pumpUntil([&] { return !snack().isEmpty(); }));
+            EXPECT_EQ(snack(), QStringLiteral("Could not open the document on this device."));
+        }
+        view.reset();
+        router.reset();
+        testsupport::drainEvents();
+    }
+    EXPECT_EQ(sentTo(QStringLiteral("mark_document_viewed")).size(), 2);
+}
+
+TEST_F(DriverInformationScreensTest, AcknowledgingNeedsTheTickAndAnOfflineReceiptIsSentOnRefresh)
+{
+    seedDocument(true);
+    auto *list = openLoaded<DriverDocumentsScreen>(AppRoutes::driverDocuments);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(headline(list), QStringLiteral("1 document needs attention"));
+    setOnline(false);
+    click(one<QWidget>(list, "documentTile"));
+    ASSERT_TRUE(pumpUntil([&] {
+        return shown<DriverDocumentDetailScreen>()
+            && !shown<DriverDocumentDetailScreen>()->isLoading();
+    }));
+    // Offline the reads still come from the backend here; only the receipts wait.
+    auto *detail = shown<DriverDocumentDetailScreen>();
+    ASSERT_NE(one<QWidget>(detail, "acknowledgeCard"), nullptr);
+
+    click(one<DriverPremiumCtaButton>(detail, "acknowledgeButton"));
+    ASSERT_TRUE(pumpUntil([&] { return !snack().isEmpty(); }));
+    EXPECT_EQ(snack(), QStringLiteral("Confirm you have read and understood the document."));
+    EXPECT_TRUE(shown<DriverDocumentDetailScreen>() != nullptr);
+
+    click(one<QCheckBox>(detail, "confirmCheckBox"));
+    click(one<DriverPremiumCtaButton>(detail, "acknowledgeButton"));
+    ASSERT_TRUE(pumpUntil([&] { return shown<DriverDocumentsScreen>() != nullptr; }));
+    EXPECT_EQ(snack(), QStringLiteral("Document acknowledged."));
+    EXPECT_TRUE(sentTo(QStringLiteral("acknowledge_company_document")).isEmpty());
+
+    setOnline(true);
+    click(one<QToolButton>(list, "refreshButton"));
+    EXPECT_TRUE(pumpUntil([&] {
+        return !list->isLoading() && headline(list) == QStringLiteral("You're all caught up.");
+    }));
+    const QList<Json> acknowledgements = sentTo(QStringLiteral("acknowledge_company_document"));
+    EXPECT_EQ(acknowledgements.size(), 1) << "one refresh sends while another runs";
+    click(one<QPushButton>(list, "acknowledgedPill"));
+    EXPECT_EQ(tileTitles(list, "documentTile"), QStringList{"Yard rules"});
+}
+
+TEST_F(DriverInformationScreensTest, IncidentFiltersSplitTheReportsAndADraftReopens)
+{
+    seedIncident("submitted");
+    const QString draftId = seedIncident("draft", "  Car park  ");
+    seedIncident("closed");
+    auto *list = openLoaded<DriverIncidentsScreen>(AppRoutes::driverIncidents);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(headline(list), QStringLiteral("1 open incident"));
+    EXPECT_EQ(tileTitles(list, "incidentTile"), QStringList{"Collision"})
+        << "the title comes from the incident's type";
+    EXPECT_FALSE(one<DriverInformationTile>(list, "incidentTile")->isTappable());
+
+    click(one<QPushButton>(list, "closedPill"));
+    EXPECT_EQ(headline(list), QStringLiteral("1 closed incident"));
+    click(one<QPushButton>(list, "draftsPill"));
+    EXPECT_EQ(headline(list), QStringLiteral("1 draft"));
+    EXPECT_EQ(sentTo(QStringLiteral("list_incidents")).size(), 1) << "filters do not reload";
+
+    click(one<DriverInformationTile>(list, "incidentTile"));
+    ASSERT_TRUE(pumpUntil([&] {
+        return shown<DriverReportIncidentScreen>()
+            && !shown<DriverReportIncidentScreen>()->isLoading();
+    }));
+    auto *form = shown<DriverReportIncidentScreen>();
+    EXPECT_EQ(form->incidentId(), draftId);
+    EXPECT_EQ(one<QLineEdit>(form, "locationEdit")->text(), QStringLiteral("  Car park  "));
+    EXPECT_TRUE(one<QCheckBox>(form, "passengersCheckBox")->isChecked());
+    EXPECT_EQ(one<QLabel>(form, "occurredAtLabel")->text(),
+              QStringLiteral("2026-07-10T07:30:00.000Z"));
+    const IncidentDraft draft = form->draft();
+    EXPECT_EQ(draft.locationDescription, QStringLiteral("Car park"));
+    EXPECT_EQ(draft.weather, QString()) << "an empty input is an empty text";
+}
+
+TEST_F(DriverInformationScreensTest,
+       AReportOnlineIsSubmittedAndARetryAfterAFailedSubmitMakesOneIncident)
+{
+    open(AppRoutes::driverIncidents);
+    ASSERT_TRUE(pumpUntil([&] { return shown<DriverIncidentsScreen>() != nullptr; }));
+    click(one<DriverPremiumCtaButton>(shown<DriverIncidentsScreen>(), "reportIncidentButton"));
+    ASSERT_TRUE(pumpUntil([&] {
+        return shown<DriverReportIncidentScreen>()
+            && !shown<DriverReportIncidentScreen>()->isLoading();
+    }));
+    auto *form = shown<DriverReportIncidentScreen>();
+    one<QLineEdit>(form, "locationEdit")->setText(QStringLiteral(" A1 northbound "));
+    one<QPlainTextEdit>(form, "descriptionEdit")->setPlainText(QStringLiteral("Mirror clipped"));
+
+    refuse(QStringLiteral("submit_incident"), QStringLiteral("Submissions are paused."),
+           QStringLiteral("P0001"));
+    click(one<DriverPremiumCtaButton>(form, "submitButton"));
+    ASSERT_TRUE(pumpUntil([&] { return !snack().isEmpty() && !form->isBusy(); }));
+    EXPECT_EQ(snack(), QStringLiteral("Unable to save. Check the details and try again."))
+        << "the refusal's mapped sentence";
+    EXPECT_EQ(one<QLineEdit>(form, "locationEdit")->text(), QStringLiteral(" A1 northbound "));
+    ASSERT_TRUE(form->incidentId().has_value()) << "the saved report's id is kept";
+
+    // The refusal replaced the server function; the retry reaches the real one again.
+    localbackend::functions::registerIncidentFunctions(backend());
+    click(one<DriverPremiumCtaButton>(form, "submitButton"));
+    ASSERT_TRUE(pumpUntil([&] { return shown<DriverIncidentsScreen>() != nullptr; }));
+    EXPECT_EQ(router->currentLocation(), AppRoutes::driverIncidents);
+    const QList<Json> incidents = backend().rows(QStringLiteral("incidents"));
+    ASSERT_EQ(incidents.size(), 1);
+    EXPECT_EQ(platform::json::stringAt(incidents[0], "status"), QStringLiteral("submitted"));
+    EXPECT_EQ(platform::json::stringAt(incidents[0], "location_description"),
+              QStringLiteral("A1 northbound"));
+    const QList<Json> saves = sentTo(QStringLiteral("upsert_incident"));
+    ASSERT_EQ(saves.size(), 2);
+    EXPECT_TRUE(saves[0]["p_id"].is_null());
+    EXPECT_EQ(platform::json::stringAt(saves[1], "p_id"),
+              platform::json::stringAt(incidents[0], "id"));
+    EXPECT_EQ(saves[1]["p_weather"], "");
+}
+
+TEST_F(DriverInformationScreensTest, AReportOfflineIsQueuedAndSentOnceOnline)
+{
+    setOnline(false);
+    auto *form = openLoaded<DriverReportIncidentScreen>(AppRoutes::driverIncidentReport);
+    ASSERT_NE(form, nullptr);
+    one<QLineEdit>(form, "locationEdit")->setText(QStringLiteral("Depot gate"));
+    click(one<DriverPremiumCtaButton>(form, "submitButton"));
+    ASSERT_TRUE(pumpUntil([&] { return shown<DriverIncidentsScreen>() != nullptr; }));
+    EXPECT_EQ(snack(), QStringLiteral("Submission queued — will send when online."));
+    const QList<PendingIncidentSubmission> queued
+        = testsupport::awaitTask(IncidentSubmissionOutbox(preferences).pending());
+    ASSERT_EQ(queued.size(), 1);
+    EXPECT_EQ(queued[0].clientOperationId,
+              QStringLiteral("submit-") + QString::number(kNow.millisecondsSinceEpoch()));
+    EXPECT_EQ(queued[0].incidentId, QStringLiteral("pending"));
+    EXPECT_TRUE(queued[0].payload["id"].is_null());
+    EXPECT_TRUE(sentTo(QStringLiteral("upsert_incident")).isEmpty());
+
+    setOnline(true);
+    view.reset();
+    router.reset();
+    auto *list = openLoaded<DriverIncidentsScreen>(AppRoutes::driverIncidents);
+    ASSERT_TRUE(pumpUntil([&] { return backend().rows(QStringLiteral("incidents")).size() == 1; }));
+    ASSERT_TRUE(
+        pumpUntil([&] { return !list->isLoading() && headline(list) == "1 open incident"; }));
+    EXPECT_TRUE(testsupport::awaitTask(IncidentSubmissionOutbox(preferences).pending()).isEmpty());
+    view.reset();
+    router.reset();
+    openLoaded<DriverIncidentsScreen>(AppRoutes::driverIncidents);
+    testsupport::drainEvents();
+    EXPECT_EQ(sentTo(QStringLiteral("upsert_incident")).size(), 1) << "sent once";
+}
+
+TEST_F(DriverInformationScreensTest, APickedDateKeepsTheLocalTimeOfDay)
+{
+    const struct
+    {
+        const char *name;
+        QDate picked;
+        const char *occurredAt;
+    } cases[] = {
+        // 11:00 in London, in summer and in winter time.
+        {"summer", QDate(2026, 7, 12), "2026-07-12T10:00:00.000Z"},
+        {"winter", QDate(2026, 1, 10), "2026-01-10T11:00:00.000Z"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        view.reset();
+        router.reset();
+        auto *form = openLoaded<DriverReportIncidentScreen>(AppRoutes::driverIncidentReport);
+        ASSERT_NE(form, nullptr);
+        auto dialogs = std::make_unique<testsupport::ScriptedDialogs>();
+        testsupport::ScriptedDialogs *scripted = dialogs.get();
+        scripted->answerDate(c.picked);
+        form->setDialogs(std::move(dialogs));
+        click(one<QToolButton>(form, "pickDateButton"));
+        ASSERT_TRUE(pumpUntil([&] {
+            return one<QLabel>(form, "occurredAtLabel")->text()
+                == QString::fromLatin1(c.occurredAt);
+        }));
+        ASSERT_EQ(scripted->dateQuestions().size(), 1);
+        EXPECT_EQ(scripted->dateQuestions()[0].initial, QDate(2026, 7, 15));
+        EXPECT_EQ(scripted->dateQuestions()[0].first, QDate(2020, 1, 1));
+        EXPECT_EQ(scripted->dateQuestions()[0].last, QDate(2026, 7, 16));
+        EXPECT_EQ(form->draft().toPayload()["occurredAt"], c.occurredAt);
+    }
+}
+
+TEST_F(DriverInformationScreensTest, ComplianceShowsBadgesAndAFailedUploadSaysWhy)
+{
+    seed(QStringLiteral("compliance_types"),
+         Json{{"id", "e1000000-0000-4000-8000-000000000001"},
+              {"company_id", kCompany},
+              {"name", "Driver CPC"}});
+    for (const auto &[status, reference] :
+         {std::pair{"valid", "LIC-1"}, std::pair{"awaiting_verification", "CPC-2"},
+          std::pair{"expired", "ADR-3"}}) {
+        seed(QStringLiteral("driver_compliance_records"),
+             Json{{"company_id", kCompany},
+                  {"driver_id", amy},
+                  {"compliance_type_id", "e1000000-0000-4000-8000-000000000001"},
+                  {"reference_number", reference},
+                  {"status", status},
+                  {"created_by", office}});
+    }
+    auto *page = openLoaded<DriverComplianceScreen>(AppRoutes::driverCompliance);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(headline(page), QStringLiteral("1 item needs attention"));
+    QStringList badges;
+    for (QWidget *tile : visible<QWidget>(page, "complianceTile"))
+        badges.append(tile->findChild<StatusBadge *>()->label());
+    EXPECT_EQ(badges, (QStringList{"Valid", "Awaiting verification"}));
+    EXPECT_EQ(tileTitles(page, "complianceTile"), (QStringList{"Driver CPC", "Driver CPC"}))
+        << "the answer names the record's type";
+    ASSERT_EQ(visible<QPushButton>(page, "uploadButton").size(), 1);
+
+    click(one<QPushButton>(page, "uploadButton"));
+    ASSERT_TRUE(pumpUntil([&] { return !snack().isEmpty(); }));
+    EXPECT_EQ(snack(),
+              QStringLiteral("Upload failed. Your details were kept — try again shortly."));
+
+    click(one<QPushButton>(page, "expiredPill"));
+    EXPECT_EQ(headline(page), QStringLiteral("1 expired record"));
+    EXPECT_EQ(visible<QPushButton>(page, "uploadButton").size(), 0);
+}
+
+} // namespace driver_information_screens_test
