@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "availability/driver_availability_repository.h"
@@ -112,6 +113,9 @@ TEST_F(CalendarScreenTest, OpensOnTheCompanysWeekThoughTheUtcDateIsTheDayBefore)
     ASSERT_TRUE(pumpUntil([this] { return !screen()->isLoading(); }));
     EXPECT_EQ(screen()->focusDay(), QDate(2025, 6, 30));
     EXPECT_EQ(periodLabel(), QString::fromUtf8("30 June – 6 July 2025"));
+    const auto *grid = screen()->findChild<OperationsCalendarTimeGrid *>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->markedToday(), QDate(2025, 6, 30)) << "the company's today, not the UTC date";
 }
 
 TEST_F(CalendarScreenTest, EveryMoveViewAndFilterReloadsTheShownPeriod)
@@ -463,13 +467,13 @@ TEST_F(CalendarScreenTest, GridBlocksShowTheirTooltipLateAndTheDayFollowsAQuickS
     for (const auto &swipe : swipes) {
         SCOPED_TRACE(swipe.name);
         auto *target = screen()->findChild<OperationsCalendarAllDayCanvas *>();
-        ASSERT_NE(target, nullptr) << screen()->error().value_or(QString()).toStdString()
-                                   << screen()->isLoading() << loads;
+        ASSERT_NE(target, nullptr);
         const QPoint from(target->width() / 2, target->height() / 2);
         const int before = loads;
+        const QDate focusBefore = screen()->focusDay();
         QTest::mousePress(target, Qt::LeftButton, {}, from);
         QTest::mouseRelease(target, Qt::LeftButton, {}, from + QPoint(swipe.dx, 0), swipe.ms);
-        if (swipe.focus != screen()->focusDay()) {
+        if (swipe.focus != focusBefore) {
             ASSERT_TRUE(settledAfter(before + 1));
         }
         EXPECT_EQ(screen()->focusDay(), swipe.focus);
@@ -534,7 +538,11 @@ TEST_F(CalendarScreenTest, TheAvailabilityCalendarListsOnlyTheCallersWorkplaceTo
     EXPECT_TRUE(outside.isEmpty());
 
     open();
-    EXPECT_TRUE(eventTitles().contains(QStringLiteral("Amy — Holiday")));
+    const QStringList titles = eventTitles();
+    EXPECT_EQ(std::count_if(titles.cbegin(), titles.cend(),
+                            [](const QString &title) { return title.endsWith(u"— Holiday"); }),
+              1)
+        << titles.join(u',').toStdString();
 }
 
 } // namespace office_operations_calendar_screen_test
