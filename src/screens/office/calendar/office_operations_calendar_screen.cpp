@@ -182,6 +182,12 @@ OfficeOperationsCalendarScreen::OfficeOperationsCalendarScreen(Options options, 
     });
     actionRow->addWidget(newEvent);
 
+    // The controls keep their size; the heading gives way first.
+    for (QWidget *fixed : {static_cast<QWidget *>(actions), static_cast<QWidget *>(previous),
+                           static_cast<QWidget *>(today), static_cast<QWidget *>(next)})
+        fixed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    m_periodLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_periodLabel->setMinimumWidth(140);
     m_toolbar = new OperationsCalendarToolbar(title, buildToolbarFilters(), actions);
 
     auto *page = new QWidget;

@@ -81,6 +81,10 @@ void paintCalendarBlock(QPainter &painter, const OperationsCalendarEventCanvas::
     if (block.compact) {
         painter.drawText(textRect, Qt::AlignCenter,
                          metrics.elidedText(text, Qt::ElideRight, textRect.width()));
+    } else if (textRect.height() < 30) {
+        // A short block holds one line.
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(text, Qt::ElideRight, textRect.width()));
     } else {
         // Two lines at most, the second cut with an ellipsis.
         const QString elided = metrics.elidedText(text, Qt::ElideRight, textRect.width() * 2);
@@ -668,7 +672,7 @@ OperationsCalendarAgendaRow::OperationsCalendarAgendaRow(const CompanyClock &clo
     setCursor(Qt::PointingHandCursor);
     // The app's buttons are tall and filled; a row is a plain line of the list.
     setStyleSheet(QStringLiteral("OperationsCalendarAgendaRow { background: transparent; border: "
-                                 "none; min-height: 0px; padding: 0px; text-align: left; } "
+                                 "none; min-height: 44px; padding: 0px; text-align: left; } "
                                  "OperationsCalendarAgendaRow:hover { background: #F3F8FC; }"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
@@ -702,6 +706,17 @@ OperationsCalendarAgendaRow::OperationsCalendarAgendaRow(const CompanyClock &clo
 }
 
 OperationsCalendarAgendaRow::~OperationsCalendarAgendaRow() = default;
+
+QSize OperationsCalendarAgendaRow::sizeHint() const
+{
+    // The row's content is its layout, not a button text.
+    return layout()->sizeHint().expandedTo(QSize(0, 48));
+}
+
+QSize OperationsCalendarAgendaRow::minimumSizeHint() const
+{
+    return QSize(120, 48);
+}
 
 namespace {
 
@@ -1026,7 +1041,7 @@ OperationsCalendarToolbar::OperationsCalendarToolbar(QWidget *titleGroup, QWidge
     grid->setContentsMargins(16, 12, 16, 12);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(12);
-    arrange(false);
+    arrange(false, false);
 }
 
 OperationsCalendarToolbar::~OperationsCalendarToolbar() = default;
@@ -1034,29 +1049,37 @@ OperationsCalendarToolbar::~OperationsCalendarToolbar() = default;
 void OperationsCalendarToolbar::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
-    arrange(width() >= OperationsCalendarPresentation::kToolbarOneRowWidth);
+    const QMargins margins = layout()->contentsMargins();
+    const int needed = m_title->sizeHint().width() + m_actions->sizeHint().width() + 12
+        + margins.left() + margins.right();
+    arrange(width() >= OperationsCalendarPresentation::kToolbarOneRowWidth, width() < needed);
 }
 
-void OperationsCalendarToolbar::arrange(bool oneRow)
+void OperationsCalendarToolbar::arrange(bool oneRow, bool actionsBelow)
 {
-    if (m_arranged && oneRow == m_oneRow)
+    if (m_arranged && oneRow == m_oneRow && actionsBelow == m_actionsBelow)
         return;
     m_arranged = true;
     m_oneRow = oneRow;
+    m_actionsBelow = actionsBelow && !oneRow;
     auto *grid = static_cast<QGridLayout *>(layout());
     for (QWidget *part : {m_title, m_filters, m_actions})
         grid->removeWidget(part);
     for (int column = 0; column < 3; ++column)
         grid->setColumnStretch(column, 0);
+    grid->setColumnStretch(1, 1);
     if (oneRow) {
         grid->addWidget(m_title, 0, 0);
         grid->addWidget(m_filters, 0, 1);
         grid->addWidget(m_actions, 0, 2);
-        grid->setColumnStretch(1, 1);
+    } else if (m_actionsBelow) {
+        // Too narrow for both ends of one line: the actions wrap onto a line of their own.
+        grid->addWidget(m_title, 0, 0, 1, 3, Qt::AlignLeft);
+        grid->addWidget(m_actions, 1, 0, 1, 3, Qt::AlignLeft);
+        grid->addWidget(m_filters, 2, 0, 1, 3);
     } else {
         grid->addWidget(m_title, 0, 0, Qt::AlignLeft);
         grid->addWidget(m_actions, 0, 2, Qt::AlignRight);
         grid->addWidget(m_filters, 1, 0, 1, 3);
-        grid->setColumnStretch(1, 1);
     }
 }

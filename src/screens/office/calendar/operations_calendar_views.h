@@ -241,6 +241,8 @@ public:
     ~OperationsCalendarAgendaRow() override;
 
     const OperationsCalendarEvent &event() const { return m_event; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 private:
     OperationsCalendarEvent m_event;
@@ -340,11 +342,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void arrange(bool oneRow);
+    void arrange(bool oneRow, bool actionsBelow);
 
     QWidget *m_title;
     QWidget *m_filters;
     QWidget *m_actions;
     bool m_oneRow = false;
+    bool m_actionsBelow = false;
     bool m_arranged = false;
 };
