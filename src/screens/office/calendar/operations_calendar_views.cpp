@@ -588,7 +588,6 @@ void OperationsCalendarMonthCanvas::paintEvent(QPaintEvent *)
                          QString::fromLatin1(headings[column]));
 
     const QDate today = m_clock.nowLocal().date();
-    const QFontMetricsF chipMetrics(font);
     for (int index = 0; index < m_layout.rows * 7; ++index) {
         const QDate date = m_layout.dateOfCell(index);
         if (!date.isValid())
@@ -603,6 +602,7 @@ void OperationsCalendarMonthCanvas::paintEvent(QPaintEvent *)
                 OperationsCalendarColors::tinted(OperationsCalendarColors::kAccentBlue, 0.08));
         painter.setPen(QPen(
             isToday ? OperationsCalendarColors::kAccentBlue : OperationsCalendarColors::kLine, 1));
+        painter.setBrush(Qt::NoBrush);
         painter.drawPath(outline);
 
         QFont dayFont = painter.font();
@@ -624,7 +624,10 @@ void OperationsCalendarMonthCanvas::paintEvent(QPaintEvent *)
         double y = cell.top() + 22;
         const int shown
             = std::min<int>(int(events.size()), OperationsCalendarPresentation::kMonthChipsShown);
-        for (int chip = 0; chip < shown && y + 14 <= cell.bottom(); ++chip) {
+        // A short cell keeps a line for the count of what it leaves out.
+        const double chipsBottom = cell.bottom() - (int(events.size()) > shown ? 14 : 0);
+        int drawn = 0;
+        for (int chip = 0; chip < shown && y + 14 <= chipsBottom; ++chip, ++drawn) {
             const OperationsCalendarEvent &event = events.at(chip);
             painter.setPen(Qt::NoPen);
             painter.setBrush(OperationsCalendarColors::eventAccent(event));
@@ -637,14 +640,13 @@ void OperationsCalendarMonthCanvas::paintEvent(QPaintEvent *)
             y += 16;
         }
         const QString overflow
-            = OperationsCalendarPresentation::monthOverflowLabel(int(events.size()));
+            = OperationsCalendarPresentation::monthOverflowLabel(int(events.size()), drawn);
         if (!overflow.isEmpty()) {
             painter.setPen(OperationsCalendarColors::kSecondaryText);
             painter.drawText(QRectF(cell.left() + 6, y, cell.width() - 12, 14),
                              Qt::AlignLeft | Qt::AlignVCenter, overflow);
         }
     }
-    Q_UNUSED(chipMetrics);
 }
 
 void OperationsCalendarMonthCanvas::mouseReleaseEvent(QMouseEvent *event)
