@@ -341,6 +341,38 @@ void registerDriverAvailabilityFunctions(LocalBackend &backend)
             filter.includeArchived = flagParam(call, "p_include_archived").value_or(false);
             return matchingRequests(*call.backend, callerCompanyId(call, "office"), filter);
         });
+    // The office calendar's view of the requests: one entry per request overlapping the window,
+    // with the names the calendar shows.
+    backend.registerRpc(
+        QStringLiteral("list_driver_availability_calendar"), [](const RpcCall &call) {
+            RequestFilter filter;
+            filter.driverId = textParam(call, "p_driver_id");
+            filter.depotId = textParam(call, "p_depot_id");
+            filter.typeId = textParam(call, "p_availability_type_id");
+            filter.status = textParam(call, "p_status");
+            filter.from = instantParam(call, "p_from");
+            filter.to = instantParam(call, "p_to");
+            const QString companyId = callerCompanyId(call, "office");
+            const QHash<QString, QString> depotNames
+                = namesById(*call.backend, QStringLiteral("depots"), "name");
+            const QHash<QString, QString> depots = homeDepots(*call.backend, companyId);
+            Json entries = Json::array();
+            for (const Json &row : matchingRequests(*call.backend, companyId, filter)) {
+                const QString driver = platform::json::stringAt(row, "driver_id");
+                const QString depot = depotNames.value(depots.value(driver));
+                entries.push_back(Json{{"request_id", row.value("id", Json())},
+                                       {"driver_id", driver},
+                                       {"driver_name", row.value("driver_name", Json())},
+                                       {"type_name", row.value("availability_type_name", Json())},
+                                       {"status", row.value("status", Json())},
+                                       {"start_at", row.value("start_at", Json())},
+                                       {"end_at", row.value("end_at", Json())},
+                                       {"all_day", row.value("all_day", Json(true))},
+                                       {"depot_name", depot.isEmpty() ? Json() : Json(depot)},
+                                       {"has_conflict", flagOf(row, "has_conflict")}});
+            }
+            return entries;
+        });
     // A driver's own requests, whatever the office filters would be.
     backend.registerRpc(QStringLiteral("list_my_availability_requests"), [](const RpcCall &call) {
         RequestFilter filter;

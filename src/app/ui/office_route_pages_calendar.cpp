@@ -1,8 +1,12 @@
 #include "app/ui/office_route_pages.h"
 
+#include "screens/office/calendar/office_operations_calendar_screen.h"
+
 QWidget *OfficeRoutePages::buildCalendarPage(const OfficeRouteMatch &match, QWidget *parent)
 {
-    Q_UNUSED(match);
-    Q_UNUSED(parent);
-    return nullptr;
+    if (match.route->screen != QLatin1String("OfficeOperationsCalendarScreen"))
+        return nullptr;
+    OfficeOperationsCalendarScreen::Options options;
+    options.router = match.router;
+    return new OfficeOperationsCalendarScreen(std::move(options), parent);
 }

@@ -1,0 +1,690 @@
+#include "screens/office/calendar/office_operations_calendar_screen.h"
+
+#include <QComboBox>
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include "app/app_routes.h"
+#include "app/ui/app_theme.h"
+#include "backend/user_facing_error.h"
+#include "fleet/vehicle_service.h"
+#include "maintenance/maintenance_service.h"
+#include "platform/async/detached.h"
+#include "platform/routing/router.h"
+#include "platform/time/clock.h"
+#include "platform/time/timer.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/retire_widget.h"
+#include "rota/operations_calendar_service.h"
+#include "screens/office/calendar/operations_calendar_presentation.h"
+#include "screens/office/calendar/operations_calendar_views.h"
+#include "screens/office/maintenance/maintenance_item_detail_sheet.h"
+#include "screens/office/office_scaffold.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_shell_scope.h"
+
+namespace {
+
+bool calendarOpensMaintenanceItem(OperationsCalendarEventKind kind)
+{
+    switch (kind) {
+    case OperationsCalendarEventKind::pmi:
+    case OperationsCalendarEventKind::mot:
+    case OperationsCalendarEventKind::service:
+    case OperationsCalendarEventKind::majorService:
+    case OperationsCalendarEventKind::minorService:
+    case OperationsCalendarEventKind::oilService:
+    case OperationsCalendarEventKind::inspection:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<MaintenanceScheduleFormPreset> calendarPresetFor(const QString &key)
+{
+    if (key == QLatin1String("pmi"))
+        return MaintenanceScheduleFormPreset::pmi28Days;
+    if (key == QLatin1String("service"))
+        return MaintenanceScheduleFormPreset::minorService;
+    if (key == QLatin1String("mot"))
+        return MaintenanceScheduleFormPreset::mot;
+    if (key == QLatin1String("inspection"))
+        return MaintenanceScheduleFormPreset::safetyInspection;
+    return std::nullopt;
+}
+
+QPushButton *calendarIconButton(const char *icon, const char *name, const QString &tip)
+{
+    auto *button = new QPushButton(QString::fromLatin1(icon));
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setFont(AppTheme::iconFont(22));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #1F2937; "
+                                         "border: none; min-height: 36px; min-width: 36px; "
+                                         "padding: 0px; } QPushButton:hover { background: "
+                                         "#F3F8FC; border-radius: 18px; }"));
+    return button;
+}
+
+QWidget *calendarLabelledField(const QString &label, QWidget *field)
+{
+    auto *block = new QWidget;
+    auto *layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto *text = new QLabel(label);
+    text->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
+    layout->addWidget(text);
+    layout->addWidget(field);
+    return block;
+}
+
+const QString kCalendarOutlinedStyle = QStringLiteral(
+    "QPushButton { background: white; color: #1E88C7; border: 1px solid #1E88C7; "
+    "border-radius: 18px; min-height: 36px; padding: 0px 14px; font-weight: 600; }");
+const QString kCalendarFilledStyle
+    = QStringLiteral("QPushButton { background: #1E88C7; color: white; border: none; "
+                     "border-radius: 18px; min-height: 36px; padding: 0px 16px; "
+                     "font-weight: 600; }");
+
+} // namespace
+
+OfficeOperationsCalendarScreen::OfficeOperationsCalendarScreen(QWidget *parent)
+    : OfficeOperationsCalendarScreen(Options{}, parent)
+{ }
+
+OfficeOperationsCalendarScreen::OfficeOperationsCalendarScreen(Options options, QWidget *parent)
+    : QWidget(parent)
+    , m_dialogs(options.dialogs)
+    , m_router(options.router)
+    , m_service(std::move(options.service))
+    , m_focus(platform::Clock::nowUtc().date())
+{
+    setObjectName(QStringLiteral("officeOperationsCalendar"));
+    if (m_dialogs == nullptr) {
+        m_ownDialogs = std::make_unique<platform::ui::WidgetDialogs>(this);
+        m_dialogs = m_ownDialogs.get();
+    }
+    if (!m_service)
+        m_service = std::make_shared<OperationsCalendarService>();
+    m_maintenance.maintenance = std::make_shared<MaintenanceService>();
+    m_maintenance.vehicles = std::make_shared<VehicleService>();
+
+    // Title group: period navigation and heading.
+    auto *title = new QWidget;
+    auto *titleRow = new QHBoxLayout(title);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setSpacing(4);
+    auto *previous
+        = calendarIconButton("chevron_left", "calendarPreviousButton", QStringLiteral("Previous"));
+    connect(previous, &QPushButton::clicked, this, [this] { shiftPeriod(-1); });
+    auto *today = new QPushButton(QStringLiteral("Today"));
+    today->setObjectName(QStringLiteral("calendarTodayButton"));
+    today->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #1E88C7; "
+                                        "border: none; min-height: 36px; padding: 0px 8px; "
+                                        "font-weight: 600; }"));
+    connect(today, &QPushButton::clicked, this, &OfficeOperationsCalendarScreen::goToday);
+    auto *next = calendarIconButton("chevron_right", "calendarNextButton", QStringLiteral("Next"));
+    connect(next, &QPushButton::clicked, this, [this] { shiftPeriod(1); });
+    m_periodLabel = new QLabel;
+    m_periodLabel->setObjectName(QStringLiteral("calendarPeriodLabel"));
+    m_periodLabel->setStyleSheet(
+        QStringLiteral("color: #1F2937; font-weight: 700; font-size: 17px;"));
+    titleRow->addWidget(previous);
+    titleRow->addWidget(today);
+    titleRow->addWidget(next);
+    titleRow->addSpacing(6);
+    titleRow->addWidget(m_periodLabel);
+
+    // Action group: views, week agenda, new event.
+    auto *actions = new QWidget;
+    auto *actionRow = new QHBoxLayout(actions);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->setSpacing(8);
+    auto *toggle = new QFrame;
+    toggle->setObjectName(QStringLiteral("calendarViewToggle"));
+    toggle->setStyleSheet(QStringLiteral("#calendarViewToggle { background: #EAF4FA; "
+                                         "border-radius: 18px; }"));
+    auto *toggleRow = new QHBoxLayout(toggle);
+    toggleRow->setContentsMargins(3, 3, 3, 3);
+    toggleRow->setSpacing(2);
+    for (OperationsCalendarViewMode view :
+         {OperationsCalendarViewMode::agenda, OperationsCalendarViewMode::day,
+          OperationsCalendarViewMode::week, OperationsCalendarViewMode::month}) {
+        auto *button = new QPushButton(OperationsCalendarPresentation::viewLabel(view));
+        button->setObjectName(QStringLiteral("calendarView")
+                              + OperationsCalendarPresentation::viewLabel(view));
+        connect(button, &QPushButton::clicked, this, [this, view] { setView(view); });
+        toggleRow->addWidget(button);
+        m_viewButtons.append({view, button});
+    }
+    actionRow->addWidget(toggle);
+    m_agendaToggle = new QPushButton;
+    m_agendaToggle->setObjectName(QStringLiteral("calendarAgendaToggle"));
+    m_agendaToggle->setStyleSheet(kCalendarOutlinedStyle);
+    connect(m_agendaToggle, &QPushButton::clicked, this,
+            &OfficeOperationsCalendarScreen::toggleAgenda);
+    actionRow->addWidget(m_agendaToggle);
+    auto *newEvent = new QPushButton(QStringLiteral("+  New Event"));
+    newEvent->setObjectName(QStringLiteral("calendarNewEventButton"));
+    newEvent->setAccessibleName(QStringLiteral("New Event"));
+    newEvent->setStyleSheet(kCalendarFilledStyle);
+    connect(newEvent, &QPushButton::clicked, this, [this] {
+        platform::runDetached(showNewEventMenu(), QStringLiteral("calendar new event"));
+    });
+    actionRow->addWidget(newEvent);
+
+    // The controls keep their size; the heading gives way first.
+    for (QWidget *fixed : {static_cast<QWidget *>(actions), static_cast<QWidget *>(previous),
+                           static_cast<QWidget *>(today), static_cast<QWidget *>(next)})
+        fixed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    m_periodLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_periodLabel->setMinimumWidth(140);
+    m_toolbar = new OperationsCalendarToolbar(title, buildToolbarFilters(), actions);
+
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("calendarPage"));
+    m_pageLayout = new QVBoxLayout(page);
+    m_pageLayout->setContentsMargins(0, 0, 0, 0);
+    m_pageLayout->setSpacing(12);
+    m_pageLayout->addWidget(m_toolbar);
+    m_bodyHolder = new QWidget;
+    m_bodyHolder->setObjectName(QStringLiteral("calendarBody"));
+    auto *bodyLayout = new QVBoxLayout(m_bodyHolder);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_pageLayout->addWidget(m_bodyHolder, 1);
+
+    m_inset = new QVariantAnimation(this);
+    m_inset->setDuration(OperationsCalendarWeekAgendaPanel::kSlideMs);
+    m_inset->setEasingCurve(QEasingCurve::OutCubic);
+    m_inset->setStartValue(0.0);
+    m_inset->setEndValue(0.0);
+    connect(m_inset, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_pageLayout->setContentsMargins(0, 0, qRound(value.toDouble()), 0);
+    });
+
+    OfficeScaffold::Options scaffold;
+    scaffold.children = {page};
+    scaffold.fillHeight = true;
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+
+    auto *reloadKey = new QShortcut(QKeySequence::Refresh, this);
+    connect(reloadKey, &QShortcut::activated, this, &OfficeOperationsCalendarScreen::refresh);
+
+    if (m_router) {
+        m_routeSerial = m_router->current().serial;
+        connect(m_router, &platform::Router::changed, this,
+                &OfficeOperationsCalendarScreen::trackRoute);
+    }
+    render();
+    // The first frame is the loading agenda; the week follows at once.
+    platform::Timer::singleShot(std::chrono::milliseconds(0), this, [this] {
+        m_view = OperationsCalendarViewMode::week;
+        render();
+        refresh();
+    });
+}
+
+OfficeOperationsCalendarScreen::~OfficeOperationsCalendarScreen()
+{
+    // The panel lives in the window, not in the page.
+    delete m_panel.data();
+}
+
+QWidget *OfficeOperationsCalendarScreen::buildToolbarFilters()
+{
+    auto *filters = new QWidget;
+    filters->setObjectName(QStringLiteral("calendarFilters"));
+    auto *row = new QHBoxLayout(filters);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    const auto combo = [](const char *name) {
+        auto *box = new QComboBox;
+        box->setObjectName(QString::fromLatin1(name));
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(6);
+        return box;
+    };
+    m_categoryCombo = combo("calendarCategoryFilter");
+    m_categoryCombo->addItem(QStringLiteral("All"));
+    const QList<QPair<OperationsCalendarCategory, const char *>> categories = {
+        {OperationsCalendarCategory::drivers, "Drivers"},
+        {OperationsCalendarCategory::fleet, "Fleet"},
+        {OperationsCalendarCategory::maintenance, "Maintenance"},
+        {OperationsCalendarCategory::compliance, "Compliance"},
+        {OperationsCalendarCategory::jobs, "Jobs"},
+        {OperationsCalendarCategory::attendance, "Attendance"},
+        {OperationsCalendarCategory::notifications, "Notifications"},
+    };
+    for (const auto &[category, label] : categories)
+        m_categoryCombo->addItem(QString::fromLatin1(label), int(category));
+    connect(m_categoryCombo, &QComboBox::activated, this, [this](int index) {
+        const QVariant value = m_categoryCombo->itemData(index);
+        m_categoryFilter = value.isValid()
+            ? std::optional<OperationsCalendarCategory>(OperationsCalendarCategory(value.toInt()))
+            : std::nullopt;
+        refresh();
+    });
+
+    m_statusCombo = combo("calendarStatusFilter");
+    const QList<QPair<const char *, const char *>> statuses = {
+        {"Any", nullptr},       {"Scheduled", "scheduled"}, {"Due soon", "due_soon"},
+        {"Overdue", "overdue"}, {"Approved", "approved"},
+    };
+    for (const auto &[label, value] : statuses)
+        m_statusCombo->addItem(QString::fromLatin1(label),
+                               value != nullptr ? QVariant(QString::fromLatin1(value))
+                                                : QVariant());
+    connect(m_statusCombo, &QComboBox::activated, this, [this](int index) {
+        const QVariant value = m_statusCombo->itemData(index);
+        m_statusFilter = value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
+        refresh();
+    });
+
+    m_kindCombo = combo("calendarKindFilter");
+    const QList<QPair<const char *, std::optional<OperationsCalendarEventKind>>> kinds = {
+        {"Any", std::nullopt},
+        {"PMI", OperationsCalendarEventKind::pmi},
+        {"MOT", OperationsCalendarEventKind::mot},
+        {"Inspection", OperationsCalendarEventKind::inspection},
+        {"Major Service", OperationsCalendarEventKind::majorService},
+        {"Minor Service", OperationsCalendarEventKind::minorService},
+        {"Oil Service", OperationsCalendarEventKind::oilService},
+    };
+    for (const auto &[label, kind] : kinds)
+        m_kindCombo->addItem(QString::fromLatin1(label), kind ? QVariant(int(*kind)) : QVariant());
+    connect(m_kindCombo, &QComboBox::activated, this, [this](int index) {
+        const QVariant value = m_kindCombo->itemData(index);
+        m_kindFilter = value.isValid()
+            ? std::optional<OperationsCalendarEventKind>(OperationsCalendarEventKind(value.toInt()))
+            : std::nullopt;
+        refresh();
+    });
+
+    row->addWidget(calendarLabelledField(QStringLiteral("Category"), m_categoryCombo), 6);
+    row->addWidget(calendarLabelledField(QStringLiteral("Status"), m_statusCombo), 5);
+    row->addWidget(calendarLabelledField(QStringLiteral("Maintenance type"), m_kindCombo), 7);
+    return filters;
+}
+
+CompanyClock OfficeOperationsCalendarScreen::clockOrDefault() const
+{
+    return m_clock.value_or(CompanyClock::forTimezone());
+}
+
+bool OfficeOperationsCalendarScreen::stillShown() const
+{
+    return m_routeCurrent;
+}
+
+OperationsCalendarWeekAgendaPanel *OfficeOperationsCalendarScreen::agendaPanel() const
+{
+    return m_panel.data();
+}
+
+int OfficeOperationsCalendarScreen::bodyInset() const
+{
+    return m_pageLayout->contentsMargins().right();
+}
+
+void OfficeOperationsCalendarScreen::refresh()
+{
+    platform::runDetached(reload(), QStringLiteral("calendar load"));
+}
+
+QCoro::Task<> OfficeOperationsCalendarScreen::reload()
+{
+    // A newer load voids this one, and so does leaving the page.
+    const platform::Generation::Ticket ticket = m_loads.next();
+    const std::shared_ptr<OperationsCalendarService> service = m_service;
+    m_loading = true;
+    m_error.reset();
+    render();
+    std::optional<QString> failure;
+    QList<OperationsCalendarEvent> events;
+    try {
+        const CompanyClock clock = co_await service->companyClock();
+        if (!ticket.isCurrent())
+            co_return;
+        m_clock = clock;
+        if (!m_focusAnchored) {
+            m_focus = clock.nowLocal().date();
+            m_focusAnchored = true;
+        }
+        const OperationsCalendarPeriod period
+            = OperationsCalendarPresentation::rangeForView(m_view, m_focus, clock);
+        OperationsCalendarFilter filter;
+        filter.category = m_categoryFilter;
+        filter.status = m_statusFilter;
+        filter.kind = m_kindFilter;
+        events = co_await service->loadEvents(period.start, period.end, filter);
+    } catch (const std::exception &error) {
+        failure = UserFacingError::from(error);
+    }
+    if (!ticket.isCurrent())
+        co_return;
+    m_loading = false;
+    // The previous events stay, unshown while the error is up.
+    if (failure)
+        m_error = failure;
+    else
+        m_events = events;
+    render();
+    Q_EMIT loadSettled();
+}
+
+void OfficeOperationsCalendarScreen::setView(OperationsCalendarViewMode view)
+{
+    m_view = view;
+    if (view != OperationsCalendarViewMode::week)
+        closeAgenda();
+    refresh();
+}
+
+void OfficeOperationsCalendarScreen::shiftPeriod(int steps)
+{
+    m_focus = OperationsCalendarPresentation::shiftPeriod(m_view, m_focus, steps);
+    refresh();
+}
+
+void OfficeOperationsCalendarScreen::shiftFocus(int days)
+{
+    m_focus = m_focus.addDays(days);
+    refresh();
+}
+
+void OfficeOperationsCalendarScreen::goToday()
+{
+    m_focus = clockOrDefault().nowLocal().date();
+    refresh();
+}
+
+void OfficeOperationsCalendarScreen::renderToolbar()
+{
+    m_periodLabel->setText(OperationsCalendarPresentation::periodLabel(m_view, m_focus));
+    for (const auto &[view, button] : m_viewButtons) {
+        const bool selected = view == m_view;
+        button->setStyleSheet(
+            selected ? QStringLiteral("QPushButton { background: #1E88C7; color: white; "
+                                      "font-weight: 700; border: none; border-radius: 15px; "
+                                      "min-height: 30px; padding: 0px 12px; }")
+                     : QStringLiteral("QPushButton { background: transparent; color: #6B7280; "
+                                      "border: none; border-radius: 15px; min-height: 30px; "
+                                      "padding: 0px 12px; }"));
+        button->setProperty("selected", selected);
+    }
+    m_agendaToggle->setVisible(m_view == OperationsCalendarViewMode::week);
+    m_agendaToggle->setText(m_agendaOpen ? QStringLiteral("Hide agenda")
+                                         : QStringLiteral("Week agenda"));
+}
+
+void OfficeOperationsCalendarScreen::render()
+{
+    renderToolbar();
+    auto *layout = static_cast<QVBoxLayout *>(m_bodyHolder->layout());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            platform::ui::retireWidget(widget);
+        delete item;
+    }
+    layout->addWidget(buildBody(), 1);
+    if (m_panelInserted && m_panel)
+        m_panel->setContent(clockOrDefault(), m_events);
+    animateInset();
+}
+
+QWidget *OfficeOperationsCalendarScreen::buildBody()
+{
+    if (m_loading)
+        return new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                                  QStringLiteral("Loading calendar…"), true);
+    if (m_error)
+        return new AsyncStateCard(QStringLiteral("error_outline"), *m_error);
+    const CompanyClock clock = clockOrDefault();
+    switch (m_view) {
+    case OperationsCalendarViewMode::month: {
+        auto *month = new OperationsCalendarMonthCanvas(clock, m_focus, m_events);
+        connect(month, &OperationsCalendarMonthCanvas::dayChosen, this, [this](const QDate &day) {
+            m_focus = day;
+            setView(OperationsCalendarViewMode::day);
+        });
+        return month;
+    }
+    case OperationsCalendarViewMode::week:
+    case OperationsCalendarViewMode::day: {
+        const QList<QDate> days = m_view == OperationsCalendarViewMode::week
+            ? OperationsCalendarPresentation::weekOf(m_focus)
+            : QList<QDate>{m_focus};
+        auto *grid = new OperationsCalendarTimeGrid(clock, days, m_events);
+        connect(grid, &OperationsCalendarTimeGrid::eventActivated, this,
+                [this](const OperationsCalendarEvent &event) {
+                    platform::runDetached(openEvent(event), QStringLiteral("calendar open event"));
+                });
+        if (m_view == OperationsCalendarViewMode::day)
+            connect(grid, &OperationsCalendarTimeGrid::flung, this,
+                    &OfficeOperationsCalendarScreen::shiftFocus);
+        return grid;
+    }
+    case OperationsCalendarViewMode::agenda:
+        break;
+    }
+    auto *agenda = new OperationsCalendarAgendaList(clock, m_focus, m_events);
+    connect(agenda, &OperationsCalendarAgendaList::eventActivated, this,
+            [this](const OperationsCalendarEvent &event) {
+                platform::runDetached(openEvent(event), QStringLiteral("calendar open event"));
+            });
+    connect(agenda, &OperationsCalendarAgendaList::flung, this,
+            &OfficeOperationsCalendarScreen::shiftFocus);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("calendarAgendaScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(agenda);
+    return scroll;
+}
+
+void OfficeOperationsCalendarScreen::animateInset()
+{
+    const double target
+        = m_agendaOpen && m_view == OperationsCalendarViewMode::week ? kAgendaInset : 0.0;
+    if (m_inset->endValue().toDouble() == target)
+        return;
+    m_inset->stop();
+    m_inset->setStartValue(double(bodyInset()));
+    m_inset->setEndValue(target);
+    m_inset->start();
+}
+
+void OfficeOperationsCalendarScreen::push(const QString &location)
+{
+    if (m_router)
+        m_router->push(location);
+    else
+        OfficeNavigation::push(location);
+}
+
+QCoro::Task<> OfficeOperationsCalendarScreen::openEvent(OperationsCalendarEvent event)
+{
+    const QPointer<OfficeOperationsCalendarScreen> self(this);
+    if (calendarOpensMaintenanceItem(event.kind) && event.sourceId) {
+        const std::shared_ptr<MaintenanceService> maintenance = m_maintenance.maintenance;
+        std::optional<VehicleMaintenanceItem> found;
+        try {
+            const QList<VehicleMaintenanceItem> items
+                = co_await maintenance->listMaintenanceItems(std::nullopt, true);
+            for (const VehicleMaintenanceItem &item : items) {
+                if (item.id == *event.sourceId) {
+                    found = item;
+                    break;
+                }
+            }
+        } catch (const std::exception &) {
+            // The tap simply does nothing: the page itself is fine.
+            co_return;
+        }
+        if (!self || !stillShown())
+            co_return;
+        if (found) {
+            const QString label = event.vehicleRegistration.value_or(found->vehicleId);
+            co_await showMaintenanceItemDetailSheet(this, *m_dialogs, *found, m_maintenance, label);
+            if (self)
+                refresh();
+            co_return;
+        }
+    }
+    if (!self || !stillShown() || !event.route)
+        co_return;
+    push(*event.route);
+}
+
+QCoro::Task<> OfficeOperationsCalendarScreen::showNewEventMenu()
+{
+    const QPointer<OfficeOperationsCalendarScreen> self(this);
+    const QPointer<OperationsCalendarNewEventPicker> picker(
+        new OperationsCalendarNewEventPicker(this));
+    co_await platform::ui::openAndAwait(picker.data());
+    std::optional<QString> key;
+    if (picker) {
+        key = picker->choice();
+        picker->deleteLater();
+    }
+    if (!key || !self || !stillShown())
+        co_return;
+    if (const std::optional<MaintenanceScheduleFormPreset> preset = calendarPresetFor(*key)) {
+        MaintenanceScheduleFormRequest request;
+        request.preset = *preset;
+        const bool saved
+            = co_await showMaintenanceScheduleFormDialog(this, *m_dialogs, m_maintenance, request);
+        if (saved && self)
+            refresh();
+        co_return;
+    }
+    if (*key == QLatin1String("shift"))
+        push(AppRoutes::officeRota);
+    else if (*key == QLatin1String("holiday") || *key == QLatin1String("training"))
+        push(AppRoutes::officeDriverAvailability);
+    else if (*key == QLatin1String("announcement"))
+        push(AppRoutes::officeAnnouncementsCreate);
+    else if (*key == QLatin1String("cleaning") || *key == QLatin1String("run_out"))
+        co_await pushAndReload(AppRoutes::officeDriverJobAllocateFor(*key));
+}
+
+QCoro::Task<> OfficeOperationsCalendarScreen::pushAndReload(QString location)
+{
+    const QPointer<OfficeOperationsCalendarScreen> self(this);
+    if (!m_router) {
+        OfficeNavigation::push(location);
+        co_return;
+    }
+    const QPointer<platform::Router> router = m_router;
+    co_await router->pushForResult(location);
+    if (self && stillShown())
+        refresh();
+}
+
+// ---- week agenda panel ----
+
+void OfficeOperationsCalendarScreen::toggleAgenda()
+{
+    if (m_agendaOpen) {
+        closeAgenda();
+        return;
+    }
+    m_agendaOpen = true;
+    syncAgendaOverlay();
+    renderToolbar();
+    animateInset();
+}
+
+void OfficeOperationsCalendarScreen::syncAgendaOverlay()
+{
+    QWidget *host = window();
+    if (!m_routeCurrent || !isVisible() || host == nullptr)
+        return;
+    if (!m_panel) {
+        m_panel = new OperationsCalendarWeekAgendaPanel(host);
+        connect(m_panel, &OperationsCalendarWeekAgendaPanel::closeRequested, this,
+                &OfficeOperationsCalendarScreen::closeAgenda);
+        connect(m_panel, &OperationsCalendarWeekAgendaPanel::eventActivated, this,
+                [this](const OperationsCalendarEvent &event) {
+                    platform::runDetached(openEvent(event), QStringLiteral("calendar open event"));
+                });
+    }
+    m_panel->setContent(clockOrDefault(), m_events);
+    if (!m_panelInserted) {
+        m_panel->show();
+        m_panel->raise();
+        m_panelInserted = true;
+    }
+    m_panel->setOpen(m_agendaOpen && m_view == OperationsCalendarViewMode::week);
+}
+
+void OfficeOperationsCalendarScreen::closeAgenda()
+{
+    if (!m_agendaOpen && !m_panel)
+        return;
+    m_agendaOpen = false;
+    if (m_panel)
+        m_panel->setOpen(false);
+    renderToolbar();
+    animateInset();
+    platform::Timer::singleShot(std::chrono::milliseconds(kAgendaRemovalMs), this, [this] {
+        // Reopened meanwhile: the panel stays, and so does its entry.
+        if (m_agendaOpen || !m_panel)
+            return;
+        removeAgendaOverlay();
+        m_panel->deleteLater();
+        m_panel = nullptr;
+    });
+}
+
+void OfficeOperationsCalendarScreen::removeAgendaOverlay()
+{
+    if (!m_panelInserted)
+        return;
+    if (m_panel)
+        m_panel->hide();
+    m_panelInserted = false;
+}
+
+void OfficeOperationsCalendarScreen::syncAgendaVisibility()
+{
+    if (!m_routeCurrent || !isVisible())
+        removeAgendaOverlay();
+    else if (m_agendaOpen)
+        syncAgendaOverlay();
+}
+
+void OfficeOperationsCalendarScreen::trackRoute()
+{
+    const bool current = !m_router || m_router->current().serial == m_routeSerial;
+    if (current == m_routeCurrent)
+        return;
+    m_routeCurrent = current;
+    // After the frame, so that the page on top has been built first.
+    platform::Timer::singleShot(std::chrono::milliseconds(0), this,
+                                [this] { syncAgendaVisibility(); });
+}
+
+void OfficeOperationsCalendarScreen::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    removeAgendaOverlay();
+}
+
+void OfficeOperationsCalendarScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_agendaOpen && m_routeCurrent)
+        syncAgendaOverlay();
+}

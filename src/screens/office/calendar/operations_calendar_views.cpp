@@ -1,0 +1,1087 @@
+#include "screens/office/calendar/operations_calendar_views.h"
+
+#include <QEasingCurve>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "app/ui/app_theme.h"
+#include "platform/time/timer.h"
+#include "rota/operations_calendar_logic.h"
+#include "screens/office/calendar/operations_calendar_colors.h"
+
+namespace {
+
+constexpr double kCalendarFlingMinDistance = 24.0;
+constexpr double kCalendarTapSlop = 8.0;
+constexpr int kCalendarWeekHeaderHeight = 48;
+constexpr int kCalendarWeekAllDayHeight = 58;
+constexpr int kCalendarDayAllDayEmptyHeight = 36;
+constexpr int kCalendarAllDayBlockHeight = 22;
+constexpr int kCalendarDayAllDayBlockWidth = 220;
+
+QString calendarColorName(const QColor &color)
+{
+    return color.name(QColor::HexRgb);
+}
+
+QFrame *calendarDivider()
+{
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: #D6EAF2; border: none;"));
+    return line;
+}
+
+QLabel *calendarText(const QString &text, const QString &style)
+{
+    auto *label = new QLabel(text);
+    label->setStyleSheet(style);
+    return label;
+}
+
+// The day each event is listed under, in start order.
+QHash<QDate, QList<OperationsCalendarEvent>>
+calendarEventsByDay(const QList<OperationsCalendarEvent> &events, const CompanyClock &clock)
+{
+    QHash<QDate, QList<OperationsCalendarEvent>> byDay;
+    for (const OperationsCalendarDay &day : OperationsCalendarLogic::groupByDay(events, clock))
+        byDay.insert(day.date.date(), day.events);
+    return byDay;
+}
+
+void paintCalendarBlock(QPainter &painter, const OperationsCalendarEventCanvas::Block &block,
+                        const QString &text)
+{
+    const QColor accent = OperationsCalendarColors::eventAccent(block.event);
+    painter.save();
+    QPainterPath path;
+    path.addRoundedRect(block.rect, 4, 4);
+    painter.fillPath(path, OperationsCalendarColors::tinted(accent, 0.12));
+    painter.setClipPath(path);
+    painter.fillRect(QRectF(block.rect.left(), block.rect.top(), 3, block.rect.height()), accent);
+    painter.setClipping(false);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPointSizeF(block.compact ? 11 : 9);
+    painter.setFont(font);
+    painter.setPen(OperationsCalendarColors::kBodyText);
+    const QRectF textRect = block.rect.adjusted(block.compact ? 3 : 6, 1, -2, -1);
+    const QFontMetricsF metrics(font);
+    if (block.compact) {
+        painter.drawText(textRect, Qt::AlignCenter,
+                         metrics.elidedText(text, Qt::ElideRight, textRect.width()));
+    } else if (textRect.height() < 30) {
+        // A short block holds one line.
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(text, Qt::ElideRight, textRect.width()));
+    } else {
+        // Two lines at most, the second cut with an ellipsis.
+        const QString elided = metrics.elidedText(text, Qt::ElideRight, textRect.width() * 2);
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, elided);
+    }
+    painter.restore();
+}
+
+} // namespace
+
+// ---- fling ----
+
+void OperationsCalendarFlingTracker::press(const QPointF &position, quint64 timestampMs)
+{
+    pressedAt = position;
+    pressedTimestamp = timestampMs;
+}
+
+bool OperationsCalendarFlingTracker::moved(const QPointF &position) const
+{
+    return pressedAt && (position - *pressedAt).manhattanLength() > kCalendarTapSlop;
+}
+
+std::optional<int> OperationsCalendarFlingTracker::release(const QPointF &position,
+                                                           quint64 timestampMs)
+{
+    if (!pressedAt)
+        return std::nullopt;
+    const double dx = position.x() - pressedAt->x();
+    const double elapsed = std::max<double>(1.0, double(timestampMs) - double(pressedTimestamp));
+    pressedAt.reset();
+    if (std::abs(dx) < kCalendarFlingMinDistance)
+        return std::nullopt;
+    const double velocity = dx * 1000.0 / elapsed;
+    if (velocity < -OperationsCalendarPresentation::kFlingSpeed)
+        return 1;
+    if (velocity > OperationsCalendarPresentation::kFlingSpeed)
+        return -1;
+    return std::nullopt;
+}
+
+OperationsCalendarFlingWatcher::OperationsCalendarFlingWatcher(QObject *parent)
+    : QObject(parent)
+{ }
+
+OperationsCalendarFlingWatcher::~OperationsCalendarFlingWatcher() = default;
+
+void OperationsCalendarFlingWatcher::watch(QWidget *widget)
+{
+    widget->installEventFilter(this);
+    for (QWidget *child : widget->findChildren<QWidget *>())
+        child->installEventFilter(this);
+}
+
+bool OperationsCalendarFlingWatcher::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        m_tracker.press(mouse->globalPosition(), mouse->timestamp());
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const bool moved = m_tracker.moved(mouse->globalPosition());
+        if (const std::optional<int> days
+            = m_tracker.release(mouse->globalPosition(), mouse->timestamp())) {
+            Q_EMIT flung(*days);
+            return true;
+        }
+        // A drag that was no fling is no tap either.
+        if (moved)
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- canvas ----
+
+OperationsCalendarEventCanvas::OperationsCalendarEventCanvas(CompanyClock clock, QWidget *parent)
+    : QWidget(parent)
+    , m_clock(std::move(clock))
+    , m_tooltipTimer(new platform::Timer(this))
+{
+    setMouseTracking(true);
+    m_tooltipTimer->setSingleShot(true);
+    m_tooltipTimer->setInterval(std::chrono::milliseconds(kTooltipDelayMs));
+    connect(m_tooltipTimer, &platform::Timer::timeout, this,
+            &OperationsCalendarEventCanvas::showPendingTooltip);
+}
+
+OperationsCalendarEventCanvas::~OperationsCalendarEventCanvas() = default;
+
+const OperationsCalendarEventCanvas::Block *
+OperationsCalendarEventCanvas::blockAt(const QPointF &point) const
+{
+    for (auto block = m_blocks.crbegin(); block != m_blocks.crend(); ++block) {
+        if (block->rect.contains(point))
+            return &*block;
+    }
+    return nullptr;
+}
+
+void OperationsCalendarEventCanvas::setBlocks(QList<Block> blocks)
+{
+    m_blocks = std::move(blocks);
+    update();
+}
+
+void OperationsCalendarEventCanvas::paintBackground(QPainter &)
+{ }
+
+void OperationsCalendarEventCanvas::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintBackground(painter);
+    for (const Block &block : m_blocks) {
+        const QString text = block.compact ? OperationsCalendarLogic::compactGridLabel(block.event)
+                                           : block.event.title;
+        paintCalendarBlock(painter, block, text);
+    }
+}
+
+void OperationsCalendarEventCanvas::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutBlocks();
+}
+
+void OperationsCalendarEventCanvas::mousePressEvent(QMouseEvent *event)
+{
+    m_fling.press(event->globalPosition(), event->timestamp());
+    m_pressedBlock.reset();
+    if (const Block *block = blockAt(event->position()))
+        m_pressedBlock = int(block - m_blocks.constData());
+    event->accept();
+}
+
+void OperationsCalendarEventCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool moved = m_fling.moved(event->globalPosition());
+    if (const std::optional<int> days
+        = m_fling.release(event->globalPosition(), event->timestamp())) {
+        Q_EMIT flung(*days);
+        return;
+    }
+    const Block *block = blockAt(event->position());
+    if (!moved && block != nullptr && m_pressedBlock
+        && *m_pressedBlock == int(block - m_blocks.constData()))
+        Q_EMIT eventActivated(block->event);
+    m_pressedBlock.reset();
+}
+
+void OperationsCalendarEventCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    const Block *before = blockAt(m_hoverPoint);
+    m_hoverPoint = event->position();
+    const Block *now = blockAt(m_hoverPoint);
+    if (now != before) {
+        m_shownTooltip.clear();
+        QToolTip::hideText();
+        if (now != nullptr)
+            m_tooltipTimer->start();
+        else
+            m_tooltipTimer->stop();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void OperationsCalendarEventCanvas::leaveEvent(QEvent *event)
+{
+    m_tooltipTimer->stop();
+    m_shownTooltip.clear();
+    m_hoverPoint = QPointF(-1, -1);
+    QWidget::leaveEvent(event);
+}
+
+void OperationsCalendarEventCanvas::showPendingTooltip()
+{
+    const Block *block = blockAt(m_hoverPoint);
+    if (block == nullptr)
+        return;
+    m_shownTooltip = OperationsCalendarPresentation::blockTooltip(block->event, m_clock);
+    QToolTip::showText(mapToGlobal(m_hoverPoint.toPoint()), m_shownTooltip, this);
+}
+
+// ---- timed lanes ----
+
+OperationsCalendarTimedCanvas::OperationsCalendarTimedCanvas(
+    CompanyClock clock, QList<QDate> days, QHash<QDate, QList<OperationsCalendarEvent>> timedByDay,
+    OperationsCalendarHourRange hours, QWidget *parent)
+    : OperationsCalendarEventCanvas(std::move(clock), parent)
+    , m_days(std::move(days))
+    , m_timedByDay(std::move(timedByDay))
+    , m_hours(hours)
+{
+    setObjectName(QStringLiteral("calendarTimedCanvas"));
+    setMinimumHeight(int(std::ceil(m_hours.rows() * OperationsCalendarPresentation::kHourHeight)));
+}
+
+OperationsCalendarTimedCanvas::~OperationsCalendarTimedCanvas() = default;
+
+QRectF OperationsCalendarTimedCanvas::laneRect(int dayIndex) const
+{
+    const double laneWidth
+        = std::max(0.0, double(width() - kAxisWidth)) / std::max<qsizetype>(1, m_days.size());
+    return QRectF(kAxisWidth + dayIndex * laneWidth, 0, laneWidth,
+                  m_hours.rows() * OperationsCalendarPresentation::kHourHeight);
+}
+
+void OperationsCalendarTimedCanvas::layoutBlocks()
+{
+    QList<Block> blocks;
+    for (int index = 0; index < m_days.size(); ++index) {
+        const QDate day = m_days.at(index);
+        const QRectF lane = laneRect(index);
+        for (const CalendarLanePlacement &placement :
+             OperationsCalendarLogic::lanePlacements(m_timedByDay.value(day))) {
+            const double width
+                = OperationsCalendarPresentation::blockWidth(lane.width(), placement.laneCount);
+            const double left
+                = OperationsCalendarPresentation::blockLeft(placement.laneIndex, width);
+            const double top
+                = OperationsCalendarPresentation::blockTop(placement.event, day, m_hours, clock());
+            const double height = OperationsCalendarPresentation::blockHeight(placement.event, day,
+                                                                              m_hours, clock());
+            blocks.append(
+                Block{QRectF(lane.left() + left, top, width, height), placement.event, true});
+        }
+    }
+    setBlocks(std::move(blocks));
+}
+
+void OperationsCalendarTimedCanvas::paintBackground(QPainter &painter)
+{
+    painter.fillRect(rect(), Qt::white);
+    QFont font = painter.font();
+    font.setPointSizeF(8);
+    painter.setFont(font);
+    for (int row = 0; row < m_hours.rows(); ++row) {
+        const double y = row * OperationsCalendarPresentation::kHourHeight;
+        painter.setPen(QPen(OperationsCalendarColors::kLine, 0.5));
+        painter.drawLine(QPointF(kAxisWidth, y), QPointF(width(), y));
+        painter.setPen(OperationsCalendarColors::kSecondaryText);
+        painter.drawText(QRectF(0, y + 2, kAxisWidth - 6, 14), Qt::AlignRight | Qt::AlignTop,
+                         QStringLiteral("%1:00").arg(m_hours.first + row, 2, 10, QLatin1Char('0')));
+    }
+    painter.setPen(QPen(OperationsCalendarColors::kLine, 1));
+    for (int index = 0; index < m_days.size(); ++index) {
+        const double x = laneRect(index).left();
+        painter.drawLine(QPointF(x, 0), QPointF(x, height()));
+    }
+}
+
+// ---- all-day row ----
+
+OperationsCalendarAllDayCanvas::OperationsCalendarAllDayCanvas(
+    CompanyClock clock, QList<QDate> days, QHash<QDate, QList<OperationsCalendarEvent>> allDayByDay,
+    QWidget *parent)
+    : OperationsCalendarEventCanvas(std::move(clock), parent)
+    , m_days(std::move(days))
+    , m_allDayByDay(std::move(allDayByDay))
+{
+    setObjectName(QStringLiteral("calendarAllDayCanvas"));
+    if (weekMode())
+        setFixedHeight(kCalendarWeekAllDayHeight);
+    else
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+OperationsCalendarAllDayCanvas::~OperationsCalendarAllDayCanvas() = default;
+
+int OperationsCalendarAllDayCanvas::dayModeHeight(int width) const
+{
+    const qsizetype count = m_allDayByDay.value(m_days.value(0)).size();
+    if (count == 0)
+        return kCalendarDayAllDayEmptyHeight;
+    const int usable = std::max(1, width - OperationsCalendarTimedCanvas::kAxisWidth - 8);
+    const int perRow = std::max(1, (usable + 4) / (kCalendarDayAllDayBlockWidth + 4));
+    const int rows = int((count + perRow - 1) / perRow);
+    return rows * (kCalendarAllDayBlockHeight + 4) + 8;
+}
+
+QSize OperationsCalendarAllDayCanvas::sizeHint() const
+{
+    return {400, weekMode() ? kCalendarWeekAllDayHeight : dayModeHeight(width())};
+}
+
+QSize OperationsCalendarAllDayCanvas::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void OperationsCalendarAllDayCanvas::layoutBlocks()
+{
+    QList<Block> blocks;
+    const double axis = OperationsCalendarTimedCanvas::kAxisWidth;
+    if (weekMode()) {
+        const double column = std::max(0.0, width() - axis) / double(m_days.size());
+        for (int index = 0; index < m_days.size(); ++index) {
+            double top = 3;
+            for (const OperationsCalendarEvent &event : m_allDayByDay.value(m_days.at(index))) {
+                blocks.append(Block{
+                    QRectF(axis + index * column + 2, top, column - 4, kCalendarAllDayBlockHeight),
+                    event, false});
+                top += kCalendarAllDayBlockHeight + 3;
+            }
+        }
+    } else {
+        double left = axis + 4;
+        double top = 4;
+        for (const OperationsCalendarEvent &event : m_allDayByDay.value(m_days.value(0))) {
+            if (left + kCalendarDayAllDayBlockWidth > width() && left > axis + 4) {
+                left = axis + 4;
+                top += kCalendarAllDayBlockHeight + 4;
+            }
+            blocks.append(
+                Block{QRectF(left, top, kCalendarDayAllDayBlockWidth, kCalendarAllDayBlockHeight),
+                      event, false});
+            left += kCalendarDayAllDayBlockWidth + 4;
+        }
+        const int wanted = dayModeHeight(width());
+        if (height() != wanted)
+            setFixedHeight(wanted);
+    }
+    setBlocks(std::move(blocks));
+}
+
+void OperationsCalendarAllDayCanvas::paintBackground(QPainter &painter)
+{
+    painter.fillRect(rect(), Qt::white);
+    QFont font = painter.font();
+    font.setPointSizeF(10);
+    painter.setFont(font);
+    painter.setPen(OperationsCalendarColors::kSecondaryText);
+    painter.drawText(QRectF(0, 0, OperationsCalendarTimedCanvas::kAxisWidth - 4, height()),
+                     Qt::AlignCenter, QStringLiteral("All day"));
+    if (!weekMode())
+        return;
+    painter.setPen(QPen(OperationsCalendarColors::kLine, 1));
+    const double axis = OperationsCalendarTimedCanvas::kAxisWidth;
+    const double column = std::max(0.0, width() - axis) / double(m_days.size());
+    for (int index = 0; index < m_days.size(); ++index)
+        painter.drawLine(QPointF(axis + index * column, 0),
+                         QPointF(axis + index * column, height()));
+}
+
+// ---- time grid ----
+
+OperationsCalendarTimeGrid::OperationsCalendarTimeGrid(CompanyClock clock, QList<QDate> days,
+                                                       QList<OperationsCalendarEvent> events,
+                                                       QWidget *parent)
+    : QFrame(parent)
+{
+    const bool week = days.size() > 1;
+    setObjectName(week ? QStringLiteral("calendarWeekGrid") : QStringLiteral("calendarDayGrid"));
+    setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #D6EAF2; "
+                                 "border-radius: 20px; }")
+                      .arg(objectName()));
+    QHash<QDate, QList<OperationsCalendarEvent>> timed;
+    QHash<QDate, QList<OperationsCalendarEvent>> allDay;
+    QList<OperationsCalendarEvent> shown;
+    if (week) {
+        const QHash<QDate, QList<OperationsCalendarEvent>> byDay
+            = calendarEventsByDay(events, clock);
+        for (const QDate &day : days) {
+            for (const OperationsCalendarEvent &event : byDay.value(day)) {
+                (event.allDay ? allDay : timed)[day].append(event);
+                shown.append(event);
+            }
+        }
+    } else {
+        // A day shows everything under way on it, a holiday on each of its days.
+        for (const OperationsCalendarEvent &event :
+             OperationsCalendarPresentation::sortedByStart(events)) {
+            if (!event.overlapsDay(days.front(), clock))
+                continue;
+            (event.allDay ? allDay : timed)[days.front()].append(event);
+            shown.append(event);
+        }
+    }
+    const OperationsCalendarHourRange hours
+        = OperationsCalendarPresentation::visibleHourRange(shown, clock);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 8, 1, 8);
+    layout->setSpacing(0);
+
+    const QDate today = clock.nowLocal().date();
+    auto *header = new QWidget;
+    header->setObjectName(QStringLiteral("calendarDayHeaders"));
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(week ? OperationsCalendarTimedCanvas::kAxisWidth : 16, 0, 0, 0);
+    headerRow->setSpacing(0);
+    if (week)
+        header->setFixedHeight(kCalendarWeekHeaderHeight);
+    for (const QDate &day : days) {
+        const bool isToday = day == today;
+        if (isToday)
+            m_markedToday = day;
+        auto *label = calendarText(
+            OperationsCalendarPresentation::dayColumnLabel(day),
+            QStringLiteral("color: %1; font-weight: 700; %2")
+                .arg(calendarColorName(isToday ? OperationsCalendarColors::kAccentBlue
+                                               : OperationsCalendarColors::kBodyText),
+                     week ? QStringLiteral("font-size: 12px;")
+                          : QStringLiteral("font-size: 18px;")));
+        label->setObjectName(QStringLiteral("calendarDayHeader"));
+        label->setProperty("today", isToday);
+        label->setAlignment(week ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        headerRow->addWidget(label, 1);
+    }
+    layout->addWidget(header);
+    layout->addWidget(calendarDivider());
+
+    m_allDay = new OperationsCalendarAllDayCanvas(clock, days, allDay);
+    connect(m_allDay, &OperationsCalendarEventCanvas::eventActivated, this,
+            &OperationsCalendarTimeGrid::eventActivated);
+    connect(m_allDay, &OperationsCalendarEventCanvas::flung, this,
+            &OperationsCalendarTimeGrid::flung);
+    layout->addWidget(m_allDay);
+    layout->addWidget(calendarDivider());
+
+    if (!week && shown.isEmpty()) {
+        auto *empty = calendarText(QStringLiteral("No events for this day."),
+                                   QStringLiteral("color: #6B7280;"));
+        empty->setObjectName(QStringLiteral("calendarDayEmpty"));
+        empty->setAlignment(Qt::AlignCenter);
+        layout->addWidget(empty, 1);
+        return;
+    }
+    m_timed = new OperationsCalendarTimedCanvas(clock, days, timed, hours);
+    connect(m_timed, &OperationsCalendarEventCanvas::eventActivated, this,
+            &OperationsCalendarTimeGrid::eventActivated);
+    connect(m_timed, &OperationsCalendarEventCanvas::flung, this,
+            &OperationsCalendarTimeGrid::flung);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("calendarTimeScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(m_timed);
+    layout->addWidget(scroll, 1);
+}
+
+OperationsCalendarTimeGrid::~OperationsCalendarTimeGrid() = default;
+
+// ---- month ----
+
+OperationsCalendarMonthCanvas::OperationsCalendarMonthCanvas(CompanyClock clock, QDate focus,
+                                                             QList<OperationsCalendarEvent> events,
+                                                             QWidget *parent)
+    : QWidget(parent)
+    , m_clock(std::move(clock))
+    , m_layout(OperationsCalendarPresentation::monthLayout(focus))
+    , m_byDay(calendarEventsByDay(events, m_clock))
+{
+    setObjectName(QStringLiteral("calendarMonthGrid"));
+    setMinimumHeight(m_layout.rows * 76 + 30);
+}
+
+OperationsCalendarMonthCanvas::~OperationsCalendarMonthCanvas() = default;
+
+QRectF OperationsCalendarMonthCanvas::cellAt(int index) const
+{
+    constexpr double heading = 26;
+    const double cellWidth = (width() - 16) / 7.0;
+    const double cellHeight = (height() - 16 - heading) / std::max(1, m_layout.rows);
+    return QRectF(8 + (index % 7) * cellWidth, 8 + heading + (index / 7) * cellHeight, cellWidth,
+                  cellHeight);
+}
+
+QRectF OperationsCalendarMonthCanvas::cellRect(const QDate &date) const
+{
+    if (date.year() != m_layout.firstDay.year() || date.month() != m_layout.firstDay.month())
+        return {};
+    return cellAt(m_layout.leadingBlanks + date.day() - 1);
+}
+
+QList<OperationsCalendarEvent> OperationsCalendarMonthCanvas::eventsOn(const QDate &date) const
+{
+    return m_byDay.value(date);
+}
+
+void OperationsCalendarMonthCanvas::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath surface;
+    surface.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+    painter.fillPath(surface, Qt::white);
+    painter.setPen(QPen(OperationsCalendarColors::kLine, 1));
+    painter.drawPath(surface);
+
+    static const char *const headings[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    QFont font = painter.font();
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    painter.setPen(OperationsCalendarColors::kSecondaryText);
+    const double cellWidth = (width() - 16) / 7.0;
+    for (int column = 0; column < 7; ++column)
+        painter.drawText(QRectF(8 + column * cellWidth, 8, cellWidth, 20), Qt::AlignCenter,
+                         QString::fromLatin1(headings[column]));
+
+    const QDate today = m_clock.nowLocal().date();
+    for (int index = 0; index < m_layout.rows * 7; ++index) {
+        const QDate date = m_layout.dateOfCell(index);
+        if (!date.isValid())
+            continue;
+        const QRectF cell = cellAt(index).adjusted(2, 2, -2, -2);
+        const bool isToday = date == today;
+        QPainterPath outline;
+        outline.addRoundedRect(cell, 8, 8);
+        if (isToday)
+            painter.fillPath(
+                outline,
+                OperationsCalendarColors::tinted(OperationsCalendarColors::kAccentBlue, 0.08));
+        painter.setPen(QPen(
+            isToday ? OperationsCalendarColors::kAccentBlue : OperationsCalendarColors::kLine, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(outline);
+
+        QFont dayFont = painter.font();
+        dayFont.setBold(true);
+        dayFont.setPointSizeF(10);
+        painter.setFont(dayFont);
+        painter.setPen(isToday ? OperationsCalendarColors::kAccentBlue
+                               : OperationsCalendarColors::kBodyText);
+        painter.drawText(QRectF(cell.left() + 6, cell.top() + 4, cell.width() - 12, 16),
+                         Qt::AlignLeft | Qt::AlignVCenter, QString::number(date.day()));
+
+        const QList<OperationsCalendarEvent> events = m_byDay.value(date);
+        QFont chipFont = painter.font();
+        chipFont.setBold(false);
+        chipFont.setWeight(QFont::Medium);
+        chipFont.setPointSizeF(9);
+        painter.setFont(chipFont);
+        const QFontMetricsF metrics(chipFont);
+        double y = cell.top() + 22;
+        const int shown
+            = std::min<int>(int(events.size()), OperationsCalendarPresentation::kMonthChipsShown);
+        // A short cell keeps a line for the count of what it leaves out.
+        const double chipsBottom = cell.bottom() - (int(events.size()) > shown ? 14 : 0);
+        int drawn = 0;
+        for (int chip = 0; chip < shown && y + 14 <= chipsBottom; ++chip, ++drawn) {
+            const OperationsCalendarEvent &event = events.at(chip);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(OperationsCalendarColors::eventAccent(event));
+            painter.drawEllipse(QRectF(cell.left() + 6, y + 4, 6, 6));
+            painter.setPen(OperationsCalendarColors::statusAttention(event.status)
+                               .value_or(OperationsCalendarColors::kBodyText));
+            const QRectF textRect(cell.left() + 16, y, cell.width() - 22, 14);
+            painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                             metrics.elidedText(event.title, Qt::ElideRight, textRect.width()));
+            y += 16;
+        }
+        const QString overflow
+            = OperationsCalendarPresentation::monthOverflowLabel(int(events.size()), drawn);
+        if (!overflow.isEmpty()) {
+            painter.setPen(OperationsCalendarColors::kSecondaryText);
+            painter.drawText(QRectF(cell.left() + 6, y, cell.width() - 12, 14),
+                             Qt::AlignLeft | Qt::AlignVCenter, overflow);
+        }
+    }
+}
+
+void OperationsCalendarMonthCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
+    for (int index = 0; index < m_layout.rows * 7; ++index) {
+        const QDate date = m_layout.dateOfCell(index);
+        if (date.isValid() && cellAt(index).contains(event->position())) {
+            Q_EMIT dayChosen(date);
+            return;
+        }
+    }
+}
+
+// ---- agenda ----
+
+OperationsCalendarAgendaRow::OperationsCalendarAgendaRow(const CompanyClock &clock,
+                                                         OperationsCalendarEvent event,
+                                                         QWidget *parent)
+    : QPushButton(parent)
+    , m_event(std::move(event))
+{
+    setObjectName(QStringLiteral("calendarAgendaRow"));
+    setProperty("eventId", m_event.id);
+    setAccessibleName(m_event.title);
+    setCursor(Qt::PointingHandCursor);
+    // The app's buttons are tall and filled; a row is a plain line of the list.
+    setStyleSheet(QStringLiteral("OperationsCalendarAgendaRow { background: transparent; border: "
+                                 "none; min-height: 44px; padding: 0px; text-align: left; } "
+                                 "OperationsCalendarAgendaRow:hover { background: #F3F8FC; }"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(0);
+    auto *time = calendarText(OperationsCalendarPresentation::timeText(m_event, clock),
+                              QStringLiteral("color: #6B7280; font-weight: 600;"));
+    time->setFixedWidth(56);
+    row->addWidget(time);
+    auto *bar = new QFrame;
+    bar->setFixedSize(3, 28);
+    bar->setStyleSheet(QStringLiteral("background: %1; border: none; border-radius: 1px;")
+                           .arg(calendarColorName(OperationsCalendarColors::eventAccent(m_event))));
+    row->addWidget(bar);
+    row->addSpacing(10);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto *title = calendarText(m_event.title, QStringLiteral("color: #1F2937; font-weight: 600;"));
+    title->setObjectName(QStringLiteral("calendarAgendaRowTitle"));
+    title->setMinimumWidth(40);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(title);
+    auto *meta = calendarText(OperationsCalendarPresentation::metaLine(m_event),
+                              QStringLiteral("color: #6B7280; font-size: 12px;"));
+    meta->setObjectName(QStringLiteral("calendarAgendaRowMeta"));
+    meta->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(meta);
+    row->addLayout(texts, 1);
+    for (QLabel *label : {time, title, meta})
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setMinimumHeight(48);
+}
+
+OperationsCalendarAgendaRow::~OperationsCalendarAgendaRow() = default;
+
+QSize OperationsCalendarAgendaRow::sizeHint() const
+{
+    // The row's content is its layout, not a button text.
+    return layout()->sizeHint().expandedTo(QSize(0, 48));
+}
+
+QSize OperationsCalendarAgendaRow::minimumSizeHint() const
+{
+    return QSize(120, 48);
+}
+
+namespace {
+
+// A titled white box of rows, or "Nothing scheduled.".
+QWidget *calendarAgendaSection(const QString &title, const CompanyClock &clock,
+                               const QList<OperationsCalendarEvent> &events,
+                               OperationsCalendarAgendaList *list)
+{
+    auto *section = new QWidget;
+    section->setObjectName(QStringLiteral("calendarAgendaSection"));
+    section->setProperty("title", title);
+    auto *layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(calendarText(title,
+                                   QStringLiteral("color: #1F2937; font-weight: 700; "
+                                                  "letter-spacing: 0.2px;")));
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("calendarAgendaBox"));
+    box->setStyleSheet(QStringLiteral("#calendarAgendaBox { background: white; border: 1px solid "
+                                      "#D6EAF2; border-radius: 8px; }"));
+    auto *rows = new QVBoxLayout(box);
+    rows->setContentsMargins(0, 4, 0, 4);
+    rows->setSpacing(0);
+    if (events.isEmpty()) {
+        auto *empty = calendarText(QStringLiteral("Nothing scheduled."),
+                                   QStringLiteral("color: #6B7280; padding: 12px;"));
+        empty->setObjectName(QStringLiteral("calendarNothingScheduled"));
+        rows->addWidget(empty);
+    }
+    for (int index = 0; index < events.size(); ++index) {
+        if (index > 0) {
+            auto *divider = calendarDivider();
+            auto *indent = new QHBoxLayout;
+            indent->setContentsMargins(72, 0, 0, 0);
+            indent->addWidget(divider);
+            rows->addLayout(indent);
+        }
+        auto *row = new OperationsCalendarAgendaRow(clock, events.at(index));
+        QObject::connect(row, &QPushButton::clicked, list,
+                         [list, event = events.at(index)] { Q_EMIT list->eventActivated(event); });
+        rows->addWidget(row);
+    }
+    layout->addWidget(box);
+    return section;
+}
+
+} // namespace
+
+OperationsCalendarAgendaList::OperationsCalendarAgendaList(
+    const CompanyClock &clock, const QDate &focus, const QList<OperationsCalendarEvent> &events,
+    QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("calendarAgenda"));
+    const OperationsCalendarAgendaSections sections
+        = OperationsCalendarPresentation::agendaSections(events, focus, clock);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(calendarAgendaSection(QStringLiteral("Today"), clock, sections.today, this));
+    layout->addWidget(
+        calendarAgendaSection(QStringLiteral("Tomorrow"), clock, sections.tomorrow, this));
+    layout->addWidget(
+        calendarAgendaSection(QStringLiteral("Upcoming"), clock, sections.upcoming, this));
+    layout->addStretch(1);
+    auto *fling = new OperationsCalendarFlingWatcher(this);
+    fling->watch(this);
+    connect(fling, &OperationsCalendarFlingWatcher::flung, this,
+            &OperationsCalendarAgendaList::flung);
+}
+
+OperationsCalendarAgendaList::~OperationsCalendarAgendaList() = default;
+
+// ---- week agenda panel ----
+
+OperationsCalendarWeekAgendaPanel::OperationsCalendarWeekAgendaPanel(QWidget *window)
+    : QFrame(window)
+    , m_animation(new QPropertyAnimation(this, "slide", this))
+{
+    setObjectName(QStringLiteral("calendarWeekAgendaPanel"));
+    setStyleSheet(QStringLiteral("#calendarWeekAgendaPanel { background: white; border: none; "
+                                 "border-left: 1px solid #D6EAF2; }"));
+    m_animation->setDuration(kSlideMs);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(16, 12, 8, 12);
+    header->addWidget(calendarText(QStringLiteral("Week agenda"),
+                                   QStringLiteral("color: #1F2937; font-weight: 700; "
+                                                  "font-size: 16px;")),
+                      1);
+    auto *close = new QPushButton(QStringLiteral("close"));
+    close->setObjectName(QStringLiteral("calendarAgendaCloseButton"));
+    close->setToolTip(QStringLiteral("Close agenda"));
+    close->setAccessibleName(QStringLiteral("Close agenda"));
+    close->setFont(AppTheme::iconFont(20));
+    close->setProperty("variant", QStringLiteral("text"));
+    close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #6B7280; "
+                                        "border: none; min-height: 36px; min-width: 36px; }"));
+    connect(close, &QPushButton::clicked, this, &OperationsCalendarWeekAgendaPanel::closeRequested);
+    header->addWidget(close);
+    layout->addLayout(header);
+    layout->addWidget(calendarDivider());
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    m_list = new QWidget;
+    m_rows = new QVBoxLayout(m_list);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    scroll->setWidget(m_list);
+    layout->addWidget(scroll, 1);
+    window->installEventFilter(this);
+    setSlide(0);
+    raise();
+}
+
+OperationsCalendarWeekAgendaPanel::~OperationsCalendarWeekAgendaPanel() = default;
+
+void OperationsCalendarWeekAgendaPanel::setContent(const CompanyClock &clock,
+                                                   const QList<OperationsCalendarEvent> &events)
+{
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    const QList<OperationsCalendarEvent> sorted
+        = OperationsCalendarPresentation::sortedByStart(events);
+    if (sorted.isEmpty()) {
+        auto *empty = calendarText(QStringLiteral("Nothing scheduled."),
+                                   QStringLiteral("color: #6B7280; padding: 24px;"));
+        empty->setObjectName(QStringLiteral("calendarNothingScheduled"));
+        empty->setAlignment(Qt::AlignCenter);
+        m_rows->addWidget(empty);
+    }
+    for (int index = 0; index < sorted.size(); ++index) {
+        if (index > 0) {
+            auto *indent = new QWidget;
+            auto *indentLayout = new QHBoxLayout(indent);
+            indentLayout->setContentsMargins(72, 0, 0, 0);
+            indentLayout->addWidget(calendarDivider());
+            m_rows->addWidget(indent);
+        }
+        auto *row = new OperationsCalendarAgendaRow(clock, sorted.at(index));
+        connect(row, &QPushButton::clicked, this,
+                [this, event = sorted.at(index)] { Q_EMIT eventActivated(event); });
+        m_rows->addWidget(row);
+    }
+    m_rows->addStretch(1);
+}
+
+void OperationsCalendarWeekAgendaPanel::setOpen(bool open)
+{
+    m_open = open;
+    m_animation->stop();
+    m_animation->setStartValue(m_slide);
+    m_animation->setEndValue(open ? 1.0 : 0.0);
+    m_animation->start();
+}
+
+void OperationsCalendarWeekAgendaPanel::setSlide(double slide)
+{
+    m_slide = slide;
+    place();
+}
+
+void OperationsCalendarWeekAgendaPanel::place()
+{
+    const QWidget *window = parentWidget();
+    if (window == nullptr)
+        return;
+    const int x = window->width() - int(std::round(kWidth * m_slide));
+    setGeometry(x, 0, kWidth, window->height());
+}
+
+bool OperationsCalendarWeekAgendaPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QFrame::eventFilter(watched, event);
+}
+
+// ---- new event picker ----
+
+OperationsCalendarNewEventPicker::OperationsCalendarNewEventPicker(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("calendarNewEventPicker"));
+    setWindowTitle(QStringLiteral("New event"));
+    setModal(true);
+    setMaximumSize(520, 680);
+    setStyleSheet(QStringLiteral("#calendarNewEventPicker { background: white; }"));
+    struct Choice
+    {
+        const char *group;
+        const char *key;
+        const char *title;
+        const char *description;
+        const char *icon;
+    };
+    static const Choice choices[] = {
+        {"People & rota", "shift", "Shift", "Assign a driver on the weekly rota", "schedule"},
+        {"People & rota", "holiday", "Holiday", "Record leave in driver availability",
+         "beach_access"},
+        {"People & rota", "training", "Training", "Record a training absence", "school"},
+        {"Maintenance", "pmi", "PMI", "Schedule a PMI check", "checklist"},
+        {"Maintenance", "service", "Service", "Book a vehicle service", "build"},
+        {"Maintenance", "mot", "MOT", "Schedule an MOT", "verified"},
+        {"Maintenance", "inspection", "Inspection", "Schedule a safety inspection",
+         "health_and_safety"},
+        {"Driver jobs", "cleaning", "Cleaning job", "Allocate a vehicle clean to a driver",
+         "cleaning_services"},
+        {"Driver jobs", "run_out", "Run out", "Allocate a run out to a driver", "directions_bus"},
+        {"Communications", "announcement", "Announcement", "Post a message to drivers", "campaign"},
+    };
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(0);
+    layout->addWidget(calendarText(QStringLiteral("New event"),
+                                   QStringLiteral("color: #1F2937; font-weight: 700; "
+                                                  "font-size: 18px;")));
+    layout->addWidget(calendarText(QStringLiteral("Choose what to add to the calendar."),
+                                   QStringLiteral("color: #6B7280;")));
+    QString group;
+    QVBoxLayout *box = nullptr;
+    for (const Choice &choice : choices) {
+        if (group != QLatin1String(choice.group)) {
+            group = QString::fromLatin1(choice.group);
+            layout->addSpacing(18);
+            layout->addWidget(calendarText(group,
+                                           QStringLiteral("color: #6B7280; font-weight: "
+                                                          "700; letter-spacing: 0.2px;")));
+            layout->addSpacing(6);
+            auto *frame = new QFrame;
+            frame->setObjectName(QStringLiteral("calendarNewEventGroup"));
+            frame->setStyleSheet(
+                QStringLiteral("#calendarNewEventGroup { background: #F3F8FC; "
+                               "border: 1px solid #D6EAF2; border-radius: 16px; }"));
+            box = new QVBoxLayout(frame);
+            box->setContentsMargins(0, 4, 0, 4);
+            box->setSpacing(0);
+            layout->addWidget(frame);
+        } else {
+            auto *indent = new QHBoxLayout;
+            indent->setContentsMargins(64, 0, 16, 0);
+            indent->addWidget(calendarDivider());
+            box->addLayout(indent);
+        }
+        const QString key = QString::fromLatin1(choice.key);
+        auto *row = new QPushButton;
+        row->setObjectName(QStringLiteral("calendarNewEventChoice"));
+        row->setProperty("key", key);
+        row->setAccessibleName(QString::fromLatin1(choice.title));
+        row->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; "
+                                          "min-height: 56px; text-align: left; } "
+                                          "QPushButton:hover { background: #E8F2F8; }"));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(12, 6, 12, 6);
+        auto *tile = AppTheme::iconLabel(QString::fromLatin1(choice.icon), 22,
+                                         OperationsCalendarColors::kAccentBlue);
+        tile->setFixedSize(40, 40);
+        tile->setAlignment(Qt::AlignCenter);
+        tile->setStyleSheet(tile->styleSheet()
+                            + QStringLiteral(" background: white; border-radius: 12px;"));
+        line->addWidget(tile);
+        line->addSpacing(12);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        texts->addWidget(calendarText(QString::fromLatin1(choice.title),
+                                      QStringLiteral("color: #1F2937; font-weight: 700;")));
+        texts->addWidget(calendarText(QString::fromLatin1(choice.description),
+                                      QStringLiteral("color: #6B7280;")));
+        line->addLayout(texts, 1);
+        line->addWidget(
+            AppTheme::iconLabel(QStringLiteral("chevron_right"), 20, QColor(0xFF9CA3AF)));
+        for (QLabel *label : row->findChildren<QLabel *>())
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(row, &QPushButton::clicked, this, [this, key] {
+            m_choice = key;
+            accept();
+        });
+        box->addWidget(row);
+        m_rows.insert(key, row);
+        m_keys.append(key);
+    }
+    layout->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    resize(520, 680);
+}
+
+OperationsCalendarNewEventPicker::~OperationsCalendarNewEventPicker() = default;
+
+QStringList OperationsCalendarNewEventPicker::keys() const
+{
+    return m_keys;
+}
+
+// ---- toolbar ----
+
+OperationsCalendarToolbar::OperationsCalendarToolbar(QWidget *titleGroup, QWidget *filters,
+                                                     QWidget *actions, QWidget *parent)
+    : QFrame(parent)
+    , m_title(titleGroup)
+    , m_filters(filters)
+    , m_actions(actions)
+{
+    setObjectName(QStringLiteral("calendarToolbar"));
+    setStyleSheet(QStringLiteral("#calendarToolbar { background: white; border: 1px solid "
+                                 "#D6EAF2; border-radius: 20px; }"));
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(16, 12, 16, 12);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(12);
+    arrange(false, false);
+}
+
+OperationsCalendarToolbar::~OperationsCalendarToolbar() = default;
+
+void OperationsCalendarToolbar::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    const QMargins margins = layout()->contentsMargins();
+    const int needed = m_title->sizeHint().width() + m_actions->sizeHint().width() + 12
+        + margins.left() + margins.right();
+    arrange(width() >= OperationsCalendarPresentation::kToolbarOneRowWidth, width() < needed);
+}
+
+void OperationsCalendarToolbar::arrange(bool oneRow, bool actionsBelow)
+{
+    if (m_arranged && oneRow == m_oneRow && actionsBelow == m_actionsBelow)
+        return;
+    m_arranged = true;
+    m_oneRow = oneRow;
+    m_actionsBelow = actionsBelow && !oneRow;
+    auto *grid = static_cast<QGridLayout *>(layout());
+    for (QWidget *part : {m_title, m_filters, m_actions})
+        grid->removeWidget(part);
+    for (int column = 0; column < 3; ++column)
+        grid->setColumnStretch(column, 0);
+    grid->setColumnStretch(1, 1);
+    if (oneRow) {
+        grid->addWidget(m_title, 0, 0);
+        grid->addWidget(m_filters, 0, 1);
+        grid->addWidget(m_actions, 0, 2);
+    } else if (m_actionsBelow) {
+        // Too narrow for both ends of one line: the actions wrap onto a line of their own.
+        grid->addWidget(m_title, 0, 0, 1, 3, Qt::AlignLeft);
+        grid->addWidget(m_actions, 1, 0, 1, 3, Qt::AlignLeft);
+        grid->addWidget(m_filters, 2, 0, 1, 3);
+    } else {
+        grid->addWidget(m_title, 0, 0, Qt::AlignLeft);
+        grid->addWidget(m_actions, 0, 2, Qt::AlignRight);
+        grid->addWidget(m_filters, 1, 0, 1, 3);
+    }
+}

@@ -1,0 +1,548 @@
+#include "screens/office/calendar/office_operations_calendar_screen.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+#include "availability/driver_availability_repository.h"
+#include "backend/repository_factory.h"
+#include "maintenance/maintenance_schedule_form_logic.h"
+#include "platform/errors/errors.h"
+#include "platform/routing/router.h"
+#include "platform/time/clock.h"
+#include "platform/time/timer.h"
+#include "rota/operations_calendar_service.h"
+#include "screens/office/calendar/operations_calendar_views.h"
+#include "screens/office/maintenance/maintenance_item_detail_sheet.h"
+#include "screens/office/maintenance/maintenance_schedule_dialogs.h"
+#include "support/await_task.h"
+#include "support/expect_error.h"
+#include "support/manual_time.h"
+#include "widgets/async_state_card.h"
+
+#include "calendar_screen_fixture.h"
+
+namespace office_operations_calendar_screen_test {
+
+using testsupport::awaitTask;
+using testsupport::drainEvents;
+using testsupport::kCompany;
+using testsupport::pumpUntil;
+using View = OperationsCalendarViewMode;
+
+class CalendarScreenTest : public testsupport::CalendarScreenFixture
+{
+protected:
+    QString periodLabel() const
+    {
+        return screen()->findChild<QLabel *>(QStringLiteral("calendarPeriodLabel"))->text();
+    }
+
+    template <typename T> T *find(const char *name) const
+    {
+        return screen()->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    QStringList eventTitles() const
+    {
+        QStringList titles;
+        for (const OperationsCalendarEvent &event : screen()->events())
+            titles.append(event.title);
+        titles.sort();
+        return titles;
+    }
+
+    void choose(const char *combo, const char *text)
+    {
+        auto *box = find<QComboBox>(combo);
+        ASSERT_NE(box, nullptr);
+        const int index = box->findText(QString::fromLatin1(text));
+        ASSERT_GE(index, 0);
+        box->setCurrentIndex(index);
+        Q_EMIT box->activated(index);
+    }
+
+    // Clicks the middle of the block of the event with the title, in whichever canvas draws it.
+    void clickBlock(const QString &title)
+    {
+        OperationsCalendarEventCanvas *canvas = nullptr;
+        QPointF at;
+        ASSERT_TRUE(pumpUntil([&] {
+            for (auto *candidate : screen()->findChildren<OperationsCalendarEventCanvas *>()) {
+                for (const auto &block : candidate->blocks()) {
+                    if (block.event.title == title) {
+                        canvas = candidate;
+                        at = block.rect.center();
+                        return true;
+                    }
+                }
+            }
+            return false;
+        })) << title.toStdString();
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, at.toPoint());
+    }
+
+    template <typename T> T *shownChild(const char *name = nullptr)
+    {
+        T *found = nullptr;
+        pumpUntil([&] {
+            found = name ? screen()->findChild<T *>(QString::fromLatin1(name))
+                         : screen()->findChild<T *>();
+            return found != nullptr && found->isVisible();
+        });
+        return found;
+    }
+};
+
+TEST_F(CalendarScreenTest, OpensOnTheCompanysWeekThoughTheUtcDateIsTheDayBefore)
+{
+    // Monday 00:30 in London summer time is still Sunday in UTC (and in New York).
+    setNow(platform::DateTime::utc(2025, 6, 29, 23, 30));
+    router->go(QStringLiteral("/office/calendar"));
+    ASSERT_NE(screen(), nullptr);
+    EXPECT_EQ(screen()->view(), View::agenda) << "the first frame";
+    ASSERT_TRUE(pumpUntil([this] { return screen()->view() == View::week; }));
+    EXPECT_TRUE(screen()->isLoading());
+    EXPECT_EQ(periodLabel(), QStringLiteral("23–29 June 2025")) << "the UTC date's week";
+    ASSERT_TRUE(pumpUntil([this] { return !screen()->isLoading(); }));
+    EXPECT_EQ(screen()->focusDay(), QDate(2025, 6, 30));
+    EXPECT_EQ(periodLabel(), QString::fromUtf8("30 June – 6 July 2025"));
+    const auto *grid = screen()->findChild<OperationsCalendarTimeGrid *>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->markedToday(), QDate(2025, 6, 30)) << "the company's today, not the UTC date";
+}
+
+TEST_F(CalendarScreenTest, EveryMoveViewAndFilterReloadsTheShownPeriod)
+{
+    const QString van = vehicle("SF23 VAN");
+    maintenanceItem(van, "mot", "Annual MOT", "2026-12-17");
+    shift(amy, "Amy", "2026-12-15T08:00:00Z", "2026-12-15T16:00:00Z");
+    open();
+    EXPECT_EQ(periodLabel(), QStringLiteral("14–20 December 2026"));
+    EXPECT_EQ(eventTitles(), QStringList({"Amy shift", "Annual MOT"}));
+
+    // A button to press, or a filter and the entry to choose in it.
+    const struct
+    {
+        const char *name;
+        const char *control;
+        const char *entry;
+        const char *label;
+    } steps[] = {
+        {"next", "calendarNextButton", nullptr, "21–27 December 2026"},
+        {"next again", "calendarNextButton", nullptr, "28 December – 3 January 2027"},
+        {"today", "calendarTodayButton", nullptr, "14–20 December 2026"},
+        {"previous", "calendarPreviousButton", nullptr, "7–13 December 2026"},
+        {"month", "calendarViewMonth", nullptr, "December 2026"},
+        {"day", "calendarViewDay", nullptr, "Wednesday 9 December 2026"},
+        {"agenda", "calendarViewAgenda", nullptr, "Wednesday 9 December 2026"},
+        {"agenda steps a day", "calendarNextButton", nullptr, "Thursday 10 December 2026"},
+        {"week", "calendarViewWeek", nullptr, "7–13 December 2026"},
+        {"today once more", "calendarTodayButton", nullptr, "14–20 December 2026"},
+        {"category", "calendarCategoryFilter", "Maintenance", "14–20 December 2026"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        const int before = loads;
+        if (step.entry != nullptr)
+            choose(step.control, step.entry);
+        else
+            clickButton(step.control);
+        ASSERT_TRUE(settledAfter(before + 1));
+        EXPECT_EQ(periodLabel(), QString::fromUtf8(step.label));
+    }
+    EXPECT_EQ(eventTitles(), QStringList({"Annual MOT"}));
+    choose("calendarCategoryFilter", "All");
+    ASSERT_TRUE(settledAfter(loads + 1));
+    choose("calendarStatusFilter", "Due soon");
+    ASSERT_TRUE(settledAfter(loads + 1));
+    EXPECT_EQ(eventTitles(), QStringList({"Annual MOT"}));
+    choose("calendarKindFilter", "PMI");
+    ASSERT_TRUE(settledAfter(loads + 1));
+    EXPECT_TRUE(screen()->events().isEmpty());
+}
+
+TEST_F(CalendarScreenTest, TheToolbarKeepsOneRowFromElevenHundredPixels)
+{
+    open();
+    OperationsCalendarToolbar *toolbar = screen()->toolbar();
+    QWidget *filters = find<QWidget>("calendarFilters");
+    QWidget *label = find<QLabel>("calendarPeriodLabel");
+    for (const auto &[width, oneRow] : {std::pair{1100, true}, {1099, false}, {1400, true}}) {
+        SCOPED_TRACE(width);
+        toolbar->resize(width, 200);
+        toolbar->layout()->activate();
+        EXPECT_EQ(toolbar->isOneRow(), oneRow);
+        const int filtersTop = filters->mapTo(toolbar, QPoint(0, 0)).y();
+        const int labelBottom = label->mapTo(toolbar, QPoint(0, label->height())).y();
+        EXPECT_EQ(filtersTop > labelBottom, !oneRow);
+    }
+}
+
+TEST_F(CalendarScreenTest, AMaintenanceEventOpensItsSheetAndADeletedOneItsRoute)
+{
+    const QString van = vehicle("SF23 VAN");
+    maintenanceItem(van, "mot", "Annual MOT", "2026-12-17");
+    open();
+    clickBlock(QStringLiteral("Annual MOT"));
+    auto *sheet = shownChild<MaintenanceItemDetailSheet>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->item().title, QStringLiteral("Annual MOT"));
+    const int before = loads;
+    sheet->reject();
+    ASSERT_TRUE(settledAfter(before + 1)) << "closing the sheet reloads";
+
+    backend().clearTable(QStringLiteral("vehicle_maintenance_items"));
+    clickBlock(QStringLiteral("Annual MOT"));
+    ASSERT_TRUE(pumpUntil(
+        [this] { return router->currentLocation() == QLatin1String("/office/maintenance"); }));
+    EXPECT_EQ(router->stack().size(), 2) << "pushed over the calendar";
+}
+
+TEST_F(CalendarScreenTest, NewEventChoicesOpenTheirPagesAndReloadOnlyWhereTheyMayAddEvents)
+{
+    open();
+    const struct
+    {
+        const char *key;
+        const char *location;
+        bool reloads;
+    } cases[] = {
+        {"cleaning", "/office/driver-jobs/allocate?kind=cleaning", true},
+        {"run_out", "/office/driver-jobs/allocate?kind=run_out", true},
+        {"shift", "/office/rota", false},
+        {"training", "/office/driver-availability", false},
+        {"announcement", "/office/announcements/create", false},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.key);
+        clickButton("calendarNewEventButton");
+        auto *picker = shownChild<OperationsCalendarNewEventPicker>();
+        ASSERT_NE(picker, nullptr);
+        click(picker->rowFor(QString::fromLatin1(row.key)));
+        ASSERT_TRUE(pumpUntil(
+            [&] { return router->currentLocation() == QString::fromLatin1(row.location); }));
+        const int before = loads;
+        router->pop();
+        ASSERT_TRUE(pumpUntil([this] { return screen() != nullptr; }));
+        if (row.reloads) {
+            EXPECT_TRUE(settledAfter(before + 1));
+        } else {
+            drainEvents();
+            EXPECT_EQ(loads, before);
+            EXPECT_FALSE(screen()->isLoading());
+        }
+    }
+
+    clickButton("calendarNewEventButton");
+    auto *picker = shownChild<OperationsCalendarNewEventPicker>();
+    ASSERT_NE(picker, nullptr);
+    click(picker->rowFor(QStringLiteral("service")));
+    auto *form = shownChild<MaintenanceScheduleFormDialog>("maintenanceScheduleFormDialog");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->data().scheduleType, MaintenanceScheduleType::minorService);
+    const int before = loads;
+    form->reject();
+    drainEvents();
+    EXPECT_EQ(loads, before) << "nothing saved, nothing to reload";
+
+    clickButton("calendarNewEventButton");
+    picker = shownChild<OperationsCalendarNewEventPicker>();
+    ASSERT_NE(picker, nullptr);
+    picker->reject();
+    drainEvents();
+    EXPECT_EQ(loads, before);
+    EXPECT_EQ(router->stack().size(), 1);
+}
+
+// The calendar over reads the case controls: the company read fails while failing is set, and
+// each shift read waits as long as the next delay in the queue before it answers.
+struct CalendarScriptedReads
+{
+    bool companyFails = false;
+    QList<int> shiftDelaysMs;
+    QList<QString> shiftDrivers;
+    int shiftReads = 0;
+};
+
+std::shared_ptr<OperationsCalendarService>
+calendarScriptedService(std::shared_ptr<CalendarScriptedReads> reads)
+{
+    OperationsCalendarSources sources;
+    sources.currentCompany = [reads]() -> QCoro::Task<Company> {
+        if (reads->companyFails)
+            throw platform::StateError(QStringLiteral("Unable to load the company."));
+        Company company;
+        company.id = kCompany;
+        company.timezone = QStringLiteral("Europe/London");
+        co_return company;
+    };
+    sources.shifts
+        = [reads](platform::DateTime start, platform::DateTime) -> QCoro::Task<QList<Shift>> {
+        const int index = reads->shiftReads++;
+        const int delay = reads->shiftDelaysMs.value(index, 0);
+        const QString driver = reads->shiftDrivers.value(index, QStringLiteral("Amy"));
+        if (delay > 0)
+            co_await platform::sleepFor(std::chrono::milliseconds(delay));
+        Shift shift;
+        shift.id = QStringLiteral("shift-%1").arg(index);
+        shift.driverNameSnapshot = driver;
+        shift.scheduledStart = start.addSeconds(9 * 3600);
+        shift.scheduledEnd = start.addSeconds(17 * 3600);
+        co_return QList<Shift>{shift};
+    };
+    return std::make_shared<OperationsCalendarService>(std::move(sources));
+}
+
+class ScriptedCalendarTest : public testsupport::CalendarScreenFixture
+{
+protected:
+    void openScripted()
+    {
+        OfficeOperationsCalendarScreen::Options options;
+        options.service = calendarScriptedService(reads);
+        page = std::make_unique<OfficeOperationsCalendarScreen>(options, nullptr);
+        QObject::connect(page.get(), &OfficeOperationsCalendarScreen::loadSettled, page.get(),
+                         [this] { ++settled; });
+        page->resize(1400, 900);
+        page->show();
+    }
+
+    void TearDown() override
+    {
+        page.reset();
+        CalendarScreenFixture::TearDown();
+    }
+
+    std::shared_ptr<CalendarScriptedReads> reads = std::make_shared<CalendarScriptedReads>();
+    std::unique_ptr<OfficeOperationsCalendarScreen> page;
+    int settled = 0;
+};
+
+TEST_F(ScriptedCalendarTest, AFailedLoadShowsItsErrorAndTodayTriesAgain)
+{
+    reads->companyFails = true;
+    openScripted();
+    ASSERT_TRUE(pumpUntil([this] { return settled == 1; }));
+    EXPECT_EQ(page->error(), QStringLiteral("Unable to load the company."));
+    const auto *card = page->findChild<AsyncStateCard *>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->message(), QStringLiteral("Unable to load the company."));
+    EXPECT_TRUE(page->findChild<QPushButton *>(QStringLiteral("calendarTodayButton"))->isEnabled());
+
+    reads->companyFails = false;
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("calendarTodayButton")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([this] { return settled == 2; }));
+    EXPECT_FALSE(page->error().has_value());
+    EXPECT_EQ(page->events().size(), 1);
+    EXPECT_NE(page->findChild<OperationsCalendarTimeGrid *>(), nullptr);
+}
+
+TEST_F(ScriptedCalendarTest, AnOlderSlowLoadNeverReplacesANewerOne)
+{
+    reads->shiftDelaysMs = {1000, 10};
+    reads->shiftDrivers = {QStringLiteral("Slow"), QStringLiteral("Quick")};
+    openScripted();
+    ASSERT_TRUE(pumpUntil([this] { return reads->shiftReads == 1; }));
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("calendarNextButton")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([this] { return reads->shiftReads == 2; }));
+    advance(10);
+    ASSERT_TRUE(pumpUntil([this] { return settled == 1; }));
+    ASSERT_EQ(page->events().size(), 1);
+    EXPECT_EQ(page->events().front().title, QStringLiteral("Quick shift"));
+    advance(1000);
+    drainEvents();
+    drainEvents();
+    EXPECT_EQ(settled, 1);
+    EXPECT_EQ(page->events().front().title, QStringLiteral("Quick shift"));
+    EXPECT_EQ(page->focusDay(), QDate(2026, 12, 23));
+}
+
+TEST_F(CalendarScreenTest, TheWeekAgendaSlidesInInsetsTheGridAndGoesAwayAfterClosing)
+{
+    shift(amy, "Amy", "2026-12-15T08:00:00Z", "2026-12-15T16:00:00Z");
+    open();
+    clickButton("calendarAgendaToggle");
+    OperationsCalendarWeekAgendaPanel *panel = screen()->agendaPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->parentWidget(), screen()->window()) << "above the pages";
+    EXPECT_LT(panel->slide(), 1.0);
+    advance(OperationsCalendarWeekAgendaPanel::kSlideMs);
+    EXPECT_DOUBLE_EQ(panel->slide(), 1.0);
+    EXPECT_EQ(panel->x(), screen()->window()->width() - OperationsCalendarWeekAgendaPanel::kWidth);
+    EXPECT_EQ(screen()->bodyInset(), OfficeOperationsCalendarScreen::kAgendaInset);
+    EXPECT_EQ(find<QPushButton>("calendarAgendaToggle")->text(), QStringLiteral("Hide agenda"));
+    ASSERT_EQ(panel->findChildren<OperationsCalendarAgendaRow *>().size(), 1);
+
+    click(panel->findChild<QPushButton *>(QStringLiteral("calendarAgendaCloseButton")));
+    advance(OfficeOperationsCalendarScreen::kAgendaRemovalMs - 1);
+    EXPECT_NE(screen()->agendaPanel(), nullptr) << "still sliding out";
+    EXPECT_EQ(screen()->bodyInset(), 0);
+    advance(1);
+    EXPECT_EQ(screen()->agendaPanel(), nullptr);
+
+    // Open, close and open again inside the removal delay: one panel, still open.
+    clickButton("calendarAgendaToggle");
+    clickButton("calendarAgendaToggle");
+    advance(100);
+    clickButton("calendarAgendaToggle");
+    advance(OfficeOperationsCalendarScreen::kAgendaRemovalMs);
+    drainEvents();
+    EXPECT_EQ(screen()->window()->findChildren<OperationsCalendarWeekAgendaPanel *>().size(), 1);
+    ASSERT_NE(screen()->agendaPanel(), nullptr);
+    EXPECT_TRUE(screen()->agendaPanel()->isVisible());
+    EXPECT_TRUE(screen()->isAgendaOpen());
+}
+
+TEST_F(CalendarScreenTest, TheWeekAgendaFollowsTheWeekAndHidesUnderOtherPages)
+{
+    shift(amy, "Amy", "2026-12-15T08:00:00Z", "2026-12-15T16:00:00Z");
+    open();
+    clickButton("calendarAgendaToggle");
+    advance(OperationsCalendarWeekAgendaPanel::kSlideMs);
+    QPointer<OperationsCalendarWeekAgendaPanel> panel = screen()->agendaPanel();
+    ASSERT_TRUE(panel);
+
+    clickButton("calendarNextButton");
+    ASSERT_TRUE(settledAfter(2));
+    drainEvents();
+    EXPECT_EQ(panel->findChildren<OperationsCalendarAgendaRow *>().size(), 0);
+    EXPECT_NE(panel->findChild<QLabel *>(QStringLiteral("calendarNothingScheduled")), nullptr);
+
+    router->push(QStringLiteral("/office/rota"));
+    ASSERT_TRUE(pumpUntil([&] { return !panel->isVisible(); })) << "a pushed page covers it";
+    router->pop();
+    ASSERT_TRUE(pumpUntil([&] { return panel->isVisible(); })) << "back on top";
+
+    clickButton("calendarViewMonth");
+    ASSERT_TRUE(settledAfter(3));
+    EXPECT_FALSE(screen()->isAgendaOpen());
+    EXPECT_FALSE(find<QPushButton>("calendarAgendaToggle")->isVisible());
+    advance(OfficeOperationsCalendarScreen::kAgendaRemovalMs);
+    drainEvents();
+    EXPECT_TRUE(panel.isNull());
+    EXPECT_EQ(screen()->bodyInset(), 0);
+    clickButton("calendarViewWeek");
+    ASSERT_TRUE(settledAfter(4));
+    EXPECT_EQ(screen()->agendaPanel(), nullptr) << "back in the week, the panel stays closed";
+}
+
+TEST_F(CalendarScreenTest, GridBlocksShowTheirTooltipLateAndTheDayFollowsAQuickSwipe)
+{
+    shift(amy, "Amy Adams", "2026-12-16T08:00:00Z", "2026-12-16T16:00:00Z", "Airport run");
+    open();
+    clickButton("calendarViewDay");
+    ASSERT_TRUE(settledAfter(2));
+    auto *canvas = screen()->findChild<OperationsCalendarTimedCanvas *>();
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return canvas->blocks().size() == 1; }));
+    const QPoint middle = canvas->blocks().front().rect.center().toPoint();
+    QMouseEvent hover(QEvent::MouseMove, QPointF(middle), QPointF(canvas->mapToGlobal(middle)),
+                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &hover);
+    advance(OperationsCalendarEventCanvas::kTooltipDelayMs - 1);
+    EXPECT_TRUE(canvas->shownTooltip().isEmpty());
+    advance(1);
+    EXPECT_EQ(canvas->shownTooltip(), QStringLiteral("08:00  Amy Adams · Airport run"));
+
+    const struct
+    {
+        const char *name;
+        int dx;
+        int ms;
+        QDate focus;
+    } swipes[] = {
+        {"slow drag", -200, 2000, QDate(2026, 12, 16)},
+        {"fling left", -200, 100, QDate(2026, 12, 17)},
+        {"fling right", 200, 100, QDate(2026, 12, 16)},
+    };
+    for (const auto &swipe : swipes) {
+        SCOPED_TRACE(swipe.name);
+        auto *target = screen()->findChild<OperationsCalendarAllDayCanvas *>();
+        ASSERT_NE(target, nullptr);
+        const QPoint from(target->width() / 2, target->height() / 2);
+        const int before = loads;
+        const QDate focusBefore = screen()->focusDay();
+        QTest::mousePress(target, Qt::LeftButton, {}, from);
+        QTest::mouseRelease(target, Qt::LeftButton, {}, from + QPoint(swipe.dx, 0), swipe.ms);
+        if (swipe.focus != focusBefore) {
+            ASSERT_TRUE(settledAfter(before + 1));
+        }
+        EXPECT_EQ(screen()->focusDay(), swipe.focus);
+    }
+}
+
+TEST_F(CalendarScreenTest, TappingAMonthDayOpensThatDay)
+{
+    open();
+    clickButton("calendarViewMonth");
+    ASSERT_TRUE(settledAfter(2));
+    auto *month = screen()->findChild<OperationsCalendarMonthCanvas *>();
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->layout().rows, 5);
+    const QRectF cell = month->cellRect(QDate(2026, 12, 14));
+    QTest::mouseClick(month, Qt::LeftButton, {}, cell.center().toPoint());
+    ASSERT_TRUE(settledAfter(3));
+    EXPECT_EQ(screen()->view(), View::day);
+    EXPECT_EQ(screen()->focusDay(), QDate(2026, 12, 14));
+}
+
+TEST_F(CalendarScreenTest, TheAvailabilityCalendarListsOnlyTheCallersWorkplaceToTheOffice)
+{
+    const QString other = QStringLiteral("7a3c1f0e-2b4d-4e6f-8a9b-0c1d2e3f4a5b");
+    seed(QStringLiteral("companies"), Json{{"id", other}, {"name", "Other Haulage"}});
+    const QString type = platform::json::stringAt(
+        seed(QStringLiteral("availability_types"),
+             Json{{"company_id", kCompany}, {"name", "Holiday"}, {"type_key", "holiday"}})
+            .front(),
+        "id");
+    seed(QStringLiteral("driver_availability_requests"),
+         Json{{"company_id", kCompany},
+              {"driver_id", amy},
+              {"availability_type_id", type},
+              {"requested_by", amy},
+              {"status", "approved"},
+              {"start_at", "2026-12-17T00:00:00Z"},
+              {"end_at", "2026-12-19T00:00:00Z"},
+              {"all_day", true}});
+    seed(QStringLiteral("driver_availability_requests"),
+         Json{{"company_id", other},
+              {"driver_id", ben},
+              {"availability_type_id", type},
+              {"requested_by", ben},
+              {"status", "approved"},
+              {"start_at", "2026-12-16T00:00:00Z"},
+              {"end_at", "2026-12-18T00:00:00Z"},
+              {"all_day", true}});
+    const std::unique_ptr<DriverAvailabilityRepository> repository
+        = RepositoryFactory::driverAvailability();
+    const QList<AvailabilityCalendarEntry> entries = awaitTask(repository->listCalendar(
+        platform::DateTime::utc(2026, 12, 14), platform::DateTime::utc(2026, 12, 21), std::nullopt,
+        std::nullopt, std::nullopt, std::nullopt));
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.front().driverId, amy);
+    EXPECT_EQ(entries.front().typeName, QStringLiteral("Holiday"));
+    EXPECT_EQ(entries.front().status, AvailabilityRequestStatus::approved);
+
+    const QList<AvailabilityCalendarEntry> outside = awaitTask(repository->listCalendar(
+        platform::DateTime::utc(2026, 12, 21), platform::DateTime::utc(2026, 12, 28), std::nullopt,
+        std::nullopt, std::nullopt, std::nullopt));
+    EXPECT_TRUE(outside.isEmpty());
+
+    open();
+    const QStringList titles = eventTitles();
+    EXPECT_EQ(std::count_if(titles.cbegin(), titles.cend(),
+                            [](const QString &title) { return title.endsWith(u"— Holiday"); }),
+              1)
+        << titles.join(u',').toStdString();
+}
+
+} // namespace office_operations_calendar_screen_test
