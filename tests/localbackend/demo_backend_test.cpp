@@ -324,8 +324,9 @@ TEST_F(DemoBackend, TheIncidentsAreLaidOnceWithTheNearMissesRecords)
         const auto demo = Demo::start(dir.path(), QDate(2026, 12, 16));
         localbackend::LocalBackend &backend = demo->backend();
         laid = counts(backend);
-        // The workplace's near miss with its records, and two more incidents.
-        EXPECT_EQ(laid, (QList<qsizetype>{3, 1, 1, 1, 1, 3}));
+        // The workplace's near miss with its records, two more incidents, and the demo
+        // driver's draft report.
+        EXPECT_EQ(laid, (QList<qsizetype>{4, 1, 1, 1, 1, 3}));
         for (const char *status : {"investigation", "archived"})
             EXPECT_EQ(rowsNamed(backend, QStringLiteral("incidents"), "status",
                                 QString::fromLatin1(status)),
