@@ -169,6 +169,19 @@ void seedWorkplaceAnnouncements(LocalBackend &backend, const QDate &today, const
            "The north yard gate is closed for resurfacing. Use the south gate.", "urgent", false,
            announcementSeedTime(yesterday, 7)}},
          drivers.mid(0, 3)});
+    seedAnnouncement(backend, companyId, officeId,
+                     {"critical",
+                      safety,
+                      "published",
+                      false,
+                      announcementSeedTime(yesterday, 16, 30),
+                      std::nullopt,
+                      announcementSeedTime(yesterday, 16, 20),
+                      {{"critical/v1", 1, "Black ice on the A27 tomorrow morning",
+                        "Gritters are out overnight but expect black ice on the A27 and the yard "
+                        "before 9:00. Allow extra time and report any slip on site.",
+                        "critical", true, announcementSeedTime(yesterday, 16, 20)}},
+                      {}});
     seedAnnouncement(
         backend, companyId, officeId,
         {"archived",

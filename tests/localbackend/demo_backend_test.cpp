@@ -485,7 +485,8 @@ TEST_F(DemoBackend, TheAnnouncementsAreLaidOnceWithEveryStatusAndAFollowedPublis
         std::sort(found.begin(), found.end());
         return found;
     };
-    const QStringList expected{"archived", "draft", "published", "scheduled"};
+    // Beside one of each status, a critical notice to every driver.
+    const QStringList expected{"archived", "draft", "published", "published", "scheduled"};
     {
         const auto demo = Demo::start(dir.path(), QDate(2026, 12, 16));
         localbackend::LocalBackend &backend = demo->backend();
@@ -501,9 +502,11 @@ TEST_F(DemoBackend, TheAnnouncementsAreLaidOnceWithEveryStatusAndAFollowedPublis
                   1)
             << "the built-in categories are there beside the custom one";
 
+        // The followed one: published, to be acknowledged.
         QString published;
         for (const Json &row : backend.rows(QStringLiteral("announcements"))) {
-            if (platform::json::stringAt(row, "status") == QLatin1String("published"))
+            if (platform::json::stringAt(row, "status") == QLatin1String("published")
+                && row.value("requires_acknowledgement", false))
                 published = platform::json::stringAt(row, "id");
         }
         EXPECT_EQ(rowsNamed(backend, QStringLiteral("announcement_versions"), "announcement_id",
