@@ -2,6 +2,7 @@
 
 #include "availability/driver_availability_presentation.h"
 #include "comms/driver_announcements_presentation.h"
+#include "incidents/incident.h"
 
 QString DriverIncidentsPresentation::filterLabel(DriverIncidentFilter filter)
 {
@@ -101,25 +102,7 @@ QString DriverIncidentsPresentation::emptyText(DriverIncidentFilter filter, bool
 
 QString DriverIncidentsPresentation::statusLabel(IncidentStatus status)
 {
-    switch (status) {
-    case IncidentStatus::draft:
-        return QStringLiteral("Draft");
-    case IncidentStatus::submitted:
-        return QStringLiteral("Submitted");
-    case IncidentStatus::underReview:
-        return QStringLiteral("Under review");
-    case IncidentStatus::investigation:
-        return QStringLiteral("Investigation");
-    case IncidentStatus::awaitingInformation:
-        return QStringLiteral("Awaiting information");
-    case IncidentStatus::resolved:
-        return QStringLiteral("Resolved");
-    case IncidentStatus::closed:
-        return QStringLiteral("Closed");
-    case IncidentStatus::archived:
-        break;
-    }
-    return QStringLiteral("Archived");
+    return IncidentStatusX::label(status);
 }
 
 QString DriverIncidentsPresentation::incidentMeta(const Incident &incident)

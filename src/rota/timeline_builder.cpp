@@ -49,25 +49,7 @@ platform::DateTime timelineCheckTime(const WalkaroundCheck &check)
 
 QString incidentStatusLabel(IncidentStatus status)
 {
-    switch (status) {
-    case IncidentStatus::draft:
-        return QStringLiteral("Draft");
-    case IncidentStatus::submitted:
-        return QStringLiteral("Submitted");
-    case IncidentStatus::underReview:
-        return QStringLiteral("Under review");
-    case IncidentStatus::investigation:
-        return QStringLiteral("Investigation");
-    case IncidentStatus::awaitingInformation:
-        return QStringLiteral("Awaiting information");
-    case IncidentStatus::resolved:
-        return QStringLiteral("Resolved");
-    case IncidentStatus::closed:
-        return QStringLiteral("Closed");
-    case IncidentStatus::archived:
-        return QStringLiteral("Archived");
-    }
-    return QStringLiteral("Draft");
+    return IncidentStatusX::label(status);
 }
 
 QString noteStatusLabel(DriverNoteStatus status)
