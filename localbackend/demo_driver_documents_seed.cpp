@@ -5,6 +5,7 @@
 #include <QUuid>
 
 #include "localbackend/demo_seed_support.h"
+#include "localbackend/functions/incidents.h"
 #include "localbackend/local_backend.h"
 
 namespace localbackend {
@@ -112,34 +113,11 @@ void seedComplianceRecords(LocalBackend &backend, const QDate &today, const QStr
 void seedIncidentDraft(LocalBackend &backend, const QDate &today, const QString &companyId,
                        const QString &driverId)
 {
-    QString typeId;
-    for (const Json &row : backend.rows(QStringLiteral("incident_types"))) {
-        if (platform::json::stringAt(row, "company_id") == companyId) {
-            typeId = platform::json::stringAt(row, "id");
-            break;
-        }
-    }
-    if (typeId.isEmpty()) {
-        // What the workplace's first read of its types would lay.
-        static const char *const builtIn[][2] = {{"collision", "Collision"},
-                                                 {"near_miss", "Near miss"},
-                                                 {"injury", "Injury"},
-                                                 {"vehicle_damage", "Vehicle damage"},
-                                                 {"other", "Other"}};
-        int order = 0;
-        for (const auto &type : builtIn) {
-            const QString id = driverDocumentsId(today, type[0]);
-            backend.insertRows(QStringLiteral("incident_types"),
-                               Json{{"id", id},
-                                    {"company_id", companyId},
-                                    {"type_key", type[0]},
-                                    {"name", type[1]},
-                                    {"is_builtin", true},
-                                    {"display_order", order++}});
-            if (order == 2)
-                typeId = id;
-        }
-    }
+    functions::ensureBuiltinIncidentTypes(backend, companyId);
+    const QString typeId = platform::json::stringAt(
+        demo_seed::firstRowWhere(backend, QStringLiteral("incident_types"), "company_id",
+                                 companyId),
+        "id");
     backend.insertRows(QStringLiteral("incidents"),
                        Json{{"id", driverDocumentsId(today, "incident-draft")},
                             {"company_id", companyId},

@@ -5,6 +5,8 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include "localbackend/demo_seed_support.h"
+#include "localbackend/functions/incidents.h"
 #include "localbackend/local_backend.h"
 
 namespace localbackend {
@@ -184,25 +186,11 @@ void seedModuleRecords(LocalBackend &backend, const QString &companyId, const QS
 
     // The workplace's incident types as its first read would make them, with a near miss on
     // Tuesday.
-    const char *const incidentTypes[][2] = {{"collision", "Collision"},
-                                            {"near_miss", "Near miss"},
-                                            {"injury", "Injury"},
-                                            {"vehicle_damage", "Vehicle damage"},
-                                            {"other", "Other"}};
-    QString nearMiss;
-    int order = 0;
-    for (const auto &type : incidentTypes) {
-        const QString id = seedId();
-        if (order == 1)
-            nearMiss = id;
-        backend.insertRows(QStringLiteral("incident_types"),
-                           Json{{"id", id},
-                                {"company_id", companyId},
-                                {"type_key", type[0]},
-                                {"name", type[1]},
-                                {"is_builtin", true},
-                                {"display_order", order++}});
-    }
+    functions::ensureBuiltinIncidentTypes(backend, companyId);
+    const QString nearMiss = platform::json::stringAt(
+        demo_seed::firstRowWhere(backend, QStringLiteral("incident_types"), "type_key",
+                                 QStringLiteral("near_miss")),
+        "id");
     backend.insertRows(
         QStringLiteral("incidents"),
         Json{{"company_id", companyId},

@@ -99,28 +99,33 @@ bool incidentMatches(const Json &row, const Json &params, const char *column, co
 
 } // namespace
 
+void ensureBuiltinIncidentTypes(LocalBackend &backend, const QString &companyId)
+{
+    if (!companyRows(backend, kTypes, companyId).isEmpty())
+        return;
+    static const char *const builtIn[][2] = {{"collision", "Collision"},
+                                             {"near_miss", "Near miss"},
+                                             {"injury", "Injury"},
+                                             {"vehicle_damage", "Vehicle damage"},
+                                             {"other", "Other"}};
+    Json rows = Json::array();
+    int order = 0;
+    for (const auto &type : builtIn) {
+        rows.push_back(Json{{"company_id", companyId},
+                            {"type_key", type[0]},
+                            {"name", type[1]},
+                            {"is_builtin", true},
+                            {"display_order", order++}});
+    }
+    backend.insertRows(kTypes, rows);
+}
+
 void registerIncidentFunctions(LocalBackend &backend)
 {
     // A workplace starts with the built-in types, made on its first read.
     backend.registerRpc(QStringLiteral("list_incident_types"), [](const RpcCall &call) {
         const QString companyId = callerCompanyId(call);
-        if (companyRows(*call.backend, kTypes, companyId).isEmpty()) {
-            static const char *const builtIn[][2] = {{"collision", "Collision"},
-                                                     {"near_miss", "Near miss"},
-                                                     {"injury", "Injury"},
-                                                     {"vehicle_damage", "Vehicle damage"},
-                                                     {"other", "Other"}};
-            Json rows = Json::array();
-            int order = 0;
-            for (const auto &type : builtIn) {
-                rows.push_back(Json{{"company_id", companyId},
-                                    {"type_key", type[0]},
-                                    {"name", type[1]},
-                                    {"is_builtin", true},
-                                    {"display_order", order++}});
-            }
-            call.backend->insertRows(kTypes, rows);
-        }
+        ensureBuiltinIncidentTypes(*call.backend, companyId);
         const bool includeInactive = call.params.value("p_include_inactive", false);
         Json types = Json::array();
         for (const Json &row : companyRows(*call.backend, kTypes, companyId)) {
