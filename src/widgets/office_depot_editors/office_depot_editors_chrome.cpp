@@ -34,18 +34,6 @@ QFrame *editorsLine()
     return line;
 }
 
-QWidget *editorsColumn(const QList<QWidget *> &blocks)
-{
-    auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    for (QWidget *block : blocks)
-        layout->addWidget(block);
-    layout->addStretch(1);
-    return column;
-}
-
 } // namespace office_depot_editors_chrome_detail
 
 namespace odec = office_depot_editors_chrome_detail;
@@ -131,19 +119,6 @@ OfficeDepotEditorsSection::~OfficeDepotEditorsSection() = default;
 QWidget *officeDepotEditorsSurface(QWidget *child, QMargins padding)
 {
     return new OfficeHubSurfaceCard(child, padding, false, 20);
-}
-
-QWidget *officeDepotEditorsDesktopColumns(const QList<QWidget *> &left,
-                                          const QList<QWidget *> &right)
-{
-    auto *holder = new QWidget;
-    holder->setObjectName(QStringLiteral("editorDesktopColumns"));
-    auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    row->addWidget(odec::editorsColumn(left), 1, Qt::AlignTop);
-    row->addWidget(odec::editorsColumn(right), 1, Qt::AlignTop);
-    return holder;
 }
 
 OfficeDepotEditorsSwitchRow::OfficeDepotEditorsSwitchRow(Options options, QWidget *parent)

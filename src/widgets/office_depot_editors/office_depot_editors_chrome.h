@@ -52,10 +52,6 @@ public:
 // The same white card around the child.
 QWidget *officeDepotEditorsSurface(QWidget *child, QMargins padding = {});
 
-// Two equal columns 12 apart, each stacking its blocks 12 apart from the top.
-QWidget *officeDepotEditorsDesktopColumns(const QList<QWidget *> &left,
-                                          const QList<QWidget *> &right);
-
 // A titled switch; without a change handler the switch is disabled and the title light grey.
 class OfficeDepotEditorsSwitchRow final : public QWidget
 {

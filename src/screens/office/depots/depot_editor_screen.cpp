@@ -17,6 +17,7 @@
 #include "widgets/office_depot_editors/office_depot_editors_chrome.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
+#include "widgets/office_subpage_chrome.h"
 
 namespace depot_editor_screen_detail {
 
@@ -345,7 +346,7 @@ void DepotEditorScreen::redraw()
     QWidget *settings = settingsSection();
     const QList<QWidget *> right = rightColumn();
     if (desktop) {
-        layout->addWidget(officeDepotEditorsDesktopColumns({details, settings}, right));
+        layout->addWidget(new OfficeDesktopColumns({details, settings}, right));
     } else {
         layout->addWidget(details);
         for (QWidget *block : right)
