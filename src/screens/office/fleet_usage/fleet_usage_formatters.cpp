@@ -1,43 +1,12 @@
 #include "screens/office/fleet_usage/fleet_usage_formatters.h"
 
-#include <array>
-#include <cmath>
-#include <cstdio>
+#include "platform/text/fixed_decimals.h"
 
 namespace FleetUsageFormat {
 
 QString fixedDecimals(double value, int decimals)
 {
-    if (!std::isfinite(value))
-        return QString::number(value);
-    // Every double has a finite decimal expansion; 1100 digits after the point hold it exactly,
-    // so the digit after the kept ones decides, and a tie goes up in magnitude.
-    std::array<char, 1500> exact{};
-    std::snprintf(exact.data(), exact.size(), "%.1100f", std::fabs(value));
-    QByteArray digits(exact.data());
-    const qsizetype point = digits.indexOf('.');
-    QByteArray whole = digits.left(point);
-    QByteArray fraction = digits.mid(point + 1);
-    const bool up = fraction.size() > decimals && fraction.at(decimals) >= '5';
-    QByteArray kept = whole + fraction.left(decimals);
-    if (up) {
-        qsizetype i = kept.size() - 1;
-        while (i >= 0 && kept.at(i) == '9') {
-            kept[i] = '0';
-            --i;
-        }
-        if (i < 0)
-            kept.prepend('1');
-        else
-            kept[i] = static_cast<char>(kept.at(i) + 1);
-    }
-    QString text = QString::fromLatin1(kept.left(kept.size() - decimals));
-    if (decimals > 0)
-        text += QLatin1Char('.') + QString::fromLatin1(kept.right(decimals));
-    const bool zero = !kept.contains('1') && !kept.contains('2') && !kept.contains('3')
-        && !kept.contains('4') && !kept.contains('5') && !kept.contains('6') && !kept.contains('7')
-        && !kept.contains('8') && !kept.contains('9');
-    return (value < 0 && !zero) ? QLatin1Char('-') + text : text;
+    return platform::text::fixedDecimals(value, decimals);
 }
 
 int columnsFor(int n)
