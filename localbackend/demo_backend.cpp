@@ -180,23 +180,15 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     demo->m_backend = std::make_unique<LocalBackend>(std::move(options));
     functions::registerAll(*demo->m_backend);
 
-    if (saved && QFile::exists(snapshotPath)) {
-        demo->m_signIns = *saved;
-        // A folder from before the keys were kept keeps them from now on.
-        if (!savedKeys)
-            writeSignIns(signInPath, demo->m_signIns, keys);
-    } else {
-        // Seeded in memory and written once: a write after every seeded row would make the first
-        // start quadratic in the size of the workplace.
-        demo->m_backend->setSavesEachChange(false);
+    // Seeded in memory and written once: a write after every seeded row would make a start
+    // quadratic in the size of the workplace. The areas' seeds run on every start (each lays its
+    // records once, or once a day), so they are inside the same quiet stretch.
+    const bool fresh = !(saved && QFile::exists(snapshotPath));
+    demo->m_backend->setSavesEachChange(false);
+    if (fresh)
         demo->m_signIns = seedDemoWorkplace(*demo->m_backend, today, newPassword(), newPassword());
-        demo->m_backend->setSavesEachChange(true);
-        if (!demo->m_backend->saveSnapshot())
-            throw platform::StateError(
-                QStringLiteral("Could not save the demo data in %1.").arg(dataFolder));
-        writeSignIns(signInPath, demo->m_signIns, keys);
-        demo->m_seeded = true;
-    }
+    else
+        demo->m_signIns = *saved;
     seedDemoReports(*demo->m_backend, today);
     seedDemoDashboardDay(*demo->m_backend, today);
     seedDemoMaintenance(*demo->m_backend, today);
@@ -216,6 +208,15 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     seedDemoCalendar(*demo->m_backend, today);
     demo->m_inviteCode = openInviteCode(*demo->m_backend);
     demo->m_setupCode = openSetupCode(*demo->m_backend);
+    demo->m_backend->setSavesEachChange(true);
+    if (!demo->m_backend->saveSnapshot())
+        throw platform::StateError(
+            QStringLiteral("Could not save the demo data in %1.").arg(dataFolder));
+    // After the data, so that data without its sign-ins is never taken for a seeded workplace.
+    // A folder from before the keys were kept keeps them from now on.
+    if (fresh || !savedKeys)
+        writeSignIns(signInPath, demo->m_signIns, keys);
+    demo->m_seeded = fresh;
     if (!demo->m_backend->listen(0))
         throw platform::StateError(QStringLiteral("Could not start the demo backend."));
     return demo;
