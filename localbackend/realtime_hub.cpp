@@ -247,8 +247,22 @@ void RealtimeHub::reply(Connection &connection, const RealtimeFrame &to, const Q
                        Json{{"status", status.toStdString()}, {"response", response}}});
 }
 
+void RealtimeHub::releaseIncoming()
+{
+    m_holdingIncoming = false;
+    const auto held = std::exchange(m_heldIncoming, {});
+    for (const auto &[socket, text] : held) {
+        if (socket)
+            onText(socket.data(), text);
+    }
+}
+
 void RealtimeHub::onText(QWebSocket *socket, const QString &text)
 {
+    if (m_holdingIncoming) {
+        m_heldIncoming.append({QPointer<QWebSocket>(socket), text});
+        return;
+    }
     Connection *connection = connectionOf(socket);
     if (!connection)
         return;

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -67,6 +68,10 @@ public:
     int channelCount() const;
     // Tests: drop every connection as a server restart would.
     void dropConnections();
+    // Tests: what clients send waits, in its order, until released, as a slow link would hold
+    // it; so a case can write between a client's read and its channel's join.
+    void holdIncoming() { m_holdingIncoming = true; }
+    void releaseIncoming();
 
 private:
     // A listener's "column=op.value" filter, its operands read once as the column's type.
@@ -123,6 +128,8 @@ private:
     QHash<QString, QHash<QString, Json>> m_published;
     qint64 m_nextListenerId = 1;
     ReadRule m_mayRead;
+    bool m_holdingIncoming = false;
+    QList<std::pair<QPointer<QWebSocket>, QString>> m_heldIncoming;
 };
 
 } // namespace localbackend

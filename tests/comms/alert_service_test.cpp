@@ -117,10 +117,12 @@ TEST_F(AlertFeed, AnAlertRaisedBeforeTheFeedIsLiveIsShownOnceItIs)
     addAlert(companyA);
     const std::unique_ptr<AlertStream> stream = service.streamAlerts(AlertStatus::open);
     QSignalSpy loaded(stream.get(), &AlertStream::alertsLoaded);
+    backend().realtime().holdIncoming();
     awaitTask(stream->listen());
     ASSERT_EQ(loaded.count(), 1);
     ASSERT_EQ(backend().realtime().channelCount(), 0);
     addAlert(companyA);
+    backend().realtime().releaseIncoming();
     EXPECT_TRUE(pumpUntil([&] {
         return !loaded.isEmpty() && loaded.last().at(0).value<QList<Alert>>().size() == 2;
     }));
