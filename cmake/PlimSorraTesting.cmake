@@ -1,4 +1,3 @@
-include(GoogleTest)
 
 # One test executable per area, sharing one main that creates the QApplication.
 #   plimsorra_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [WIDGETS] [GUI] [BACKEND])
@@ -22,9 +21,47 @@ function(plimsorra_add_test)
     target_link_libraries(${T_NAME} PRIVATE plimsorra_backend_fixture)
   endif()
   target_precompile_headers(${T_NAME} REUSE_FROM plimsorra_test_support)
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+  # Widget cases drive screens against a local backend and take several times as long as the
+  # others: smaller batches of them keep the parallel run balanced.
+  if(T_WIDGETS)
+    plimsorra_add_test_batches(${T_NAME} 6 8)
+  elseif(T_GUI)
+    plimsorra_add_test_batches(${T_NAME} 12 2)
+  else()
+    plimsorra_add_test_batches(${T_NAME} 12 1)
+  endif()
+endfunction()
+
+# Registers the executable's cases with ctest in batches of whole suites (see
+# PlimSorraTestBatches.cmake for why), listed when ctest runs, after the executable was built.
+# PLIMSORRA_SERIAL_TEST_CASES names the cases that keep a test of their own, run alone.
+set(PLIMSORRA_TEST_BATCHES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/PlimSorraTestBatches.cmake)
+function(plimsorra_add_test_batches target batch_size weight)
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches_include.cmake")
+  string(CONCAT content
+    "if(EXISTS [==[$<TARGET_FILE:${target}>]==])\n"
+    "  if(NOT EXISTS [==[${list_file}]==] OR\n"
+    "     NOT [==[${list_file}]==] IS_NEWER_THAN [==[$<TARGET_FILE:${target}>]==] OR\n"
+    "     NOT [==[${list_file}]==] IS_NEWER_THAN [==[${PLIMSORRA_TEST_BATCHES_SCRIPT}]==] OR\n"
+    "     NOT [==[${list_file}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
+    "    include([==[${PLIMSORRA_TEST_BATCHES_SCRIPT}]==])\n"
+    "    plimsorra_write_test_batches(\n"
+    "      EXECUTABLE [==[$<TARGET_FILE:${target}>]==]\n"
+    "      OUTPUT [==[${list_file}]==]\n"
+    "      LABEL [==[${target}]==]\n"
+    "      BATCH_SIZE ${batch_size}\n"
+    "      WEIGHT ${weight}\n"
+    "      TIMEOUT 300\n"
+    "      ENVIRONMENT QT_QPA_PLATFORM=offscreen\n"
+    "      SERIAL_CASES [==[${PLIMSORRA_SERIAL_TEST_CASES}]==])\n"
+    "  endif()\n"
+    "  include([==[${list_file}]==])\n"
+    "else()\n"
+    "  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\n"
+    "endif()\n")
+  file(GENERATE OUTPUT "${include_file}" CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # Adds one test executable for a folder of tests/, taking every .cpp file in it.

@@ -1,0 +1,113 @@
+# Runs in script mode when ctest reads the test list: asks a GoogleTest executable for its cases
+# and writes one ctest test for each batch of them: whole suites, in the listing's order, up to
+# BATCH_SIZE cases (a larger suite is split over batches of its own).
+#
+# Why batches and not a process per case: on the machines this project builds on, starting a
+# process that loads Qt costs more CPU than most of our cases take to run (the loader's
+# relocations of the Qt libraries fault in pages one by one, and those faults do not scale across
+# cores). A batch of cases in one process pays that once. Every case still runs and
+# reports on its own in the batch's output, and the shared main resets the clock, zone and
+# platform services before each case, as it does for a lone one.
+#
+# A batch's COST (its cases times WEIGHT, the executable's typical cost of a case) lets ctest
+# start the long batches first, so that none of them is left running alone at the end.
+#
+# Cases named in SERIAL_CASES keep a test of their own, named after the case and run with nothing
+# beside it: they bound real elapsed time, which a machine loaded by other tests would stretch.
+
+cmake_policy(VERSION 3.25)
+
+function(plimsorra_write_test_batches)
+  cmake_parse_arguments(B "" "EXECUTABLE;OUTPUT;BATCH_SIZE;WEIGHT;TIMEOUT;ENVIRONMENT;LABEL"
+                        "SERIAL_CASES" ${ARGN})
+  execute_process(COMMAND "${B_EXECUTABLE}" --gtest_list_tests
+                  OUTPUT_VARIABLE listing ERROR_VARIABLE listing_errors RESULT_VARIABLE result
+                  TIMEOUT 120)
+  if(NOT result EQUAL 0)
+    # A test that always fails tells the developer, where a missing list would pass silently.
+    file(WRITE "${B_OUTPUT}"
+         "add_test([==[${B_LABEL}_LIST_FAILED]==] [==[${B_EXECUTABLE}]==] --gtest_list_tests)\n")
+    message(WARNING "${B_EXECUTABLE} --gtest_list_tests failed (${result}): ${listing_errors}")
+    return()
+  endif()
+
+  # Semicolons (in a parameter's printed value) would split the lines of the CMake list.
+  string(REPLACE ";" "" listing "${listing}")
+  string(REPLACE "\n" ";" lines "${listing}")
+  set(suites)
+  set(suite "")
+  foreach(line IN LISTS lines)
+    # The listing's comments (a parameter's value, a type) are not part of any name.
+    string(REGEX REPLACE "[ ]+#.*$" "" line "${line}")
+    if(line MATCHES "^[^ ]")
+      string(REGEX REPLACE "\\.$" "" suite "${line}")
+      string(MAKE_C_IDENTIFIER "${suite}" key)
+      list(APPEND suites "${suite}")
+      set(cases_${key})
+    elseif(line MATCHES "^  ([^ ]+)" AND NOT suite STREQUAL "")
+      list(APPEND cases_${key} "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+
+  string(CONCAT properties "ENVIRONMENT [==[${B_ENVIRONMENT}]==] TIMEOUT ${B_TIMEOUT} "
+                "LABELS [==[${B_LABEL}]==]")
+  set(content "")
+  set(batch)
+  set(batch_suites)
+  # Whole suites fill a batch up to its size; a larger suite is split over several.
+  macro(plimsorra_flush_batch)
+    if(batch)
+      list(JOIN batch ":" filter)
+      list(JOIN batch_suites ", " name)
+      list(LENGTH batch filled)
+      math(EXPR cost "${filled} * ${B_WEIGHT}")
+      string(APPEND content
+             "add_test([==[${B_LABEL}: ${name}]==] [==[${B_EXECUTABLE}]==] "
+             "[==[--gtest_filter=${filter}]==])\n"
+             "set_tests_properties([==[${B_LABEL}: ${name}]==] PROPERTIES ${properties} "
+             "COST ${cost})\n")
+    endif()
+    set(batch)
+    set(batch_suites)
+  endmacro()
+  foreach(suite IN LISTS suites)
+    string(MAKE_C_IDENTIFIER "${suite}" key)
+    set(wanted)
+    foreach(case IN LISTS cases_${key})
+      if("${suite}.${case}" IN_LIST B_SERIAL_CASES)
+        string(APPEND content
+               "add_test([==[${suite}.${case}]==] [==[${B_EXECUTABLE}]==] "
+               "[==[--gtest_filter=${suite}.${case}]==])\n"
+               "set_tests_properties([==[${suite}.${case}]==] PROPERTIES ${properties} "
+               "RUN_SERIAL TRUE)\n")
+      else()
+        list(APPEND wanted "${suite}.${case}")
+      endif()
+    endforeach()
+    list(LENGTH wanted count)
+    list(LENGTH batch filled)
+    math(EXPR total "${count} + ${filled}")
+    if(total GREATER B_BATCH_SIZE)
+      plimsorra_flush_batch()
+    endif()
+    set(part 0)
+    foreach(case IN LISTS wanted)
+      list(APPEND batch "${case}")
+      list(LENGTH batch filled)
+      if(count GREATER B_BATCH_SIZE)
+        if(filled EQUAL 1)
+          math(EXPR part "${part} + 1")
+          list(APPEND batch_suites "${suite} (${part})")
+        endif()
+        if(filled EQUAL B_BATCH_SIZE)
+          plimsorra_flush_batch()
+        endif()
+      endif()
+    endforeach()
+    if(count GREATER 0 AND NOT count GREATER B_BATCH_SIZE)
+      list(APPEND batch_suites "${suite}")
+    endif()
+  endforeach()
+  plimsorra_flush_batch()
+  file(WRITE "${B_OUTPUT}" "${content}")
+endfunction()
