@@ -52,7 +52,8 @@ protected:
                    .checkIn = local(9, 8),
                    .checkOut = local(9, 16),
                    .status = QStringLiteral("completed"),
-                   .plannedVehicles = {kVanA, kVanB}});
+                   .plannedVehicles = {kVanA, kVanB},
+                   .depotName = QStringLiteral("South yard")});
         seedShift({.id = kFleetShiftThu,
                    .driverId = cal,
                    .driverName = QStringLiteral("Cal Driver"),
@@ -99,7 +100,7 @@ protected:
     {
         seed(QStringLiteral("incident_types"),
              Json{{"id", kNearMissType},
-                  {"company_id", kCompany},
+                  {"company_id", testsupport::kCompany},
                   {"type_key", "near_miss"},
                   {"name", "Near miss"}});
         const struct
@@ -114,7 +115,7 @@ protected:
         for (const auto &incident : incidents)
             seed(QStringLiteral("incidents"),
                  Json{{"id", incident.id},
-                      {"company_id", kCompany},
+                      {"company_id", testsupport::kCompany},
                       {"reported_by", amy},
                       {"incident_type_id", kNearMissType},
                       {"occurred_at", incident.occurred.toUtcIsoString()},
@@ -296,9 +297,10 @@ TEST_F(OfficeFleetModuleReportTest, EveryTileOfTheHubOpensAWorkingReportPage)
             EXPECT_FALSE(card->message().startsWith(QStringLiteral("Unable")))
                 << card->message().toStdString();
         // Overtime is a list of requests to decide, with nothing to download.
-        if (tile.route != AppRoutes::officeReportsOvertime)
+        if (tile.route != AppRoutes::officeReportsOvertime) {
             EXPECT_NE(report->findChild<QPushButton *>(QStringLiteral("downloadCsvButton")),
                       nullptr);
+        }
     }
 }
 

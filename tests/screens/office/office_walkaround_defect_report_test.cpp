@@ -354,7 +354,7 @@ protected:
         };
         for (const auto &defect : defects) {
             Json row{{"id", defect.id},
-                     {"company_id", kCompany},
+                     {"company_id", testsupport::kCompany},
                      {"vehicle_id", defect.vehicle},
                      {"vehicle_registration_snapshot", defect.registration},
                      {"category", defect.category},

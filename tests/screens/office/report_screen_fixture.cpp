@@ -159,6 +159,8 @@ void ReportScreenFixture::seedShift(const ShiftSeed &shift)
              {"scheduled_end", end}};
     if (shift.depotId)
         row["depot_id"] = *shift.depotId;
+    if (shift.depotName)
+        row["depot_name_snapshot"] = *shift.depotName;
     if (!shift.plannedVehicles.isEmpty()) {
         Json planned = Json::array();
         for (const QString &vehicle : shift.plannedVehicles)

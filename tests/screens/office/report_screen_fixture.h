@@ -50,6 +50,7 @@ protected:
         std::optional<QString> overtimeStatus{};
         std::optional<platform::DateTime> requestedEnd{};
         QStringList plannedVehicles{};
+        std::optional<QString> depotName{}; // the shift's snapshot of its depot's name
     };
     // A shift of eight hours with its attendance record (none when it has no check-in and no
     // status beyond expected).

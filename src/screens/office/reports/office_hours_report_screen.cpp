@@ -80,7 +80,7 @@ OfficeHoursReportScreen::OfficeHoursReportScreen(Options options, QWidget *paren
     // Independent of the period: it sits above the period bar.
     OfficeWeeklyHoursDownloadCard::Options card;
     card.scope = options.scope;
-    insertAbovePeriod(new OfficeWeeklyHoursDownloadCard(std::move(card)));
+    insertAbovePeriod(new OfficeWeeklyHoursDownloadCard(std::move(card), nullptr));
     m_area = makeSlot(QStringLiteral("hoursReportArea"));
     bodyLayout()->addWidget(m_area);
     fillSlot(m_area,

@@ -11,17 +11,11 @@
 #include "widgets/office_reports/report_export_bar.h"
 #include "widgets/office_style.h"
 
-namespace office_module_report_screen_detail {
-
-OfficeReportPage::Texts moduleReportTexts(OfficeModuleReportKind kind)
+OfficeReportPage::Texts OfficeModuleReportScreen::textsOf(OfficeModuleReportKind kind)
 {
     const ModuleReportPresentation::Copy copy = ModuleReportPresentation::copyOf(kind);
     return {.title = copy.title, .subtitle = copy.description};
 }
-
-} // namespace office_module_report_screen_detail
-
-namespace omrsd2 = office_module_report_screen_detail;
 
 OfficeModuleReportScreen::OfficeModuleReportScreen(OfficeModuleReportKind kind, QWidget *parent)
     : OfficeModuleReportScreen(kind, Options{}, parent)
@@ -29,7 +23,7 @@ OfficeModuleReportScreen::OfficeModuleReportScreen(OfficeModuleReportKind kind, 
 
 OfficeModuleReportScreen::OfficeModuleReportScreen(OfficeModuleReportKind kind, Options options,
                                                    QWidget *parent)
-    : OfficeReportPage(std::move(options), omrsd2::moduleReportTexts(kind), parent)
+    : OfficeReportPage(std::move(options), textsOf(kind), parent)
     , m_kind(kind)
     , m_copy(ModuleReportPresentation::copyOf(kind))
 {

@@ -25,6 +25,7 @@ protected:
     QCoro::Task<> loadPeriod(ReportDateRange period, platform::Generation::Ticket ticket) override;
 
 private:
+    static Texts textsOf(OfficeModuleReportKind kind);
     QCoro::Task<ModuleReportPresentation::View> loadView(ReportDateRange period) const;
     void showView(const ModuleReportPresentation::View &view);
 
