@@ -206,6 +206,8 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     seedDemoRota(*demo->m_backend, today);
     seedDemoDepots(*demo->m_backend, today);
     seedDemoCalendar(*demo->m_backend, today);
+    // Last: it links the checks and leaves alone a vehicle use the other areas have open.
+    seedDemoReportVehicleUses(*demo->m_backend, today);
     demo->m_inviteCode = openInviteCode(*demo->m_backend);
     demo->m_setupCode = openSetupCode(*demo->m_backend);
     demo->m_backend->setSavesEachChange(true);

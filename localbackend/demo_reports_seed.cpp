@@ -2,9 +2,11 @@
 
 #include "localbackend/demo_seed_support.h"
 
+#include <QSet>
 #include <QTimeZone>
 #include <QUuid>
 #include <algorithm>
+#include <optional>
 
 #include "localbackend/local_backend.h"
 #include "platform/json/json.h"
@@ -136,6 +138,183 @@ void seedDemoReports(LocalBackend &backend, const QDate &today)
                 }
             }
             backend.insertRows(QStringLiteral("attendance"), attendance);
+        }
+        return;
+    }
+}
+
+namespace demo_reports_seed_detail {
+
+QDateTime reportSeedTime(const Json &row, const char *column)
+{
+    return QDateTime::fromString(platform::json::stringAt(row, column), Qt::ISODate);
+}
+
+// The highest odometer reading the vehicle has so far, from its record, checks and uses.
+double reportSeedLatestMileage(const LocalBackend &backend, const QString &vehicleId)
+{
+    double latest = 0;
+    const auto take = [&latest](const Json &row, const char *column) {
+        const Json value = row.value(column, Json());
+        if (value.is_number())
+            latest = std::max(latest, value.get<double>());
+    };
+    for (const Json &vehicle : backend.rows(QStringLiteral("vehicles"))) {
+        if (platform::json::stringAt(vehicle, "id") == vehicleId)
+            take(vehicle, "latest_mileage");
+    }
+    for (const Json &check : backend.rows(QStringLiteral("walkaround_checks"))) {
+        if (platform::json::stringAt(check, "vehicle_id") == vehicleId)
+            take(check, "mileage");
+    }
+    for (const Json &use : backend.rows(QStringLiteral("shift_vehicle_usage"))) {
+        if (platform::json::stringAt(use, "vehicle_id") == vehicleId) {
+            take(use, "start_mileage");
+            take(use, "end_mileage");
+        }
+    }
+    return latest;
+}
+
+QString reportSeedRegistration(const LocalBackend &backend, const QString &vehicleId)
+{
+    return platform::json::stringAt(
+        demo_seed::firstRowWhere(backend, QStringLiteral("vehicles"), "id", vehicleId),
+        "registration");
+}
+
+QString reportSeedPlannedVehicle(const Json &shift)
+{
+    const Json planned = shift.value("assigned_vehicle_ids", Json::array());
+    return planned.is_array() && !planned.empty() && planned.front().is_string()
+        ? planned.front().get<QString>()
+        : QString();
+}
+
+} // namespace demo_reports_seed_detail
+
+void seedDemoReportVehicleUses(LocalBackend &backend, const QDate &today)
+{
+    namespace d = demo_reports_seed_detail;
+    const QString marker = d::reportDayId(today, "report-use-missing");
+    if (demo_seed::hasRow(backend, QStringLiteral("shift_vehicle_usage"), marker))
+        return;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const Json &company : backend.rows(QStringLiteral("companies"))) {
+        const QString companyId = platform::json::stringAt(company, "id");
+        QTimeZone zone(platform::json::stringAt(company, "timezone").trimmed().toUtf8());
+        if (!zone.isValid())
+            zone = QTimeZone("Europe/London");
+        // The workplace whose report shifts were laid today.
+        const Json completedShift = demo_seed::firstRowWhere(
+            backend, QStringLiteral("shifts"), "id", d::reportDayId(today, "report-completed"));
+        if (completedShift.is_null()
+            || platform::json::stringAt(completedShift, "company_id") != companyId)
+            continue;
+        QList<Json> vehicles;
+        for (const Json &vehicle : backend.rows(QStringLiteral("vehicles"))) {
+            if (platform::json::stringAt(vehicle, "company_id") == companyId)
+                vehicles.append(vehicle);
+        }
+        if (vehicles.isEmpty())
+            return;
+        QSet<QString> claimed;
+        for (const Json &use : backend.rows(QStringLiteral("shift_vehicle_usage"))) {
+            const Json ids = use.value("walkaround_check_ids", Json::array());
+            for (const Json &id : ids) {
+                if (id.is_string())
+                    claimed.insert(id.get<QString>());
+            }
+        }
+        const auto insertUse
+            = [&](const QString &id, const Json &shift, const QString &vehicleId,
+                  const QDateTime &started, std::optional<QDateTime> ended, double startMileage,
+                  std::optional<double> endMileage, const QString &checkId) {
+                  Json use{{"id", id},
+                           {"company_id", companyId},
+                           {"shift_id", platform::json::stringAt(shift, "id")},
+                           {"driver_id", shift.value("driver_id", Json())},
+                           {"driver_name_snapshot", shift.value("driver_name_snapshot", Json())},
+                           {"vehicle_id", vehicleId},
+                           {"vehicle_registration_snapshot",
+                            d::reportSeedRegistration(backend, vehicleId)},
+                           {"started_at", demo_seed::isoUtc(started)},
+                           {"start_mileage", startMileage},
+                           {"walkaround_check_ids",
+                            checkId.isEmpty() ? Json::array() : Json::array({checkId})},
+                           {"status", ended ? "completed" : "active"}};
+                  if (ended)
+                      use["ended_at"] = demo_seed::isoUtc(*ended);
+                  if (endMileage)
+                      use["end_mileage"] = *endMileage;
+                  backend.insertRows(QStringLiteral("shift_vehicle_usage"), use);
+              };
+
+        // Monday's checks each open a use of the checked vehicle; the third runs far, the fourth
+        // comes back with a lower reading than it left with.
+        const QDate monday = today.addDays(1 - today.dayOfWeek());
+        const double distances[] = {142, 96, 2450, -35, 188};
+        const char *const useNames[]
+            = {"report-use-0", "report-use-1", "report-use-2", "report-use-3", "report-use-4"};
+        int used = 0;
+        for (const Json &check : backend.rows(QStringLiteral("walkaround_checks"))) {
+            const QString checkId = platform::json::stringAt(check, "id");
+            const QDateTime started = d::reportSeedTime(check, "started_at");
+            const Json shift
+                = demo_seed::firstRowWhere(backend, QStringLiteral("shifts"), "id",
+                                           platform::json::stringAt(check, "shift_id"));
+            if (used >= 5 || platform::json::stringAt(check, "company_id") != companyId
+                || shift.is_null() || !started.isValid()
+                || started.toTimeZone(zone).date() != monday || claimed.contains(checkId)
+                || started > now)
+                continue;
+            const QString vehicleId = platform::json::stringAt(check, "vehicle_id");
+            const Json mileage = check.value("mileage", Json());
+            const double start = mileage.is_number() ? mileage.get<double>() : 0;
+            const QDateTime ended = std::min(started.addSecs(8 * 3600), now.addSecs(-300));
+            insertUse(d::reportDayId(today, useNames[used]), shift, vehicleId,
+                      started.addSecs(-300), ended, start, start + distances[used], checkId);
+            ++used;
+        }
+
+        // Yesterday's completed shift drove its planned vehicle without a check.
+        const QDateTime missingStart = d::reportSeedTime(completedShift, "scheduled_start");
+        QString missingVehicle = d::reportSeedPlannedVehicle(completedShift);
+        if (missingVehicle.isEmpty())
+            missingVehicle = platform::json::stringAt(vehicles.last(), "id");
+        if (missingStart.isValid() && missingStart < now) {
+            const double start = d::reportSeedLatestMileage(backend, missingVehicle) + 40;
+            const QDateTime ended
+                = std::min(missingStart.addSecs(7 * 3600 + 50 * 60), now.addSecs(-300));
+            insertUse(marker, completedShift, missingVehicle, missingStart.addSecs(600), ended,
+                      start, start + 163, QString());
+        }
+
+        // A vehicle still out today, unless another area's day already has one.
+        bool openToday = false;
+        QSet<QString> busyDrivers;
+        for (const Json &use : backend.rows(QStringLiteral("shift_vehicle_usage"))) {
+            if (platform::json::stringAt(use, "company_id") != companyId
+                || platform::json::stringAt(use, "status") != QLatin1String("active"))
+                continue;
+            busyDrivers.insert(platform::json::stringAt(use, "driver_id"));
+            openToday = openToday
+                || d::reportSeedTime(use, "started_at").toTimeZone(zone).date() == today;
+        }
+        if (openToday)
+            return;
+        for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
+            const QDateTime begins = d::reportSeedTime(shift, "scheduled_start");
+            const QString vehicleId = d::reportSeedPlannedVehicle(shift);
+            if (platform::json::stringAt(shift, "company_id") != companyId || vehicleId.isEmpty()
+                || busyDrivers.contains(platform::json::stringAt(shift, "driver_id"))
+                || !begins.isValid() || begins.toTimeZone(zone).date() != today || begins > now)
+                continue;
+            const QDateTime started = std::min(begins.addSecs(600), now.addSecs(-600));
+            insertUse(d::reportDayId(today, "report-use-open"), shift, vehicleId, started,
+                      std::nullopt, d::reportSeedLatestMileage(backend, vehicleId) + 25,
+                      std::nullopt, QString());
+            return;
         }
         return;
     }

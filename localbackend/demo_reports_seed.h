@@ -12,4 +12,10 @@ class LocalBackend;
 // for, one without) and one approved. Once per day, like the dashboard's day.
 void seedDemoReports(LocalBackend &backend, const QDate &today);
 
+// This week's vehicle use for the walkaround, mileage and usage reports, laid once the other
+// areas have laid theirs: a use for each of Monday's checks (one ending more than 2,000 above
+// its start, one below it), a use on yesterday's completed report shift without a check, and,
+// unless another area already has one, a use still open on today's shift. Once per day.
+void seedDemoReportVehicleUses(LocalBackend &backend, const QDate &today);
+
 } // namespace localbackend

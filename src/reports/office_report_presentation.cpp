@@ -7,6 +7,13 @@
 #include "attendance/hours_calculator.h"
 #include "attendance/overtime_decision.h"
 #include "attendance/shift_time_increment.h"
+#include "availability/driver_availability_presentation.h"
+#include "checks/check_formatters.h"
+#include "checks/tyre_tread_depth.h"
+#include "documents/driver_compliance_presentation.h"
+#include "incidents/incident.h"
+#include "platform/json/text_form.h"
+#include "reports/report_csv_exporters.h"
 #include "rota/shift_formatters.h"
 
 namespace {
@@ -278,3 +285,368 @@ OfficeOvertimeDecisionResult result(bool approve, const platform::DateTime &paid
 }
 
 } // namespace OvertimePaidFinish
+
+namespace WalkaroundReportPresentation {
+
+QString stateLabel(WalkaroundComplianceState state)
+{
+    switch (state) {
+    case WalkaroundComplianceState::passed:
+        return QStringLiteral("Passed");
+    case WalkaroundComplianceState::defects:
+        return QStringLiteral("Defect");
+    case WalkaroundComplianceState::missing:
+        break;
+    }
+    return QStringLiteral("Missing");
+}
+
+QString compliancePercent(const WalkaroundComplianceSummary &summary)
+{
+    const double percent = summary.expected == 0
+        ? 0.0
+        : double(summary.completed) / double(summary.expected) * 100.0;
+    return QString::number(percent, 'f', 1) + QLatin1Char('%');
+}
+
+QString rowSubtitle(const WalkaroundComplianceRow &row)
+{
+    QString text = row.driverName + kOfficeReportDot + row.registration + kOfficeReportDot
+        + stateLabel(row.state);
+    const QString tread = TyreTreadDepth::reportSummary(row.tyreTreadDepths);
+    if (!tread.isEmpty())
+        text += QLatin1Char('\n') + tread;
+    return text;
+}
+
+QString rowTime(const WalkaroundComplianceRow &row, const CompanyClock &clock)
+{
+    return clock.formatDate(row.occurredAt) + QLatin1Char(' ') + clock.formatTime(row.occurredAt);
+}
+
+} // namespace WalkaroundReportPresentation
+
+namespace DefectReportPresentation {
+
+QString rowSubtitle(const DefectReportRow &row)
+{
+    return row.defect.category + kOfficeReportDot
+        + DefectFormatters::severityLabel(row.defect.severity) + kOfficeReportDot
+        + QString::number(row.ageDays) + QStringLiteral("d open");
+}
+
+} // namespace DefectReportPresentation
+
+namespace HoursReportPresentation {
+
+QString scheduledText(const DriverHoursShiftRecord &record, const CompanyClock &clock)
+{
+    return clock.formatTime(record.scheduledStart) + QStringLiteral("\u2013")
+        + clock.formatTime(record.scheduledEnd);
+}
+
+QString actualText(const DriverHoursShiftRecord &record, const CompanyClock &clock)
+{
+    if (!record.actualStart)
+        return QStringLiteral("No check-in");
+    return clock.formatTime(*record.actualStart) + QStringLiteral("\u2013")
+        + (record.actualEnd ? clock.formatTime(*record.actualEnd) : QStringLiteral("\u2026"));
+}
+
+QString recordSubtitle(const DriverHoursShiftRecord &record, const CompanyClock &clock)
+{
+    QString text = QStringLiteral("Scheduled ") + scheduledText(record, clock)
+        + QStringLiteral(" \u00b7 Actual ") + actualText(record, clock);
+    const QString depot = record.depotName.value_or(QString());
+    if (!depot.isEmpty())
+        text += kOfficeReportDot + depot;
+    return text;
+}
+
+QString driverSubtitle(const DriverHoursReportRow &row)
+{
+    return QStringLiteral("Scheduled ")
+        + HoursCalculator::formatMinutes(row.summary.scheduledMinutes)
+        + QStringLiteral(" \u00b7 Net ") + HoursCalculator::formatMinutes(row.summary.netMinutes);
+}
+
+} // namespace HoursReportPresentation
+
+namespace MileageReportPresentation {
+
+QString rowTitle(const MileageReportRow &row)
+{
+    return row.registration + kOfficeReportDot + platform::json::doubleText(row.mileage);
+}
+
+QString rowSubtitle(const MileageReportRow &row, const CompanyClock &clock)
+{
+    QString text = row.driverName + kOfficeReportDot + row.source + kOfficeReportDot
+        + clock.formatDate(row.capturedAt) + QLatin1Char(' ') + clock.formatTime(row.capturedAt);
+    if (row.deltaFromPrevious)
+        text += QStringLiteral(" \u00b7 \u0394")
+            + platform::json::doubleText(*row.deltaFromPrevious);
+    return text + CheckFormatters::fluidsSuffix(row.fuelLevel, row.adblueLevel);
+}
+
+QString flagLabel(MileageFlag flag)
+{
+    switch (flag) {
+    case MileageFlag::backwards:
+        return QStringLiteral("Backwards");
+    case MileageFlag::missing:
+        return QStringLiteral("Missing");
+    case MileageFlag::suspicious:
+        return QStringLiteral("Suspicious");
+    case MileageFlag::none:
+        break;
+    }
+    return {};
+}
+
+} // namespace MileageReportPresentation
+
+namespace VehicleUsageReportPresentation {
+
+QString rowSubtitle(const VehicleUsageReportRow &row)
+{
+    QString text = row.usage.driverNameSnapshot + kOfficeReportDot
+        + row.depotName.value_or(QStringLiteral("No depot")) + kOfficeReportDot
+        + shiftVehicleUsageStatusWireValue(row.usage.status);
+    if (!row.plannedVehicleIds.isEmpty())
+        text += QStringLiteral("\nPlanned: ") + row.plannedVehicleIds.join(QStringLiteral(", "));
+    return text;
+}
+
+QString durationText(const ShiftVehicleUsage &usage)
+{
+    const std::optional<std::chrono::microseconds> duration = usage.duration();
+    if (!usage.endedAt || !duration)
+        return QStringLiteral("\u2014");
+    return QString::number(std::chrono::duration_cast<std::chrono::minutes>(*duration).count())
+        + QLatin1Char('m');
+}
+
+} // namespace VehicleUsageReportPresentation
+
+namespace {
+
+QString moduleReportDateTime(const platform::DateTime &value, const CompanyClock &clock)
+{
+    return clock.formatDate(value) + QLatin1Char(' ') + clock.formatTime(value);
+}
+
+QString moduleReportJobStatus(DriverVehicleJobStatus status)
+{
+    switch (status) {
+    case DriverVehicleJobStatus::completed:
+        return QStringLiteral("Completed");
+    case DriverVehicleJobStatus::cancelled:
+        return QStringLiteral("Cancelled");
+    case DriverVehicleJobStatus::open:
+        break;
+    }
+    return QStringLiteral("Open");
+}
+
+ModuleReportPresentation::View moduleReportView(QString label, qsizetype count, QString caption,
+                                                QString csv, QString prefix)
+{
+    ModuleReportPresentation::View view;
+    view.kpiLabel = std::move(label);
+    view.kpiValue = QString::number(count);
+    view.kpiCaption = std::move(caption);
+    view.csv = std::move(csv);
+    view.filePrefix = std::move(prefix);
+    return view;
+}
+
+} // namespace
+
+namespace ModuleReportPresentation {
+
+Copy copyOf(OfficeModuleReportKind kind)
+{
+    switch (kind) {
+    case OfficeModuleReportKind::holidays:
+        return {
+            QStringLiteral("Holidays & availability"),
+            QStringLiteral("Holiday and availability requests that overlap the selected period."),
+            QStringLiteral("Loading holidays..."),
+            QStringLiteral("No holiday or availability requests for this period."),
+            QStringLiteral("beach_access")};
+    case OfficeModuleReportKind::jobs:
+        return {QStringLiteral("Driver jobs"),
+                QStringLiteral("Cleaning jobs and run-outs due in the selected period."),
+                QStringLiteral("Loading jobs..."),
+                QStringLiteral("No driver jobs for this period."), QStringLiteral("work")};
+    case OfficeModuleReportKind::fuelLogs:
+        return {QStringLiteral("Fuel logs"),
+                QStringLiteral("Fuel and AdBlue readings captured during the selected period."),
+                QStringLiteral("Loading fuel logs..."),
+                QStringLiteral("No fuel logs for this period."),
+                QStringLiteral("local_gas_station")};
+    case OfficeModuleReportKind::tyreTread:
+        return {QStringLiteral("Tyre tread depth"),
+                QStringLiteral("Millimetre tread readings captured on vehicle checks in the "
+                               "selected period."),
+                QStringLiteral("Loading tread depths..."),
+                QStringLiteral("No tyre tread readings for this period."),
+                QStringLiteral("tire_repair")};
+    case OfficeModuleReportKind::incidents:
+        return {QStringLiteral("Incidents"),
+                QStringLiteral("Incidents recorded during the selected period."),
+                QStringLiteral("Loading incidents..."),
+                QStringLiteral("No incidents for this period."), QStringLiteral("warning_amber")};
+    case OfficeModuleReportKind::compliance:
+        break;
+    }
+    return {QStringLiteral("Driver compliance"),
+            QStringLiteral("Driver compliance items expiring in the selected period."),
+            QStringLiteral("Loading compliance..."),
+            QStringLiteral("No compliance expiries for this period."),
+            QStringLiteral("verified_user")};
+}
+
+std::optional<OfficeModuleReportKind> kindForRoute(const QString &path)
+{
+    using Kind = OfficeModuleReportKind;
+    const QPair<QString, Kind> routes[] = {
+        {AppRoutes::officeReportsHolidays, Kind::holidays},
+        {AppRoutes::officeReportsJobs, Kind::jobs},
+        {AppRoutes::officeReportsFuelLogs, Kind::fuelLogs},
+        {AppRoutes::officeReportsTyreTread, Kind::tyreTread},
+        {AppRoutes::officeReportsIncidents, Kind::incidents},
+        {AppRoutes::officeReportsCompliance, Kind::compliance},
+    };
+    for (const auto &[route, kind] : routes) {
+        if (route == path)
+            return kind;
+    }
+    return std::nullopt;
+}
+
+View compliance(const ComplianceExpiryReport &report, const CompanyClock &clock)
+{
+    View view
+        = moduleReportView(QStringLiteral("Expiries"), report.rows.size(),
+                           QString::number(report.expiredCount()) + QStringLiteral(" expired"),
+                           ReportCsvExporters::compliance(report), QStringLiteral("compliance"));
+    for (const ComplianceExpiryReportRow &row : report.rows)
+        view.rows.append({row.driverName + kOfficeReportDot + row.typeName,
+                          clock.formatDate(row.expiryDate),
+                          DriverCompliancePresentation::statusLabel(row.status)});
+    return view;
+}
+
+View incidents(const IncidentReport &report, const CompanyClock &clock)
+{
+    View view
+        = moduleReportView(QStringLiteral("Incidents"), report.rows.size(),
+                           QString::number(report.openCount()) + QStringLiteral(" open"),
+                           ReportCsvExporters::incidents(report), QStringLiteral("incidents"));
+    for (const IncidentReportRow &row : report.rows)
+        view.rows.append({row.typeLabel,
+                          row.reporterName.value_or(QStringLiteral("Unknown")) + kOfficeReportDot
+                              + QStringLiteral("No vehicle") + kOfficeReportDot
+                              + moduleReportDateTime(row.occurredAt, clock),
+                          IncidentStatusX::label(row.status)});
+    return view;
+}
+
+View tyreTread(const TyreTreadReport &report, const CompanyClock &clock)
+{
+    View view = moduleReportView(QStringLiteral("Checks"), report.rows.size(),
+                                 QStringLiteral("Tyre tread depths in millimetres"),
+                                 ReportCsvExporters::tyreTreadDepths(report),
+                                 QStringLiteral("tyre_tread"));
+    for (const TyreTreadReportRow &row : report.rows) {
+        const int below = TyreTreadDepth::belowLegalCount(row.readings);
+        std::optional<QString> trailing;
+        if (below > 0)
+            trailing
+                = QString::number(below) + QStringLiteral(" below ") + TyreTreadDepth::formatMm(1);
+        view.rows.append({row.vehicleRegistration,
+                          row.driverName + kOfficeReportDot
+                              + moduleReportDateTime(row.capturedAt, clock) + QLatin1Char('\n')
+                              + TyreTreadDepth::reportSummary(row.readings),
+                          trailing});
+    }
+    return view;
+}
+
+View fuelLogs(const FuelLogReport &report, const CompanyClock &clock)
+{
+    View view = moduleReportView(QStringLiteral("Logs"), report.rows.size(),
+                                 QStringLiteral("Fuel and AdBlue readings"),
+                                 ReportCsvExporters::fuelLogs(report), QStringLiteral("fuel_logs"));
+    for (const FuelLogReportRow &row : report.rows) {
+        QString subtitle
+            = row.driverName + kOfficeReportDot + moduleReportDateTime(row.capturedAt, clock);
+        if (row.fuelLabel)
+            subtitle += QStringLiteral(" \u00b7 Fuel ") + *row.fuelLabel;
+        if (row.adblueLabel)
+            subtitle += QStringLiteral(" \u00b7 AdBlue ") + *row.adblueLabel;
+        view.rows.append({row.vehicleRegistration, subtitle, std::nullopt});
+    }
+    return view;
+}
+
+View jobs(const JobsReport &report, const CompanyClock &clock)
+{
+    View view = moduleReportView(QStringLiteral("Jobs"), report.rows.size(),
+                                 QString::number(report.openCount()) + QStringLiteral(" open"),
+                                 ReportCsvExporters::jobs(report), QStringLiteral("jobs"));
+    for (const JobsReportRow &row : report.rows) {
+        const QString kind = row.kind == DriverVehicleJobKind::runOut ? QStringLiteral("Run out")
+                                                                      : QStringLiteral("Cleaning");
+        QString subtitle = row.driverName + kOfficeReportDot
+            + moduleReportDateTime(row.dueAt.value_or(row.createdAt), clock);
+        // A job carries no odometer unit of its own: its readings are written as miles.
+        if (row.startMileage)
+            subtitle += QStringLiteral(" \u00b7 Start ")
+                + platform::json::doubleText(*row.startMileage) + QStringLiteral(" mi");
+        if (row.startFuel)
+            subtitle += QStringLiteral(" \u00b7 Fuel ") + *row.startFuel;
+        if (row.startAdblue)
+            subtitle += QStringLiteral(" \u00b7 AdBlue ") + *row.startAdblue;
+        if (row.endMileage)
+            subtitle += QStringLiteral(" \u00b7 End ") + platform::json::doubleText(*row.endMileage)
+                + QStringLiteral(" mi");
+        if (row.endFuel)
+            subtitle += QStringLiteral(" \u00b7 Fuel ") + *row.endFuel;
+        if (row.endAdblue)
+            subtitle += QStringLiteral(" \u00b7 AdBlue ") + *row.endAdblue;
+        view.rows.append({kind + kOfficeReportDot + row.vehicleRegistration, subtitle,
+                          moduleReportJobStatus(row.status)});
+    }
+    return view;
+}
+
+QString holidaySubtitle(const HolidayReportRow &row, const CompanyClock &clock)
+{
+    QString text = clock.formatDate(row.startAt);
+    const QString end = clock.formatDate(row.endAt);
+    if (end != text)
+        text += QStringLiteral(" \u2013 ") + end;
+    text += kOfficeReportDot;
+    if (!row.days)
+        return text + QStringLiteral("Open-ended");
+    return text + DriverAvailabilityPresentation::formatDayCount(*row.days)
+        + QStringLiteral(" days");
+}
+
+View holidays(const HolidayReport &report, const CompanyClock &clock)
+{
+    View view
+        = moduleReportView(QStringLiteral("Requests"), report.rows.size(),
+                           QString::number(report.pendingCount()) + QStringLiteral(" pending"),
+                           ReportCsvExporters::holidays(report), QStringLiteral("holidays"));
+    for (const HolidayReportRow &row : report.rows)
+        view.rows.append({row.driverName + kOfficeReportDot + row.typeName,
+                          holidaySubtitle(row, clock),
+                          DriverAvailabilityPresentation::statusLabel(row.status)});
+    return view;
+}
+
+} // namespace ModuleReportPresentation

@@ -90,3 +90,93 @@ QString paysText(const platform::DateTime &paidEnd, const platform::DateTime &sc
 OfficeOvertimeDecisionResult result(bool approve, const platform::DateTime &paidEnd,
                                     const QString &note);
 } // namespace OvertimePaidFinish
+
+namespace WalkaroundReportPresentation {
+// "Passed", "Defect" or "Missing".
+QString stateLabel(WalkaroundComplianceState state);
+// Completed of expected with one decimal: "66.7%"; "0.0%" when nothing was expected.
+QString compliancePercent(const WalkaroundComplianceSummary &summary);
+// Driver, registration and state; the tread readings on a second line when there are any.
+QString rowSubtitle(const WalkaroundComplianceRow &row);
+QString rowTime(const WalkaroundComplianceRow &row, const CompanyClock &clock);
+} // namespace WalkaroundReportPresentation
+
+namespace DefectReportPresentation {
+// Category, severity and age: "Lights · Major · 0d open".
+QString rowSubtitle(const DefectReportRow &row);
+} // namespace DefectReportPresentation
+
+namespace HoursReportPresentation {
+// "06:00–14:00" in company time.
+QString scheduledText(const DriverHoursShiftRecord &record, const CompanyClock &clock);
+// "No check-in", "06:58–14:02", or "06:58–…" while still clocked in.
+QString actualText(const DriverHoursShiftRecord &record, const CompanyClock &clock);
+// The narrow list's line under a shift: scheduled, actual and the depot when named.
+QString recordSubtitle(const DriverHoursShiftRecord &record, const CompanyClock &clock);
+// "Scheduled 8h 0m · Net 7h 30m".
+QString driverSubtitle(const DriverHoursReportRow &row);
+} // namespace HoursReportPresentation
+
+namespace MileageReportPresentation {
+// The registration and the reading as the CSV writes it: "AB12 CDE · 12345.0".
+QString rowTitle(const MileageReportRow &row);
+// Driver, source key, date and time, the signed distance when known, then the fluids.
+QString rowSubtitle(const MileageReportRow &row, const CompanyClock &clock);
+// The chip's label; empty for an unflagged reading.
+QString flagLabel(MileageFlag flag);
+} // namespace MileageReportPresentation
+
+namespace VehicleUsageReportPresentation {
+// Driver, depot and status; the planned vehicles on a second line when the shift has any.
+QString rowSubtitle(const VehicleUsageReportRow &row);
+// Whole minutes of a finished use ("95m"), an em dash while it is open.
+QString durationText(const ShiftVehicleUsage &usage);
+} // namespace VehicleUsageReportPresentation
+
+// The six module reports one page shows, in the hub's order.
+enum class OfficeModuleReportKind { holidays, jobs, fuelLogs, tyreTread, incidents, compliance };
+
+namespace ModuleReportPresentation {
+// The fixed texts of one kind's page.
+struct Copy
+{
+    QString title;
+    QString description;
+    QString loadingText;
+    QString emptyText;
+    QString icon;
+};
+
+struct RowView
+{
+    QString title;
+    QString subtitle;
+    std::optional<QString> trailing;
+
+    bool operator==(const RowView &) const = default;
+};
+
+// One loaded report, ready to show and to save: the CSV is built once, at load.
+struct View
+{
+    QString kpiLabel;
+    QString kpiValue;
+    QString kpiCaption;
+    QString csv;
+    QString filePrefix;
+    QList<RowView> rows;
+};
+
+Copy copyOf(OfficeModuleReportKind kind);
+// The kind a module report route opens; none for any other location.
+std::optional<OfficeModuleReportKind> kindForRoute(const QString &path);
+
+View compliance(const ComplianceExpiryReport &report, const CompanyClock &clock);
+View incidents(const IncidentReport &report, const CompanyClock &clock);
+View tyreTread(const TyreTreadReport &report, const CompanyClock &clock);
+View fuelLogs(const FuelLogReport &report, const CompanyClock &clock);
+View jobs(const JobsReport &report, const CompanyClock &clock);
+View holidays(const HolidayReport &report, const CompanyClock &clock);
+// The dates (one when start and end share a day) and the days or "Open-ended".
+QString holidaySubtitle(const HolidayReportRow &row, const CompanyClock &clock);
+} // namespace ModuleReportPresentation

@@ -541,8 +541,11 @@ TEST_F(DemoBackend, TheDemoDayHasAlertsInEveryStatusTwoGatewaysAndAVehicleSwapOn
             statuses.append(platform::json::stringAt(row, "status"));
         std::sort(statuses.begin(), statuses.end());
         statuses.removeDuplicates();
-        return std::tuple{statuses, backend.rows(QStringLiteral("depot_devices")).size(),
-                          backend.rows(QStringLiteral("shift_vehicle_usage")).size()};
+        // The reports' week of vehicle use is all finished; the swap is the one use open.
+        qsizetype open = 0;
+        for (const Json &row : backend.rows(QStringLiteral("shift_vehicle_usage")))
+            open += platform::json::stringAt(row, "status") == QLatin1String("active") ? 1 : 0;
+        return std::tuple{statuses, backend.rows(QStringLiteral("depot_devices")).size(), open};
     };
     const QStringList all{"acknowledged", "open", "resolved"};
     {
@@ -559,7 +562,12 @@ TEST_F(DemoBackend, TheDemoDayHasAlertsInEveryStatusTwoGatewaysAndAVehicleSwapOn
             }
         }
         // The vehicle in use is not the one the rota planned for that shift.
-        const Json usage = backend.rows(QStringLiteral("shift_vehicle_usage")).front();
+        Json usage;
+        for (const Json &row : backend.rows(QStringLiteral("shift_vehicle_usage"))) {
+            if (usage.is_null()
+                && platform::json::stringAt(row, "status") == QLatin1String("active"))
+                usage = row;
+        }
         for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
             if (platform::json::stringAt(shift, "id")
                 == platform::json::stringAt(usage, "shift_id")) {

@@ -17,9 +17,6 @@
 #include "screens/office/live/office_live_ops_screen.h"
 #include "screens/office/maintenance/office_maintenance_dashboard_screen.h"
 #include "screens/office/office_scaffold.h"
-#include "screens/office/reports/office_attendance_report_screen.h"
-#include "screens/office/reports/office_overtime_report_screen.h"
-#include "screens/office/reports/office_reports_screen.h"
 #include "screens/office/settings/office_notification_delivery_screen.h"
 #include "screens/office/settings/office_notification_settings_screen.h"
 
@@ -39,17 +36,6 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
         auto *maintenance = new OfficeMaintenanceDashboardScreen(parent);
         maintenance->setProperty("screen", match.route->screen);
         return maintenance;
-    }
-    QWidget *report = nullptr;
-    if (match.route->screen == QLatin1String("OfficeReportsScreen"))
-        report = new OfficeReportsScreen(parent);
-    else if (match.route->screen == QLatin1String("OfficeAttendanceReportScreen"))
-        report = new OfficeAttendanceReportScreen(parent);
-    else if (match.route->screen == QLatin1String("OfficeOvertimeReportScreen"))
-        report = new OfficeOvertimeReportScreen(parent);
-    if (report != nullptr) {
-        report->setProperty("screen", match.route->screen);
-        return report;
     }
     if (QWidget *page = OfficeRoutePages::buildAnnouncementPage(match, parent)) {
         page->setProperty("screen", match.route->screen);
@@ -125,6 +111,7 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
         &OfficeRoutePages::buildIncidentPage, &OfficeRoutePages::buildVehicleDocumentPage,
         &OfficeRoutePages::buildRotaPage,     &OfficeRoutePages::buildDepotPage,
         &OfficeRoutePages::buildCalendarPage, &OfficeRoutePages::buildDriverInformationPage,
+        &OfficeRoutePages::buildReportPage,
     };
     for (AreaPages areaPages : kAreaPages) {
         if (QWidget *page = areaPages(match, parent)) {

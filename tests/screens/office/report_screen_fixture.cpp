@@ -89,6 +89,64 @@ void ReportScreenFixture::seedDepots()
                            {"longitude", -0.1}}}));
 }
 
+void ReportScreenFixture::seedVehicles()
+{
+    const struct
+    {
+        const QString &id;
+        const char *registration;
+    } vehicles[] = {{kVanA, "AB12 CDE"}, {kVanB, "XY34 ZZZ"}, {kVanC, "LM56 NOP"}};
+    for (const auto &vehicle : vehicles)
+        seed(QStringLiteral("vehicles"),
+             Json{{"id", vehicle.id},
+                  {"company_id", kCompany},
+                  {"registration", vehicle.registration},
+                  {"odometer_unit", "miles"},
+                  {"operational_status", "available"}});
+}
+
+void ReportScreenFixture::seedUsage(const UsageSeed &usage)
+{
+    Json row{{"id", usage.id},
+             {"company_id", kCompany},
+             {"shift_id", usage.shiftId},
+             {"driver_id", usage.driverId},
+             {"driver_name_snapshot", usage.driverName},
+             {"vehicle_id", usage.vehicleId},
+             {"vehicle_registration_snapshot", usage.registration},
+             {"started_at", usage.start.toUtcIsoString()},
+             {"status", usage.end ? "completed" : "active"}};
+    if (usage.end)
+        row["ended_at"] = usage.end->toUtcIsoString();
+    if (usage.startMileage)
+        row["start_mileage"] = *usage.startMileage;
+    if (usage.endMileage)
+        row["end_mileage"] = *usage.endMileage;
+    seed(QStringLiteral("shift_vehicle_usage"), row);
+}
+
+void ReportScreenFixture::seedCheck(const CheckSeed &check)
+{
+    Json row{{"id", check.id},
+             {"company_id", kCompany},
+             {"vehicle_id", check.vehicleId},
+             {"registration_snapshot", check.registration},
+             {"driver_id", check.driverId},
+             {"driver_name_snapshot", check.driverName},
+             {"mileage", check.mileage},
+             {"started_at", check.submitted.addSeconds(-15 * 60).toUtcIsoString()},
+             {"submitted_at", check.submitted.toUtcIsoString()},
+             {"status", check.status},
+             {"tyre_tread_depths", check.treadDepths}};
+    if (check.shiftId)
+        row["shift_id"] = *check.shiftId;
+    if (check.usageId)
+        row["shift_vehicle_usage_id"] = *check.usageId;
+    if (check.fuelLevel)
+        row["fuel_level"] = *check.fuelLevel;
+    seed(QStringLiteral("walkaround_checks"), row);
+}
+
 void ReportScreenFixture::seedShift(const ShiftSeed &shift)
 {
     const QString start = shift.start.toUtcIsoString();
@@ -101,6 +159,14 @@ void ReportScreenFixture::seedShift(const ShiftSeed &shift)
              {"scheduled_end", end}};
     if (shift.depotId)
         row["depot_id"] = *shift.depotId;
+    if (shift.depotName)
+        row["depot_name_snapshot"] = *shift.depotName;
+    if (!shift.plannedVehicles.isEmpty()) {
+        Json planned = Json::array();
+        for (const QString &vehicle : shift.plannedVehicles)
+            planned.push_back(vehicle);
+        row["assigned_vehicle_ids"] = planned;
+    }
     seed(QStringLiteral("shifts"), row);
     if (!shift.checkIn && shift.status == QStringLiteral("expected"))
         return;

@@ -49,11 +49,53 @@ protected:
         std::optional<QString> lateReason{};
         std::optional<QString> overtimeStatus{};
         std::optional<platform::DateTime> requestedEnd{};
+        QStringList plannedVehicles{};
+        std::optional<QString> depotName{}; // the shift's snapshot of its depot's name
     };
     // A shift of eight hours with its attendance record (none when it has no check-in and no
     // status beyond expected).
     void seedShift(const ShiftSeed &shift);
     void seedDepots();
+
+    static inline const QString kVanA = QStringLiteral("5e000000-0000-4000-8000-0000000000c1");
+    static inline const QString kVanB = QStringLiteral("5e000000-0000-4000-8000-0000000000c2");
+    static inline const QString kVanC = QStringLiteral("5e000000-0000-4000-8000-0000000000c3");
+    // AB12 CDE, XY34 ZZZ and LM56 NOP, in miles.
+    void seedVehicles();
+
+    struct UsageSeed
+    {
+        QString id;
+        QString shiftId;
+        QString driverId;
+        QString driverName;
+        QString vehicleId;
+        QString registration;
+        platform::DateTime start;
+        std::optional<platform::DateTime> end{};
+        std::optional<double> startMileage{};
+        std::optional<double> endMileage{};
+    };
+    // Completed when it has an end, else active.
+    void seedUsage(const UsageSeed &usage);
+
+    struct CheckSeed
+    {
+        QString id;
+        QString vehicleId;
+        QString registration;
+        QString driverId;
+        QString driverName;
+        platform::DateTime submitted;
+        double mileage = 0;
+        QString status = QStringLiteral("pass");
+        std::optional<QString> shiftId{};
+        std::optional<QString> usageId{};
+        Json treadDepths = Json::array();
+        std::optional<QString> fuelLevel{};
+    };
+    // A submitted walkaround check, started 15 minutes before it was submitted.
+    void seedCheck(const CheckSeed &check);
 
     OfficeReportPage::Options pageOptions();
     // Shows the page in a window of the size and waits for its first content.

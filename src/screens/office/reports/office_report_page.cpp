@@ -17,6 +17,7 @@
 #include "screens/office/office_scaffold.h"
 #include "screens/office/reports/office_overtime_decision_dialog.h"
 #include "widgets/async_state_card.h"
+#include "widgets/flow_layout.h"
 #include "widgets/office_reports/office_report_blocks.h"
 #include "widgets/office_reports/report_export_bar.h"
 #include "widgets/office_reports/report_period_bar.h"
@@ -29,6 +30,9 @@ OfficeReportPage::OfficeReportPage(Options options, Texts texts, QWidget *parent
                                 : std::make_shared<platform::ui::WidgetDialogs>(this))
     , m_texts(std::move(texts))
 {
+    m_leadSlot = makeSlot(QStringLiteral("reportLeadSlot"));
+    // Hidden while empty, so it takes no gap.
+    m_leadSlot->hide();
     m_periodSlot = makeSlot(QStringLiteral("reportPeriodSlot"));
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("reportPageBody"));
@@ -37,8 +41,8 @@ OfficeReportPage::OfficeReportPage(Options options, Texts texts, QWidget *parent
     m_bodyLayout->setSpacing(16);
 
     OfficeScaffold::Options scaffold;
-    scaffold.children
-        = {new OfficeReportPageHeader(m_texts.title, m_texts.subtitle), m_periodSlot, body};
+    scaffold.children = {new OfficeReportPageHeader(m_texts.title, m_texts.subtitle), m_leadSlot,
+                         m_periodSlot, body};
     scaffold.fillHeight = true;
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -163,6 +167,12 @@ void OfficeReportPage::onCustomEnd(platform::DateTime day)
     requestReload();
 }
 
+void OfficeReportPage::insertAbovePeriod(QWidget *widget)
+{
+    m_leadSlot->layout()->addWidget(widget);
+    m_leadSlot->show();
+}
+
 QString OfficeReportPage::companyName() const
 {
     return m_companyName && !m_companyName->isEmpty() ? *m_companyName : QStringLiteral("Company");
@@ -176,6 +186,26 @@ QWidget *OfficeReportPage::makeSlot(const QString &objectName)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     return slot;
+}
+
+QWidget *OfficeReportPage::makeKpiTiles(const QString &objectName,
+                                        const QList<QPair<QString, QString>> &figures,
+                                        int tileWidth, const std::optional<QString> &icon)
+{
+    auto *tiles = new QWidget;
+    tiles->setObjectName(objectName);
+    auto *flow = new FlowLayout(tiles, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const auto &[label, value] : figures) {
+        OfficeReportKpiTile::Options options;
+        options.label = label;
+        options.value = value;
+        options.icon = icon;
+        auto *tile = new OfficeReportKpiTile(std::move(options));
+        tile->setFixedWidth(tileWidth);
+        flow->addWidget(tile);
+    }
+    return tiles;
 }
 
 void OfficeReportPage::fillSlot(QWidget *slot, QWidget *content)
@@ -206,6 +236,29 @@ ReportExportBar *OfficeReportPage::makeExportBar(std::function<void()> onCsv,
     auto *bar = new ReportExportBar(std::move(options));
     m_exportBar = bar;
     return bar;
+}
+
+ReportExportBar *OfficeReportPage::makeReportExportBar(QString csv, QString prefix, PdfBuild pdf)
+{
+    QPointer<OfficeReportPage> self(this);
+    std::function<void()> onPdf;
+    std::function<void()> onPrint;
+    if (pdf) {
+        onPdf = [self, pdf, prefix] {
+            if (self)
+                self->exportPdf(pdf, prefix);
+        };
+        onPrint = [self, pdf] {
+            if (self)
+                self->printPdf(pdf);
+        };
+    }
+    return makeExportBar(
+        [self, csv = std::move(csv), prefix] {
+            if (self)
+                self->exportCsv(csv, prefix);
+        },
+        std::move(onPdf), std::move(onPrint));
 }
 
 void OfficeReportPage::setBusy(bool busy)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -89,18 +91,28 @@ protected:
     platform::ui::Dialogs &dialogs() { return *m_dialogs; }
     std::shared_ptr<platform::ui::Dialogs> sharedDialogs() const { return m_dialogs; }
     QString companyName() const;
+    // Puts a view of the page's own between the header and the period bar.
+    void insertAbovePeriod(QWidget *widget);
     // The page's body below the period bar.
     QVBoxLayout *bodyLayout() const { return m_bodyLayout; }
     // Replaces what a slot holds (the old content leaves the tree safely, even from within
     // one of its own signals).
     static void fillSlot(QWidget *slot, QWidget *content);
     static QWidget *makeSlot(const QString &objectName);
+    // Headline figures (label, value) as fixed-width tiles flowing 8 apart, each with the icon
+    // when one is given.
+    static QWidget *makeKpiTiles(const QString &objectName,
+                                 const QList<QPair<QString, QString>> &figures, int tileWidth = 160,
+                                 const std::optional<QString> &icon = std::nullopt);
     void showMessage(const QString &text);
 
+    using PdfBuild = std::function<QCoro::Task<QByteArray>()>;
     // The export bar of the shown report, whose buttons follow the busy flag.
     ReportExportBar *makeExportBar(std::function<void()> onCsv, std::function<void()> onPdf = {},
                                    std::function<void()> onPrint = {});
-    using PdfBuild = std::function<QCoro::Task<QByteArray>()>;
+    // The bar of a report saved as this CSV text under the prefix; with a document build, its
+    // PDF download and print as well.
+    ReportExportBar *makeReportExportBar(QString csv, QString prefix, PdfBuild pdf = {});
     void exportCsv(QString csv, QString prefix);
     void exportPdf(PdfBuild build, QString prefix);
     void printPdf(PdfBuild build);
@@ -133,6 +145,7 @@ private:
     platform::Generation m_resolves;
     platform::Generation m_loads;
     bool m_busy = false;
+    QWidget *m_leadSlot = nullptr;
     QWidget *m_periodSlot = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
     QPointer<ReportExportBar> m_exportBar;
