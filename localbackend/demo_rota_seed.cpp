@@ -19,6 +19,41 @@ QString demoRotaAt(const QDate &day, int hour, int minute = 0)
         QDateTime(day, QTime(hour, minute), QTimeZone(QByteArrayLiteral("Europe/London"))));
 }
 
+// Two shift templates for the template tools, laid once per workplace: an early trunk at the
+// drivers' depot, and an old late shift since put aside.
+void seedDemoShiftTemplates(LocalBackend &backend, const QString &companyId, const QString &depotId,
+                            const QString &depotName)
+{
+    using platform::json::stringAt;
+    for (const Json &row : backend.rows(QStringLiteral("shift_templates"))) {
+        if (stringAt(row, "company_id") == companyId)
+            return;
+    }
+    Json early{{"company_id", companyId},
+               {"name", "Early trunk"},
+               {"start_time", "06:00:00"},
+               {"end_time", "14:00:00"},
+               {"break_minutes", 45},
+               {"notes", "Trunking"},
+               {"non_working_start_time", "10:00:00"},
+               {"non_working_end_time", "10:30:00"},
+               {"non_working_minutes", 30},
+               {"active", true}};
+    if (!depotId.isEmpty()) {
+        early["depot_id"] = depotId;
+        early["depot_name_snapshot"] = depotName;
+    }
+    backend.insertRows(QStringLiteral("shift_templates"), early);
+    backend.insertRows(QStringLiteral("shift_templates"),
+                       Json{{"company_id", companyId},
+                            {"name", "Late multi-drop"},
+                            {"start_time", "13:00:00"},
+                            {"end_time", "21:00:00"},
+                            {"break_minutes", 30},
+                            {"notes", "Multi-drop"},
+                            {"active", false}});
+}
+
 } // namespace
 
 void seedDemoRota(LocalBackend &backend, const QDate &today)
@@ -85,6 +120,7 @@ void seedDemoRota(LocalBackend &backend, const QDate &today)
     }
     if (drivers.size() < 4)
         return;
+    seedDemoShiftTemplates(backend, companyId, drivers.first().depotId, drivers.first().depotName);
 
     // Next week is still a draft, planned but not yet shown to drivers.
     backend.insertRows(QStringLiteral("rota_weeks"),

@@ -117,8 +117,7 @@ void OfficeRotaGrid::relayout()
         chip.hasNonWorking = shift.nonWorkingStart.has_value() && shift.nonWorkingEnd.has_value();
         chip.hasVehicle = !shift.normalizedVehicleAssignment().vehicleIds.isEmpty();
         chip.confirmed = shift.isStandbyConfirmed();
-        // Until confirming and cancelling come, a live chip's action line carries only "Swap".
-        chip.actionLine = actions.swap || shift.status == ShiftStatus::cancelled;
+        chip.actionLine = actions.confirm || actions.swap || actions.cancel || actions.remove;
         const int lines = 1 + int(chip.hasNotes) + int(chip.hasNonWorking) + int(chip.hasVehicle)
             + int(chip.confirmed) + int(chip.actionLine);
         chip.height = lines * kRotaGridLine + 2 * kRotaGridChipPadding;
@@ -194,11 +193,34 @@ QRect OfficeRotaGrid::addContentRect(int row, int day) const
     return QRect(cell.left() + kCellPadding, cell.top() + y, 64, kAddButtonHeight);
 }
 
-QRect OfficeRotaGrid::swapContentRect(int row, int day, int chip) const
+QList<QPair<OfficeRotaGrid::ChipButton, QRect>> OfficeRotaGrid::buttonContentRects(int row, int day,
+                                                                                   int chip) const
 {
+    QList<QPair<ChipButton, QRect>> buttons;
+    const Chip &c = m_rows.at(row).cells[std::size_t(day)].chips.at(chip);
+    if (!c.actionLine || !m_data)
+        return buttons;
     const QRect rect = chipContentRect(row, day, chip);
-    return QRect(rect.right() - 52, rect.bottom() - kRotaGridChipPadding - kRotaGridLine, 48,
-                 kRotaGridLine + 2);
+    const RotaGridRules::ChipActions actions
+        = RotaGridRules::chipActions(m_data->shifts.at(c.shiftIndex));
+    QList<QPair<ChipButton, QString>> shown;
+    if (actions.remove)
+        shown.append({ChipButton::remove, QStringLiteral("Delete")});
+    if (actions.confirm)
+        shown.append({ChipButton::confirm, QStringLiteral("Confirm")});
+    if (actions.swap)
+        shown.append({ChipButton::swap, QStringLiteral("Swap")});
+    if (actions.cancel)
+        shown.append({ChipButton::cancel, QStringLiteral("Cancel")});
+    const QFontMetrics metrics(rotaGridFont(11, QFont::DemiBold));
+    const int top = rect.bottom() - kRotaGridChipPadding - kRotaGridLine + 1;
+    int right = rect.right() - 6;
+    for (auto it = shown.crbegin(); it != shown.crend(); ++it) {
+        const int width = metrics.horizontalAdvance(it->second) + 6;
+        buttons.prepend({it->first, QRect(right - width + 1, top, width, kRotaGridLine + 2)});
+        right -= width + 2;
+    }
+    return buttons;
 }
 
 QRect OfficeRotaGrid::toViewport(const QRect &content) const
@@ -266,14 +288,22 @@ QRect OfficeRotaGrid::addButtonRect(int row, int day)
 
 QRect OfficeRotaGrid::swapButtonRect(const QString &shiftId)
 {
+    return actionButtonRect(shiftId, ChipButton::swap);
+}
+
+QRect OfficeRotaGrid::actionButtonRect(const QString &shiftId, ChipButton button)
+{
     const auto found = findChip(shiftId);
     if (!found || !m_data)
         return {};
-    const Chip &chip = m_rows.at((*found)[0]).cells[std::size_t((*found)[1])].chips.at((*found)[2]);
-    if (!RotaGridRules::chipActions(m_data->shifts.at(chip.shiftIndex)).swap)
-        return {};
-    ensureContentVisible(chipContentRect((*found)[0], (*found)[1], (*found)[2]));
-    return toViewport(swapContentRect((*found)[0], (*found)[1], (*found)[2]));
+    const auto [row, day, chip] = *found;
+    for (const auto &[kind, rect] : buttonContentRects(row, day, chip)) {
+        if (kind == button) {
+            ensureContentVisible(chipContentRect(row, day, chip));
+            return toViewport(rect);
+        }
+    }
+    return {};
 }
 
 int OfficeRotaGrid::rowAt(int contentY) const
@@ -304,9 +334,10 @@ OfficeRotaGrid::Hit OfficeRotaGrid::hitAt(const QPoint &viewportPos) const
     for (int i = 0; i < chips.size(); ++i) {
         if (chipContentRect(hit.row, hit.day, i).contains(content)) {
             hit.chip = i;
-            hit.swapButton = chips.at(i).actionLine
-                && RotaGridRules::chipActions(m_data->shifts.at(chips.at(i).shiftIndex)).swap
-                && swapContentRect(hit.row, hit.day, i).contains(content);
+            for (const auto &[kind, rect] : buttonContentRects(hit.row, hit.day, i)) {
+                if (rect.contains(content))
+                    hit.button = kind;
+            }
             return hit;
         }
     }
@@ -396,9 +427,17 @@ void OfficeRotaGrid::mouseReleaseEvent(QMouseEvent *event)
                                                 .chips.at(pressed.chip)
                                                 .shiftIndex);
         const RotaGridRules::ChipActions actions = RotaGridRules::chipActions(shift);
-        if (pressed.swapButton && released.swapButton && actions.swap)
+        const ChipButton button
+            = pressed.button == released.button ? pressed.button : ChipButton::none;
+        if (button == ChipButton::swap && actions.swap)
             Q_EMIT swapRequested(shift);
-        else if (actions.edit)
+        else if (button == ChipButton::confirm && actions.confirm)
+            Q_EMIT confirmRequested(shift);
+        else if (button == ChipButton::cancel && actions.cancel)
+            Q_EMIT cancelRequested(shift);
+        else if (button == ChipButton::remove && actions.remove)
+            Q_EMIT deleteRequested(shift);
+        else if (button == ChipButton::none && pressed.button == ChipButton::none && actions.edit)
             Q_EMIT editRequested(shift);
         return;
     }
@@ -471,9 +510,25 @@ void OfficeRotaGrid::paintChip(QPainter &painter, const Chip &chip, const QRect 
         if (cancelled) {
             painter.setPen(OfficePalette::slate);
             painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Cancelled"));
-        } else {
-            painter.setPen(OfficePalette::actionBlue);
-            painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Swap"));
+        }
+        const RotaGridRules::ChipActions actions = RotaGridRules::chipActions(shift);
+        // The same places the hit test uses, measured from the chip's right edge.
+        QList<QPair<QString, QColor>> shown;
+        if (actions.remove)
+            shown.append({QStringLiteral("Delete"), OfficePalette::red});
+        if (actions.confirm)
+            shown.append({QStringLiteral("Confirm"), OfficePalette::actionBlue});
+        if (actions.swap)
+            shown.append({QStringLiteral("Swap"), OfficePalette::actionBlue});
+        if (actions.cancel)
+            shown.append({QStringLiteral("Cancel"), OfficePalette::actionBlue});
+        int right = rect.right() - 6;
+        for (auto it = shown.crbegin(); it != shown.crend(); ++it) {
+            const int width = painter.fontMetrics().horizontalAdvance(it->first) + 6;
+            painter.setPen(it->second);
+            painter.drawText(QRect(right - width + 1, line.top(), width, line.height()),
+                             Qt::AlignCenter, it->first);
+            right -= width + 2;
         }
     }
     painter.restore();

@@ -41,6 +41,10 @@ public:
     QRect chipRect(const QString &shiftId);
     QRect addButtonRect(int row, int day);
     QRect swapButtonRect(const QString &shiftId);
+    // The buttons of a chip's action line: "Confirm", "Swap", "Cancel" on a live shift,
+    // "Delete" on a cancelled one.
+    enum class ChipButton { none, confirm, swap, cancel, remove };
+    QRect actionButtonRect(const QString &shiftId, ChipButton button);
     // The cell a drag hovers and would drop on.
     std::optional<QPair<int, int>> dropTarget() const { return m_dropTarget; }
 
@@ -48,6 +52,9 @@ Q_SIGNALS:
     void addRequested(const AppUser &driver, const CompanyDateTime &day);
     void editRequested(const Shift &shift);
     void swapRequested(const Shift &shift);
+    void confirmRequested(const Shift &shift);
+    void cancelRequested(const Shift &shift);
+    void deleteRequested(const Shift &shift);
     void moveRequested(const Shift &shift, const AppUser &driver, const CompanyDateTime &day);
 
 protected:
@@ -87,7 +94,7 @@ private:
         int day = -1;
         int chip = -1;
         bool addButton = false;
-        bool swapButton = false;
+        ChipButton button = ChipButton::none;
     };
 
     void relayout();
@@ -95,7 +102,7 @@ private:
     QRect cellContentRect(int row, int day) const; // in content coordinates
     QRect chipContentRect(int row, int day, int chip) const;
     QRect addContentRect(int row, int day) const;
-    QRect swapContentRect(int row, int day, int chip) const;
+    QList<QPair<ChipButton, QRect>> buttonContentRects(int row, int day, int chip) const;
     QRect toViewport(const QRect &content) const;
     void ensureContentVisible(const QRect &content);
     std::optional<std::array<int, 3>> findChip(const QString &shiftId) const;

@@ -6,6 +6,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "app/session_state.h"
 #include "app/ui/app_theme.h"
 #include "backend/user_facing_error.h"
 #include "fleet/vehicle_service.h"
@@ -16,10 +17,19 @@
 #include "rota/office_rota_presentation.h"
 #include "rota/rota_service.h"
 #include "rota/rota_shift_relocate.h"
+#include "rota/rota_spreadsheet_matcher.h"
+#include "rota/rota_spreadsheet_parser.h"
+#include "rota/rota_spreadsheet_picker.h"
+#include "rota/shift_formatters.h"
 #include "rota/shift_service.h"
+#include "rota/shift_template_service.h"
+#include "rota/spreadsheet_grid.h"
 #include "screens/office/office_scaffold.h"
 #include "screens/office/rota/office_rota_grid.h"
+#include "screens/office/rota/office_shift_templates_sheet.h"
+#include "screens/office/rota/rota_spreadsheet_import_dialog.h"
 #include "screens/office/rota/shift_editor_dialog.h"
+#include "screens/office/rota/shift_template_assign_dialog.h"
 #include "sites/depot_service.h"
 #include "widgets/async_state_card.h"
 #include "widgets/flow_layout.h"
@@ -38,6 +48,7 @@ struct OfficeRotaScreen::Services
     VehicleService vehicles;
     std::optional<RotaService> rota;
     std::optional<ShiftService> shifts;
+    std::optional<ShiftTemplateService> templates;
 };
 
 namespace {
@@ -67,6 +78,35 @@ QPushButton *rotaToolbarIconButton(const QString &icon, const QString &label, co
     return button;
 }
 
+// Stores a job type's calendar colour from the template tools: the job type as the week loaded
+// it, with only its colour changed. Nothing happens for a job type the week does not know.
+QCoro::Task<> rotaSaveCalendarColour(std::shared_ptr<ShiftService> shifts,
+                                     QList<ShiftNotePreset> presets, QString presetId,
+                                     std::optional<quint32> color)
+{
+    for (const ShiftNotePreset &preset : presets) {
+        if (preset.id != presetId)
+            continue;
+        ShiftNotePresetUpsert upsert;
+        upsert.name = preset.name;
+        upsert.active = preset.active;
+        upsert.id = preset.id;
+        upsert.displayOrder = preset.displayOrder;
+        upsert.calendarColor = color;
+        upsert.updateCalendarColor = true;
+        co_await shifts->upsertShiftNotePreset(std::move(upsert));
+        co_return;
+    }
+}
+
+QString rotaBulletLines(const QStringList &lines)
+{
+    QStringList bullets;
+    for (const QString &line : lines)
+        bullets.append(QStringLiteral("• ") + line);
+    return bullets.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 OfficeRotaScreen::OfficeRotaScreen(QWidget *parent)
@@ -76,6 +116,8 @@ OfficeRotaScreen::OfficeRotaScreen(QWidget *parent)
 OfficeRotaScreen::OfficeRotaScreen(Options options, QWidget *parent)
     : QWidget(parent)
     , m_dialogs(options.dialogs)
+    , m_importAccess(options.importAllowlist ? RotaSpreadsheetImportAccess(*options.importAllowlist)
+                                             : RotaSpreadsheetImportAccess::fromBuildConfig())
     , m_services(std::make_shared<Services>())
 {
     setObjectName(QStringLiteral("officeRotaScreen"));
@@ -151,6 +193,7 @@ QCoro::Task<> OfficeRotaScreen::loadWeek(platform::Generation::Ticket ticket)
             ShiftServiceOptions shiftOptions;
             shiftOptions.clock = clock;
             services->shifts.emplace(std::move(shiftOptions));
+            services->templates.emplace(CompanyScope(), clock);
             m_weekStart = clock.mondayOfWeek(clock.nowLocal());
         }
         const platform::DateTime weekStart = m_weekStart->instant();
@@ -244,6 +287,15 @@ void OfficeRotaScreen::render()
             runOperation(openEditor(std::nullopt, std::nullopt, shift, false, true),
                          QStringLiteral("rota swap standby"));
     });
+    connect(m_grid, &OfficeRotaGrid::confirmRequested, this, [this](const Shift &shift) {
+        runOperation(confirmStandby(shift), QStringLiteral("rota confirm standby"));
+    });
+    connect(m_grid, &OfficeRotaGrid::cancelRequested, this, [this](const Shift &shift) {
+        runOperation(cancelShift(shift), QStringLiteral("rota cancel shift"));
+    });
+    connect(m_grid, &OfficeRotaGrid::deleteRequested, this, [this](const Shift &shift) {
+        runOperation(deleteCancelledShift(shift), QStringLiteral("rota delete cancelled shift"));
+    });
     connect(m_grid, &OfficeRotaGrid::moveRequested, this,
             [this](const Shift &shift, const AppUser &driver, const CompanyDateTime &day) {
                 runOperation(moveShift(shift, driver, day), QStringLiteral("rota move shift"));
@@ -299,6 +351,27 @@ QWidget *OfficeRotaScreen::buildToolbar()
         connect(publish, &QPushButton::clicked, this,
                 [this] { runOperation(togglePublish(), QStringLiteral("rota publish")); });
         flow->addWidget(publish);
+    }
+    auto *assign = rotaToolbarButton(QStringLiteral("Assign template"), "rotaAssignTemplateButton",
+                                     "outlined", QStringLiteral("event_repeat"));
+    connect(assign, &QPushButton::clicked, this, [this] {
+        runOperation(assignFromTemplate(std::nullopt, std::nullopt),
+                     QStringLiteral("rota assign template"));
+    });
+    flow->addWidget(assign);
+    auto *templates = rotaToolbarButton(QStringLiteral("Templates"), "rotaTemplatesButton",
+                                        "outlined", QStringLiteral("library_add"));
+    connect(templates, &QPushButton::clicked, this,
+            [this] { runOperation(manageTemplates(), QStringLiteral("rota templates")); });
+    flow->addWidget(templates);
+    if (m_importAccess.allowsUser(SessionState::instance().currentUser())) {
+        auto *import
+            = rotaToolbarButton(QStringLiteral("Import spreadsheet"), "rotaImportSpreadsheetButton",
+                                "outlined", QStringLiteral("upload"));
+        connect(import, &QPushButton::clicked, this, [this] {
+            runOperation(importSpreadsheet(), QStringLiteral("rota import spreadsheet"));
+        });
+        flow->addWidget(import);
     }
     return new OfficeDashboardSurfaceCard(bar);
 }
@@ -392,12 +465,17 @@ QCoro::Task<> OfficeRotaScreen::addShift(AppUser driver, CompanyDateTime day)
     request.title = QStringLiteral("Add shift");
     request.text = QStringLiteral("How would you like to create this shift?");
     request.actions = {{QStringLiteral("Custom shift"), platform::ui::DialogActionStyle::text},
-                       {QStringLiteral("Standby"), platform::ui::DialogActionStyle::filled}};
+                       {QStringLiteral("Standby"), platform::ui::DialogActionStyle::filled},
+                       {QStringLiteral("From template"), platform::ui::DialogActionStyle::text}};
     platform::ui::Dialogs *dialogs = m_dialogs;
     const std::optional<int> choice = co_await dialogs->ask(std::move(request));
     if (!choice || !page.isCurrent() || !m_clock)
         co_return;
     const QDate date = RotaScreenRules::dayDate(*m_clock, day);
+    if (*choice == 2) {
+        co_await assignFromTemplate(date, driver.id);
+        co_return;
+    }
     co_await openEditor(date, driver.id, std::nullopt, *choice == 1, false);
 }
 
@@ -554,5 +632,342 @@ QCoro::Task<> OfficeRotaScreen::moveShift(Shift shift, AppUser driver, CompanyDa
         showMessage(RotaScreenRules::movedMessage(driver, day, clock));
         reload();
     }
+    Q_EMIT operationSettled();
+}
+
+QCoro::Task<std::optional<QString>> OfficeRotaScreen::promptCancellationReason()
+{
+    platform::ui::TextPromptRequest request;
+    request.title = QStringLiteral("Cancel shift");
+    request.label = QStringLiteral("Reason (optional)");
+    request.cancelLabel = QStringLiteral("Keep shift");
+    request.confirmLabel = QStringLiteral("Cancel shift");
+    platform::ui::Dialogs *dialogs = m_dialogs;
+    const std::optional<QString> reason = co_await dialogs->promptText(std::move(request));
+    if (!reason)
+        co_return std::nullopt;
+    co_return reason->trimmed();
+}
+
+QCoro::Task<> OfficeRotaScreen::cancelShift(Shift shift)
+{
+    const platform::Generation::Ticket page = m_page.ticket();
+    const std::shared_ptr<Services> services = m_services;
+    if (shift.status == ShiftStatus::cancelled || !services->shifts)
+        co_return;
+    const std::optional<QString> reason = co_await promptCancellationReason();
+    if (!reason || !page.isCurrent())
+        co_return;
+    std::optional<QString> sent;
+    if (!reason->isEmpty())
+        sent = *reason;
+    std::optional<QString> failure;
+    try {
+        co_await services->shifts->cancelShift(shift.id, sent);
+    } catch (const std::exception &error) {
+        failure = UserFacingError::from(error);
+    }
+    if (!page.isCurrent())
+        co_return;
+    if (failure)
+        showMessage(*failure);
+    else
+        reload();
+    Q_EMIT operationSettled();
+}
+
+QCoro::Task<> OfficeRotaScreen::deleteCancelledShift(Shift shift)
+{
+    const platform::Generation::Ticket page = m_page.ticket();
+    const std::shared_ptr<Services> services = m_services;
+    if (shift.status != ShiftStatus::cancelled || !m_clock || !services->shifts)
+        co_return;
+    const QString name = shift.driverNameSnapshot.isEmpty() ? QStringLiteral("this driver")
+                                                            : shift.driverNameSnapshot;
+    platform::ui::ConfirmRequest request;
+    request.title = QStringLiteral("Delete cancelled shift?");
+    request.text = QStringLiteral("This permanently deletes the cancelled shift for ") + name
+        + QStringLiteral(" (") + ShiftFormatters::scheduleLabel(shift, *m_clock)
+        + QStringLiteral("). Related attendance and vehicle-usage records for this shift are "
+                         "removed too. This cannot be undone.");
+    request.confirmLabel = QStringLiteral("Delete permanently");
+    request.cancelLabel = QStringLiteral("Keep");
+    request.confirmStyle = platform::ui::DialogActionStyle::destructive;
+    platform::ui::Dialogs *dialogs = m_dialogs;
+    const bool confirmed = co_await dialogs->confirm(std::move(request));
+    if (!confirmed || !page.isCurrent())
+        co_return;
+    std::optional<QString> failure;
+    try {
+        co_await services->shifts->deleteCancelledShift(shift.id);
+    } catch (const std::exception &error) {
+        failure = UserFacingError::from(error);
+    }
+    if (!page.isCurrent())
+        co_return;
+    if (failure) {
+        showMessage(*failure);
+    } else {
+        showMessage(QStringLiteral("Cancelled shift deleted"));
+        reload();
+    }
+    Q_EMIT operationSettled();
+}
+
+QCoro::Task<> OfficeRotaScreen::confirmStandby(Shift shift)
+{
+    const platform::Generation::Ticket page = m_page.ticket();
+    const std::shared_ptr<Services> services = m_services;
+    if (shift.kind != ShiftKind::standby || shift.standbyConfirmedAt || !m_clock
+        || !services->shifts)
+        co_return;
+    const QString period
+        = RotaScreenRules::standbyLabel(shift.standbyPeriod.value_or(StandbyPeriod::morning))
+              .toLower();
+    const QString name = shift.driverNameSnapshot.isEmpty() ? QStringLiteral("This driver")
+                                                            : shift.driverNameSnapshot;
+    platform::ui::ConfirmRequest request;
+    request.title = QStringLiteral("Confirm standby?");
+    request.text = name + QStringLiteral(" will be notified that their ") + period
+        + QStringLiteral(" on ") + m_clock->formatDayLabel(shift.scheduledStart)
+        + QStringLiteral(" is confirmed.");
+    request.confirmLabel = QStringLiteral("Confirm");
+    request.cancelLabel = QStringLiteral("Back");
+    platform::ui::Dialogs *dialogs = m_dialogs;
+    const bool confirmed = co_await dialogs->confirm(std::move(request));
+    if (!confirmed || !page.isCurrent())
+        co_return;
+    std::optional<QString> failure;
+    try {
+        co_await services->shifts->confirmStandby(shift);
+    } catch (const std::exception &error) {
+        failure = UserFacingError::from(error);
+    }
+    if (!page.isCurrent())
+        co_return;
+    if (failure) {
+        showMessage(*failure);
+    } else {
+        showMessage(QStringLiteral("Standby confirmed. The driver has been notified."));
+        reload();
+    }
+    Q_EMIT operationSettled();
+}
+
+QCoro::Task<> OfficeRotaScreen::assignFromTemplate(std::optional<QDate> initialDate,
+                                                   std::optional<QString> initialDriverId)
+{
+    const platform::Generation::Ticket page = m_page.ticket();
+    const std::shared_ptr<Services> services = m_services;
+    const std::shared_ptr<const OfficeRotaData> data = m_data;
+    if (!data || !m_clock || !m_weekStart || !services->templates)
+        co_return;
+    const CompanyClock clock = *m_clock;
+    const CompanyDateTime weekStart = *m_weekStart;
+    QList<ShiftTemplate> templates;
+    try {
+        templates = co_await services->templates->getActiveTemplates();
+    } catch (const std::exception &error) {
+        // Unread templates say why, rather than leaving the button doing nothing.
+        if (page.isCurrent())
+            showMessage(UserFacingError::from(error));
+        co_return;
+    }
+    if (!page.isCurrent())
+        co_return;
+    platform::ui::Dialogs *dialogs = m_dialogs;
+    if (templates.isEmpty()) {
+        platform::ui::ConfirmRequest request;
+        request.title = QStringLiteral("No templates");
+        request.text = QStringLiteral("Create a shift template first, then assign it to drivers.");
+        request.confirmLabel = QStringLiteral("Manage templates");
+        const bool manage = co_await dialogs->confirm(std::move(request));
+        if (manage && page.isCurrent())
+            co_await manageTemplates();
+        co_return;
+    }
+    QList<ShiftNotePreset> jobTypes = data->presets;
+    try {
+        jobTypes = co_await services->shifts->listShiftNotePresets();
+    } catch (const std::exception &) {
+        // The week's own job types will do.
+    }
+    if (!page.isCurrent())
+        co_return;
+    ShiftTemplateDialogRules::AssignInputs inputs;
+    inputs.clock = clock;
+    inputs.templates = templates;
+    inputs.drivers = data->drivers;
+    inputs.jobTypes = jobTypes;
+    const QDate today = clock.nowLocal().date();
+    for (const CompanyDateTime &day : RotaScreenRules::weekDays(clock, weekStart))
+        inputs.weekDays.append(RotaScreenRules::dayDate(clock, day));
+    inputs.initialDate
+        = initialDate.value_or(inputs.weekDays.contains(today) ? today : inputs.weekDays.value(0));
+    inputs.initialDriverId = initialDriverId;
+    const std::optional<ShiftTemplateAssignRequest> request
+        = co_await showShiftTemplateAssignDialog(this, std::move(inputs), dialogs);
+    if (!request || request->dates.isEmpty() || !page.isCurrent())
+        co_return;
+    QHash<QString, Depot> depotsById;
+    for (const Depot &depot : data->depots)
+        depotsById.insert(depot.id, depot);
+    ShiftTemplateAssignmentResult result;
+    std::optional<QString> endedEarly;
+    for (const QDate &date : request->dates) {
+        try {
+            const ShiftTemplateAssignmentResult part
+                = co_await services->templates->assignTemplateToDrivers(
+                    request->shiftTemplate, request->drivers, date, data->week.id, depotsById);
+            result.created += part.created;
+            result.failures += part.failures;
+        } catch (const std::exception &error) {
+            endedEarly = UserFacingError::from(error);
+        }
+        if (!page.isCurrent())
+            co_return;
+        if (endedEarly)
+            break;
+    }
+    if (endedEarly) {
+        // What was made before the failure stays; the week shows it.
+        showMessage(*endedEarly);
+    } else {
+        co_await showAssignmentResult(result);
+        if (!page.isCurrent())
+            co_return;
+    }
+    reload();
+    Q_EMIT operationSettled();
+}
+
+QCoro::Task<> OfficeRotaScreen::showAssignmentResult(ShiftTemplateAssignmentResult result)
+{
+    QStringList lines;
+    if (!result.created.isEmpty())
+        lines.append(QStringLiteral("Created %1 shift(s).").arg(result.created.size()));
+    for (const ShiftTemplateAssignmentFailure &failure : result.failures)
+        lines.append(failure.driver.displayName + QStringLiteral(": ") + failure.reason);
+    const QString title = result.failures.isEmpty() ? QStringLiteral("Shifts assigned")
+                                                    : QStringLiteral("Assignment results");
+    platform::ui::Dialogs *dialogs = m_dialogs;
+    co_await dialogs->message(title, rotaBulletLines(lines));
+}
+
+QCoro::Task<> OfficeRotaScreen::manageTemplates()
+{
+    const std::shared_ptr<Services> services = m_services;
+    const std::shared_ptr<const OfficeRotaData> data = m_data;
+    if (!data || !services->templates || !services->shifts)
+        co_return;
+    QList<ShiftNotePreset> jobTypes = data->presets;
+    const auto shifts = std::make_shared<ShiftService>(*services->shifts);
+    const QList<ShiftNotePreset> known = data->presets;
+    ShiftNoteColorAction colorAction
+        = [shifts, known](QString presetId, std::optional<quint32> color) {
+              return rotaSaveCalendarColour(shifts, known, std::move(presetId), color);
+          };
+    // The rota keeps the colours it loaded with until the next reload.
+    co_await showOfficeShiftTemplatesSheet(this, *services->templates, data->depots, data->vehicles,
+                                           jobTypes, std::move(colorAction));
+    Q_EMIT operationSettled();
+}
+
+QCoro::Task<> OfficeRotaScreen::importSpreadsheet()
+{
+    const platform::Generation::Ticket page = m_page.ticket();
+    const std::shared_ptr<Services> services = m_services;
+    const std::shared_ptr<const OfficeRotaData> data = m_data;
+    if (!data || !m_clock || !m_weekStart || !services->shifts)
+        co_return;
+    const std::optional<AppUser> user = SessionState::instance().currentUser();
+    if (!m_importAccess.allowsUser(user))
+        co_return;
+    const CompanyClock clock = *m_clock;
+    const CompanyDateTime weekStart = *m_weekStart;
+    std::optional<PickedSpreadsheet> picked;
+    try {
+        picked = co_await RotaSpreadsheetPicker::pick();
+    } catch (const std::exception &error) {
+        if (page.isCurrent())
+            showMessage(UserFacingError::from(error));
+        co_return;
+    }
+    if (!picked || !page.isCurrent())
+        co_return;
+    std::optional<SpreadsheetGrid> grid;
+    try {
+        grid = SpreadsheetGrid::decode(picked->bytes, picked->fileName);
+    } catch (const SpreadsheetFormatError &error) {
+        showMessage(error.message());
+        co_return;
+    } catch (const std::exception &error) {
+        showMessage(UserFacingError::from(error));
+        co_return;
+    }
+    const RotaSpreadsheetParseResult parsed = RotaSpreadsheetParser::parse(*grid, weekStart);
+    QString companyId;
+    if (const std::optional<CompanyMembership> membership
+        = SessionState::instance().activeMembership())
+        companyId = membership->companyId;
+    if (companyId.isEmpty() && user)
+        companyId = user->companyId;
+    if (companyId.isEmpty() && !data->drivers.isEmpty())
+        companyId = data->drivers.first().companyId;
+    const auto candidates
+        = std::make_shared<QList<RotaSpreadsheetCandidate>>(RotaSpreadsheetMatcher::resolve(
+            clock, companyId, data->depots, parsed.drafts, data->drivers, data->shifts,
+            data->presets, data->week.id, data->vehicles));
+    platform::ui::Dialogs *dialogs = m_dialogs;
+    if (candidates->isEmpty() && parsed.issues.isEmpty()) {
+        co_await dialogs->message(
+            QStringLiteral("No shifts found"),
+            QStringLiteral("Use one row per shift with columns date, start, end, and driver. "
+                           "Driver can be a name or initials. Download the template from the "
+                           "import window."));
+        co_return;
+    }
+    const std::optional<QList<Shift>> chosen = co_await showRotaSpreadsheetImportDialog(
+        this, candidates, clock, picked->fileName, parsed.issues);
+    if (!chosen || chosen->isEmpty() || !page.isCurrent())
+        co_return;
+    int created = 0;
+    QStringList failures;
+    for (const Shift &shift : *chosen) {
+        try {
+            const QList<Shift> overlapping
+                = co_await services->shifts->findOverlappingShiftsForDriver(
+                    shift.driverId, shift.scheduledStart, shift.scheduledEnd, std::nullopt);
+            if (!page.isCurrent())
+                co_return;
+            if (!overlapping.isEmpty()) {
+                failures.append(shift.driverNameSnapshot
+                                + QStringLiteral(": overlaps an existing shift."));
+                continue;
+            }
+            const Shift saved = co_await services->shifts->createShift(shift);
+            ++created;
+            try {
+                co_await services->shifts->rememberShiftNotePreset(saved.notes);
+            } catch (const std::exception &) {
+                // Remembering the job type is a convenience; the shift is saved.
+            }
+        } catch (const std::exception &error) {
+            failures.append(shift.driverNameSnapshot + QStringLiteral(": ")
+                            + UserFacingError::from(error));
+        }
+        if (!page.isCurrent())
+            co_return;
+    }
+    QStringList lines;
+    if (created > 0)
+        lines.append(QStringLiteral("Added %1 shift(s).").arg(created));
+    lines += failures;
+    const QString title
+        = failures.isEmpty() ? QStringLiteral("Shifts imported") : QStringLiteral("Import results");
+    co_await dialogs->message(title, rotaBulletLines(lines));
+    if (!page.isCurrent())
+        co_return;
+    reload();
     Q_EMIT operationSettled();
 }

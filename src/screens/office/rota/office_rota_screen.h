@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -8,6 +9,8 @@
 
 #include "platform/async/generation.h"
 #include "rota/office_rota_data.h"
+#include "rota/rota_spreadsheet_import_access.h"
+#include "rota/shift_template_assignment_result.h"
 #include "time/company_clock.h"
 
 class CompanyService;
@@ -26,7 +29,9 @@ class WidgetDialogs;
 // "/office/rota": one week of every active driver's shifts, Monday to Sunday in company time,
 // moved between weeks, published, unpublished and updated for drivers from its toolbar; shifts
 // and standbys added and edited from the grid, confirmed standbys swapped for shifts and shifts
-// dragged to another driver or day.
+// dragged to another driver or day; shifts cancelled, cancelled ones deleted, standbys
+// confirmed; templates kept and assigned to drivers and days, and, for the addresses on the
+// allow-list, a week filled from a spreadsheet after a review.
 class OfficeRotaScreen final : public QWidget
 {
     Q_OBJECT
@@ -37,6 +42,8 @@ public:
     {
         // None: real dialogs over the page.
         platform::ui::Dialogs *dialogs = nullptr;
+        // The addresses offered the spreadsheet import; none: the build's allow-list.
+        std::optional<QStringList> importAllowlist;
     };
 
     explicit OfficeRotaScreen(QWidget *parent = nullptr);
@@ -70,6 +77,15 @@ private:
                              bool standby, bool swapStandby);
     QCoro::Task<bool> confirmOverlap(QList<Shift> overlapping);
     QCoro::Task<> moveShift(Shift shift, AppUser driver, CompanyDateTime day);
+    QCoro::Task<> cancelShift(Shift shift);
+    QCoro::Task<std::optional<QString>> promptCancellationReason();
+    QCoro::Task<> deleteCancelledShift(Shift shift);
+    QCoro::Task<> confirmStandby(Shift shift);
+    QCoro::Task<> assignFromTemplate(std::optional<QDate> initialDate,
+                                     std::optional<QString> initialDriverId);
+    QCoro::Task<> showAssignmentResult(ShiftTemplateAssignmentResult result);
+    QCoro::Task<> manageTemplates();
+    QCoro::Task<> importSpreadsheet();
     void runOperation(QCoro::Task<> task, const QString &context);
     void render();
     QWidget *buildToolbar();
@@ -77,6 +93,7 @@ private:
 
     std::unique_ptr<platform::ui::WidgetDialogs> m_ownDialogs;
     platform::ui::Dialogs *m_dialogs;
+    RotaSpreadsheetImportAccess m_importAccess;
     std::shared_ptr<Services> m_services;
     std::optional<CompanyClock> m_clock;
     std::optional<CompanyDateTime> m_weekStart;

@@ -1,0 +1,234 @@
+// The rota spreadsheet import on a large workplace: an .xlsx rota of 2,000 shift rows for 200
+// drivers (shared strings for the texts, serial numbers for dates and times, as spreadsheet
+// programs write them) decoded, parsed and matched against the week's drivers, vehicles,
+// depots, job types and 1,000 shifts already on the rota. Held to 300 ms on one core on
+// average; a slower run is reported as an error.
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
+#include <string>
+
+#include "rota/rota_spreadsheet_matcher.h"
+#include "rota/rota_spreadsheet_parser.h"
+#include "rota/spreadsheet_grid.h"
+
+namespace {
+
+constexpr int kRotaImportDrivers = 200;
+constexpr int kRotaImportRows = 2000;
+
+QString rotaImportDriverName(int index)
+{
+    static const char *first[]
+        = {"Amy", "Ben", "Cara", "Dev", "Ella", "Finn", "Gwen", "Hal", "Isla", "Jack"};
+    static const char *last[]
+        = {"Adams", "Brook", "Carter", "Dale", "Evans", "Frost", "Green", "Hart", "Irwin", "Jones",
+           "Kerr",  "Lowe",  "Marsh",  "Nash", "Owen",  "Price", "Quinn", "Reid", "Shaw",  "Todd"};
+    return QString::fromLatin1(first[index % 10]) + QLatin1Char(' ')
+        + QString::fromLatin1(last[index / 10 % 20]);
+}
+
+QByteArray rotaImportXml(const QString &text)
+{
+    return text.toHtmlEscaped().toUtf8();
+}
+
+QByteArray rotaImportWorkbook()
+{
+    QStringList shared;
+    QHash<QString, int> sharedIndex;
+    const auto sharedRef = [&shared, &sharedIndex](const QString &text) {
+        const auto found = sharedIndex.constFind(text);
+        if (found != sharedIndex.cend())
+            return *found;
+        sharedIndex.insert(text, int(shared.size()));
+        shared.append(text);
+        return int(shared.size()) - 1;
+    };
+    const char *columns = "ABCDEFGHI";
+    const QStringList header{"Date", "Start", "Finish", "Driver", "Job",
+                             "Reg",  "Depot", "Break",  "Notes"};
+    QByteArray sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+                       "main\"><sheetData><row r=\"1\">";
+    for (int c = 0; c < header.size(); ++c)
+        sheet += QStringLiteral("<c r=\"%1%2\" t=\"s\"><v>%3</v></c>")
+                     .arg(QLatin1Char(columns[c]))
+                     .arg(1)
+                     .arg(sharedRef(header.at(c)))
+                     .toUtf8();
+    sheet += "</row>";
+    const double monday = 46370; // 14 December 2026
+    for (int row = 0; row < kRotaImportRows; ++row) {
+        const int r = row + 2;
+        const int driver = row % kRotaImportDrivers;
+        const int day = row / kRotaImportDrivers % 7;
+        const bool early = row / kRotaImportDrivers < 7;
+        const auto cell = [&sheet, r, columns](int column, const QString &body) {
+            sheet += QStringLiteral("<c r=\"%1%2\"%3</c>")
+                         .arg(QLatin1Char(columns[column]))
+                         .arg(r)
+                         .arg(body)
+                         .toUtf8();
+        };
+        sheet += QStringLiteral("<row r=\"%1\">").arg(r).toUtf8();
+        cell(0, QStringLiteral(" s=\"1\"><v>%1</v>").arg(monday + day));
+        cell(1, QStringLiteral(" s=\"2\"><v>%1</v>").arg(early ? 0.25 : 0.5833333333333334));
+        cell(2,
+             QStringLiteral(" s=\"2\"><v>%1</v>")
+                 .arg(early ? 0.5833333333333334 : 0.9166666666666666));
+        cell(3,
+             QStringLiteral(" t=\"s\"><v>%1</v>")
+                 .arg(sharedRef(
+                     driver % 4 == 0
+                         ? rotaImportDriverName(driver).section(QLatin1Char(' '), 0, 0).left(1)
+                             + rotaImportDriverName(driver).section(QLatin1Char(' '), 1, 1).left(1)
+                         : rotaImportDriverName(driver))));
+        cell(4,
+             QStringLiteral(" t=\"s\"><v>%1</v>")
+                 .arg(sharedRef(row % 3 == 0 ? QStringLiteral("Trunk") : QStringLiteral("Clean"))));
+        cell(
+            5,
+            QStringLiteral(" t=\"s\"><v>%1</v>")
+                .arg(sharedRef(QStringLiteral("SF%1 VAN").arg(row % 40, 2, 10, QLatin1Char('0')))));
+        cell(6, QStringLiteral(" t=\"s\"><v>%1</v>").arg(sharedRef(QStringLiteral("north"))));
+        cell(7, QStringLiteral("><v>30</v>"));
+        cell(8,
+             QStringLiteral(" t=\"inlineStr\"><is><t>%1</t></is>")
+                 .arg(QString::fromUtf8(rotaImportXml(QStringLiteral("Row %1").arg(r)))));
+        sheet += "</row>";
+    }
+    sheet += "</sheetData></worksheet>";
+    QByteArray strings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst xmlns=\"http://"
+                         "schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    for (const QString &text : shared)
+        strings += "<si><t>" + rotaImportXml(text) + "</t></si>";
+    strings += "</sst>";
+    const QByteArray workbook
+        = "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+          "<sheets><sheet name=\"Rota\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    const QByteArray rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
+                            "2006/relationships\"><Relationship Id=\"rId1\" "
+                            "Target=\"worksheets/sheet1.xml\"/></Relationships>";
+    QBuffer buffer;
+    QuaZip zip(&buffer);
+    zip.open(QuaZip::mdCreate);
+    const QList<std::pair<QString, QByteArray>> entries{
+        {QStringLiteral("xl/workbook.xml"), workbook},
+        {QStringLiteral("xl/_rels/workbook.xml.rels"), rels},
+        {QStringLiteral("xl/sharedStrings.xml"), strings},
+        {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}};
+    for (const auto &[name, bytes] : entries) {
+        QuaZipFile file(&zip);
+        file.open(QIODevice::WriteOnly, QuaZipNewInfo(name));
+        file.write(bytes);
+        file.close();
+    }
+    zip.close();
+    return buffer.data();
+}
+
+struct RotaImportCompany
+{
+    QList<AppUser> users;
+    QList<Vehicle> vehicles;
+    QList<Depot> depots;
+    QList<ShiftNotePreset> presets;
+    QList<Shift> shifts;
+};
+
+RotaImportCompany rotaImportCompany(const CompanyClock &clock)
+{
+    RotaImportCompany company;
+    for (int index = 0; index < kRotaImportDrivers; ++index) {
+        AppUser user;
+        user.id = QStringLiteral("driver-%1").arg(index);
+        user.displayName = rotaImportDriverName(index);
+        user.role = UserRole::driver;
+        user.homeDepotId = QStringLiteral("depot-0");
+        company.users.append(user);
+        for (int day = 0; day < 5; ++day) {
+            Shift shift;
+            shift.driverId = user.id;
+            shift.scheduledStart = clock.combineLocal(QDate(2026, 12, 14 + day), 2, 0).instant();
+            shift.scheduledEnd = clock.combineLocal(QDate(2026, 12, 14 + day), 5, 0).instant();
+            company.shifts.append(shift);
+        }
+    }
+    for (int index = 0; index < 40; ++index) {
+        Vehicle vehicle;
+        vehicle.id = QStringLiteral("vehicle-%1").arg(index);
+        vehicle.registration = QStringLiteral("SF%1 VAN").arg(index, 2, 10, QLatin1Char('0'));
+        company.vehicles.append(vehicle);
+    }
+    for (const char *name : {"Northam", "Eastleigh", "Portsmouth"}) {
+        Depot depot;
+        depot.id = QStringLiteral("depot-%1").arg(company.depots.size());
+        depot.name = QString::fromLatin1(name);
+        company.depots.append(depot);
+    }
+    for (const char *name : {"Trunking", "Vehicle clean", "Shunting"}) {
+        ShiftNotePreset preset;
+        preset.id = QString::fromLatin1(name);
+        preset.name = QString::fromLatin1(name);
+        company.presets.append(preset);
+    }
+    return company;
+}
+
+void BM_RotaImportOf2000Rows(benchmark::State &state)
+{
+    const CompanyClock clock = CompanyClock::forTimezone(QStringLiteral("Europe/London"));
+    const QByteArray bytes = rotaImportWorkbook();
+    const RotaImportCompany company = rotaImportCompany(clock);
+    const CompanyDateTime weekStart = clock.combineLocal(QDate(2026, 12, 14), 0, 0);
+    qint64 total = 0;
+    qint64 runs = 0;
+    qsizetype ready = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const SpreadsheetGrid grid = SpreadsheetGrid::decode(bytes, QStringLiteral("rota.xlsx"));
+        const RotaSpreadsheetParseResult parsed = RotaSpreadsheetParser::parse(grid, weekStart);
+        const QList<RotaSpreadsheetCandidate> candidates = RotaSpreadsheetMatcher::resolve(
+            clock, QStringLiteral("company-1"), company.depots, parsed.drafts, company.users,
+            company.shifts, company.presets, QStringLiteral("week-1"), company.vehicles);
+        benchmark::DoNotOptimize(candidates.size());
+        total += timer.nsecsElapsed();
+        ++runs;
+        ready = 0;
+        for (const RotaSpreadsheetCandidate &candidate : candidates)
+            ready += candidate.issues.isEmpty() ? 1 : 0;
+    }
+    state.counters["candidates_ready"] = double(ready);
+    const qint64 mean = runs > 0 ? total / runs / 1000000 : 0;
+    if (ready < kRotaImportRows / 2) {
+        state.SkipWithError("fewer than half the rows matched: the benchmark's rota is wrong");
+    } else if (mean > 300) {
+        static std::string failure;
+        failure = "an import took " + std::to_string(mean)
+            + " ms to decode, parse and match, "
+              "over 300";
+        state.SkipWithError(failure.c_str());
+    }
+}
+BENCHMARK(BM_RotaImportOf2000Rows)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    CompanyClock::ensureInitialized();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

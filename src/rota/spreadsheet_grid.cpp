@@ -1,0 +1,552 @@
+#include "rota/spreadsheet_grid.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QHash>
+#include <QIODevice>
+#include <QLocale>
+#include <QMap>
+#include <QTimeZone>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <quazip.h>
+#include <quazipfile.h>
+
+namespace {
+
+const QString kXlsxRelationshipsNamespace
+    = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+
+[[noreturn]] void gridRefuse(const char *sentence)
+{
+    throw SpreadsheetFormatError(QString::fromUtf8(sentence));
+}
+
+QString gridFormatHm(double fraction)
+{
+    const long long minutes = std::llround(fraction * 1440.0);
+    const long long hours = (minutes / 60) % 24;
+    return QStringLiteral("%1:%2")
+        .arg(hours, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+// One workbook part, inflated as it is read and never past its bound: a part that would
+// inflate further ends the read, whatever its header claims.
+class XlsxBoundedPart final : public QIODevice
+{
+public:
+    explicit XlsxBoundedPart(QuaZipFile *source)
+        : m_source(source)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool exceeded() const { return m_exceeded; }
+    bool damaged() const { return m_damaged; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_exceeded || m_damaged)
+            return -1;
+        const qint64 room = SpreadsheetGrid::kMaxInflatedPartBytes - m_total;
+        const qint64 read = m_source->read(data, std::min(maxSize, room + 1));
+        if (read < 0) {
+            m_damaged = true;
+            return -1;
+        }
+        m_total += read;
+        if (m_total > SpreadsheetGrid::kMaxInflatedPartBytes) {
+            m_exceeded = true;
+            return -1;
+        }
+        return read;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QuaZipFile *m_source;
+    qint64 m_total = 0;
+    bool m_exceeded = false;
+    bool m_damaged = false;
+};
+
+// The archive held in memory, its entry names in archive order.
+class XlsxArchive
+{
+public:
+    explicit XlsxArchive(const QByteArray &bytes)
+    {
+        m_buffer.setData(bytes);
+        m_zip.setIoDevice(&m_buffer);
+        if (!m_zip.open(QuaZip::mdUnzip))
+            throw platform::FormatError(QStringLiteral("The workbook could not be unpacked."));
+        for (bool more = m_zip.goToFirstFile(); more; more = m_zip.goToNextFile())
+            m_names.append(m_zip.getCurrentFileName());
+    }
+
+    // The first entry whose name matches, letter case and slash direction aside.
+    std::optional<QString> find(const QString &path) const
+    {
+        const QString wanted = path.toLower().replace(QLatin1Char('\\'), QLatin1Char('/'));
+        for (const QString &name : m_names) {
+            if (QString(name).toLower().replace(QLatin1Char('\\'), QLatin1Char('/')) == wanted)
+                return name;
+        }
+        return std::nullopt;
+    }
+
+    const QStringList &names() const { return m_names; }
+
+    // Opens the entry for one streamed read; the part stays open while the reader lives.
+    void open(const QString &name)
+    {
+        m_part.reset();
+        m_file.reset();
+        if (!m_zip.setCurrentFile(name, QuaZip::csSensitive))
+            throw platform::FormatError(QStringLiteral("The workbook could not be unpacked."));
+        m_file = std::make_unique<QuaZipFile>(&m_zip);
+        if (!m_file->open(QIODevice::ReadOnly))
+            throw platform::FormatError(QStringLiteral("The workbook could not be unpacked."));
+        m_part = std::make_unique<XlsxBoundedPart>(m_file.get());
+    }
+    XlsxBoundedPart *part() const { return m_part.get(); }
+
+private:
+    QBuffer m_buffer;
+    QuaZip m_zip;
+    QStringList m_names;
+    std::unique_ptr<QuaZipFile> m_file;
+    std::unique_ptr<XlsxBoundedPart> m_part;
+};
+
+// A streamed XML read of one part that refuses document type declarations (and with them
+// every entity a hostile part could declare) and reports a part past its bound as too large.
+class XlsxPartReader
+{
+public:
+    explicit XlsxPartReader(XlsxBoundedPart *part)
+        : m_part(part)
+        , m_reader(part)
+    { }
+
+    QXmlStreamReader &reader() { return m_reader; }
+
+    // The next token; false at the end of the document.
+    bool next()
+    {
+        const QXmlStreamReader::TokenType token = m_reader.readNext();
+        if (token == QXmlStreamReader::DTD)
+            throw platform::FormatError(
+                QStringLiteral("The workbook declares a document type, which is refused."));
+        check();
+        return token != QXmlStreamReader::EndDocument && token != QXmlStreamReader::Invalid;
+    }
+
+    // The text of the element just started, its descendants' included.
+    QString elementText()
+    {
+        const QString text = m_reader.readElementText(QXmlStreamReader::IncludeChildElements);
+        check();
+        return text;
+    }
+
+    void skipElement()
+    {
+        m_reader.skipCurrentElement();
+        check();
+    }
+
+private:
+    void check()
+    {
+        if (!m_reader.hasError())
+            return;
+        if (m_part->exceeded())
+            gridRefuse(SpreadsheetGridText::kTooLarge);
+        if (m_part->damaged())
+            throw platform::FormatError(QStringLiteral("The workbook could not be unpacked."));
+        throw platform::FormatError(m_reader.errorString());
+    }
+
+    XlsxBoundedPart *m_part;
+    QXmlStreamReader m_reader;
+};
+
+bool xlsxIsStart(QXmlStreamReader &reader, QLatin1String localName)
+{
+    return reader.isStartElement() && reader.name() == localName;
+}
+
+QStringList xlsxSharedStrings(XlsxArchive &archive)
+{
+    QStringList table;
+    const std::optional<QString> entry = archive.find(QStringLiteral("xl/sharedStrings.xml"));
+    if (!entry)
+        return table;
+    archive.open(*entry);
+    XlsxPartReader part(archive.part());
+    QXmlStreamReader &reader = part.reader();
+    while (part.next()) {
+        if (!xlsxIsStart(reader, QLatin1String("si")))
+            continue;
+        QString text;
+        int depth = 1;
+        while (depth > 0 && part.next()) {
+            if (xlsxIsStart(reader, QLatin1String("t")))
+                text += part.elementText();
+            else if (reader.isStartElement())
+                ++depth;
+            else if (reader.isEndElement())
+                --depth;
+        }
+        table.append(text);
+    }
+    return table;
+}
+
+QString xlsxSheetPath(XlsxArchive &archive)
+{
+    const std::optional<QString> workbook = archive.find(QStringLiteral("xl/workbook.xml"));
+    const std::optional<QString> rels = archive.find(QStringLiteral("xl/_rels/workbook.xml.rels"));
+    if (!workbook || !rels) {
+        for (const QString &name : archive.names()) {
+            const QString lower = name.toLower();
+            if (lower.contains(QLatin1String("xl/worksheets/sheet"))
+                && lower.endsWith(QLatin1String(".xml")))
+                return name;
+        }
+        gridRefuse(SpreadsheetGridText::kNoWorksheets);
+    }
+    QHash<QString, QString> targets;
+    {
+        archive.open(*rels);
+        XlsxPartReader part(archive.part());
+        QXmlStreamReader &reader = part.reader();
+        while (part.next()) {
+            if (!xlsxIsStart(reader, QLatin1String("Relationship")))
+                continue;
+            const QXmlStreamAttributes attributes = reader.attributes();
+            if (attributes.hasAttribute(QLatin1String("Id"))
+                && attributes.hasAttribute(QLatin1String("Target")))
+                targets.insert(attributes.value(QLatin1String("Id")).toString(),
+                               attributes.value(QLatin1String("Target")).toString());
+        }
+    }
+    QStringList preferred;
+    QStringList others;
+    archive.open(*workbook);
+    XlsxPartReader part(archive.part());
+    QXmlStreamReader &reader = part.reader();
+    while (part.next()) {
+        if (!xlsxIsStart(reader, QLatin1String("sheet")))
+            continue;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        std::optional<QString> id;
+        if (attributes.hasAttribute(QLatin1String("id")))
+            id = attributes.value(QLatin1String("id")).toString();
+        else if (attributes.hasAttribute(QLatin1String("r:id")))
+            id = attributes.value(QLatin1String("r:id")).toString();
+        else if (attributes.hasAttribute(kXlsxRelationshipsNamespace, QLatin1String("id")))
+            id = attributes.value(kXlsxRelationshipsNamespace, QLatin1String("id")).toString();
+        if (!id || !targets.contains(*id))
+            continue;
+        QString target = targets.value(*id);
+        if (target.startsWith(QLatin1Char('/')))
+            target.remove(0, 1);
+        else if (!target.startsWith(QLatin1String("xl/")))
+            target.prepend(QStringLiteral("xl/"));
+        const QString name = attributes.value(QLatin1String("name")).toString().toLower();
+        if (name.contains(QLatin1String("import")) || name.contains(QLatin1String("plimsorra")))
+            preferred.append(target);
+        else
+            others.append(target);
+    }
+    if (!preferred.isEmpty())
+        return preferred.first();
+    if (!others.isEmpty())
+        return others.first();
+    gridRefuse(SpreadsheetGridText::kNoWorksheets);
+}
+
+QString xlsxNumberText(const std::optional<QString> &value)
+{
+    if (!value || value->trimmed().isEmpty())
+        return {};
+    return excelSerialToDisplay(*value);
+}
+
+// A row number of a reference or attribute; none when absent, not a whole number or below 1.
+std::optional<qint64> xlsxRowNumber(QStringView text)
+{
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    if (!ok || number < 1)
+        return std::nullopt;
+    return number;
+}
+
+} // namespace
+
+QString excelSerialToDisplay(const QString &value)
+{
+    const QString trimmed = value.trimmed();
+    bool ok = false;
+    const double number = trimmed.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return trimmed;
+    if (number > 0 && number < 1)
+        return gridFormatHm(number);
+    if (number < 20000 || number >= 80000) {
+        if (number == std::floor(number) && std::abs(number) < 9e15)
+            return QString::number(static_cast<qint64>(number));
+        return QString::number(number, 'g', QLocale::FloatingPointShortest);
+    }
+    const qint64 millis = std::llround((number - 25569.0) * 86400000.0);
+    QString text = QDateTime::fromMSecsSinceEpoch(millis, QTimeZone::utc())
+                       .date()
+                       .toString(QStringLiteral("yyyy-MM-dd"));
+    const double fraction = number - std::floor(number);
+    if (24 * 60 * fraction >= 0.5)
+        text += QLatin1Char(' ') + gridFormatHm(fraction);
+    return text;
+}
+
+bool SpreadsheetGrid::looksLikeZip(const QByteArray &bytes)
+{
+    return bytes.size() >= 4 && bytes.at(0) == 0x50 && bytes.at(1) == 0x4B && bytes.at(2) == 0x03
+        && bytes.at(3) == 0x04;
+}
+
+std::optional<int> SpreadsheetGrid::columnIndex(const QString &reference)
+{
+    qsizetype letters = 0;
+    while (letters < reference.size() && reference.at(letters).unicode() < 128
+           && reference.at(letters).isLetter())
+        ++letters;
+    if (letters == 0)
+        return std::nullopt;
+    // Past the bound no stored cell could be kept: the value stops growing there.
+    if (letters > kMaxColumnLetters)
+        return std::numeric_limits<int>::max();
+    int value = 0;
+    for (qsizetype i = 0; i < letters; ++i)
+        value = value * 26 + (reference.at(i).toUpper().unicode() - 64);
+    return value - 1;
+}
+
+QChar SpreadsheetGrid::detectDelimiter(const QString &normalisedText)
+{
+    QString sample = normalisedText;
+    for (const QString &line : normalisedText.split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty()) {
+            sample = line;
+            break;
+        }
+    }
+    bool quoted = false;
+    int commas = 0;
+    int semicolons = 0;
+    int tabs = 0;
+    for (const QChar c : sample) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char(','))
+            ++commas;
+        else if (!quoted && c == QLatin1Char(';'))
+            ++semicolons;
+        else if (!quoted && c == QLatin1Char('\t'))
+            ++tabs;
+    }
+    if (tabs > commas && tabs > semicolons)
+        return QLatin1Char('\t');
+    if (semicolons > commas)
+        return QLatin1Char(';');
+    return QLatin1Char(',');
+}
+
+QList<QStringList> SpreadsheetGrid::parseCsv(const QString &input)
+{
+    QString text = input;
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QList<QStringList> rows;
+    if (text.trimmed().isEmpty())
+        return rows;
+    const QChar delimiter = detectDelimiter(text);
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    const auto endField = [&row, &field] {
+        if (row.size() >= kMaxColumns)
+            gridRefuse(SpreadsheetGridText::kTooLarge);
+        row.append(field);
+        field.clear();
+    };
+    const auto endRow = [&rows, &row] {
+        if (rows.size() >= kMaxRows)
+            gridRefuse(SpreadsheetGridText::kTooLarge);
+        rows.append(row);
+        row.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                    field += QLatin1Char('"');
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == delimiter) {
+            endField();
+        } else if (c == QLatin1Char('\n')) {
+            endField();
+            endRow();
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty()) {
+        endField();
+        endRow();
+    }
+    return rows;
+}
+
+QList<QStringList> SpreadsheetGrid::decodeXlsx(const QByteArray &bytes)
+{
+    XlsxArchive archive(bytes);
+    const QStringList sharedStrings = xlsxSharedStrings(archive);
+    const std::optional<QString> sheet = archive.find(xlsxSheetPath(archive));
+    if (!sheet)
+        gridRefuse(SpreadsheetGridText::kNoWorksheet);
+    archive.open(*sheet);
+    XlsxPartReader part(archive.part());
+    QXmlStreamReader &reader = part.reader();
+
+    QMap<int, QMap<int, QString>> cells;
+    int maxRow = 0;
+    int maxColumn = 0;
+    bool stored = false;
+    while (part.next()) {
+        if (!xlsxIsStart(reader, QLatin1String("row")))
+            continue;
+        const std::optional<qint64> rowNumber
+            = xlsxRowNumber(reader.attributes().value(QLatin1String("r")));
+        qint64 rowIndex = rowNumber ? *rowNumber - 1 : maxRow;
+        int depth = 1;
+        while (depth > 0 && part.next()) {
+            if (reader.isEndElement()) {
+                --depth;
+                continue;
+            }
+            if (!reader.isStartElement())
+                continue;
+            if (depth > 1 || reader.name() != QLatin1String("c")) {
+                ++depth;
+                continue;
+            }
+            const QXmlStreamAttributes attributes = reader.attributes();
+            const QString reference = attributes.value(QLatin1String("r")).toString();
+            const QString type = attributes.value(QLatin1String("t")).toString();
+            const std::optional<int> column = columnIndex(reference);
+            if (!column) {
+                part.skipElement();
+                continue;
+            }
+            if (!rowNumber) {
+                qsizetype digits = reference.size();
+                while (digits > 0 && reference.at(digits - 1).isDigit())
+                    --digits;
+                if (digits < reference.size()) {
+                    if (const std::optional<qint64> number
+                        = xlsxRowNumber(QStringView(reference).mid(digits)))
+                        rowIndex = *number - 1;
+                }
+            }
+            std::optional<QString> value;
+            QString runs;
+            int cellDepth = 1;
+            while (cellDepth > 0 && part.next()) {
+                if (xlsxIsStart(reader, QLatin1String("v"))) {
+                    const QString text = part.elementText();
+                    if (!value)
+                        value = text;
+                } else if (xlsxIsStart(reader, QLatin1String("t"))) {
+                    runs += part.elementText();
+                } else if (reader.isStartElement()) {
+                    ++cellDepth;
+                } else if (reader.isEndElement()) {
+                    --cellDepth;
+                }
+            }
+            QString text;
+            if (type == QLatin1String("s")) {
+                bool ok = false;
+                const qint64 index = value ? value->trimmed().toLongLong(&ok) : -1;
+                if (ok && index >= 0 && index < sharedStrings.size())
+                    text = sharedStrings.at(index).trimmed();
+            } else if (type == QLatin1String("inlineStr") || type == QLatin1String("str")) {
+                text = runs.trimmed();
+                if (text.isEmpty())
+                    text = xlsxNumberText(value);
+            } else {
+                text = xlsxNumberText(value);
+            }
+            if (text.isEmpty())
+                continue;
+            if (rowIndex >= kMaxRows || *column >= kMaxColumns)
+                gridRefuse(SpreadsheetGridText::kTooLarge);
+            cells[int(rowIndex)].insert(*column, text);
+            maxRow = std::max(maxRow, int(rowIndex));
+            maxColumn = std::max(maxColumn, *column);
+            stored = true;
+        }
+    }
+    QList<QStringList> rows;
+    if (!stored)
+        return rows;
+    rows.reserve(maxRow + 1);
+    for (int row = 0; row <= maxRow; ++row) {
+        QStringList line(maxColumn + 1);
+        const auto found = cells.constFind(row);
+        if (found != cells.cend()) {
+            for (auto cell = found->cbegin(); cell != found->cend(); ++cell)
+                line[cell.key()] = cell.value();
+        }
+        rows.append(line);
+    }
+    return rows;
+}
+
+SpreadsheetGrid SpreadsheetGrid::decode(const QByteArray &bytes, const QString &fileName)
+{
+    if (bytes.isEmpty())
+        gridRefuse(SpreadsheetGridText::kEmpty);
+    if (bytes.size() > kMaxFileBytes)
+        gridRefuse(SpreadsheetGridText::kTooLarge);
+    const QString name = fileName.toLower();
+    const bool zip = looksLikeZip(bytes);
+    if (name.endsWith(QLatin1String(".xls")) && !zip)
+        gridRefuse(SpreadsheetGridText::kOldXls);
+    SpreadsheetGrid grid;
+    if (name.endsWith(QLatin1String(".xlsx")) || zip)
+        grid.rows = decodeXlsx(bytes);
+    else
+        grid.rows = parseCsv(QString::fromUtf8(bytes));
+    return grid;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "platform/errors/errors.h"
+
+// A spreadsheet the decoder refuses, with the sentence to show as it stands. A damaged archive
+// or malformed XML raises other errors.
+class SpreadsheetFormatError final : public platform::FormatError
+{
+public:
+    using platform::FormatError::FormatError;
+};
+
+// The cells of a picked rota file as texts: comma-, semicolon- or tab-separated text, or the
+// preferred worksheet of an .xlsx workbook. Knows nothing of rotas. Every decode is bounded,
+// so a hostile file costs at most its bounds: a file of 20 MB, 100 MB inflated per workbook
+// part, a grid of 20,000 rows by 50 columns, and no document type declarations in the XML.
+struct SpreadsheetGrid
+{
+    QList<QStringList> rows;
+
+    static constexpr qint64 kMaxFileBytes = 20LL * 1024 * 1024;
+    static constexpr qint64 kMaxInflatedPartBytes = 100LL * 1024 * 1024;
+    static constexpr int kMaxRows = 20000;
+    static constexpr int kMaxColumns = 50;
+    static constexpr int kMaxColumnLetters = 3;
+
+    // Throws SpreadsheetFormatError for an empty file, an old binary .xls, a workbook without a
+    // readable worksheet and anything past the bounds.
+    static SpreadsheetGrid decode(const QByteArray &bytes, const QString &fileName);
+
+    // Delimited text, lenient about its UTF-8; rows keep the fields their lines have.
+    static QList<QStringList> parseCsv(const QString &text);
+    static QList<QStringList> decodeXlsx(const QByteArray &bytes);
+
+    static QChar detectDelimiter(const QString &normalisedText);
+    static bool looksLikeZip(const QByteArray &bytes);
+    // The 0-based column of a reference such as AA10; none when it does not start with a
+    // letter. More letters than the bound give a column past every bound.
+    static std::optional<int> columnIndex(const QString &reference);
+
+    bool operator==(const SpreadsheetGrid &) const = default;
+};
+
+namespace SpreadsheetGridText {
+
+inline constexpr const char *kEmpty = "The spreadsheet is empty.";
+inline constexpr const char *kOldXls
+    = "Save the rota as .xlsx or CSV and import that file. Older .xls files are not supported.";
+inline constexpr const char *kNoWorksheet = "Could not read the Excel worksheet.";
+inline constexpr const char *kNoWorksheets = "This Excel file has no worksheets.";
+inline constexpr const char *kTooLarge
+    = "This spreadsheet is too large to import. Use at most 20,000 rows and 50 columns.";
+
+} // namespace SpreadsheetGridText
+
+// A workbook cell's value as shown: fractions of a day as HH:MM, serial dates as YYYY-MM-DD
+// (with HH:MM when the day's fraction reaches half a minute), other numbers in their shortest
+// form, anything that is no number as written (trimmed).
+QString excelSerialToDisplay(const QString &value);

@@ -1,0 +1,224 @@
+#include "screens/office/rota/rota_spreadsheet_import_dialog.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "backend/user_facing_error.h"
+#include "platform/async/detached.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/transient_message.h"
+#include "reports/report_file_exporter.h"
+#include "rota/shift_formatters.h"
+#include "widgets/office_style.h"
+
+namespace {
+
+constexpr int kImportDialogShownIssues = 8;
+
+QLabel *importDialogRed(const QString &text, const char *name)
+{
+    QLabel *label = OfficeFonts::wrappedLabel(text, 12, QFont::Normal, OfficePalette::red);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+} // namespace
+
+RotaSpreadsheetImportDialog::RotaSpreadsheetImportDialog(
+    CompanyClock clock, std::shared_ptr<QList<RotaSpreadsheetCandidate>> candidates,
+    QList<RotaSpreadsheetIssue> issues, QString fileName, QWidget *parent)
+    : QDialog(parent)
+    , m_clock(std::move(clock))
+    , m_rows(candidates ? std::move(candidates)
+                        : std::make_shared<QList<RotaSpreadsheetCandidate>>())
+{
+    setObjectName(QStringLiteral("rotaImportDialog"));
+    setWindowTitle(QStringLiteral("Import spreadsheet"));
+    setAutoFillBackground(true);
+    auto *outer = new QVBoxLayout(this);
+    auto *title = new QLabel(QStringLiteral("Import spreadsheet"));
+    title->setObjectName(QStringLiteral("importTitleLabel"));
+    OfficeFonts::apply(title, 20, QFont::Bold, OfficePalette::ink);
+    outer->addWidget(title);
+
+    auto *column = new QWidget;
+    column->setFixedWidth(640);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    QLabel *intro = OfficeFonts::wrappedLabel(
+        QStringLiteral("One shift per row from ") + fileName
+            + QStringLiteral(". Tick the rows to add. Nothing is saved until you confirm."),
+        14, QFont::Normal, OfficePalette::ink);
+    intro->setObjectName(QStringLiteral("importIntroLabel"));
+    layout->addWidget(intro);
+    m_download = new QPushButton(QStringLiteral("Download template"));
+    m_download->setObjectName(QStringLiteral("importDownloadTemplateButton"));
+    m_download->setProperty("variant", QStringLiteral("text"));
+    const std::shared_ptr<bool> alive = m_alive;
+    connect(m_download, &QPushButton::clicked, this, [this, alive] {
+        if (*alive)
+            platform::runDetached(downloadTemplate(), QStringLiteral("rota import template"));
+    });
+    layout->addWidget(m_download, 0, Qt::AlignLeft);
+    for (int i = 0; i < std::min<qsizetype>(issues.size(), kImportDialogShownIssues); ++i) {
+        const RotaSpreadsheetIssue &issue = issues.at(i);
+        layout->addWidget(
+            importDialogRed(QStringLiteral("Row %1: %2").arg(issue.rowNumber).arg(issue.message),
+                            "importRowIssueLabel"));
+    }
+    if (m_rows->isEmpty()) {
+        QLabel *none
+            = OfficeFonts::wrappedLabel(QStringLiteral("No shift rows were found in this file."),
+                                        14, QFont::Normal, OfficePalette::slate);
+        none->setObjectName(QStringLiteral("importNoRowsLabel"));
+        layout->addWidget(none);
+    }
+    for (int index = 0; index < m_rows->size(); ++index) {
+        const RotaSpreadsheetCandidate &candidate = m_rows->at(index);
+        const bool ready = candidate.issues.isEmpty();
+        auto *tile = new QWidget;
+        tile->setObjectName(QStringLiteral("importCandidateTile"));
+        auto *tileLayout = new QHBoxLayout(tile);
+        tileLayout->setContentsMargins(0, 4, 0, 4);
+        auto *box = new QCheckBox;
+        box->setObjectName(QStringLiteral("importCandidateCheckBox"));
+        box->setAccessibleName(candidate.summary());
+        box->setChecked(candidate.importable());
+        box->setEnabled(ready);
+        if (ready) {
+            const std::shared_ptr<QList<RotaSpreadsheetCandidate>> rows = m_rows;
+            connect(box, &QCheckBox::toggled, this, [this, rows, index](bool checked) {
+                (*rows)[index].selected = checked;
+                refresh();
+            });
+        }
+        tileLayout->addWidget(box, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *summary = new QLabel(candidate.summary());
+        summary->setObjectName(QStringLiteral("importCandidateTitleLabel"));
+        OfficeFonts::apply(summary, 14, QFont::DemiBold, OfficePalette::ink);
+        texts->addWidget(summary);
+        auto *when
+            = new QLabel(m_clock.formatDayLabel(candidate.shift.scheduledStart) + QLatin1Char(' ')
+                         + ShiftFormatters::scheduleLabel(candidate.shift, m_clock));
+        when->setObjectName(QStringLiteral("importCandidateWhenLabel"));
+        OfficeFonts::apply(when, 12, QFont::Normal, OfficePalette::slate);
+        texts->addWidget(when);
+        if (!ready)
+            texts->addWidget(importDialogRed(candidate.issues.join(QLatin1Char(' ')),
+                                             "importCandidateIssuesLabel"));
+        tileLayout->addLayout(texts, 1);
+        layout->addWidget(tile);
+    }
+    layout->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(column);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMinimumWidth(660);
+    scroll->setMinimumHeight(420);
+    outer->addWidget(scroll, 1);
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("importCancelButton"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_add = new QPushButton;
+    m_add->setObjectName(QStringLiteral("importAddButton"));
+    m_add->setDefault(true);
+    connect(m_add, &QPushButton::clicked, this, &QDialog::accept);
+    actions->addWidget(cancel);
+    actions->addWidget(m_add);
+    outer->addLayout(actions);
+    refresh();
+}
+
+RotaSpreadsheetImportDialog::~RotaSpreadsheetImportDialog()
+{
+    *m_alive = false;
+}
+
+int RotaSpreadsheetImportDialog::selectedCount() const
+{
+    int count = 0;
+    for (const RotaSpreadsheetCandidate &candidate : std::as_const(*m_rows))
+        count += candidate.importable() ? 1 : 0;
+    return count;
+}
+
+QList<Shift> RotaSpreadsheetImportDialog::selectedShifts() const
+{
+    QList<Shift> shifts;
+    for (const RotaSpreadsheetCandidate &candidate : std::as_const(*m_rows)) {
+        if (candidate.importable())
+            shifts.append(candidate.shift);
+    }
+    return shifts;
+}
+
+void RotaSpreadsheetImportDialog::refresh()
+{
+    const int count = selectedCount();
+    m_add->setEnabled(count > 0);
+    m_add->setText(count == 0 ? QStringLiteral("Add shifts")
+                              : QStringLiteral("Add %1 shift%2")
+                                    .arg(count)
+                                    .arg(count == 1 ? QString() : QStringLiteral("s")));
+    m_add->setAccessibleName(m_add->text());
+    m_download->setEnabled(!m_savingTemplate);
+    m_download->setText(m_savingTemplate ? QStringLiteral("Saving template…")
+                                         : QStringLiteral("Download template"));
+}
+
+QCoro::Task<> RotaSpreadsheetImportDialog::downloadTemplate()
+{
+    if (m_savingTemplate)
+        co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    m_savingTemplate = true;
+    refresh();
+    std::optional<QString> failure;
+    try {
+        const std::unique_ptr<ReportFileExporter> exporter = createReportFileExporter();
+        co_await exporter->exportText(RotaSpreadsheetParser::templateCsv(),
+                                      QStringLiteral("plimsorra_rota_import.csv"));
+    } catch (const ReportExportCancelled &) {
+        // Closing the save dialog is no failure.
+    } catch (const std::exception &error) {
+        failure = UserFacingError::from(error);
+    }
+    if (!*alive)
+        co_return;
+    m_savingTemplate = false;
+    refresh();
+    // A save that went wrong says so rather than passing in silence.
+    if (failure)
+        platform::ui::showTransientMessage(window(), *failure);
+    Q_EMIT templateSaveSettled();
+}
+
+QCoro::Task<std::optional<QList<Shift>>> showRotaSpreadsheetImportDialog(
+    QWidget *parent, std::shared_ptr<QList<RotaSpreadsheetCandidate>> candidates,
+    CompanyClock clock, QString fileName, QList<RotaSpreadsheetIssue> issues)
+{
+    if (parent == nullptr)
+        co_return std::nullopt;
+    QPointer<RotaSpreadsheetImportDialog> dialog(new RotaSpreadsheetImportDialog(
+        std::move(clock), std::move(candidates), std::move(issues), std::move(fileName), parent));
+    const std::optional<int> answer = co_await platform::ui::openAndAwait(dialog.data());
+    std::optional<QList<Shift>> result;
+    if (dialog) {
+        if (answer == QDialog::Accepted)
+            result = dialog->selectedShifts();
+        dialog->deleteLater();
+    }
+    co_return result;
+}

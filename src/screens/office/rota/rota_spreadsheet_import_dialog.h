@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "rota/rota_spreadsheet_matcher.h"
+#include "rota/rota_spreadsheet_parser.h"
+#include "time/company_clock.h"
+
+class QPushButton;
+
+// The review of a rota spreadsheet: every candidate shift with its problems, ticked when it can
+// be added, and the rows that could not be read. It ticks and unticks the candidates it was
+// given, in place, and hands back the shifts of the ticked ones; it saves nothing but the
+// import template, when asked.
+class RotaSpreadsheetImportDialog final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RotaSpreadsheetImportDialog)
+
+public:
+    RotaSpreadsheetImportDialog(CompanyClock clock,
+                                std::shared_ptr<QList<RotaSpreadsheetCandidate>> candidates,
+                                QList<RotaSpreadsheetIssue> issues, QString fileName,
+                                QWidget *parent = nullptr);
+    ~RotaSpreadsheetImportDialog() override;
+
+    int selectedCount() const;
+    // The shifts of the ticked rows without problems, in sheet order.
+    QList<Shift> selectedShifts() const;
+
+Q_SIGNALS:
+    // The template download ended, saved, cancelled or failed.
+    void templateSaveSettled();
+
+private:
+    QCoro::Task<> downloadTemplate();
+    void refresh();
+
+    CompanyClock m_clock;
+    std::shared_ptr<QList<RotaSpreadsheetCandidate>> m_rows;
+    bool m_savingTemplate = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    QPushButton *m_download = nullptr;
+    QPushButton *m_add = nullptr;
+};
+
+// The review window-modal over the parent: the shifts to create, or none when cancelled.
+QCoro::Task<std::optional<QList<Shift>>> showRotaSpreadsheetImportDialog(
+    QWidget *parent, std::shared_ptr<QList<RotaSpreadsheetCandidate>> candidates,
+    CompanyClock clock, QString fileName, QList<RotaSpreadsheetIssue> issues);

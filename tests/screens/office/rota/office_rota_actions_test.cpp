@@ -1,0 +1,654 @@
+// The rota page's shift actions, its template tools and its spreadsheet import, clicked
+// offscreen against the local backend.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "localbackend/local_backend.h"
+#include "platform/json/json.h"
+#include "platform/registry/platform_services.h"
+#include "platform/services/file_dialogs.h"
+#include "platform/time/clock.h"
+#include "rota/rota_spreadsheet_parser.h"
+#include "screens/office/rota/office_rota_grid.h"
+#include "screens/office/rota/office_rota_screen.h"
+#include "screens/office/rota/office_shift_templates_sheet.h"
+#include "screens/office/rota/rota_spreadsheet_import_dialog.h"
+#include "screens/office/rota/shift_template_assign_dialog.h"
+#include "screens/office/rota/shift_template_editor_dialog.h"
+#include "support/backend/signed_in_backend_fixture.h"
+#include "support/scripted_dialogs.h"
+#include "support/scripted_file_dialogs.h"
+
+namespace office_rota_actions_test {
+
+using platform::json::stringAt;
+using testsupport::kCompany;
+using testsupport::pumpUntil;
+
+namespace {
+
+// Tuesday 4 March 2025, 10:00 in London: the week starts on Monday 3 March.
+const QDateTime kRotaActionsNow(QDate(2025, 3, 4), QTime(10, 0), QTimeZone::utc());
+
+QString rotaActionsIso(int day, int hour, int minute = 0)
+{
+    return QDateTime(QDate(2025, 3, day), QTime(hour, minute), QTimeZone::utc())
+        .toString(Qt::ISODateWithMs);
+}
+
+// Hands out the files a test queues, one per pick; none when the queue says so.
+class RotaActionsFilePicker final : public platform::FilePicker
+{
+public:
+    QCoro::Task<std::optional<platform::PickedFile>> pickFile(QStringList extensions) override
+    {
+        asked.append(extensions);
+        if (files.isEmpty()) {
+            ADD_FAILURE() << "unanswered file pick";
+            co_return std::nullopt;
+        }
+        co_return files.takeFirst();
+    }
+
+    QList<std::optional<platform::PickedFile>> files;
+    QList<QStringList> asked;
+};
+
+} // namespace
+
+class OfficeRotaActionsTest : public testsupport::SignedInBackendFixture
+{
+protected:
+    void SetUp() override
+    {
+        SignedInBackendFixture::SetUp();
+        platform::Clock::setFixedNow(platform::DateTime::fromQDateTime(kRotaActionsNow));
+        backend().setClock([] { return kRotaActionsNow; });
+        profile(amy, "Amy Driver");
+        profile(ben, "Ben Driver");
+        profile(cal, "Cal Driver");
+        session.user->email = QStringLiteral("olive@alpha.example");
+        picker = std::make_shared<RotaActionsFilePicker>();
+        platform::PlatformServices::setFilePicker(picker);
+        files = std::make_shared<testsupport::ScriptedFileSelector>();
+        platform::PlatformServices::setFileSelector(files);
+    }
+
+    void TearDown() override
+    {
+        screen.reset();
+        platform::PlatformServices::setFilePicker(nullptr);
+        platform::PlatformServices::setFileSelector(nullptr);
+        platform::Clock::reset();
+        SignedInBackendFixture::TearDown();
+    }
+
+    void profile(const QString &id, const char *name)
+    {
+        seed(QStringLiteral("company_user_profiles"),
+             Json{{"company_id", kCompany},
+                  {"user_id", id},
+                  {"role", "driver"},
+                  {"display_name", name},
+                  {"active", true},
+                  {"created_at", "2025-01-01T09:00:00.000Z"}});
+    }
+
+    QString shift(const QString &driver, int day, int startHour, int endHour,
+                  const char *status = "scheduled")
+    {
+        Json row{{"company_id", kCompany},
+                 {"driver_id", driver},
+                 {"driver_name_snapshot", driver == amy ? "Amy Driver" : "Ben Driver"},
+                 {"scheduled_start", rotaActionsIso(day, startHour)},
+                 {"scheduled_end", rotaActionsIso(day, endHour)},
+                 {"kind", "timed"},
+                 {"status", status}};
+        return stringAt(seed(QStringLiteral("shifts"), row).front(), "id");
+    }
+
+    QString standby(const QString &driver, int day, std::optional<const char *> period)
+    {
+        Json row{{"company_id", kCompany},
+                 {"driver_id", driver},
+                 {"driver_name_snapshot", "Amy Driver"},
+                 {"scheduled_start", rotaActionsIso(day, 6)},
+                 {"scheduled_end", rotaActionsIso(day, 6, 15)},
+                 {"kind", "standby"},
+                 {"status", "scheduled"}};
+        if (period)
+            row["standby_period"] = *period;
+        return stringAt(seed(QStringLiteral("shifts"), row).front(), "id");
+    }
+
+    QString shiftTemplate(const char *name, bool active = true)
+    {
+        return stringAt(seed(QStringLiteral("shift_templates"),
+                             Json{{"company_id", kCompany},
+                                  {"name", name},
+                                  {"start_time", "06:00:00"},
+                                  {"end_time", "14:00:00"},
+                                  {"break_minutes", 30},
+                                  {"active", active}})
+                            .front(),
+                        "id");
+    }
+
+    void open(std::optional<QStringList> allowlist
+              = QStringList{QStringLiteral("olive@alpha.example")})
+    {
+        OfficeRotaScreen::Options options;
+        options.dialogs = &dialogs;
+        options.importAllowlist = std::move(allowlist);
+        screen = std::make_unique<OfficeRotaScreen>(options, nullptr);
+        screen->resize(1600, 900);
+        screen->show();
+        ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading(); }));
+    }
+
+    void reloaded(const std::function<void()> &action)
+    {
+        bool settled = false;
+        const QMetaObject::Connection connection = QObject::connect(
+            screen.get(), &OfficeRotaScreen::loadSettled, [&settled] { settled = true; });
+        action();
+        EXPECT_TRUE(pumpUntil([&] { return settled; }));
+        QObject::disconnect(connection);
+    }
+
+    template <typename T> T *find(const char *name) const
+    {
+        return screen->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    template <typename T> T *shown() const
+    {
+        T *found = nullptr;
+        pumpUntil([&] {
+            found = nullptr;
+            for (T *candidate : screen->findChildren<T *>()) {
+                if (candidate->isVisible())
+                    found = candidate;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    static void click(QWidget *widget)
+    {
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseClick(widget, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+
+    void clickInGrid(const QRect &rect)
+    {
+        ASSERT_FALSE(rect.isEmpty());
+        QTest::mouseClick(screen->grid()->viewport(), Qt::LeftButton, {}, rect.center());
+        QApplication::processEvents();
+    }
+
+    QString snackText() const
+    {
+        const QWidget *bar = screen->window()->findChild<QWidget *>(QStringLiteral("snackBar"));
+        const QLabel *label = bar != nullptr ? bar->findChild<QLabel *>() : nullptr;
+        return label != nullptr ? label->text() : QString();
+    }
+
+    const platform::ui::DialogRequest *question(const char *title) const
+    {
+        for (const platform::ui::DialogRequest &asked : dialogs.questions()) {
+            if (asked.title == QLatin1String(title))
+                return &asked;
+        }
+        return nullptr;
+    }
+
+    bool asked(const char *title) const
+    {
+        return pumpUntil([&] { return question(title) != nullptr; });
+    }
+
+    QList<Json> shiftRows() const
+    {
+        return const_cast<OfficeRotaActionsTest *>(this)->backend().rows(QStringLiteral("shifts"));
+    }
+
+    int rowOf(const QString &driverId) const
+    {
+        const QList<AppUser> &drivers = screen->shownData()->drivers;
+        for (int i = 0; i < drivers.size(); ++i) {
+            if (drivers.at(i).id == driverId)
+                return i;
+        }
+        return -1;
+    }
+
+    void pick(const char *name, const QByteArray &bytes)
+    {
+        picker->files.append(platform::PickedFile{QString::fromLatin1(name), {}, bytes});
+    }
+
+    testsupport::ScriptedDialogs dialogs;
+    std::shared_ptr<RotaActionsFilePicker> picker;
+    std::shared_ptr<testsupport::ScriptedFileSelector> files;
+    std::unique_ptr<OfficeRotaScreen> screen;
+};
+
+TEST_F(OfficeRotaActionsTest, CancellingWithABlankReasonCancelsWithoutOneAndKeepShiftLeavesIt)
+{
+    const QString id = shift(amy, 5, 8, 16);
+    open();
+    dialogs.answerText(std::nullopt);
+    clickInGrid(screen->grid()->actionButtonRect(id, OfficeRotaGrid::ChipButton::cancel));
+    QApplication::processEvents();
+    ASSERT_EQ(dialogs.textQuestions().size(), 1);
+    EXPECT_EQ(dialogs.textQuestions().back().title, QStringLiteral("Cancel shift"));
+    EXPECT_EQ(dialogs.textQuestions().back().label, QStringLiteral("Reason (optional)"));
+    EXPECT_EQ(dialogs.textQuestions().back().cancelLabel, QStringLiteral("Keep shift"));
+    EXPECT_EQ(stringAt(shiftRows().front(), "status"), QStringLiteral("scheduled"));
+
+    dialogs.answerText(QStringLiteral("   "));
+    reloaded([&] {
+        clickInGrid(screen->grid()->actionButtonRect(id, OfficeRotaGrid::ChipButton::cancel));
+    });
+    EXPECT_EQ(stringAt(shiftRows().front(), "status"), QStringLiteral("cancelled"));
+    EXPECT_TRUE(shiftRows().front()["cancellation_reason"].is_null());
+    // A cancelled chip offers deleting, not cancelling.
+    EXPECT_TRUE(screen->grid()->actionButtonRect(id, OfficeRotaGrid::ChipButton::cancel).isEmpty());
+    EXPECT_FALSE(
+        screen->grid()->actionButtonRect(id, OfficeRotaGrid::ChipButton::remove).isEmpty());
+}
+
+TEST_F(OfficeRotaActionsTest, ACancelledShiftIsDeletedOnlyAfterDeletePermanently)
+{
+    const QString id = shift(amy, 5, 8, 16, "cancelled");
+    open();
+    dialogs.answer(QStringLiteral("Keep"));
+    clickInGrid(screen->grid()->actionButtonRect(id, OfficeRotaGrid::ChipButton::remove));
+    ASSERT_TRUE(asked("Delete cancelled shift?"));
+    EXPECT_EQ(question("Delete cancelled shift?")->text,
+              QStringLiteral("This permanently deletes the cancelled shift for Amy Driver "
+                             "(08:00–16:00). Related attendance and vehicle-usage records for "
+                             "this shift are removed too. This cannot be undone."));
+    EXPECT_EQ(shiftRows().size(), 1u);
+
+    dialogs.answer(QStringLiteral("Delete permanently"));
+    reloaded([&] {
+        clickInGrid(screen->grid()->actionButtonRect(id, OfficeRotaGrid::ChipButton::remove));
+    });
+    EXPECT_TRUE(shiftRows().empty());
+    EXPECT_EQ(snackText(), QStringLiteral("Cancelled shift deleted"));
+}
+
+TEST_F(OfficeRotaActionsTest,
+       ConfirmingAStandbyWithoutAPeriodSpeaksOfAMorningAndSaysTheDriverIsTold)
+{
+    const QString id = standby(amy, 5, std::nullopt);
+    open();
+    dialogs.answer(QStringLiteral("Confirm"));
+    reloaded([&] {
+        clickInGrid(screen->grid()->actionButtonRect(id, OfficeRotaGrid::ChipButton::confirm));
+    });
+    ASSERT_NE(question("Confirm standby?"), nullptr);
+    EXPECT_EQ(question("Confirm standby?")->text,
+              QStringLiteral("Amy Driver will be notified that their morning standby on Wed 5 "
+                             "Mar is confirmed."));
+    EXPECT_EQ(snackText(), QStringLiteral("Standby confirmed. The driver has been notified."));
+    EXPECT_FALSE(shiftRows().front()["standby_confirmed_at"].is_null());
+    EXPECT_TRUE(
+        screen->grid()->actionButtonRect(id, OfficeRotaGrid::ChipButton::confirm).isEmpty());
+    EXPECT_FALSE(screen->grid()->swapButtonRect(id).isEmpty());
+}
+
+TEST_F(OfficeRotaActionsTest, WithoutTemplatesAssigningOffersManageTemplatesWhichOpensTheSheet)
+{
+    open();
+    dialogs.answer(QStringLiteral("Manage templates"));
+    click(find<QPushButton>("rotaAssignTemplateButton"));
+    ASSERT_TRUE(asked("No templates"));
+    EXPECT_EQ(question("No templates")->text,
+              QStringLiteral("Create a shift template first, then assign it to drivers."));
+    auto *sheet = shown<OfficeShiftTemplatesSheet>();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !sheet->isLoading(); }));
+    auto *empty = sheet->findChild<QLabel *>(QStringLiteral("templatesEmptyLabel"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->text(), QStringLiteral("No templates yet. Create your first preset."));
+    click(sheet->findChild<QPushButton *>(QStringLiteral("templatesCloseButton")));
+}
+
+TEST_F(OfficeRotaActionsTest, TheSheetCreatesDeactivatesAndReactivatesTemplates)
+{
+    shiftTemplate("Late", false);
+    open();
+    click(find<QPushButton>("rotaTemplatesButton"));
+    auto *sheet = shown<OfficeShiftTemplatesSheet>();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !sheet->isLoading(); }));
+    EXPECT_GE(sheet->height(), screen->window()->height() * 40 / 100);
+    const auto subtitles = [&] {
+        QStringList texts;
+        for (QLabel *label : sheet->findChildren<QLabel *>(QStringLiteral("templateSubtitleLabel")))
+            texts.append(label->text());
+        return texts;
+    };
+    EXPECT_EQ(subtitles(), QStringList{QStringLiteral("06:00–14:00 · Inactive")});
+    ASSERT_NE(sheet->findChild<QLabel *>(QStringLiteral("templateInactiveIcon")), nullptr);
+
+    click(sheet->findChild<QPushButton *>(QStringLiteral("templatesNewButton")));
+    auto *editor = shown<ShiftTemplateEditorDialog>();
+    ASSERT_NE(editor, nullptr);
+    editor->findChild<QLineEdit *>(QStringLiteral("templateNameEdit"))
+        ->setText(QStringLiteral("Early"));
+    bool reloadedList = false;
+    QObject::connect(sheet, &OfficeShiftTemplatesSheet::loadSettled, [&] { reloadedList = true; });
+    click(editor->findChild<QPushButton *>(QStringLiteral("templateSaveButton")));
+    ASSERT_TRUE(pumpUntil([&] { return reloadedList; }));
+    EXPECT_EQ(
+        subtitles(),
+        (QStringList{QStringLiteral("08:00–16:00"), QStringLiteral("06:00–14:00 · Inactive")}));
+
+    // The menu of the first row, the new active template: deactivating it takes effect at once.
+    const auto menuOf = [&](int row) {
+        QList<QToolButton *> buttons;
+        for (QToolButton *button :
+             sheet->findChildren<QToolButton *>(QStringLiteral("templateMenuButton")))
+            buttons.append(button);
+        return buttons.value(row) != nullptr ? buttons.value(row)->menu() : nullptr;
+    };
+    QMenu *menu = menuOf(0);
+    ASSERT_NE(menu, nullptr);
+    QStringList labels;
+    for (QAction *action : menu->actions())
+        labels.append(action->text());
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Edit"), QStringLiteral("Deactivate")}));
+    reloadedList = false;
+    menu->actions().at(1)->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return reloadedList; }));
+    EXPECT_EQ(subtitles(),
+              (QStringList{QStringLiteral("08:00–16:00 · Inactive"),
+                           QStringLiteral("06:00–14:00 · Inactive")}));
+    reloadedList = false;
+    menuOf(1)->actions().at(1)->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return reloadedList; }));
+    EXPECT_EQ(
+        subtitles(),
+        (QStringList{QStringLiteral("08:00–16:00 · Inactive"), QStringLiteral("06:00–14:00")}));
+    click(sheet->findChild<QPushButton *>(QStringLiteral("templatesCloseButton")));
+}
+
+TEST_F(OfficeRotaActionsTest, AFailedTemplateSaveSaysWhyAndKeepsTheList)
+{
+    open();
+    click(find<QPushButton>("rotaTemplatesButton"));
+    auto *sheet = shown<OfficeShiftTemplatesSheet>();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !sheet->isLoading(); }));
+    // Out of the office role, the backend refuses the write.
+    signInAs(UserRole::driver, amy);
+    click(sheet->findChild<QPushButton *>(QStringLiteral("templatesNewButton")));
+    auto *editor = shown<ShiftTemplateEditorDialog>();
+    ASSERT_NE(editor, nullptr);
+    editor->findChild<QLineEdit *>(QStringLiteral("templateNameEdit"))
+        ->setText(QStringLiteral("Early"));
+    bool settled = false;
+    QObject::connect(sheet, &OfficeShiftTemplatesSheet::actionSettled, [&] { settled = true; });
+    click(editor->findChild<QPushButton *>(QStringLiteral("templateSaveButton")));
+    ASSERT_TRUE(pumpUntil([&] { return settled; }));
+    EXPECT_FALSE(snackText().isEmpty());
+    EXPECT_NE(sheet->findChild<QLabel *>(QStringLiteral("templatesEmptyLabel")), nullptr);
+    click(sheet->findChild<QPushButton *>(QStringLiteral("templatesCloseButton")));
+}
+
+TEST_F(OfficeRotaActionsTest, ThreeDriversOverTwoDaysGiveFiveShiftsAndTheBusyDriversReason)
+{
+    shiftTemplate("Early");
+    shift(ben, 4, 7, 9);
+    open();
+    dialogs.answerDate(QDate(2025, 3, 5));
+    click(find<QPushButton>("rotaAssignTemplateButton"));
+    auto *assign = shown<ShiftTemplateAssignDialog>();
+    ASSERT_NE(assign, nullptr);
+    // In the week that holds today, today is chosen; no driver yet, so "Assign" waits.
+    EXPECT_EQ(assign->fields().dates, QSet<QDate>{QDate(2025, 3, 4)});
+    auto *assignButton = assign->findChild<QPushButton *>(QStringLiteral("assignButton"));
+    EXPECT_FALSE(assignButton->isEnabled());
+    auto *search = assign->findChild<QLineEdit *>(QStringLiteral("assignDriverSearchEdit"));
+    QTest::keyClicks(search, QStringLiteral("BEN"));
+    click(assign->findChild<QPushButton *>(QStringLiteral("assignSelectAllButton")));
+    EXPECT_EQ(assign->fields().driverIds, QSet<QString>{ben});
+    click(assign->findChild<QPushButton *>(QStringLiteral("assignClearButton")));
+    EXPECT_TRUE(assign->fields().driverIds.isEmpty());
+    search->clear();
+    click(assign->findChild<QPushButton *>(QStringLiteral("assignSelectAllButton")));
+    EXPECT_EQ(assign->findChild<QLabel *>(QStringLiteral("assignDriverCountLabel"))->text(),
+              QStringLiteral("3 selected"));
+    click(assign->findChild<QPushButton *>(QStringLiteral("assignAddDateButton")));
+    ASSERT_TRUE(pumpUntil([&] { return assign->fields().dates.size() == 2; }));
+    EXPECT_EQ(assign->findChild<QLabel *>(QStringLiteral("assignDaysSelectedLabel"))->text(),
+              QStringLiteral("2 days selected"));
+    EXPECT_TRUE(assignButton->isEnabled());
+
+    dialogs.answer(QStringLiteral("OK"));
+    reloaded([&] { click(assignButton); });
+    const platform::ui::DialogRequest *result = question("Assignment results");
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->text,
+              QStringLiteral("• Created 5 shift(s).\n• Ben Driver: Overlapping "
+                             "shift already scheduled."));
+    EXPECT_EQ(shiftRows().size(), 6u);
+}
+
+TEST_F(OfficeRotaActionsTest, FromTemplateInACellTicksThatDriverAndDay)
+{
+    shiftTemplate("Early");
+    open();
+    dialogs.answer(QStringLiteral("From template"));
+    clickInGrid(screen->grid()->addButtonRect(rowOf(cal), 3));
+    auto *assign = shown<ShiftTemplateAssignDialog>();
+    ASSERT_NE(assign, nullptr);
+    EXPECT_EQ(assign->fields().dates, QSet<QDate>{QDate(2025, 3, 6)});
+    EXPECT_EQ(assign->fields().driverIds, QSet<QString>{cal});
+    EXPECT_TRUE(assign->findChild<QPushButton *>(QStringLiteral("assignButton"))->isEnabled());
+    click(assign->findChild<QPushButton *>(QStringLiteral("assignCancelButton")));
+    EXPECT_TRUE(shiftRows().empty());
+}
+
+TEST_F(OfficeRotaActionsTest, TheImportIsOfferedOnlyToListedAddressesWhateverTheirCase)
+{
+    open({QStringList{QStringLiteral("someone@else.example")}});
+    EXPECT_EQ(find<QPushButton>("rotaImportSpreadsheetButton"), nullptr);
+    screen.reset();
+    open({QStringList{QStringLiteral("  OLIVE@Alpha.Example ")}});
+    EXPECT_NE(find<QPushButton>("rotaImportSpreadsheetButton"), nullptr);
+}
+
+TEST_F(OfficeRotaActionsTest, UnreadableFilesSayWhyAndNothingIsImported)
+{
+    open();
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QString message;
+    };
+    const Case cases[] = {
+        {"rota.csv",
+         {},
+         QStringLiteral("Could not read the selected spreadsheet. Try saving it as CSV or .xlsx.")},
+        {"rota.xls", QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(32, '\0'),
+         QStringLiteral("Save the rota as .xlsx or CSV and import that file. Older .xls files "
+                        "are not supported.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pick(c.name, c.bytes);
+        click(find<QPushButton>("rotaImportSpreadsheetButton"));
+        ASSERT_TRUE(pumpUntil([&] { return snackText() == c.message; }));
+    }
+    EXPECT_EQ(picker->asked.first(),
+              (QStringList{QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("xls")}));
+    // Closing the file dialog does nothing at all.
+    picker->files.append(std::nullopt);
+    click(find<QPushButton>("rotaImportSpreadsheetButton"));
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs.questions().isEmpty());
+    EXPECT_TRUE(shiftRows().empty());
+}
+
+TEST_F(OfficeRotaActionsTest, AHeaderWithoutRowsFindsNoShifts)
+{
+    open();
+    pick("rota.csv", "date,start,end,driver\n");
+    dialogs.answer(QStringLiteral("OK"));
+    click(find<QPushButton>("rotaImportSpreadsheetButton"));
+    ASSERT_TRUE(asked("No shifts found"));
+    EXPECT_EQ(question("No shifts found")->text,
+              QStringLiteral("Use one row per shift with columns date, start, end, and driver. "
+                             "Driver can be a name or initials. Download the template from the "
+                             "import window."));
+}
+
+TEST_F(OfficeRotaActionsTest, TheReviewTicksOnlyReadyRowsAndNamesAnUnmatchedDriverAsWritten)
+{
+    shift(ben, 6, 7, 9);
+    open();
+    pick("week.csv",
+         "date,start,end,driver,job\n"
+         "5/3/2025,06:00,14:00,Amy Driver,Trunk run\n"
+         "6/3/2025,08:00,12:00,Ben Driver,\n"
+         "6/3/2025,13:00,17:00,ZZ,\n");
+    click(find<QPushButton>("rotaImportSpreadsheetButton"));
+    auto *review = shown<RotaSpreadsheetImportDialog>();
+    ASSERT_NE(review, nullptr);
+    // Ben's row overlaps a shift the week already has, and ZZ is nobody: both are blocked.
+    EXPECT_EQ(review->selectedCount(), 1);
+    auto *add = review->findChild<QPushButton *>(QStringLiteral("importAddButton"));
+    EXPECT_EQ(add->text(), QStringLiteral("Add 1 shift"));
+    QStringList titles;
+    for (QLabel *label :
+         review->findChildren<QLabel *>(QStringLiteral("importCandidateTitleLabel")))
+        titles.append(label->text());
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("Amy Driver · Trunk run"), QStringLiteral("Ben Driver"),
+                           QStringLiteral("ZZ")}));
+    QList<bool> enabled;
+    for (QCheckBox *box :
+         review->findChildren<QCheckBox *>(QStringLiteral("importCandidateCheckBox")))
+        enabled.append(box->isEnabled());
+    EXPECT_EQ(enabled, (QList<bool>{true, false, false}));
+    click(review->findChild<QPushButton *>(QStringLiteral("importCancelButton")));
+    EXPECT_EQ(shiftRows().size(), 1u);
+}
+
+TEST_F(OfficeRotaActionsTest, ThreeTickedRowsWhereOneDriverIsBusyAddTwoAndNameTheOverlap)
+{
+    open();
+    // Ben's shift arrives after the week loaded: only the backend's overlap test sees it.
+    shift(ben, 6, 7, 9);
+    pick("week.csv",
+         "date,start,end,driver,job\n"
+         "5/3/2025,06:00,14:00,Amy Driver,Trunk run\n"
+         "6/3/2025,08:00,12:00,Ben Driver,\n"
+         "6/3/2025,13:00,17:00,Cal Driver,\n");
+    click(find<QPushButton>("rotaImportSpreadsheetButton"));
+    auto *review = shown<RotaSpreadsheetImportDialog>();
+    ASSERT_NE(review, nullptr);
+    auto *add = review->findChild<QPushButton *>(QStringLiteral("importAddButton"));
+    EXPECT_EQ(add->text(), QStringLiteral("Add 3 shifts"));
+    dialogs.answer(QStringLiteral("OK"));
+    reloaded([&] { click(add); });
+    const platform::ui::DialogRequest *result = question("Import results");
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->text,
+              QStringLiteral("• Added 2 shift(s).\n• Ben Driver: overlaps an "
+                             "existing shift."));
+    EXPECT_EQ(shiftRows().size(), 3u);
+    // The typed job is remembered as a job type.
+    bool remembered = false;
+    for (const Json &preset : backend().rows(QStringLiteral("shift_note_presets")))
+        remembered = remembered || stringAt(preset, "name") == QLatin1String("Trunk run");
+    EXPECT_TRUE(remembered);
+}
+
+TEST_F(OfficeRotaActionsTest, RowsThatAllSucceedAreShiftsImported)
+{
+    open();
+    pick("week.csv", "date,start,end,driver\n5/3/2025,22:00,06:00,JR\n");
+    click(find<QPushButton>("rotaImportSpreadsheetButton"));
+    auto *review = shown<RotaSpreadsheetImportDialog>();
+    ASSERT_NE(review, nullptr);
+    // JR is nobody here: the row is blocked and the add button waits.
+    EXPECT_FALSE(review->findChild<QPushButton *>(QStringLiteral("importAddButton"))->isEnabled());
+    click(review->findChild<QPushButton *>(QStringLiteral("importCancelButton")));
+
+    pick("week.csv", "date,start,end,driver\n5/3/2025,22:00,06:00,Amy Driver\n");
+    click(find<QPushButton>("rotaImportSpreadsheetButton"));
+    review = shown<RotaSpreadsheetImportDialog>();
+    ASSERT_NE(review, nullptr);
+    dialogs.answer(QStringLiteral("OK"));
+    reloaded([&] { click(review->findChild<QPushButton *>(QStringLiteral("importAddButton"))); });
+    const platform::ui::DialogRequest *result = question("Shifts imported");
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->text, QStringLiteral("• Added 1 shift(s)."));
+    ASSERT_EQ(shiftRows().size(), 1u);
+    EXPECT_EQ(stringAt(shiftRows().front(), "scheduled_end").left(16),
+              QStringLiteral("2025-03-06T06:00"));
+}
+
+TEST_F(OfficeRotaActionsTest, TheTemplateDownloadSavesTheTemplateFileExactly)
+{
+    open();
+    pick("week.csv", "date,start,end,driver\nnonsense,06:00,14:00,Amy Driver\n");
+    click(find<QPushButton>("rotaImportSpreadsheetButton"));
+    auto *review = shown<RotaSpreadsheetImportDialog>();
+    ASSERT_NE(review, nullptr);
+    QStringList issues;
+    for (QLabel *label : review->findChildren<QLabel *>(QStringLiteral("importRowIssueLabel")))
+        issues.append(label->text());
+    EXPECT_EQ(issues, QStringList{QStringLiteral("Row 2: Could not read date \"nonsense\".")});
+    EXPECT_NE(review->findChild<QLabel *>(QStringLiteral("importNoRowsLabel")), nullptr);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("template.csv"));
+    files->answerSave(path);
+    bool settled = false;
+    QObject::connect(review, &RotaSpreadsheetImportDialog::templateSaveSettled,
+                     [&] { settled = true; });
+    auto *download
+        = review->findChild<QPushButton *>(QStringLiteral("importDownloadTemplateButton"));
+    click(download);
+    ASSERT_TRUE(pumpUntil([&] { return settled; }));
+    ASSERT_EQ(files->saveQuestions().size(), 1);
+    EXPECT_EQ(files->saveQuestions().front().suggestedName,
+              QStringLiteral("plimsorra_rota_import.csv"));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), RotaSpreadsheetParser::templateCsv());
+    EXPECT_EQ(download->text(), QStringLiteral("Download template"));
+
+    // Closing the save dialog shows nothing and gives the button back.
+    settled = false;
+    files->answerSave(std::nullopt);
+    click(download);
+    ASSERT_TRUE(pumpUntil([&] { return settled; }));
+    EXPECT_TRUE(download->isEnabled());
+    EXPECT_TRUE(snackText().isEmpty());
+    click(review->findChild<QPushButton *>(QStringLiteral("importCancelButton")));
+}
+
+} // namespace office_rota_actions_test
