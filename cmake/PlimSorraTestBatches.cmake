@@ -12,6 +12,9 @@
 # A batch's COST (its cases times WEIGHT, the executable's typical cost of a case) lets ctest
 # start the long batches first, so that none of them is left running alone at the end.
 #
+# SUITE_FIXTURES entries "Suite=fixture" make every test holding a case of that suite require the
+# ctest fixture (a step that writes the files its cases read).
+#
 # Cases named in SERIAL_CASES keep a test of their own, named after the case and run with nothing
 # beside it: they bound real elapsed time, which a machine loaded by other tests would stretch.
 
@@ -19,7 +22,7 @@ cmake_policy(VERSION 3.25)
 
 function(plimsorra_write_test_batches)
   cmake_parse_arguments(B "" "EXECUTABLE;OUTPUT;BATCH_SIZE;WEIGHT;TIMEOUT;ENVIRONMENT;LABEL"
-                        "SERIAL_CASES" ${ARGN})
+                        "SERIAL_CASES;SUITE_FIXTURES" ${ARGN})
   execute_process(COMMAND "${B_EXECUTABLE}" --gtest_list_tests
                   OUTPUT_VARIABLE listing ERROR_VARIABLE listing_errors RESULT_VARIABLE result
                   TIMEOUT 120)
@@ -61,17 +64,30 @@ function(plimsorra_write_test_batches)
       list(JOIN batch_suites ", " name)
       list(LENGTH batch filled)
       math(EXPR cost "${filled} * ${B_WEIGHT}")
+      set(fixtures "")
+      if(batch_fixtures)
+        list(REMOVE_DUPLICATES batch_fixtures)
+        list(JOIN batch_fixtures "\\;" fixtures)
+        set(fixtures " FIXTURES_REQUIRED [==[${fixtures}]==]")
+      endif()
       string(APPEND content
              "add_test([==[${B_LABEL}: ${name}]==] [==[${B_EXECUTABLE}]==] "
              "[==[--gtest_filter=${filter}]==])\n"
              "set_tests_properties([==[${B_LABEL}: ${name}]==] PROPERTIES ${properties} "
-             "COST ${cost})\n")
+             "COST ${cost}${fixtures})\n")
     endif()
     set(batch)
     set(batch_suites)
+    set(batch_fixtures)
   endmacro()
   foreach(suite IN LISTS suites)
     string(MAKE_C_IDENTIFIER "${suite}" key)
+    set(suite_fixtures)
+    foreach(entry IN LISTS B_SUITE_FIXTURES)
+      if(entry MATCHES "^([^=]+)=(.+)$" AND CMAKE_MATCH_1 STREQUAL suite)
+        list(APPEND suite_fixtures "${CMAKE_MATCH_2}")
+      endif()
+    endforeach()
     set(wanted)
     foreach(case IN LISTS cases_${key})
       if("${suite}.${case}" IN_LIST B_SERIAL_CASES)
@@ -80,6 +96,10 @@ function(plimsorra_write_test_batches)
                "[==[--gtest_filter=${suite}.${case}]==])\n"
                "set_tests_properties([==[${suite}.${case}]==] PROPERTIES ${properties} "
                "RUN_SERIAL TRUE)\n")
+        foreach(fixture IN LISTS suite_fixtures)
+          string(APPEND content "set_property(TEST [==[${suite}.${case}]==] APPEND PROPERTY "
+                 "FIXTURES_REQUIRED [==[${fixture}]==])\n")
+        endforeach()
       else()
         list(APPEND wanted "${suite}.${case}")
       endif()
@@ -93,6 +113,7 @@ function(plimsorra_write_test_batches)
     set(part 0)
     foreach(case IN LISTS wanted)
       list(APPEND batch "${case}")
+      list(APPEND batch_fixtures ${suite_fixtures})
       list(LENGTH batch filled)
       if(count GREATER B_BATCH_SIZE)
         if(filled EQUAL 1)

@@ -34,7 +34,8 @@ endfunction()
 
 # Registers the executable's cases with ctest in batches of whole suites (see
 # PlimSorraTestBatches.cmake for why), listed when ctest runs, after the executable was built.
-# PLIMSORRA_SERIAL_TEST_CASES names the cases that keep a test of their own, run alone.
+# PLIMSORRA_SERIAL_TEST_CASES names the cases that keep a test of their own, run alone;
+# PLIMSORRA_TEST_SUITE_FIXTURES ("Suite=fixture") the suites whose cases need a ctest fixture.
 set(PLIMSORRA_TEST_BATCHES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/PlimSorraTestBatches.cmake)
 function(plimsorra_add_test_batches target batch_size weight)
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches.cmake")
@@ -54,7 +55,8 @@ function(plimsorra_add_test_batches target batch_size weight)
     "      WEIGHT ${weight}\n"
     "      TIMEOUT 300\n"
     "      ENVIRONMENT QT_QPA_PLATFORM=offscreen\n"
-    "      SERIAL_CASES [==[${PLIMSORRA_SERIAL_TEST_CASES}]==])\n"
+    "      SERIAL_CASES [==[${PLIMSORRA_SERIAL_TEST_CASES}]==]\n"
+    "      SUITE_FIXTURES [==[${PLIMSORRA_TEST_SUITE_FIXTURES}]==])\n"
     "  endif()\n"
     "  include([==[${list_file}]==])\n"
     "else()\n"
