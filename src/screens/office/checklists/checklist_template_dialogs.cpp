@@ -1,7 +1,6 @@
 #include "screens/office/checklists/checklist_template_dialogs.h"
 
 #include <QComboBox>
-#include <algorithm>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -10,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "checks/checklist_template_editing.h"
 #include "checks/company_checklist_template_service.h"
@@ -35,6 +35,14 @@ QDialogButtonBox *checklistDialogButtons(QDialog *dialog, const QString &confirm
 
 } // namespace
 
+QLabel *checklistDialogHeading(const QString &text)
+{
+    // Window-modal dialogs show no title bar of their own on every platform.
+    QLabel *heading = OfficeFonts::wrappedLabel(text, 20, QFont::Bold, OfficePalette::ink);
+    heading->setObjectName(QStringLiteral("dialogTitleLabel"));
+    return heading;
+}
+
 CreateChecklistTemplateDialog::CreateChecklistTemplateDialog(QWidget *parent)
     : QDialog(parent)
     , m_name(new QLineEdit)
@@ -54,6 +62,7 @@ CreateChecklistTemplateDialog::CreateChecklistTemplateDialog(QWidget *parent)
     form->addRow(QStringLiteral("Name"), m_name);
     form->addRow(QStringLiteral("Vehicle type"), m_type);
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(checklistDialogHeading(windowTitle()));
     layout->addLayout(form);
     layout->addWidget(checklistDialogButtons(this, QStringLiteral("Create"), "createButton"));
     m_name->setFocus();
@@ -96,6 +105,7 @@ AddCustomChecklistItemDialog::AddCustomChecklistItemDialog(QWidget *parent)
     form->addRow(QStringLiteral("Description"), m_description);
     form->addRow(QStringLiteral("Category"), m_category);
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(checklistDialogHeading(windowTitle()));
     layout->addLayout(form);
     layout->addWidget(checklistDialogButtons(this, QStringLiteral("Add"), "addButton"));
     m_title->setFocus();
@@ -168,6 +178,7 @@ QDialog *showChecklistTemplatePreview(QWidget *parent, const CompanyChecklistTem
     close->setObjectName(QStringLiteral("closeButton"));
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     auto *layout = new QVBoxLayout(dialog);
+    layout->addWidget(checklistDialogHeading(dialog->windowTitle()));
     layout->addWidget(scroll);
     layout->addWidget(buttons);
     dialog->setWindowModality(Qt::WindowModal);

@@ -8,6 +8,7 @@
 #include "fleet/vehicle_type.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -49,6 +50,9 @@ private:
     QPlainTextEdit *m_description;
     QComboBox *m_category;
 };
+
+// The bold title a dialog shows at its top.
+QLabel *checklistDialogHeading(const QString &text);
 
 // Opens "Preview · <name>" over the parent, listing the enabled items in display order, and
 // returns at once; the failure rules are listed too when asked for.

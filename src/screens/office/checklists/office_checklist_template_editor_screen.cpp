@@ -375,7 +375,7 @@ QWidget *OfficeChecklistTemplateEditorScreen::_templateItemCard(qsizetype index,
         texts->addWidget(description);
     }
     auto *pills = new QWidget;
-    auto *pillFlow = new FlowLayout(pills, 0, 6, Qt::AlignLeft);
+    auto *pillFlow = new FlowLayout(pills, 6, 6, Qt::AlignLeft);
     pillFlow->setContentsMargins(0, 0, 0, 0);
     auto *category = new OfficeChecklistTemplatesChip(
         ChecklistItemCategoryX::sectionTitle(item.category), OfficePalette::slate);
@@ -448,7 +448,7 @@ QWidget *OfficeChecklistTemplateEditorScreen::_templateItemCard(qsizetype index,
     };
     if (desktop) {
         auto *wrap = new QWidget;
-        auto *flow = new FlowLayout(wrap, 0, 8, Qt::AlignLeft);
+        auto *flow = new FlowLayout(wrap, 8, 8, Qt::AlignLeft);
         flow->setContentsMargins(0, 0, 0, 0);
         for (const auto &s : switches)
             flow->addWidget(

@@ -248,8 +248,9 @@ OfficeChecklistTemplatesScreen::_templateTableRow(const CompanyChecklistTemplate
     return row;
 }
 
-QWidget *OfficeChecklistTemplatesScreen::_templateMobileRow(
-    const CompanyChecklistTemplate &checklist, bool divider)
+QWidget *
+OfficeChecklistTemplatesScreen::_templateMobileRow(const CompanyChecklistTemplate &checklist,
+                                                   bool divider)
 {
     auto *row = new octs::TemplateRowFrame([this, id = checklist.id] { openEditor(id); });
     row->setObjectName(QStringLiteral("checklist_template_tile_") + checklist.id);

@@ -442,6 +442,11 @@ QCoro::Task<> OfficeDevicesScreen::_showActivity(CompanyDevice device)
     dialog->setObjectName(QStringLiteral("deviceActivityDialog"));
     dialog->setWindowTitle(device.friendlyName);
     auto *layout = new QVBoxLayout(dialog);
+    // Window-modal dialogs show no title bar of their own on every platform.
+    QLabel *heading
+        = OfficeFonts::wrappedLabel(device.friendlyName, 20, QFont::Bold, OfficePalette::ink);
+    heading->setObjectName(QStringLiteral("dialogTitleLabel"));
+    layout->addWidget(heading);
     const QList<std::pair<QString, QString>> rows{
         {QStringLiteral("Mode"), odvp::modeLabel(device.mode)},
         {QStringLiteral("Status"), odvp::statusLabel(device.active)},
