@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,19 +19,26 @@
 
 namespace {
 
-QDialogButtonBox *checklistDialogButtons(QDialog *dialog, const QString &confirmLabel,
-                                         const char *confirmName)
+// Cancel as a text button, then the main answer filled on the right.
+QWidget *checklistDialogButtons(QDialog *dialog, const QString &confirmLabel,
+                                const char *confirmName)
 {
-    auto *buttons = new QDialogButtonBox;
-    QPushButton *cancel
-        = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 8, 0, 0);
+    layout->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    QPushButton *confirm = buttons->addButton(confirmLabel, QDialogButtonBox::AcceptRole);
+    cancel->setProperty("variant", QStringLiteral("text"));
+    cancel->setAutoDefault(false);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    layout->addWidget(cancel);
+    auto *confirm = new QPushButton(confirmLabel);
     confirm->setObjectName(QLatin1String(confirmName));
     confirm->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    layout->addWidget(confirm);
+    return row;
 }
 
 } // namespace
@@ -49,6 +57,7 @@ CreateChecklistTemplateDialog::CreateChecklistTemplateDialog(QWidget *parent)
     , m_type(new QComboBox)
 {
     setObjectName(QStringLiteral("createTemplateDialog"));
+    setMinimumWidth(440);
     setWindowTitle(QStringLiteral("Create checklist template"));
     m_name->setObjectName(QStringLiteral("templateNameEdit"));
     m_name->setPlaceholderText(QStringLiteral("e.g. Bus plimsorra"));
@@ -87,6 +96,7 @@ AddCustomChecklistItemDialog::AddCustomChecklistItemDialog(QWidget *parent)
     , m_category(new QComboBox)
 {
     setObjectName(QStringLiteral("addCustomItemDialog"));
+    setMinimumWidth(440);
     setWindowTitle(QStringLiteral("Add custom item"));
     m_title->setObjectName(QStringLiteral("itemTitleEdit"));
     m_title->setAccessibleName(QStringLiteral("Title"));
