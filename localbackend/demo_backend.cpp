@@ -12,6 +12,7 @@
 #include "localbackend/demo_availability_seed.h"
 #include "localbackend/demo_calendar_seed.h"
 #include "localbackend/demo_checks_seed.h"
+#include "localbackend/demo_company_admin_seed.h"
 #include "localbackend/demo_dashboard_seed.h"
 #include "localbackend/demo_depots_seed.h"
 #include "localbackend/demo_driver_documents_seed.h"
@@ -206,6 +207,7 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     seedDemoRota(*demo->m_backend, today);
     seedDemoDepots(*demo->m_backend, today);
     seedDemoCalendar(*demo->m_backend, today);
+    seedDemoCompanyAdmin(*demo->m_backend, today);
     // Last: it links the checks and leaves alone a vehicle use the other areas have open.
     seedDemoReportVehicleUses(*demo->m_backend, today);
     demo->m_inviteCode = openInviteCode(*demo->m_backend);

@@ -81,6 +81,22 @@ QString officeCompanyOf(LocalBackend &backend, const QString &userId)
                               QStringLiteral("42501"));
 }
 
+// The device the call names, when the caller is an office member of its workplace. The hosted
+// functions answer every other device as missing, so no one changes another workplace's devices.
+QString officeDeviceId(const RpcCall &call)
+{
+    const QString id = platform::json::stringAt(call.params, "p_device_id");
+    for (const Json &row : call.backend->rows(QStringLiteral("company_devices"))) {
+        if (platform::json::stringAt(row, "id") != id)
+            continue;
+        if (workplace::activeMembership(*call.backend, call.caller.userId,
+                                        platform::json::stringAt(row, "company_id"), "office"))
+            return id;
+        break;
+    }
+    throw platform::RestError(QStringLiteral("Device not found."), QStringLiteral("P0002"));
+}
+
 } // namespace
 
 DeviceFunctions::DeviceFunctions(LocalBackend &backend, QString companyId)
@@ -105,15 +121,15 @@ DeviceFunctions::DeviceFunctions(LocalBackend &backend, QString companyId)
         return stored.front();
     });
     backend.registerRpc(QStringLiteral("set_company_device_active"), [](const RpcCall &call) {
-        return update(*call.backend, platform::json::stringAt(call.params, "p_device_id"),
+        return update(*call.backend, officeDeviceId(call),
                       Json{{"active", call.params["p_active"]}});
     });
     backend.registerRpc(QStringLiteral("rename_company_device"), [](const RpcCall &call) {
-        return update(*call.backend, platform::json::stringAt(call.params, "p_device_id"),
+        return update(*call.backend, officeDeviceId(call),
                       Json{{"friendly_name", call.params["p_friendly_name"]}});
     });
     backend.registerRpc(QStringLiteral("delete_company_device"), [](const RpcCall &call) {
-        const QString id = platform::json::stringAt(call.params, "p_device_id");
+        const QString id = officeDeviceId(call);
         QList<Json> kept = call.backend->rows(QStringLiteral("company_devices"));
         kept.removeIf([&](const Json &row) { return platform::json::stringAt(row, "id") == id; });
         replaceAll(*call.backend, kept);

@@ -175,6 +175,46 @@ TEST_F(CompanyDeviceRepositoryTest, DeactivatingReactivatingAndDeletingReachTheB
     EXPECT_FALSE(awaitTask(repository.getDeviceByIdentifier(kTabletIdentifier)).has_value());
 }
 
+TEST_F(CompanyDeviceRepositoryTest, OfficeChangesReachOnlyTheDevicesOfTheCallersOwnWorkplace)
+{
+    // An office member of Alpha only: Bravo's device reads as missing and stays as it was.
+    signInAsMember({kCompanyA});
+    using Operation = std::function<void(CompanyDeviceRepository &)>;
+    const struct
+    {
+        const char *name;
+        Operation run;
+    } cases[] = {
+        {"rename",
+         [](CompanyDeviceRepository &r) {
+             awaitTask(r.renameDevice(kOtherWorkplaceDevice, QStringLiteral("Taken")));
+         }},
+        {"deactivate",
+         [](CompanyDeviceRepository &r) {
+             awaitTask(r.setDeviceActive(kOtherWorkplaceDevice, false));
+         }},
+        {"delete",
+         [](CompanyDeviceRepository &r) { awaitTask(r.deleteDevice(kOtherWorkplaceDevice)); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.run(repository);
+            ADD_FAILURE() << "the change was accepted";
+        } catch (const platform::Error &error) {
+            EXPECT_EQ(error.message(), "Device not found.");
+        }
+    }
+    const std::optional<CompanyDevice> untouched
+        = awaitTask(repository.getDeviceByIdentifier(QStringLiteral("c-ident")));
+    ASSERT_TRUE(untouched.has_value());
+    EXPECT_EQ(untouched->friendlyName, "Yard tablet");
+    EXPECT_TRUE(untouched->active);
+    // Its own devices still change.
+    EXPECT_EQ(awaitTask(repository.renameDevice(kOlderDevice, QStringLiteral("Gate"))).friendlyName,
+              "Gate");
+}
+
 TEST_F(CompanyDeviceRepositoryTest, OfficeListHoldsTheWorkplacesDevicesNewestFirstWithTheLastDriver)
 {
     const QList<CompanyDevice> devices = awaitTask(repository.listOfficeDevices());

@@ -180,7 +180,8 @@ TEST_F(DeviceProfileTest, ChoosingSharedFollowsTheBackendsRecordOfThisInstallati
     auto repository = RepositoryFactory::companyDevice();
     testsupport::FakeSessionState office;
     AppUser user;
-    user.id = QStringLiteral("3c000000-0000-4000-8000-000000000003");
+    // The backend re-enables a device only for an office member of its workplace.
+    user.id = signInAsMember({kCompany});
     user.role = UserRole::office;
     user.companyId = kCompany;
     office.user = user;

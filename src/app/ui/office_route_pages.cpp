@@ -111,7 +111,7 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
         &OfficeRoutePages::buildIncidentPage, &OfficeRoutePages::buildVehicleDocumentPage,
         &OfficeRoutePages::buildRotaPage,     &OfficeRoutePages::buildDepotPage,
         &OfficeRoutePages::buildCalendarPage, &OfficeRoutePages::buildDriverInformationPage,
-        &OfficeRoutePages::buildReportPage,
+        &OfficeRoutePages::buildReportPage,   &OfficeRoutePages::buildCompanyAdminPage,
     };
     for (AreaPages areaPages : kAreaPages) {
         if (QWidget *page = areaPages(match, parent)) {

@@ -31,6 +31,9 @@ QWidget *buildCalendarPage(const OfficeRouteMatch &match, QWidget *parent);
 QWidget *buildDriverInformationPage(const OfficeRouteMatch &match, QWidget *parent);
 // The reports hub and every report page; null for any other route.
 QWidget *buildReportPage(const OfficeRouteMatch &match, QWidget *parent);
+// The checklist templates and their editor, the compliance score settings and the company
+// devices; null for any other route.
+QWidget *buildCompanyAdminPage(const OfficeRouteMatch &match, QWidget *parent);
 // Matches the location and builds its page; null when no office route matches.
 QWidget *buildFor(const QString &location, QWidget *parent = nullptr);
 } // namespace OfficeRoutePages

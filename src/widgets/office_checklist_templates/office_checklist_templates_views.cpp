@@ -1,0 +1,190 @@
+#include "widgets/office_checklist_templates/office_checklist_templates_views.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "widgets/office_page_header.h"
+#include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
+#include "widgets/surface_cards.h"
+
+namespace {
+
+QLabel *checklistTemplatesLabel(const QString &text, int size, QFont::Weight weight,
+                                const QColor &color)
+{
+    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
+    // The app's style sheet overrides palette colours.
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
+    return label;
+}
+
+} // namespace
+
+QWidget *officeChecklistTemplatesSurface(QWidget *child, QWidget *parent)
+{
+    return new OfficeHubSurfaceCard(child, QMargins(), false, 20, parent);
+}
+
+QWidget *officeChecklistTemplatesDivider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("rowDivider"));
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;")
+                            .arg(OfficePalette::css(OfficePalette::borderBlue)));
+    return line;
+}
+
+QWidget *officeChecklistTemplatesTableHeader(const QList<std::pair<int, QString>> &columns,
+                                             QWidget *parent)
+{
+    auto *header = new QWidget(parent);
+    header->setObjectName(QStringLiteral("templatesTableHeader"));
+    auto *column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(12);
+    for (const auto &[flex, text] : columns)
+        row->addWidget(checklistTemplatesLabel(text, 12, QFont::DemiBold, OfficePalette::slate),
+                       flex);
+    column->addLayout(row);
+    column->addWidget(officeChecklistTemplatesDivider());
+    return header;
+}
+
+QWidget *officeChecklistTemplatesSection(const QString &title, const QString &subtitle,
+                                         QWidget *child, QWidget *parent)
+{
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *head = new QVBoxLayout;
+    head->setContentsMargins(16, 14, 16, 12);
+    head->setSpacing(4);
+    QLabel *titleLabel = checklistTemplatesLabel(title, 16, QFont::Bold, OfficePalette::ink);
+    titleLabel->setObjectName(QStringLiteral("sectionTitleLabel"));
+    head->addWidget(titleLabel);
+    if (!subtitle.isEmpty()) {
+        QLabel *subtitleLabel
+            = checklistTemplatesLabel(subtitle, 12, QFont::Normal, OfficePalette::slate);
+        subtitleLabel->setObjectName(QStringLiteral("sectionSubtitleLabel"));
+        head->addWidget(subtitleLabel);
+    }
+    column->addLayout(head);
+    column->addWidget(officeChecklistTemplatesDivider());
+    if (child)
+        column->addWidget(child);
+    auto *card = new OfficeHubSurfaceCard(body, QMargins(), false, 20, parent);
+    card->setObjectName(QStringLiteral("templatesSection"));
+    return card;
+}
+
+QWidget *officeChecklistTemplatesFactRow(const QString &label, const QString &value, bool divider,
+                                         bool compact, QWidget *valueView, QWidget *parent)
+{
+    auto *holder = new QWidget(parent);
+    holder->setObjectName(QStringLiteral("templatesFactRow"));
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(16, compact ? 8 : 10, 16, compact ? 8 : 10);
+    row->setSpacing(8);
+    QLabel *labelView = checklistTemplatesLabel(label, 12, QFont::DemiBold, OfficePalette::slate);
+    labelView->setObjectName(QStringLiteral("factLabel"));
+    labelView->setFixedWidth(140);
+    row->addWidget(labelView, 0, Qt::AlignVCenter);
+    if (valueView) {
+        row->addWidget(valueView, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        row->addStretch(1);
+    } else {
+        QLabel *text = checklistTemplatesLabel(value, 14, QFont::Normal, OfficePalette::ink);
+        text->setObjectName(QStringLiteral("factValueLabel"));
+        row->addWidget(text, 1);
+    }
+    column->addLayout(row);
+    if (divider)
+        column->addWidget(officeChecklistTemplatesDivider());
+    return holder;
+}
+
+OfficeChecklistTemplatesSwitchRow::OfficeChecklistTemplatesSwitchRow(
+    const QString &title, bool value, std::function<void(bool)> onChanged, bool divider,
+    bool compact, QWidget *parent)
+    : QWidget(parent)
+    , m_toggle(new QCheckBox)
+{
+    setObjectName(QStringLiteral("templatesSwitchRow"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(16, compact ? 4 : 6, 12, compact ? 4 : 6);
+    const bool active = bool(onChanged);
+    QLabel *titleLabel = checklistTemplatesLabel(title, 14, QFont::Normal,
+                                                 active ? OfficePalette::ink : OfficePalette::grey);
+    titleLabel->setObjectName(QStringLiteral("switchTitleLabel"));
+    row->addWidget(titleLabel, 1);
+    m_toggle->setObjectName(QStringLiteral("switchToggle"));
+    m_toggle->setChecked(value);
+    m_toggle->setEnabled(active);
+    m_toggle->setAccessibleName(title);
+    if (active)
+        connect(m_toggle, &QCheckBox::toggled, this, [onChanged](bool on) { onChanged(on); });
+    row->addWidget(m_toggle, 0, Qt::AlignVCenter);
+    column->addLayout(row);
+    if (divider)
+        column->addWidget(officeChecklistTemplatesDivider());
+}
+
+OfficeChecklistTemplatesSwitchRow::~OfficeChecklistTemplatesSwitchRow() = default;
+
+OfficeChecklistTemplatesChip::OfficeChecklistTemplatesChip(const QString &text, const QColor &color,
+                                                           QWidget *parent)
+    : QLabel(text, parent)
+    , m_color(color)
+{
+    setObjectName(QStringLiteral("templatesChip"));
+    setFont(OfficeFonts::font(11, QFont::Bold));
+    setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; "
+                                 "border-radius: 10px; padding: 2px 8px; }")
+                      .arg(OfficePalette::css(color),
+                           OfficePalette::css(OfficePalette::statusBackground(color)),
+                           OfficePalette::css(OfficePalette::statusBorder(color))));
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+OfficeChecklistTemplatesChip::~OfficeChecklistTemplatesChip() = default;
+
+QWidget *officeChecklistTemplatesPageHeader(const QString &title, const QString &subtitle,
+                                            const QList<QWidget *> &actions, bool compact,
+                                            bool notDesktop, QWidget *parent)
+{
+    OfficePremiumPageHeader::Options options;
+    options.title = title;
+    options.subtitle = subtitle;
+    options.actions = actions;
+    options.gapBeforeActions = compact || !notDesktop;
+    options.onBrand = OfficeShellScope::useOnBrandChrome(parent);
+    auto *header = new OfficePremiumPageHeader(std::move(options), parent);
+    return header;
+}
+
+QWidget *officeChecklistTemplatesDesktopColumns(QWidget *details, QWidget *items, QWidget *parent)
+{
+    auto *columns = new QWidget(parent);
+    columns->setObjectName(QStringLiteral("templatesDesktopColumns"));
+    auto *row = new QHBoxLayout(columns);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    details->setFixedWidth(320);
+    row->addWidget(details, 0, Qt::AlignTop);
+    row->addWidget(items, 1, Qt::AlignTop);
+    return columns;
+}
