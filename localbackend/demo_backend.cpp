@@ -16,6 +16,7 @@
 #include "localbackend/demo_depots_seed.h"
 #include "localbackend/demo_driver_documents_seed.h"
 #include "localbackend/demo_driver_home_seed.h"
+#include "localbackend/demo_drivers_seed.h"
 #include "localbackend/demo_fleet_seed.h"
 #include "localbackend/demo_incidents_seed.h"
 #include "localbackend/demo_maintenance_admin_seed.h"
@@ -214,6 +215,7 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     seedDemoRota(*demo->m_backend, today);
     seedDemoDepots(*demo->m_backend, today);
     seedDemoCalendar(*demo->m_backend, today);
+    seedDemoDrivers(*demo->m_backend, today);
     demo->m_inviteCode = openInviteCode(*demo->m_backend);
     demo->m_setupCode = openSetupCode(*demo->m_backend);
     if (!demo->m_backend->listen(0))

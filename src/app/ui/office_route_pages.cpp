@@ -125,6 +125,7 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
         &OfficeRoutePages::buildIncidentPage, &OfficeRoutePages::buildVehicleDocumentPage,
         &OfficeRoutePages::buildRotaPage,     &OfficeRoutePages::buildDepotPage,
         &OfficeRoutePages::buildCalendarPage, &OfficeRoutePages::buildDriverInformationPage,
+        &OfficeRoutePages::buildDriversPage,
     };
     for (AreaPages areaPages : kAreaPages) {
         if (QWidget *page = areaPages(match, parent)) {

@@ -29,6 +29,9 @@ QWidget *buildCalendarPage(const OfficeRouteMatch &match, QWidget *parent);
 // The driver's announcements, compliance, incidents and vehicle documents pages; null for any
 // other route.
 QWidget *buildDriverInformationPage(const OfficeRouteMatch &match, QWidget *parent);
+// The drivers hub and directory, the zero-hours offers and the driver jobs pages; null for any
+// other route.
+QWidget *buildDriversPage(const OfficeRouteMatch &match, QWidget *parent);
 // Matches the location and builds its page; null when no office route matches.
 QWidget *buildFor(const QString &location, QWidget *parent = nullptr);
 } // namespace OfficeRoutePages
