@@ -66,8 +66,8 @@ Json changeJob(const RpcCall &call, const QString &companyId, bool office,
     return *updateCompanyRow(*call.backend, kJobs, companyId, id, change);
 }
 
-// The list answers as the hosted one does: with the vehicle's registration and the driver's
-// display name beside each job.
+// The list answers as the hosted one does: with the vehicle's registration, the driver's
+// display name and the named job's name beside each job.
 void withDisplayNames(const RpcCall &call, const QString &companyId, Json &job)
 {
     const QString vehicleId = platform::json::stringAt(job, "vehicle_id");
@@ -79,6 +79,15 @@ void withDisplayNames(const RpcCall &call, const QString &companyId, Json &job)
     for (const Json &profile : call.backend->rows(QStringLiteral("profiles"))) {
         if (platform::json::stringAt(profile, "id") == driverId)
             job["driver_display_name"] = profile.value("display_name", Json());
+    }
+    // And the named job's name, which the job's title leads with.
+    const QString jobTypeId = platform::json::stringAt(job, "job_type_id");
+    if (!jobTypeId.isEmpty()) {
+        for (const Json &preset :
+             companyRows(*call.backend, QStringLiteral("shift_note_presets"), companyId)) {
+            if (platform::json::stringAt(preset, "id") == jobTypeId)
+                job["job_type_name"] = preset.value("name", Json());
+        }
     }
 }
 
@@ -358,7 +367,10 @@ void registerJobs(LocalBackend &backend)
         } catch (const platform::RestError &) {
             office = false;
         }
-        return jobOf(call, companyId, office);
+        // One job answers with the same names beside it as the list's jobs.
+        Json job = jobOf(call, companyId, office);
+        withDisplayNames(call, companyId, job);
+        return job;
     });
     backend.registerRpc(QStringLiteral("allocate_driver_vehicle_job"), [](const RpcCall &call) {
         const QString companyId = callerCompanyId(call, "office");

@@ -6,7 +6,8 @@ namespace localbackend::functions {
 
 // The server functions of sign-up, invites and onboarding, as the hosted backend answers them,
 // over the local backend's tables: ensure_plimsorra_profile, bootstrap_office_company,
-// accept_driver_invite and preview_driver_invite.
+// accept_driver_invite and preview_driver_invite; and the office's own member functions,
+// create_driver_invite, create_office_invite and update_member_profile.
 void registerWorkplaceFunctions(LocalBackend &backend);
 
 } // namespace localbackend::functions

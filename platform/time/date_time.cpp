@@ -154,6 +154,18 @@ QString dateKey(const QDate &date)
     return dateKey(date.year(), date.month(), date.day());
 }
 
+QString deviceTimestampText(const DateTime &instant)
+{
+    const DateTime local = instant.toLocal();
+    QString text = dateKey(local.year(), local.month(), local.day()) + QLatin1Char(' ')
+        + zeroPadded(local.hour(), 2) + QLatin1Char(':') + zeroPadded(local.minute(), 2)
+        + QLatin1Char(':') + zeroPadded(local.second(), 2) + QLatin1Char('.')
+        + zeroPadded(local.millisecond(), 3);
+    if (local.microsecond() != 0)
+        text += zeroPadded(local.microsecond(), 3);
+    return text;
+}
+
 } // namespace time
 
 DateTime DateTime::fromMicrosecondsSinceEpoch(qint64 micros, bool utc)

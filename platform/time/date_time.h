@@ -138,6 +138,11 @@ int offsetAt(const QTimeZone &zone, qint64 micros);
 QString dateKey(qint64 year, int month, int day);
 QString dateKey(const QDate &date);
 
+// The instant on the device's wall clock as "YYYY-MM-DD HH:MM:SS.mmm", with three further digits
+// when it has microseconds: how pages print an exact moment for people (an invitation's expiry,
+// a diagnostic's recording time).
+QString deviceTimestampText(const DateTime &instant);
+
 } // namespace time
 
 } // namespace platform

@@ -50,6 +50,16 @@ DriverVehicleJobService::allocateJob(DriverVehicleJobAllocation allocation)
     co_return job;
 }
 
+QCoro::Task<DriverVehicleJob>
+DriverVehicleJobService::setJobClockOutCover(QString jobId, std::optional<int> extendMinutes,
+                                             std::optional<QString> zoneId)
+{
+    const auto repository = RepositoryFactory::driverVehicleJobs(m_scope);
+    const DriverVehicleJob job = co_await repository->setJobClockOutCover(
+        std::move(extendMinutes), std::move(zoneId), std::move(jobId));
+    co_return job;
+}
+
 QCoro::Task<DriverVehicleJob> DriverVehicleJobService::cancelJob(QString jobId)
 {
     const auto repository = RepositoryFactory::driverVehicleJobs(m_scope);

@@ -22,6 +22,11 @@ public:
     QCoro::Task<QList<DriverVehicleJob>> listMyOpenJobs();
     QCoro::Task<DriverVehicleJob> getJob(QString jobId);
     QCoro::Task<DriverVehicleJob> allocateJob(DriverVehicleJobAllocation allocation);
+    // The clock-out cover of an allocated job alone: what repeats when the cover failed after
+    // the job itself was allocated, so that no second job is made.
+    QCoro::Task<DriverVehicleJob> setJobClockOutCover(QString jobId,
+                                                      std::optional<int> extendMinutes,
+                                                      std::optional<QString> zoneId);
     QCoro::Task<DriverVehicleJob> cancelJob(QString jobId);
     QCoro::Task<DriverVehicleJob>
     startRunOut(QString jobId, double startMileage, FuelLevelReading fuel,

@@ -52,6 +52,12 @@ OfficeNavigation::GoHandler &pushHandler()
     return handler;
 }
 
+OfficeNavigation::PushForResultHandler &pushForResultHandler()
+{
+    static OfficeNavigation::PushForResultHandler handler;
+    return handler;
+}
+
 OfficeNavigation::PopHandler &popHandler()
 {
     static OfficeNavigation::PopHandler handler;
@@ -80,6 +86,24 @@ void OfficeNavigation::push(const QString &location)
 {
     if (const auto &handler = pushHandler())
         handler(location);
+}
+
+QCoro::Task<QVariant> OfficeNavigation::pushForResult(QString location)
+{
+    // A copy: the handler may be replaced while the page is open.
+    const PushForResultHandler handler = pushForResultHandler();
+    if (!handler) {
+        push(location);
+        co_return QVariant();
+    }
+    QVariant result = co_await handler(std::move(location));
+    co_return result;
+}
+
+OfficeNavigation::PushForResultHandler
+OfficeNavigation::setPushForResultHandler(PushForResultHandler handler)
+{
+    return std::exchange(pushForResultHandler(), std::move(handler));
 }
 
 bool OfficeNavigation::pop()

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <QVariant>
 #include <functional>
+#include <qcoro/qcorotask.h>
 
 class QWidget;
 
@@ -43,6 +46,12 @@ using GoHandler = std::function<void(const QString &location)>;
 using PopHandler = std::function<bool()>;
 void go(const QString &location);
 void push(const QString &location);
+// Opens the location over the current page and completes when that page closes: with the value
+// it was popped with, or an invalid value when it went any other way. Without a handler it
+// pushes and completes at once.
+QCoro::Task<QVariant> pushForResult(QString location);
+using PushForResultHandler = std::function<QCoro::Task<QVariant>(QString location)>;
+PushForResultHandler setPushForResultHandler(PushForResultHandler handler);
 // Whether a page was closed.
 bool pop();
 // Each returns the handler it replaces.

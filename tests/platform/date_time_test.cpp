@@ -323,3 +323,33 @@ TEST(Clock, NowAndTheDeviceZoneAreInjectable)
     const qint64 real = QDateTime::currentMSecsSinceEpoch();
     EXPECT_LE(qAbs(Clock::nowUtc().millisecondsSinceEpoch() - real), 5000);
 }
+
+TEST(DeviceTimestampText, PrintsTheDeviceWallClockWithMillisecondsAndAnyMicroseconds)
+{
+    struct Case
+    {
+        const char *name;
+        const char *zone;
+        DateTime instant;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"summer in London is an hour ahead", "Europe/London", DateTime::utc(2026, 6, 1, 23, 30),
+         "2026-06-02 00:30:00.000"},
+        {"winter in London is UTC", "Europe/London", DateTime::utc(2026, 1, 5, 9, 4, 7, 25),
+         "2026-01-05 09:04:07.025"},
+        {"microseconds add three digits", "UTC", DateTime::utc(2026, 3, 1, 12, 0, 0, 5, 42),
+         "2026-03-01 12:00:00.005042"},
+        {"west of UTC goes back a day", "America/New_York",
+         DateTime::utc(2026, 7, 1, 2, 15, 59, 999), "2026-06-30 22:15:59.999"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Clock::setDeviceTimeZone(QTimeZone(c.zone));
+        EXPECT_EQ(platform::time::deviceTimestampText(c.instant), QString::fromLatin1(c.expected));
+        // A value already read locally prints the same.
+        EXPECT_EQ(platform::time::deviceTimestampText(c.instant.toLocal()),
+                  QString::fromLatin1(c.expected));
+    }
+    Clock::reset();
+}

@@ -34,6 +34,9 @@ QWidget *buildReportPage(const OfficeRouteMatch &match, QWidget *parent);
 // The checklist templates and their editor, the compliance score settings and the company
 // devices; null for any other route.
 QWidget *buildCompanyAdminPage(const OfficeRouteMatch &match, QWidget *parent);
+// The drivers hub and directory, the zero-hours offers and the driver jobs pages; null for any
+// other route.
+QWidget *buildDriversPage(const OfficeRouteMatch &match, QWidget *parent);
 // Matches the location and builds its page; null when no office route matches.
 QWidget *buildFor(const QString &location, QWidget *parent = nullptr);
 } // namespace OfficeRoutePages

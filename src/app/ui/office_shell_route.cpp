@@ -9,6 +9,19 @@
 #include "screens/office/office_app_shell.h"
 #include "widgets/office_shell_scope.h"
 
+namespace {
+
+// The router may go away while the page is open: then the push completes with nothing.
+QCoro::Task<QVariant> officeShellPushForResult(QPointer<platform::Router> router, QString location)
+{
+    if (!router)
+        co_return QVariant();
+    QVariant result = co_await router->pushForResult(std::move(location));
+    co_return result;
+}
+
+} // namespace
+
 platform::RouteNode OfficeShellRoute::node()
 {
     QList<platform::RouteNode> children;
@@ -47,6 +60,10 @@ platform::RouteNode OfficeShellRoute::node()
                   [router = QPointer<platform::Router>(router)](const QString &location) {
                       if (router)
                           router->push(location);
+                  });
+              OfficeNavigation::setPushForResultHandler(
+                  [router = QPointer<platform::Router>(router)](QString location) {
+                      return officeShellPushForResult(router, std::move(location));
                   });
               OfficeNavigation::setPopHandler([router = QPointer<platform::Router>(router)] {
                   return router && router->pop();

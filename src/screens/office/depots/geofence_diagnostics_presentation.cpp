@@ -43,18 +43,7 @@ QStringList problems(const Company &company, const std::optional<Depot> &depot,
 
 QString recordedHeading(const platform::DateTime &recordedAt)
 {
-    const platform::DateTime local = recordedAt.toLocal();
-    QString text = QStringLiteral("Recorded %1-%2-%3 %4:%5:%6.%7")
-                       .arg(local.year(), 4, 10, QLatin1Char('0'))
-                       .arg(local.month(), 2, 10, QLatin1Char('0'))
-                       .arg(local.day(), 2, 10, QLatin1Char('0'))
-                       .arg(local.hour(), 2, 10, QLatin1Char('0'))
-                       .arg(local.minute(), 2, 10, QLatin1Char('0'))
-                       .arg(local.second(), 2, 10, QLatin1Char('0'))
-                       .arg(local.millisecond(), 3, 10, QLatin1Char('0'));
-    if (local.microsecond() != 0)
-        text += QStringLiteral("%1").arg(local.microsecond(), 3, 10, QLatin1Char('0'));
-    return text;
+    return QStringLiteral("Recorded ") + platform::time::deviceTimestampText(recordedAt);
 }
 
 GeofenceDiagnosticFacts diagnosticFacts(const GeofenceAttendanceDiagnostic &snapshot)

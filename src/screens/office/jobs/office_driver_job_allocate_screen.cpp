@@ -1,0 +1,517 @@
+#include "screens/office/jobs/office_driver_job_allocate_screen.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "backend/company_scope.h"
+#include "backend/user_facing_error.h"
+#include "fleet/driver_vehicle_job_service.h"
+#include "fleet/vehicle_service.h"
+#include "platform/async/detached.h"
+#include "platform/errors/errors.h"
+#include "platform/time/clock.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/retire_widget.h"
+#include "rota/shift_service.h"
+#include "screens/office/office_scaffold.h"
+#include "sites/job_clock_out_zone_service.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
+#include "widgets/surface_cards.h"
+#include "workplace/user_service.h"
+
+Q_LOGGING_CATEGORY(lcOfficeJobAllocate, "plimsorra.office.job_allocate")
+
+QCoro::Task<std::optional<JobClockOutZone>>
+officeDriverJobsDrawClockOutZone(QPointer<QWidget> page, QString companyId,
+                                 std::shared_ptr<JobClockOutZoneService> zones)
+{
+    // The zone editor of the depots area is opened here (for the company, over the zones
+    // service, attached to no named job, no initial name, no zone to edit) once it is built;
+    // until then nothing is drawn.
+    Q_UNUSED(page);
+    Q_UNUSED(companyId);
+    Q_UNUSED(zones);
+    co_return std::nullopt;
+}
+
+namespace {
+
+namespace AllocateText = OfficeDriverJobsPresentation;
+
+QLabel *allocateFieldLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    OfficeFonts::apply(label, 13, QFont::DemiBold, OfficePalette::slate);
+    return label;
+}
+
+// The text under a field whose check failed; hidden while it passes.
+QLabel *allocateCheckLabel(const std::optional<QString> &text, const QString &objectName)
+{
+    auto *label = new QLabel(text.value_or(QString()));
+    label->setObjectName(objectName);
+    OfficeFonts::apply(label, 12, QFont::Normal, OfficePalette::red);
+    label->setVisible(text.has_value());
+    return label;
+}
+
+QComboBox *allocateCombo(const QString &objectName, const QString &accessibleName)
+{
+    auto *combo = new QComboBox;
+    combo->setObjectName(objectName);
+    combo->setAccessibleName(accessibleName);
+    combo->setMinimumHeight(40);
+    return combo;
+}
+
+} // namespace
+
+OfficeDriverJobAllocateScreen::OfficeDriverJobAllocateScreen(Options options, QWidget *parent)
+    : QWidget(parent)
+    , m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("officeDriverJobAllocateScreen"));
+    m_form.routeKind = m_options.kind;
+    m_bodyHolder = new QWidget;
+    auto *holderLayout = new QVBoxLayout(m_bodyHolder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    OfficeScaffold::Options scaffold;
+    scaffold.title = QStringLiteral("Allocate job");
+    scaffold.subtitle
+        = QStringLiteral("Assign a vehicle job to a driver. It appears in their Tasks "
+                         "on the due day, or straight away if you leave Due empty.");
+    scaffold.children = {m_bodyHolder};
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(reloadKey, &QShortcut::activated, this, &OfficeDriverJobAllocateScreen::reload);
+    auto *back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    back->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(back, &QShortcut::activated, this, [] { OfficeNavigation::back(); });
+    reload();
+}
+
+OfficeDriverJobAllocateScreen::~OfficeDriverJobAllocateScreen() = default;
+
+platform::ui::Dialogs *OfficeDriverJobAllocateScreen::dialogs()
+{
+    if (m_options.dialogs)
+        return m_options.dialogs;
+    if (!m_ownDialogs)
+        m_ownDialogs = std::make_unique<platform::ui::WidgetDialogs>(this);
+    return m_ownDialogs.get();
+}
+
+void OfficeDriverJobAllocateScreen::reload()
+{
+    m_state = State::loading;
+    render();
+    platform::runDetached(load(m_loads.next()), QStringLiteral("job allocation load"));
+}
+
+QCoro::Task<> OfficeDriverJobAllocateScreen::load(platform::Generation::Ticket ticket)
+{
+    QPointer<OfficeDriverJobAllocateScreen> self(this);
+    if (!m_userService)
+        m_userService = std::make_unique<UserService>();
+    if (!m_vehicleService)
+        m_vehicleService = std::make_unique<VehicleService>();
+    if (!m_zoneService)
+        m_zoneService = std::make_shared<JobClockOutZoneService>();
+    if (!m_shiftService)
+        m_shiftService = std::make_unique<ShiftService>();
+    QList<AppUser> drivers;
+    QList<Vehicle> vehicles;
+    std::exception_ptr failure;
+    try {
+        const QList<AppUser> users = co_await m_userService->getUsers();
+        if (!self || !ticket.isCurrent())
+            co_return;
+        for (const AppUser &user : users) {
+            if (user.role == UserRole::driver && user.isActive)
+                drivers.append(user);
+        }
+        std::stable_sort(drivers.begin(), drivers.end(), [](const AppUser &a, const AppUser &b) {
+            return a.displayName < b.displayName;
+        });
+        const QList<Vehicle> all = co_await m_vehicleService->getVehicles();
+        if (!self || !ticket.isCurrent())
+            co_return;
+        for (const Vehicle &vehicle : all) {
+            if (vehicle.isActive)
+                vehicles.append(vehicle);
+        }
+        std::stable_sort(vehicles.begin(), vehicles.end(), [](const Vehicle &a, const Vehicle &b) {
+            return a.registration < b.registration;
+        });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    if (failure) {
+        qCWarning(lcOfficeJobAllocate).noquote()
+            << "Allocation form not loaded:" << platform::logSummaryOf(failure);
+        m_loadError = UserFacingError::from(failure);
+        m_state = State::failed;
+        render();
+        co_return;
+    }
+    // Zones and named jobs are optional: a failure leaves their list empty.
+    QList<JobClockOutZone> zones;
+    try {
+        zones = co_await m_zoneService->listZones();
+    } catch (const std::exception &error) {
+        qCWarning(lcOfficeJobAllocate).noquote()
+            << "Clock-out zones not loaded:" << platform::logSummaryOf(error);
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    QList<ShiftNotePreset> namedJobs;
+    try {
+        namedJobs = co_await m_shiftService->listShiftNotePresets();
+    } catch (const std::exception &error) {
+        qCWarning(lcOfficeJobAllocate).noquote()
+            << "Named jobs not loaded:" << platform::logSummaryOf(error);
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    namedJobs.removeIf([](const ShiftNotePreset &preset) { return !preset.active; });
+    m_drivers = std::move(drivers);
+    m_vehicles = std::move(vehicles);
+    m_zones = std::move(zones);
+    m_namedJobs = std::move(namedJobs);
+    m_state = State::loaded;
+    render();
+}
+
+void OfficeDriverJobAllocateScreen::render()
+{
+    QWidget *body = nullptr;
+    switch (m_state) {
+    case State::loading:
+        body = new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                                  QStringLiteral("Loading\u2026"), true);
+        break;
+    case State::failed:
+        body = new AsyncStateCard(QStringLiteral("error_outline"), m_loadError.value_or(QString()));
+        break;
+    case State::loaded:
+        body = buildForm();
+        break;
+    }
+    platform::ui::retireWidget(m_body);
+    m_body = body;
+    m_bodyHolder->layout()->addWidget(body);
+    body->show();
+    Q_EMIT stateShown();
+}
+
+QWidget *OfficeDriverJobAllocateScreen::buildForm()
+{
+    const bool runOut = AllocateText::formKind(m_form) == DriverVehicleJobKind::runOut;
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("allocateForm"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    column->addWidget(allocateFieldLabel(QStringLiteral("Cleaning or run-out")));
+    QComboBox *kind
+        = allocateCombo(QStringLiteral("kindCombo"), QStringLiteral("Cleaning or run-out"));
+    kind->addItem(QStringLiteral("Cleaning"), int(DriverVehicleJobKind::cleaning));
+    kind->addItem(QStringLiteral("Run out"), int(DriverVehicleJobKind::runOut));
+    kind->setCurrentIndex(runOut ? 1 : 0);
+    connect(kind, &QComboBox::activated, this, [this, kind](int index) {
+        m_form.chosenKind = DriverVehicleJobKind(kind->itemData(index).toInt());
+        render();
+    });
+    column->addWidget(kind);
+
+    if (runOut) {
+        column->addWidget(OfficeFonts::wrappedLabel(
+            QStringLiteral(
+                "Pick the named job (Northgate, Fenwick, and so on) so this run-out uses "
+                "that job\u2019s clock-out zone. The driver is not clocked out "
+                "automatically while this run-out is still open. Miles, fuel and "
+                "AdBlue stay on this job, not the plimsorra vehicle."),
+            13, QFont::Normal, OfficePalette::slate));
+
+        column->addWidget(allocateFieldLabel(QStringLiteral("Run-out job")));
+        QComboBox *named
+            = allocateCombo(QStringLiteral("namedJobCombo"), QStringLiteral("Run-out job"));
+        named->addItem(QStringLiteral("Choose a job"), QString());
+        for (const ShiftNotePreset &preset : std::as_const(m_namedJobs))
+            named->addItem(AllocateText::namedJobLabel(preset), preset.id);
+        if (m_form.namedJobId) {
+            const int at = named->findData(*m_form.namedJobId);
+            named->setCurrentIndex(std::max(0, at));
+        }
+        connect(named, &QComboBox::activated, this, [this, named](int index) {
+            const QString id = named->itemData(index).toString();
+            if (id.isEmpty()) {
+                m_form.namedJobId.reset();
+            } else {
+                m_form.namedJobId = id;
+                for (const ShiftNotePreset &preset : std::as_const(m_namedJobs)) {
+                    if (preset.id == id && preset.clockOutZoneId
+                        && !preset.clockOutZoneId->isEmpty())
+                        m_form.zoneId = *preset.clockOutZoneId;
+                }
+            }
+            render();
+        });
+        column->addWidget(named);
+        column->addWidget(
+            allocateCheckLabel(m_checks.namedJob, QStringLiteral("namedJobCheckLabel")));
+
+        column->addWidget(
+            allocateFieldLabel(QStringLiteral("Extend clock-out (minutes after end)")));
+        auto *extension = new QLineEdit(m_form.extensionText);
+        extension->setObjectName(QStringLiteral("extensionEdit"));
+        extension->setAccessibleName(QStringLiteral("Extend clock-out (minutes after end)"));
+        extension->setInputMethodHints(Qt::ImhDigitsOnly);
+        connect(extension, &QLineEdit::textChanged, this,
+                [this](const QString &text) { m_form.extensionText = text; });
+        column->addWidget(extension);
+
+        column->addWidget(allocateFieldLabel(QStringLiteral("Clock-out zone")));
+        QComboBox *zone
+            = allocateCombo(QStringLiteral("zoneCombo"), QStringLiteral("Clock-out zone"));
+        zone->addItem(QStringLiteral("Use the job\u2019s zone"), QString());
+        for (const JobClockOutZone &listed : AllocateText::listedZones(m_zones, m_drawnZones))
+            zone->addItem(AllocateText::zoneLabel(listed), listed.id);
+        if (m_form.zoneId) {
+            int at = zone->findData(*m_form.zoneId);
+            if (at < 0) {
+                // A named job's zone that is not listed (an inactive one) is still sent.
+                zone->addItem(QStringLiteral("Zone of the named job"), *m_form.zoneId);
+                at = zone->count() - 1;
+            }
+            zone->setCurrentIndex(at);
+        }
+        connect(zone, &QComboBox::activated, this, [this, zone](int index) {
+            const QString id = zone->itemData(index).toString();
+            if (id.isEmpty())
+                m_form.zoneId.reset();
+            else
+                m_form.zoneId = id;
+        });
+        column->addWidget(zone);
+        auto *draw = new QPushButton(QStringLiteral("Draw a new zone"));
+        draw->setObjectName(QStringLiteral("drawZoneButton"));
+        draw->setAccessibleName(QStringLiteral("Draw a new zone"));
+        draw->setProperty("variant", QStringLiteral("text"));
+        draw->setIcon(
+            MaterialIcons::icon(QStringLiteral("add_location_alt"), 18, OfficePalette::brandBlue));
+        connect(draw, &QPushButton::clicked, this, [this] {
+            platform::runDetached(drawZone(), QStringLiteral("draw clock-out zone"));
+        });
+        column->addWidget(draw, 0, Qt::AlignLeft);
+    }
+
+    column->addWidget(allocateFieldLabel(QStringLiteral("Driver")));
+    QComboBox *driver = allocateCombo(QStringLiteral("driverCombo"), QStringLiteral("Driver"));
+    for (const AppUser &user : std::as_const(m_drivers))
+        driver->addItem(user.displayName, user.id);
+    driver->setCurrentIndex(m_form.driverId ? driver->findData(*m_form.driverId) : -1);
+    connect(driver, &QComboBox::activated, this,
+            [this, driver](int index) { m_form.driverId = driver->itemData(index).toString(); });
+    column->addWidget(driver);
+    column->addWidget(allocateCheckLabel(m_checks.driver, QStringLiteral("driverCheckLabel")));
+
+    column->addWidget(allocateFieldLabel(QStringLiteral("Vehicle")));
+    QComboBox *vehicle = allocateCombo(QStringLiteral("vehicleCombo"), QStringLiteral("Vehicle"));
+    for (const Vehicle &listed : std::as_const(m_vehicles))
+        vehicle->addItem(listed.registration, listed.id);
+    vehicle->setCurrentIndex(m_form.vehicleId ? vehicle->findData(*m_form.vehicleId) : -1);
+    connect(vehicle, &QComboBox::activated, this,
+            [this, vehicle](int index) { m_form.vehicleId = vehicle->itemData(index).toString(); });
+    column->addWidget(vehicle);
+    column->addWidget(allocateCheckLabel(m_checks.vehicle, QStringLiteral("vehicleCheckLabel")));
+
+    const QString notesLabel = runOut ? QStringLiteral("Instructions") : QStringLiteral("Notes");
+    column->addWidget(allocateFieldLabel(notesLabel));
+    auto *notes = new QPlainTextEdit(m_form.notes);
+    notes->setObjectName(QStringLiteral("notesEdit"));
+    notes->setAccessibleName(notesLabel);
+    notes->setTabChangesFocus(true);
+    notes->setPlaceholderText(
+        runOut ? QStringLiteral("Destination, timing or other run-out details")
+               : QStringLiteral("What needs cleaning or any extra instructions"));
+    const int line = notes->fontMetrics().lineSpacing();
+    notes->setMinimumHeight(3 * line + 16);
+    notes->setMaximumHeight(6 * line + 16);
+    connect(notes, &QPlainTextEdit::textChanged, this,
+            [this, notes] { m_form.notes = notes->toPlainText(); });
+    column->addWidget(notes);
+
+    auto *dueRow = new QHBoxLayout;
+    auto *dueTexts = new QVBoxLayout;
+    dueTexts->setSpacing(2);
+    dueTexts->addWidget(allocateFieldLabel(QStringLiteral("Due")));
+    auto *due = new QLabel(AllocateText::dueText(m_form.dueAt));
+    due->setObjectName(QStringLiteral("dueLabel"));
+    OfficeFonts::apply(due, 14, QFont::Normal, OfficePalette::ink);
+    dueTexts->addWidget(due);
+    dueRow->addLayout(dueTexts, 1);
+    if (m_form.dueAt) {
+        auto *clear = new QToolButton;
+        clear->setObjectName(QStringLiteral("clearDueButton"));
+        clear->setIcon(MaterialIcons::icon(QStringLiteral("clear"), 20, OfficePalette::slate));
+        clear->setToolTip(QStringLiteral("Clear due date"));
+        clear->setAccessibleName(QStringLiteral("Clear due date"));
+        clear->setAutoRaise(true);
+        connect(clear, &QToolButton::clicked, this, [this] {
+            m_form.dueAt.reset();
+            render();
+        });
+        dueRow->addWidget(clear);
+    }
+    auto *choose = new QToolButton;
+    choose->setObjectName(QStringLiteral("chooseDueButton"));
+    choose->setIcon(MaterialIcons::icon(QStringLiteral("event"), 20, OfficePalette::brandBlue));
+    choose->setToolTip(QStringLiteral("Choose due date"));
+    choose->setAccessibleName(QStringLiteral("Choose due date"));
+    choose->setAutoRaise(true);
+    connect(choose, &QToolButton::clicked, this,
+            [this] { platform::runDetached(chooseDue(), QStringLiteral("job due date")); });
+    dueRow->addWidget(choose);
+    column->addLayout(dueRow);
+
+    auto *error = new QLabel(m_error.value_or(QString()));
+    error->setObjectName(QStringLiteral("errorLabel"));
+    error->setWordWrap(true);
+    OfficeFonts::apply(error, 14, QFont::Normal, OfficePalette::red);
+    error->setVisible(m_error.has_value());
+    m_errorLabel = error;
+    column->addWidget(error);
+
+    auto *allocate = new QPushButton(m_allocating ? QStringLiteral("Allocating\u2026")
+                                                  : QStringLiteral("Allocate"));
+    allocate->setObjectName(QStringLiteral("allocateButton"));
+    allocate->setAccessibleName(QStringLiteral("Allocate"));
+    allocate->setEnabled(!m_allocating);
+    allocate->setDefault(true);
+    connect(allocate, &QPushButton::clicked, this,
+            [this] { platform::runDetached(save(), QStringLiteral("allocate job")); });
+    m_allocateButton = allocate;
+    column->addWidget(allocate, 0, Qt::AlignLeft);
+
+    auto *card = new SurfaceCard(content, QMargins(20, 20, 20, 20), 16);
+    card->setMaximumWidth(720);
+    return card;
+}
+
+QCoro::Task<> OfficeDriverJobAllocateScreen::chooseDue()
+{
+    QPointer<OfficeDriverJobAllocateScreen> self(this);
+    const platform::DateTime now = platform::Clock::nowUtc().toLocal();
+    const QDate today = now.date();
+    platform::ui::DatePickRequest dateRequest;
+    dateRequest.title = QStringLiteral("Choose due date");
+    dateRequest.initial = m_form.dueAt ? m_form.dueAt->toLocal().date() : today;
+    dateRequest.first = AllocateText::firstDueDate(today);
+    dateRequest.last = AllocateText::lastDueDate(today);
+    const std::optional<QDate> date = co_await dialogs()->pickDate(dateRequest);
+    if (!date || !self)
+        co_return;
+    const platform::DateTime from = m_form.dueAt ? m_form.dueAt->toLocal() : now;
+    platform::ui::TimePickRequest timeRequest;
+    timeRequest.initial = QTime(from.hour(), from.minute());
+    const std::optional<QTime> time = co_await dialogs()->pickTime(timeRequest);
+    if (!self)
+        co_return;
+    m_form.dueAt = AllocateText::dueFromPick(*date, time);
+    render();
+}
+
+QCoro::Task<> OfficeDriverJobAllocateScreen::drawZone()
+{
+    QPointer<OfficeDriverJobAllocateScreen> self(this);
+    // The active membership's company, else the signed-in user's; with neither, nothing opens.
+    QString companyId;
+    try {
+        companyId = CompanyScope().requiredCompanyId();
+    } catch (const platform::StateError &) {
+        co_return;
+    }
+    if (!m_zoneService)
+        m_zoneService = std::make_shared<JobClockOutZoneService>();
+    std::optional<JobClockOutZone> drawn;
+    if (m_options.drawZone) {
+        const DrawZone given = m_options.drawZone;
+        drawn = co_await given(QPointer<QWidget>(this), companyId, m_zoneService);
+    } else {
+        drawn = co_await officeDriverJobsDrawClockOutZone(QPointer<QWidget>(this), companyId,
+                                                          m_zoneService);
+    }
+    if (!drawn || !self)
+        co_return;
+    m_form.zoneId = drawn->id;
+    m_drawnZones.removeIf([&drawn](const JobClockOutZone &zone) { return zone.id == drawn->id; });
+    m_drawnZones.append(*drawn);
+    reload();
+}
+
+QCoro::Task<> OfficeDriverJobAllocateScreen::save()
+{
+    if (m_allocating)
+        co_return;
+    QPointer<OfficeDriverJobAllocateScreen> self(this);
+    m_checks = AllocateText::checkForm(m_form, int(m_namedJobs.size()));
+    if (!m_checks.passed()) {
+        render();
+        co_return;
+    }
+    if (!m_jobService)
+        m_jobService = std::make_unique<DriverVehicleJobService>();
+    const DriverVehicleJobAllocation allocation
+        = AllocateText::allocationFor(m_form, int(m_namedJobs.size()));
+    m_allocating = true;
+    m_error.reset();
+    render();
+    std::exception_ptr failure;
+    try {
+        if (!m_allocatedJobId) {
+            // The job first, its cover after: should the cover fail, the job keeps its id and
+            // the next press sets only the cover.
+            DriverVehicleJobAllocation job = allocation;
+            job.clockOutExtendMinutes.reset();
+            job.clockOutZoneId.reset();
+            const DriverVehicleJob allocated = co_await m_jobService->allocateJob(job);
+            if (self)
+                m_allocatedJobId = allocated.id;
+        }
+        if (self && AllocateText::needsClockOut(allocation)) {
+            const QString jobId = *m_allocatedJobId;
+            co_await m_jobService->setJobClockOutCover(jobId, allocation.clockOutExtendMinutes,
+                                                       allocation.clockOutZoneId);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (!failure) {
+        if (!OfficeNavigation::pop())
+            OfficeNavigation::back();
+        co_return;
+    }
+    m_allocating = false;
+    m_error = UserFacingError::from(failure);
+    render();
+}

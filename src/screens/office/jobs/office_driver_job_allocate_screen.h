@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "fleet/office_driver_jobs_presentation.h"
+#include "fleet/vehicle.h"
+#include "platform/async/generation.h"
+#include "rota/shift_note_preset.h"
+#include "sites/job_clock_out_zone.h"
+#include "workplace/app_user.h"
+
+class DriverVehicleJobService;
+class JobClockOutZoneService;
+class QLabel;
+class QPushButton;
+class ShiftService;
+class UserService;
+class VehicleService;
+
+namespace platform::ui {
+class Dialogs;
+class WidgetDialogs;
+} // namespace platform::ui
+
+// Opens the zone editor to draw a new clock-out zone for the workplace, attached to no named job;
+// completes with the saved zone, or none when nothing was saved.
+QCoro::Task<std::optional<JobClockOutZone>>
+officeDriverJobsDrawClockOutZone(QPointer<QWidget> page, QString companyId,
+                                 std::shared_ptr<JobClockOutZoneService> zones);
+
+// Allocates one cleaning job or run-out to one driver ("/office/driver-jobs/allocate?kind="),
+// and closes itself once the job (and its clock-out cover) is saved.
+class OfficeDriverJobAllocateScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeDriverJobAllocateScreen)
+
+public:
+    using DrawZone = std::function<QCoro::Task<std::optional<JobClockOutZone>>(
+        QPointer<QWidget>, QString, std::shared_ptr<JobClockOutZoneService>)>;
+
+    struct Options
+    {
+        std::optional<DriverVehicleJobKind> kind;
+        // None: the real dialogs over this screen.
+        platform::ui::Dialogs *dialogs = nullptr;
+        // None: officeDriverJobsDrawClockOutZone. Tests draw with a stand-in.
+        DrawZone drawZone;
+    };
+
+    explicit OfficeDriverJobAllocateScreen(Options options, QWidget *parent = nullptr);
+    ~OfficeDriverJobAllocateScreen() override;
+
+    const OfficeDriverJobAllocateForm &form() const { return m_form; }
+    bool isAllocating() const { return m_allocating; }
+
+Q_SIGNALS:
+    void stateShown();
+
+private:
+    enum class State { loading, failed, loaded };
+
+    QCoro::Task<> load(platform::Generation::Ticket ticket);
+    QCoro::Task<> save();
+    QCoro::Task<> chooseDue();
+    QCoro::Task<> drawZone();
+    void reload();
+    void render();
+    QWidget *buildForm();
+    platform::ui::Dialogs *dialogs();
+
+    Options m_options;
+    std::unique_ptr<platform::ui::WidgetDialogs> m_ownDialogs;
+    std::unique_ptr<DriverVehicleJobService> m_jobService;
+    std::unique_ptr<UserService> m_userService;
+    std::unique_ptr<VehicleService> m_vehicleService;
+    std::unique_ptr<ShiftService> m_shiftService;
+    std::shared_ptr<JobClockOutZoneService> m_zoneService;
+    platform::Generation m_loads;
+    State m_state = State::loading;
+    std::optional<QString> m_loadError;
+    QList<AppUser> m_drivers;
+    QList<Vehicle> m_vehicles;
+    QList<JobClockOutZone> m_zones;
+    QList<ShiftNotePreset> m_namedJobs;
+    QList<JobClockOutZone> m_drawnZones;
+    OfficeDriverJobAllocateForm m_form;
+    OfficeDriverJobAllocateChecks m_checks;
+    bool m_allocating = false;
+    std::optional<QString> m_error;
+    // The job of an allocation whose clock-out cover failed: pressing "Allocate" again sets the
+    // cover on it rather than allocating a second job.
+    std::optional<QString> m_allocatedJobId;
+    QWidget *m_bodyHolder = nullptr;
+    QWidget *m_body = nullptr;
+    QPointer<QPushButton> m_allocateButton;
+    QPointer<QLabel> m_errorLabel;
+};

@@ -1,0 +1,298 @@
+#include "widgets/office_weighted_table.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+
+#include "widgets/office_style.h"
+
+namespace {
+
+constexpr int kWeightedTableHeaderHeight = 40;
+constexpr int kWeightedTableRowMinHeight = 52;
+constexpr int kWeightedTableRowVerticalPadding = 10;
+
+int weightedTableInnerWidth(int width)
+{
+    return std::max(0, width - 2 * OfficeWeightedTable::rowPadding);
+}
+
+// Lays the widgets side by side at the columns' widths, each centred vertically in the height.
+void weightedTablePlace(const QList<OfficeTableColumn> &columns, const QList<QWidget *> &widgets,
+                        int width, int height)
+{
+    const QList<int> widths
+        = OfficeWeightedTable::columnWidths(columns, weightedTableInnerWidth(width));
+    int x = OfficeWeightedTable::rowPadding;
+    for (int i = 0; i < widgets.size() && i < widths.size(); ++i) {
+        QWidget *widget = widgets[i];
+        if (widget) {
+            const int wanted = std::min(
+                height, std::max(widget->sizeHint().height(), widget->minimumSizeHint().height()));
+            widget->setGeometry(x, (height - wanted) / 2, widths[i], wanted);
+        }
+        x += widths[i] + OfficeWeightedTable::columnGap;
+    }
+}
+
+} // namespace
+
+QString OfficeWeightedTable::cellText(const QString &text)
+{
+    return text.trimmed().isEmpty() ? emptyCellText : text;
+}
+
+QList<int> OfficeWeightedTable::columnWidths(const QList<OfficeTableColumn> &columns,
+                                             int innerWidth)
+{
+    QList<int> widths(columns.size(), 0);
+    if (columns.isEmpty())
+        return widths;
+    int rest = std::max(0, innerWidth - columnGap * int(columns.size() - 1));
+    int totalWeight = 0;
+    int lastWeighted = -1;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].fixedWidth > 0) {
+            widths[i] = std::min(columns[i].fixedWidth, rest);
+            rest -= widths[i];
+        } else {
+            totalWeight += std::max(0, columns[i].weight);
+            lastWeighted = i;
+        }
+    }
+    if (lastWeighted < 0 || totalWeight <= 0)
+        return widths;
+    int given = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].fixedWidth > 0 || i == lastWeighted)
+            continue;
+        widths[i] = int(qint64(rest) * std::max(0, columns[i].weight) / totalWeight);
+        given += widths[i];
+    }
+    widths[lastWeighted] = std::max(0, rest - given);
+    return widths;
+}
+
+QString OfficeWeightedTable::cutToLines(const QString &text, const QFontMetrics &metrics, int width,
+                                        int maxLines)
+{
+    if (maxLines <= 0 || width <= 0)
+        return {};
+    QString prepared = text;
+    prepared.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(prepared);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    bool cut = false;
+    int lastStart = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == maxLines) {
+            cut = true;
+            break;
+        }
+        lastStart = line.textStart();
+        QString piece = prepared.mid(line.textStart(), line.textLength());
+        while (!piece.isEmpty() && (piece.back().isSpace() || piece.back() == QChar::LineSeparator))
+            piece.chop(1);
+        lines.append(piece);
+    }
+    layout.endLayout();
+    if (cut && !lines.isEmpty()) {
+        // The last kept line runs on with everything after it, elided to the width.
+        QString rest = prepared.mid(lastStart);
+        rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+        QString elided = metrics.elidedText(rest, Qt::ElideRight, width);
+        if (!elided.endsWith(QChar(0x2026)))
+            elided += QChar(0x2026);
+        lines.back() = elided;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+OfficeTableTextCell::OfficeTableTextCell(const QString &text, int maxLines, QWidget *parent)
+    : QLabel(parent)
+    , m_fullText(text)
+    , m_maxLines(std::max(1, maxLines))
+{
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    OfficeFonts::apply(this, 14, QFont::Normal, OfficePalette::ink);
+    recut();
+}
+
+OfficeTableTextCell::~OfficeTableTextCell() = default;
+
+void OfficeTableTextCell::setFullText(const QString &text)
+{
+    m_fullText = text;
+    recut();
+}
+
+QSize OfficeTableTextCell::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int lines = std::max<int>(1, int(text().count(QLatin1Char('\n'))) + 1);
+    return {metrics.horizontalAdvance(OfficeWeightedTable::cellText(m_fullText)),
+            metrics.lineSpacing() * lines};
+}
+
+QSize OfficeTableTextCell::minimumSizeHint() const
+{
+    return {0, sizeHint().height()};
+}
+
+void OfficeTableTextCell::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    recut();
+}
+
+void OfficeTableTextCell::recut()
+{
+    const QString shown = OfficeWeightedTable::cellText(m_fullText);
+    const int width = this->width() > 0 ? this->width() : sizeHint().width();
+    const QString cutText = OfficeWeightedTable::cutToLines(shown, QFontMetrics(font()),
+                                                            std::max(1, width), m_maxLines);
+    if (cutText != text()) {
+        setText(cutText);
+        updateGeometry();
+    }
+    setToolTip(cutText == shown ? QString() : shown);
+    setAccessibleName(shown);
+}
+
+OfficeWeightedTableHeader::OfficeWeightedTableHeader(QList<OfficeTableColumn> columns,
+                                                     QWidget *parent)
+    : QFrame(parent)
+    , m_columns(std::move(columns))
+{
+    setObjectName(QStringLiteral("tableHeader"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#tableHeader { background: %1; border-bottom: 1px solid %2; }")
+                      .arg(OfficePalette::css(OfficePalette::workspace),
+                           OfficePalette::css(OfficePalette::borderBlue)));
+    setFixedHeight(kWeightedTableHeaderHeight);
+    for (const OfficeTableColumn &column : std::as_const(m_columns)) {
+        auto *heading = new QLabel(column.title, this);
+        OfficeFonts::apply(heading, 12, QFont::DemiBold, OfficePalette::slate);
+        heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_headings.append(heading);
+    }
+}
+
+OfficeWeightedTableHeader::~OfficeWeightedTableHeader() = default;
+
+void OfficeWeightedTableHeader::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    place();
+}
+
+void OfficeWeightedTableHeader::place()
+{
+    QList<QWidget *> widgets;
+    for (QLabel *heading : std::as_const(m_headings))
+        widgets.append(heading);
+    weightedTablePlace(m_columns, widgets, width(), height());
+}
+
+OfficeWeightedTableRow::OfficeWeightedTableRow(QList<OfficeTableColumn> columns,
+                                               QList<QWidget *> cells, Options options,
+                                               QWidget *parent)
+    : QAbstractButton(parent)
+    , m_columns(std::move(columns))
+    , m_options(options)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFocusPolicy(m_options.clickable ? Qt::StrongFocus : Qt::NoFocus);
+    if (m_options.clickable)
+        setCursor(Qt::PointingHandCursor);
+    for (int i = 0; i < m_columns.size(); ++i) {
+        QWidget *cell = cells.value(i);
+        if (!cell)
+            cell = new OfficeTableTextCell(QString());
+        cell->setParent(this);
+        m_cells.append(cell);
+    }
+    // Cells beyond the columns have nowhere to go.
+    for (int i = int(m_columns.size()); i < cells.size(); ++i)
+        delete cells[i];
+}
+
+OfficeWeightedTableRow::~OfficeWeightedTableRow() = default;
+
+void OfficeWeightedTableRow::setDivider(bool shown)
+{
+    m_options.divider = shown;
+    update();
+}
+
+QSize OfficeWeightedTableRow::sizeHint() const
+{
+    int height = kWeightedTableRowMinHeight;
+    for (QWidget *cell : m_cells)
+        height = std::max(height, cell->sizeHint().height() + 2 * kWeightedTableRowVerticalPadding);
+    int width = 2 * OfficeWeightedTable::rowPadding;
+    for (const OfficeTableColumn &column : m_columns)
+        width += (column.fixedWidth > 0 ? column.fixedWidth : 40) + OfficeWeightedTable::columnGap;
+    return {width, height};
+}
+
+QSize OfficeWeightedTableRow::minimumSizeHint() const
+{
+    return {0, sizeHint().height()};
+}
+
+void OfficeWeightedTableRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (m_options.tint.isValid())
+        painter.fillRect(rect(), m_options.tint);
+    if (m_options.clickable && isDown())
+        painter.fillRect(rect(), OfficePalette::withOpacity(OfficePalette::brandBlue, 0.06));
+    if (m_options.clickable && hasFocus())
+        painter.fillRect(QRect(0, 0, 3, height()), OfficePalette::brandBlue);
+    if (m_options.divider)
+        painter.fillRect(QRect(0, height() - 1, width(), 1), OfficePalette::borderBlue);
+}
+
+void OfficeWeightedTableRow::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    place();
+}
+
+void OfficeWeightedTableRow::keyPressEvent(QKeyEvent *event)
+{
+    if (m_options.clickable && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void OfficeWeightedTableRow::mousePressEvent(QMouseEvent *event)
+{
+    // A plain row is no control: a press on it is not a click.
+    if (!m_options.clickable) {
+        event->ignore();
+        return;
+    }
+    QAbstractButton::mousePressEvent(event);
+}
+
+void OfficeWeightedTableRow::place()
+{
+    weightedTablePlace(m_columns, m_cells, width(), height());
+}
