@@ -280,6 +280,25 @@ TEST_F(OfficeIncidentsScreensTest, TheEightTilesShowTheSummaryAndTheListLeavesAr
     EXPECT_EQ(dashboard->findChild<QPushButton *>("clearFiltersButton"), nullptr);
 }
 
+TEST_F(OfficeIncidentsScreensTest, ANarrowWindowKeepsTheEightTilesInOneRowInsideThePage)
+{
+    openDashboard();
+    for (const int width : {1280, 760}) {
+        SCOPED_TRACE(width);
+        dashboard->resize(width, 900);
+        QTest::qWait(0);
+        const QList<OfficeIncidentsKpiTile *> tiles
+            = dashboard->findChildren<OfficeIncidentsKpiTile *>();
+        ASSERT_EQ(tiles.size(), 8);
+        const QRect last(tiles.last()->mapTo(dashboard.get(), QPoint(0, 0)), tiles.last()->size());
+        EXPECT_LE(last.right(), dashboard->width()) << "the row fits the page";
+        EXPECT_EQ(tiles.last()->y(), tiles.first()->y()) << "one row";
+        auto *list = dashboard->findChild<QWidget *>("incidentsListCard");
+        ASSERT_NE(list, nullptr);
+        EXPECT_LE(list->mapTo(dashboard.get(), QPoint(list->width(), 0)).x(), dashboard->width());
+    }
+}
+
 TEST_F(OfficeIncidentsScreensTest, TilesFilterTheListWhileTheCountersStay)
 {
     openDashboard();
