@@ -283,7 +283,8 @@ TEST_F(OfficeIncidentsScreensTest, TheEightTilesShowTheSummaryAndTheListLeavesAr
 TEST_F(OfficeIncidentsScreensTest, ANarrowWindowKeepsTheEightTilesInOneRowInsideThePage)
 {
     openDashboard();
-    for (const int width : {1280, 760}) {
+    // Back to the wide window as well: the tiles take their room again.
+    for (const int width : {1280, 760, 1280}) {
         SCOPED_TRACE(width);
         dashboard->resize(width, 900);
         QTest::qWait(0);
@@ -293,6 +294,9 @@ TEST_F(OfficeIncidentsScreensTest, ANarrowWindowKeepsTheEightTilesInOneRowInside
         const QRect last(tiles.last()->mapTo(dashboard.get(), QPoint(0, 0)), tiles.last()->size());
         EXPECT_LE(last.right(), dashboard->width()) << "the row fits the page";
         EXPECT_EQ(tiles.last()->y(), tiles.first()->y()) << "one row";
+        for (const OfficeIncidentsKpiTile *tile : tiles)
+            EXPECT_TRUE(tile->isVisible() && tile->width() >= 50)
+                << tile->label().toStdString() << " " << tile->width();
         auto *list = dashboard->findChild<QWidget *>("incidentsListCard");
         ASSERT_NE(list, nullptr);
         EXPECT_LE(list->mapTo(dashboard.get(), QPoint(list->width(), 0)).x(), dashboard->width());
