@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "app/app_routes.h"
 #include "app/app_session.h"
 #include "backend/user_facing_error.h"
 #include "platform/async/detached.h"
@@ -12,17 +11,6 @@
 #include "widgets/office_style.h"
 
 namespace {
-
-// The role the switch leads to: away from the current user's, else the active membership's.
-UserRole sessionAppSwitchTarget(const AppSession &session)
-{
-    UserRole current = UserRole::driver;
-    if (const std::optional<AppUser> user = session.currentUser())
-        current = user->role;
-    else if (const std::optional<CompanyMembership> membership = session.activeMembership())
-        current = membership->role;
-    return current == UserRole::office ? UserRole::driver : UserRole::office;
-}
 
 // The router showing the control, if it sits inside one.
 platform::Router *sessionAppSwitchRouter(const QWidget *control)
@@ -36,23 +24,17 @@ platform::Router *sessionAppSwitchRouter(const QWidget *control)
 
 } // namespace
 
-UserRole SessionAppSwitch::targetRole(const AppSession &session)
+SessionAppSwitch::ViewContext SessionAppSwitchContext::of(QWidget *control)
 {
-    return sessionAppSwitchTarget(session);
-}
-
-QCoro::Task<> SessionAppSwitch::switchAndGo(QPointer<QWidget> control)
-{
-    AppSession &session = AppSession::instance();
-    const UserRole target = sessionAppSwitchTarget(session);
-    co_await session.switchSessionApp(target);
-    if (!control)
-        co_return;
-    const QString home = target == UserRole::driver ? AppRoutes::driver : AppRoutes::office;
-    if (platform::Router *router = sessionAppSwitchRouter(control))
-        router->go(home);
-    else
-        OfficeNavigation::go(home);
+    SessionAppSwitch::ViewContext context;
+    context.control = control;
+    context.go = [view = QPointer<QWidget>(control)](const QString &location) {
+        if (platform::Router *router = sessionAppSwitchRouter(view))
+            router->go(location);
+        else
+            OfficeNavigation::go(location);
+    };
+    return context;
 }
 
 SessionAppSwitchButton::SessionAppSwitchButton(QColor iconColor, QWidget *parent)
@@ -76,7 +58,7 @@ void SessionAppSwitchButton::refresh()
 {
     const AppSession &session = AppSession::instance();
     setVisible(session.canSwitchSessionApp());
-    const bool toOffice = sessionAppSwitchTarget(session) == UserRole::office;
+    const bool toOffice = SessionAppSwitch::targetRole(session) == UserRole::office;
     const QString tooltip = toOffice ? QStringLiteral("Office app") : QStringLiteral("Driver app");
     setToolTip(tooltip);
     setAccessibleName(tooltip);
@@ -93,7 +75,7 @@ QCoro::Task<> SessionAppSwitchButton::run()
     QPointer<SessionAppSwitchButton> self(this);
     std::exception_ptr failure;
     try {
-        co_await SessionAppSwitch::switchAndGo(QPointer<QWidget>(this));
+        co_await SessionAppSwitch::switchAndGo(SessionAppSwitchContext::of(this));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -4,25 +4,18 @@
 #include <QToolButton>
 #include <qcoro/qcorotask.h>
 
-#include "workplace/user_role.h"
+#include "app/session_app_switch.h"
 
-class AppSession;
 class QWidget;
 
-// Moves a session whose membership admits both apps (a driver with office access, where the
-// build runs both) between the driver app and the office app.
-class SessionAppSwitch
+// The view context of a control that runs the switch: the router of the view it sits in, else the
+// office shell's navigation, looked up when the switch goes on.
+class SessionAppSwitchContext
 {
 public:
-    SessionAppSwitch() = delete;
+    SessionAppSwitchContext() = delete;
 
-    // Switches the process-wide session to the app it is not in, then, while the control that
-    // was pressed is still there, goes to that app's home. The session's StateError reaches the
-    // caller.
-    static QCoro::Task<> switchAndGo(QPointer<QWidget> control);
-    // The app the switch leads to: away from the current user's role, else the active
-    // membership's.
-    static UserRole targetRole(const AppSession &session);
+    static SessionAppSwitch::ViewContext of(QWidget *control);
 };
 
 // The account control that runs the switch: hidden while the session cannot switch, otherwise an

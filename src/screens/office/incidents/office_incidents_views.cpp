@@ -157,6 +157,9 @@ OfficeIncidentsKpiTile::OfficeIncidentsKpiTile(const QString &label, int count, 
     QLabel *name = OfficeIncidentsText::label(label, 12, QFont::DemiBold, OfficePalette::slate);
     name->setObjectName(QStringLiteral("kpiLabel"));
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
+    // Eight tiles share one row at any window width: where the row is short of room, a long word
+    // gives way rather than pushing the whole page past the window's edge.
+    name->setMinimumWidth(1);
     top->addWidget(name, 1, Qt::AlignTop);
     top->addWidget(MaterialIcons::label(icon, 20, OfficePalette::brandBlue), 0, Qt::AlignTop);
     column->addLayout(top);

@@ -30,10 +30,10 @@ OfficeHubEntry moreEntry(const char *title, const char *subtitle, const char *ro
 }
 
 // A refused switch leaves the session and the page as they were, without a message.
-QCoro::Task<> moreSwitchApp(QPointer<QWidget> control)
+QCoro::Task<> moreSwitchApp(SessionAppSwitch::ViewContext context)
 {
     try {
-        co_await SessionAppSwitch::switchAndGo(control);
+        co_await SessionAppSwitch::switchAndGo(std::move(context));
     } catch (const std::exception &error) {
         qCInfo(lcOfficeMore).noquote() << "App switch refused:" << platform::logSummaryOf(error);
     }
@@ -93,7 +93,7 @@ QWidget *moreSwitchSection(bool onBrand)
     for (QWidget *child : row->findChildren<QWidget *>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     QObject::connect(row, &OfficeTintedTapRow::clicked, row, [row] {
-        platform::runDetached(moreSwitchApp(QPointer<QWidget>(row)),
+        platform::runDetached(moreSwitchApp(SessionAppSwitchContext::of(row)),
                               QStringLiteral("office more app switch"));
     });
     column->addWidget(new OfficeHubSurfaceCard(row, QMargins(0, 0, 0, 0), false, 16));

@@ -280,6 +280,29 @@ TEST_F(OfficeIncidentsScreensTest, TheEightTilesShowTheSummaryAndTheListLeavesAr
     EXPECT_EQ(dashboard->findChild<QPushButton *>("clearFiltersButton"), nullptr);
 }
 
+TEST_F(OfficeIncidentsScreensTest, ANarrowWindowKeepsTheEightTilesInOneRowInsideThePage)
+{
+    openDashboard();
+    // Back to the wide window as well: the tiles take their room again.
+    for (const int width : {1280, 760, 1280}) {
+        SCOPED_TRACE(width);
+        dashboard->resize(width, 900);
+        QTest::qWait(0);
+        const QList<OfficeIncidentsKpiTile *> tiles
+            = dashboard->findChildren<OfficeIncidentsKpiTile *>();
+        ASSERT_EQ(tiles.size(), 8);
+        const QRect last(tiles.last()->mapTo(dashboard.get(), QPoint(0, 0)), tiles.last()->size());
+        EXPECT_LE(last.right(), dashboard->width()) << "the row fits the page";
+        EXPECT_EQ(tiles.last()->y(), tiles.first()->y()) << "one row";
+        for (const OfficeIncidentsKpiTile *tile : tiles)
+            EXPECT_TRUE(tile->isVisible() && tile->width() >= 50)
+                << tile->label().toStdString() << " " << tile->width();
+        auto *list = dashboard->findChild<QWidget *>("incidentsListCard");
+        ASSERT_NE(list, nullptr);
+        EXPECT_LE(list->mapTo(dashboard.get(), QPoint(list->width(), 0)).x(), dashboard->width());
+    }
+}
+
 TEST_F(OfficeIncidentsScreensTest, TilesFilterTheListWhileTheCountersStay)
 {
     openDashboard();

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "app/app_session.h"
+#include "app/ui/office_shell_route.h"
+#include "platform/routing/router.h"
+#include "platform/ui/router_view.h"
 #include "support/await_task.h"
 #include "widgets/office_shell_scope.h"
 #include "workplace/company_membership.h"
@@ -16,6 +19,7 @@ namespace office_more_screen_test {
 namespace {
 
 using testsupport::awaitTask;
+using testsupport::pumpUntil;
 
 CompanyMembership moreMembership(UserRole role, bool officeAccess)
 {
@@ -49,10 +53,16 @@ protected:
         page->show();
     }
 
-    // The session of one account in one membership, on a build of the platform.
+    // The session of one account in one membership, on a build of the platform; the services
+    // that follow a sign-in are left out.
     void signIn(TargetPlatform platform, UserRole role, bool officeAccess)
     {
         AppSession::resetForTests(platform);
+        SessionSignInHooks quiet;
+        quiet.workplaceActivated = []() -> QCoro::Task<> { co_return; };
+        quiet.driverSessionReady = [](QString) -> QCoro::Task<> { co_return; };
+        quiet.signedOut = []() -> QCoro::Task<> { co_return; };
+        AppSession::instance().setSignInHooks(quiet);
         MembershipSessionBootstrap bootstrap;
         bootstrap.userId = QStringLiteral("u-dee");
         bootstrap.displayName = QStringLiteral("Dee");
@@ -148,6 +158,87 @@ TEST_F(OfficeMoreScreenTest, TheSectionAppearsAndHidesWithTheSessionWithoutLeavi
 
     AppSession::instance().clearActiveWorkplace();
     EXPECT_EQ(switchSection(), nullptr);
+}
+
+TEST_F(OfficeMoreScreenTest, TappingTheSwitchRowMovesTheSessionToTheOtherAppAndGoesThere)
+{
+    signIn(TargetPlatform::phone, UserRole::driver, true);
+    ASSERT_EQ(AppSession::instance().currentUser()->role, UserRole::driver);
+    open();
+    ASSERT_NE(switchSection(), nullptr);
+    EXPECT_EQ(switchSection()->findChild<QLabel *>(QStringLiteral("switchTitle"))->text(),
+              QStringLiteral("Office app"));
+
+    QTest::mouseClick(switchSection()->findChild<QWidget *>(QStringLiteral("sessionAppSwitchRow")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !visited.isEmpty(); }));
+    EXPECT_EQ(visited, QStringList{QStringLiteral("/office")});
+    EXPECT_EQ(AppSession::instance().currentUser()->role, UserRole::office);
+    // The page followed the session: the row now offers the way back.
+    ASSERT_NE(switchSection(), nullptr);
+    EXPECT_EQ(switchSection()->findChild<QLabel *>(QStringLiteral("switchTitle"))->text(),
+              QStringLiteral("Driver app"));
+}
+
+// The compact office shell of the phone build, where the bottom bar's last destination is the
+// only way to the areas it leaves out.
+class OfficeMoreReachTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { setBuildTargetPlatformForTests(TargetPlatform::phone); }
+
+    void TearDown() override
+    {
+        view.reset();
+        router.reset();
+        OfficeNavigation::setGoHandler({});
+        OfficeNavigation::setPushHandler({});
+        OfficeNavigation::setPopHandler({});
+        OfficeNavigation::setBackHandler({});
+        setBuildTargetPlatformForTests(std::nullopt);
+    }
+
+    // The widget of that name whose property holds the path.
+    static QWidget *withPath(const QWidget *root, const char *objectName, const char *property,
+                             const char *path)
+    {
+        for (QWidget *widget : root->findChildren<QWidget *>(QString::fromLatin1(objectName))) {
+            if (widget->property(property).toString() == QLatin1String(path))
+                return widget;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<platform::Router> router;
+    std::unique_ptr<platform::ui::RouterView> view;
+};
+
+TEST_F(OfficeMoreReachTest, OnAPhoneTheBottomBarsMoreOpensThePageAndItsLinksLeadOn)
+{
+    router
+        = std::make_unique<platform::Router>(QList<platform::RouteNode>{OfficeShellRoute::node()});
+    view = std::make_unique<platform::ui::RouterView>(*router);
+    view->resize(420, 860);
+    router->go(QStringLiteral("/office/devices"));
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+
+    QWidget *more = withPath(view.get(), "officeDestinationButton", "path", "/office/more");
+    ASSERT_NE(more, nullptr) << "the compact bar offers More";
+    QTest::mouseClick(more, Qt::LeftButton);
+    ASSERT_TRUE(
+        pumpUntil([&] { return router->currentLocation() == QStringLiteral("/office/more"); }));
+    auto *page = qobject_cast<OfficeMoreScreen *>(view->currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(withPath(view.get(), "officeDestinationButton", "path", "/office/more")
+                    ->property("checked")
+                    .toBool());
+
+    QWidget *devices = withPath(page, "hubLinkRow", "routePath", "/office/devices");
+    ASSERT_NE(devices, nullptr);
+    QTest::mouseClick(devices, Qt::LeftButton);
+    EXPECT_TRUE(
+        pumpUntil([&] { return router->currentLocation() == QStringLiteral("/office/devices"); }));
 }
 
 } // namespace
