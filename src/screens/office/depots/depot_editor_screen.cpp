@@ -757,6 +757,8 @@ QWidget *DepotEditorScreen::legacySection()
         layout->addWidget(convert);
     }
     layout->addWidget(legacyGeofenceFields());
+    // Taken out of the last redraw's content, which hid it.
+    m_boundary->show();
     layout->addWidget(des::editorDivider());
     auto *note = new QWidget;
     note->setObjectName(QStringLiteral("automaticAttendanceRow"));
