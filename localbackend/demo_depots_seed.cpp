@@ -119,6 +119,21 @@ void seedDemoDepots(LocalBackend &backend, const QDate &today)
                                 {"verification_mode", "geofenceOrBluetooth"},
                                 {"is_active", false}});
     }
+
+    // A named finish area away from the depots, for jobs that end at a customer's terminal.
+    const QString terminal = dds::depotsSeedId("clock-out/fennmoor-terminal");
+    if (!demo_seed::hasRow(backend, QStringLiteral("job_clock_out_zones"), terminal)) {
+        backend.insertRows(QStringLiteral("job_clock_out_zones"),
+                           Json{{"id", terminal},
+                                {"company_id", companyId},
+                                {"name", "Fennmoor terminal"},
+                                {"latitude", 50.8120},
+                                {"longitude", -1.0870},
+                                {"geofence_type", "radius"},
+                                {"geofence_radius_metres", 200},
+                                {"geofence_tolerance_metres", 20},
+                                {"active", true}});
+    }
 }
 
 } // namespace localbackend

@@ -1,19 +1,27 @@
 #include "screens/office/depots/depot_editor_screen.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "platform/async/detached.h"
 #include "platform/errors/errors.h"
 #include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
+#include "screens/office/depots/depot_polygon_editor_screen.h"
+#include "screens/office/depots/verification_zone_editor_screen.h"
 #include "sites/boundary_number_text.h"
+#include "sites/plimsorra_map_tiles.h"
+#include "sites/polygon_geometry.h"
+#include "widgets/geofence_boundary_editor/geofence_boundary_editor.h"
 #include "widgets/office_depot_editors/office_depot_editors_chrome.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -77,6 +85,51 @@ const char *fieldObjectName(DepotEditorField field)
     return "longitudeEdit";
 }
 
+QString editorFailureText(const std::exception &error)
+{
+    const auto *known = dynamic_cast<const platform::Error *>(&error);
+    return known ? known->message() : QString::fromUtf8(error.what());
+}
+
+QToolButton *zoneIconButton(const QString &icon, const QString &name, const char *objectName)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(QLatin1String(objectName));
+    button->setIcon(MaterialIcons::icon(icon, 20, OfficePalette::brandBlue));
+    button->setAccessibleName(name);
+    button->setToolTip(name);
+    button->setAutoRaise(true);
+    button->setFixedSize(32, 32);
+    return button;
+}
+
+QFrame *editorDivider()
+{
+    auto *line = new QFrame;
+    line->setObjectName(QStringLiteral("rowDivider"));
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;")
+                            .arg(OfficePalette::css(OfficePalette::borderBlue)));
+    return line;
+}
+
+struct VerificationModeChoice
+{
+    DepotVerificationMode mode;
+    const char *label;
+};
+
+constexpr VerificationModeChoice kVerificationModes[] = {
+    {DepotVerificationMode::geofenceOnly, "Geofence only"},
+    {DepotVerificationMode::geofenceOrBluetooth, "Geofence or Bluetooth"},
+    {DepotVerificationMode::geofenceAndBluetooth,
+     "Geofence and Bluetooth (both required when hardware available)"},
+    {DepotVerificationMode::anyVerifiedMethod, "Any verified method"},
+};
+
+// The most active zones a depot may have.
+constexpr qsizetype kMaximumActiveZones = 20;
+
 } // namespace depot_editor_screen_detail
 
 namespace des = depot_editor_screen_detail;
@@ -84,6 +137,8 @@ namespace des = depot_editor_screen_detail;
 DepotEditorScreen::DepotEditorScreen(Options options, QWidget *parent)
     : OfficeOverlayPage(parent)
     , m_options(std::move(options))
+    , m_ownDialogs(this)
+    , m_dialogs(m_options.dialogs ? m_options.dialogs : &m_ownDialogs)
 {
     setObjectName(QStringLiteral("depotEditorScreen"));
     m_state.given = m_options.depot;
@@ -257,20 +312,24 @@ QWidget *DepotEditorScreen::zonesSection()
                            "(they can be the same zone used for both)."),
             13, QFont::Normal, OfficePalette::slate));
     } else {
-        for (const DepotVerificationZone &zone : std::as_const(m_state.zones)) {
-            auto *row = new QWidget;
-            row->setObjectName(QStringLiteral("verificationZoneRow"));
-            auto *texts = new QVBoxLayout(row);
-            texts->setContentsMargins(0, 0, 0, 0);
-            texts->setSpacing(2);
-            texts->addWidget(
-                des::editorTextLabel(zone.name, 14, QFont::DemiBold, OfficePalette::ink));
-            QLabel *line = des::editorTextLabel(des::zoneLine(zone), 12, QFont::Normal,
-                                                OfficePalette::slate);
-            line->setObjectName(QStringLiteral("zoneSummaryLabel"));
-            texts->addWidget(line);
-            layout->addWidget(row);
+        for (qsizetype i = 0; i < m_state.zones.size(); ++i) {
+            layout->addWidget(zoneRow(m_state.zones.at(i)));
+            if (i + 1 < m_state.zones.size())
+                layout->addWidget(des::editorDivider());
         }
+    }
+    if (!m_zonesLoading) {
+        const qsizetype active
+            = std::count_if(m_state.zones.cbegin(), m_state.zones.cend(),
+                            [](const DepotVerificationZone &zone) { return zone.active; });
+        auto *add = new QPushButton(
+            MaterialIcons::icon(QStringLiteral("add"), 18, OfficePalette::brandBlue),
+            QStringLiteral("Add verification zone"));
+        add->setObjectName(QStringLiteral("addZoneButton"));
+        add->setAccessibleName(QStringLiteral("Add verification zone"));
+        add->setEnabled(active < des::kMaximumActiveZones);
+        connect(add, &QPushButton::clicked, this, [this] { editVerificationZone(std::nullopt); });
+        layout->addWidget(add, 0, Qt::AlignLeft);
     }
     auto *section = new OfficeDepotEditorsSection(
         QStringLiteral("Verification Zones"),
@@ -296,19 +355,7 @@ QList<QWidget *> DepotEditorScreen::rightColumn()
         blocks.append(zonesSection());
     }
     if (legacy) {
-        // The legacy block's own controls come with the boundary editors; until then the
-        // section says what the depot still relies on.
-        auto *summary = des::editorTextLabel(DepotEditorRules::locationSummary(m_state.fields), 13,
-                                             QFont::Normal, OfficePalette::ink);
-        summary->setObjectName(QStringLiteral("locationSummaryLabel"));
-        auto *section = new OfficeDepotEditorsSection(
-            QStringLiteral("LEGACY GEOFENCE (COMPATIBILITY)"),
-            QStringLiteral("This depot still uses the previous single-depot geofence. Convert it "
-                           "to a verification zone, or add new zones above. Legacy data is kept "
-                           "until you convert."),
-            summary, QMargins(16, 12, 16, 14));
-        section->setObjectName(QStringLiteral("legacyGeofenceSection"));
-        blocks.append(section);
+        blocks.append(legacySection());
     } else if (existing && m_state.zones.isEmpty()) {
         blocks.append(officeDepotEditorsNotice(
             QStringLiteral("No verification zones configured. Add at least one active zone "
@@ -326,6 +373,9 @@ void DepotEditorScreen::redraw()
 {
     readFields();
     m_fields.clear();
+    // The boundary block outlives the redraw, so its map keeps its view.
+    if (m_boundary)
+        m_boundary->setParent(nullptr);
     if (m_content) {
         m_contentLayout->removeWidget(m_content);
         platform::ui::retireWidget(m_content);
@@ -355,6 +405,10 @@ void DepotEditorScreen::redraw()
     }
     layout->addStretch(1);
     m_contentLayout->addWidget(m_content);
+    if (m_boundary && m_boundary->parent() == nullptr) {
+        delete m_boundary.data();
+        m_boundary = nullptr;
+    }
 }
 
 void DepotEditorScreen::submit()
@@ -396,8 +450,14 @@ QCoro::Task<> DepotEditorScreen::loadVerificationZones(QString depotId)
         if (!self)
             co_return;
         m_state.zones = std::move(zones);
-    } catch (const std::exception &) {
-        // A failed load keeps the previous list; nothing is shown for it.
+        m_zonesLoaded = true;
+    } catch (const std::exception &error) {
+        // The previous list stays; with the list unknown nothing may be converted.
+        if (!self)
+            co_return;
+        m_zonesLoaded = false;
+        if (isOpen())
+            platform::ui::showTransientMessage(window(), des::editorFailureText(error));
     }
     if (!self)
         co_return;
@@ -440,4 +500,341 @@ QCoro::Task<> DepotEditorScreen::useCurrentLocation()
     // The texts were set in the state, so the redraw must not read the old ones back.
     m_fields.clear();
     redraw();
+}
+
+void DepotEditorScreen::redrawLater()
+{
+    // From the event loop: the control that asked is part of what is rebuilt.
+    QMetaObject::invokeMethod(this, &DepotEditorScreen::redraw, Qt::QueuedConnection);
+}
+
+QWidget *DepotEditorScreen::zoneRow(const DepotVerificationZone &zone)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("verificationZoneRow"));
+    row->setProperty("zoneId", zone.id);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 4);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel *name = des::editorTextLabel(zone.name, 14, QFont::DemiBold, OfficePalette::ink);
+    name->setObjectName(QStringLiteral("zoneNameLabel"));
+    texts->addWidget(name);
+    QLabel *line
+        = des::editorTextLabel(des::zoneLine(zone), 12, QFont::Normal, OfficePalette::slate);
+    line->setObjectName(QStringLiteral("zoneSummaryLabel"));
+    texts->addWidget(line);
+    layout->addLayout(texts, 1);
+    QToolButton *edit = des::zoneIconButton(QStringLiteral("edit"), QStringLiteral("Edit zone"),
+                                            "editZoneButton");
+    QToolButton *toggle = zone.active
+        ? des::zoneIconButton(QStringLiteral("pause_circle"), QStringLiteral("Deactivate zone"),
+                              "toggleZoneButton")
+        : des::zoneIconButton(QStringLiteral("play_circle"), QStringLiteral("Activate zone"),
+                              "toggleZoneButton");
+    QToolButton *remove = des::zoneIconButton(QStringLiteral("delete"),
+                                              QStringLiteral("Delete zone"), "deleteZoneButton");
+    layout->addWidget(edit);
+    layout->addWidget(toggle);
+    layout->addWidget(remove);
+    connect(edit, &QToolButton::clicked, this, [this, zone] { editVerificationZone(zone); });
+    connect(toggle, &QToolButton::clicked, this, [this, zone] {
+        platform::runDetached(toggleZoneActive(zone), QStringLiteral("zone activation"));
+    });
+    connect(remove, &QToolButton::clicked, this, [this, zone] {
+        platform::runDetached(deleteVerificationZone(zone), QStringLiteral("zone delete"));
+    });
+    return row;
+}
+
+void DepotEditorScreen::editVerificationZone(std::optional<DepotVerificationZone> zone)
+{
+    if (!m_state.isExisting())
+        return;
+    platform::runDetached(editZone(std::move(zone)), QStringLiteral("zone editor"));
+}
+
+QCoro::Task<> DepotEditorScreen::editZone(std::optional<DepotVerificationZone> zone)
+{
+    QPointer<DepotEditorScreen> self(this);
+    VerificationZoneEditorScreen::Options options;
+    options.depotId = m_state.given->id;
+    options.companyId = m_state.given->companyId;
+    options.zone = zone;
+    if (!zone)
+        options.depotTemplate = m_state.given;
+    options.zoneService = m_zoneService;
+    options.locationService = m_options.locationService;
+    options.map = m_options.map;
+    const std::optional<DepotVerificationZone> saved
+        = co_await VerificationZoneEditorScreen::open(this, std::move(options));
+    if (!self || !isOpen() || !saved)
+        co_return;
+    co_await loadVerificationZones(m_state.given->id);
+}
+
+QCoro::Task<> DepotEditorScreen::deleteVerificationZone(DepotVerificationZone zone)
+{
+    QPointer<DepotEditorScreen> self(this);
+    platform::ui::ConfirmRequest request;
+    request.title = QStringLiteral("Delete verification zone?");
+    request.text = zone.active
+        ? QStringLiteral("Deactivate \"%1\" before deleting, or confirm deletion of this active "
+                         "zone.")
+              .arg(zone.name)
+        : QStringLiteral("Delete \"%1\"? Historical attendance records keep their zone snapshot.")
+              .arg(zone.name);
+    request.confirmLabel = QStringLiteral("Delete");
+    request.confirmStyle = platform::ui::DialogActionStyle::destructive;
+    const bool confirmed = co_await m_dialogs->confirm(request);
+    if (!self || !confirmed)
+        co_return;
+    DepotVerificationZoneService service = m_zoneService;
+    try {
+        co_await service.deleteZone(zone.id);
+    } catch (const std::exception &error) {
+        if (self && isOpen())
+            platform::ui::showTransientMessage(window(), des::editorFailureText(error));
+        co_return;
+    }
+    if (!self || !isOpen())
+        co_return;
+    co_await loadVerificationZones(zone.depotId);
+}
+
+QCoro::Task<> DepotEditorScreen::toggleZoneActive(DepotVerificationZone zone)
+{
+    QPointer<DepotEditorScreen> self(this);
+    DepotVerificationZoneService service = m_zoneService;
+    DepotVerificationZone flipped = zone;
+    flipped.active = !zone.active;
+    try {
+        co_await service.saveZone(flipped);
+    } catch (const std::exception &error) {
+        if (self && isOpen())
+            platform::ui::showTransientMessage(window(), des::editorFailureText(error));
+        co_return;
+    }
+    if (!self || !isOpen())
+        co_return;
+    co_await loadVerificationZones(zone.depotId);
+}
+
+bool DepotEditorScreen::canConvertLegacyGeofence() const
+{
+    if (!m_state.isExisting() || !m_zonesLoaded || m_zonesLoading)
+        return false;
+    return PolygonGeometry::depotHasValidGeofence(*m_state.given)
+        && !DepotVerificationZoneService::hasConvertedLegacyGeofence(*m_state.given, m_state.zones);
+}
+
+QCoro::Task<> DepotEditorScreen::convertLegacyGeofence()
+{
+    if (!m_state.isExisting() || m_converting)
+        co_return;
+    QPointer<DepotEditorScreen> self(this);
+    readFields();
+    m_converting = true;
+    redraw();
+    DepotVerificationZoneService service = m_zoneService;
+    const Depot depot = *m_state.given;
+    const QList<DepotVerificationZone> zones = m_state.zones;
+    QString failure;
+    try {
+        co_await service.convertLegacyGeofenceToZone(depot, zones);
+        if (self && isOpen())
+            co_await loadVerificationZones(depot.id);
+    } catch (const std::exception &error) {
+        failure = des::editorFailureText(error);
+    }
+    if (!self || !isOpen())
+        co_return;
+    platform::ui::showTransientMessage(
+        window(),
+        failure.isEmpty() ? QStringLiteral("Legacy geofence converted to verification zone.")
+                          : failure);
+    readFields();
+    m_converting = false;
+    redraw();
+}
+
+QCoro::Task<> DepotEditorScreen::openPolygonEditor()
+{
+    QPointer<DepotEditorScreen> self(this);
+    readFields();
+    const DepotEditorFields &f = m_state.fields;
+    DepotPolygonEditorScreen::Options options;
+    options.centre = PlimsorraMapTiles::centreOrDefault(BoundaryNumberText::decimal(f.latitude),
+                                                        BoundaryNumberText::decimal(f.longitude));
+    options.vertices = f.polygonVertices;
+    const QString name = f.name.trimmed();
+    if (!name.isEmpty())
+        options.name = name;
+    options.locationService = m_options.locationService;
+    options.map = m_options.map;
+    const std::optional<QList<GeoCoordinate>> drawn = co_await DepotPolygonEditorScreen::open(
+        this, std::move(options), Presentation::fullScreenDialog);
+    if (!self || !isOpen() || !drawn)
+        co_return;
+    readFields();
+    m_state.fields.polygonVertices = *drawn;
+    const GeoCoordinate centre = PolygonGeometry::centroidOf(*drawn);
+    m_state.fields.latitude = BoundaryNumberText::coordinate(centre.latitude);
+    m_state.fields.longitude = BoundaryNumberText::coordinate(centre.longitude);
+    m_state.fields.locationSummaryOverride
+        = QStringLiteral("Custom perimeter saved (%1 points)").arg(drawn->size());
+    m_fields.clear();
+    redraw();
+}
+
+GeofenceBoundaryEditor *DepotEditorScreen::legacyGeofenceFields()
+{
+    DepotEditorFields &f = m_state.fields;
+    GeofenceBoundaryEditor::Inputs inputs;
+    inputs.boundaryType = f.geofenceType;
+    inputs.onTypeChanged = [this](DepotGeofenceType type) {
+        readFields();
+        m_state.fields.geofenceType = type;
+        redrawLater();
+    };
+    inputs.texts = {&f.latitude, &f.longitude, &f.radius, &f.tolerance};
+    inputs.vertices = f.polygonVertices;
+    inputs.onUseCurrentLocation
+        = [this] { platform::runDetached(useCurrentLocation(), QStringLiteral("depot location")); };
+    inputs.onEditShape
+        = [this] { platform::runDetached(openPolygonEditor(), QStringLiteral("depot shape")); };
+    inputs.locating = m_locating;
+    inputs.lastLocationFailure = m_lastLocationFailure;
+    inputs.locationConfigured = DepotEditorRules::hasLocationConfigured(f);
+    inputs.locationSummary = DepotEditorRules::locationSummary(f);
+    inputs.validateRadius = &DepotEditorRules::validateRadius;
+    inputs.validateTolerance = &DepotEditorRules::validateTolerance;
+    inputs.validateLatitude = &DepotEditorRules::validateOptionalLatitude;
+    inputs.validateLongitude = &DepotEditorRules::validateOptionalLongitude;
+    inputs.formMode = true;
+    inputs.onChanged = [this] { redrawLater(); };
+    inputs.map = m_options.map;
+    if (!m_boundary)
+        m_boundary = new GeofenceBoundaryEditor(std::move(inputs));
+    else
+        m_boundary->setInputs(std::move(inputs));
+    const std::pair<DepotEditorField, OfficeDepotEditorField *> fields[] = {
+        {DepotEditorField::latitude, m_boundary->latitudeField()},
+        {DepotEditorField::longitude, m_boundary->longitudeField()},
+        {DepotEditorField::radius, m_boundary->radiusField()},
+        {DepotEditorField::tolerance, m_boundary->toleranceField()},
+    };
+    for (const auto &[which, holder] : fields) {
+        QString message;
+        for (const DepotEditorFieldError &error : std::as_const(m_errors)) {
+            if (error.field == which)
+                message = error.message;
+        }
+        holder->setError(message);
+        m_fields.insert(int(which), holder);
+    }
+    return m_boundary;
+}
+
+QWidget *DepotEditorScreen::legacySection()
+{
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    if (canConvertLegacyGeofence() || m_converting) {
+        auto *convert
+            = new QPushButton(QStringLiteral("Convert existing geofence to verification zone"));
+        convert->setObjectName(QStringLiteral("convertLegacyButton"));
+        convert->setAccessibleName(convert->text());
+        convert->setIcon(MaterialIcons::icon(m_converting ? QStringLiteral("hourglass_top")
+                                                          : QStringLiteral("transform"),
+                                             18, OfficePalette::brandBlue));
+        convert->setEnabled(!m_converting);
+        connect(convert, &QPushButton::clicked, this, [this] {
+            platform::runDetached(convertLegacyGeofence(), QStringLiteral("legacy conversion"));
+        });
+        layout->addWidget(convert);
+    }
+    layout->addWidget(legacyGeofenceFields());
+    // Taken out of the last redraw's content, which hid it.
+    m_boundary->show();
+    layout->addWidget(des::editorDivider());
+    auto *note = new QWidget;
+    note->setObjectName(QStringLiteral("automaticAttendanceRow"));
+    auto *noteLayout = new QHBoxLayout(note);
+    noteLayout->setContentsMargins(0, 0, 0, 0);
+    noteLayout->addWidget(
+        MaterialIcons::label(QStringLiteral("location_on"), 20, OfficePalette::brandBlue));
+    auto *noteTexts = new QVBoxLayout;
+    noteTexts->addWidget(des::editorTextLabel(QStringLiteral("Automatic attendance"), 14,
+                                              QFont::DemiBold, OfficePalette::ink));
+    noteTexts->addWidget(des::editorTextLabel(
+        QStringLiteral("Legacy fallback only when no active verification zones exist."), 12,
+        QFont::Normal, OfficePalette::slate));
+    noteLayout->addLayout(noteTexts, 1);
+    noteLayout->addWidget(MaterialIcons::label(QStringLiteral("check"), 20, OfficePalette::green));
+    layout->addWidget(note);
+
+    OfficeDepotEditorsSwitchRow::Options bluetooth;
+    bluetooth.title = QStringLiteral("Bluetooth verification (future)");
+    bluetooth.subtitle
+        = QStringLiteral("Beacon scanning is not live on phones. Geofence and manual "
+                         "check-in still work. Hardware QA is required first.");
+    bluetooth.value = m_state.fields.bluetooth;
+    bluetooth.divider = true;
+    bluetooth.onChanged = [this](bool value) {
+        readFields();
+        DepotEditorFields &f = m_state.fields;
+        f.bluetooth = value;
+        if (value && f.verificationMode == DepotVerificationMode::geofenceOnly)
+            f.verificationMode = DepotVerificationMode::geofenceOrBluetooth;
+        else if (!value && f.verificationMode == DepotVerificationMode::geofenceAndBluetooth)
+            f.verificationMode = DepotVerificationMode::geofenceOnly;
+        redrawLater();
+    };
+    auto *bluetoothRow = new OfficeDepotEditorsSwitchRow(std::move(bluetooth));
+    bluetoothRow->toggle()->setObjectName(QStringLiteral("bluetoothSwitch"));
+    layout->addWidget(bluetoothRow);
+
+    OfficeDepotEditorsSwitchRow::Options gateway;
+    gateway.title = QStringLiteral("Tea-hut / depot gateway (future)");
+    gateway.subtitle = QStringLiteral("Always-on depot hardware is not shipping in this release. "
+                                      "Phones cannot create trusted gateway presence events.");
+    gateway.value = m_state.fields.depotDevice;
+    gateway.divider = true;
+    gateway.onChanged = [this](bool value) {
+        readFields();
+        m_state.fields.depotDevice = value;
+        redrawLater();
+    };
+    auto *gatewayRow = new OfficeDepotEditorsSwitchRow(std::move(gateway));
+    gatewayRow->toggle()->setObjectName(QStringLiteral("depotDeviceSwitch"));
+    layout->addWidget(gatewayRow);
+
+    layout->addWidget(des::editorTextLabel(QStringLiteral("Verification mode"), 13, QFont::DemiBold,
+                                           OfficePalette::ink));
+    auto *mode = new QComboBox;
+    mode->setObjectName(QStringLiteral("verificationModeCombo"));
+    mode->setAccessibleName(QStringLiteral("Verification mode"));
+    for (const des::VerificationModeChoice &choice : des::kVerificationModes)
+        mode->addItem(QString::fromUtf8(choice.label), int(choice.mode));
+    mode->setCurrentIndex(mode->findData(int(m_state.fields.verificationMode)));
+    connect(mode, &QComboBox::activated, this, [this, mode](int index) {
+        if (index < 0)
+            return;
+        readFields();
+        m_state.fields.verificationMode = DepotVerificationMode(mode->itemData(index).toInt());
+        redrawLater();
+    });
+    layout->addWidget(mode);
+
+    auto *section = new OfficeDepotEditorsSection(
+        QStringLiteral("LEGACY GEOFENCE (COMPATIBILITY)"),
+        QStringLiteral("This depot still uses the previous single-depot geofence. Convert it to a "
+                       "verification zone, or add new zones above. Legacy data is kept until you "
+                       "convert."),
+        body, QMargins(16, 12, 16, 14));
+    section->setObjectName(QStringLiteral("legacyGeofenceSection"));
+    return section;
 }

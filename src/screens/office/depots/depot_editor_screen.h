@@ -9,10 +9,13 @@
 #include <qcoro/qcorotask.h>
 
 #include "attendance/location_service.h"
+#include "platform/ui/dialogs.h"
 #include "screens/office/depots/depot_editor_form.h"
 #include "sites/depot.h"
 #include "sites/depot_verification_zone_service.h"
+#include "widgets/geofence_boundary_editor/geofence_boundary_editor.h"
 #include "widgets/office_overlay_page.h"
+#include "widgets/tile_map_view.h"
 
 class OfficeDepotEditorField;
 class QVBoxLayout;
@@ -35,6 +38,10 @@ public:
         std::optional<Depot> draft;
         // None: the default location service of this build, made for each fix.
         std::function<std::unique_ptr<LocationService>()> locationService;
+        // None: the real dialogs over the page's window. Tests answer from a script.
+        platform::ui::Dialogs *dialogs = nullptr;
+        // The boundary maps' tile source; none takes the default.
+        TileMapView::Options map;
     };
 
     explicit DepotEditorScreen(Options options, QWidget *parent = nullptr);
@@ -49,6 +56,9 @@ public:
     QCoro::Task<> useCurrentLocation();
     bool isLocating() const { return m_locating; }
     bool isLoadingZones() const { return m_zonesLoading; }
+    bool isConverting() const { return m_converting; }
+    // The legacy section's boundary block while it shows, else null.
+    GeofenceBoundaryEditor *legacyBoundary() const { return m_boundary; }
 
 protected:
     void opened() override;
@@ -61,6 +71,17 @@ private:
     QWidget *detailsSection();
     QWidget *settingsSection();
     QWidget *zonesSection();
+    QWidget *zoneRow(const DepotVerificationZone &zone);
+    QWidget *legacySection();
+    GeofenceBoundaryEditor *legacyGeofenceFields();
+    bool canConvertLegacyGeofence() const;
+    void editVerificationZone(std::optional<DepotVerificationZone> zone);
+    QCoro::Task<> editZone(std::optional<DepotVerificationZone> zone);
+    QCoro::Task<> deleteVerificationZone(DepotVerificationZone zone);
+    QCoro::Task<> toggleZoneActive(DepotVerificationZone zone);
+    QCoro::Task<> convertLegacyGeofence();
+    QCoro::Task<> openPolygonEditor();
+    void redrawLater();
     QList<QWidget *> rightColumn();
     OfficeDepotEditorField *field(DepotEditorField which, const QString &label, const QString &text,
                                   const QString &helper = QString());
@@ -73,6 +94,13 @@ private:
     QList<DepotEditorFieldError> m_errors;
     bool m_locating = false;
     bool m_zonesLoading = false;
+    // Whether the zones list is known: a failed load leaves it unknown, and a conversion then
+    // could store a second zone of the same geofence.
+    bool m_zonesLoaded = false;
+    bool m_converting = false;
+    platform::ui::WidgetDialogs m_ownDialogs;
+    platform::ui::Dialogs *m_dialogs = nullptr;
+    QPointer<GeofenceBoundaryEditor> m_boundary;
     std::optional<LocationResult> m_lastLocationFailure;
     QVBoxLayout *m_contentLayout = nullptr;
     QWidget *m_content = nullptr;
