@@ -22,6 +22,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/retire_widget.h"
 #include "rota/shift_service.h"
+#include "screens/office/depots/job_clock_out_editor_screen.h"
 #include "screens/office/office_scaffold.h"
 #include "sites/job_clock_out_zone_service.h"
 #include "widgets/async_state_card.h"
@@ -36,13 +37,10 @@ QCoro::Task<std::optional<JobClockOutZone>>
 officeDriverJobsDrawClockOutZone(QPointer<QWidget> page, QString companyId,
                                  std::shared_ptr<JobClockOutZoneService> zones)
 {
-    // The zone editor of the depots area is opened here (for the company, over the zones
-    // service, attached to no named job, no initial name, no zone to edit) once it is built;
-    // until then nothing is drawn.
-    Q_UNUSED(page);
-    Q_UNUSED(companyId);
-    Q_UNUSED(zones);
-    co_return std::nullopt;
+    if (!page)
+        co_return std::nullopt;
+    const JobClockOutZoneService service = zones ? *zones : JobClockOutZoneService();
+    co_return co_await JobClockOutEditorScreen::open(page.data(), std::move(companyId), service);
 }
 
 namespace {
