@@ -16,6 +16,7 @@
 #include "localbackend/demo_depots_seed.h"
 #include "localbackend/demo_driver_documents_seed.h"
 #include "localbackend/demo_driver_home_seed.h"
+#include "localbackend/demo_driver_records_seed.h"
 #include "localbackend/demo_fleet_seed.h"
 #include "localbackend/demo_incidents_seed.h"
 #include "localbackend/demo_maintenance_admin_seed.h"
@@ -207,6 +208,7 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     seedDemoAlerts(*demo->m_backend, today);
     seedDemoAvailability(*demo->m_backend, today);
     seedDemoDriverDocuments(*demo->m_backend, today);
+    seedDemoDriverRecords(*demo->m_backend, today);
     seedDemoIncidents(*demo->m_backend, today);
     seedDemoMaintenanceAdmin(*demo->m_backend, today);
     seedDemoFleet(*demo->m_backend, today);

@@ -121,10 +121,11 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
     // Each area builds its own routes in its own file.
     using AreaPages = QWidget *(*)(const OfficeRouteMatch &, QWidget *);
     static constexpr AreaPages kAreaPages[] = {
-        &OfficeRoutePages::buildFleetPage,    &OfficeRoutePages::buildMaintenanceAdminPage,
-        &OfficeRoutePages::buildIncidentPage, &OfficeRoutePages::buildVehicleDocumentPage,
-        &OfficeRoutePages::buildRotaPage,     &OfficeRoutePages::buildDepotPage,
-        &OfficeRoutePages::buildCalendarPage, &OfficeRoutePages::buildDriverInformationPage,
+        &OfficeRoutePages::buildFleetPage,         &OfficeRoutePages::buildMaintenanceAdminPage,
+        &OfficeRoutePages::buildIncidentPage,      &OfficeRoutePages::buildVehicleDocumentPage,
+        &OfficeRoutePages::buildRotaPage,          &OfficeRoutePages::buildDepotPage,
+        &OfficeRoutePages::buildCalendarPage,      &OfficeRoutePages::buildDriverInformationPage,
+        &OfficeRoutePages::buildDriverRecordsPage,
     };
     for (AreaPages areaPages : kAreaPages) {
         if (QWidget *page = areaPages(match, parent)) {

@@ -29,6 +29,8 @@ QWidget *buildCalendarPage(const OfficeRouteMatch &match, QWidget *parent);
 // The driver's announcements, compliance, incidents and vehicle documents pages; null for any
 // other route.
 QWidget *buildDriverInformationPage(const OfficeRouteMatch &match, QWidget *parent);
+// The driver's fleet-usage log; null for any other route.
+QWidget *buildDriverRecordsPage(const OfficeRouteMatch &match, QWidget *parent);
 // Matches the location and builds its page; null when no office route matches.
 QWidget *buildFor(const QString &location, QWidget *parent = nullptr);
 } // namespace OfficeRoutePages
