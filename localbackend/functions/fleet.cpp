@@ -358,7 +358,10 @@ void registerJobs(LocalBackend &backend)
         } catch (const platform::RestError &) {
             office = false;
         }
-        return jobOf(call, companyId, office);
+        // One job answers as a row of the list does, so its screen can name the vehicle.
+        Json job = jobOf(call, companyId, office);
+        withDisplayNames(call, companyId, job);
+        return job;
     });
     backend.registerRpc(QStringLiteral("allocate_driver_vehicle_job"), [](const RpcCall &call) {
         const QString companyId = callerCompanyId(call, "office");

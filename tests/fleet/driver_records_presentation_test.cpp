@@ -82,8 +82,9 @@ TEST(DriverFleetUsagePresentation, TheDialogSavesOnlyAReadableOdometerForAChosen
             = DriverFleetUsagePresentation::draftFrom(form, now);
         EXPECT_EQ(DriverFleetUsagePresentation::canSave(form), c.saved.has_value());
         ASSERT_EQ(draft.has_value(), c.saved.has_value());
-        if (draft)
+        if (draft) {
             EXPECT_DOUBLE_EQ(draft->odometer, *c.saved);
+        }
     }
     DriverFleetUsageForm noVehicle;
     noVehicle.odometer = QStringLiteral("100");

@@ -72,14 +72,19 @@ DriverProfileLinkTile::DriverProfileLinkTile(const QString &icon, const QColor &
     setAccessibleDescription(subtitle);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 10, 8, 10);
     row->setSpacing(12);
     auto *square = MaterialIcons::label(icon, 22, iconColor);
     square->setFixedSize(40, 40);
     square->setAlignment(Qt::AlignCenter);
-    square->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
-                              .arg(OfficePalette::css(OfficePalette::statusBackground(iconColor))));
+    // The style sheet names the glyph's colour too: a sheet without it paints it black.
+    square->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px; color: %2;")
+                              .arg(OfficePalette::css(OfficePalette::statusBackground(iconColor)),
+                                   OfficePalette::css(iconColor)));
     square->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(square);
     auto *texts = new QVBoxLayout;
@@ -88,6 +93,9 @@ DriverProfileLinkTile::DriverProfileLinkTile(const QString &icon, const QColor &
         title, 15, QFont::DemiBold,
         iconColor == OfficePalette::red ? OfficePalette::red : OfficePalette::ink);
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    if (iconColor == OfficePalette::red)
+        titleLabel->setStyleSheet(
+            QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::red)));
     titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
@@ -109,6 +117,17 @@ DriverProfileLinkTile::~DriverProfileLinkTile() = default;
 QSize DriverProfileLinkTile::sizeHint() const
 {
     return QSize(320, std::max(kProfileTileHeight, layout()->sizeHint().height()));
+}
+
+bool DriverProfileLinkTile::hasHeightForWidth() const
+{
+    return true;
+}
+
+int DriverProfileLinkTile::heightForWidth(int width) const
+{
+    // Wrapped subtitles take the lines they need at the tile's width.
+    return std::max(kProfileTileHeight, layout()->totalHeightForWidth(width));
 }
 
 void DriverProfileLinkTile::paintEvent(QPaintEvent *)

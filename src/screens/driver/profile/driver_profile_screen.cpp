@@ -255,8 +255,10 @@ QWidget *DriverProfileScreen::identityCard(bool canSwitchWorkplace)
     const AppUser user = *SessionState::instance().currentUser();
     const std::optional<CompanyMembership> membership = SessionState::instance().activeMembership();
     const std::optional<Company> company = session.company();
+    // A membership read without its company's name carries the company id in its place.
     QString workplace = QStringLiteral("Workplace");
-    if (membership && !membership->companyName.isEmpty())
+    if (membership && !membership->companyName.isEmpty()
+        && membership->companyName != membership->companyId)
         workplace = membership->companyName;
     else if (company && !company->name.isEmpty())
         workplace = company->name;

@@ -162,7 +162,9 @@ void DriverVehicleJobScreen::reload()
 QCoro::Task<DriverVehicleJobScreen::Data> DriverVehicleJobScreen::load(QString jobId)
 {
     DriverVehicleJobService jobs;
-    Data data{co_await jobs.getJob(jobId), std::nullopt};
+    // Named first: g++ 12 mishandles a co_await inside a braced initialiser.
+    Data data;
+    data.job = co_await jobs.getJob(jobId);
     if (data.job.kind == DriverVehicleJobKind::runOut) {
         VehicleService vehicles;
         data.vehicle = co_await vehicles.getVehicleById(data.job.vehicleId);
