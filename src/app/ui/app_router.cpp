@@ -8,7 +8,6 @@
 #include "app/ui/driver_shell_route.h"
 #include "app/ui/driver_task_badge.h"
 #include "app/ui/office_shell_route.h"
-#include "app/ui/plain_page.h"
 #include "devices/device_profile.h"
 #include "platform/time/clock.h"
 #include "platform/ui/router_view.h"
@@ -22,6 +21,11 @@
 #include "screens/driver/availability/driver_work_availability_screen.h"
 #include "screens/driver/information/driver_document_detail_screen.h"
 #include "screens/driver/information/driver_documents_screen.h"
+#include "screens/driver/profile/driver_profile_settings_screen.h"
+#include "screens/driver/records/driver_history_screen.h"
+#include "screens/driver/records/driver_hours_screen.h"
+#include "screens/driver/records/driver_vehicle_history_screen.h"
+#include "screens/driver/records/driver_vehicle_job_screen.h"
 #include "screens/driver/rota/driver_shift_detail_screen.h"
 #include "screens/driver/vehicle/driver_vehicle_status_screen.h"
 #include "screens/driver/walkaround/check_complete_screen.h"
@@ -38,7 +42,6 @@ using platform::RouteNode;
 
 namespace {
 
-// A driver page over the tabs whose screen is not built yet.
 // The completion page reads everything from its query; what is absent or unreadable is none.
 ChecklistSubmissionSummaryInput checkCompleteInputOf(const platform::RouteMatch &match)
 {
@@ -66,11 +69,6 @@ ChecklistSubmissionSummaryInput checkCompleteInputOf(const platform::RouteMatch 
     input.hasGeneralDefectNotes
         = match.queryText(QStringLiteral("hasGeneralDefectNotes")) == QLatin1String("true");
     return input;
-}
-
-RouteNode driverPlain(const QString &path, const char *title)
-{
-    return RouteNode::page(path, plainDriverPage(QString::fromUtf8(title)));
 }
 
 // What a walkaround step after the mileage step was handed in its location.
@@ -231,6 +229,28 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
                                                       platform::Router &router) -> QWidget * {
         return new DriverDocumentDetailScreen(router, match.param(QStringLiteral("documentId")));
     });
+    auto profileSettings = platform::ui::widgetPage(
+        [](const platform::RouteMatch &, platform::Router &router) -> QWidget * {
+            return new DriverProfileSettingsScreen(router);
+        });
+    auto hours = platform::ui::widgetPage(
+        [](const platform::RouteMatch &, platform::Router &router) -> QWidget * {
+            return new DriverHoursScreen(router);
+        });
+    auto history = platform::ui::widgetPage(
+        [](const platform::RouteMatch &match, platform::Router &router) -> QWidget * {
+            return new DriverHistoryScreen(router, match.queryText(QStringLiteral("filter")));
+        });
+    auto vehicleHistory = platform::ui::widgetPage(
+        [](const platform::RouteMatch &match, platform::Router &router) -> QWidget * {
+            return new DriverVehicleHistoryScreen(
+                router, match.param(QStringLiteral("vehicleId")),
+                match.queryText(QStringLiteral("registration"), QStringLiteral("Vehicle")));
+        });
+    auto vehicleJob = platform::ui::widgetPage(
+        [](const platform::RouteMatch &match, platform::Router &router) -> QWidget * {
+            return new DriverVehicleJobScreen(router, match.param(QStringLiteral("jobId")));
+        });
     return {
         RouteNode::page(R::root, empty),
         RouteNode::page(R::deviceSetup, deviceSetup),
@@ -240,11 +260,11 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
         RouteNode::page(R::login, login),
         RouteNode::page(R::workplace, workplace),
         DriverShellRoute::node(badge),
-        driverPlain(R::driverProfileSettings, "Settings"),
-        driverPlain(R::driverHours, "Hours"),
+        RouteNode::page(R::driverProfileSettings, profileSettings),
+        RouteNode::page(R::driverHours, hours),
         RouteNode::page(R::driverWorkAvailability, workAvailability),
         RouteNode::page(DriverAvailabilityDateRangePicker::routePath, availabilityDates),
-        driverPlain(R::driverHistory, "History"),
+        RouteNode::page(R::driverHistory, history),
         RouteNode::page(R::driverDocuments, documents),
         RouteNode::page(R::driverVehicleStatus, vehicleStatus),
         RouteNode::page(R::driverMileage, mileage),
@@ -259,9 +279,9 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
         RouteNode::page(R::driverPortTread, portTread),
         RouteNode::page(R::driverRecordTread, recordTread),
         RouteNode::page(R::driverCheckPattern, checkDetail),
-        driverPlain(R::driverHistoryVehiclePattern, "Vehicle history"),
+        RouteNode::page(R::driverHistoryVehiclePattern, vehicleHistory),
         RouteNode::page(R::driverDocumentPattern, documentDetail),
-        driverPlain(R::driverJobPattern, "Job"),
+        RouteNode::page(R::driverJobPattern, vehicleJob),
         OfficeShellRoute::node(),
     };
 }

@@ -6,6 +6,8 @@
 #include "platform/ui/router_view.h"
 #include "screens/driver/driver_scaffold.h"
 #include "screens/driver/home/driver_home_screen.h"
+#include "screens/driver/profile/driver_profile_screen.h"
+#include "screens/driver/records/driver_tasks_screen.h"
 #include "screens/driver/rota/driver_rota_screen.h"
 #include "screens/driver/vehicle/driver_vehicle_hub_screen.h"
 
@@ -30,6 +32,18 @@ std::shared_ptr<const platform::PageBuilder> tabPage(const DriverPrimaryNavDesti
         return platform::ui::widgetPage(
             [](const platform::RouteMatch &, platform::Router &router) -> QWidget * {
                 return new DriverRotaScreen(router);
+            });
+    }
+    if (tab.path == AppRoutes::driverTasks) {
+        return platform::ui::widgetPage(
+            [](const platform::RouteMatch &, platform::Router &router) -> QWidget * {
+                return new DriverTasksScreen(router);
+            });
+    }
+    if (tab.path == AppRoutes::driverProfile) {
+        return platform::ui::widgetPage(
+            [](const platform::RouteMatch &, platform::Router &router) -> QWidget * {
+                return new DriverProfileScreen(router);
             });
     }
     return plainPage(tab.label);

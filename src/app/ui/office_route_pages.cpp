@@ -112,7 +112,7 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
         &OfficeRoutePages::buildRotaPage,     &OfficeRoutePages::buildDepotPage,
         &OfficeRoutePages::buildCalendarPage, &OfficeRoutePages::buildDriverInformationPage,
         &OfficeRoutePages::buildReportPage,   &OfficeRoutePages::buildCompanyAdminPage,
-        &OfficeRoutePages::buildDriversPage,
+        &OfficeRoutePages::buildDriversPage,  &OfficeRoutePages::buildDriverRecordsPage,
     };
     for (AreaPages areaPages : kAreaPages) {
         if (QWidget *page = areaPages(match, parent)) {

@@ -637,3 +637,64 @@ TEST_F(DriverInformationScreensTest, ComplianceShowsBadgesAndAFailedUploadSaysWh
 }
 
 } // namespace driver_information_screens_test
+
+namespace driver_information_screens_test {
+
+TEST_F(DriverInformationScreensTest, VehicleDocumentsShowOnlyDriverVisiblePapersGroupedByType)
+{
+    const char *van = "7a000000-0000-4000-8000-000000000001";
+    const char *mot = "7d000000-0000-4000-8000-000000000001";
+    const char *insurance = "7d000000-0000-4000-8000-000000000002";
+    seed(QStringLiteral("vehicles"),
+         Json{{"id", van}, {"company_id", kCompany}, {"registration", "AB12 CDE"}});
+    seed(QStringLiteral("vehicle_document_types"),
+         Json::array(
+             {Json{{"id", mot}, {"company_id", kCompany}, {"type_key", "mot"}, {"name", "MOT"}},
+              Json{{"id", insurance},
+                   {"company_id", kCompany},
+                   {"type_key", "insurance"},
+                   {"name", "Insurance"}}}));
+    const auto document = [&](const char *type, const char *title, const char *visibility,
+                              const char *status = "current") {
+        return Json{{"company_id", kCompany},   {"vehicle_id", van},
+                    {"document_type_id", type}, {"title", title},
+                    {"visibility", visibility}, {"status", status},
+                    {"created_by", office}};
+    };
+    seed(QStringLiteral("vehicle_documents"),
+         Json::array({document(mot, "MOT 2026", "driver_visible"),
+                      document(insurance, "Fleet cover", "driver_visible"),
+                      document(mot, "MOT advisory sheet", "driver_visible"),
+                      document(mot, "Garage invoice", "office_only"),
+                      document(insurance, "Old cover", "driver_visible", "archived")}));
+    auto *page = openLoaded<DriverVehicleDocumentsScreen>(AppRoutes::driverVehicleDocuments);
+    ASSERT_NE(page, nullptr);
+    QStringList groups;
+    for (QLabel *heading : visible<QLabel>(page, "groupHeadingLabel"))
+        groups.append(heading->text());
+    EXPECT_EQ(groups, (QStringList{"MOT", "Insurance"}));
+    QStringList cards;
+    for (QWidget *card : visible<QWidget>(page, "vehicleDocumentCard"))
+        cards.append(card->property("group").toString() + QStringLiteral(": ")
+                     + card->findChild<QLabel *>(QStringLiteral("titleLabel"))->text());
+    EXPECT_EQ(cards,
+              (QStringList{"MOT: MOT 2026", "MOT: MOT advisory sheet", "Insurance: Fleet cover"}))
+        << "the second MOT paper joins its group";
+    EXPECT_EQ(visible<QLabel>(page, "vehicleLabel").first()->text(), QStringLiteral("AB12 CDE"));
+}
+
+TEST_F(DriverInformationScreensTest, VehicleDocumentsSayWhenThereAreNoneOrTheLoadFails)
+{
+    auto *page = openLoaded<DriverVehicleDocumentsScreen>(AppRoutes::driverVehicleDocuments);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(one<AsyncStateCard>(page, "emptyCard"), nullptr);
+    EXPECT_EQ(one<AsyncStateCard>(page, "emptyCard")->message(),
+              QStringLiteral("No driver-visible vehicle documents available."));
+    refuse(QStringLiteral("list_driver_visible_vehicle_documents"),
+           QStringLiteral("Vehicle documents are unavailable."), QStringLiteral("P0001"));
+    auto *failed = openLoaded<DriverVehicleDocumentsScreen>(AppRoutes::driverVehicleDocuments);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_NE(one<AsyncStateCard>(failed, "errorCard"), nullptr);
+}
+
+} // namespace driver_information_screens_test

@@ -1,0 +1,478 @@
+#include "screens/driver/profile/driver_profile_screen.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include "app/app_routes.h"
+#include "app/app_session.h"
+#include "attendance/attendance_service.h"
+#include "attendance/hours_calculator.h"
+#include "availability/driver_availability_service.h"
+#include "checks/check_service.h"
+#include "documents/driver_compliance_service.h"
+#include "fleet/driver_home_presentation.h"
+#include "platform/async/detached.h"
+#include "platform/routing/router.h"
+#include "platform/ui/retire_widget.h"
+#include "rota/driver_rota_presentation.h"
+#include "rota/shift_service.h"
+#include "screens/driver/profile/driver_profile_account.h"
+#include "sites/depot_service.h"
+#include "widgets/async_state_card.h"
+#include "widgets/driver_availability_views.h"
+#include "widgets/driver_home_greeting_header.h"
+#include "widgets/driver_home_views.h"
+#include "widgets/driver_page_frame.h"
+#include "widgets/office_style.h"
+#include "workplace/company_service.h"
+
+namespace {
+
+QString profileDisplayName(const AppUser &user)
+{
+    return user.displayName.isEmpty() ? QStringLiteral("Driver") : user.displayName;
+}
+
+CompanyClock profileSessionClock()
+{
+    const std::optional<Company> company = AppSession::instance().company();
+    return CompanyClock::forTimezone(company
+                                         ? std::optional<QString>(company->timezone)
+                                         : std::optional<QString>(QStringLiteral("Europe/London")));
+}
+
+QLabel *profileAvatar(const AppUser &user, int size)
+{
+    auto *avatar = new QLabel(DriverProfileFormatters::initials(profileDisplayName(user)));
+    avatar->setObjectName(QStringLiteral("avatarLabel"));
+    avatar->setFixedSize(size, size);
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setFont(OfficeFonts::font(size * 2 / 5, QFont::Bold));
+    avatar->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: %2px;")
+                              .arg(OfficePalette::css(OfficePalette::brandBlue))
+                              .arg(size / 2));
+    return avatar;
+}
+
+QWidget *profileBadge(const char *name, const QString &text, const QColor &color)
+{
+    auto *badge = new QLabel(text);
+    badge->setObjectName(QString::fromLatin1(name));
+    badge->setFont(OfficeFonts::font(12, QFont::Bold));
+    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; "
+                                        "border-radius: 11px; padding: 3px 10px;")
+                             .arg(OfficePalette::css(color),
+                                  OfficePalette::css(OfficePalette::statusBackground(color)),
+                                  OfficePalette::css(OfficePalette::statusBorder(color))));
+    return badge;
+}
+
+// A caption with an icon over up to three lines; empty lines are left out.
+QWidget *profileInfoColumn(const char *name, const QString &caption, const char *icon,
+                           const QString &value, const QString &second, const QString &third)
+{
+    auto *column = new QWidget;
+    column->setObjectName(QString::fromLatin1(name));
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(3);
+    auto *captionRow = new QHBoxLayout;
+    captionRow->setSpacing(6);
+    captionRow->addWidget(
+        MaterialIcons::label(QString::fromLatin1(icon), 16, OfficePalette::slate));
+    captionRow->addWidget(OfficeFonts::wrappedLabel(caption, 11, QFont::Bold, OfficePalette::slate),
+                          1);
+    layout->addLayout(captionRow);
+    QLabel *valueLabel = OfficeFonts::wrappedLabel(value, 15, QFont::Bold, OfficePalette::ink);
+    valueLabel->setObjectName(QStringLiteral("valueLabel"));
+    layout->addWidget(valueLabel);
+    int line = 0;
+    for (const QString &text : {second, third}) {
+        ++line;
+        if (text.trimmed().isEmpty())
+            continue;
+        QLabel *label = OfficeFonts::wrappedLabel(text, 13, QFont::Normal, OfficePalette::slate);
+        label->setObjectName(line == 1 ? QStringLiteral("secondLabel")
+                                       : QStringLiteral("thirdLabel"));
+        layout->addWidget(label);
+    }
+    layout->addStretch(1);
+    return column;
+}
+
+QWidget *profileWeekStat(const char *name, const char *icon, const QString &label)
+{
+    auto *cell = new QWidget;
+    auto *layout = new QVBoxLayout(cell);
+    layout->setContentsMargins(4, 8, 4, 8);
+    layout->setSpacing(6);
+    QLabel *glyph = MaterialIcons::label(QString::fromLatin1(icon), 22, OfficePalette::brandBlue);
+    glyph->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(glyph);
+    QLabel *text = OfficeFonts::wrappedLabel(label, 13, QFont::Bold, OfficePalette::ink);
+    text->setObjectName(QString::fromLatin1(name));
+    text->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(text);
+    cell->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+                            .arg(OfficePalette::css(OfficePalette::paleBlue)));
+    return cell;
+}
+
+QPushButton *profileOutlinedButton(const char *name, const QString &label)
+{
+    auto *button = new QPushButton(label);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAccessibleName(label);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(44);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; "
+                                         "color: %1; font-weight: 700; background: transparent; }"
+                                         "QPushButton:focus { background: %2; }")
+                              .arg(OfficePalette::css(OfficePalette::brandBlue),
+                                   OfficePalette::css(OfficePalette::paleBlue)));
+    return button;
+}
+
+} // namespace
+
+DriverProfileScreen::DriverProfileScreen(platform::Router &router, QWidget *parent)
+    : QWidget(parent)
+    , m_router(router)
+{
+    setObjectName(QStringLiteral("driverProfileScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_frame = new DriverPageFrame(QStringLiteral("Profile"));
+    outer->addWidget(m_frame);
+    if (auto *title = m_frame->findChild<QLabel *>(QStringLiteral("pageTitle")))
+        title->hide();
+    m_frame->setReload([this]() -> QCoro::Task<> { return runRefresh(); });
+    connect(&AppSession::instance(), &AppSession::changed, this, &DriverProfileScreen::render);
+    render();
+    refresh();
+}
+
+DriverProfileScreen::~DriverProfileScreen() = default;
+
+void DriverProfileScreen::refresh()
+{
+    platform::runDetached(runRefresh(), QStringLiteral("driver profile"));
+}
+
+void DriverProfileScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool legacy = event->size().width() >= legacyMinWidth;
+    if (m_legacy != legacy)
+        render();
+}
+
+QCoro::Task<std::optional<DriverProfileHubData>> DriverProfileScreen::loadHubData()
+{
+    const std::optional<AppUser> user = SessionState::instance().currentUser();
+    if (!user)
+        co_return std::nullopt;
+    DriverProfileHubData data;
+    CompanyService companies;
+    const Company company = co_await companies.getCurrentCompany();
+    ShiftService shiftService = ShiftService::forDriver(company);
+    const CompanyClock clock = shiftService.clock();
+    const platform::DateTime weekStart = clock.mondayOfWeek(clock.nowLocal()).instant();
+    const platform::DateTime weekEnd = weekStart.addSeconds(604'800);
+    const QList<Shift> shifts
+        = co_await shiftService.getShiftsForDriver(user->id, weekStart, weekEnd);
+    QStringList shiftIds;
+    for (const Shift &shift : shifts)
+        shiftIds.append(shift.id);
+    AttendanceService attendance;
+    HoursCalculator::RecordsByShift records;
+    for (const AttendanceRecord &record : co_await attendance.getAttendanceForShiftIds(shiftIds))
+        records.insert(record.shiftId, record);
+    DepotService depots;
+    for (const Depot &depot : co_await depots.getDepots()) {
+        if (user->homeDepotId && depot.id == *user->homeDepotId)
+            data.homeDepotName = depot.name;
+    }
+    DriverAvailabilityService availability;
+    const QList<DriverAvailabilityRequest> requests
+        = co_await availability.listMyRequests(std::nullopt, weekStart, weekEnd);
+    try {
+        data.holidayAllowance = co_await availability.getHolidayAllowance(user->id);
+    } catch (...) {
+        // The balance is a nicety: the profile shows without it.
+        data.holidayAllowance.reset();
+    }
+    const DriverRotaWeekStats stats = DriverRotaPresentation::calendarWeekStats(
+        requests, clock, user->employmentType, shifts, weekStart);
+    data.weekOverview.shiftCount = stats.shiftCount;
+    data.weekOverview.restDays = stats.restDays;
+    CheckService checks;
+    const QList<WalkaroundCheck> submitted = co_await checks.getSubmittedChecks(user->id);
+    data.weekOverview.plimSorraCount
+        = DriverProfilePresentation::plimSorrasThisWeek(submitted, weekEnd, weekStart);
+    DriverComplianceService compliance;
+    data.showVerifiedBadge
+        = DriverProfilePresentation::showVerifiedDriverBadge(co_await compliance.listMyRecords());
+    data.weekOverview.workedMinutes = HoursCalculator::totalQuarterNetMinutes(records, shifts);
+    co_return data;
+}
+
+QCoro::Task<> DriverProfileScreen::runRefresh()
+{
+    QPointer<DriverProfileScreen> self(this);
+    const platform::Generation::Ticket ticket = m_loads.next();
+    m_refreshing = true;
+    m_loading = true;
+    render();
+    std::optional<DriverProfileHubData> data;
+    bool failed = false;
+    try {
+        data = co_await loadHubData();
+    } catch (...) {
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    // A newer refresh owns the flags and the result.
+    if (!ticket.isCurrent())
+        co_return;
+    m_refreshing = false;
+    m_loading = false;
+    m_failed = failed || !data;
+    m_data = m_failed ? std::nullopt : data;
+    render();
+    emit loaded();
+}
+
+QWidget *DriverProfileScreen::identityCard(bool canSwitchWorkplace)
+{
+    const AppSession &session = AppSession::instance();
+    const AppUser user = *SessionState::instance().currentUser();
+    const std::optional<CompanyMembership> membership = SessionState::instance().activeMembership();
+    const std::optional<Company> company = session.company();
+    // A membership read without its company's name carries the company id in its place.
+    QString workplace = QStringLiteral("Workplace");
+    if (membership && !membership->companyName.isEmpty()
+        && membership->companyName != membership->companyId)
+        workplace = membership->companyName;
+    else if (company && !company->name.isEmpty())
+        workplace = company->name;
+    const QString role
+        = user.role == UserRole::office ? QStringLiteral("Office") : QStringLiteral("Driver");
+    std::optional<platform::DateTime> since = user.createdAt;
+    if (!since && membership)
+        since = membership->joinedAt;
+    const CompanyClock clock = profileSessionClock();
+    // The last finished load's depot and badge stay while a reload runs.
+    const std::optional<QString> depot = m_data ? m_data->homeDepotName : std::nullopt;
+    const bool verified = m_data && m_data->showVerifiedBadge;
+
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(14);
+    top->addWidget(profileAvatar(user, 64), 0, Qt::AlignTop);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(3);
+    QLabel *name
+        = OfficeFonts::wrappedLabel(profileDisplayName(user), 20, QFont::Bold, OfficePalette::ink);
+    name->setObjectName(QStringLiteral("nameLabel"));
+    names->addWidget(name);
+    QLabel *roleLine = OfficeFonts::wrappedLabel(role + QStringLiteral(" • ") + workplace, 14,
+                                                 QFont::DemiBold, OfficePalette::brandBlue);
+    roleLine->setObjectName(QStringLiteral("roleLabel"));
+    names->addWidget(roleLine);
+    if (!user.email.isEmpty()) {
+        QLabel *email
+            = OfficeFonts::wrappedLabel(user.email, 13, QFont::Normal, OfficePalette::slate);
+        email->setObjectName(QStringLiteral("emailLabel"));
+        email->setMaximumHeight(email->fontMetrics().lineSpacing() * 2 + 2);
+        names->addWidget(email);
+    }
+    top->addLayout(names, 1);
+    layout->addLayout(top);
+    const std::optional<QString> driverId = DriverProfilePresentation::driverIdLabel(user);
+    if (verified || driverId) {
+        auto *badges = new QHBoxLayout;
+        badges->setSpacing(8);
+        if (verified)
+            badges->addWidget(profileBadge("verifiedBadge", QStringLiteral("✓ Verified Driver"),
+                                           OfficePalette::green));
+        if (driverId)
+            badges->addWidget(profileBadge("driverIdBadge",
+                                           QStringLiteral("Driver ID ") + *driverId,
+                                           OfficePalette::brandBlue));
+        badges->addStretch(1);
+        layout->addLayout(badges);
+    }
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(12);
+    columns->addWidget(profileInfoColumn("workplaceColumn", QStringLiteral("CURRENT WORKPLACE"),
+                                         "business", workplace, role, depot.value_or(QString())),
+                       1);
+    columns->addWidget(
+        profileInfoColumn(
+            "memberSinceColumn", QStringLiteral("MEMBER SINCE"), "calendar_today",
+            DriverProfilePresentation::memberSinceDateLabel(clock, since),
+            DriverProfilePresentation::membershipTenureLabel(clock, since).value_or(QString()),
+            QString()),
+        1);
+    layout->addLayout(columns);
+    if (canSwitchWorkplace) {
+        QPushButton *switchButton
+            = profileOutlinedButton("switchWorkplaceButton", QStringLiteral("Switch workplace"));
+        connect(switchButton, &QPushButton::clicked, this,
+                [this] { DriverProfileAccount::switchWorkplace(m_router); });
+        layout->addWidget(switchButton);
+    }
+    auto *card = new DriverHomeSurfaceCard(body);
+    card->setObjectName(QStringLiteral("identityCard"));
+    return card;
+}
+
+QWidget *DriverProfileScreen::heroCard()
+{
+    const AppUser user = *SessionState::instance().currentUser();
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setSpacing(6);
+    layout->addWidget(profileAvatar(user, 72), 0, Qt::AlignHCenter);
+    QLabel *name
+        = OfficeFonts::wrappedLabel(profileDisplayName(user), 20, QFont::Bold, OfficePalette::ink);
+    name->setObjectName(QStringLiteral("nameLabel"));
+    name->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(name);
+    QLabel *email = OfficeFonts::wrappedLabel(user.email, 13, QFont::Normal, OfficePalette::slate);
+    email->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(email);
+    if (user.employeeId && !user.employeeId->isEmpty()) {
+        QLabel *id = OfficeFonts::wrappedLabel(QStringLiteral("ID: ") + *user.employeeId, 13,
+                                               QFont::DemiBold, OfficePalette::slate);
+        id->setObjectName(QStringLiteral("heroIdLabel"));
+        id->setAlignment(Qt::AlignHCenter);
+        layout->addWidget(id);
+    }
+    auto *card = new DriverHomeSurfaceCard(body);
+    card->setObjectName(QStringLiteral("heroCard"));
+    return card;
+}
+
+QWidget *DriverProfileScreen::weekOverviewCard(const DriverProfileWeekOverview &overview)
+{
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto *titleRow = new QHBoxLayout;
+    QLabel *title = new QLabel(QStringLiteral("This week overview"));
+    DriverHomeVisual::applySectionTitle(title);
+    titleRow->addWidget(title, 1);
+    auto *more = new QPushButton(QStringLiteral("View more >"));
+    more->setObjectName(QStringLiteral("viewMoreButton"));
+    more->setAccessibleName(QStringLiteral("View more"));
+    more->setCursor(Qt::PointingHandCursor);
+    more->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; "
+                                       "color: %1; font-weight: 700; }")
+                            .arg(OfficePalette::css(OfficePalette::brandBlue)));
+    connect(more, &QPushButton::clicked, this, [this] { m_router.push(AppRoutes::driverHours); });
+    titleRow->addWidget(more);
+    layout->addLayout(titleRow);
+    auto *stats = new QHBoxLayout;
+    stats->setSpacing(8);
+    stats->addWidget(
+        profileWeekStat("shiftCountLabel", "calendar_month", overview.shiftCountLabel()), 1);
+    stats->addWidget(profileWeekStat("workedHoursLabel", "schedule", overview.workedHoursLabel()),
+                     1);
+    stats->addWidget(profileWeekStat("restDayLabel", "bedtime", overview.restDayLabel()), 1);
+    stats->addWidget(profileWeekStat("plimSorraLabel", "checklist", overview.plimSorraLabel()), 1);
+    layout->addLayout(stats);
+    auto *card = new DriverHomeSurfaceCard(body);
+    card->setObjectName(QStringLiteral("weekOverviewCard"));
+    return card;
+}
+
+QWidget *DriverProfileScreen::holidayCard(const DriverHolidayAllowance &allowance)
+{
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("holidayCard"));
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(new DriverHolidayBalanceCard(allowance));
+    QPushButton *request
+        = profileOutlinedButton("requestHolidayButton", QStringLiteral("Request holiday"));
+    connect(request, &QPushButton::clicked, this,
+            [this] { m_router.push(AppRoutes::driverAvailabilityNew); });
+    layout->addWidget(request);
+    return holder;
+}
+
+void DriverProfileScreen::render()
+{
+    const AppSession &session = AppSession::instance();
+    const std::optional<AppUser> user = SessionState::instance().currentUser();
+    const bool legacy = width() >= legacyMinWidth;
+    m_legacy = legacy;
+    if (m_shown)
+        platform::ui::retireWidget(m_shown);
+    m_header = nullptr;
+    m_shown = new QWidget;
+    auto *layout = new QVBoxLayout(m_shown);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    m_frame->content()->addWidget(m_shown);
+    if (!user && session.authState() == SessionAuthState::initializing) {
+        layout->addWidget(new AsyncStateCard(QString(), QStringLiteral("Loading profile…"), true));
+        layout->addStretch(1);
+        return;
+    }
+    if (!user) {
+        auto *card = new AsyncStateCard(QStringLiteral("person"), QStringLiteral("Not signed in."));
+        card->setObjectName(QStringLiteral("notSignedInCard"));
+        layout->addWidget(card);
+        layout->addStretch(1);
+        return;
+    }
+    const bool canSwitchWorkplace = session.availableMemberships().size() > 1;
+    if (legacy) {
+        layout->addWidget(heroCard());
+        if (!m_loading && m_data && m_data->holidayAllowance)
+            layout->addWidget(holidayCard(*m_data->holidayAllowance));
+        layout->addWidget(new DriverProfileWorkLinks(m_router));
+        layout->addWidget(new DriverProfileAccountCard(m_router, canSwitchWorkplace));
+        layout->addStretch(1);
+        return;
+    }
+    m_header = new DriverHomeGreetingHeader([this] { refresh(); });
+    m_header->setValues(DriverHomePresentation::greetingFor(profileSessionClock().nowLocal()),
+                        user->displayName, m_refreshing);
+    auto *band = new QFrame;
+    band->setObjectName(QStringLiteral("greetingBand"));
+    band->setStyleSheet(
+        QStringLiteral("#greetingBand { border-radius: 20px; background: "
+                       "qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
+            .arg(DriverHomeVisual::gradientStart.name(), DriverHomeVisual::gradientEnd.name()));
+    auto *bandLayout = new QVBoxLayout(band);
+    bandLayout->setContentsMargins(4, 8, 4, 8);
+    bandLayout->addWidget(m_header);
+    layout->addWidget(band);
+    layout->addWidget(identityCard(canSwitchWorkplace));
+    if (m_loading) {
+        layout->addWidget(
+            new AsyncStateCard(QString(), QStringLiteral("Loading week overview…"), true));
+    } else if (m_data) {
+        layout->addWidget(weekOverviewCard(m_data->weekOverview));
+        if (m_data->holidayAllowance)
+            layout->addWidget(holidayCard(*m_data->holidayAllowance));
+    }
+    layout->addWidget(new DriverProfileWorkLinks(m_router));
+    layout->addWidget(new DriverProfileAccountCard(m_router, canSwitchWorkplace));
+    layout->addStretch(1);
+}

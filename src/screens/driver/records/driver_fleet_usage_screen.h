@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "fleet/driver_fleet_usage_presentation.h"
+#include "fleet/vehicle.h"
+#include "platform/async/generation.h"
+
+class DriverPageFrame;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace platform {
+class Router;
+}
+
+// The record dialog of one running cost. Save stays off until a vehicle is chosen and the
+// odometer reads; it saves through the given call and closes only once that succeeded, showing
+// the failure's sentence otherwise with what was typed kept.
+class DriverFleetUsageDialog final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DriverFleetUsageDialog)
+
+public:
+    using Save = std::function<QCoro::Task<>(FleetUsageEventDraft draft)>;
+
+    DriverFleetUsageDialog(FleetUsageEventType type, const QList<Vehicle> &vehicles, Save save,
+                           QWidget *parent = nullptr);
+    ~DriverFleetUsageDialog() override;
+
+    DriverFleetUsageForm form() const;
+
+private:
+    QCoro::Task<> runSave();
+    void refresh();
+
+    FleetUsageEventType m_type;
+    Save m_save;
+    bool m_saving = false;
+    QComboBox *m_vehicle = nullptr;
+    QLineEdit *m_odometer = nullptr;
+    QLineEdit *m_litres = nullptr;
+    QLineEdit *m_cost = nullptr;
+    QLineEdit *m_notes = nullptr;
+    QLabel *m_error = nullptr;
+    QPushButton *m_saveButton = nullptr;
+};
+
+// The driver's fleet-usage log: records a fuel purchase, an AdBlue refill, an EV charge or
+// another vehicle cost and lists the events the driver recorded.
+class DriverFleetUsageScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DriverFleetUsageScreen)
+
+public:
+    explicit DriverFleetUsageScreen(platform::Router &router, QWidget *parent = nullptr);
+    ~DriverFleetUsageScreen() override;
+
+    bool isLoading() const { return m_loading; }
+    void reload();
+
+Q_SIGNALS:
+    void loaded();
+
+private:
+    QCoro::Task<> runLoad();
+    QCoro::Task<> showCreateDialog(FleetUsageEventType type);
+    void render();
+
+    platform::Router &m_router;
+    platform::Generation m_loads;
+    bool m_loading = true;
+    std::optional<QString> m_failure;
+    QList<FleetUsageEvent> m_events;
+    QList<Vehicle> m_vehicles;
+    bool m_dialogOpen = false;
+
+    DriverPageFrame *m_frame = nullptr;
+    QWidget *m_shown = nullptr;
+};

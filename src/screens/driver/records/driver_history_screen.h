@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "checks/driver_history_filters.h"
+#include "platform/async/generation.h"
+#include "time/company_clock.h"
+
+class DriverFilterPillCard;
+class DriverListHeader;
+class DriverPageFrame;
+class QLineEdit;
+class QToolButton;
+
+namespace platform {
+class Router;
+}
+
+// The company's recent checks for a driver, newest first, with a vehicle search and three
+// filters that work on the loaded list. A check opens its detail; a vehicle name its history.
+class DriverHistoryScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DriverHistoryScreen)
+
+public:
+    // The route's "filter" value picks the filter when it names one.
+    DriverHistoryScreen(platform::Router &router, const QString &filterQuery = QString(),
+                        QWidget *parent = nullptr);
+    ~DriverHistoryScreen() override;
+
+    bool isLoading() const { return m_loading; }
+    DriverHistoryFilter filter() const { return m_filter; }
+    void reload();
+
+Q_SIGNALS:
+    void loaded();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QCoro::Task<> runLoad();
+    void selectFilter(DriverHistoryFilter filter);
+    void render();
+
+    platform::Router &m_router;
+    platform::Generation m_loads;
+    DriverHistoryFilter m_filter = DriverHistoryFilter::all;
+    bool m_loading = true;
+    bool m_failed = false;
+    CompanyClock m_clock = CompanyClock::forTimezone();
+    QList<WalkaroundCheck> m_checks;
+
+    DriverPageFrame *m_frame = nullptr;
+    DriverListHeader *m_header = nullptr;
+    QLineEdit *m_search = nullptr;
+    QToolButton *m_clear = nullptr;
+    DriverFilterPillCard *m_pills = nullptr;
+    QWidget *m_shown = nullptr;
+};

@@ -1,0 +1,175 @@
+#include "screens/driver/records/driver_tasks_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/async/detached.h"
+#include "platform/routing/router.h"
+#include "platform/ui/retire_widget.h"
+#include "screens/driver/information/driver_information_views.h"
+#include "tasks/driver_task_badge_store.h"
+#include "tasks/driver_task_collector.h"
+#include "tasks/driver_tasks_presentation.h"
+#include "widgets/async_state_card.h"
+#include "widgets/driver_home_views.h"
+#include "widgets/driver_list_views.h"
+#include "widgets/driver_page_frame.h"
+#include "widgets/office_style.h"
+
+namespace {
+
+QColor taskPriorityColor(DriverTaskPriority priority)
+{
+    switch (priority) {
+    case DriverTaskPriority::critical:
+        return OfficePalette::red;
+    case DriverTaskPriority::high:
+        return OfficePalette::amber;
+    case DriverTaskPriority::normal:
+        return OfficePalette::brandBlue;
+    case DriverTaskPriority::low:
+        break;
+    }
+    return OfficePalette::slate;
+}
+
+QString taskIcon(const DriverTask &task)
+{
+    const QString source = task.id.section(QLatin1Char(':'), 0, 0);
+    if (source == QLatin1String("job"))
+        return QStringLiteral("local_shipping");
+    if (source == QLatin1String("plimsorra"))
+        return QStringLiteral("fact_check");
+    if (source == QLatin1String("availability"))
+        return QStringLiteral("event_available");
+    if (source == QLatin1String("incident"))
+        return QStringLiteral("report");
+    if (source == QLatin1String("compliance"))
+        return QStringLiteral("badge");
+    if (source == QLatin1String("document"))
+        return QStringLiteral("description");
+    if (source == QLatin1String("announcement"))
+        return QStringLiteral("campaign");
+    return QStringLiteral("task_alt");
+}
+
+} // namespace
+
+DriverTasksScreen::DriverTasksScreen(platform::Router &router, QWidget *parent)
+    : DriverTasksScreen(router, std::make_shared<DriverTaskCollector>(), parent)
+{ }
+
+DriverTasksScreen::DriverTasksScreen(platform::Router &router,
+                                     std::shared_ptr<DriverTaskCollector> collector,
+                                     QWidget *parent)
+    : QWidget(parent)
+    , m_router(router)
+    , m_collector(std::move(collector))
+{
+    setObjectName(QStringLiteral("driverTasksScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_frame = new DriverPageFrame(QStringLiteral("Tasks"));
+    outer->addWidget(m_frame);
+    if (auto *title = m_frame->findChild<QLabel *>(QStringLiteral("pageTitle")))
+        title->hide();
+    m_frame->setReload([this]() -> QCoro::Task<> { return reload(); });
+
+    auto *overview = new QWidget;
+    auto *row = new QHBoxLayout(overview);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(driverInformationIconTile(QStringLiteral("task_alt"), OfficePalette::brandBlue),
+                   0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_headline = OfficeFonts::wrappedLabel(QString(), 20, QFont::Bold, OfficePalette::ink);
+    m_headline->setObjectName(QStringLiteral("headlineLabel"));
+    texts->addWidget(m_headline);
+    m_line = OfficeFonts::wrappedLabel(QString(), 14, QFont::Normal, OfficePalette::slate);
+    m_line->setObjectName(QStringLiteral("lineLabel"));
+    texts->addWidget(m_line);
+    row->addLayout(texts, 1);
+    row->addWidget(driverInformationRefreshButton([this] { refresh(); }, this), 0, Qt::AlignTop);
+    auto *card = new DriverHomeSurfaceCard(overview);
+    card->setObjectName(QStringLiteral("tasksOverviewCard"));
+    m_frame->content()->addWidget(card);
+    render();
+    refresh();
+}
+
+DriverTasksScreen::~DriverTasksScreen() = default;
+
+void DriverTasksScreen::refresh()
+{
+    platform::runDetached(reload(), QStringLiteral("driver tasks"));
+}
+
+QCoro::Task<> DriverTasksScreen::reload()
+{
+    QPointer<DriverTasksScreen> self(this);
+    const platform::Generation::Ticket ticket = m_loads.next();
+    std::shared_ptr<DriverTaskCollector> collector = m_collector;
+    m_collecting = true;
+    render();
+    QList<DriverTask> tasks;
+    std::optional<QString> failure;
+    try {
+        tasks = co_await collector->collect();
+    } catch (...) {
+        failure = driverListFailureText(std::current_exception());
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    m_collecting = false;
+    m_failure = failure;
+    m_tasks = failure ? QList<DriverTask>() : tasks;
+    if (!failure)
+        DriverTaskBadgeStore::instance().setCount(int(tasks.size()));
+    render();
+    emit loaded();
+}
+
+void DriverTasksScreen::render()
+{
+    const std::optional<int> count
+        = m_collecting || m_failure ? std::nullopt : std::optional<int>(int(m_tasks.size()));
+    m_headline->setText(DriverTasksPresentation::headline(m_collecting, count));
+    const std::optional<QString> line
+        = DriverTasksPresentation::line(m_collecting, m_failure.has_value(), count);
+    m_line->setText(line.value_or(QString()));
+    m_line->setVisible(line.has_value());
+    if (m_shown)
+        platform::ui::retireWidget(m_shown);
+    m_shown = new QWidget;
+    auto *layout = new QVBoxLayout(m_shown);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    m_frame->content()->addWidget(m_shown);
+    if (m_failure) {
+        layout->addWidget(driverListErrorCard(*m_failure));
+    } else if (!m_collecting) {
+        for (const DriverTask &task : m_tasks) {
+            DriverInformationTileContent content;
+            content.icon = taskIcon(task);
+            content.iconColor = taskPriorityColor(task.priority);
+            content.title = task.title;
+            content.meta = DriverTasksPresentation::metaLine(task);
+            content.detail = task.detail.trimmed();
+            content.chevron = true;
+            auto *tile = new DriverInformationTile(content, true);
+            tile->setObjectName(QStringLiteral("taskTile"));
+            tile->setProperty("taskId", task.id);
+            tile->setProperty("route", task.route);
+            const QString route = task.route;
+            // The list stays as it was until the driver refreshes it.
+            connect(tile, &DriverInformationTile::clicked, this,
+                    [this, route] { m_router.push(route); });
+            layout->addWidget(tile);
+        }
+    }
+    layout->addStretch(1);
+}

@@ -1,0 +1,463 @@
+#include "screens/driver/records/driver_vehicle_job_screen.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "app/app_routes.h"
+#include "attendance/driver_geofence_controller.h"
+#include "backend/user_facing_error.h"
+#include "fleet/driver_vehicle_job_presentation.h"
+#include "fleet/driver_vehicle_job_service.h"
+#include "fleet/vehicle_service.h"
+#include "platform/async/detached.h"
+#include "platform/errors/errors.h"
+#include "platform/routing/router.h"
+#include "platform/ui/retire_widget.h"
+#include "screens/driver/information/driver_information_views.h"
+#include "widgets/async_state_card.h"
+#include "widgets/driver_home_views.h"
+#include "widgets/driver_page_frame.h"
+#include "widgets/office_style.h"
+
+namespace {
+
+using JobTexts = DriverVehicleJobPresentation;
+
+QWidget *jobCardOf(QWidget *body, const char *name, bool highlighted = false)
+{
+    auto *card = new DriverHomeSurfaceCard(body, QMargins(16, 14, 16, 14), highlighted);
+    card->setObjectName(QString::fromLatin1(name));
+    return card;
+}
+
+QWidget *jobTextCard(const char *name, const QString &text)
+{
+    QLabel *label = OfficeFonts::wrappedLabel(text, 15, QFont::DemiBold, OfficePalette::ink);
+    label->setObjectName(QStringLiteral("textLabel"));
+    return jobCardOf(label, name);
+}
+
+QWidget *jobReadingsCard(const char *name, const QString &title, const QString &line)
+{
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(OfficeFonts::wrappedLabel(title, 15, QFont::Bold, OfficePalette::ink));
+    QLabel *readings = OfficeFonts::wrappedLabel(line, 14, QFont::Normal, OfficePalette::slate);
+    readings->setObjectName(QStringLiteral("readingsLabel"));
+    layout->addWidget(readings);
+    return jobCardOf(body, name);
+}
+
+QPlainTextEdit *jobNotesField(const char *name, const QString &label, const QString &hint,
+                              int lines, QString *text, QWidget *context)
+{
+    auto *field = new QPlainTextEdit;
+    field->setObjectName(QString::fromLatin1(name));
+    field->setAccessibleName(label);
+    field->setPlaceholderText(hint);
+    field->setPlainText(*text);
+    field->setTabChangesFocus(true);
+    const int line = field->fontMetrics().lineSpacing();
+    field->setMinimumHeight(line * 2 + 16);
+    field->setMaximumHeight(line * lines + 16);
+    QObject::connect(field, &QPlainTextEdit::textChanged, context,
+                     [field, text] { *text = field->toPlainText(); });
+    return field;
+}
+
+// The tick row: the whole row flips the confirmation.
+class JobConfirmRow final : public QAbstractButton
+{
+public:
+    JobConfirmRow(const QString &text, bool checked, QWidget *parent = nullptr)
+        : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("run-out-complete-confirm"));
+        setAccessibleName(text);
+        setCheckable(true);
+        setChecked(checked);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 6, 0, 6);
+        row->setSpacing(10);
+        m_box = MaterialIcons::label(QString(), 24, OfficePalette::brandBlue);
+        m_box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(m_box, 0, Qt::AlignTop);
+        QLabel *label = OfficeFonts::wrappedLabel(text, 14, QFont::DemiBold, OfficePalette::ink);
+        label->setObjectName(QStringLiteral("confirmLabel"));
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(label, 1);
+        connect(this, &QAbstractButton::toggled, this, [this] { restyle(); });
+        restyle();
+    }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { }
+
+private:
+    void restyle()
+    {
+        m_box->setText(isChecked() ? QStringLiteral("check_box")
+                                   : QStringLiteral("check_box_outline_blank"));
+    }
+    QLabel *m_box = nullptr;
+};
+
+} // namespace
+
+DriverVehicleJobScreen::DriverVehicleJobScreen(platform::Router &router, QString jobId,
+                                               QWidget *parent)
+    : QWidget(parent)
+    , m_router(router)
+    , m_jobId(std::move(jobId))
+{
+    setObjectName(QStringLiteral("driverVehicleJobScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_frame = new DriverPageFrame(QStringLiteral("Job"));
+    outer->addWidget(m_frame);
+    if (auto *title = m_frame->findChild<QLabel *>(QStringLiteral("pageTitle")))
+        title->hide();
+    m_frame->setReload([this]() -> QCoro::Task<> {
+        m_error.reset();
+        return runLoad();
+    });
+    auto *overview = new QWidget;
+    auto *row = new QHBoxLayout(overview);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(new DriverHubLeadingAction([this] { goBack(); }), 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_title = OfficeFonts::wrappedLabel(QString(), 19, QFont::Bold, OfficePalette::ink);
+    m_title->setObjectName(QStringLiteral("titleLabel"));
+    texts->addWidget(m_title);
+    m_subtitle = OfficeFonts::wrappedLabel(QString(), 14, QFont::Normal, OfficePalette::slate);
+    m_subtitle->setObjectName(QStringLiteral("subtitleLabel"));
+    texts->addWidget(m_subtitle);
+    row->addLayout(texts, 1);
+    row->addWidget(driverInformationRefreshButton([this] { reload(); }, this), 0, Qt::AlignTop);
+    m_frame->content()->addWidget(jobCardOf(overview, "jobOverviewCard", true));
+    render();
+    reload();
+}
+
+DriverVehicleJobScreen::~DriverVehicleJobScreen() = default;
+
+void DriverVehicleJobScreen::reload()
+{
+    m_error.reset();
+    platform::runDetached(runLoad(), QStringLiteral("driver vehicle job"));
+}
+
+QCoro::Task<DriverVehicleJobScreen::Data> DriverVehicleJobScreen::load(QString jobId)
+{
+    DriverVehicleJobService jobs;
+    // Named first: g++ 12 mishandles a co_await inside a braced initialiser.
+    Data data;
+    data.job = co_await jobs.getJob(jobId);
+    if (data.job.kind == DriverVehicleJobKind::runOut) {
+        VehicleService vehicles;
+        data.vehicle = co_await vehicles.getVehicleById(data.job.vehicleId);
+        if (!data.vehicle)
+            throw platform::StateError(QStringLiteral("This vehicle could not be found."));
+    }
+    co_return data;
+}
+
+QCoro::Task<> DriverVehicleJobScreen::runLoad()
+{
+    QPointer<DriverVehicleJobScreen> self(this);
+    const platform::Generation::Ticket ticket = m_loads.next();
+    m_loading = true;
+    renderState();
+    std::optional<Data> data;
+    std::optional<QString> failure;
+    try {
+        data = co_await load(m_jobId);
+    } catch (...) {
+        failure = UserFacingError::from(std::current_exception());
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    m_loading = false;
+    m_everLoaded = true;
+    m_loadFailure = failure;
+    if (data) {
+        m_job = data->job;
+        m_vehicle = data->vehicle;
+    } else {
+        m_job.reset();
+        m_vehicle.reset();
+    }
+    render();
+    emit loaded();
+}
+
+void DriverVehicleJobScreen::goBack()
+{
+    if (!m_router.pop())
+        m_router.go(AppRoutes::driverTasks);
+}
+
+QCoro::Task<> DriverVehicleJobScreen::startRunOut(RunOutReadingsValue readings)
+{
+    if (m_busy || !m_job)
+        co_return;
+    QPointer<DriverVehicleJobScreen> self(this);
+    m_busy = true;
+    m_error.reset();
+    renderState();
+    const QString jobId = m_job->id;
+    std::optional<QString> failure;
+    try {
+        DriverVehicleJobService jobs;
+        const std::optional<AdBlueLevelReading> adBlue = readings.adblueLevel;
+        co_await jobs.startRunOut(jobId, readings.mileage, readings.fuelLevel, adBlue);
+    } catch (...) {
+        failure = UserFacingError::from(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (failure) {
+        m_error = failure;
+        renderState();
+        co_return;
+    }
+    reload();
+}
+
+QCoro::Task<> DriverVehicleJobScreen::complete(bool runOut,
+                                               std::optional<RunOutReadingsValue> endReadings)
+{
+    if (m_busy || !m_job)
+        co_return;
+    if (runOut && !m_confirmed) {
+        m_error = JobTexts::confirmFirstMessage;
+        renderState();
+        co_return;
+    }
+    QPointer<DriverVehicleJobScreen> self(this);
+    m_busy = true;
+    m_error.reset();
+    renderState();
+    const QString jobId = m_job->id;
+    const std::optional<QString> notes = JobTexts::completedNotes(runOut, m_notes, m_job->notes);
+    std::optional<double> mileage;
+    std::optional<FuelLevelReading> fuel;
+    std::optional<AdBlueLevelReading> adBlue;
+    if (runOut && endReadings) {
+        mileage = endReadings->mileage;
+        fuel = endReadings->fuelLevel;
+        adBlue = endReadings->adblueLevel;
+    }
+    std::optional<QString> failure;
+    try {
+        DriverVehicleJobService jobs;
+        co_await jobs.completeJob(jobId, notes, mileage, fuel, adBlue);
+    } catch (...) {
+        failure = UserFacingError::from(std::current_exception());
+    }
+    if (!failure && runOut) {
+        // The attendance engine may clock the driver out; the screen does not wait for it.
+        platform::runDetached(DriverGeofenceController::instance().onRunOutCompleted(),
+                              QStringLiteral("run out completed"));
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        m_busy = false;
+        m_error = failure;
+        renderState();
+        co_return;
+    }
+    goBack();
+}
+
+void DriverVehicleJobScreen::setConfirmed(bool confirmed)
+{
+    m_confirmed = confirmed;
+    if (confirmed)
+        m_error.reset();
+    renderState();
+}
+
+QWidget *DriverVehicleJobScreen::completionConfirm()
+{
+    auto *block = new QWidget;
+    block->setObjectName(QStringLiteral("runOutCompletionConfirm"));
+    auto *layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 8, 0, 8);
+    layout->setSpacing(8);
+    layout->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Reason for this run out"), 15,
+                                                QFont::Bold, OfficePalette::ink));
+    QLabel *reason = OfficeFonts::wrappedLabel(JobTexts::reasonText(m_job->notes), 14,
+                                               QFont::Normal, OfficePalette::slate);
+    reason->setObjectName(QStringLiteral("reasonLabel"));
+    layout->addWidget(reason);
+    auto *tick = new JobConfirmRow(JobTexts::confirmText(m_job->notes), m_confirmed);
+    connect(tick, &QAbstractButton::toggled, this, [this](bool on) { setConfirmed(on); });
+    m_tickRow = tick;
+    layout->addWidget(tick);
+    layout->addWidget(new QLabel(QStringLiteral("Additional notes (optional)")));
+    layout->addWidget(
+        jobNotesField("runOutNotesEdit", QStringLiteral("Additional notes (optional)"),
+                      QStringLiteral("Anything else the office should know"), 4, &m_notes, this));
+    return block;
+}
+
+QWidget *DriverVehicleJobScreen::jobBody()
+{
+    const DriverVehicleJob &job = *m_job;
+    const bool runOut = job.kind == DriverVehicleJobKind::runOut;
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    if (runOut && job.startMileage)
+        layout->addWidget(
+            jobReadingsCard("startReadingsCard", QStringLiteral("Start of run"),
+                            JobTexts::readingsLine(job.startMileage, job.startFuelLevel,
+                                                   job.startAdBlueLevel, m_vehicle)));
+    if (runOut && job.endMileage)
+        layout->addWidget(jobReadingsCard("endReadingsCard", QStringLiteral("End of run"),
+                                          JobTexts::readingsLine(job.endMileage, job.endFuelLevel,
+                                                                 job.endAdBlueLevel, m_vehicle)));
+    if (job.status != DriverVehicleJobStatus::open) {
+        layout->addWidget(jobTextCard("jobStateCard",
+                                      job.status == DriverVehicleJobStatus::completed
+                                          ? QStringLiteral("This job is complete.")
+                                          : QStringLiteral("This job was cancelled.")));
+        if (!job.completedNotes.value_or(QString()).trimmed().isEmpty())
+            layout->addWidget(jobTextCard("completedNotesCard", *job.completedNotes));
+        return body;
+    }
+    if (runOut) {
+        const bool started = job.startMileage.has_value();
+        RunOutReadingsForm::Ids ids;
+        const QString prefix
+            = started ? QStringLiteral("run-out-end-") : QStringLiteral("run-out-start-");
+        ids.mileage = prefix + QStringLiteral("mileage");
+        ids.fuel = prefix + QStringLiteral("fuel");
+        ids.adblue = prefix + QStringLiteral("adblue");
+        QPointer<DriverVehicleJobScreen> self(this);
+        RunOutReadingsForm::Submit submit;
+        if (started) {
+            submit = [self](RunOutReadingsValue value) -> QCoro::Task<> {
+                const std::optional<RunOutReadingsValue> end = value;
+                if (self)
+                    co_await self->complete(true, end);
+            };
+        } else {
+            submit = [self](RunOutReadingsValue value) -> QCoro::Task<> {
+                if (self)
+                    co_await self->startRunOut(value);
+            };
+        }
+        m_form = new RunOutReadingsForm(
+            started ? QStringLiteral("End of run") : QStringLiteral("Start of run"), ids,
+            started ? QStringLiteral("Complete run out") : QStringLiteral("Start run out"),
+            std::move(submit));
+        m_form->setVehicle(m_vehicle);
+        if (started)
+            m_form->setExtraSection(completionConfirm());
+        layout->addWidget(jobCardOf(m_form, "runOutFormCard"));
+    } else {
+        auto *notes = new QWidget;
+        auto *notesLayout = new QVBoxLayout(notes);
+        notesLayout->setContentsMargins(0, 0, 0, 0);
+        notesLayout->addWidget(new QLabel(QStringLiteral("Notes (optional)")));
+        notesLayout->addWidget(
+            jobNotesField("cleaningNotesEdit", QStringLiteral("Notes (optional)"),
+                          QStringLiteral("Anything the office should know"), 5, &m_notes, this));
+        layout->addWidget(jobCardOf(notes, "cleaningNotesCard"));
+        auto *cta = new DriverPremiumCtaButton(
+            QStringLiteral("Mark complete"),
+            [this] {
+                platform::runDetached(complete(false, std::nullopt),
+                                      QStringLiteral("complete cleaning job"));
+            },
+            true, false, QStringLiteral("Saving…"));
+        cta->setObjectName(QStringLiteral("markCompleteButton"));
+        m_cta = cta;
+        layout->addWidget(cta);
+    }
+    m_errorLabel = OfficeFonts::wrappedLabel(QString(), 14, QFont::DemiBold, OfficePalette::red);
+    m_errorLabel->setObjectName(QStringLiteral("errorLabel"));
+    layout->addWidget(m_errorLabel);
+    return body;
+}
+
+void DriverVehicleJobScreen::render()
+{
+    if (m_shown)
+        platform::ui::retireWidget(m_shown);
+    m_form = nullptr;
+    m_cta = nullptr;
+    m_errorLabel = nullptr;
+    m_tickRow = nullptr;
+    m_shown = new QWidget;
+    auto *layout = new QVBoxLayout(m_shown);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    m_frame->content()->addWidget(m_shown);
+    if (m_loadFailure) {
+        auto *error = new AsyncStateCard(QStringLiteral("error_outline"), *m_loadFailure);
+        error->setObjectName(QStringLiteral("errorCard"));
+        layout->addWidget(error);
+    } else if (!m_job) {
+        layout->addWidget(new AsyncStateCard(QString(), QStringLiteral("Loading job…"), true));
+    } else {
+        auto *info = new QWidget;
+        auto *infoLayout = new QVBoxLayout(info);
+        infoLayout->setContentsMargins(0, 0, 0, 0);
+        infoLayout->setSpacing(4);
+        infoLayout->addWidget(
+            OfficeFonts::wrappedLabel(m_job->taskTitle(), 16, QFont::Bold, OfficePalette::ink));
+        if (const std::optional<QString> due = JobTexts::dueLine(*m_job)) {
+            QLabel *dueLabel
+                = OfficeFonts::wrappedLabel(*due, 14, QFont::DemiBold, OfficePalette::ink);
+            dueLabel->setObjectName(QStringLiteral("dueLabel"));
+            infoLayout->addWidget(dueLabel);
+        }
+        if (!m_job->notes.value_or(QString()).trimmed().isEmpty())
+            infoLayout->addWidget(
+                OfficeFonts::wrappedLabel(*m_job->notes, 14, QFont::Normal, OfficePalette::ink));
+        if (m_job->kind == DriverVehicleJobKind::runOut)
+            infoLayout->addWidget(OfficeFonts::wrappedLabel(
+                QStringLiteral("This run out is a separate job. It does not change the vehicle on "
+                               "your current plimsorra."),
+                13, QFont::Normal, OfficePalette::slate));
+        layout->addWidget(jobCardOf(info, "jobInfoCard"));
+        layout->addWidget(jobBody());
+    }
+    layout->addStretch(1);
+    renderState();
+}
+
+void DriverVehicleJobScreen::renderState()
+{
+    m_title->setText(JobTexts::title(m_job));
+    m_subtitle->setText(JobTexts::subtitle(m_job, m_loading && !m_everLoaded));
+    if (m_form) {
+        m_form->setState(true, m_busy);
+        // Only the end of a run waits for the driver's confirmation.
+        m_form->setFurtherCondition(!m_job || !m_job->startMileage || m_confirmed);
+    }
+    if (auto *cta = qobject_cast<DriverPremiumCtaButton *>(m_cta))
+        cta->setState(true, m_busy);
+    if (m_errorLabel) {
+        m_errorLabel->setText(m_error.value_or(QString()));
+        m_errorLabel->setVisible(m_error.has_value());
+    }
+}

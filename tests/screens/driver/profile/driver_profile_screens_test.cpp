@@ -1,0 +1,416 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "app/app_routes.h"
+#include "app/app_session.h"
+#include "app/ui/app_router.h"
+#include "backend/connectivity_status_service.h"
+#include "devices/device_profile.h"
+#include "localbackend/functions/driver_notifications.h"
+#include "platform/connectivity/connectivity_monitor.h"
+#include "platform/registry/platform_services.h"
+#include "platform/routing/router.h"
+#include "platform/services/outward_services.h"
+#include "platform/time/clock.h"
+#include "platform/ui/router_view.h"
+#include "screens/driver/information/driver_announcements_screen.h"
+#include "screens/driver/information/driver_compliance_screen.h"
+#include "screens/driver/information/driver_documents_screen.h"
+#include "screens/driver/information/driver_incidents_screen.h"
+#include "screens/driver/information/driver_vehicle_documents_screen.h"
+#include "screens/driver/profile/driver_notification_preferences_card.h"
+#include "screens/driver/profile/driver_profile_account.h"
+#include "screens/driver/profile/driver_profile_screen.h"
+#include "screens/driver/profile/driver_profile_settings_screen.h"
+#include "screens/driver/records/driver_hours_screen.h"
+#include "support/await_task.h"
+#include "support/backend/signed_in_backend_fixture.h"
+#include "support/manual_time.h"
+#include "tasks/driver_task_badge_store.h"
+#include "widgets/async_state_card.h"
+
+namespace driver_profile_screens_test {
+
+namespace {
+
+using platform::DateTime;
+using testsupport::kCompany;
+using testsupport::pumpUntil;
+
+DateTime profileJuly(int day, int hour = 0, int minute = 0)
+{
+    return DateTime::utc(2026, 7, day, hour, minute).addSeconds(-3600);
+}
+
+const QString kSecondCompany = QStringLiteral("0c000000-0000-4000-8000-00000000000c");
+
+QString profileSnackText(QWidget *window)
+{
+    const QList<QFrame *> bars
+        = window->findChildren<QFrame *>(QStringLiteral("snackBar"), Qt::FindDirectChildrenOnly);
+    if (bars.isEmpty())
+        return {};
+    return bars.last()->findChild<QLabel *>()->text();
+}
+
+class DriverProfileScreensTest : public testsupport::SignedInBackendFixture
+{
+protected:
+    void SetUp() override
+    {
+        SignedInBackendFixture::SetUp();
+        platform::Clock::setDeviceTimeZone(QTimeZone(QByteArrayLiteral("Europe/London")));
+        // Wednesday 15 July, 10:40 in London.
+        platform::Clock::setFixedNow(profileJuly(15, 10, 40));
+        backend().setClock([] { return platform::Clock::nowUtc().toQDateTime(); });
+        monitor = std::make_shared<platform::ScriptedConnectivityMonitor>();
+        monitor->answerChecks({platform::ConnectionKind::wifi});
+        platform::PlatformServices::setConnectivity(monitor);
+        ConnectivityStatusService::resetInstance();
+        EXPECT_TRUE(pumpUntil([] { return ConnectivityStatusService::instance().isOnline(); }));
+        launcher = std::make_shared<platform::RecordingUrlLauncher>();
+        platform::PlatformServices::setUrlLauncher(launcher);
+        seed(
+            QStringLiteral("rota_weeks"),
+            Json{{"company_id", kCompany}, {"week_start_date", "2026-07-13"}, {"published", true}});
+        signInAs(UserRole::driver, amy);
+        session.user->displayName = QStringLiteral("Amy Driver");
+        session.user->employeeId = QStringLiteral("  D-104 ");
+        session.user->createdAt = profileJuly(1, 9);
+        AppSession::instance();
+        SessionState::setInstance(&session);
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        router.reset();
+        testsupport::awaitTask(DriverTaskBadgeStore::instance().refresh());
+        testsupport::drainEvents();
+        AppSession::resetForTests();
+        ConnectivityStatusService::resetInstance();
+        platform::Clock::reset();
+        SignedInBackendFixture::TearDown();
+    }
+
+    // The process's own session over two workplaces of Amy's, the first active.
+    void signInWithTwoWorkplaces()
+    {
+        AppSession::resetForTests(TargetPlatform::phone);
+        SessionSignInHooks quiet;
+        quiet.workplaceActivated = []() -> QCoro::Task<> { co_return; };
+        quiet.driverSessionReady = [](QString) -> QCoro::Task<> { co_return; };
+        quiet.signedOut = []() -> QCoro::Task<> { co_return; };
+        AppSession::instance().setSignInHooks(quiet);
+        CompanyMembership first;
+        first.id = QStringLiteral("m-first");
+        first.companyId = kCompany;
+        first.companyName = QStringLiteral("Alpha Haulage");
+        first.role = UserRole::driver;
+        first.joinedAt = profileJuly(1);
+        CompanyMembership second = first;
+        second.id = QStringLiteral("m-second");
+        second.companyId = kSecondCompany;
+        second.companyName = QStringLiteral("Beta Freight");
+        SessionProfile profile;
+        profile.displayName = QStringLiteral("Amy Driver");
+        testsupport::awaitTask(
+            AppSession::instance().applyMembershipBootstrap(amy, profile, {first, second}));
+        if (AppSession::instance().needsWorkplaceSelection())
+            testsupport::awaitTask(AppSession::instance().selectWorkplace(first));
+        SessionState::setInstance(&AppSession::instance());
+    }
+
+    void seedShift(const char *id, DateTime start, DateTime end)
+    {
+        seed(QStringLiteral("shifts"),
+             Json{{"id", id},
+                  {"company_id", kCompany},
+                  {"driver_id", amy},
+                  {"driver_name_snapshot", "Amy Driver"},
+                  {"scheduled_start", start.toUtcIsoString()},
+                  {"scheduled_end", end.toUtcIsoString()}});
+    }
+
+    void open(const QString &location, int width = 480)
+    {
+        router = std::make_unique<platform::Router>(appRouteTable());
+        view = std::make_unique<platform::ui::RouterView>(*router);
+        view->resize(width, 1600);
+        router->go(location);
+        view->show();
+    }
+
+    template <typename Screen> Screen *shown()
+    {
+        for (Screen *screen : view->findChildren<Screen *>()) {
+            if (screen->isVisible())
+                return screen;
+        }
+        return nullptr;
+    }
+
+    DriverProfileScreen *openProfile(int width = 480)
+    {
+        open(AppRoutes::driverProfile, width);
+        EXPECT_TRUE(pumpUntil([&] {
+            return shown<DriverProfileScreen>() && !shown<DriverProfileScreen>()->isLoading();
+        }));
+        testsupport::drainEvents();
+        return shown<DriverProfileScreen>();
+    }
+
+    template <typename W> QList<W *> visible(QWidget *parent, const char *name)
+    {
+        testsupport::drainEvents();
+        QList<W *> found;
+        if (!parent)
+            return found;
+        for (W *widget : parent->findChildren<W *>(QString::fromLatin1(name))) {
+            if (widget->isVisibleTo(parent))
+                found.append(widget);
+        }
+        return found;
+    }
+
+    template <typename W> W *one(QWidget *parent, const char *name)
+    {
+        const QList<W *> found = visible<W>(parent, name);
+        return found.size() == 1 ? found[0] : nullptr;
+    }
+
+    QString text(QWidget *parent, const char *name)
+    {
+        auto *label = one<QLabel>(parent, name);
+        return label ? label->text() : QStringLiteral("<absent>");
+    }
+
+    QStringList linkTitles(QWidget *screen)
+    {
+        QStringList titles;
+        for (auto *tile : visible<DriverProfileLinkTile>(screen, "workLinkTile"))
+            titles.append(tile->title());
+        return titles;
+    }
+
+    void click(QWidget *widget)
+    {
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseClick(widget, Qt::LeftButton);
+    }
+
+    DriverProfileLinkTile *linkTo(QWidget *screen, const QString &route)
+    {
+        for (auto *tile : visible<DriverProfileLinkTile>(screen, "workLinkTile")) {
+            if (tile->property("route").toString() == route)
+                return tile;
+        }
+        return nullptr;
+    }
+
+    QString snack() { return profileSnackText(view->window()); }
+
+    std::shared_ptr<platform::ScriptedConnectivityMonitor> monitor;
+    std::shared_ptr<platform::RecordingUrlLauncher> launcher;
+    std::unique_ptr<platform::Router> router;
+    std::unique_ptr<platform::ui::RouterView> view;
+};
+
+} // namespace
+
+TEST_F(DriverProfileScreensTest, TheProfileShowsWhoTheDriverIsAndTheirWeek)
+{
+    // Monday: 52 minutes worked snap to 45m.
+    seedShift("6b000000-0000-4000-8000-000000000001", profileJuly(13, 7), profileJuly(13, 15));
+    seed(QStringLiteral("attendance"),
+         Json{{"shift_id", "6b000000-0000-4000-8000-000000000001"},
+              {"company_id", kCompany},
+              {"driver_id", amy},
+              {"scheduled_start", profileJuly(13, 7).toUtcIsoString()},
+              {"scheduled_end", profileJuly(13, 15).toUtcIsoString()},
+              {"actual_start", profileJuly(13, 7).toUtcIsoString()},
+              {"actual_end", profileJuly(13, 7, 52).toUtcIsoString()}});
+    auto *profile = openProfile();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(text(profile, "nameLabel"), QStringLiteral("Amy Driver"));
+    EXPECT_EQ(text(profile, "avatarLabel"), QStringLiteral("AD"));
+    EXPECT_EQ(text(profile, "driverIdBadge"), QStringLiteral("Driver ID D-104"));
+    EXPECT_EQ(one<QLabel>(profile, "verifiedBadge"), nullptr) << "no compliance records";
+    QWidget *since = one<QWidget>(profile, "memberSinceColumn");
+    ASSERT_NE(since, nullptr);
+    EXPECT_EQ(text(since, "valueLabel"), QStringLiteral("1 Jul 2026"));
+    EXPECT_EQ(text(since, "secondLabel"), QStringLiteral("Less than a month"));
+    EXPECT_EQ(text(profile, "shiftCountLabel"), QStringLiteral("1 Shift"));
+    EXPECT_EQ(text(profile, "workedHoursLabel"), QStringLiteral("45m"));
+    EXPECT_EQ(text(profile, "plimSorraLabel"), QStringLiteral("0 Plimsorras"));
+    EXPECT_EQ(one<QPushButton>(profile, "switchWorkplaceButton"), nullptr) << "one workplace";
+    EXPECT_EQ(one<QWidget>(profile, "switchWorkplaceTile"), nullptr);
+    EXPECT_EQ(one<QWidget>(profile, "appSwitchTile"), nullptr);
+    EXPECT_EQ(linkTitles(profile).size(), 7);
+
+    click(one<QPushButton>(profile, "viewMoreButton"));
+    EXPECT_TRUE(pumpUntil([&] { return shown<DriverHoursScreen>() != nullptr; }));
+}
+
+TEST_F(DriverProfileScreensTest, EveryWorkLinkOpensItsPageOverTheProfile)
+{
+    session.user->employmentType = EmploymentType::zeroHours;
+    auto *profile = openProfile();
+    ASSERT_NE(profile, nullptr);
+    const QStringList titles = linkTitles(profile);
+    ASSERT_EQ(titles.size(), 8);
+    EXPECT_EQ(titles.at(4), QStringLiteral("Work availability"));
+    const QStringList routes{AppRoutes::driverCompliance,       AppRoutes::driverHours,
+                             AppRoutes::driverDocuments,        AppRoutes::driverAvailability,
+                             AppRoutes::driverWorkAvailability, AppRoutes::driverIncidents,
+                             AppRoutes::driverVehicleDocuments, AppRoutes::driverAnnouncements};
+    for (const QString &route : routes) {
+        SCOPED_TRACE(route.toStdString());
+        DriverProfileLinkTile *tile = linkTo(profile, route);
+        ASSERT_NE(tile, nullptr);
+        click(tile);
+        ASSERT_TRUE(pumpUntil([&] { return router->currentLocation() == route; }));
+        ASSERT_TRUE(pumpUntil([&] { return !profile->isVisible(); })) << "opened over the profile";
+        ASSERT_TRUE(router->pop()) << "back returns to the profile";
+        ASSERT_TRUE(pumpUntil([&] {
+            return router->currentLocation() == AppRoutes::driverProfile && profile->isVisible();
+        }));
+    }
+}
+
+TEST_F(DriverProfileScreensTest, TheDriverVehicleDocumentsPageIsReachedFromTheProfile)
+{
+    auto *profile = openProfile();
+    ASSERT_NE(profile, nullptr);
+    click(linkTo(profile, AppRoutes::driverVehicleDocuments));
+    ASSERT_TRUE(pumpUntil([&] { return shown<DriverVehicleDocumentsScreen>() != nullptr; }));
+}
+
+TEST_F(DriverProfileScreensTest, SigningOutGoesToTheDevicesSignInPage)
+{
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "a shared device" : "a personal device");
+        if (shared)
+            testsupport::awaitTask(DeviceProfile::instance().setMode(DeviceUsageMode::shared));
+        auto *profile = openProfile();
+        ASSERT_NE(profile, nullptr);
+        click(one<DriverProfileLinkTile>(profile, "signOutTile"));
+        EXPECT_TRUE(pumpUntil([&] {
+            return router->currentLocation()
+                == (shared ? AppRoutes::sharedDriverSelect : AppRoutes::login);
+        })) << router->currentLocation().toStdString();
+    }
+    testsupport::awaitTask(DeviceProfile::instance().clearMode());
+}
+
+TEST_F(DriverProfileScreensTest, SwitchingWorkplaceDropsTheActiveOneAndGoesToTheChoice)
+{
+    signInWithTwoWorkplaces();
+    ASSERT_EQ(AppSession::instance().availableMemberships().size(), 2);
+    auto *profile = openProfile();
+    ASSERT_NE(profile, nullptr);
+    auto *tile = one<DriverProfileLinkTile>(profile, "switchWorkplaceTile");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(text(tile, "subtitleLabel"), QStringLiteral("Alpha Haulage"));
+    ASSERT_NE(one<QPushButton>(profile, "switchWorkplaceButton"), nullptr);
+    click(tile);
+    EXPECT_TRUE(pumpUntil([&] { return router->currentLocation() == AppRoutes::workplace; }));
+    EXPECT_FALSE(AppSession::instance().activeMembership().has_value());
+    EXPECT_TRUE(AppSession::instance().needsWorkplaceSelection());
+}
+
+TEST_F(DriverProfileScreensTest, ALegalLinkTheDeviceRefusesSaysSo)
+{
+    auto *profile = openProfile();
+    ASSERT_NE(profile, nullptr);
+    click(one<DriverProfileLinkTile>(profile, "supportTile"));
+    ASSERT_TRUE(pumpUntil([&] { return !snack().isEmpty(); }));
+    EXPECT_EQ(snack(), QStringLiteral("Unable to open Support."));
+    ASSERT_EQ(launcher->launched().size(), 1);
+    click(one<DriverProfileLinkTile>(profile, "privacyTile"));
+    ASSERT_TRUE(
+        pumpUntil([&] { return snack() == QStringLiteral("Unable to open the Privacy Policy."); }));
+    EXPECT_EQ(router->currentLocation(), AppRoutes::driverProfile);
+}
+
+TEST_F(DriverProfileScreensTest, PreferencesAreSavedAtOnceAndRevertedWhenTheSaveFails)
+{
+    open(AppRoutes::driverProfileSettings);
+    DriverNotificationPreferencesCard *card = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        card = view->findChild<DriverNotificationPreferencesCard *>();
+        return card && !card->isLoading();
+    }));
+    auto *reminders = one<QCheckBox>(card, "shiftRemindersSwitch");
+    ASSERT_NE(reminders, nullptr);
+    EXPECT_FALSE(reminders->isChecked()) << "a driver without stored preferences";
+    EXPECT_EQ(one<QComboBox>(card, "reminderTimingCombo"), nullptr);
+    reminders->click();
+    ASSERT_NE(card->shown(), std::nullopt);
+    EXPECT_TRUE(card->shown()->notifyShiftReminders) << "shown at once";
+    ASSERT_TRUE(pumpUntil([&] { return !card->isSaving(); }));
+    EXPECT_EQ(sentOnceTo(QStringLiteral(
+                  "update_driver_notification_preferences"))["p_notify_shift_reminders"],
+              true);
+    auto *timing = one<QComboBox>(card, "reminderTimingCombo");
+    ASSERT_NE(timing, nullptr);
+    EXPECT_EQ(timing->currentText(), QStringLiteral("2 hours before"));
+
+    refuse(QStringLiteral("update_driver_notification_preferences"),
+           QStringLiteral("Server unavailable"), QStringLiteral("XX000"));
+    one<QCheckBox>(card, "shiftChangesSwitch")->click();
+    EXPECT_FALSE(card->shown()->notifyShiftChanges) << "the switch flips at once";
+    ASSERT_TRUE(pumpUntil([&] { return !card->isSaving() && !card->isLoading(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !snack().isEmpty(); }));
+    EXPECT_TRUE(card->shown()->notifyShiftChanges) << "back to what the backend holds";
+    EXPECT_TRUE(one<QCheckBox>(card, "shiftChangesSwitch")->isChecked());
+    localbackend::functions::registerDriverNotificationFunctions(backend());
+}
+
+TEST_F(DriverProfileScreensTest, AStoredLeadTimeOutsideTheChoicesShowsNoneAndIsKept)
+{
+    seed(QStringLiteral("driver_notification_preferences"),
+         Json{{"user_id", amy},
+              {"company_id", kCompany},
+              {"notify_shift_reminders", true},
+              {"reminder_lead_minutes", 30}});
+    open(AppRoutes::driverProfileSettings);
+    DriverNotificationPreferencesCard *card = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        card = view->findChild<DriverNotificationPreferencesCard *>();
+        return card && !card->isLoading();
+    }));
+    auto *timing = one<QComboBox>(card, "reminderTimingCombo");
+    ASSERT_NE(timing, nullptr);
+    EXPECT_EQ(timing->currentIndex(), -1);
+    one<QCheckBox>(card, "shiftChangesSwitch")->click();
+    ASSERT_TRUE(pumpUntil([&] { return !card->isSaving(); }));
+    EXPECT_EQ(sentOnceTo(QStringLiteral(
+                  "update_driver_notification_preferences"))["p_reminder_lead_minutes"],
+              30);
+}
+
+TEST_F(DriverProfileScreensTest, TheConnectivityCardFollowsTheConnection)
+{
+    open(AppRoutes::driverProfileSettings);
+    DriverProfileConnectivityCard *card = nullptr;
+    ASSERT_TRUE(
+        pumpUntil([&] { return (card = view->findChild<DriverProfileConnectivityCard *>()); }));
+    EXPECT_TRUE(card->showsOnline());
+    EXPECT_EQ(text(card, "connectivityTitle"), QStringLiteral("Online"));
+    monitor->report({});
+    ASSERT_TRUE(pumpUntil([&] { return !card->showsOnline(); }));
+    EXPECT_EQ(text(card, "connectivityTitle"), QStringLiteral("Offline / poor connection"));
+    EXPECT_EQ(text(card, "connectivityText"), QStringLiteral("Submissions wait for a connection."));
+    monitor->report({platform::ConnectionKind::wifi});
+    EXPECT_TRUE(pumpUntil([&] { return card->showsOnline(); }));
+}
+
+} // namespace driver_profile_screens_test
