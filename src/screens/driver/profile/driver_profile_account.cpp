@@ -298,7 +298,8 @@ QCoro::Task<> DriverProfileAccountCard::switchApp()
     QPointer<DriverProfileAccountCard> self(this);
     std::exception_ptr failure;
     try {
-        co_await SessionAppSwitch::switchAndGo(QPointer<QWidget>(this));
+        SessionAppSwitch::ViewContext context = SessionAppSwitchContext::of(this);
+        co_await SessionAppSwitch::switchAndGo(std::move(context));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -59,7 +59,7 @@ QString taskIcon(const DriverTask &task)
 } // namespace
 
 DriverTasksScreen::DriverTasksScreen(platform::Router &router, QWidget *parent)
-    : DriverTasksScreen(router, std::make_shared<DriverTaskCollector>(), parent)
+    : DriverTasksScreen(router, nullptr, parent)
 { }
 
 DriverTasksScreen::DriverTasksScreen(platform::Router &router,
@@ -112,12 +112,15 @@ QCoro::Task<> DriverTasksScreen::reload()
 {
     QPointer<DriverTasksScreen> self(this);
     const platform::Generation::Ticket ticket = m_loads.next();
-    std::shared_ptr<DriverTaskCollector> collector = m_collector;
     m_collecting = true;
     render();
     QList<DriverTask> tasks;
     std::optional<QString> failure;
     try {
+        // Made on first use: its services read the device's preferences.
+        if (!m_collector)
+            m_collector = std::make_shared<DriverTaskCollector>();
+        std::shared_ptr<DriverTaskCollector> collector = m_collector;
         tasks = co_await collector->collect();
     } catch (...) {
         failure = driverListFailureText(std::current_exception());
