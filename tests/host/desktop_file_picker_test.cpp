@@ -23,7 +23,7 @@ void answerPickerDialog(const QString &file)
                 dialog->reject();
             } else {
                 dialog->selectFile(file);
-                dialog->accept();
+                QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
             }
             return;
         }
@@ -41,7 +41,7 @@ TEST(DesktopFilePicker, AnAnsweredDialogEndsThePickWithTheFileOrNone)
     file.write("%PDF-1.4 picked");
     file.close();
 
-    DialogFilePicker picker;
+    host::DialogFilePicker picker;
     answerPickerDialog(path);
     const std::optional<platform::PickedFile> picked
         = testsupport::awaitTask(picker.pickFile({QStringLiteral("pdf")}));
