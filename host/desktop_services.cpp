@@ -33,16 +33,19 @@ QWidget *dialogParent()
     return QApplication::activeWindow();
 }
 
-// Shows the dialog without a nested event loop and waits for the user's answer.
+// Shows the dialog without a nested event loop and waits for the user's answer. The dialog is
+// deleted only once the answer is in: the awaited signal arrives queued with the dialog as its
+// context, so a dialog deleted on closing would drop it and the wait would never end.
 QCoro::Task<QStringList> askDialog(QFileDialog *dialog)
 {
     QPointer<QFileDialog> guard(dialog);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     const int result = co_await qCoro(dialog, &QDialog::finished);
-    if (!guard || result != QDialog::Accepted)
+    if (!guard)
         co_return QStringList();
-    co_return guard->selectedFiles();
+    const QStringList chosen = result == QDialog::Accepted ? guard->selectedFiles() : QStringList();
+    guard->deleteLater();
+    co_return chosen;
 }
 
 QString filterFor(const QString &mediaType)

@@ -128,9 +128,11 @@ void seedDemoVehicleDocuments(LocalBackend &backend, const QDate &today)
             const QString first = vehicleDocsDemoId(today, "mot-2-v1");
             const QString second = vehicleDocsDemoId(today, "mot-2-v2");
             const QByteArray pdf("%PDF-1.4\n% demo MOT certificate\n");
-            for (const QString &path :
-                 {companyId + QStringLiteral("/") + motTwo + QStringLiteral("/") + first,
-                  companyId + QStringLiteral("/") + motTwo + QStringLiteral("/") + second})
+            // Where an upload from the document page stores its file: workplace, vehicle,
+            // document, version.
+            const QString folder = companyId + QStringLiteral("/") + others.at(2)
+                + QStringLiteral("/") + motTwo + QStringLiteral("/");
+            for (const QString &path : {folder + first, folder + second})
                 backend.putObject(QStringLiteral("vehicle-documents"), path, pdf,
                                   QStringLiteral("application/pdf"));
             backend.insertRows(
@@ -139,7 +141,7 @@ void seedDemoVehicleDocuments(LocalBackend &backend, const QDate &today)
                                   {"company_id", companyId},
                                   {"document_id", motTwo},
                                   {"version_number", 1},
-                                  {"storage_path", companyId + "/" + motTwo + "/" + first},
+                                  {"storage_path", folder + first},
                                   {"original_filename", "mot-scan.pdf"},
                                   {"mime_type", "application/pdf"},
                                   {"file_size_bytes", pdf.size()},
@@ -150,7 +152,7 @@ void seedDemoVehicleDocuments(LocalBackend &backend, const QDate &today)
                                   {"company_id", companyId},
                                   {"document_id", motTwo},
                                   {"version_number", 2},
-                                  {"storage_path", companyId + "/" + motTwo + "/" + second},
+                                  {"storage_path", folder + second},
                                   {"original_filename", "mot-certificate.pdf"},
                                   {"mime_type", "application/pdf"},
                                   {"file_size_bytes", pdf.size()},

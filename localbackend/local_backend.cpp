@@ -214,8 +214,10 @@ LocalBackend::LocalBackend(LocalBackendOptions options, QObject *parent)
         throw std::invalid_argument("LocalBackend: the JWT secret must have 32 bytes at least");
     if (m_options.serviceRoleKey.isEmpty())
         m_options.serviceRoleKey = serviceRoleKeySignedWith(m_options.jwtSecret);
-    m_storage.setAccessRule([this](const AuthIdentity &caller, const QString &,
-                                   const QString &path) { return mayReachObject(caller, path); });
+    m_storage.setAccessRule(
+        [this](const AuthIdentity &caller, const QString &bucket, const QString &path) {
+            return mayReachObject(caller, bucket, path);
+        });
     if (!m_options.snapshotPath.isEmpty() && QFile::exists(m_options.snapshotPath)
         && !loadSnapshot(m_options.snapshotPath)) {
         // Keep the unreadable file for inspection instead of overwriting it with an empty state.
@@ -599,8 +601,11 @@ AuthIdentity LocalBackend::tokenIdentity(const QString &accessToken) const
 }
 
 // An object under a workplace's folder (its first path segment names the company) belongs to
-// that workplace's active members; other paths stay open to any caller with the key.
-bool LocalBackend::mayReachObject(const AuthIdentity &caller, const QString &path) const
+// that workplace's active members; other paths stay open to any caller with the key. Vehicle
+// document files are the office's alone, and a driver's compliance evidence (its second segment
+// names the driver) that driver's and the office's.
+bool LocalBackend::mayReachObject(const AuthIdentity &caller, const QString &bucket,
+                                  const QString &path) const
 {
     if (isServiceRole(caller))
         return true;
@@ -617,8 +622,17 @@ bool LocalBackend::mayReachObject(const AuthIdentity &caller, const QString &pat
     // As a storage policy on the hosted backend would read it, over the folder's company.
     static const PolicyExpression members
         = PolicyExpression::parse(QStringLiteral("member(company_id)"));
+    static const PolicyExpression office
+        = PolicyExpression::parse(QStringLiteral("office(company_id)"));
+    static const PolicyExpression officeOrOwner = PolicyExpression::parse(
+        QStringLiteral("office(company_id) or member(company_id) and self(driver_id)"));
     Json row = Json::object();
     row["company_id"] = folder;
+    row["driver_id"] = path.section(QLatin1Char('/'), 1, 1);
+    if (bucket == QLatin1String("vehicle-documents"))
+        return policyCaller(caller).satisfies(office, row);
+    if (bucket == QLatin1String("driver-compliance-evidence"))
+        return policyCaller(caller).satisfies(officeOrOwner, row);
     return policyCaller(caller).satisfies(members, row);
 }
 

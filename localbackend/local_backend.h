@@ -161,7 +161,8 @@ private:
     // What the row-level rules read about a caller.
     PolicyCaller policyCaller(const AuthIdentity &identity) const;
     AuthIdentity tokenIdentity(const QString &accessToken) const;
-    bool mayReachObject(const AuthIdentity &caller, const QString &path) const;
+    bool mayReachObject(const AuthIdentity &caller, const QString &bucket,
+                        const QString &path) const;
     qint64 nowMicros() const;
     void record(const HttpRequest &request, const QString &decodedPath, int status);
     void changed();

@@ -11,7 +11,7 @@ namespace {
 constexpr const char *kDeclaration = R"json(
 {
   "buckets": ["defect-evidence", "company-documents", "driver-availability-evidence",
-              "vehicle-documents"],
+              "vehicle-documents", "driver-compliance-evidence"],
   "tables": {
     "companies": {
       "columns": {
@@ -1221,6 +1221,21 @@ constexpr const char *kDeclaration = R"json(
         "created_by": "uuid not null",
         "created_at": "timestamptz default=now",
         "updated_at": "timestamptz default=now"
+      }
+    },
+    "compliance_evidence": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "record_id": "uuid not null references driver_compliance_records(id)",
+        "driver_id": "uuid not null references profiles(id)",
+        "storage_path": "text not null",
+        "original_filename": "text not null",
+        "mime_type": "text not null",
+        "file_size_bytes": "int not null",
+        "is_current": "bool default=true",
+        "uploaded_by": "uuid not null",
+        "uploaded_at": "timestamptz default=now"
       }
     },
     "compliance_types": {

@@ -1,5 +1,7 @@
 #include "localbackend/functions/caller_workplace.h"
 
+#include "localbackend/schema.h"
+#include "localbackend/table_store.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
 #include "platform/time/date_time.h"
@@ -69,24 +71,40 @@ std::optional<Json> updateCompanyRow(LocalBackend &backend, const QString &table
                                      const QString &companyId, const QString &id,
                                      const std::function<void(Json &)> &change)
 {
-    QList<Json> rows = backend.rows(table);
+    const QList<Json> before = backend.rows(table);
+    QList<Json> rows = before;
+    // Only a table that keeps the time of its last change is given it: a column the table lacks
+    // would make the store refuse the whole write.
+    const TableSchema *declared = backend.tables().schema().table(table);
+    const bool stamped = declared == nullptr || declared->column(QStringLiteral("updated_at"));
     std::optional<Json> changed;
     for (Json &row : rows) {
         if (platform::json::stringAt(row, "id") != id
             || platform::json::stringAt(row, "company_id") != companyId)
             continue;
         change(row);
-        row["updated_at"] = nowText(backend);
+        if (stamped)
+            row["updated_at"] = nowText(backend);
         changed = row;
         break;
     }
     if (!changed)
         return std::nullopt;
-    backend.clearTable(table);
     Json all = Json::array();
     for (const Json &row : rows)
         all.push_back(row);
-    backend.insertRows(table, all);
+    backend.clearTable(table);
+    try {
+        backend.insertRows(table, all);
+    } catch (...) {
+        // A refused write leaves the table as it was, never emptied.
+        Json kept = Json::array();
+        for (const Json &row : before)
+            kept.push_back(row);
+        backend.clearTable(table);
+        backend.insertRows(table, kept);
+        throw;
+    }
     return changed;
 }
 

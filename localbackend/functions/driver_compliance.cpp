@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QUuid>
 #include <algorithm>
 
 #include "localbackend/functions/caller_workplace.h"
@@ -13,7 +14,12 @@ namespace {
 
 using workplace::callerCompanyId;
 using workplace::companyRows;
+using workplace::nowText;
+using workplace::refuse;
 using workplace::textParam;
+using workplace::updateCompanyRow;
+
+const QString kComplianceEvidence = QStringLiteral("compliance_evidence");
 
 bool isOffice(const RpcCall &call)
 {
@@ -59,10 +65,102 @@ QString driverName(const LocalBackend &backend, const QString &userId)
     return QString();
 }
 
+// The record named by p_record_id, for the office of its workplace or the driver it is about;
+// any other caller is told it does not exist.
+Json complianceRecordFor(const RpcCall &call, const QString &companyId)
+{
+    const QString id = textParam(call, "p_record_id");
+    const bool office = isOffice(call);
+    for (const Json &row :
+         companyRows(*call.backend, QStringLiteral("driver_compliance_records"), companyId)) {
+        if (platform::json::stringAt(row, "id") == id
+            && (office || platform::json::stringAt(row, "driver_id") == call.caller.userId))
+            return row;
+    }
+    refuse(QStringLiteral("Compliance record not found."), "P0002");
+}
+
+void registerComplianceEvidenceFunctions(LocalBackend &backend)
+{
+    // Newest first.
+    backend.registerRpc(QStringLiteral("list_compliance_evidence"), [](const RpcCall &call) {
+        const QString companyId = callerCompanyId(call);
+        const QString recordId
+            = platform::json::stringAt(complianceRecordFor(call, companyId), "id");
+        QList<Json> rows;
+        for (const Json &row : companyRows(*call.backend, kComplianceEvidence, companyId)) {
+            if (platform::json::stringAt(row, "record_id") == recordId)
+                rows.append(row);
+        }
+        std::reverse(rows.begin(), rows.end());
+        std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) {
+            return platform::json::stringAt(b, "uploaded_at")
+                < platform::json::stringAt(a, "uploaded_at");
+        });
+        Json list = Json::array();
+        for (const Json &row : rows)
+            list.push_back(row);
+        return list;
+    });
+    // A file already stored becomes the record's current evidence; earlier files stay listed,
+    // no longer current. The file must lie where the app stores it: under the caller's
+    // workplace, the record's driver, the record and the new evidence's id.
+    backend.registerRpc(QStringLiteral("register_compliance_evidence"), [](const RpcCall &call) {
+        const QString companyId = callerCompanyId(call);
+        const Json record = complianceRecordFor(call, companyId);
+        const QString recordId = platform::json::stringAt(record, "id");
+        if (!record.value("archived_at", Json()).is_null()
+            || platform::json::stringAt(record, "status") == QLatin1String("archived"))
+            refuse(QStringLiteral("This compliance record is archived."), "P0001");
+        const QString evidenceId = textParam(call, "p_evidence_id");
+        if (QUuid::fromString(evidenceId).isNull())
+            refuse(QStringLiteral("Evidence needs an id."), "22023");
+        const QString driverId = platform::json::stringAt(record, "driver_id");
+        const QString path = textParam(call, "p_storage_path");
+        if (path
+            != companyId + QLatin1Char('/') + driverId + QLatin1Char('/') + recordId
+                + QLatin1Char('/') + evidenceId)
+            refuse(QStringLiteral("The file is not stored where this record keeps its evidence."),
+                   "22023");
+        if (!call.backend->object(QStringLiteral("driver-compliance-evidence"), path))
+            refuse(QStringLiteral("The uploaded file was not found."), "P0002");
+        const QString fileName = textParam(call, "p_original_filename").trimmed();
+        const QString mimeType = textParam(call, "p_mime_type");
+        const Json &size = call.params.value("p_file_size_bytes", Json());
+        if (fileName.isEmpty() || mimeType.isEmpty() || !size.is_number_integer()
+            || size.get<qint64>() < 1)
+            refuse(QStringLiteral("Evidence needs its file's name, type and size."), "22023");
+        for (const Json &row : companyRows(*call.backend, kComplianceEvidence, companyId)) {
+            const QString id = platform::json::stringAt(row, "id");
+            if (id == evidenceId)
+                refuse(QStringLiteral("This evidence is already registered."), "23505");
+            if (platform::json::stringAt(row, "record_id") == recordId
+                && row.value("is_current", true))
+                updateCompanyRow(*call.backend, kComplianceEvidence, companyId, id,
+                                 [](Json &evidence) { evidence["is_current"] = false; });
+        }
+        return call.backend
+            ->insertRows(kComplianceEvidence,
+                         Json{{"id", evidenceId},
+                              {"company_id", companyId},
+                              {"record_id", recordId},
+                              {"driver_id", driverId},
+                              {"storage_path", path},
+                              {"original_filename", fileName},
+                              {"mime_type", mimeType},
+                              {"file_size_bytes", size},
+                              {"is_current", true},
+                              {"uploaded_by", call.caller.userId},
+                              {"uploaded_at", nowText(*call.backend)}})
+            .front();
+    });
+}
+
 } // namespace
 
 void registerDriverComplianceFunctions(LocalBackend &backend)
 {
+    registerComplianceEvidenceFunctions(backend);
     // Expiry dates from p_from to p_to, both days included, of the workplace's records that are
     // not archived and whose type is known, earliest first.
     backend.registerRpc(QStringLiteral("list_compliance_expiry_calendar"), [](const RpcCall &call) {

@@ -407,6 +407,81 @@ void registerVehicleDocWrites(LocalBackend &backend)
         apply(row);
         return call.backend->insertRows(kDocTypes, row).front();
     });
+    // A file already stored becomes the document's current version: a first or further file
+    // ("uploaded"), or in place of the current one ("replaced"). The file must lie where the app
+    // stores it, under the caller's workplace, the document's vehicle, the document and the new
+    // version's id, so no version can point at another workplace's object or at nothing.
+    backend.registerRpc(
+        QStringLiteral("register_vehicle_document_version"), [](const RpcCall &call) {
+            const QString companyId = callerCompanyId(call, "office");
+            const Json document = vehicleDocOf(call, companyId);
+            const QString documentId = platform::json::stringAt(document, "id");
+            if (!document.value("archived_at", Json()).is_null())
+                refuse(QStringLiteral("Restore the document before adding a file."), "P0001");
+            const QString versionId = textParam(call, "p_version_id");
+            if (QUuid::fromString(versionId).isNull())
+                refuse(QStringLiteral("A version needs an id."), "22023");
+            const bool replace = call.params.value("p_replace", false);
+            const QString previous = platform::json::stringAt(document, "current_version_id");
+            if (replace && previous.isEmpty())
+                refuse(QStringLiteral("This document has no file to replace."), "P0001");
+            const QString path = textParam(call, "p_storage_path");
+            const QString expected = companyId + QLatin1Char('/')
+                + platform::json::stringAt(document, "vehicle_id") + QLatin1Char('/') + documentId
+                + QLatin1Char('/') + versionId;
+            if (path != expected)
+                refuse(QStringLiteral("The file is not stored where this document keeps its "
+                                      "files."),
+                       "22023");
+            if (!call.backend->object(QStringLiteral("vehicle-documents"), path))
+                refuse(QStringLiteral("The uploaded file was not found."), "P0002");
+            const QString fileName = textParam(call, "p_original_filename").trimmed();
+            const QString mimeType = textParam(call, "p_mime_type");
+            const Json &size = call.params.value("p_file_size_bytes", Json());
+            if (fileName.isEmpty() || mimeType.isEmpty() || !size.is_number_integer()
+                || size.get<qint64>() < 1)
+                refuse(QStringLiteral("A version needs its file's name, type and size."), "22023");
+            int latest = 0;
+            for (const Json &row : companyRows(*call.backend, kDocVersions, companyId)) {
+                if (platform::json::stringAt(row, "id") == versionId)
+                    refuse(QStringLiteral("This version is already registered."), "23505");
+                if (platform::json::stringAt(row, "document_id") == documentId)
+                    latest = std::max(latest, row.value("version_number", 0));
+            }
+            const QString now = nowText(*call.backend);
+            for (const Json &row : companyRows(*call.backend, kDocVersions, companyId)) {
+                if (platform::json::stringAt(row, "document_id") == documentId
+                    && row.value("is_current", false))
+                    updateCompanyRow(*call.backend, kDocVersions, companyId,
+                                     platform::json::stringAt(row, "id"),
+                                     [](Json &version) { version["is_current"] = false; });
+            }
+            call.backend->insertRows(kDocVersions,
+                                     Json{{"id", versionId},
+                                          {"company_id", companyId},
+                                          {"document_id", documentId},
+                                          {"version_number", latest + 1},
+                                          {"storage_path", path},
+                                          {"original_filename", fileName},
+                                          {"mime_type", mimeType},
+                                          {"file_size_bytes", size},
+                                          {"is_current", true},
+                                          {"uploaded_by", call.caller.userId},
+                                          {"uploaded_at", now}});
+            const Json changed
+                = *updateCompanyRow(*call.backend, kDocs, companyId, documentId, [&](Json &row) {
+                      row["current_version_id"] = versionId;
+                      row["updated_at"] = now;
+                  });
+            const QHash<QString, Json> types
+                = vehicleDocTypesById(vehicleDocTypesOf(*call.backend, companyId));
+            const Json joined = vehicleDocJoined(*call.backend, changed, types,
+                                                 vehicleDocVehiclesById(*call.backend, companyId),
+                                                 vehicleDocToday(*call.backend));
+            vehicleDocRecord(call, companyId, documentId, replace ? "replaced" : "uploaded",
+                             joined.value("status", Json()), joined.value("status", Json()));
+            return joined;
+        });
     backend.registerRpc(QStringLiteral("archive_vehicle_document"),
                         [](const RpcCall &call) { return vehicleDocSetArchived(call, true); });
     backend.registerRpc(QStringLiteral("restore_vehicle_document"),

@@ -120,6 +120,25 @@ HttpRequest StorageBucket::downloadRequest(const QString &path) const
     return request;
 }
 
+HttpRequest StorageBucket::removeRequest(const QStringList &paths) const
+{
+    Json prefixes = Json::array();
+    for (const QString &path : paths) {
+        // Checked as every other object path is, though the service takes them in the body.
+        static_cast<void>(encodePath(path));
+        prefixes.push_back(path);
+    }
+    HttpRequest request;
+    request.method = "DELETE";
+    request.url = QUrl::fromEncoded(
+        m_core->serviceUrl("/storage/v1") + "/object/" + encodePath(m_bucket), QUrl::StrictMode);
+    request.setHeader("Content-Type", "application/json");
+    Json body = Json::object();
+    body["prefixes"] = prefixes;
+    request.body = json::dump(body);
+    return request;
+}
+
 QCoro::Task<QString> StorageBucket::upload(QString path, QByteArray data, FileOptions options) const
 {
     HttpRequest request = uploadRequest(path, data, options);
@@ -135,6 +154,12 @@ QCoro::Task<std::optional<QUrl>> StorageBucket::createSignedUrl(QString path,
 QCoro::Task<QByteArray> StorageBucket::download(QString path) const
 {
     return runDownload(m_core, downloadRequest(path));
+}
+
+QCoro::Task<> StorageBucket::remove(QStringList paths) const
+{
+    HttpRequest request = removeRequest(paths);
+    co_await runStorage(m_core, std::move(request));
 }
 
 StorageError storageErrorFrom(const HttpResponse &response)

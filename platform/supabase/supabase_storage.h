@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <memory>
 #include <optional>
@@ -37,12 +38,16 @@ public:
     // A URL anyone can read the object at until it expires; none when the service gives none.
     QCoro::Task<std::optional<QUrl>> createSignedUrl(QString path, int expiresInSeconds) const;
     QCoro::Task<QByteArray> download(QString path) const;
+    // Removes the objects at the paths; paths with no object (or none the caller may reach) are
+    // passed over, as the service does.
+    QCoro::Task<> remove(QStringList paths) const;
 
     // The requests the calls send, without the apikey and Authorization headers (for tests).
     HttpRequest uploadRequest(const QString &path, const QByteArray &data,
                               const FileOptions &options) const;
     HttpRequest signedUrlRequest(const QString &path, int expiresInSeconds) const;
     HttpRequest downloadRequest(const QString &path) const;
+    HttpRequest removeRequest(const QStringList &paths) const;
 
     // "/"-joined percent-encoded segments; ArgumentError for a path that could escape.
     static QByteArray encodePath(const QString &path);

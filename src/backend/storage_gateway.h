@@ -32,4 +32,20 @@ public:
     virtual QCoro::Task<std::optional<QString>>
     uploadCompanyDocumentAtPath(QByteArray bytes, QString contentType, QString path) = 0;
     virtual QCoro::Task<std::optional<QString>> getCompanyDocumentReadableUrl(QString path) = 0;
+
+    // Bucket "vehicle-documents": the files of vehicle document versions. An object already at
+    // the path makes the upload fail, so a stored version is never overwritten.
+    virtual QCoro::Task<> uploadVehicleDocumentAtPath(QByteArray bytes, QString contentType,
+                                                      QString path)
+        = 0;
+    virtual QCoro::Task<std::optional<QString>> getVehicleDocumentReadableUrl(QString path) = 0;
+    virtual QCoro::Task<> removeVehicleDocumentAtPath(QString path) = 0;
+
+    // Bucket "driver-compliance-evidence": drivers' evidence files, refused like vehicle
+    // documents when an object is already at the path.
+    virtual QCoro::Task<> uploadComplianceEvidenceAtPath(QByteArray bytes, QString contentType,
+                                                         QString path)
+        = 0;
+    virtual QCoro::Task<std::optional<QString>> getComplianceEvidenceReadableUrl(QString path) = 0;
+    virtual QCoro::Task<> removeComplianceEvidenceAtPath(QString path) = 0;
 };

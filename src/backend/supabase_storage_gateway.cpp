@@ -9,6 +9,8 @@ namespace {
 const QString kDefectEvidenceBucket = QStringLiteral("defect-evidence");
 const QString kAvailabilityEvidenceBucket = QStringLiteral("driver-availability-evidence");
 const QString kCompanyDocumentsBucket = QStringLiteral("company-documents");
+const QString kVehicleDocumentsBucket = QStringLiteral("vehicle-documents");
+const QString kComplianceEvidenceBucket = QStringLiteral("driver-compliance-evidence");
 
 platform::supabase::StorageBucket bucketFor(const QString &bucket)
 {
@@ -46,6 +48,13 @@ QCoro::Task<> upload(QString bucket, QString path, QByteArray bytes, QString con
     options.contentType = contentType;
     options.upsert = upsert;
     co_await storage.upload(objectPath, std::move(bytes), options);
+}
+
+QCoro::Task<> removeObject(QString bucket, QString path)
+{
+    const platform::supabase::StorageBucket storage = bucketFor(bucket);
+    QStringList paths{StorageObjectPath::checked(path)};
+    co_await storage.remove(std::move(paths));
 }
 
 } // namespace
@@ -93,4 +102,41 @@ QCoro::Task<std::optional<QString>>
 SupabaseStorageGateway::getCompanyDocumentReadableUrl(QString path)
 {
     return signedUrl(kCompanyDocumentsBucket, std::move(path));
+}
+
+QCoro::Task<> SupabaseStorageGateway::uploadVehicleDocumentAtPath(QByteArray bytes,
+                                                                  QString contentType, QString path)
+{
+    return upload(kVehicleDocumentsBucket, std::move(path), std::move(bytes),
+                  std::move(contentType), false);
+}
+
+QCoro::Task<std::optional<QString>>
+SupabaseStorageGateway::getVehicleDocumentReadableUrl(QString path)
+{
+    return signedUrl(kVehicleDocumentsBucket, std::move(path));
+}
+
+QCoro::Task<> SupabaseStorageGateway::removeVehicleDocumentAtPath(QString path)
+{
+    return removeObject(kVehicleDocumentsBucket, std::move(path));
+}
+
+QCoro::Task<> SupabaseStorageGateway::uploadComplianceEvidenceAtPath(QByteArray bytes,
+                                                                     QString contentType,
+                                                                     QString path)
+{
+    return upload(kComplianceEvidenceBucket, std::move(path), std::move(bytes),
+                  std::move(contentType), false);
+}
+
+QCoro::Task<std::optional<QString>>
+SupabaseStorageGateway::getComplianceEvidenceReadableUrl(QString path)
+{
+    return signedUrl(kComplianceEvidenceBucket, std::move(path));
+}
+
+QCoro::Task<> SupabaseStorageGateway::removeComplianceEvidenceAtPath(QString path)
+{
+    return removeObject(kComplianceEvidenceBucket, std::move(path));
 }

@@ -23,4 +23,14 @@ public:
     QCoro::Task<std::optional<QString>>
     uploadCompanyDocumentAtPath(QByteArray bytes, QString contentType, QString path) override;
     QCoro::Task<std::optional<QString>> getCompanyDocumentReadableUrl(QString path) override;
+
+    QCoro::Task<> uploadVehicleDocumentAtPath(QByteArray bytes, QString contentType,
+                                              QString path) override;
+    QCoro::Task<std::optional<QString>> getVehicleDocumentReadableUrl(QString path) override;
+    QCoro::Task<> removeVehicleDocumentAtPath(QString path) override;
+
+    QCoro::Task<> uploadComplianceEvidenceAtPath(QByteArray bytes, QString contentType,
+                                                 QString path) override;
+    QCoro::Task<std::optional<QString>> getComplianceEvidenceReadableUrl(QString path) override;
+    QCoro::Task<> removeComplianceEvidenceAtPath(QString path) override;
 };

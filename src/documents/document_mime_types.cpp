@@ -1,5 +1,7 @@
 #include "documents/document_mime_types.h"
 
+#include <algorithm>
+
 #include "backend/storage_object_path.h"
 
 const QStringList &DocumentMimeTypes::allowed()
@@ -26,5 +28,24 @@ std::optional<QString> DocumentMimeTypes::validateUpload(const QString &fileName
         return QStringLiteral("File must be between 1 byte and 20 MB.");
     if (fileName.trimmed().isEmpty() || !StorageObjectPath::isSafeSegment(fileName))
         return QStringLiteral("Choose a valid file name.");
+    return std::nullopt;
+}
+
+std::optional<QString> DocumentMimeTypes::validateLabelledUpload(const QString &fileName,
+                                                                 qint64 sizeBytes,
+                                                                 const QString &mimeType)
+{
+    static const QStringList endings{QStringLiteral(".pdf"),  QStringLiteral(".doc"),
+                                     QStringLiteral(".docx"), QStringLiteral(".xls"),
+                                     QStringLiteral(".xlsx"), QStringLiteral(".png"),
+                                     QStringLiteral(".jpg"),  QStringLiteral(".jpeg")};
+    const QString name = fileName.trimmed().toLower();
+    const bool knownEnding = std::any_of(endings.cbegin(), endings.cend(), [&](const QString &end) {
+        return name.size() > end.size() && name.endsWith(end);
+    });
+    if (!knownEnding || !allowed().contains(mimeType, Qt::CaseSensitive))
+        return QStringLiteral("File type is not supported.");
+    if (sizeBytes < 1 || sizeBytes > maxUploadBytes)
+        return QStringLiteral("File must be between 1 byte and 20 MB.");
     return std::nullopt;
 }

@@ -20,4 +20,10 @@ public:
     // (empty, "." or "..", a slash, a backslash, a control character) is refused.
     static std::optional<QString> validateUpload(const QString &fileName, qint64 sizeBytes,
                                                  const QString &mimeType);
+    // For a file stored under a path made of ids (vehicle document versions, drivers' compliance
+    // evidence), where the picked name is only a label: the type must be an accepted one and
+    // the name must end as such a file does, since the picker takes an unknown ending for a
+    // JPEG; then the size as above.
+    static std::optional<QString> validateLabelledUpload(const QString &fileName, qint64 sizeBytes,
+                                                         const QString &mimeType);
 };

@@ -7,6 +7,18 @@
 
 #include "documents/driver_compliance.h"
 
+// A file already stored for a compliance record, to be registered as its evidence.
+struct ComplianceEvidenceRegistration
+{
+    QString recordId;
+    // Chosen by the app: the last segment of the storage path.
+    QString evidenceId;
+    QString storagePath;
+    QString originalFilename;
+    QString mimeType;
+    qint64 fileSizeBytes = 0;
+};
+
 // Driver compliance records, the company's compliance types, evidence, history, the expiry
 // calendar and the dashboard counts. The server functions scope every call to the caller's
 // workplace, so no workplace is sent. Role guards run before anything is sent. The writes turn
@@ -34,6 +46,10 @@ public:
     virtual QCoro::Task<ComplianceDashboardSummary> getDashboardSummary() = 0;
     virtual QCoro::Task<QList<DriverComplianceHistoryEntry>> listHistory(QString recordId) = 0;
     virtual QCoro::Task<QList<ComplianceEvidence>> listEvidence(QString recordId) = 0;
+    // The record's driver or the office: a file already stored becomes the record's current
+    // evidence.
+    virtual QCoro::Task<ComplianceEvidence>
+    registerEvidence(ComplianceEvidenceRegistration registration) = 0;
     virtual QCoro::Task<QList<ComplianceType>> listComplianceTypes(bool includeInactive) = 0;
 
     // Office only, from here on.

@@ -1,16 +1,29 @@
 #include "documents/driver_compliance_service.h"
 
+#include <algorithm>
+#include <exception>
+
 #include "backend/repository_factory.h"
+#include "backend/storage_gateway.h"
+#include "backend/storage_object_path.h"
+#include "devices/document_id.h"
+#include "documents/document_mime_types.h"
 #include "documents/driver_compliance_repository.h"
 #include "platform/errors/errors.h"
 
 DriverComplianceService::DriverComplianceService()
-    : DriverComplianceService(RepositoryFactory::driverCompliance())
+    : DriverComplianceService(RepositoryFactory::driverCompliance(), RepositoryFactory::storage())
 { }
 
 DriverComplianceService::DriverComplianceService(
     std::unique_ptr<DriverComplianceRepository> repository)
+    : DriverComplianceService(std::move(repository), nullptr)
+{ }
+
+DriverComplianceService::DriverComplianceService(
+    std::unique_ptr<DriverComplianceRepository> repository, std::unique_ptr<StorageGateway> storage)
     : m_repository(std::move(repository))
+    , m_storage(std::move(storage))
 { }
 
 DriverComplianceService::~DriverComplianceService() = default;
@@ -102,14 +115,59 @@ QCoro::Task<ComplianceDashboardSummary> DriverComplianceService::getDashboardSum
     co_return summary;
 }
 
-QCoro::Task<> DriverComplianceService::uploadEvidence()
+QCoro::Task<ComplianceEvidence>
+DriverComplianceService::uploadEvidence(DriverComplianceRecord record, QString companyId,
+                                        QString driverId, PickedDocumentFile file)
 {
-    throw platform::StateError(QStringLiteral("Storage gateway is required for evidence uploads."));
-    co_return;
+    if (!m_storage)
+        throw platform::StateError(
+            QStringLiteral("Storage gateway is required for evidence uploads."));
+    if (const std::optional<QString> refusal = DocumentMimeTypes::validateLabelledUpload(
+            file.fileName, file.bytes.size(), file.mimeType))
+        throw platform::StateError(*refusal);
+
+    ComplianceEvidenceRegistration registration;
+    registration.recordId = record.id;
+    registration.evidenceId = generateDocumentId();
+    registration.storagePath
+        = StorageObjectPath::join({companyId, driverId, record.id, registration.evidenceId});
+    registration.originalFilename = file.fileName.trimmed();
+    registration.mimeType = file.mimeType;
+    registration.fileSizeBytes = file.bytes.size();
+    const QString path = registration.storagePath;
+    co_await m_storage->uploadComplianceEvidenceAtPath(std::move(file.bytes), registration.mimeType,
+                                                       path);
+
+    std::exception_ptr failure;
+    ComplianceEvidence registered;
+    try {
+        registered = co_await m_repository->registerEvidence(std::move(registration));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return registered;
+    // The answer may have been lost after the evidence was written: the file goes only when the
+    // record's evidence shows no such file, and stays when that cannot be told.
+    try {
+        const QList<ComplianceEvidence> evidence = co_await m_repository->listEvidence(record.id);
+        const bool kept
+            = std::any_of(evidence.cbegin(), evidence.cend(),
+                          [&](const ComplianceEvidence &item) { return item.storagePath == path; });
+        if (!kept)
+            co_await m_storage->removeComplianceEvidenceAtPath(path);
+    } catch (...) {
+        // The registration's failure is the one to report.
+    }
+    std::rethrow_exception(failure);
 }
 
 QCoro::Task<std::optional<QString>>
-DriverComplianceService::signedUrlForEvidence(ComplianceEvidence /*evidence*/)
+DriverComplianceService::signedUrlForEvidence(ComplianceEvidence evidence)
 {
-    co_return std::nullopt;
+    if (!m_storage)
+        co_return std::nullopt;
+    const std::optional<QString> url
+        = co_await m_storage->getComplianceEvidenceReadableUrl(evidence.storagePath);
+    co_return url;
 }

@@ -6,9 +6,11 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "documents/document_file_picker.h"
 #include "documents/driver_compliance.h"
 
 class DriverComplianceRepository;
+class StorageGateway;
 
 // Drivers' licences, certificates and other compliance items for both sides: drivers read their
 // own records, the office keeps records, types and verification. Every operation forwards to
@@ -16,9 +18,13 @@ class DriverComplianceRepository;
 class DriverComplianceService
 {
 public:
-    // Over a repository with its own scope over the process-wide session.
+    // Over a repository with its own scope over the process-wide session, and the backend's
+    // storage.
     DriverComplianceService();
+    // Without storage, evidence uploads are refused and evidence has no link.
     explicit DriverComplianceService(std::unique_ptr<DriverComplianceRepository> repository);
+    DriverComplianceService(std::unique_ptr<DriverComplianceRepository> repository,
+                            std::unique_ptr<StorageGateway> storage);
     ~DriverComplianceService();
     DriverComplianceService(DriverComplianceService &&) noexcept;
     DriverComplianceService &operator=(DriverComplianceService &&) noexcept;
@@ -48,11 +54,19 @@ public:
                        std::optional<platform::DateTime> to = std::nullopt);
     QCoro::Task<ComplianceDashboardSummary> getDashboardSummary();
 
-    // The service has no storage for evidence files: an upload always fails with "Storage
-    // gateway is required for evidence uploads." and sends nothing, and no evidence has a link.
-    QCoro::Task<> uploadEvidence();
+    // Stores the picked file at the workplace's, the driver's, the record's and a new
+    // evidence id (never the picked name, kept as the file's label) and registers it as the
+    // record's current evidence. A refused type or size fails with its sentence before anything
+    // is sent; when the registration fails, the stored file is removed once the record's
+    // evidence shows it was not registered. Without storage: "Storage gateway is required for
+    // evidence uploads.", nothing sent.
+    QCoro::Task<ComplianceEvidence> uploadEvidence(DriverComplianceRecord record, QString companyId,
+                                                   QString driverId, PickedDocumentFile file);
+    // A link to the evidence file valid for an hour; none without storage or when the service
+    // gives none.
     QCoro::Task<std::optional<QString>> signedUrlForEvidence(ComplianceEvidence evidence);
 
 private:
     std::unique_ptr<DriverComplianceRepository> m_repository;
+    std::unique_ptr<StorageGateway> m_storage;
 };

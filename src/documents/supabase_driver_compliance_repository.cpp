@@ -91,6 +91,21 @@ SupabaseDriverComplianceRepository::listEvidence(QString recordId)
     co_return evidence;
 }
 
+QCoro::Task<ComplianceEvidence>
+SupabaseDriverComplianceRepository::registerEvidence(ComplianceEvidenceRegistration registration)
+{
+    Json params{{"p_record_id", registration.recordId},
+                {"p_evidence_id", registration.evidenceId},
+                {"p_storage_path", registration.storagePath},
+                {"p_original_filename", registration.originalFilename},
+                {"p_mime_type", registration.mimeType},
+                {"p_file_size_bytes", registration.fileSizeBytes}};
+    const ComplianceEvidence evidence
+        = co_await writeCall(QStringLiteral("register_compliance_evidence"), std::move(params),
+                             &SupabaseRowMappers::complianceEvidenceFromRow);
+    co_return evidence;
+}
+
 QCoro::Task<QList<ComplianceType>>
 SupabaseDriverComplianceRepository::listComplianceTypes(bool includeInactive)
 {

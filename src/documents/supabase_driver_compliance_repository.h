@@ -20,6 +20,8 @@ public:
     QCoro::Task<ComplianceDashboardSummary> getDashboardSummary() override;
     QCoro::Task<QList<DriverComplianceHistoryEntry>> listHistory(QString recordId) override;
     QCoro::Task<QList<ComplianceEvidence>> listEvidence(QString recordId) override;
+    QCoro::Task<ComplianceEvidence>
+    registerEvidence(ComplianceEvidenceRegistration registration) override;
     QCoro::Task<QList<ComplianceType>> listComplianceTypes(bool includeInactive) override;
     QCoro::Task<DriverComplianceRecord> upsertRecord(QString complianceTypeId, QString driverId,
                                                      QString referenceNumber) override;

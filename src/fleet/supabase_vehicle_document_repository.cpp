@@ -99,6 +99,23 @@ QCoro::Task<VehicleDocument> SupabaseVehicleDocumentRepository::restoreDocument(
     co_return document;
 }
 
+QCoro::Task<VehicleDocument>
+SupabaseVehicleDocumentRepository::registerVersion(VehicleDocumentVersionRegistration registration)
+{
+    m_scope.requireOfficeProfile();
+    Json params{{"p_document_id", registration.documentId},
+                {"p_version_id", registration.versionId},
+                {"p_storage_path", registration.storagePath},
+                {"p_original_filename", registration.originalFilename},
+                {"p_mime_type", registration.mimeType},
+                {"p_file_size_bytes", registration.fileSizeBytes},
+                {"p_replace", registration.replace}};
+    const VehicleDocument document
+        = co_await writeCall(QStringLiteral("register_vehicle_document_version"), std::move(params),
+                             &SupabaseRowMappers::vehicleDocumentFromRow);
+    co_return document;
+}
+
 QCoro::Task<QList<VehicleDocumentType>>
 SupabaseVehicleDocumentRepository::listDocumentTypes(bool includeInactive)
 {

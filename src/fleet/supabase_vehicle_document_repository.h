@@ -15,6 +15,8 @@ public:
     QCoro::Task<QList<VehicleDocumentHistoryEntry>> listHistory(QString documentId) override;
     QCoro::Task<VehicleDocument> archiveDocument(QString documentId) override;
     QCoro::Task<VehicleDocument> restoreDocument(QString documentId) override;
+    QCoro::Task<VehicleDocument>
+    registerVersion(VehicleDocumentVersionRegistration registration) override;
     QCoro::Task<QList<VehicleDocumentType>> listDocumentTypes(bool includeInactive) override;
     QCoro::Task<VehicleDocumentType> upsertDocumentType(VehicleDocumentTypeDraft type) override;
     QCoro::Task<QList<VehicleDocumentCalendarEntry>>

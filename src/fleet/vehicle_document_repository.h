@@ -24,6 +24,20 @@ struct VehicleDocumentTypeDraft
     int displayOrder = 0;
 };
 
+// A file already stored for a document, to be registered as its new current version.
+struct VehicleDocumentVersionRegistration
+{
+    QString documentId;
+    // Chosen by the app: the last segment of the storage path.
+    QString versionId;
+    QString storagePath;
+    QString originalFilename;
+    QString mimeType;
+    qint64 fileSizeBytes = 0;
+    // In place of the current file rather than a further one.
+    bool replace = false;
+};
+
 // The office's vehicle document filters; absent ones do not narrow the list.
 struct VehicleDocumentFilter
 {
@@ -49,6 +63,9 @@ public:
     // Office only, as is the type editor.
     virtual QCoro::Task<VehicleDocument> archiveDocument(QString documentId) = 0;
     virtual QCoro::Task<VehicleDocument> restoreDocument(QString documentId) = 0;
+    // The document as it stands with the new version current.
+    virtual QCoro::Task<VehicleDocument>
+    registerVersion(VehicleDocumentVersionRegistration registration) = 0;
     virtual QCoro::Task<QList<VehicleDocumentType>> listDocumentTypes(bool includeInactive) = 0;
     virtual QCoro::Task<VehicleDocumentType> upsertDocumentType(VehicleDocumentTypeDraft type) = 0;
     // Dates, not instants: from today (UTC) to 90 days on unless bounds are given.

@@ -55,6 +55,21 @@ public:
     {
         co_return std::nullopt;
     }
+    QCoro::Task<> uploadVehicleDocumentAtPath(QByteArray, QString, QString) override { co_return; }
+    QCoro::Task<std::optional<QString>> getVehicleDocumentReadableUrl(QString) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<> removeVehicleDocumentAtPath(QString) override { co_return; }
+    QCoro::Task<> uploadComplianceEvidenceAtPath(QByteArray, QString, QString) override
+    {
+        co_return;
+    }
+    QCoro::Task<std::optional<QString>> getComplianceEvidenceReadableUrl(QString) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<> removeComplianceEvidenceAtPath(QString) override { co_return; }
 
     std::shared_ptr<QList<Upload>> uploads = std::make_shared<QList<Upload>>();
     bool refuse = false;

@@ -143,6 +143,51 @@ TEST_F(SupabaseStorageGatewayTest, EvidenceUploadsReplaceAnExistingObjectAndAnsw
     }
 }
 
+TEST_F(SupabaseStorageGatewayTest, IdPathFilesAreStoredOnceLinkedAndRemovedInTheirOwnBucket)
+{
+    struct Case
+    {
+        const char *name;
+        QString bucket;
+        std::function<QCoro::Task<>(QByteArray, QString)> upload;
+        std::function<QCoro::Task<std::optional<QString>>(QString)> link;
+        std::function<QCoro::Task<>(QString)> remove;
+    };
+    const Case cases[] = {
+        {"vehicle document", QStringLiteral("vehicle-documents"),
+         [this](QByteArray bytes, QString path) {
+             return gateway.uploadVehicleDocumentAtPath(
+                 std::move(bytes), QStringLiteral("application/pdf"), std::move(path));
+         },
+         [this](QString path) { return gateway.getVehicleDocumentReadableUrl(std::move(path)); },
+         [this](QString path) { return gateway.removeVehicleDocumentAtPath(std::move(path)); }},
+        {"compliance evidence", QStringLiteral("driver-compliance-evidence"),
+         [this](QByteArray bytes, QString path) {
+             return gateway.uploadComplianceEvidenceAtPath(
+                 std::move(bytes), QStringLiteral("application/pdf"), std::move(path));
+         },
+         [this](QString path) { return gateway.getComplianceEvidenceReadableUrl(std::move(path)); },
+         [this](QString path) { return gateway.removeComplianceEvidenceAtPath(std::move(path)); }},
+    };
+    configureClient();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QStringLiteral("c-1/v-1/d-1/x-1");
+        awaitTask(c.upload("first", path));
+        // A stored file is never overwritten.
+        EXPECT_THROW(awaitTask(c.upload("second", path)), platform::StorageError);
+        EXPECT_EQ(backend().object(c.bucket, path)->data, "first");
+        const std::optional<QString> url = awaitTask(c.link(path));
+        ASSERT_TRUE(url.has_value());
+        EXPECT_EQ(fetch(*url), 200);
+        EXPECT_EQ(lastBody, "first");
+
+        awaitTask(c.remove(path));
+        EXPECT_FALSE(backend().object(c.bucket, path).has_value());
+        EXPECT_EQ(backend().objectPaths(QStringLiteral("company-documents")), QStringList());
+    }
+}
+
 TEST_F(SupabaseStorageGatewayTest, SignedUrlsAreValidForOneHourFromTheirCreation)
 {
     configureClient();

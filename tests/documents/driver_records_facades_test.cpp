@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "backend/repository_factory.h"
+#include "backend/storage_gateway.h"
+#include "documents/driver_compliance_repository.h"
 #include "documents/driver_compliance_service.h"
 #include "documents/driver_note_service.h"
 #include "support/backend/signed_in_backend_fixture.h"
@@ -104,11 +107,20 @@ TEST_F(DriverRecordsFacadesTest, AComplianceTypeIsSavedWithEachFlagInItsOwnParam
                   .dump());
 }
 
-TEST_F(DriverRecordsFacadesTest, EvidenceCannotBeUploadedOrLinkedWithoutStorage)
+TEST_F(DriverRecordsFacadesTest, AFacadeWithoutStorageCannotUploadOrLinkEvidence)
 {
-    testsupport::expectStateError([&] { awaitTask(compliance.uploadEvidence()); },
-                                  "Storage gateway is required for evidence uploads.");
-    EXPECT_EQ(awaitTask(compliance.signedUrlForEvidence(ComplianceEvidence())), std::nullopt);
+    DriverComplianceService withoutStorage(RepositoryFactory::driverCompliance());
+    DriverComplianceRecord record;
+    record.id = QStringLiteral("r1");
+    const PickedDocumentFile file{QByteArray("%PDF"), QStringLiteral("licence.pdf"),
+                                  QStringLiteral("application/pdf")};
+    testsupport::expectStateError(
+        [&] {
+            awaitTask(withoutStorage.uploadEvidence(record, testsupport::kCompany,
+                                                    QStringLiteral("u2"), file));
+        },
+        "Storage gateway is required for evidence uploads.");
+    EXPECT_EQ(awaitTask(withoutStorage.signedUrlForEvidence(ComplianceEvidence())), std::nullopt);
     EXPECT_TRUE(nothingSent());
 }
 

@@ -74,11 +74,18 @@ TEST_F(VehicleDocumentRepositoryTest, WritesAreMappedAndGuardedReadsAreNot)
     EXPECT_TRUE(nothingSent());
 }
 
-TEST_F(VehicleDocumentRepositoryTest, UploadingAVersionIsRefusedWithoutSendingAnything)
+TEST_F(VehicleDocumentRepositoryTest, AFacadeWithoutStorageRefusesUploadsWithoutSendingAnything)
 {
-    VehicleDocumentService service;
-    testsupport::expectStateError([&] { awaitTask(service.uploadVersion()); },
-                                  "Storage gateway is required for document uploads.");
+    VehicleDocumentService service(RepositoryFactory::vehicleDocuments());
+    VehicleDocument document;
+    document.id = QStringLiteral("d1");
+    document.vehicleId = QStringLiteral("v1");
+    const PickedDocumentFile file{QByteArray("%PDF"), QStringLiteral("mot.pdf"),
+                                  QStringLiteral("application/pdf")};
+    testsupport::expectStateError(
+        [&] { awaitTask(service.uploadVersion(testsupport::kCompany, document, file, false)); },
+        "Storage gateway is required for document uploads.");
+    EXPECT_EQ(awaitTask(service.signedUrlForVersion(VehicleDocumentVersion())), std::nullopt);
     EXPECT_TRUE(nothingSent());
 }
 

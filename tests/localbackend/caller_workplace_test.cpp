@@ -5,6 +5,7 @@
 #include "localbackend/functions/functions.h"
 #include "localbackend/local_backend.h"
 #include "platform/errors/errors.h"
+#include "platform/json/json.h"
 
 namespace caller_workplace_test {
 
@@ -98,5 +99,52 @@ TEST_F(CallerWorkplace, TheWorkplacesActiveDriversLeaveOutTheDeactivated)
 }
 
 } // namespace
+
+TEST_F(CallerWorkplace, ARowUpdateStampsOnlyTablesThatKeepTheTimeAndNeverEmptiesOne)
+{
+    const QString document = QStringLiteral("33333333-3333-4333-8333-333333333301");
+    const QString vehicle = QStringLiteral("33333333-3333-4333-8333-333333333302");
+    backend.insertRows(QStringLiteral("vehicles"),
+                       Json{{"id", vehicle}, {"company_id", kCompany}, {"registration", "AB12"}});
+    backend.insertRows(QStringLiteral("vehicle_documents"),
+                       Json{{"id", document},
+                            {"company_id", kCompany},
+                            {"vehicle_id", vehicle},
+                            {"document_type_id", document},
+                            {"title", "MOT"},
+                            {"created_by", kOffice}});
+    const QString first = QStringLiteral("44444444-4444-4444-8444-444444444401");
+    const QString second = QStringLiteral("44444444-4444-4444-8444-444444444402");
+    for (const QString &id : {first, second})
+        backend.insertRows(QStringLiteral("vehicle_document_versions"),
+                           Json{{"id", id},
+                                {"company_id", kCompany},
+                                {"document_id", document},
+                                {"version_number", 1},
+                                {"storage_path", "p"},
+                                {"original_filename", "f.pdf"},
+                                {"mime_type", "application/pdf"},
+                                {"file_size_bytes", 1},
+                                {"is_current", true},
+                                {"uploaded_by", kOffice}});
+    // The versions table keeps no time of change.
+    const std::optional<Json> changed = workplace::updateCompanyRow(
+        backend, QStringLiteral("vehicle_document_versions"), kCompany, first,
+        [](Json &row) { row["is_current"] = false; });
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_FALSE(changed->contains("updated_at"));
+    EXPECT_EQ(backend.rows(QStringLiteral("vehicle_document_versions")).size(), 2);
+
+    // A change the store refuses leaves every row as it was.
+    EXPECT_ANY_THROW(
+        workplace::updateCompanyRow(backend, QStringLiteral("vehicle_document_versions"), kCompany,
+                                    second, [](Json &row) { row["no_such_column"] = 1; }));
+    const QList<Json> rows = backend.rows(QStringLiteral("vehicle_document_versions"));
+    ASSERT_EQ(rows.size(), 2);
+    for (const Json &row : rows) {
+        SCOPED_TRACE(platform::json::stringAt(row, "id").toStdString());
+        EXPECT_EQ(row.value("is_current", true), platform::json::stringAt(row, "id") == second);
+    }
+}
 
 } // namespace caller_workplace_test

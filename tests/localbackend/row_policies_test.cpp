@@ -93,6 +93,7 @@ const TableAccess kAccess[] = {
     {"report_entry_hides", "o", "o", "o", "o"},
     {"attendance_office_deletes", "o", "o", "o", "o"},
     {"driver_compliance_records", "od", "o", "o", "o"},
+    {"compliance_evidence", "od", "o", "o", "o"},
     {"compliance_types", "odp", "o", "o", "o"},
     {"availability_types", "odp", "o", "o", "o"},
     {"driver_availability_requests", "od", "od", "od", "o"},

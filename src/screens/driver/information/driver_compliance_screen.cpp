@@ -3,9 +3,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/app_routes.h"
 #include "backend/user_facing_error.h"
+#include "documents/document_file_picker.h"
 #include "documents/driver_compliance_service.h"
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
@@ -107,16 +109,27 @@ QCoro::Task<> DriverComplianceScreen::load()
 
 QCoro::Task<> DriverComplianceScreen::upload(QString recordId)
 {
-    Q_UNUSED(recordId);
     const DriverInformationSender sender = driverInformationSender();
     if (m_uploading || !sender.workplaceId || !sender.driverId)
         co_return;
+    const auto record
+        = std::find_if(m_records.cbegin(), m_records.cend(),
+                       [&](const DriverComplianceRecord &item) { return item.id == recordId; });
+    if (record == m_records.cend())
+        co_return;
+    const DriverComplianceRecord chosen = *record;
     QPointer<DriverComplianceScreen> self(this);
     std::shared_ptr<DriverComplianceService> service = m_service;
     m_uploading = true;
     std::optional<QString> failure;
+    bool uploaded = false;
     try {
-        co_await service->uploadEvidence();
+        std::optional<PickedDocumentFile> file = co_await DocumentFilePicker::pickDocument();
+        if (file && self) {
+            co_await service->uploadEvidence(chosen, *sender.workplaceId, *sender.driverId,
+                                             std::move(*file));
+            uploaded = true;
+        }
     } catch (...) {
         failure = UserFacingError::from(std::current_exception(),
                                         QStringLiteral("Could not upload the evidence."));
@@ -127,7 +140,7 @@ QCoro::Task<> DriverComplianceScreen::upload(QString recordId)
     // A failure that showed nothing would leave the driver thinking the evidence went in.
     if (failure)
         platform::ui::showTransientMessage(window(), *failure);
-    else
+    else if (uploaded)
         reload();
     emit uploadFinished();
 }

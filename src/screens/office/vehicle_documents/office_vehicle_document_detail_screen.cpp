@@ -6,8 +6,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/session_state.h"
 #include "app/ui/app_theme.h"
 #include "backend/user_facing_error.h"
+#include "documents/document_file_picker.h"
 #include "fleet/vehicle_document_presentation.h"
 #include "fleet/vehicle_document_service.h"
 #include "platform/async/detached.h"
@@ -73,6 +75,20 @@ QWidget *vehicleDocSection(const QString &title, const QList<QWidget *> &rows, c
     auto *section = new OfficeSubpageSection(std::move(options));
     section->setObjectName(QString::fromLatin1(name));
     return section;
+}
+
+// The active workplace: the active membership's, else the signed-in user's own.
+std::optional<QString> vehicleDocWorkplaceId()
+{
+    const SessionState &session = SessionState::instance();
+    std::optional<QString> id;
+    if (const std::optional<CompanyMembership> membership = session.activeMembership())
+        id = membership->companyId;
+    else if (const std::optional<AppUser> user = session.currentUser())
+        id = user->companyId;
+    if (id && id->isEmpty())
+        id.reset();
+    return id;
 }
 
 } // namespace
@@ -191,16 +207,26 @@ QCoro::Task<> OfficeVehicleDocumentDetailScreen::setArchived(bool archive)
 
 QCoro::Task<> OfficeVehicleDocumentDetailScreen::upload(bool replace)
 {
-    Q_UNUSED(replace);
     if (m_busy)
         co_return;
+    const std::optional<QString> companyId = vehicleDocWorkplaceId();
+    if (!companyId)
+        co_return;
     const QPointer<OfficeVehicleDocumentDetailScreen> self = this;
+    std::shared_ptr<VehicleDocumentService> service = m_service;
     m_busy = true;
     m_actionFailure.reset();
     renderActions();
     std::optional<QString> failure;
+    bool uploaded = false;
     try {
-        co_await m_service->uploadVersion();
+        std::optional<PickedDocumentFile> file = co_await DocumentFilePicker::pickDocument();
+        // The document as the page last loaded it: a reload under way has none yet.
+        if (file && self && m_data) {
+            const VehicleDocument document = m_data->document;
+            co_await service->uploadVersion(*companyId, document, std::move(*file), replace);
+            uploaded = true;
+        }
     } catch (const std::exception &error) {
         failure = UserFacingError::from(error);
     }
@@ -208,10 +234,10 @@ QCoro::Task<> OfficeVehicleDocumentDetailScreen::upload(bool replace)
         co_return;
     m_busy = false;
     m_actionFailure = failure;
-    if (failure)
-        renderActions();
-    else
+    if (uploaded)
         platform::runDetached(reload(), QStringLiteral("vehicle document reload"));
+    else
+        renderActions();
     Q_EMIT actionSettled();
 }
 

@@ -21,6 +21,7 @@
 #include "platform/connectivity/connectivity_monitor.h"
 #include "platform/registry/platform_services.h"
 #include "platform/routing/router.h"
+#include "platform/services/file_dialogs.h"
 #include "platform/services/outward_services.h"
 #include "platform/time/clock.h"
 #include "platform/ui/router_view.h"
@@ -65,6 +66,17 @@ QString informationSnackText(QWidget *window)
         return {};
     return bars.last()->findChild<QLabel *>()->text();
 }
+
+// Picks a plain-text file, which no evidence may be.
+class InformationNotesPicker final : public platform::FilePicker
+{
+public:
+    QCoro::Task<std::optional<platform::PickedFile>> pickFile(QStringList) override
+    {
+        co_return platform::PickedFile{QStringLiteral("notes.txt"),
+                                       QStringLiteral("/tmp/notes.txt"), QByteArray("plain text")};
+    }
+};
 
 class DriverInformationScreensTest : public testsupport::SignedInBackendFixture
 {
@@ -626,10 +638,14 @@ TEST_F(DriverInformationScreensTest, ComplianceShowsBadgesAndAFailedUploadSaysWh
         << "the answer names the record's type";
     ASSERT_EQ(visible<QPushButton>(page, "uploadButton").size(), 1);
 
+    // A file the evidence store does not take: its refusal shows, the list stays.
+    const auto notes = std::make_shared<InformationNotesPicker>();
+    platform::PlatformServices::setFilePicker(notes);
     click(one<QPushButton>(page, "uploadButton"));
     ASSERT_TRUE(pumpUntil([&] { return !snack().isEmpty(); }));
-    EXPECT_EQ(snack(),
-              QStringLiteral("Upload failed. Your details were kept — try again shortly."));
+    platform::PlatformServices::setFilePicker(nullptr);
+    EXPECT_EQ(snack(), QStringLiteral("File type is not supported."));
+    EXPECT_TRUE(backend().rows(QStringLiteral("compliance_evidence")).isEmpty());
 
     click(one<QPushButton>(page, "expiredPill"));
     EXPECT_EQ(headline(page), QStringLiteral("1 expired record"));
