@@ -314,21 +314,21 @@ TEST_F(DriverScaffoldTest, ADriverPageOpensOverTheTabsAndItsBackArrowReturnsToTh
     open(412, AppRoutes::driverProfile);
     QPointer<QWidget> profile = page();
     router->push(AppRoutes::driverHours);
-    EXPECT_EQ(pageTitle(), QStringLiteral("Hours"));
+    EXPECT_EQ(pageTitle(), QStringLiteral("My hours"));
     // Over the tabs: the frame is not shown with it.
     EXPECT_EQ(DriverScaffold::of(page()), nullptr);
     EXPECT_FALSE(scaffold()->isVisible());
 
-    tap(page()->findChild<QWidget *>(QStringLiteral("backButton")));
+    tap(page()->findChild<QWidget *>(QStringLiteral("driverHubLeadingAction")));
     EXPECT_EQ(router->currentLocation(), AppRoutes::driverProfile);
     EXPECT_EQ(page(), profile.data());
     EXPECT_TRUE(scaffold()->isVisible());
     EXPECT_EQ(DriverScaffold::of(page()), scaffold());
 
-    // Reached directly there is nothing under it: back leads to the driver home.
+    // Reached directly there is nothing under it: back leads to the profile that links it.
     router->go(AppRoutes::driverHours);
-    tap(page()->findChild<QWidget *>(QStringLiteral("backButton")));
-    EXPECT_EQ(router->currentLocation(), AppRoutes::driver);
+    tap(page()->findChild<QWidget *>(QStringLiteral("driverHubLeadingAction")));
+    EXPECT_EQ(router->currentLocation(), AppRoutes::driverProfile);
 }
 
 TEST(DriverScaffoldBadge, TheTasksDotShowsTheOpenTasksOfTheDriverInbox)

@@ -6,6 +6,7 @@
 
 #include "announcement_screens_fixture.h"
 #include "app/app_routes.h"
+#include "comms/announcement_service.h"
 #include "platform/json/json.h"
 #include "support/await_task.h"
 #include "widgets/async_state_card.h"
