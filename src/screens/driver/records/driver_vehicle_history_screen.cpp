@@ -86,14 +86,16 @@ QCoro::Task<> DriverVehicleHistoryScreen::runLoad()
     QList<WalkaroundCheck> checks;
     QList<Defect> defects;
     bool failed = false;
+    // Copied before the first wait: the page may be closed while the reads run.
+    const QString vehicleId = m_vehicleId;
     try {
         CompanyService companies;
         const Company company = co_await companies.getCurrentCompany();
         clock = CompanyClock::forTimezone(company.timezone);
         CheckService checkService;
-        checks = co_await checkService.getVehicleWalkaroundHistory(m_vehicleId);
+        checks = co_await checkService.getVehicleWalkaroundHistory(vehicleId);
         DefectService defectService;
-        defects = co_await defectService.getOpenDefectsForVehicle(m_vehicleId);
+        defects = co_await defectService.getOpenDefectsForVehicle(vehicleId);
     } catch (...) {
         failed = true;
     }
