@@ -30,7 +30,9 @@ namespace {
 
 QWidget *dialogParent()
 {
-    return QApplication::activeWindow();
+    // A window that was closed can still be the active one; a dialog over it would never show.
+    QWidget *window = QApplication::activeWindow();
+    return window && window->isVisible() ? window : nullptr;
 }
 
 // Shows the dialog without a nested event loop and waits for the user's answer. The dialog is
