@@ -57,6 +57,21 @@ function(plimsorra_write_test_batches)
   set(content "")
   set(batch)
   set(batch_suites)
+  set(batch_fixtures)
+  # One ctest test: its name, the cases it runs, and the properties beyond the common ones.
+  macro(plimsorra_append_test name filter fixture_list extra)
+    set(fixture_property "")
+    if(NOT "${fixture_list}" STREQUAL "")
+      set(fixture_names ${fixture_list})
+      list(REMOVE_DUPLICATES fixture_names)
+      list(JOIN fixture_names "\\;" fixture_names)
+      set(fixture_property " FIXTURES_REQUIRED [==[${fixture_names}]==]")
+    endif()
+    string(APPEND content
+           "add_test([==[${name}]==] [==[${B_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
+           "set_tests_properties([==[${name}]==] PROPERTIES ${properties} "
+           "${extra}${fixture_property})\n")
+  endmacro()
   # Whole suites fill a batch up to its size; a larger suite is split over several.
   macro(plimsorra_flush_batch)
     if(batch)
@@ -64,17 +79,7 @@ function(plimsorra_write_test_batches)
       list(JOIN batch_suites ", " name)
       list(LENGTH batch filled)
       math(EXPR cost "${filled} * ${B_WEIGHT}")
-      set(fixtures "")
-      if(batch_fixtures)
-        list(REMOVE_DUPLICATES batch_fixtures)
-        list(JOIN batch_fixtures "\\;" fixtures)
-        set(fixtures " FIXTURES_REQUIRED [==[${fixtures}]==]")
-      endif()
-      string(APPEND content
-             "add_test([==[${B_LABEL}: ${name}]==] [==[${B_EXECUTABLE}]==] "
-             "[==[--gtest_filter=${filter}]==])\n"
-             "set_tests_properties([==[${B_LABEL}: ${name}]==] PROPERTIES ${properties} "
-             "COST ${cost}${fixtures})\n")
+      plimsorra_append_test("${B_LABEL}: ${name}" "${filter}" "${batch_fixtures}" "COST ${cost}")
     endif()
     set(batch)
     set(batch_suites)
@@ -91,15 +96,8 @@ function(plimsorra_write_test_batches)
     set(wanted)
     foreach(case IN LISTS cases_${key})
       if("${suite}.${case}" IN_LIST B_SERIAL_CASES)
-        string(APPEND content
-               "add_test([==[${suite}.${case}]==] [==[${B_EXECUTABLE}]==] "
-               "[==[--gtest_filter=${suite}.${case}]==])\n"
-               "set_tests_properties([==[${suite}.${case}]==] PROPERTIES ${properties} "
-               "RUN_SERIAL TRUE)\n")
-        foreach(fixture IN LISTS suite_fixtures)
-          string(APPEND content "set_property(TEST [==[${suite}.${case}]==] APPEND PROPERTY "
-                 "FIXTURES_REQUIRED [==[${fixture}]==])\n")
-        endforeach()
+        plimsorra_append_test("${suite}.${case}" "${suite}.${case}" "${suite_fixtures}"
+                              "RUN_SERIAL TRUE")
       else()
         list(APPEND wanted "${suite}.${case}")
       endif()
