@@ -270,11 +270,15 @@ TEST_F(OfficeChecklistTemplatesScreenTest,
     EXPECT_EQ(dialogs.questions().at(1).title, "Archive template?");
     EXPECT_EQ(dialogs.questions().at(1).text,
               "Archive \"Coach extras\"? It will no longer be assignable to vehicles.");
-    waitForList();
-    const auto *chip
-        = row(id) ? row(id)->findChild<QLabel *>(QStringLiteral("templateStatusChip")) : nullptr;
-    ASSERT_NE(chip, nullptr);
-    EXPECT_EQ(chip->text(), "Archived");
+    // The server has the change before the page has its answer: the page reloads only then.
+    const auto chipText = [&] {
+        const auto *chip = row(id)
+            ? row(id)->findChild<QLabel *>(QStringLiteral("templateStatusChip"))
+            : nullptr;
+        return chip ? chip->text() : QString();
+    };
+    EXPECT_TRUE(pumpUntil([&] { return chipText() == QLatin1String("Archived"); }))
+        << chipText().toStdString();
 }
 
 TEST_F(OfficeChecklistTemplatesScreenTest, ThePreviewListsEnabledItemsWithCategoryAndCriticalOnly)
