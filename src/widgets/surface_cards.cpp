@@ -1,10 +1,10 @@
 #include "widgets/surface_cards.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "widgets/card_shadow.h"
 #include "widgets/office_style.h"
 
 SurfaceCard::SurfaceCard(QWidget *child, QMargins padding, double cornerRadius, QWidget *parent)
@@ -15,11 +15,7 @@ SurfaceCard::SurfaceCard(QWidget *child, QMargins padding, double cornerRadius, 
     setAttribute(Qt::WA_StyledBackground, false);
     m_layout->setContentsMargins(padding);
     m_layout->setSpacing(0);
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(18);
-    shadow->setOffset(0, 6);
-    shadow->setColor(OfficePalette::cardShadow);
-    setGraphicsEffect(shadow);
+    CardShadow::attach(this, {OfficePalette::cardShadow, QPoint(0, 6), 18, cornerRadius});
     setChild(child);
 }
 
