@@ -20,6 +20,11 @@ Json parse(const QString &text)
     return parse(text.toUtf8());
 }
 
+Json parseOrDiscarded(const QByteArray &utf8)
+{
+    return Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, /*allow_exceptions=*/false);
+}
+
 QByteArray dump(const Json &value)
 {
     const std::string s = value.dump(-1, ' ', false, Json::error_handler_t::replace);

@@ -31,6 +31,8 @@ namespace platform::json {
 // Parses UTF-8 JSON text; throws FormatError (with the parser's explanation) on bad syntax.
 Json parse(const QByteArray &utf8);
 Json parse(const QString &text);
+// Parses UTF-8 JSON text; a value that is_discarded() when the text is not JSON.
+Json parseOrDiscarded(const QByteArray &utf8);
 
 // Compact UTF-8 text.
 QByteArray dump(const Json &value);

@@ -31,8 +31,7 @@ AuthError sessionMissing()
 
 AuthError authErrorFrom(const HttpResponse &response)
 {
-    const Json body = Json::parse(response.body.constBegin(), response.body.constEnd(), nullptr,
-                                  /*allow_exceptions=*/false);
+    const Json body = json::parseOrDiscarded(response.body);
     QString message;
     QString code;
     if (!body.is_discarded() && body.is_object()) {
@@ -260,8 +259,7 @@ QCoro::Task<Json> SupabaseAuthClient::authCall(QByteArray method, QByteArray pat
         throw authErrorFrom(response);
     if (response.body.trimmed().isEmpty())
         co_return Json();
-    Json result = Json::parse(response.body.constBegin(), response.body.constEnd(), nullptr,
-                              /*allow_exceptions=*/false);
+    Json result = json::parseOrDiscarded(response.body);
     if (result.is_discarded())
         throw AuthError(QStringLiteral("The auth service answered with a body that is not JSON."),
                         response.status);

@@ -20,8 +20,7 @@ QCoro::Task<QString> runUpload(std::shared_ptr<detail::ClientCore> core, HttpReq
                                QString fallbackKey)
 {
     const HttpResponse response = co_await runStorage(std::move(core), std::move(request));
-    const Json body = Json::parse(response.body.constBegin(), response.body.constEnd(), nullptr,
-                                  /*allow_exceptions=*/false);
+    const Json body = json::parseOrDiscarded(response.body);
     const QString key = body.is_discarded() ? QString() : json::stringAt(body, "Key");
     co_return key.isEmpty() ? fallbackKey : key;
 }
@@ -30,8 +29,7 @@ QCoro::Task<std::optional<QUrl>> runSignedUrl(std::shared_ptr<detail::ClientCore
                                               HttpRequest request)
 {
     const HttpResponse response = co_await runStorage(core, std::move(request));
-    const Json body = Json::parse(response.body.constBegin(), response.body.constEnd(), nullptr,
-                                  /*allow_exceptions=*/false);
+    const Json body = json::parseOrDiscarded(response.body);
     QString signedPath = body.is_discarded() ? QString() : json::stringAt(body, "signedURL");
     if (signedPath.isEmpty() && !body.is_discarded())
         signedPath = json::stringAt(body, "signedUrl");
@@ -164,8 +162,7 @@ QCoro::Task<> StorageBucket::remove(QStringList paths) const
 
 StorageError storageErrorFrom(const HttpResponse &response)
 {
-    const Json body = Json::parse(response.body.constBegin(), response.body.constEnd(), nullptr,
-                                  /*allow_exceptions=*/false);
+    const Json body = json::parseOrDiscarded(response.body);
     QString message;
     QString error;
     int status = response.status;

@@ -204,8 +204,7 @@ Json parseBody(const HttpResponse &response)
 {
     if (response.body.trimmed().isEmpty())
         return nullptr;
-    Json value = Json::parse(response.body.constBegin(), response.body.constEnd(), nullptr,
-                             /*allow_exceptions=*/false);
+    Json value = json::parseOrDiscarded(response.body);
     if (value.is_discarded())
         throw RestError(QStringLiteral("The backend answered with a body that is not JSON."),
                         QString(), QString(), QString(), response.status);
@@ -214,8 +213,7 @@ Json parseBody(const HttpResponse &response)
 
 RestError restErrorFrom(const HttpResponse &response)
 {
-    const Json body = Json::parse(response.body.constBegin(), response.body.constEnd(), nullptr,
-                                  /*allow_exceptions=*/false);
+    const Json body = json::parseOrDiscarded(response.body);
     if (!body.is_discarded() && body.is_object()) {
         auto text = [&body](const char *key) {
             const Json &value = json::valueAt(body, key);
