@@ -80,12 +80,12 @@ enum class IsTest { Null, NotNull, Unknown, True, False };
 FilterOp filterOpOf(const QString &op)
 {
     static const QHash<QString, FilterOp> ops = {
-        {QStringLiteral("eq"), FilterOp::Eq},        {QStringLiteral("neq"), FilterOp::Neq},
-        {QStringLiteral("gt"), FilterOp::Gt},        {QStringLiteral("gte"), FilterOp::Gte},
-        {QStringLiteral("lt"), FilterOp::Lt},        {QStringLiteral("lte"), FilterOp::Lte},
-        {QStringLiteral("like"), FilterOp::Like},    {QStringLiteral("ilike"), FilterOp::Like},
-        {QStringLiteral("in"), FilterOp::In},        {QStringLiteral("is"), FilterOp::Is},
-        {QStringLiteral("cs"), FilterOp::Contains},  {QStringLiteral("cd"), FilterOp::ContainedBy},
+        {QStringLiteral("eq"), FilterOp::Eq},       {QStringLiteral("neq"), FilterOp::Neq},
+        {QStringLiteral("gt"), FilterOp::Gt},       {QStringLiteral("gte"), FilterOp::Gte},
+        {QStringLiteral("lt"), FilterOp::Lt},       {QStringLiteral("lte"), FilterOp::Lte},
+        {QStringLiteral("like"), FilterOp::Like},   {QStringLiteral("ilike"), FilterOp::Like},
+        {QStringLiteral("in"), FilterOp::In},       {QStringLiteral("is"), FilterOp::Is},
+        {QStringLiteral("cs"), FilterOp::Contains}, {QStringLiteral("cd"), FilterOp::ContainedBy},
         {QStringLiteral("ov"), FilterOp::Overlaps},
     };
     const auto found = ops.constFind(op);
