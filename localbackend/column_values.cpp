@@ -378,6 +378,16 @@ Json filterValue(const Column &column, const QString &text)
 
 std::weak_ordering compareStored(ColumnType type, const Json &a, const Json &b)
 {
+    // Two texts order as text whatever the column's type (each typed case below wants numbers,
+    // booleans or arrays): asked first, as ids, times and statuses are most of what a scan
+    // and a sort compare.
+    const auto *x = a.get_ptr<const std::string *>();
+    const auto *y = b.get_ptr<const std::string *>();
+    if (x && y) {
+        const int c = x->compare(*y);
+        return c < 0 ? std::weak_ordering::less
+                     : (c > 0 ? std::weak_ordering::greater : std::weak_ordering::equivalent);
+    }
     switch (type) {
     case ColumnType::Integer:
     case ColumnType::Numeric:

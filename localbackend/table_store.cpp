@@ -1,14 +1,14 @@
 #include "localbackend/table_store.h"
 
-#include <QVarLengthArray>
-
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "localbackend/column_values.h"
+#include "localbackend/json_text.h"
 #include "localbackend/postgrest_query.h"
 
 namespace localbackend {
@@ -71,6 +71,43 @@ void requireReadable(const TableSchema &table, const PolicyCaller *caller, const
                       details);
 }
 
+// A filter's operator, read once per request rather than compared as text for every row.
+enum class FilterOp { Eq, Neq, Gt, Gte, Lt, Lte, Like, In, Is, Contains, ContainedBy, Overlaps };
+
+// What "is" tests for.
+enum class IsTest { Null, NotNull, Unknown, True, False };
+
+FilterOp filterOpOf(const QString &op)
+{
+    static const QHash<QString, FilterOp> ops = {
+        {QStringLiteral("eq"), FilterOp::Eq},       {QStringLiteral("neq"), FilterOp::Neq},
+        {QStringLiteral("gt"), FilterOp::Gt},       {QStringLiteral("gte"), FilterOp::Gte},
+        {QStringLiteral("lt"), FilterOp::Lt},       {QStringLiteral("lte"), FilterOp::Lte},
+        {QStringLiteral("like"), FilterOp::Like},   {QStringLiteral("ilike"), FilterOp::Like},
+        {QStringLiteral("in"), FilterOp::In},       {QStringLiteral("is"), FilterOp::Is},
+        {QStringLiteral("cs"), FilterOp::Contains}, {QStringLiteral("cd"), FilterOp::ContainedBy},
+        {QStringLiteral("ov"), FilterOp::Overlaps},
+    };
+    const auto found = ops.constFind(op);
+    if (found == ops.constEnd())
+        throw restFailure(400, QStringLiteral("PGRST100"),
+                          QStringLiteral("\"failed to parse filter (%1)\"").arg(op),
+                          QStringLiteral("unknown operator \"%1\"").arg(op));
+    return *found;
+}
+
+IsTest isTestOf(const Json &operand)
+{
+    const QString which = operand.is_string() ? operand.get<QString>() : QString();
+    if (which == QLatin1String("null"))
+        return IsTest::Null;
+    if (which == QLatin1String("not_null"))
+        return IsTest::NotNull;
+    if (which == QLatin1String("unknown"))
+        return IsTest::Unknown;
+    return which == QLatin1String("true") ? IsTest::True : IsTest::False;
+}
+
 // A filter tree with its columns found and its operands converted once per request.
 struct CompiledFilter
 {
@@ -83,6 +120,8 @@ struct CompiledFilter
     std::size_t columnPosition = 0;
     ColumnType type = ColumnType::Text;
     QString op;
+    FilterOp opKind = FilterOp::Eq;
+    IsTest isTest = IsTest::Null;
     Json operand;
     QList<Json> operands;
     QRegularExpression pattern;
@@ -130,9 +169,11 @@ CompiledFilter compile(const TableSchema &table, const FilterNode &node)
     compiled.columnPosition = std::size_t(column - table.columns.constData());
     compiled.type = column->type;
     compiled.op = condition.op;
+    compiled.opKind = filterOpOf(condition.op);
     const QString &op = condition.op;
     if (op == QLatin1String("is")) {
         compiled.operand = condition.value;
+        compiled.isTest = isTestOf(compiled.operand);
     } else if (op == QLatin1String("in")) {
         for (const QString &value : condition.values)
             compiled.operands.append(filterValue(*column, value));
@@ -191,9 +232,10 @@ bool jsonContains(const Json &container, const Json &contained)
 const Json &storedValueAt(const Json &row, const std::string &key, std::size_t position)
 {
     static const Json absent;
-    if (!row.is_object())
+    const auto *object = row.get_ptr<const Json::object_t *>();
+    if (!object)
         return absent;
-    const auto &fields = row.get_ref<const Json::object_t &>();
+    const auto &fields = *object;
     if (position < fields.size() && (fields.begin() + qptrdiff(position))->first == key)
         return (fields.begin() + qptrdiff(position))->second;
     const auto found = fields.find(key);
@@ -219,21 +261,27 @@ Truth evaluate(const CompiledFilter &filter, const Json &row)
     // A reference to the stored value, never a copy: this runs for every row of a scan.
     const Json &value = storedValueAt(row, filter.columnKey, filter.columnPosition);
     Truth result = Truth::Unknown;
-    const QString &op = filter.op;
-    if (op == QLatin1String("is")) {
-        const QString which = filter.operand.get<QString>();
-        if (which == QLatin1String("null"))
+    if (filter.opKind == FilterOp::Is) {
+        switch (filter.isTest) {
+        case IsTest::Null:
+        case IsTest::Unknown:
             result = truthOf(value.is_null());
-        else if (which == QLatin1String("not_null"))
+            break;
+        case IsTest::NotNull:
             result = truthOf(!value.is_null());
-        else if (which == QLatin1String("unknown"))
-            result = truthOf(value.is_null());
-        else
+            break;
+        case IsTest::True:
+        case IsTest::False:
             result = truthOf(value.is_boolean()
-                             && value.get<bool>() == (which == QLatin1String("true")));
-    } else if (value.is_null()) {
-        result = Truth::Unknown;
-    } else if (op == QLatin1String("in")) {
+                             && value.get<bool>() == (filter.isTest == IsTest::True));
+            break;
+        }
+        return filter.negated ? negate(result) : result;
+    }
+    if (value.is_null())
+        return filter.negated ? negate(result) : result;
+    switch (filter.opKind) {
+    case FilterOp::In:
         result = Truth::False;
         for (const Json &candidate : filter.operands) {
             if (!candidate.is_null()
@@ -242,15 +290,20 @@ Truth evaluate(const CompiledFilter &filter, const Json &row)
                 break;
             }
         }
-    } else if (op == QLatin1String("like") || op == QLatin1String("ilike")) {
+        break;
+    case FilterOp::Like: {
         const QString text
             = value.is_string() ? value.get<QString>() : QString::fromStdString(value.dump());
         result = truthOf(filter.pattern.match(text).hasMatch());
-    } else if (op == QLatin1String("cs")) {
+        break;
+    }
+    case FilterOp::Contains:
         result = truthOf(jsonContains(value, filter.operand));
-    } else if (op == QLatin1String("cd")) {
+        break;
+    case FilterOp::ContainedBy:
         result = truthOf(jsonContains(filter.operand, value));
-    } else if (op == QLatin1String("ov")) {
+        break;
+    case FilterOp::Overlaps: {
         bool overlap = false;
         if (value.is_array() && filter.operand.is_array()) {
             for (const Json &item : value) {
@@ -260,30 +313,43 @@ Truth evaluate(const CompiledFilter &filter, const Json &row)
             }
         }
         result = truthOf(overlap);
-    } else {
+        break;
+    }
+    default:
         if (filter.type == ColumnType::Jsonb) {
             const bool equal = value == filter.operand;
-            if (op == QLatin1String("eq"))
+            if (filter.opKind == FilterOp::Eq)
                 result = truthOf(equal);
-            else if (op == QLatin1String("neq"))
+            else if (filter.opKind == FilterOp::Neq)
                 result = truthOf(!equal);
             else
                 result = truthOf(false);
-        } else {
-            const auto c = compareStored(filter.type, value, filter.operand);
-            if (op == QLatin1String("eq"))
-                result = truthOf(c == std::weak_ordering::equivalent);
-            else if (op == QLatin1String("neq"))
-                result = truthOf(c != std::weak_ordering::equivalent);
-            else if (op == QLatin1String("gt"))
-                result = truthOf(c == std::weak_ordering::greater);
-            else if (op == QLatin1String("gte"))
-                result = truthOf(c != std::weak_ordering::less);
-            else if (op == QLatin1String("lt"))
-                result = truthOf(c == std::weak_ordering::less);
-            else if (op == QLatin1String("lte"))
-                result = truthOf(c != std::weak_ordering::greater);
+            break;
         }
+        const auto c = compareStored(filter.type, value, filter.operand);
+        switch (filter.opKind) {
+        case FilterOp::Eq:
+            result = truthOf(c == std::weak_ordering::equivalent);
+            break;
+        case FilterOp::Neq:
+            result = truthOf(c != std::weak_ordering::equivalent);
+            break;
+        case FilterOp::Gt:
+            result = truthOf(c == std::weak_ordering::greater);
+            break;
+        case FilterOp::Gte:
+            result = truthOf(c != std::weak_ordering::less);
+            break;
+        case FilterOp::Lt:
+            result = truthOf(c == std::weak_ordering::less);
+            break;
+        case FilterOp::Lte:
+            result = truthOf(c != std::weak_ordering::greater);
+            break;
+        default:
+            break;
+        }
+        break;
     }
     return filter.negated ? negate(result) : result;
 }
@@ -650,32 +716,42 @@ void sortRows(const TableSchema &table, const QList<OrderTerm> &order, QList<con
         positions.append(std::size_t(column - table.columns.constData()));
     }
     // Each row's ordering values are found once, not in every comparison (value() would also
-    // copy them).
-    struct Keyed
-    {
-        const Json *row;
-        QVarLengthArray<const Json *, 4> keys;
-    };
-    QList<Keyed> keyed;
-    keyed.reserve(rows.size());
+    // copy them), and laid out row after row; the sort moves row numbers, not rows.
+    const qsizetype width = terms.size();
+    std::vector<const Json *> keys;
+    keys.reserve(std::size_t(rows.size() * width));
     for (const Json *row : rows) {
-        Keyed entry{row, {}};
-        for (qsizetype i = 0; i < terms.size(); ++i)
-            entry.keys.append(&storedValueAt(*row, terms[i].first, positions[i]));
-        keyed.append(std::move(entry));
+        for (qsizetype i = 0; i < width; ++i)
+            keys.push_back(&storedValueAt(*row, terms[i].first, positions[i]));
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
-        for (qsizetype i = 0; i < terms.size(); ++i) {
+    std::vector<qsizetype> sorted(std::size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        sorted[std::size_t(i)] = i;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](qsizetype a, qsizetype b) {
+        const Json *const *left = keys.data() + a * width;
+        const Json *const *right = keys.data() + b * width;
+        for (qsizetype i = 0; i < width; ++i) {
             const OrderTerm &term = terms[i].second;
-            const Json &x = *a.keys[i];
-            const Json &y = *b.keys[i];
+            const Json &x = *left[i];
+            const Json &y = *right[i];
             const bool nullsFirst = term.nullsFirst.value_or(term.descending);
             if (x.is_null() || y.is_null()) {
                 if (x.is_null() && y.is_null())
                     continue;
                 return x.is_null() == nullsFirst;
             }
-            auto c = compareStored(types[i], x, y);
+            // Texts, the usual ordering values, compared here: compareStored() would order
+            // them the same way.
+            const auto *xText = x.get_ptr<const std::string *>();
+            const auto *yText = y.get_ptr<const std::string *>();
+            std::weak_ordering c = std::weak_ordering::equivalent;
+            if (xText && yText) {
+                const int order = xText->compare(*yText);
+                if (order != 0)
+                    c = order < 0 ? std::weak_ordering::less : std::weak_ordering::greater;
+            } else {
+                c = compareStored(types[i], x, y);
+            }
             if (c == std::weak_ordering::equivalent)
                 continue;
             return term.descending ? c == std::weak_ordering::greater
@@ -683,8 +759,40 @@ void sortRows(const TableSchema &table, const QList<OrderTerm> &order, QList<con
         }
         return false;
     });
-    for (qsizetype i = 0; i < keyed.size(); ++i)
-        rows[i] = keyed[i].row;
+    const QList<const Json *> unsorted = rows;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        rows[i] = unsorted[sorted[std::size_t(i)]];
+}
+
+// Where stored rows, made column by column in the table's order, hold each of the columns.
+std::vector<std::size_t> columnPositions(const TableSchema &table, const QStringList &columns)
+{
+    std::vector<std::size_t> positions;
+    positions.reserve(std::size_t(columns.size()));
+    for (const QString &name : columns) {
+        const Column *column = table.column(name);
+        positions.push_back(column ? std::size_t(column - table.columns.constData()) : 0);
+    }
+    return positions;
+}
+
+// The JSON text keyOf() makes of a row's values in some columns, written into a buffer that a
+// read reuses for every row; false when one of them is null.
+bool writeJoinKey(JsonText &key, const Json &row, const std::vector<std::string> &columns,
+                  const std::vector<std::size_t> &positions)
+{
+    key.clear();
+    key.append('[');
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const Json &value = storedValueAt(row, columns[i], positions[i]);
+        if (value.is_null())
+            return false;
+        if (i > 0)
+            key.append(',');
+        key.appendValue(value);
+    }
+    key.append(']');
+    return true;
 }
 
 // The rows of an embedded table by the columns it joins on, built the first time a row asks, so
@@ -697,27 +805,29 @@ public:
         : m_tables(tables)
         , m_table(table)
         , m_columns(columnKeys(columns))
+        , m_positions(columnPositions(*table, columns))
         , m_caller(caller)
     { }
 
-    const QList<const Json *> *find(const std::string &key)
+    // The rows whose join key is the text given.
+    const QList<const Json *> *find(const char *key, qsizetype size)
     {
         if (!m_built) {
             m_built = true;
             const auto stored = m_tables->constFind(m_table->name);
             if (stored != m_tables->constEnd()) {
+                JsonText rowKey;
                 for (const Json &row : stored->rows) {
                     // An embedded table keeps its own rules: what the caller may not select is
                     // not there to embed.
                     if (!reachesRow(*m_table, m_caller, RowCommand::Select, row))
                         continue;
-                    const auto rowKey = keyOf(row, m_columns);
-                    if (rowKey)
-                        m_rows[*rowKey].append(&row);
+                    if (writeJoinKey(rowKey, row, m_columns, m_positions))
+                        m_rows[QByteArray(rowKey.data(), rowKey.size())].append(&row);
                 }
             }
         }
-        const auto found = m_rows.constFind(key);
+        const auto found = m_rows.constFind(QByteArray::fromRawData(key, size));
         return found == m_rows.constEnd() ? nullptr : &*found;
     }
 
@@ -725,9 +835,10 @@ private:
     const QHash<QString, StoredTable> *m_tables;
     const TableSchema *m_table;
     std::vector<std::string> m_columns;
+    std::vector<std::size_t> m_positions;
     const PolicyCaller *m_caller;
     bool m_built = false;
-    QHash<std::string, QList<const Json *>> m_rows;
+    QHash<QByteArray, QList<const Json *>> m_rows;
 };
 
 // What to put in each answered row, resolved once per request.
@@ -744,7 +855,10 @@ struct Projection
         std::string columnKey;
         // Where stored rows, made column by column in the table's order, hold the column.
         std::size_t columnPosition = 0;
+        // The output name as the answer writes it: ,"name":
+        std::string quotedKey;
         std::vector<std::string> localKeys;
+        std::vector<std::size_t> localPositions;
         ColumnType columnType = ColumnType::Text;
         std::optional<ColumnType> cast;
         bool embedded = false;
@@ -759,6 +873,8 @@ struct Projection
     };
     const TableSchema *table = nullptr;
     QList<Field> fields;
+    // For "*": each of the table's columns by name and as the answer writes its key.
+    std::vector<std::pair<std::string, std::string>> quotedColumns;
 };
 
 // The embedded-resource parameters of a request, matched against the select tree as it is
@@ -776,6 +892,10 @@ Projection plan(const Schema &schema, const TableSchema &table, const QList<Sele
 {
     Projection projection;
     projection.table = &table;
+    for (const Column &column : table.columns) {
+        const std::string name = column.name.toStdString();
+        projection.quotedColumns.emplace_back(name, quotedJsonKey(name));
+    }
     for (qsizetype p : pending)
         matching.missing[p] = matching.shapes->at(p).path.at(depth);
     for (const SelectItem &item : items) {
@@ -792,6 +912,7 @@ Projection plan(const Schema &schema, const TableSchema &table, const QList<Sele
             field.columnType = column->type;
             field.outputName = item.outputName();
             field.outputKey = field.outputName.toStdString();
+            field.quotedKey = quotedJsonKey(field.outputKey);
             if (!item.cast.isEmpty())
                 field.cast = castTarget(item.cast);
         } else {
@@ -799,8 +920,10 @@ Projection plan(const Schema &schema, const TableSchema &table, const QList<Sele
             field.inner = item.inner;
             field.outputName = item.outputName();
             field.outputKey = field.outputName.toStdString();
+            field.quotedKey = quotedJsonKey(field.outputKey);
             field.relationship = resolveRelationship(schema, table, item);
             field.localKeys = columnKeys(field.relationship.localColumns);
+            field.localPositions = columnPositions(table, field.relationship.localColumns);
             const TableSchema &target = *field.relationship.target;
             QList<qsizetype> deeper;
             for (qsizetype p : pending) {
@@ -865,10 +988,10 @@ Projection planRequest(const Schema &schema, const TableSchema &table, const Rea
 // The rows an embedding finds for a row: joined, filtered and, for a list, ordered.
 QList<const Json *> embeddedMatches(const Projection::Field &field, const Json &row)
 {
-    const auto key = keyOf(row, field.localKeys);
+    JsonText key;
     QList<const Json *> matches;
-    if (key) {
-        if (const QList<const Json *> *found = field.index->find(*key)) {
+    if (writeJoinKey(key, row, field.localKeys, field.localPositions)) {
+        if (const QList<const Json *> *found = field.index->find(key.data(), key.size())) {
             for (const Json *match : *found) {
                 if (matchesAll(field.filters, *match))
                     matches.append(match);
@@ -878,6 +1001,20 @@ QList<const Json *> embeddedMatches(const Projection::Field &field, const Json &
     if (field.relationship.toMany)
         sortRows(*field.relationship.target, field.order, matches);
     return matches;
+}
+
+// The one row a to-one embedding finds, or null; the key is written into the buffer given.
+const Json *embeddedMatch(const Projection::Field &field, const Json &row, JsonText &key)
+{
+    if (!writeJoinKey(key, row, field.localKeys, field.localPositions))
+        return nullptr;
+    if (const QList<const Json *> *found = field.index->find(key.data(), key.size())) {
+        for (const Json *match : *found) {
+            if (matchesAll(field.filters, *match))
+                return match;
+        }
+    }
+    return nullptr;
 }
 
 // The answered row, or nullopt when an inner embedding finds nothing.
@@ -931,91 +1068,113 @@ std::optional<Json> project(const Projection &projection, const Json &row)
 
 // Writes projected rows as JSON text straight from the stored rows, byte for byte what dumping
 // project()'s copies would give, without making those copies: a read of many wide rows spent
-// most of its time copying them only to serialize and free them.
+// most of its time copying them only to serialize and free them. Embedded rows are written in
+// place, into the same text.
 class ProjectedRowWriter
 {
 public:
-    explicit ProjectedRowWriter(std::string &out)
+    explicit ProjectedRowWriter(JsonText &out)
         : m_out(out)
-        , m_serializer(nlohmann::detail::output_adapter<char>(out), ' ',
-                       Json::error_handler_t::replace)
     { }
 
     // Appends the row; false, with nothing appended, when an inner embedding finds nothing.
-    bool write(const Projection &projection, const Json &row)
+    // The row's "*" may be given as the text writeColumns() made of it before.
+    bool write(const Projection &projection, const Json &row,
+               const std::string *columnsText = nullptr)
     {
-        const std::size_t mark = m_out.size();
-        m_out += '{';
+        const qsizetype mark = m_out.size();
+        m_out.append('{');
         bool first = true;
-        const auto key = [&](const std::string &name) {
-            if (!first)
-                m_out += ',';
-            first = false;
-            writeKey(name);
-        };
         for (const Projection::Field &field : projection.fields) {
-            if (field.star) {
-                for (const auto &[name, value] : row.items()) {
-                    key(name);
-                    writeValue(value);
-                }
+            if (field.star && columnsText) {
+                if (columnsText->empty())
+                    continue;
+                if (!first)
+                    m_out.append(',');
+                m_out.append(*columnsText);
+                first = false;
+            } else if (field.star) {
+                writeColumns(projection, row, first);
             } else if (!field.embedded) {
                 // Found where the table's order puts it rather than by a search of the row's
                 // keys, which for wide rows was much of a read's time.
                 const Json &value = storedValueAt(row, field.columnKey, field.columnPosition);
-                key(field.outputKey);
+                key(field.quotedKey, first);
                 if (field.cast)
-                    writeValue(castValue(field.columnType, *field.cast, value));
+                    m_out.appendValue(castValue(field.columnType, *field.cast, value));
                 else
-                    writeValue(value);
-            } else if (!writeEmbedding(field, row, key)) {
-                m_out.resize(mark);
+                    m_out.appendValue(value);
+            } else if (!writeEmbedding(field, row, first)) {
+                m_out.truncate(mark);
                 return false;
             }
         }
-        m_out += '}';
+        m_out.append('}');
         return true;
     }
 
-private:
-    template <typename Key>
-    bool writeEmbedding(const Projection::Field &field, const Json &row, const Key &key)
+    // "*": the row's own keys in its order, which is the table's for the rows it stores.
+    void writeColumns(const Projection &projection, const Json &row, bool &first)
     {
-        const QList<const Json *> matches = embeddedMatches(field, row);
-        const std::string &name = field.outputKey;
-        if (!field.relationship.toMany) {
-            // Written apart first, so that an inner miss is known before the key is appended.
-            std::string child;
-            bool found = false;
-            if (!matches.isEmpty()) {
-                ProjectedRowWriter nested(child);
-                found = nested.write(*field.child, *matches.first());
+        if (!row.is_object())
+            return;
+        const auto &columns = projection.quotedColumns;
+        std::size_t position = 0;
+        for (const auto &[name, value] : row.get_ref<const Json::object_t &>()) {
+            if (position < columns.size() && columns[position].first == name) {
+                key(columns[position].second, first);
+            } else {
+                if (!first)
+                    m_out.append(',');
+                first = false;
+                m_out.appendKey(name);
             }
-            if (field.inner && !found)
+            m_out.appendValue(value);
+            ++position;
+        }
+    }
+
+private:
+    // The key's text made beforehand, with its comma left off before the first.
+    void key(const std::string &quoted, bool &first)
+    {
+        if (first)
+            m_out.append(quoted.data() + 1, qsizetype(quoted.size()) - 1);
+        else
+            m_out.append(quoted);
+        first = false;
+    }
+
+    bool writeEmbedding(const Projection::Field &field, const Json &row, bool &first)
+    {
+        // An inner embedding that finds nothing drops the whole row, which write() takes back,
+        // so the key may go first.
+        key(field.quotedKey, first);
+        if (!field.relationship.toMany) {
+            const Json *match = embeddedMatch(field, row, m_key);
+            if (match && write(*field.child, *match))
+                return true;
+            if (field.inner)
                 return false;
-            key(name);
-            if (found)
-                m_out += child;
-            else
-                m_out += "null";
+            m_out.append("null", 4);
             return true;
         }
-        std::string list = "[";
+        const QList<const Json *> matches = embeddedMatches(field, row);
+        m_out.append('[');
         qint64 written = 0;
         qint64 skipped = 0;
-        ProjectedRowWriter nested(list);
         for (const Json *match : matches) {
             if (field.limit && written >= *field.limit)
                 break;
-            const std::size_t mark = list.size();
+            const qsizetype mark = m_out.size();
             if (written > 0)
-                list += ',';
-            if (!nested.write(*field.child, *match)) {
-                list.resize(mark);
+                m_out.append(',');
+            if (!write(*field.child, *match)) {
+                m_out.truncate(mark);
                 continue;
             }
             if (skipped < field.offset) {
-                list.resize(mark);
+                m_out.truncate(mark);
                 ++skipped;
                 continue;
             }
@@ -1023,49 +1182,13 @@ private:
         }
         if (field.inner && written == 0)
             return false;
-        list += ']';
-        key(name);
-        m_out += list;
+        m_out.append(']');
         return true;
     }
 
-    void writeKey(const std::string &name)
-    {
-        const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
-            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                || c == '_';
-        });
-        if (plain) {
-            m_out += '"';
-            m_out += name;
-            m_out += '"';
-        } else {
-            writeValue(Json(name));
-        }
-        m_out += ':';
-    }
-
-    void writeValue(const Json &value)
-    {
-        // Ids, times and statuses are printable ASCII, which JSON writes as it stands; the
-        // serializer, byte by byte, is kept for everything else.
-        if (value.is_string()) {
-            const std::string &text = value.get_ref<const std::string &>();
-            const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-                return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
-            });
-            if (plain) {
-                m_out += '"';
-                m_out += text;
-                m_out += '"';
-                return;
-            }
-        }
-        m_serializer.dump(value, false, false, 0);
-    }
-
-    std::string &m_out;
-    nlohmann::detail::serializer<Json> m_serializer;
+    JsonText &m_out;
+    // The join key of the row being written, in a buffer kept for the whole answer.
+    JsonText m_key;
 };
 
 // Whether every key of the projection's rows is written once, so that text written field by
@@ -1355,8 +1478,10 @@ void TableStore::addTable(TableSchema table)
     const QString name = table.name;
     m_schema.addTable(std::move(table));
     const auto stored = m_tables.find(name);
-    if (stored != m_tables.end())
+    if (stored != m_tables.end()) {
+        stored->columnTexts.clear();
         reindex(*m_schema.table(name), *stored);
+    }
 }
 
 const TableSchema &TableStore::requireTable(const QString &name) const
@@ -1370,6 +1495,8 @@ const TableSchema &TableStore::requireTable(const QString &name) const
 StoredTable &TableStore::storedTable(const TableSchema &table)
 {
     StoredTable &stored = m_tables[table.name];
+    // Every write reaches the rows through here: the texts read before it may no longer hold.
+    stored.columnTexts.clear();
     if (stored.uniqueIndexes.size() != table.uniqueKeys.size())
         reindex(table, stored);
     return stored;
@@ -1466,10 +1593,32 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
         if (!wantsObject(request) && projectsEachKeyOnce(projection)) {
             // Rows beyond the page only count, and without an inner embedding every row does.
             const bool everyRowCounts = !hasInnerEmbedding(projection);
-            std::string written = "[";
-            std::string scratch;
+            JsonText written;
+            written.append('[');
+            JsonText scratch;
             ProjectedRowWriter writer(written);
             ProjectedRowWriter counter(scratch);
+            // The rows' own text for "*", kept with the table between reads.
+            const StoredTable *rows = stored != m_tables.constEnd() ? &*stored : nullptr;
+            const bool star = rows
+                && std::any_of(projection.fields.cbegin(), projection.fields.cend(),
+                               [](const Projection::Field &field) { return field.star; });
+            if (star && rows->columnTexts.size() != std::size_t(rows->rows.size()))
+                rows->columnTexts.assign(std::size_t(rows->rows.size()), std::nullopt);
+            JsonText columns;
+            ProjectedRowWriter columnWriter(columns);
+            const auto columnsTextOf = [&](const Json &row) -> const std::string * {
+                if (!star)
+                    return nullptr;
+                auto &text = rows->columnTexts[std::size_t(&row - rows->rows.constData())];
+                if (!text) {
+                    columns.clear();
+                    bool first = true;
+                    columnWriter.writeColumns(projection, row, first);
+                    text.emplace(columns.data(), std::size_t(columns.size()));
+                }
+                return &*text;
+            };
             for (const Json *row : matching) {
                 if (!inWindow(total, answered)) {
                     scratch.clear();
@@ -1477,11 +1626,11 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
                         ++total;
                     continue;
                 }
-                const std::size_t mark = written.size();
+                const qsizetype mark = written.size();
                 if (answered > 0)
-                    written += ',';
-                if (!writer.write(projection, *row)) {
-                    written.resize(mark);
+                    written.append(',');
+                if (!writer.write(projection, *row, columnsTextOf(*row))) {
+                    written.truncate(mark);
                     continue;
                 }
                 ++answered;
@@ -1491,11 +1640,11 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
                     const qint64 page = shape.limit
                         ? std::min<qint64>(*shape.limit, matching.size())
                         : qint64(matching.size());
-                    written.reserve(written.size() * std::size_t(page) * 9 / 8 + 2);
+                    written.reserve(written.size() * page * 9 / 8 + 2);
                 }
             }
-            written += ']';
-            text = QByteArray(written.data(), qsizetype(written.size()));
+            written.append(']');
+            text = written.take();
         } else {
             for (const Json *row : matching) {
                 auto projected = project(projection, *row);

@@ -4,7 +4,9 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "localbackend/http_exchange.h"
 #include "localbackend/row_policies.h"
@@ -20,6 +22,10 @@ struct StoredTable
 {
     QList<Json> rows;
     QList<QHash<std::string, qsizetype>> uniqueIndexes;
+    // Each row's columns as "*" answers them ("name":value,...), by position: written the first
+    // time a read answers the row and all dropped when the table is next written, so that
+    // reading the same rows again copies their text instead of writing it value by value.
+    mutable std::vector<std::optional<std::string>> columnTexts;
 };
 
 // The tables' rows in memory and the PostgREST dialect over them: reads with filters, embedding,

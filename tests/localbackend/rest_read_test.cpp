@@ -467,6 +467,73 @@ TEST_F(RestReads, ReadRowsAreWrittenAsStoredAndCountedOnlyWhereAnInnerEmbeddingF
               "Tab\tquote\" back\\slash \u00e9 \U0001F697");
 }
 
+TEST_F(RestReads, AListWritesEachRowAsItsOwnAnswerWouldAndKeepsUpWithEveryWrite)
+{
+    seed(
+        "defects",
+        Json::array({{{"company_id", kCompany},
+                      {"vehicle_id", kVan},
+                      {"description", "Tab\tquote\" back\\slash \u00e9"}},
+                     {{"company_id", kCompany}, {"vehicle_id", kVan}, {"description", "Wiper"}},
+                     {{"company_id", kOtherCompany}, {"vehicle_id", kBus}, {"description", "y"}}}));
+    const QByteArray select = "select=*,companies(name),defects(description)";
+    const Headers oneObject = {{"Accept", "application/vnd.pgrst.object+json"}};
+    // A list is written from the rows' own text, kept between reads; one object is built as JSON
+    // first. Each row of the list must read, byte for byte, as that row's own answer.
+    const auto listMatchesEachRow = [&](const char *when) {
+        SCOPED_TRACE(when);
+        const RawReply list = get("/rest/v1/vehicles?" + select + "&order=registration");
+        EXPECT_EQ(list.status, 200) << list.body.toStdString();
+        QByteArrayList rows;
+        for (const Json &row : list.json()) {
+            const RawReply one = get("/rest/v1/vehicles?" + select + "&id=eq."
+                                         + row.at("id").get<QString>().toUtf8(),
+                                     oneObject);
+            EXPECT_EQ(one.status, 200) << one.body.toStdString();
+            rows.append(one.body);
+        }
+        EXPECT_EQ(list.body, "[" + rows.join(',') + "]");
+        return list.json();
+    };
+    const auto vanOf = [](const Json &list) {
+        for (const Json &row : list) {
+            if (row.at("id") == Json(kVan))
+                return row;
+        }
+        return Json();
+    };
+
+    EXPECT_EQ(listMatchesEachRow("as seeded").size(), 5u);
+    listMatchesEachRow("read again");
+
+    ASSERT_EQ(send("PATCH", "/rest/v1/vehicles?id=eq." + kVan.toUtf8(),
+                   R"({"make":"Ford \"Transit\" \u00fc","latest_mileage":1300.25})")
+                  .status,
+              204);
+    const Json updated = vanOf(listMatchesEachRow("after an update"));
+    EXPECT_EQ(updated.at("make"), "Ford \"Transit\" \u00fc");
+    EXPECT_EQ(updated.at("latest_mileage"), 1300.25);
+
+    ASSERT_EQ(
+        post("/rest/v1/vehicles", {{"company_id", kCompany}, {"registration", "NEW 6"}}).status,
+        201);
+    EXPECT_EQ(listMatchesEachRow("after an insert").size(), 6u);
+
+    ASSERT_EQ(send("DELETE", "/rest/v1/vehicles?id=eq." + kLorry.toUtf8()).status, 204);
+    const Json afterDelete = listMatchesEachRow("after a delete");
+    EXPECT_EQ(afterDelete.size(), 5u);
+    for (const Json &row : afterDelete)
+        EXPECT_NE(row.at("id"), Json(kLorry));
+
+    ASSERT_EQ(send("PATCH", "/rest/v1/defects?description=eq.Wiper", R"({"description":"Mirror"})")
+                  .status,
+              204);
+    const Json embedded = vanOf(listMatchesEachRow("after an update of an embedded row"));
+    EXPECT_EQ(embedded.at("defects"),
+              Json::array({{{"description", "Tab\tquote\" back\\slash \u00e9"}},
+                           {{"description", "Mirror"}}}));
+}
+
 TEST_F(RestReads, ASelectCastAnswersTheValueInTheCastType)
 {
     const QByteArray van = "&id=eq." + kVan.toUtf8();
