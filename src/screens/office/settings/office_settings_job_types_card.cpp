@@ -222,6 +222,8 @@ QWidget *OfficeJobTypesCard::zoneChips()
         auto *chip = new QPushButton(ojtd::jobTypeZoneChipText(zone));
         chip->setObjectName(QStringLiteral("clockOutZoneChip"));
         chip->setProperty("variant", QStringLiteral("outlined"));
+        chip->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 12px; min-height: 0; "
+                                           "border-radius: 14px; }"));
         chip->setEnabled(!m_saving);
         connect(chip, &QPushButton::clicked, this, [this, zone] {
             platform::runDetached(_editZoneOnly(zone), QStringLiteral("edit clock-out zone"));
@@ -265,8 +267,10 @@ QWidget *OfficeJobTypesCard::presetRow(const ShiftNotePreset &preset, bool withD
     texts->setSpacing(2);
     auto *name = new QLabel(preset.name);
     name->setObjectName(QStringLiteral("jobTypeNameLabel"));
-    OfficeFonts::apply(name, 15, QFont::DemiBold,
-                       preset.active ? OfficePalette::ink : OfficePalette::grey);
+    const QColor nameColour = preset.active ? OfficePalette::ink : OfficePalette::grey;
+    OfficeFonts::apply(name, 15, QFont::DemiBold, nameColour);
+    // The application's style sheet would otherwise draw every label in ink.
+    name->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(nameColour)));
     texts->addWidget(name);
     const std::optional<JobClockOutZone> zone = _zoneFor(preset);
     QLabel *zoneText = OfficeSettingsViews::greyText(

@@ -168,8 +168,10 @@ QWidget *OfficeLateClockOutReasonsCard::reasonRow(const LateClockOutReason &reas
     auto *name = new QLabel(reason.name);
     name->setObjectName(QStringLiteral("lateReasonNameLabel"));
     name->setWordWrap(true);
-    OfficeFonts::apply(name, 15, QFont::DemiBold,
-                       reason.active ? OfficePalette::ink : OfficePalette::grey);
+    const QColor nameColour = reason.active ? OfficePalette::ink : OfficePalette::grey;
+    OfficeFonts::apply(name, 15, QFont::DemiBold, nameColour);
+    // The application's style sheet would otherwise draw every label in ink.
+    name->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(nameColour)));
     texts->addWidget(name);
     QLabel *summary = OfficeSettingsViews::greyText(olrd::lateReasonSummary(reason));
     summary->setObjectName(QStringLiteral("lateReasonSummaryLabel"));

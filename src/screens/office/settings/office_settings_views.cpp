@@ -139,8 +139,8 @@ SettingsLinkRow::SettingsLinkRow(const QString &objectName, const QString &icon,
     auto *tile = MaterialIcons::label(icon, 22, P::brandBlue);
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
-                            .arg(P::css(P::statusBackground(P::brandBlue))));
+    tile->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px;")
+                            .arg(P::css(P::statusBackground(P::brandBlue)), P::css(P::brandBlue)));
     row->addWidget(tile, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -152,8 +152,9 @@ SettingsLinkRow::SettingsLinkRow(const QString &objectName, const QString &icon,
     m_subtitle->setObjectName(QStringLiteral("linkSubtitleLabel"));
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
-    row->addWidget(MaterialIcons::label(QStringLiteral("chevron_right"), 22, P::grey), 0,
-                   Qt::AlignVCenter);
+    QLabel *chevron = MaterialIcons::label(QStringLiteral("chevron_right"), 22, P::grey);
+    chevron->setStyleSheet(QStringLiteral("color: %1;").arg(P::css(P::grey)));
+    row->addWidget(chevron, 0, Qt::AlignVCenter);
     // The whole row is the button: its parts let presses through to it.
     for (QWidget *part : findChildren<QWidget *>())
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
