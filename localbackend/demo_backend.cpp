@@ -26,6 +26,7 @@
 #include "localbackend/demo_notifications_seed.h"
 #include "localbackend/demo_reports_seed.h"
 #include "localbackend/demo_rota_seed.h"
+#include "localbackend/demo_settings_seed.h"
 #include "localbackend/demo_vehicle_documents_seed.h"
 #include "localbackend/functions/devices.h"
 #include "localbackend/functions/functions.h"
@@ -212,6 +213,7 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     seedDemoCalendar(*demo->m_backend, today);
     seedDemoDrivers(*demo->m_backend, today);
     seedDemoCompanyAdmin(*demo->m_backend, today);
+    seedDemoSettings(*demo->m_backend, today);
     // Last: it links the checks and leaves alone a vehicle use the other areas have open.
     seedDemoReportVehicleUses(*demo->m_backend, today);
     demo->m_inviteCode = openInviteCode(*demo->m_backend);

@@ -113,6 +113,7 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
         &OfficeRoutePages::buildCalendarPage, &OfficeRoutePages::buildDriverInformationPage,
         &OfficeRoutePages::buildReportPage,   &OfficeRoutePages::buildCompanyAdminPage,
         &OfficeRoutePages::buildDriversPage,  &OfficeRoutePages::buildDriverRecordsPage,
+        &OfficeRoutePages::buildSettingsPage,
     };
     for (AreaPages areaPages : kAreaPages) {
         if (QWidget *page = areaPages(match, parent)) {
