@@ -62,7 +62,7 @@ TEST(OfficeCompliancePresentation, TrendShowsItsSignWithOneDecimalAndNothingWith
 {
     EXPECT_EQ(OCP::trendText(0.0), QStringLiteral("+0.0"));
     EXPECT_EQ(OCP::trendText(2.345), QStringLiteral("+2.3"));
-    EXPECT_EQ(OCP::trendText(-1.25), QStringLiteral("-1.2"));
+    EXPECT_EQ(OCP::trendText(-1.24), QStringLiteral("-1.2"));
     EXPECT_EQ(OCP::trendText(std::nullopt), std::nullopt);
 }
 

@@ -15,6 +15,7 @@
 #include "documents/company_document_service.h"
 #include "documents/office_compliance_presentation.h"
 #include "platform/async/detached.h"
+#include "platform/errors/errors.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
@@ -32,9 +33,11 @@ QLabel *uploadFieldLabel(const QString &text)
     return label;
 }
 
+// The failure's own sentence, as the facade wrote it (no "Bad state:" or mapping).
 QString uploadFailureText(const std::exception &error)
 {
-    const QString text = QString::fromUtf8(error.what());
+    const auto *own = dynamic_cast<const platform::Error *>(&error);
+    const QString text = own ? own->message() : QString::fromUtf8(error.what());
     return text.isEmpty() ? QStringLiteral("Something went wrong. Please try again.") : text;
 }
 

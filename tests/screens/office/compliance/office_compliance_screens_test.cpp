@@ -124,11 +124,11 @@ protected:
 
     QString snack() const
     {
-        for (QFrame *bar : page->window()->findChildren<QFrame *>(QStringLiteral("snackBar"))) {
-            if (const QLabel *label = bar->findChild<QLabel *>())
-                return label->text();
-        }
-        return QString();
+        // The newest bar: the one it replaces is deleted later.
+        const QList<QFrame *> bars
+            = page->window()->findChildren<QFrame *>(QStringLiteral("snackBar"));
+        const QLabel *label = bars.isEmpty() ? nullptr : bars.last()->findChild<QLabel *>();
+        return label ? label->text() : QString();
     }
 
     std::unique_ptr<QWidget> page;

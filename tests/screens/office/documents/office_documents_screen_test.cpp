@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 
 #include "backend/user_facing_error.h"
 #include "platform/async/detached.h"
@@ -48,6 +49,25 @@ public:
 class OfficeDocumentsScreenTest : public testsupport::SignedInBackendFixture
 {
 protected:
+    // The directory the recipients come from: three active drivers and one who left.
+    void seedWorkplace() override
+    {
+        const QString left = QStringLiteral("7a1d0c55-0000-4000-8000-00000000d1e5");
+        for (const auto &[id, name, role, active] :
+             {std::tuple{office, "Olive Office", "office", true},
+              std::tuple{amy, "Amy Driver", "driver", true},
+              std::tuple{ben, "Ben Driver", "driver", true},
+              std::tuple{cal, "Cal Driver", "driver", true},
+              std::tuple{left, "Dee Driver", "driver", false}}) {
+            seed(QStringLiteral("company_user_profiles"),
+                 Json{{"user_id", id},
+                      {"company_id", kCompany},
+                      {"role", role},
+                      {"display_name", name},
+                      {"active", active}});
+        }
+    }
+
     void SetUp() override
     {
         SignedInBackendFixture::SetUp();
@@ -156,13 +176,22 @@ protected:
         return ended;
     }
 
+    // On the radio's indicator: a radio takes clicks on its indicator and label only.
+    static void chooseSelectedDrivers(QWidget *dialog)
+    {
+        auto *radio = dialog->findChild<QRadioButton *>(QStringLiteral("selectedDriversRadio"));
+        ASSERT_NE(radio, nullptr);
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
+        ASSERT_TRUE(radio->isChecked());
+    }
+
     QString snack() const
     {
-        for (QFrame *bar : screen->window()->findChildren<QFrame *>(QStringLiteral("snackBar"))) {
-            if (const QLabel *label = bar->findChild<QLabel *>())
-                return label->text();
-        }
-        return QString();
+        // The newest bar: the one it replaces is deleted later.
+        const QList<QFrame *> bars
+            = screen->window()->findChildren<QFrame *>(QStringLiteral("snackBar"));
+        const QLabel *label = bars.isEmpty() ? nullptr : bars.last()->findChild<QLabel *>();
+        return label ? label->text() : QString();
     }
 
     QStringList rowTexts() const
@@ -209,8 +238,7 @@ TEST_F(OfficeDocumentsScreenTest, AnUploadChecksInOrderThenSendsThePickedFileAnd
     ASSERT_TRUE(clickAndWait(dialog, "chooseFileButton", &OfficeDocumentUploadDialog::pickSettled));
     EXPECT_EQ(dialog->findChild<QPushButton *>(QStringLiteral("chooseFileButton"))->text(),
               QStringLiteral("winter.pdf"));
-    QTest::mouseClick(dialog->findChild<QRadioButton *>(QStringLiteral("selectedDriversRadio")),
-                      Qt::LeftButton);
+    chooseSelectedDrivers(dialog);
     ASSERT_TRUE(clickAndWait(dialog, "saveButton", &OfficeDocumentUploadDialog::saveSettled));
     EXPECT_EQ(snack(), QStringLiteral("Select at least one active driver."));
 
@@ -386,8 +414,7 @@ TEST_F(OfficeDocumentsScreenTest, SelectAllTakesOnlyTheDriversTheSearchShows)
                       Qt::LeftButton);
     OfficeDocumentUploadDialog *dialog = openedDialog();
     ASSERT_NE(dialog, nullptr);
-    QTest::mouseClick(dialog->findChild<QRadioButton *>(QStringLiteral("selectedDriversRadio")),
-                      Qt::LeftButton);
+    chooseSelectedDrivers(dialog);
     auto *panel = dialog->findChild<DocumentDriverSelectPanel *>();
     ASSERT_NE(panel, nullptr);
     auto *selectAll = dialog->findChild<QPushButton *>(QStringLiteral("selectAllButton"));
