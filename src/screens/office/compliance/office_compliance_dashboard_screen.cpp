@@ -100,6 +100,10 @@ OfficeComplianceDashboardScreen::OfficeComplianceDashboardScreen(Options options
         chip->setCheckable(true);
         chip->setChecked(view == m_view);
         OfficeChips::applyChoiceStyle(chip);
+        // Wide enough for the label in bold, as it reads once chosen.
+        QFont bold = chip->font();
+        bold.setBold(true);
+        chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(chip->text()) + 40);
         connect(chip, &QPushButton::clicked, this, [this, view] { selectView(view); });
         viewLayout->addWidget(chip);
         m_viewChips.append(chip);

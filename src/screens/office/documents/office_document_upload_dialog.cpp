@@ -80,6 +80,8 @@ DocumentDriverSelectPanel::DocumentDriverSelectPanel(QList<AppUser> drivers, QSt
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("driverListScroll"));
     scroll->setWidgetResizable(true);
+    // Room for a few drivers even inside the form's own scrolling.
+    scroll->setMinimumHeight(150);
     scroll->setMaximumHeight(240);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *list = new QWidget;
@@ -283,7 +285,7 @@ OfficeDocumentUploadDialog::OfficeDocumentUploadDialog(
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_saveButton);
     outer->addLayout(buttons);
-    resize(560, 720);
+    resize(560, 820);
     refresh();
     platform::runDetached(_loadDrivers(), QStringLiteral("document recipients load"));
 }

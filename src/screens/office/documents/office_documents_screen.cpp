@@ -206,7 +206,7 @@ QCoro::Task<> OfficeDocumentsScreen::_showReport(CompanyDocument document)
     close->setProperty("variant", QStringLiteral("text"));
     connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
     layout->addWidget(close, 0, Qt::AlignRight);
-    const int rowsHeight = 120 + 56 * static_cast<int>(report.recipients.size());
+    const int rowsHeight = 160 + 64 * static_cast<int>(report.recipients.size());
     sheet->resize(qMax(560, width() / 2), qMin(rowsHeight, qMax(240, height() - 80)));
     platform::runDetached(
         [](QPointer<QDialog> shown) -> QCoro::Task<> {
