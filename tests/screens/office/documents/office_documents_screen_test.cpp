@@ -434,4 +434,20 @@ TEST_F(OfficeDocumentsScreenTest, SelectAllTakesOnlyTheDriversTheSearchShows)
                       Qt::LeftButton);
 }
 
+TEST_F(OfficeDocumentsScreenTest, FailedArchiveAndReportCallsReachTheDetachedRunner)
+{
+    const QString family = QStringLiteral("5d0c7a7e-1111-4a4a-9c9c-000000000004");
+    documentOf("Fuel card rules", family, 1);
+    openPage();
+    refuse(QStringLiteral("archive_company_document_family"), QStringLiteral("permission denied"),
+           QStringLiteral("42501"));
+    const qsizetype loads = sentTo(QStringLiteral("archive_company_document_family")).size();
+    dialogs.answer(QStringLiteral("Archive"));
+    chooseFromMenu(QStringLiteral("Archive"));
+    ASSERT_TRUE(pumpUntil([&] { return detachedFailures.size() == 1; }));
+    EXPECT_EQ(sentTo(QStringLiteral("archive_company_document_family")).size(), loads + 1);
+    EXPECT_FALSE(screen->isLoading()); // nothing reloads after a failure
+    EXPECT_EQ(screen->findChild<OfficeDocumentsChip *>(), nullptr);
+}
+
 } // namespace office_documents_screen_test
