@@ -13,6 +13,7 @@
 #include "localbackend/demo_calendar_seed.h"
 #include "localbackend/demo_checks_seed.h"
 #include "localbackend/demo_company_admin_seed.h"
+#include "localbackend/demo_compliance_seed.h"
 #include "localbackend/demo_dashboard_seed.h"
 #include "localbackend/demo_depots_seed.h"
 #include "localbackend/demo_driver_documents_seed.h"
@@ -212,6 +213,7 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     seedDemoDepots(*demo->m_backend, today);
     seedDemoCalendar(*demo->m_backend, today);
     seedDemoDrivers(*demo->m_backend, today);
+    seedDemoCompliance(*demo->m_backend, today);
     seedDemoCompanyAdmin(*demo->m_backend, today);
     seedDemoSettings(*demo->m_backend, today);
     // Last: it links the checks and leaves alone a vehicle use the other areas have open.

@@ -181,6 +181,10 @@ constexpr const char *kRowPolicies = R"json(
     "select": "member(company_id) and self(driver_id)",
     "all": "office(company_id)"
   },
+  "driver_compliance_history": {
+    "select": "member(company_id) and self(driver_id)",
+    "all": "office(company_id)"
+  },
   "compliance_types": {"select": "member(company_id)", "all": "office(company_id)"},
   "availability_types": {"select": "member(company_id)", "all": "office(company_id)"},
   "driver_availability_requests": {

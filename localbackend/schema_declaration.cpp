@@ -1223,6 +1223,21 @@ constexpr const char *kDeclaration = R"json(
         "updated_at": "timestamptz default=now"
       }
     },
+    "driver_compliance_history": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "record_id": "uuid not null references driver_compliance_records(id)",
+        "driver_id": "uuid",
+        "event_type": "text not null",
+        "previous_status": "text",
+        "new_status": "text",
+        "actor_id": "uuid",
+        "actor_name": "text",
+        "notes": "text",
+        "occurred_at": "timestamptz default=now"
+      }
+    },
     "compliance_evidence": {
       "columns": {
         "id": "uuid primary default=uuid",
@@ -1242,10 +1257,13 @@ constexpr const char *kDeclaration = R"json(
       "columns": {
         "id": "uuid primary default=uuid",
         "company_id": "uuid not null references companies(id)",
+        "type_key": "text",
         "name": "text not null",
         "description": "text",
+        "is_builtin": "bool default=false",
         "requires_expiry": "bool default=true",
         "requires_evidence": "bool default=false",
+        "reminder_days": "int default=30",
         "active": "bool default=true",
         "display_order": "int default=0",
         "created_at": "timestamptz default=now",

@@ -60,10 +60,10 @@ public:
                                                              QString recordId)
         = 0;
     virtual QCoro::Task<DriverComplianceRecord> archiveRecord(QString recordId) = 0;
-    // No id creates a type, an id updates it. The reminder lead time always goes as 30 days.
+    // No id creates a type, an id updates it.
     virtual QCoro::Task<ComplianceType>
     upsertComplianceType(std::optional<QString> id, QString name,
                          std::optional<QString> description, bool requiresExpiry,
-                         bool requiresEvidence, bool active, int displayOrder)
+                         bool requiresEvidence, bool active, int displayOrder, int reminderDays)
         = 0;
 };

@@ -92,11 +92,11 @@ DriverComplianceService::listComplianceTypes(bool includeInactive)
 
 QCoro::Task<ComplianceType> DriverComplianceService::upsertComplianceType(
     bool active, std::optional<QString> description, int displayOrder, std::optional<QString> id,
-    QString name, bool requiresEvidence, bool requiresExpiry)
+    QString name, int reminderDays, bool requiresEvidence, bool requiresExpiry)
 {
     ComplianceType type = co_await m_repository->upsertComplianceType(
         std::move(id), std::move(name), std::move(description), requiresExpiry, requiresEvidence,
-        active, displayOrder);
+        active, displayOrder, reminderDays);
     co_return type;
 }
 

@@ -43,12 +43,13 @@ public:
     QCoro::Task<QList<DriverComplianceHistoryEntry>> listHistory(QString recordId);
     QCoro::Task<QList<ComplianceEvidence>> listEvidence(QString recordId);
     QCoro::Task<QList<ComplianceType>> listComplianceTypes(bool includeInactive = false);
-    // Reminders always start 30 days before expiry.
+    // Reminders start reminderDays before expiry: a new type's editor sends 30, an edited
+    // type its own, so saving a type never resets its lead time.
     QCoro::Task<ComplianceType> upsertComplianceType(bool active,
                                                      std::optional<QString> description,
                                                      int displayOrder, std::optional<QString> id,
-                                                     QString name, bool requiresEvidence,
-                                                     bool requiresExpiry);
+                                                     QString name, int reminderDays,
+                                                     bool requiresEvidence, bool requiresExpiry);
     QCoro::Task<QList<ComplianceCalendarEntry>>
     listExpiryCalendar(std::optional<platform::DateTime> from = std::nullopt,
                        std::optional<platform::DateTime> to = std::nullopt);

@@ -162,7 +162,7 @@ SupabaseDriverComplianceRepository::archiveRecord(QString recordId)
 
 QCoro::Task<ComplianceType> SupabaseDriverComplianceRepository::upsertComplianceType(
     std::optional<QString> id, QString name, std::optional<QString> description,
-    bool requiresExpiry, bool requiresEvidence, bool active, int displayOrder)
+    bool requiresExpiry, bool requiresEvidence, bool active, int displayOrder, int reminderDays)
 {
     m_scope.requireOfficeProfile();
     Json params{{"p_id", textOrNull(id)},
@@ -170,7 +170,7 @@ QCoro::Task<ComplianceType> SupabaseDriverComplianceRepository::upsertCompliance
                 {"p_description", textOrNull(description)},
                 {"p_requires_expiry", requiresExpiry},
                 {"p_requires_evidence", requiresEvidence},
-                {"p_reminder_days", 30},
+                {"p_reminder_days", reminderDays},
                 {"p_active", active},
                 {"p_display_order", displayOrder}};
     const ComplianceType type

@@ -31,7 +31,8 @@ public:
     QCoro::Task<ComplianceType> upsertComplianceType(std::optional<QString> id, QString name,
                                                      std::optional<QString> description,
                                                      bool requiresExpiry, bool requiresEvidence,
-                                                     bool active, int displayOrder) override;
+                                                     bool active, int displayOrder,
+                                                     int reminderDays) override;
 
 private:
     CompanyScope m_scope;

@@ -63,7 +63,7 @@ TEST_F(DriverComplianceRepositoryTest, EachOperationChecksItsRoleBeforeAnythingI
         {"type as driver", UserRole::driver,
          [](DriverComplianceRepository &r) {
              awaitTask(r.upsertComplianceType(std::nullopt, QStringLiteral("x"), std::nullopt, true,
-                                              true, true, 0));
+                                              true, true, 0, 30));
          },
          "Office access is required for this operation."},
     };
@@ -118,14 +118,14 @@ TEST_F(DriverComplianceRepositoryTest, WritesSendTheirFixedParameters)
                 {"created_at", "2026-12-01T08:00:00Z"},
                 {"updated_at", "2026-12-01T08:00:00Z"}});
     awaitTask(compliance->upsertComplianceType(QStringLiteral("t1"), QStringLiteral("Driver CPC"),
-                                               QString(), true, false, true, 3));
+                                               QString(), true, false, true, 3, 60));
     EXPECT_EQ(sentOnceTo(QStringLiteral("upsert_compliance_type")).dump(),
               (Json{{"p_id", "t1"},
                     {"p_name", "Driver CPC"},
                     {"p_description", ""},
                     {"p_requires_expiry", true},
                     {"p_requires_evidence", false},
-                    {"p_reminder_days", 30},
+                    {"p_reminder_days", 60},
                     {"p_active", true},
                     {"p_display_order", 3}})
                   .dump());

@@ -93,7 +93,7 @@ TEST_F(DriverRecordsFacadesTest, AComplianceTypeIsSavedWithEachFlagInItsOwnParam
                 {"created_at", "2026-12-01T08:00:00Z"},
                 {"updated_at", "2026-12-01T08:00:00Z"}});
     awaitTask(compliance.upsertComplianceType(false, QStringLiteral("Periodic training"), 4,
-                                              std::nullopt, QStringLiteral("Driver CPC"), true,
+                                              std::nullopt, QStringLiteral("Driver CPC"), 45, true,
                                               false));
     EXPECT_EQ(sentOnceTo(QStringLiteral("upsert_compliance_type")).dump(),
               (Json{{"p_id", nullptr},
@@ -101,7 +101,7 @@ TEST_F(DriverRecordsFacadesTest, AComplianceTypeIsSavedWithEachFlagInItsOwnParam
                     {"p_description", "Periodic training"},
                     {"p_requires_expiry", false},
                     {"p_requires_evidence", true},
-                    {"p_reminder_days", 30},
+                    {"p_reminder_days", 45},
                     {"p_active", false},
                     {"p_display_order", 4}})
                   .dump());

@@ -94,6 +94,7 @@ const TableAccess kAccess[] = {
     {"attendance_office_deletes", "o", "o", "o", "o"},
     {"driver_compliance_records", "od", "o", "o", "o"},
     {"compliance_evidence", "od", "o", "o", "o"},
+    {"driver_compliance_history", "od", "o", "o", "o"},
     {"compliance_types", "odp", "o", "o", "o"},
     {"availability_types", "odp", "o", "o", "o"},
     {"driver_availability_requests", "od", "od", "od", "o"},

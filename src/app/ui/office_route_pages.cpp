@@ -106,15 +106,25 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
     }
     // Each area builds its own routes in its own file.
     using AreaPages = QWidget *(*)(const OfficeRouteMatch &, QWidget *);
+    // One area a line, so that areas added side by side merge cleanly.
+    // clang-format off
     static constexpr AreaPages kAreaPages[] = {
-        &OfficeRoutePages::buildFleetPage,    &OfficeRoutePages::buildMaintenanceAdminPage,
-        &OfficeRoutePages::buildIncidentPage, &OfficeRoutePages::buildVehicleDocumentPage,
-        &OfficeRoutePages::buildRotaPage,     &OfficeRoutePages::buildDepotPage,
-        &OfficeRoutePages::buildCalendarPage, &OfficeRoutePages::buildDriverInformationPage,
-        &OfficeRoutePages::buildReportPage,   &OfficeRoutePages::buildCompanyAdminPage,
-        &OfficeRoutePages::buildDriversPage,  &OfficeRoutePages::buildDriverRecordsPage,
+        &OfficeRoutePages::buildFleetPage,
+        &OfficeRoutePages::buildMaintenanceAdminPage,
+        &OfficeRoutePages::buildIncidentPage,
+        &OfficeRoutePages::buildVehicleDocumentPage,
+        &OfficeRoutePages::buildRotaPage,
+        &OfficeRoutePages::buildDepotPage,
+        &OfficeRoutePages::buildCalendarPage,
+        &OfficeRoutePages::buildDriverInformationPage,
+        &OfficeRoutePages::buildReportPage,
+        &OfficeRoutePages::buildCompanyAdminPage,
+        &OfficeRoutePages::buildDriversPage,
+        &OfficeRoutePages::buildDriverRecordsPage,
         &OfficeRoutePages::buildSettingsPage,
+        &OfficeRoutePages::buildCompliancePage,
     };
+    // clang-format on
     for (AreaPages areaPages : kAreaPages) {
         if (QWidget *page = areaPages(match, parent)) {
             page->setProperty("screen", match.route->screen);

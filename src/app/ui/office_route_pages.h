@@ -41,6 +41,9 @@ QWidget *buildDriversPage(const OfficeRouteMatch &match, QWidget *parent);
 QWidget *buildDriverRecordsPage(const OfficeRouteMatch &match, QWidget *parent);
 // The company settings page; null for any other route.
 QWidget *buildSettingsPage(const OfficeRouteMatch &match, QWidget *parent);
+// The compliance score, driver compliance records and company documents; null for any other
+// route.
+QWidget *buildCompliancePage(const OfficeRouteMatch &match, QWidget *parent);
 // Matches the location and builds its page; null when no office route matches.
 QWidget *buildFor(const QString &location, QWidget *parent = nullptr);
 } // namespace OfficeRoutePages

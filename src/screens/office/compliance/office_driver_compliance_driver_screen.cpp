@@ -1,0 +1,318 @@
+#include "screens/office/compliance/office_driver_compliance_driver_screen.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
+
+#include "app/app_routes.h"
+#include "backend/user_facing_error.h"
+#include "documents/driver_compliance_service.h"
+#include "documents/office_compliance_presentation.h"
+#include "platform/async/detached.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/retire_widget.h"
+#include "screens/office/office_scaffold.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_compliance_chrome.h"
+#include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
+#include "widgets/status_chips.h"
+
+OfficeDriverComplianceDriverScreen::OfficeDriverComplianceDriverScreen(QString driverId,
+                                                                       QWidget *parent)
+    : QWidget(parent)
+    , m_driverId(std::move(driverId))
+{
+    setObjectName(QStringLiteral("officeDriverComplianceDriverScreen"));
+    auto *add
+        = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, OfficePalette::white),
+                          QStringLiteral("Add record"));
+    add->setObjectName(QStringLiteral("addRecordButton"));
+    connect(add, &QPushButton::clicked, this, [this] {
+        platform::runDetached(_createRecord(), QStringLiteral("add compliance record"));
+    });
+    QWidget *header = officeCompliancePageHeader(
+        QStringLiteral("Driver compliance"), QStringLiteral("Compliance records and verification"),
+        {add}, parent);
+    auto *body = new QWidget;
+    m_bodyLayout = new QVBoxLayout(body);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    OfficeScaffold::Options scaffold;
+    scaffold.children = {header, body};
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(reloadKey, &QShortcut::activated, this, &OfficeDriverComplianceDriverScreen::_reload);
+    _reload();
+}
+
+OfficeDriverComplianceDriverScreen::~OfficeDriverComplianceDriverScreen() = default;
+
+void OfficeDriverComplianceDriverScreen::_reload()
+{
+    if (!m_service)
+        m_service = std::make_shared<DriverComplianceService>();
+    m_loadingRecords = true;
+    m_loadingTypes = true;
+    render();
+    platform::runDetached(loadRecords(m_recordLoads.next()),
+                          QStringLiteral("driver compliance records load"));
+    platform::runDetached(loadTypes(m_typeLoads.next()),
+                          QStringLiteral("driver compliance types load"));
+}
+
+QCoro::Task<> OfficeDriverComplianceDriverScreen::loadRecords(platform::Generation::Ticket ticket)
+{
+    const QPointer<OfficeDriverComplianceDriverScreen> self = this;
+    const std::shared_ptr<DriverComplianceService> service = m_service;
+    const QString driverId = m_driverId;
+    std::optional<QList<DriverComplianceRecord>> records;
+    std::optional<QString> failure;
+    try {
+        records = co_await service->listRecords(driverId, std::nullopt);
+    } catch (const std::exception &error) {
+        failure = UserFacingError::displayText(error);
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    m_loadingRecords = false;
+    m_failure = failure;
+    m_records = std::move(records);
+    render();
+    Q_EMIT loadSettled();
+}
+
+QCoro::Task<> OfficeDriverComplianceDriverScreen::loadTypes(platform::Generation::Ticket ticket)
+{
+    const QPointer<OfficeDriverComplianceDriverScreen> self = this;
+    const std::shared_ptr<DriverComplianceService> service = m_service;
+    std::optional<QList<ComplianceType>> types;
+    try {
+        types = co_await service->listComplianceTypes(false);
+    } catch (const std::exception &) {
+        // Only the add dialog uses the types; without them it does not open.
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    m_loadingTypes = false;
+    m_types = std::move(types);
+    Q_EMIT typesSettled();
+}
+
+QCoro::Task<> OfficeDriverComplianceDriverScreen::_createRecord()
+{
+    const QPointer<OfficeDriverComplianceDriverScreen> self = this;
+    // The types load may still run: its answer is what the dialog lists.
+    while (self && m_loadingTypes)
+        co_await qCoro(this, &OfficeDriverComplianceDriverScreen::typesSettled);
+    if (!self || !m_types || m_types->isEmpty()) {
+        if (self)
+            Q_EMIT actionSettled();
+        co_return;
+    }
+    const QList<ComplianceType> types = *m_types;
+    QPointer<QDialog> dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("addComplianceRecordDialog"));
+    dialog->setWindowTitle(QStringLiteral("Add compliance record"));
+    dialog->setMinimumWidth(420);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *title = new QLabel(QStringLiteral("Add compliance record"));
+    OfficeFonts::apply(title, 18, QFont::Bold, OfficePalette::ink);
+    layout->addWidget(title);
+    layout->addWidget(new QLabel(QStringLiteral("Type")));
+    auto *typeCombo = new QComboBox;
+    typeCombo->setObjectName(QStringLiteral("recordTypeCombo"));
+    typeCombo->setAccessibleName(QStringLiteral("Type"));
+    for (const ComplianceType &type : types)
+        typeCombo->addItem(type.name, type.id);
+    typeCombo->setCurrentIndex(0);
+    layout->addWidget(typeCombo);
+    layout->addWidget(new QLabel(QStringLiteral("Reference number")));
+    auto *reference = new QLineEdit;
+    reference->setObjectName(QStringLiteral("referenceNumberEdit"));
+    reference->setAccessibleName(QStringLiteral("Reference number"));
+    layout->addWidget(reference);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    auto *create = new QPushButton(QStringLiteral("Create"));
+    create->setObjectName(QStringLiteral("createButton"));
+    create->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(create);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(create, &QPushButton::clicked, dialog, &QDialog::accept);
+    const std::optional<int> result = co_await platform::ui::openAndAwait(dialog);
+    const QString typeId = dialog ? typeCombo->currentData().toString() : QString();
+    const QString number = dialog ? reference->text() : QString();
+    if (dialog)
+        dialog->deleteLater();
+    if (!self)
+        co_return;
+    if (result != QDialog::Accepted || typeId.isEmpty()) {
+        Q_EMIT actionSettled();
+        co_return;
+    }
+    const std::shared_ptr<DriverComplianceService> service = m_service;
+    const QString driverId = m_driverId;
+    m_busy = true;
+    bool written = false;
+    try {
+        co_await service->upsertRecord(typeId, driverId, number);
+        written = true;
+    } catch (const std::exception &) {
+        // A failed add shows nothing; the table stays as it was.
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (written)
+        _reload();
+    Q_EMIT actionSettled();
+}
+
+QCoro::Task<> OfficeDriverComplianceDriverScreen::_verify(QString recordId,
+                                                          ComplianceVerificationAction action)
+{
+    const QPointer<OfficeDriverComplianceDriverScreen> self = this;
+    const std::shared_ptr<DriverComplianceService> service = m_service;
+    m_busy = true;
+    bool written = false;
+    try {
+        co_await service->verifyRecord(action, recordId);
+        written = true;
+    } catch (const std::exception &) {
+        // A failed decision shows nothing and keeps the table.
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (written)
+        _reload();
+    Q_EMIT actionSettled();
+}
+
+QCoro::Task<> OfficeDriverComplianceDriverScreen::_archive(QString recordId)
+{
+    const QPointer<OfficeDriverComplianceDriverScreen> self = this;
+    const std::shared_ptr<DriverComplianceService> service = m_service;
+    m_busy = true;
+    bool written = false;
+    try {
+        co_await service->archiveRecord(recordId);
+        written = true;
+    } catch (const std::exception &) {
+        // As a failed decision: nothing shown, nothing reloaded.
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (written)
+        _reload();
+    Q_EMIT actionSettled();
+}
+
+void OfficeDriverComplianceDriverScreen::render()
+{
+    while (QLayoutItem *item = m_bodyLayout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            platform::ui::retireWidget(widget);
+        delete item;
+    }
+    if (m_loadingRecords) {
+        auto *card = new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                                        QStringLiteral("Loading records…"), true);
+        card->setObjectName(QStringLiteral("recordsLoadingCard"));
+        m_bodyLayout->addWidget(card);
+    } else if (m_failure || !m_records) {
+        auto *card
+            = new AsyncStateCard(QStringLiteral("error_outline"),
+                                 m_failure.value_or(QStringLiteral("Something went wrong.")));
+        card->setObjectName(QStringLiteral("recordsErrorCard"));
+        m_bodyLayout->addWidget(card);
+    } else if (m_records->isEmpty()) {
+        auto *card = new AsyncStateCard(
+            QStringLiteral("badge"), QStringLiteral("No compliance records for this driver yet."));
+        card->setObjectName(QStringLiteral("recordsEmptyCard"));
+        m_bodyLayout->addWidget(card);
+    } else {
+        const QList<OfficeTableColumn> columns{{QStringLiteral("Type"), 3},
+                                               {QStringLiteral("Status"), 2},
+                                               {QStringLiteral("Expires"), 2},
+                                               {QStringLiteral("Verified"), 2},
+                                               {QString(), 1}};
+        QList<OfficeWeightedTableRow *> rows;
+        for (const DriverComplianceRecord &record : *m_records) {
+            const QString type = record.complianceTypeName.value_or(QStringLiteral("Record"));
+            auto *menuButton = new QToolButton;
+            menuButton->setObjectName(QStringLiteral("recordMenuButton"));
+            menuButton->setIcon(
+                MaterialIcons::icon(QStringLiteral("more_vert"), 20, OfficePalette::slate));
+            menuButton->setAccessibleName(QStringLiteral("Actions for ") + type);
+            menuButton->setPopupMode(QToolButton::InstantPopup);
+            auto *menu = new QMenu(menuButton);
+            menu->setObjectName(QStringLiteral("recordMenu"));
+            const QString recordId = record.id;
+            const struct
+            {
+                const char *label;
+                const char *value;
+                ComplianceVerificationAction action;
+            } decisions[] = {
+                {"Approve", "approve", ComplianceVerificationAction::approve},
+                {"Reject", "reject", ComplianceVerificationAction::reject},
+                {"Request evidence", "request", ComplianceVerificationAction::requestEvidence},
+            };
+            for (const auto &decision : decisions) {
+                QAction *item = menu->addAction(QString::fromLatin1(decision.label));
+                item->setData(QString::fromLatin1(decision.value));
+                const ComplianceVerificationAction action = decision.action;
+                connect(item, &QAction::triggered, this, [this, recordId, action] {
+                    platform::runDetached(_verify(recordId, action),
+                                          QStringLiteral("verify compliance record"));
+                });
+            }
+            QAction *evidence = menu->addAction(QStringLiteral("View evidence"));
+            evidence->setData(QStringLiteral("evidence"));
+            connect(evidence, &QAction::triggered, this, [recordId] {
+                OfficeNavigation::push(AppRoutes::officeDriverComplianceEvidence(recordId));
+            });
+            QAction *archive = menu->addAction(QStringLiteral("Archive"));
+            archive->setData(QStringLiteral("archive"));
+            connect(archive, &QAction::triggered, this, [this, recordId] {
+                platform::runDetached(_archive(recordId),
+                                      QStringLiteral("archive compliance record"));
+            });
+            menuButton->setMenu(menu);
+            OfficeWeightedTableRow *row = officeComplianceRow(
+                columns,
+                {officeComplianceText(type),
+                 officeComplianceCell(new OfficeComplianceStatusChip(record.status)),
+                 officeComplianceText(OfficeCompliancePresentation::dateOr(record.expiryDate, {})),
+                 officeComplianceText(record.verifiedAt ? QStringLiteral("verified") : QString()),
+                 officeComplianceCell(menuButton)},
+                false);
+            row->setObjectName(QStringLiteral("driverRecordRow"));
+            row->setAccessibleName(type);
+            row->setProperty("recordId", record.id);
+            rows.append(row);
+        }
+        m_bodyLayout->addWidget(
+            officeComplianceTable(columns, rows, QStringLiteral("driverRecordsTable")));
+    }
+    m_bodyLayout->addStretch(1);
+}

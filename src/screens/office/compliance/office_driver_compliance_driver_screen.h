@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "documents/driver_compliance.h"
+#include "platform/async/generation.h"
+
+class DriverComplianceService;
+class QVBoxLayout;
+
+// "/office/driver-compliance/driver/:driverId": one driver's compliance records, with adding a
+// record and, per record, approving, rejecting, asking for evidence, its evidence and
+// archiving.
+class OfficeDriverComplianceDriverScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeDriverComplianceDriverScreen)
+
+public:
+    explicit OfficeDriverComplianceDriverScreen(QString driverId, QWidget *parent = nullptr);
+    ~OfficeDriverComplianceDriverScreen() override;
+
+    bool isLoading() const { return m_loadingRecords; }
+    bool isBusy() const { return m_busy; }
+
+    // Loads the records and the active types afresh, side by side.
+    void _reload();
+
+Q_SIGNALS:
+    void loadSettled();
+    void typesSettled();
+    // An add, verify or archive has ended (written or not).
+    void actionSettled();
+
+private:
+    QCoro::Task<> loadRecords(platform::Generation::Ticket ticket);
+    QCoro::Task<> loadTypes(platform::Generation::Ticket ticket);
+    QCoro::Task<> _createRecord();
+    QCoro::Task<> _verify(QString recordId, ComplianceVerificationAction action);
+    QCoro::Task<> _archive(QString recordId);
+    void render();
+
+    QString m_driverId;
+    std::shared_ptr<DriverComplianceService> m_service;
+    platform::Generation m_recordLoads;
+    platform::Generation m_typeLoads;
+    bool m_loadingRecords = true;
+    bool m_loadingTypes = true;
+    bool m_busy = false;
+    std::optional<QList<DriverComplianceRecord>> m_records;
+    std::optional<QString> m_failure;
+    // None while loading or after a failed load.
+    std::optional<QList<ComplianceType>> m_types;
+    QVBoxLayout *m_bodyLayout = nullptr;
+};

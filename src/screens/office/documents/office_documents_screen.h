@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "documents/company_document.h"
+#include "platform/async/generation.h"
+
+class CompanyDocumentService;
+class QVBoxLayout;
+namespace platform::ui {
+class Dialogs;
+}
+
+// "/office/documents": the newest version of every document family of the workplace, with
+// uploading a document or a new version, archiving a family and its recipients' report.
+class OfficeDocumentsScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeDocumentsScreen)
+
+public:
+    struct Options
+    {
+        // Questions and date pickers; the real dialogs when none.
+        platform::ui::Dialogs *dialogs = nullptr;
+    };
+
+    explicit OfficeDocumentsScreen(QWidget *parent = nullptr);
+    OfficeDocumentsScreen(Options options, QWidget *parent = nullptr);
+    ~OfficeDocumentsScreen() override;
+
+    bool isLoading() const { return m_loading; }
+
+Q_SIGNALS:
+    void loadSettled();
+    // The upload dialog has closed, with a document or without.
+    void uploadSettled();
+    void archiveSettled();
+    // The recipient sheet is open.
+    void reportShown();
+
+private:
+    void _reload();
+    QCoro::Task<> load(platform::Generation::Ticket ticket);
+    QCoro::Task<> _upload(std::optional<QString> replaceFamilyId, std::optional<QString> title);
+    QCoro::Task<> _archive(CompanyDocument document);
+    QCoro::Task<> _showReport(CompanyDocument document);
+    platform::ui::Dialogs *dialogs();
+    void render();
+
+    Options m_options;
+    std::unique_ptr<platform::ui::Dialogs> m_ownDialogs;
+    std::shared_ptr<CompanyDocumentService> m_service;
+    platform::Generation m_loads;
+    bool m_loading = true;
+    std::optional<QList<CompanyDocument>> m_documents;
+    bool m_failed = false;
+    QVBoxLayout *m_bodyLayout = nullptr;
+};
