@@ -201,6 +201,7 @@ constexpr const char *kRowPolicies = R"json(
     "select": "member(company_id) and self(driver_id)",
     "all": "office(company_id)"
   },
+  "driver_availability_history": {"all": "office(company_id)"},
   "driver_availability_attachments": {
     "select": "member(company_id) and self(driver_id)",
     "insert": "member(company_id) and self(driver_id)",

@@ -1423,6 +1423,20 @@ constexpr const char *kDeclaration = R"json(
         "updated_at": "timestamptz default=now"
       }
     },
+    "driver_availability_history": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "request_id": "uuid not null references driver_availability_requests(id)",
+        "event_type": "text not null",
+        "previous_status": "text",
+        "new_status": "text",
+        "actor_id": "uuid",
+        "notes": "text",
+        "source": "text",
+        "occurred_at": "timestamptz default=now"
+      }
+    },
     "driver_availability_attachments": {
       "columns": {
         "id": "uuid primary default=uuid",

@@ -107,12 +107,13 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
     // Each area builds its own routes in its own file.
     using AreaPages = QWidget *(*)(const OfficeRouteMatch &, QWidget *);
     static constexpr AreaPages kAreaPages[] = {
-        &OfficeRoutePages::buildFleetPage,    &OfficeRoutePages::buildMaintenanceAdminPage,
-        &OfficeRoutePages::buildIncidentPage, &OfficeRoutePages::buildVehicleDocumentPage,
-        &OfficeRoutePages::buildRotaPage,     &OfficeRoutePages::buildDepotPage,
-        &OfficeRoutePages::buildCalendarPage, &OfficeRoutePages::buildDriverInformationPage,
-        &OfficeRoutePages::buildReportPage,   &OfficeRoutePages::buildCompanyAdminPage,
-        &OfficeRoutePages::buildDriversPage,  &OfficeRoutePages::buildDriverRecordsPage,
+        &OfficeRoutePages::buildFleetPage,        &OfficeRoutePages::buildMaintenanceAdminPage,
+        &OfficeRoutePages::buildIncidentPage,     &OfficeRoutePages::buildVehicleDocumentPage,
+        &OfficeRoutePages::buildRotaPage,         &OfficeRoutePages::buildDepotPage,
+        &OfficeRoutePages::buildCalendarPage,     &OfficeRoutePages::buildDriverInformationPage,
+        &OfficeRoutePages::buildReportPage,       &OfficeRoutePages::buildCompanyAdminPage,
+        &OfficeRoutePages::buildDriversPage,      &OfficeRoutePages::buildDriverRecordsPage,
+        &OfficeRoutePages::buildAvailabilityPage,
     };
     for (AreaPages areaPages : kAreaPages) {
         if (QWidget *page = areaPages(match, parent)) {

@@ -39,6 +39,9 @@ QWidget *buildCompanyAdminPage(const OfficeRouteMatch &match, QWidget *parent);
 QWidget *buildDriversPage(const OfficeRouteMatch &match, QWidget *parent);
 // The driver's fleet-usage log; null for any other route.
 QWidget *buildDriverRecordsPage(const OfficeRouteMatch &match, QWidget *parent);
+// The driver availability dashboard, a request's page, the calendar, settings and types; null
+// for any other route.
+QWidget *buildAvailabilityPage(const OfficeRouteMatch &match, QWidget *parent);
 // Matches the location and builds its page; null when no office route matches.
 QWidget *buildFor(const QString &location, QWidget *parent = nullptr);
 } // namespace OfficeRoutePages
