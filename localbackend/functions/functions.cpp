@@ -20,6 +20,7 @@
 
 #include "localbackend/functions/compliance_dashboard.h"
 #include "localbackend/functions/driver_compliance.h"
+#include "localbackend/functions/driver_notes.h"
 #include "localbackend/functions/reports.h"
 #include "localbackend/functions/work_availability.h"
 
@@ -51,6 +52,7 @@ void registerAll(LocalBackend &backend)
     registerWorkAvailabilityFunctions(backend);
     registerComplianceDashboardFunctions(backend);
     registerDriverComplianceFunctions(backend);
+    registerDriverNoteFunctions(backend);
     registerReportFunctions(backend);
 
     registerDriverAvailabilityFunctions(backend);
