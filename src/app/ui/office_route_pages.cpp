@@ -113,7 +113,7 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
         &OfficeRoutePages::buildCalendarPage,     &OfficeRoutePages::buildDriverInformationPage,
         &OfficeRoutePages::buildReportPage,       &OfficeRoutePages::buildCompanyAdminPage,
         &OfficeRoutePages::buildDriversPage,      &OfficeRoutePages::buildDriverRecordsPage,
-        &OfficeRoutePages::buildAvailabilityPage,
+        &OfficeRoutePages::buildAvailabilityPage, &OfficeRoutePages::buildDriverNotesPage,
     };
     for (AreaPages areaPages : kAreaPages) {
         if (QWidget *page = areaPages(match, parent)) {

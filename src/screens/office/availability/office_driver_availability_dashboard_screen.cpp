@@ -28,7 +28,7 @@
 
 namespace {
 
-namespace Rules = OfficeAvailabilityPresentation;
+namespace AvailabilityDashboardRules = OfficeAvailabilityPresentation;
 
 const QList<OfficeTableColumn> kAvailabilityDashboardColumns{
     {QStringLiteral("Driver"), 3}, {QStringLiteral("Type"), 3},   {QStringLiteral("Start"), 2},
@@ -138,7 +138,7 @@ void OfficeDriverAvailabilityDashboardScreen::reload()
 
 void OfficeDriverAvailabilityDashboardScreen::selectFilter(OfficeAvailabilityFilter clicked)
 {
-    m_filter = Rules::toggled(m_filter, clicked);
+    m_filter = AvailabilityDashboardRules::toggled(m_filter, clicked);
     reload();
 }
 
@@ -154,15 +154,15 @@ QCoro::Task<> OfficeDriverAvailabilityDashboardScreen::load(platform::Generation
     try {
         data.summary = co_await facade->getDashboardSummary();
         const platform::DateTime now = platform::Clock::nowUtc();
-        const OfficeAvailabilityListQuery query = Rules::queryFor(filter, now);
+        const OfficeAvailabilityListQuery query = AvailabilityDashboardRules::queryFor(filter, now);
         QSet<QString> sickness;
         if (query.needsTypes) {
             const QList<AvailabilityType> types = co_await facade->listAvailabilityTypes();
-            sickness = Rules::sicknessTypeIds(types);
+            sickness = AvailabilityDashboardRules::sicknessTypeIds(types);
         }
         const QList<DriverAvailabilityRequest> listed = co_await facade->listRequests(
             query.status, query.from, query.to, query.hasConflict, query.returnToWorkOutstanding);
-        data.requests = Rules::keep(filter, listed, now, sickness);
+        data.requests = AvailabilityDashboardRules::keep(filter, listed, now, sickness);
     } catch (const std::exception &error) {
         failure = UserFacingError::from(error);
     }
@@ -211,7 +211,8 @@ QWidget *OfficeDriverAvailabilityDashboardScreen::summaryStrip()
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    for (const OfficeAvailabilityTile &tile : Rules::tiles(m_data->summary, m_filter)) {
+    for (const OfficeAvailabilityTile &tile :
+         AvailabilityDashboardRules::tiles(m_data->summary, m_filter)) {
         QPushButton *button = availabilityDashboardTile(tile);
         const OfficeAvailabilityFilter filter = tile.filter;
         connect(button, &QPushButton::clicked, this, [this, filter] { selectFilter(filter); });
@@ -224,11 +225,13 @@ QWidget *OfficeDriverAvailabilityDashboardScreen::requestsArea()
 {
     if (m_data->requests.isEmpty())
         return OfficeAvailabilityViews::emptyState(
-            QStringLiteral("event_available"), Rules::emptyTitle(m_filter),
-            Rules::emptyMessage(m_filter), QStringLiteral("availabilityEmptyState"));
+            QStringLiteral("event_available"), AvailabilityDashboardRules::emptyTitle(m_filter),
+            AvailabilityDashboardRules::emptyMessage(m_filter),
+            QStringLiteral("availabilityEmptyState"));
     QList<OfficeWeightedTableRow *> rows;
     for (const DriverAvailabilityRequest &request : std::as_const(m_data->requests)) {
-        const QString driver = Rules::driverLabel(request.driverName, request.driverId);
+        const QString driver
+            = AvailabilityDashboardRules::driverLabel(request.driverName, request.driverId);
         QWidget *menuCell = new QWidget;
         if (request.status == AvailabilityRequestStatus::submitted) {
             auto *menuButton = new QToolButton;
@@ -265,8 +268,8 @@ QWidget *OfficeDriverAvailabilityDashboardScreen::requestsArea()
         auto *row = new OfficeWeightedTableRow(
             kAvailabilityDashboardColumns,
             {OfficeAvailabilityViews::driverCell(request.hasConflict.value_or(false), driver),
-             OfficeAvailabilityViews::textCell(Rules::typeLabel(request.availabilityTypeName),
-                                               true),
+             OfficeAvailabilityViews::textCell(
+                 AvailabilityDashboardRules::typeLabel(request.availabilityTypeName), true),
              OfficeAvailabilityViews::textCell(officeAvailabilityDateLabel(request.startAt)),
              OfficeAvailabilityViews::textCell(officeAvailabilityDateLabel(request.endAt)),
              chipHolder, menuCell},

@@ -26,7 +26,7 @@
 
 namespace {
 
-namespace Rules = OfficeAvailabilityPresentation;
+namespace AvailabilityRequestRules = OfficeAvailabilityPresentation;
 
 QWidget *availabilityRequestLines(const QList<QWidget *> &rows)
 {
@@ -237,9 +237,9 @@ void OfficeDriverAvailabilityRequestScreen::render()
         return;
     }
     const DriverAvailabilityRequest &request = *m_request;
-    layout->addWidget(officeSubpageHeader(Rules::typeLabel(request.availabilityTypeName),
-                                          Rules::requestSubtitle(request.status), {}, false,
-                                          desktop, this));
+    layout->addWidget(officeSubpageHeader(
+        AvailabilityRequestRules::typeLabel(request.availabilityTypeName),
+        AvailabilityRequestRules::requestSubtitle(request.status), {}, false, desktop, this));
     if (request.status == AvailabilityRequestStatus::submitted) {
         auto *card = new QWidget;
         auto *column = new QVBoxLayout(card);
@@ -283,10 +283,13 @@ QWidget *OfficeDriverAvailabilityRequestScreen::detailsCard() const
 {
     const DriverAvailabilityRequest &request = *m_request;
     QList<std::pair<QString, QString>> facts{
-        {QStringLiteral("Driver"), Rules::driverLabel(request.driverName, request.driverId)},
-        {QStringLiteral("Status"), Rules::statusLabel(request.status)},
-        {QStringLiteral("Start"), Rules::formatWhen(request.startAt, request.allDay)},
-        {QStringLiteral("End"), Rules::formatWhen(request.endAt, request.allDay)},
+        {QStringLiteral("Driver"),
+         AvailabilityRequestRules::driverLabel(request.driverName, request.driverId)},
+        {QStringLiteral("Status"), AvailabilityRequestRules::statusLabel(request.status)},
+        {QStringLiteral("Start"),
+         AvailabilityRequestRules::formatWhen(request.startAt, request.allDay)},
+        {QStringLiteral("End"),
+         AvailabilityRequestRules::formatWhen(request.endAt, request.allDay)},
     };
     if (request.driverReason)
         facts.append({QStringLiteral("Driver reason"), *request.driverReason});
@@ -321,8 +324,9 @@ QWidget *OfficeDriverAvailabilityRequestScreen::conflictsSection() const
             const AvailabilityConflict &conflict = m_conflicts->at(i);
             rows.append(availabilityRequestLine(
                 QStringLiteral("warning_amber"), OfficePalette::amber,
-                Rules::conflictLine(conflict), conflict.shiftStatus.value_or(QString()),
-                i + 1 < m_conflicts->size(), QStringLiteral("conflictRow")));
+                AvailabilityRequestRules::conflictLine(conflict),
+                conflict.shiftStatus.value_or(QString()), i + 1 < m_conflicts->size(),
+                QStringLiteral("conflictRow")));
         }
         content = availabilityRequestLines(rows);
     }
@@ -347,7 +351,7 @@ QWidget *OfficeDriverAvailabilityRequestScreen::historySection() const
             const AvailabilityHistoryEntry &entry = m_history->at(i);
             rows.append(availabilityRequestLine(
                 QString(), QColor(), availabilityHistoryEventTypeName(entry.eventType),
-                Rules::historyLine(entry), i + 1 < m_history->size(),
+                AvailabilityRequestRules::historyLine(entry), i + 1 < m_history->size(),
                 QStringLiteral("historyRow")));
         }
         content = availabilityRequestLines(rows);
@@ -415,7 +419,7 @@ QCoro::Task<> OfficeDriverAvailabilityRequestScreen::decide(Decision decision)
     } else {
         platform::ui::ConfirmRequest question;
         question.title = QStringLiteral("Approve request?");
-        question.text = Rules::approveConfirmText(driverName);
+        question.text = AvailabilityRequestRules::approveConfirmText(driverName);
         question.confirmLabel = QStringLiteral("Approve");
         const bool confirmed = co_await dialogs()->confirm(std::move(question));
         if (!self || !confirmed)

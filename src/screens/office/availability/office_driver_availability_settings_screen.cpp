@@ -25,7 +25,7 @@
 
 namespace {
 
-namespace Rules = OfficeAvailabilityPresentation;
+namespace AvailabilitySettingsRules = OfficeAvailabilityPresentation;
 
 QWidget *availabilitySettingsStack(const QList<QWidget *> &rows)
 {
@@ -218,7 +218,8 @@ QWidget *OfficeDriverAvailabilitySettingsScreen::policySection()
     rows.append(factRow(lengthLabel, QString::number(settings.maximumRequestDays), length, true));
 
     const QString allowanceLabel = QStringLiteral("Default annual holiday (days)");
-    const QString allowance = Rules::allowanceText(settings.annualHolidayAllowanceDays);
+    const QString allowance
+        = AvailabilitySettingsRules::allowanceText(settings.annualHolidayAllowanceDays);
     QPushButton *holiday = editButton(QStringLiteral("editAnnualHolidayButton"), allowanceLabel);
     connect(holiday, &QPushButton::clicked, this, [this, allowanceLabel, allowance] {
         platform::runDetached(editNumber(allowanceLabel, allowance, false,
@@ -235,8 +236,10 @@ QWidget *OfficeDriverAvailabilitySettingsScreen::policySection()
     hint->setObjectName(QStringLiteral("allowanceHintLabel"));
     hint->setContentsMargins(14, 0, 14, 8);
     rows.append(hint);
-    rows.append(factRow(QStringLiteral("Conflict behaviour"),
-                        Rules::conflictBehaviourLabel(settings.conflictBehaviour), nullptr, false));
+    rows.append(
+        factRow(QStringLiteral("Conflict behaviour"),
+                AvailabilitySettingsRules::conflictBehaviourLabel(settings.conflictBehaviour),
+                nullptr, false));
 
     OfficeSubpageSection::Options options;
     options.family = OfficeSubpageFamily::availability;
@@ -286,8 +289,10 @@ QWidget *OfficeDriverAvailabilitySettingsScreen::switchesCard()
     box->setObjectName(QStringLiteral("conflictBehaviourCombo"));
     box->setAccessibleName(QStringLiteral("Change conflict behaviour"));
     label->setBuddy(box);
-    for (const AvailabilityConflictBehaviour behaviour : Rules::conflictBehaviours())
-        box->addItem(Rules::conflictBehaviourLabel(behaviour), static_cast<int>(behaviour));
+    for (const AvailabilityConflictBehaviour behaviour :
+         AvailabilitySettingsRules::conflictBehaviours())
+        box->addItem(AvailabilitySettingsRules::conflictBehaviourLabel(behaviour),
+                     static_cast<int>(behaviour));
     box->setCurrentIndex(box->findData(static_cast<int>(settings.conflictBehaviour)));
     box->setEnabled(!m_saving);
     connect(box, &QComboBox::activated, this, [this, box](int index) {

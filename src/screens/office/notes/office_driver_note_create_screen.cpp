@@ -28,7 +28,7 @@
 
 namespace {
 
-namespace Notes = OfficeNotesPresentation;
+namespace NoteCreateRules = OfficeNotesPresentation;
 
 QLabel *noteCreateLabel(const QString &text, QWidget *buddy)
 {
@@ -155,7 +155,7 @@ void OfficeDriverNoteCreateScreen::buildForm()
     connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this,
             &OfficeDriverNoteCreateScreen::pickCategory);
     connect(m_category, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_categoryId = Notes::categoryAfterEdit(m_categoryId, text, m_categories);
+        m_categoryId = NoteCreateRules::categoryAfterEdit(m_categoryId, text, m_categories);
         m_clearCategory->setVisible(m_categoryId.has_value());
         refreshSuggestions();
     });
@@ -184,8 +184,8 @@ void OfficeDriverNoteCreateScreen::buildForm()
     m_priority = new QComboBox;
     m_priority->setObjectName(QStringLiteral("priorityCombo"));
     m_priority->setAccessibleName(QStringLiteral("Priority"));
-    for (const DriverNotePriority priority : Notes::priorities())
-        m_priority->addItem(Notes::priorityLabel(priority), static_cast<int>(priority));
+    for (const DriverNotePriority priority : NoteCreateRules::priorities())
+        m_priority->addItem(NoteCreateRules::priorityLabel(priority), static_cast<int>(priority));
     m_priority->setCurrentIndex(m_priority->findData(static_cast<int>(DriverNotePriority::normal)));
 
     m_title = new QLineEdit;
@@ -228,8 +228,8 @@ void OfficeDriverNoteCreateScreen::buildForm()
 void OfficeDriverNoteCreateScreen::refreshSuggestions()
 {
     QStringList names;
-    for (const DriverNoteCategory &category :
-         Notes::categorySuggestions(m_categories, m_category ? m_category->text() : QString()))
+    for (const DriverNoteCategory &category : NoteCreateRules::categorySuggestions(
+             m_categories, m_category ? m_category->text() : QString()))
         names.append(category.name);
     m_suggestions->setStringList(names);
 }

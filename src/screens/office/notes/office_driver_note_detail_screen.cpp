@@ -20,7 +20,7 @@
 
 namespace {
 
-namespace Notes = OfficeNotesPresentation;
+namespace NoteDetailRules = OfficeNotesPresentation;
 
 QWidget *noteDetailStack(const QList<QWidget *> &rows)
 {
@@ -163,7 +163,7 @@ QCoro::Task<> OfficeDriverNoteDetailScreen::loadHistory(platform::Generation::Ti
 
 void OfficeDriverNoteDetailScreen::runAction(OfficeNoteAction action)
 {
-    platform::runDetached(act(action), Notes::actionLabel(action));
+    platform::runDetached(act(action), NoteDetailRules::actionLabel(action));
 }
 
 QCoro::Task<> OfficeDriverNoteDetailScreen::act(OfficeNoteAction action)
@@ -218,8 +218,8 @@ void OfficeDriverNoteDetailScreen::render()
     }
     const DriverNote &note = m_detail->note;
     QList<QWidget *> actions;
-    for (const OfficeNoteAction action : Notes::actionsFor(note.status)) {
-        const QString label = Notes::actionLabel(action);
+    for (const OfficeNoteAction action : NoteDetailRules::actionsFor(note.status)) {
+        const QString label = NoteDetailRules::actionLabel(action);
         QPushButton *button = nullptr;
         if (action == OfficeNoteAction::complete) {
             button = officeNotesFilledButton(label, QStringLiteral("task_alt"),
@@ -236,7 +236,7 @@ void OfficeDriverNoteDetailScreen::render()
     }
     layout->addWidget(officeNotesPageHeader(note.title, subtitle, actions, this));
 
-    auto *facts = new OfficeHubSurfaceCard(noteDetailFacts(Notes::facts(note)),
+    auto *facts = new OfficeHubSurfaceCard(noteDetailFacts(NoteDetailRules::facts(note)),
                                            QMargins(0, 4, 0, 4), false, 20);
     facts->setObjectName(QStringLiteral("factsCard"));
     QLabel *bodyText = OfficeFonts::wrappedLabel(note.body, 14, QFont::Normal, OfficePalette::ink);
@@ -247,9 +247,9 @@ void OfficeDriverNoteDetailScreen::render()
     layout->addWidget(officeNotesDesktopColumns(facts, body));
 
     if (m_detail->reviewScores) {
-        QWidget *section
-            = officeNotesSection(QStringLiteral("Performance review scores"),
-                                 noteDetailFacts(Notes::scoreRows(*m_detail->reviewScores)));
+        QWidget *section = officeNotesSection(
+            QStringLiteral("Performance review scores"),
+            noteDetailFacts(NoteDetailRules::scoreRows(*m_detail->reviewScores)));
         section->setObjectName(QStringLiteral("scoresSection"));
         layout->addWidget(section);
     }
@@ -281,8 +281,8 @@ QWidget *OfficeDriverNoteDetailScreen::historySection() const
         for (int i = 0; i < m_history->size(); ++i) {
             const DriverNoteHistoryEntry &entry = m_history->at(i);
             rows.append(noteDetailLine(QString(), driverNoteHistoryEventTypeName(entry.eventType),
-                                       Notes::historyActor(entry) + QStringLiteral(" · ")
-                                           + Notes::historyWhen(entry.occurredAt),
+                                       NoteDetailRules::historyActor(entry) + QStringLiteral(" · ")
+                                           + NoteDetailRules::historyWhen(entry.occurredAt),
                                        i + 1 < m_history->size(), QStringLiteral("historyRow")));
         }
         content = noteDetailStack(rows);

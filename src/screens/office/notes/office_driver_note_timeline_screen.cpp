@@ -24,7 +24,7 @@
 
 namespace {
 
-namespace Notes = OfficeNotesPresentation;
+namespace NoteTimelineRules = OfficeNotesPresentation;
 
 const QList<OfficeTableColumn> kNoteTimelineColumns{{QStringLiteral("Title"), 4},
                                                     {QStringLiteral("Classification"), 5},
@@ -111,7 +111,7 @@ void OfficeDriverNoteTimelineScreen::render()
     connect(add, &QPushButton::clicked, this,
             [driverId] { OfficeNavigation::push(AppRoutes::officeDriverNoteCreateFor(driverId)); });
     layout->addWidget(officeNotesPageHeader(
-        Notes::timelineTitle(m_notes),
+        NoteTimelineRules::timelineTitle(m_notes),
         QStringLiteral("Confidential office records grouped by date"), {add}, this));
     if (m_loading) {
         layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
@@ -126,7 +126,7 @@ void OfficeDriverNoteTimelineScreen::render()
         card->setObjectName(QStringLiteral("timelineEmptyState"));
         layout->addWidget(card);
     } else {
-        for (const auto &[day, notes] : Notes::timelineGroups(m_notes)) {
+        for (const auto &[day, notes] : NoteTimelineRules::timelineGroups(m_notes)) {
             QList<OfficeWeightedTableRow *> rows;
             for (const DriverNote &note : notes) {
                 auto *chipHolder = new QWidget;
@@ -141,7 +141,7 @@ void OfficeDriverNoteTimelineScreen::render()
                                           note.isCommendation() ? OfficePalette::green
                                                                 : OfficePalette::brandBlue,
                                           note.title),
-                     noteTimelineText(Notes::timelineSubtitle(note), true), chipHolder},
+                     noteTimelineText(NoteTimelineRules::timelineSubtitle(note), true), chipHolder},
                     {.clickable = true});
                 row->setObjectName(QStringLiteral("timelineRow"));
                 row->setAccessibleName(note.title);
@@ -221,7 +221,7 @@ QCoro::Task<> OfficeDriverNoteCalendarScreen::load(platform::Generation::Ticket 
     const QPointer<OfficeDriverNoteCalendarScreen> self = this;
     const std::shared_ptr<DriverNoteService> facade = service();
     const std::pair<platform::DateTime, platform::DateTime> window
-        = Notes::calendarWindow(m_anchor);
+        = NoteTimelineRules::calendarWindow(m_anchor);
     const std::optional<QString> category = m_categoryId;
     m_loading = true;
     render();
@@ -288,16 +288,17 @@ void OfficeDriverNoteCalendarScreen::render()
         card->setObjectName(QStringLiteral("calendarEmptyState"));
         layout->addWidget(card);
     } else {
-        for (const auto &[group, entries] : Notes::calendarGroups(m_entries, m_anchor)) {
+        for (const auto &[group, entries] :
+             NoteTimelineRules::calendarGroups(m_entries, m_anchor)) {
             QList<OfficeWeightedTableRow *> rows;
             for (const DriverNoteFollowUpEntry &entry : entries) {
                 auto *row = new OfficeWeightedTableRow(
                     kNoteCalendarColumns,
-                    {officeNotesIconTitle(Notes::entryIcon(entry.eventKind),
+                    {officeNotesIconTitle(NoteTimelineRules::entryIcon(entry.eventKind),
                                           OfficePalette::brandBlue, entry.title),
                      noteTimelineText(entry.driverName, false),
-                     noteTimelineText(Notes::calendarClassification(entry), true),
-                     noteTimelineText(Notes::dateText(entry.eventDate), false)},
+                     noteTimelineText(NoteTimelineRules::calendarClassification(entry), true),
+                     noteTimelineText(NoteTimelineRules::dateText(entry.eventDate), false)},
                     {.clickable = true});
                 row->setObjectName(QStringLiteral("calendarRow"));
                 row->setAccessibleName(entry.title);
@@ -307,7 +308,7 @@ void OfficeDriverNoteCalendarScreen::render()
                 rows.append(row);
             }
             QWidget *section = officeNotesSection(
-                Notes::calendarGroupTitle(group),
+                NoteTimelineRules::calendarGroupTitle(group),
                 officeNotesTableCard(kNoteCalendarColumns, rows, QStringLiteral("groupTable")));
             section->setObjectName(QStringLiteral("groupSection"));
             layout->addWidget(section);

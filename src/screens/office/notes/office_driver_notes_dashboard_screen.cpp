@@ -25,7 +25,7 @@
 
 namespace {
 
-namespace Notes = OfficeNotesPresentation;
+namespace NotesDashboardRules = OfficeNotesPresentation;
 
 const QList<OfficeTableColumn> kNotesDashboardColumns{
     {QStringLiteral("Title"), 4},
@@ -157,7 +157,7 @@ QCoro::Task<> OfficeDriverNotesDashboardScreen::loadList(platform::Generation::T
     const std::shared_ptr<DriverNoteService> facade = service();
     const std::optional<QString> category = m_categoryId;
     const std::optional<DriverNoteStatus> status = m_status;
-    const std::optional<QString> search = Notes::searchTerm(m_search);
+    const std::optional<QString> search = NotesDashboardRules::searchTerm(m_search);
     QList<DriverNote> notes;
     std::optional<QString> failure;
     try {
@@ -207,7 +207,7 @@ QWidget *OfficeDriverNotesDashboardScreen::kpiRow()
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
-    for (const OfficeNotesTile &tile : Notes::tiles(*m_summary)) {
+    for (const OfficeNotesTile &tile : NotesDashboardRules::tiles(*m_summary)) {
         auto *button = new OfficeNotesKpiTile(tile.label, tile.count);
         const OfficeNotesTileAction action = tile.action;
         connect(button, &QPushButton::clicked, this, [this, action] {
@@ -274,7 +274,7 @@ QWidget *OfficeDriverNotesDashboardScreen::filterCard()
     row->addWidget(search, 1);
     column->addLayout(row);
     const QList<OfficeNotesCategoryChip> chips
-        = Notes::categoryChips(*m_summary, m_categories, m_categoryId);
+        = NotesDashboardRules::categoryChips(*m_summary, m_categories, m_categoryId);
     if (!chips.isEmpty()) {
         auto *heading = new QLabel(QStringLiteral("By category"));
         OfficeFonts::apply(heading, 13, QFont::Bold, OfficePalette::ink);
@@ -328,7 +328,7 @@ QWidget *OfficeDriverNotesDashboardScreen::listArea()
             clip->setObjectName(QStringLiteral("attachmentIcon"));
             holder->addWidget(clip);
         }
-        auto *classification = new OfficeTableTextCell(Notes::classification(note));
+        auto *classification = new OfficeTableTextCell(NotesDashboardRules::classification(note));
         OfficeFonts::apply(classification, 13, QFont::Normal, OfficePalette::slate);
         auto *row = new OfficeWeightedTableRow(
             kNotesDashboardColumns,
@@ -337,7 +337,8 @@ QWidget *OfficeDriverNotesDashboardScreen::listArea()
                                   note.isCommendation() ? OfficePalette::green
                                                         : OfficePalette::brandBlue,
                                   note.title),
-             new OfficeTableTextCell(Notes::driverLabel(note.driverName, note.driverId)),
+             new OfficeTableTextCell(
+                 NotesDashboardRules::driverLabel(note.driverName, note.driverId)),
              classification, notesDashboardChipCell(new OfficeNotesStatusChip(note.status)),
              attachment},
             {.clickable = true});
