@@ -75,6 +75,10 @@ QList<Json> conflictingAvailabilityShifts(const LocalBackend &backend, const QSt
             && start.isBefore(availabilityRowInstant(shift, "scheduled_end")))
             shifts.append(shift);
     }
+    std::stable_sort(shifts.begin(), shifts.end(), [](const Json &a, const Json &b) {
+        return availabilityRowInstant(a, "scheduled_start")
+            < availabilityRowInstant(b, "scheduled_start");
+    });
     return shifts;
 }
 

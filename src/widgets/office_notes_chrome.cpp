@@ -1,6 +1,7 @@
 #include "widgets/office_notes_chrome.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "documents/office_notes_presentation.h"
@@ -109,35 +110,49 @@ QColor officeNotesColour(const QString &text)
 }
 
 OfficeNotesKpiTile::OfficeNotesKpiTile(const QString &label, int count, QWidget *parent)
-    : QPushButton(parent)
+    : QAbstractButton(parent)
     , m_label(label)
     , m_count(count)
 {
     setObjectName(QStringLiteral("notesKpiTile"));
     setAccessibleName(label);
+    setText(label);
     setCursor(Qt::PointingHandCursor);
-    setMinimumHeight(92);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setStyleSheet(
-        QStringLiteral("QPushButton#notesKpiTile { background: white; border: 1px solid %1;"
-                       " border-radius: 14px; } QPushButton#notesKpiTile:pressed {"
-                       " background: %2; }")
-            .arg(OfficePalette::css(OfficePalette::borderBlue),
-                 OfficePalette::css(OfficePalette::paleBlue)));
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 10, 14, 10);
+    column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(4);
     auto *number = new QLabel(QString::number(count));
     number->setObjectName(QStringLiteral("kpiCountLabel"));
-    OfficeFonts::apply(number, 26, QFont::Bold, OfficePalette::ink);
+    number->setFont(OfficeFonts::font(26, QFont::Bold));
+    number->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                              .arg(OfficePalette::css(OfficePalette::ink)));
     number->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(number);
     auto *caption = new OfficeTableTextCell(label, 2);
     caption->setObjectName(QStringLiteral("kpiLabel"));
-    OfficeFonts::apply(caption, 12, QFont::Normal, OfficePalette::slate);
+    caption->setFont(OfficeFonts::font(12));
+    caption->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                               .arg(OfficePalette::css(OfficePalette::slate)));
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(caption);
     column->addStretch(1);
+}
+
+QSize OfficeNotesKpiTile::sizeHint() const
+{
+    return {120, 96};
+}
+
+void OfficeNotesKpiTile::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor fill = isDown() ? OfficePalette::paleBlue : OfficePalette::white;
+    painter.setPen(QPen(hasFocus() ? OfficePalette::brandBlue : OfficePalette::borderBlue, 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
 }
 
 OfficeNotesKpiTile::~OfficeNotesKpiTile() = default;

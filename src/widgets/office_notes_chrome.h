@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QLabel>
 #include <QList>
@@ -42,7 +43,7 @@ QColor officeNotesColour(const QString &text);
 
 // A white tile with a light border: the count large and bold, the label below in at most two
 // lines. The whole tile is one button; its action may do nothing.
-class OfficeNotesKpiTile final : public QPushButton
+class OfficeNotesKpiTile final : public QAbstractButton
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OfficeNotesKpiTile)
@@ -53,6 +54,11 @@ public:
 
     QString label() const { return m_label; }
     int count() const { return m_count; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QString m_label;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "availability/driver_availability_made->h"
+#include "availability/driver_availability_service.h"
 #include "backend/supabase_client_provider.h"
 #include "platform/errors/errors.h"
 #include "platform/supabase/supabase_client.h"

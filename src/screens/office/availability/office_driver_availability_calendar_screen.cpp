@@ -10,6 +10,7 @@
 
 #include "app/app_routes.h"
 #include "availability/driver_availability_service.h"
+#include "backend/storage_gateway.h"
 #include "backend/user_facing_error.h"
 #include "platform/async/detached.h"
 #include "platform/time/clock.h"

@@ -11,6 +11,7 @@
 
 #include "app/app_routes.h"
 #include "availability/driver_availability_service.h"
+#include "backend/storage_gateway.h"
 #include "backend/user_facing_error.h"
 #include "platform/async/detached.h"
 #include "platform/time/clock.h"
@@ -58,11 +59,17 @@ QPushButton *availabilityDashboardTile(const OfficeAvailabilityTile &tile)
     column->setSpacing(4);
     auto *count = new QLabel(QString::number(tile.count));
     count->setObjectName(QStringLiteral("tileCountLabel"));
-    OfficeFonts::apply(count, 28, QFont::Bold, colour);
+    count->setFont(OfficeFonts::font(28, QFont::Bold));
+    // The tile's own style sheet would otherwise give its labels the button's colour.
+    count->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(OfficePalette::css(colour)));
     column->addWidget(count);
-    QLabel *label
-        = OfficeFonts::wrappedLabel(tile.label, 13, tile.selected ? QFont::Bold : QFont::Normal,
-                                    tile.selected ? colour : OfficePalette::slate);
+    auto *label = new QLabel(tile.label);
+    label->setWordWrap(true);
+    label->setFont(OfficeFonts::font(13, tile.selected ? QFont::Bold : QFont::Normal));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;")
+            .arg(OfficePalette::css(tile.selected ? colour : OfficePalette::slate)));
     label->setObjectName(QStringLiteral("tileLabel"));
     label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2 + 2);
     column->addWidget(label);
@@ -241,6 +248,8 @@ QWidget *OfficeDriverAvailabilityDashboardScreen::requestsArea()
                 MaterialIcons::icon(QStringLiteral("more_vert"), 20, OfficePalette::slate));
             menuButton->setAutoRaise(true);
             menuButton->setPopupMode(QToolButton::InstantPopup);
+            menuButton->setStyleSheet(
+                QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
             auto *menu = new QMenu(menuButton);
             menu->setObjectName(QStringLiteral("requestMenu"));
             const QString id = request.id;

@@ -12,6 +12,7 @@
 
 #include "availability/driver_availability_service.h"
 #include "availability/office_availability_presentation.h"
+#include "backend/storage_gateway.h"
 #include "backend/user_facing_error.h"
 #include "platform/async/detached.h"
 #include "platform/ui/retire_widget.h"

@@ -11,6 +11,7 @@
 
 #include "availability/driver_availability_service.h"
 #include "availability/office_availability_presentation.h"
+#include "backend/storage_gateway.h"
 #include "backend/user_facing_error.h"
 #include "platform/async/detached.h"
 #include "platform/ui/dialogs.h"

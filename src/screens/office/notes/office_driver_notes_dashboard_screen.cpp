@@ -210,7 +210,7 @@ QWidget *OfficeDriverNotesDashboardScreen::kpiRow()
     for (const OfficeNotesTile &tile : NotesDashboardRules::tiles(*m_summary)) {
         auto *button = new OfficeNotesKpiTile(tile.label, tile.count);
         const OfficeNotesTileAction action = tile.action;
-        connect(button, &QPushButton::clicked, this, [this, action] {
+        connect(button, &QAbstractButton::clicked, this, [this, action] {
             switch (action) {
             case OfficeNotesTileAction::filterOpen:
                 m_status = DriverNoteStatus::open;

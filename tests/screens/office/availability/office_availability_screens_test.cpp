@@ -120,6 +120,12 @@ protected:
         return false;
     }
 
+    // A page lays out what it loaded and shows it on the next turn of the event loop.
+    static bool showsSoon(QWidget *root, const QString &text)
+    {
+        return pumpUntil([&] { return shows(root, text); });
+    }
+
     QString snackText()
     {
         for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -170,7 +176,7 @@ TEST_F(OfficeAvailabilityScreensTest, TilesFilterTheListAndTheSelectedTileClears
     auto *screen = open<OfficeDriverAvailabilityDashboardScreen>();
     ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading() && screen->requests().size() == 4; }));
     ASSERT_NE(tile(screen, QStringLiteral("Pending")), nullptr);
-    EXPECT_TRUE(shows(screen, QStringLiteral("2"))); // two pending, as the backend counts them
+    EXPECT_TRUE(showsSoon(screen, QStringLiteral("2"))); // two pending, as the backend counts them
 
     QTest::mouseClick(tile(screen, QStringLiteral("Pending")), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return screen->requests().size() == 2; }));
@@ -211,7 +217,7 @@ TEST_F(OfficeAvailabilityScreensTest, OnlySubmittedRowsOfferTheirMenuAndARowOpen
     QTest::mouseClick(rows.front(), Qt::LeftButton, {}, QPoint(20, 10));
     ASSERT_EQ(pushed.size(), 1);
     EXPECT_TRUE(pushed.front().startsWith(QStringLiteral("/office/driver-availability/request/")));
-    EXPECT_TRUE(shows(screen, QStringLiteral("Cal Driver")));
+    EXPECT_TRUE(showsSoon(screen, QStringLiteral("Cal Driver")));
 }
 
 TEST_F(OfficeAvailabilityScreensTest, ABlankDenyCannotBeConfirmedAndATypedOneIsSent)
@@ -229,7 +235,6 @@ TEST_F(OfficeAvailabilityScreensTest, ABlankDenyCannotBeConfirmedAndATypedOneIsS
     OfficeAvailabilityResponsePrompt *dialog = prompt(screen);
     ASSERT_NE(dialog, nullptr);
     answer(dialog, QStringLiteral("   \n "));
-    QTest::qWait(0);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(sentTo(QStringLiteral("reject_driver_availability_request")).isEmpty());
 
@@ -281,8 +286,8 @@ TEST_F(OfficeAvailabilityScreensTest, ApprovingWithConflictsAsksForAReasonAndSen
         return !screen->isLoading()
             && screen->findChild<QWidget *>(QStringLiteral("conflictRow")) != nullptr;
     }));
-    EXPECT_TRUE(shows(screen, QStringLiteral("Cal Driver")));
-    EXPECT_TRUE(shows(screen, QStringLiteral("20/06/2026 · 06:00 – Leeds")));
+    EXPECT_TRUE(showsSoon(screen, QStringLiteral("Cal Driver")));
+    EXPECT_TRUE(showsSoon(screen, QStringLiteral("20/06/2026 · 06:00 – Leeds")));
     auto *approve = screen->findChild<QPushButton *>(QStringLiteral("approveButton"));
     ASSERT_NE(approve, nullptr);
     QTest::mouseClick(approve, Qt::LeftButton);
@@ -350,14 +355,14 @@ TEST_F(OfficeAvailabilityScreensTest, AMissingRequestShowsTheBackendsFailure)
     auto *screen = open<OfficeDriverAvailabilityRequestScreen>(QString(), nullptr);
     ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading(); }));
     EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("requestErrorCard")), nullptr);
-    EXPECT_TRUE(shows(screen, QStringLiteral("Availability request")));
+    EXPECT_TRUE(showsSoon(screen, QStringLiteral("Availability request")));
 }
 
 TEST_F(OfficeAvailabilityScreensTest, ASwitchSavesEverySettingAndAFailedSavePutsItBack)
 {
     auto *screen = open<OfficeDriverAvailabilitySettingsScreen>();
     ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading() && screen->settings(); }));
-    EXPECT_TRUE(shows(screen, QStringLiteral("28")));
+    EXPECT_TRUE(showsSoon(screen, QStringLiteral("28")));
     auto *overlap = screen->findChild<QCheckBox *>(QStringLiteral("overlappingSwitch"));
     ASSERT_NE(overlap, nullptr);
     EXPECT_FALSE(overlap->isChecked());
@@ -415,7 +420,7 @@ TEST_F(OfficeAvailabilityScreensTest, ANewTypeIsSavedTrimmedAndListedAsCustom)
 {
     auto *screen = open<OfficeDriverAvailabilityTypesScreen>();
     ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading() && screen->types().size() == 2; }));
-    EXPECT_TRUE(shows(screen, QStringLiteral("Built-in · holiday")));
+    EXPECT_TRUE(showsSoon(screen, QStringLiteral("Built-in · holiday")));
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("addTypeButton")),
                       Qt::LeftButton);
     QDialog *dialog = nullptr;
@@ -431,8 +436,8 @@ TEST_F(OfficeAvailabilityScreensTest, ANewTypeIsSavedTrimmedAndListedAsCustom)
     const Json sent = sentOnceTo(QStringLiteral("upsert_availability_type"));
     EXPECT_EQ(sent["p_name"], "Jury service");
     EXPECT_EQ(sent["p_pay_category"], "not_applicable");
-    EXPECT_TRUE(shows(screen, QStringLiteral("Custom · not_applicable")));
-    EXPECT_TRUE(shows(screen, QStringLiteral("Active")));
+    EXPECT_TRUE(showsSoon(screen, QStringLiteral("Custom · not_applicable")));
+    EXPECT_TRUE(showsSoon(screen, QStringLiteral("Active")));
 }
 
 TEST_F(OfficeAvailabilityScreensTest, TheCalendarAsksForTheCurrentPeriodAndType)
@@ -457,7 +462,7 @@ TEST_F(OfficeAvailabilityScreensTest, TheCalendarAsksForTheCurrentPeriodAndType)
     const Json week = sentTo(QStringLiteral("list_driver_availability_calendar")).back();
     EXPECT_EQ(week["p_from"], "2026-06-01T00:00:00.000Z");
     EXPECT_EQ(week["p_to"], "2026-06-08T00:00:00.000Z");
-    EXPECT_TRUE(shows(screen, QStringLiteral("No availability in this period.")));
+    EXPECT_TRUE(showsSoon(screen, QStringLiteral("No availability in this period.")));
 
     screen->selectType(kSickness);
     ASSERT_TRUE(pumpUntil([&] {

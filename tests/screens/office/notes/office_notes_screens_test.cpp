@@ -136,6 +136,12 @@ protected:
         return false;
     }
 
+    // A page lays out what it loaded and shows it on the next turn of the event loop.
+    static bool showsSoon(QWidget *root, const QString &text)
+    {
+        return pumpUntil([&] { return shows(root, text); });
+    }
+
     static OfficeNotesKpiTile *kpi(QWidget *root, const QString &label)
     {
         for (auto *tile : root->findChildren<OfficeNotesKpiTile *>()) {
@@ -218,7 +224,7 @@ TEST_F(OfficeNotesScreensTest, CreatingFromATimelineWithAnAmpersandInTheIdLandsO
     answer(QStringLiteral("list_driver_note_timeline"), Json::array());
     auto *timeline = open<OfficeDriverNoteTimelineScreen>(driverId);
     ASSERT_TRUE(pumpUntil([&] { return !timeline->isLoading(); }));
-    EXPECT_TRUE(shows(timeline, QStringLiteral("No notes for this driver yet.")));
+    EXPECT_TRUE(showsSoon(timeline, QStringLiteral("No notes for this driver yet.")));
     QTest::mouseClick(timeline->findChild<QPushButton *>(QStringLiteral("addNoteButton")),
                       Qt::LeftButton);
     ASSERT_EQ(pushed.size(), 1);
@@ -263,7 +269,6 @@ TEST_F(OfficeNotesScreensTest, AFailedSaveKeepsTheFormAndReachesTheFailureHandle
     auto *save = form->findChild<QPushButton *>(QStringLiteral("saveButton"));
     // No driver: nothing is sent.
     QTest::mouseClick(save, Qt::LeftButton);
-    QTest::qWait(0);
     EXPECT_TRUE(sentTo(QStringLiteral("upsert_driver_note")).isEmpty());
     // A driver of another workplace is refused by the backend.
     form->findChild<QLineEdit *>(QStringLiteral("driverIdEdit"))
@@ -283,8 +288,8 @@ TEST_F(OfficeNotesScreensTest, TheNotePageOffersActionsByStatusAndReloadsAfterOn
 {
     auto *screen = open<OfficeDriverNoteDetailScreen>(kOpenNote);
     ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading() && screen->detail(); }));
-    EXPECT_TRUE(shows(screen, QStringLiteral("2026-06-09 10:30:00")));
-    EXPECT_TRUE(shows(screen, QStringLiteral("Conduct")));
+    EXPECT_TRUE(showsSoon(screen, QStringLiteral("2026-06-09 10:30:00")));
+    EXPECT_TRUE(showsSoon(screen, QStringLiteral("Conduct")));
     EXPECT_NE(screen->findChild<QPushButton *>(QStringLiteral("completeButton")), nullptr);
     EXPECT_NE(screen->findChild<QPushButton *>(QStringLiteral("archiveButton")), nullptr);
     EXPECT_EQ(screen->findChild<QPushButton *>(QStringLiteral("restoreButton")), nullptr);
@@ -311,7 +316,7 @@ TEST_F(OfficeNotesScreensTest, ACompletedNoteOffersOnlyArchive)
     ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading() && screen->detail(); }));
     EXPECT_EQ(screen->findChild<QPushButton *>(QStringLiteral("completeButton")), nullptr);
     EXPECT_NE(screen->findChild<QPushButton *>(QStringLiteral("archiveButton")), nullptr);
-    EXPECT_TRUE(shows(screen, QStringLiteral("No history yet.")));
+    EXPECT_TRUE(showsSoon(screen, QStringLiteral("No history yet.")));
 }
 
 TEST_F(OfficeNotesScreensTest, ACategoryAddedByNameIsSentTrimmedInTheNeutralColour)
@@ -319,7 +324,7 @@ TEST_F(OfficeNotesScreensTest, ACategoryAddedByNameIsSentTrimmedInTheNeutralColo
     auto *screen = open<OfficeDriverNoteCategoriesScreen>();
     ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading() && screen->entries().size() == 1; }));
     // A built-in category shows "Built-in" even while inactive.
-    EXPECT_TRUE(shows(screen, QStringLiteral("Built-in")));
+    EXPECT_TRUE(showsSoon(screen, QStringLiteral("Built-in")));
     EXPECT_FALSE(shows(screen, QStringLiteral("Inactive")));
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("addButton")),
                       Qt::LeftButton);
@@ -340,8 +345,8 @@ TEST_F(OfficeNotesScreensTest, ACategoryAddedByNameIsSentTrimmedInTheNeutralColo
     EXPECT_EQ(sent["p_icon_key"], "folder");
     EXPECT_EQ(sent["p_active"], true);
     EXPECT_EQ(sent["p_display_order"], 0);
-    EXPECT_TRUE(shows(screen, QStringLiteral("Custom")));
-    EXPECT_TRUE(shows(screen, QStringLiteral("Active")));
+    EXPECT_TRUE(showsSoon(screen, QStringLiteral("Custom")));
+    EXPECT_TRUE(showsSoon(screen, QStringLiteral("Active")));
 }
 
 TEST_F(OfficeNotesScreensTest, ARefusedTypeReachesTheFailureHandlerAndABlankNameSendsNothing)
@@ -382,8 +387,8 @@ TEST_F(OfficeNotesScreensTest, TheTimelineGroupsNotesByTheirUtcDay)
     ASSERT_TRUE(pumpUntil([&] { return !timeline->isLoading(); }));
     ASSERT_EQ(timeline->notes().size(), 1);
     // 23:30 UTC on 30 May is after midnight in London; the group keeps the UTC date.
-    EXPECT_TRUE(shows(timeline, QStringLiteral("2026-05-30")));
-    EXPECT_TRUE(shows(timeline, QStringLiteral("Ben Driver")));
+    EXPECT_TRUE(showsSoon(timeline, QStringLiteral("2026-05-30")));
+    EXPECT_TRUE(showsSoon(timeline, QStringLiteral("Ben Driver")));
 }
 
 TEST_F(OfficeNotesScreensTest, TheCalendarAsksForThirtyDaysBackAndNinetyOnAndGroupsByToday)
@@ -394,8 +399,8 @@ TEST_F(OfficeNotesScreensTest, TheCalendarAsksForThirtyDaysBackAndNinetyOnAndGro
     EXPECT_EQ(sent["p_from"], "2026-05-03");
     EXPECT_EQ(sent["p_to"], "2026-08-31");
     ASSERT_EQ(calendar->entries().size(), 1);
-    EXPECT_TRUE(shows(calendar, QStringLiteral("Next 7+ days")));
-    EXPECT_TRUE(shows(calendar, QStringLiteral("2026-06-09")));
+    EXPECT_TRUE(showsSoon(calendar, QStringLiteral("Next 7+ days")));
+    EXPECT_TRUE(showsSoon(calendar, QStringLiteral("2026-06-09")));
 }
 
 } // namespace office_notes_screens_test
