@@ -119,7 +119,8 @@ TEST_F(OfficeAvailabilityFunctionsTest, ARequestCarriesItsNamesAndTheShiftsItCla
     const QList<AvailabilityConflict> conflicts = awaitTask(made->listConflicts(kClash));
     ASSERT_EQ(conflicts.size(), 1);
     EXPECT_EQ(conflicts.front().depotName, QStringLiteral("Leeds"));
-    EXPECT_EQ(conflicts.front().shiftStart.toUtcIsoString().toStdString(), at(10, 6));
+    EXPECT_EQ(conflicts.front().shiftStart,
+              platform::DateTime::parseIso8601(QString::fromStdString(at(10, 6))));
     EXPECT_TRUE(awaitTask(made->listConflicts(kFree)).isEmpty());
     EXPECT_EQ(awaitTask(made->getRequest(kFree)).hasConflict, false);
 }

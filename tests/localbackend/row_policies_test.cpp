@@ -106,6 +106,7 @@ const TableAccess kAccess[] = {
     {"driver_availability_settings", "odp", "o", "o", "o"},
     {"driver_holiday_allowances", "od", "o", "o", "o"},
     {"driver_availability_attachments", "od", "od", "o", "o"},
+    {"driver_availability_history", "o", "o", "o", "o"},
     {"driver_note_categories", "o", "o", "o", "o"},
     {"driver_note_types", "o", "o", "o", "o"},
     {"driver_notes", "o", "o", "o", "o"},
