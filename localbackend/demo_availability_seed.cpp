@@ -1,8 +1,11 @@
 #include "localbackend/demo_availability_seed.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <QTimeZone>
 #include <QUuid>
+#include <algorithm>
+#include <optional>
 #include <tuple>
 
 #include "localbackend/local_backend.h"
@@ -43,6 +46,151 @@ void insertOnce(LocalBackend &backend, const QString &table, const Json &row)
 {
     if (!hasAvailabilityRow(backend, table, platform::json::stringAt(row, "id")))
         backend.insertRows(table, row);
+}
+
+QString officeMember(const LocalBackend &backend, const QString &companyId)
+{
+    for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
+        if (platform::json::stringAt(membership, "company_id") == companyId
+            && platform::json::stringAt(membership, "role") == QLatin1String("office"))
+            return platform::json::stringAt(membership, "user_id");
+    }
+    return {};
+}
+
+// The first shift still to come of a driver who can sign in, for a request that clashes with it.
+std::optional<Json> upcomingShift(const LocalBackend &backend, const QStringList &drivers,
+                                  const QDate &today)
+{
+    for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
+        const QString start = platform::json::stringAt(shift, "scheduled_start");
+        if (drivers.contains(platform::json::stringAt(shift, "driver_id"))
+            && platform::json::stringAt(shift, "status") != QLatin1String("cancelled")
+            && platform::json::stringAt(shift, "kind") != QLatin1String("standby")
+            && QDateTime::fromString(start, Qt::ISODateWithMs).date() > today)
+            return shift;
+    }
+    return std::nullopt;
+}
+
+// The office's view: a request of every status, a clash with the rota, sickness recorded today
+// with its return to work still to do, and what the office decided and when.
+void seedOfficeAvailabilityRequests(LocalBackend &backend, const QString &companyId,
+                                    const QStringList &drivers, const QDate &today,
+                                    const QString &holiday, const QString &sickness,
+                                    const QString &medical)
+{
+    const QString office = officeMember(backend, companyId);
+    const QString day = today.toString(Qt::ISODate);
+    const auto driverAt = [&drivers](int index) { return drivers.at(index % drivers.size()); };
+    struct Request
+    {
+        const char *name;
+        int driver;
+        QString type;
+        int firstDay;
+        int lastDay;
+        const char *status;
+        const char *reason;
+        const char *response;
+        bool returnToWork;
+    };
+    const Request requests[] = {
+        {"sick-today", 1, sickness, 0, 1, "recorded_by_office", "Flu, called in at 06:10.", nullptr,
+         true},
+        {"holiday-today", 2, holiday, -1, 2, "approved", "Long weekend away.", "Approved.", false},
+        {"medical-pending", 2, medical, 16, 16, "submitted", "Hospital appointment.", nullptr,
+         false},
+        {"draft", 0, holiday, 30, 34, "draft", "Summer holiday.", nullptr, false},
+        {"rejected", 3, holiday, 17, 19, "rejected", "Wedding abroad.",
+         "We are short of drivers that week; could you move it by a week?", false},
+        {"cancelled", 1, holiday, 15, 15, "cancelled", "Moving house.", nullptr, false},
+        {"completed", 0, sickness, -20, -18, "completed", "Back strain.", nullptr, false},
+        {"archived", 3, holiday, -60, -56, "archived", "Half term.", "Approved.", false},
+    };
+    const QString table = QStringLiteral("driver_availability_requests");
+    const QString history = QStringLiteral("driver_availability_history");
+    const auto at = [&today](int offset, int hour) {
+        return QDateTime(today.addDays(offset), QTime(hour, 0), QTimeZone::utc())
+            .toString(Qt::ISODateWithMs);
+    };
+    const auto record = [&](const QString &requestId, const QString &name, const char *event,
+                            const QString &actor, int offset, int hour) {
+        insertOnce(
+            backend, history,
+            Json{{"id",
+                  availabilityId(
+                      QStringLiteral("history/%1/%2/%3").arg(day, name, QLatin1String(event)))},
+                 {"company_id", companyId},
+                 {"request_id", requestId},
+                 {"event_type", event},
+                 {"actor_id", actor.isEmpty() ? Json() : Json(actor)},
+                 {"source", "app"},
+                 {"occurred_at", at(offset, hour)}});
+    };
+    for (const Request &request : requests) {
+        const QString name = QString::fromLatin1(request.name);
+        const QString id = availabilityId(QStringLiteral("office/%1/%2").arg(day, name));
+        const QString driver = driverAt(request.driver);
+        Json row{{"id", id},
+                 {"company_id", companyId},
+                 {"driver_id", driver},
+                 {"availability_type_id", request.type},
+                 {"start_at", dayStart(today.addDays(request.firstDay))},
+                 {"end_at", dayEnd(today.addDays(request.lastDay))},
+                 {"all_day", true},
+                 {"status", request.status},
+                 {"driver_reason", request.reason},
+                 {"requested_by",
+                  QLatin1String(request.status) == QLatin1String("recorded_by_office") ? office
+                                                                                       : driver},
+                 {"requested_at", at(std::min(request.firstDay, 0) - 3, 9)},
+                 {"return_to_work_required", request.returnToWork}};
+        if (request.response)
+            row["office_response"] = request.response;
+        if (QLatin1String(request.status) == QLatin1String("archived"))
+            row["archived_at"] = at(request.lastDay + 10, 12);
+        insertOnce(backend, table, row);
+        if (QLatin1String(request.status) == QLatin1String("recorded_by_office")) {
+            record(id, name, "office_recorded", office, 0, 6);
+            continue;
+        }
+        if (QLatin1String(request.status) == QLatin1String("draft"))
+            continue;
+        record(id, name, "submitted", driver, std::min(request.firstDay, 0) - 3, 9);
+        if (QLatin1String(request.status) == QLatin1String("approved")
+            || QLatin1String(request.status) == QLatin1String("archived"))
+            record(id, name, "approved", office, std::min(request.firstDay, 0) - 2, 11);
+        if (QLatin1String(request.status) == QLatin1String("rejected"))
+            record(id, name, "rejected", office, -2, 14);
+        if (QLatin1String(request.status) == QLatin1String("cancelled"))
+            record(id, name, "cancelled", driver, -1, 8);
+    }
+    // A holiday asked for over a shift on the rota: the office sees the clash before deciding.
+    const std::optional<Json> shift = upcomingShift(backend, drivers, today);
+    if (!shift)
+        return;
+    const QDate shiftDay
+        = QDateTime::fromString(platform::json::stringAt(*shift, "scheduled_start"),
+                                Qt::ISODateWithMs)
+              .toUTC()
+              .date();
+    const QString driver = platform::json::stringAt(*shift, "driver_id");
+    const QString id = availabilityId(QStringLiteral("office/%1/conflict").arg(day));
+    insertOnce(backend, table,
+               Json{{"id", id},
+                    {"company_id", companyId},
+                    {"driver_id", driver},
+                    {"availability_type_id", holiday},
+                    {"start_at", dayStart(shiftDay)},
+                    {"end_at", dayEnd(shiftDay)},
+                    {"all_day", true},
+                    {"status", "submitted"},
+                    {"driver_reason", "Child's graduation."},
+                    {"requested_by", driver},
+                    {"requested_at", at(-1, 19)},
+                    {"has_conflict", true}});
+    record(id, QStringLiteral("conflict"), "submitted", driver, -1, 19);
 }
 
 } // namespace demo_availability_seed_detail
@@ -136,6 +284,9 @@ void seedDemoAvailability(LocalBackend &backend, const QDate &today)
                        {"status", "submitted"},
                        {"driver_reason", "Family visit in Bristol."},
                        {"requested_by", first}});
+
+    d::seedOfficeAvailabilityRequests(backend, companyId, drivers, today, holiday, sickness,
+                                      medical);
 
     if (drivers.size() < 2)
         return;

@@ -18,6 +18,7 @@
 #include "localbackend/demo_depots_seed.h"
 #include "localbackend/demo_driver_documents_seed.h"
 #include "localbackend/demo_driver_home_seed.h"
+#include "localbackend/demo_driver_notes_seed.h"
 #include "localbackend/demo_driver_records_seed.h"
 #include "localbackend/demo_drivers_seed.h"
 #include "localbackend/demo_fleet_seed.h"
@@ -203,6 +204,7 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     seedDemoChecks(*demo->m_backend, today);
     seedDemoAlerts(*demo->m_backend, today);
     seedDemoAvailability(*demo->m_backend, today);
+    seedDemoDriverNotes(*demo->m_backend, today);
     seedDemoDriverDocuments(*demo->m_backend, today);
     seedDemoDriverRecords(*demo->m_backend, today);
     seedDemoIncidents(*demo->m_backend, today);

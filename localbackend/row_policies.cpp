@@ -13,7 +13,8 @@ namespace {
 // active members; where writing them is office work, only office members write. A driver's own
 // rows (a shift, a check, a receipt) are written by that driver and read by the driver and the
 // office. Before sign-in the app goes through server functions, but for a shared device finding
-// its own registration by the identifier only it holds.
+// its own registration by the identifier only it holds. Notes about drivers are the office's
+// confidential record: no driver reads them, not even those about themselves.
 constexpr const char *kRowPolicies = R"json(
 {
   "companies": {"select": "member(id)", "update": "office(id)"},
@@ -205,11 +206,18 @@ constexpr const char *kRowPolicies = R"json(
     "select": "member(company_id) and self(driver_id)",
     "all": "office(company_id)"
   },
+  "driver_availability_history": {"all": "office(company_id)"},
   "driver_availability_attachments": {
     "select": "member(company_id) and self(driver_id)",
     "insert": "member(company_id) and self(driver_id)",
     "all": "office(company_id)"
-  }
+  },
+  "driver_note_categories": {"all": "office(company_id)"},
+  "driver_note_types": {"all": "office(company_id)"},
+  "driver_notes": {"all": "office(company_id)"},
+  "driver_note_history": {"all": "office(company_id)"},
+  "driver_note_attachments": {"all": "office(company_id)"},
+  "driver_review_scores": {"all": "office(company_id)"}
 }
 )json";
 

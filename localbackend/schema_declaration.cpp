@@ -1441,6 +1441,20 @@ constexpr const char *kDeclaration = R"json(
         "updated_at": "timestamptz default=now"
       }
     },
+    "driver_availability_history": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "request_id": "uuid not null references driver_availability_requests(id)",
+        "event_type": "text not null",
+        "previous_status": "text",
+        "new_status": "text",
+        "actor_id": "uuid",
+        "notes": "text",
+        "source": "text",
+        "occurred_at": "timestamptz default=now"
+      }
+    },
     "driver_availability_attachments": {
       "columns": {
         "id": "uuid primary default=uuid",
@@ -1453,6 +1467,107 @@ constexpr const char *kDeclaration = R"json(
         "file_size_bytes": "int not null",
         "uploaded_by": "uuid not null",
         "uploaded_at": "timestamptz default=now"
+      }
+    },
+    "driver_note_categories": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "category_key": "text not null",
+        "name": "text not null",
+        "description": "text",
+        "colour_hex": "text default=#64748B",
+        "icon_key": "text default=folder",
+        "is_builtin": "bool default=false",
+        "active": "bool default=true",
+        "display_order": "int default=0",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "driver_note_types": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "type_key": "text not null",
+        "name": "text not null",
+        "description": "text",
+        "colour_hex": "text default=#64748B",
+        "icon_key": "text default=note",
+        "is_builtin": "bool default=false",
+        "active": "bool default=true",
+        "display_order": "int default=0",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "driver_notes": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "driver_id": "uuid not null references profiles(id)",
+        "note_type_id": "uuid not null references driver_note_types(id)",
+        "category_id": "uuid references driver_note_categories(id)",
+        "title": "text not null",
+        "body": "text",
+        "priority": "text default=normal",
+        "status": "text default=open",
+        "meeting_date": "date",
+        "meeting_time": "time",
+        "meeting_location": "text",
+        "meeting_attendees": "text[] default=[]",
+        "meeting_outcome": "text",
+        "meeting_next_action": "text",
+        "follow_up_date": "date",
+        "review_date": "date",
+        "confidential": "bool default=true",
+        "requires_follow_up": "bool default=false",
+        "created_by": "uuid not null",
+        "archived_at": "timestamptz",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
+      }
+    },
+    "driver_note_history": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "note_id": "uuid not null references driver_notes(id)",
+        "event_type": "text not null",
+        "previous_status": "text",
+        "new_status": "text",
+        "actor_id": "uuid",
+        "notes": "text",
+        "occurred_at": "timestamptz default=now"
+      }
+    },
+    "driver_note_attachments": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "note_id": "uuid not null references driver_notes(id)",
+        "storage_path": "text not null",
+        "original_filename": "text not null",
+        "mime_type": "text not null",
+        "file_size_bytes": "int not null",
+        "is_current": "bool default=true",
+        "uploaded_by": "uuid not null",
+        "uploaded_at": "timestamptz default=now"
+      }
+    },
+    "driver_review_scores": {
+      "columns": {
+        "id": "uuid primary default=uuid",
+        "company_id": "uuid not null references companies(id)",
+        "note_id": "uuid not null unique references driver_notes(id)",
+        "attendance": "int",
+        "timekeeping": "int",
+        "conduct": "int",
+        "customer_service": "int",
+        "vehicle_care": "int",
+        "overall_rating": "int",
+        "created_at": "timestamptz default=now",
+        "updated_at": "timestamptz default=now"
       }
     }
   }

@@ -1,7 +1,10 @@
 #include "localbackend/functions/driver_availability.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
+#include <functional>
+#include <limits>
 
 #include "localbackend/functions/caller_workplace.h"
 #include "platform/errors/errors.h"
@@ -55,6 +58,37 @@ QHash<QString, QString> homeDepots(const LocalBackend &backend, const QString &c
     return depots;
 }
 
+// The driver's rota shifts that the request's period overlaps, cancelled ones left out.
+QList<Json> conflictingAvailabilityShifts(const LocalBackend &backend, const QString &companyId,
+                                          const Json &request)
+{
+    const QString driverId = platform::json::stringAt(request, "driver_id");
+    const platform::DateTime start = availabilityRowInstant(request, "start_at");
+    const platform::DateTime end = availabilityRowInstant(request, "end_at");
+    QList<Json> shifts;
+    for (const Json &shift : companyRows(backend, QStringLiteral("shifts"), companyId)) {
+        if (platform::json::stringAt(shift, "driver_id") != driverId
+            || platform::json::stringAt(shift, "status") == QLatin1String("cancelled")
+            || !shift.value("cancelled_at", Json()).is_null())
+            continue;
+        if (availabilityRowInstant(shift, "scheduled_start").isBefore(end)
+            && start.isBefore(availabilityRowInstant(shift, "scheduled_end")))
+            shifts.append(shift);
+    }
+    std::stable_sort(shifts.begin(), shifts.end(), [](const Json &a, const Json &b) {
+        return availabilityRowInstant(a, "scheduled_start")
+            < availabilityRowInstant(b, "scheduled_start");
+    });
+    return shifts;
+}
+
+bool availabilityRequestHasConflict(const LocalBackend &backend, const QString &companyId,
+                                    const Json &row)
+{
+    return flagOf(row, "has_conflict")
+        || !conflictingAvailabilityShifts(backend, companyId, row).isEmpty();
+}
+
 struct RequestFilter
 {
     QString driverId;
@@ -97,7 +131,8 @@ Json matchingRequests(const LocalBackend &backend, const QString &companyId,
         if ((filter.to && !(availabilityRowInstant(row, "start_at") < *filter.to))
             || (filter.from && availabilityRowInstant(row, "end_at") < *filter.from))
             continue;
-        if (filter.hasConflict && flagOf(row, "has_conflict") != *filter.hasConflict)
+        const bool conflict = availabilityRequestHasConflict(backend, companyId, row);
+        if (filter.hasConflict && conflict != *filter.hasConflict)
             continue;
         const bool outstanding
             = flagOf(row, "return_to_work_required") && !flagOf(row, "return_to_work_completed");
@@ -106,6 +141,7 @@ Json matchingRequests(const LocalBackend &backend, const QString &companyId,
         // No attachments are kept here: every request is one without.
         if (filter.hasAttachment && *filter.hasAttachment)
             continue;
+        row["has_conflict"] = conflict;
         row["driver_name"] = drivers.value(owner);
         row["availability_type_name"]
             = types.value(platform::json::stringAt(row, "availability_type_id"));
@@ -188,6 +224,25 @@ Json activeType(const LocalBackend &backend, const QString &companyId, const QSt
     refuse(QStringLiteral("Choose an availability type."), "22023");
 }
 
+const QString kAvailabilityHistory = QStringLiteral("driver_availability_history");
+
+void recordAvailabilityHistory(LocalBackend &backend, const QString &companyId,
+                               const QString &requestId, const char *eventType,
+                               const QString &previousStatus, const QString &newStatus,
+                               const QString &actorId, const QString &notes = {})
+{
+    backend.insertRows(kAvailabilityHistory,
+                       Json{{"company_id", companyId},
+                            {"request_id", requestId},
+                            {"event_type", eventType},
+                            {"previous_status", previousStatus},
+                            {"new_status", newStatus},
+                            {"actor_id", actorId},
+                            {"notes", notes.isEmpty() ? Json() : Json(notes)},
+                            {"source", "app"},
+                            {"occurred_at", nowText(backend)}});
+}
+
 Json upsertOwnRequest(const RpcCall &call)
 {
     const QString companyId = callerCompanyId(call, "driver");
@@ -219,7 +274,11 @@ Json upsertOwnRequest(const RpcCall &call)
         fields["driver_id"] = call.caller.userId;
         fields["requested_by"] = call.caller.userId;
         fields["status"] = "draft";
-        return withTypeName(*call.backend, call.backend->insertRows(kRequests, fields).front());
+        const Json created = call.backend->insertRows(kRequests, fields).front();
+        recordAvailabilityHistory(*call.backend, companyId, platform::json::stringAt(created, "id"),
+                                  "draft_created", QString(), QStringLiteral("draft"),
+                                  call.caller.userId);
+        return withTypeName(*call.backend, created);
     }
     if (platform::json::stringAt(ownRequest(call, companyId, id), "status")
         != QLatin1String("draft"))
@@ -247,7 +306,312 @@ Json moveOwnRequest(const RpcCall &call, const QStringList &from, const char *to
               stored["status"] = to;
               stored[stampColumn] = now;
           });
+    recordAvailabilityHistory(*call.backend, companyId, id, to,
+                              platform::json::stringAt(row, "status"), QString::fromLatin1(to),
+                              call.caller.userId);
     return withTypeName(*call.backend, *saved);
+}
+
+// Any request of the company with the id, for the office; a driver reaches only their own.
+Json visibleAvailabilityRequest(const RpcCall &call, const QString &companyId, const QString &id)
+{
+    const bool office
+        = activeMembership(*call.backend, call.caller.userId, companyId, "office").has_value();
+    for (const Json &row : companyRows(*call.backend, kRequests, companyId)) {
+        if (platform::json::stringAt(row, "id") == id
+            && (office || platform::json::stringAt(row, "driver_id") == call.caller.userId))
+            return row;
+    }
+    refuse(QStringLiteral("Availability request not found."), "P0002");
+}
+
+// The request as the office reads it: with the driver's and the type's names and whether the
+// rota clashes with it.
+Json describedAvailabilityRequest(const LocalBackend &backend, const QString &companyId, Json row)
+{
+    row["driver_name"] = namesById(backend, QStringLiteral("profiles"), "display_name")
+                             .value(platform::json::stringAt(row, "driver_id"));
+    row["has_conflict"] = availabilityRequestHasConflict(backend, companyId, row);
+    return withTypeName(backend, std::move(row));
+}
+
+Json availabilityConflictRows(const LocalBackend &backend, const QString &companyId,
+                              const Json &request)
+{
+    const QHash<QString, QString> depotNames = namesById(backend, QStringLiteral("depots"), "name");
+    const QString detectedAt = nowText(backend);
+    Json conflicts = Json::array();
+    for (const Json &shift : conflictingAvailabilityShifts(backend, companyId, request)) {
+        QString depot = platform::json::stringAt(shift, "depot_name_snapshot");
+        if (depot.isEmpty())
+            depot = depotNames.value(platform::json::stringAt(shift, "depot_id"));
+        conflicts.push_back(Json{{"id", shift.value("id", Json())},
+                                 {"company_id", companyId},
+                                 {"request_id", request.value("id", Json())},
+                                 {"shift_id", shift.value("id", Json())},
+                                 {"shift_start", shift.value("scheduled_start", Json())},
+                                 {"shift_end", shift.value("scheduled_end", Json())},
+                                 {"depot_name", depot.isEmpty() ? Json() : Json(depot)},
+                                 {"shift_status", shift.value("status", Json())},
+                                 {"detected_at", detectedAt}});
+    }
+    return conflicts;
+}
+
+// Moves a submitted request on by an office decision, with its history entry.
+Json decideAvailabilityRequest(const RpcCall &call, const char *newStatus, const char *eventType,
+                               const std::function<void(Json &)> &change)
+{
+    const QString companyId = callerCompanyId(call, "office");
+    const QString id = textParam(call, "p_request_id");
+    const Json row = visibleAvailabilityRequest(call, companyId, id);
+    const QString previous = platform::json::stringAt(row, "status");
+    if (previous != QLatin1String("submitted"))
+        refuse(QStringLiteral("Only a pending request can be decided."), "22023");
+    const QString now = nowText(*call.backend);
+    const std::optional<Json> saved
+        = updateCompanyRow(*call.backend, kRequests, companyId, id, [&](Json &stored) {
+              stored["status"] = newStatus;
+              stored["reviewed_by"] = call.caller.userId;
+              stored["reviewed_at"] = now;
+              stored["updated_at"] = now;
+              change(stored);
+          });
+    recordAvailabilityHistory(*call.backend, companyId, id, eventType, previous,
+                              QString::fromLatin1(newStatus), call.caller.userId,
+                              textParam(call, "p_office_response").trimmed());
+    return describedAvailabilityRequest(*call.backend, companyId, *saved);
+}
+
+Json approveAvailabilityRequest(const RpcCall &call)
+{
+    const QString companyId = callerCompanyId(call, "office");
+    const Json row = visibleAvailabilityRequest(call, companyId, textParam(call, "p_request_id"));
+    const bool conflicts = !conflictingAvailabilityShifts(*call.backend, companyId, row).isEmpty();
+    const QString reason = textParam(call, "p_conflict_override_reason").trimmed();
+    const QString behaviour
+        = platform::json::stringAt(settingsRow(*call.backend, companyId), "conflict_behaviour");
+    if (conflicts && behaviour == QLatin1String("block_approval"))
+        refuse(QStringLiteral("This request conflicts with rota shifts and cannot be approved."),
+               "22023");
+    if (conflicts && behaviour == QLatin1String("allow_with_override") && reason.isEmpty())
+        refuse(QStringLiteral("Explain why this request is approved despite rota conflicts."),
+               "22023");
+    const QString now = nowText(*call.backend);
+    Json approved = decideAvailabilityRequest(call, "approved", "approved", [&](Json &stored) {
+        stored["approved_at"] = now;
+        const QString response = textParam(call, "p_office_response").trimmed();
+        if (!response.isEmpty())
+            stored["office_response"] = response;
+        if (!reason.isEmpty())
+            stored["conflict_override_reason"] = reason;
+    });
+    if (conflicts && !reason.isEmpty())
+        recordAvailabilityHistory(
+            *call.backend, companyId, platform::json::stringAt(approved, "id"), "conflict_override",
+            QStringLiteral("approved"), QStringLiteral("approved"), call.caller.userId, reason);
+    return approved;
+}
+
+// A decision that must tell the driver why.
+Json respondToAvailabilityRequest(const RpcCall &call, const char *newStatus, const char *eventType)
+{
+    const QString response = textParam(call, "p_office_response").trimmed();
+    if (response.isEmpty())
+        refuse(QStringLiteral("A response to the driver is required."), "22023");
+    const QString now = nowText(*call.backend);
+    return decideAvailabilityRequest(call, newStatus, eventType, [&](Json &stored) {
+        stored["office_response"] = response;
+        if (QLatin1String(newStatus) == QLatin1String("rejected"))
+            stored["rejected_at"] = now;
+    });
+}
+
+int availabilityWholeParam(const RpcCall &call, const char *name, int fallback)
+{
+    const Json &value = call.params.value(name, Json());
+    if (value.is_null())
+        return fallback;
+    if (!value.is_number_integer() || value.get<qint64>() < 0
+        || value.get<qint64>() > std::numeric_limits<int>::max())
+        refuse(QStringLiteral("%1 must be a whole number of 0 or more.")
+                   .arg(QString::fromLatin1(name).mid(2)),
+               "22023");
+    return value.get<int>();
+}
+
+Json upsertAvailabilitySettings(const RpcCall &call)
+{
+    const QString companyId = callerCompanyId(call, "office");
+    const Json current = settingsRow(*call.backend, companyId);
+    const Json &allowance = call.params.value("p_annual_holiday_allowance_days", Json());
+    if (!allowance.is_null() && (!allowance.is_number() || allowance.get<double>() < 0))
+        refuse(QStringLiteral("The annual holiday allowance must be 0 or more."), "22023");
+    QString behaviour = textParam(call, "p_conflict_behaviour");
+    if (behaviour.isEmpty())
+        behaviour = platform::json::stringAt(current, "conflict_behaviour");
+    if (behaviour != QLatin1String("warning_only") && behaviour != QLatin1String("block_approval")
+        && behaviour != QLatin1String("allow_with_override"))
+        refuse(QStringLiteral("Unknown conflict behaviour."), "22023");
+    const auto flag = [&](const char *param, const char *column) {
+        return flagParam(call, param).value_or(current.value(column, false));
+    };
+    Json row{{"company_id", companyId},
+             {"minimum_notice_days",
+              availabilityWholeParam(call, "p_minimum_notice_days",
+                                     current.value("minimum_notice_days", 7))},
+             {"maximum_request_days",
+              availabilityWholeParam(call, "p_maximum_request_days",
+                                     current.value("maximum_request_days", 28))},
+             {"allow_overlapping_requests",
+              flag("p_allow_overlapping_requests", "allow_overlapping_requests")},
+             {"allow_driver_cancel_approved",
+              flag("p_allow_driver_cancel_approved", "allow_driver_cancel_approved")},
+             {"require_reason", flag("p_require_reason", "require_reason")},
+             {"holiday_year_start_month",
+              availabilityWholeParam(call, "p_holiday_year_start_month",
+                                     current.value("holiday_year_start_month", 1))},
+             {"holiday_year_start_day",
+              availabilityWholeParam(call, "p_holiday_year_start_day",
+                                     current.value("holiday_year_start_day", 1))},
+             {"annual_holiday_allowance_days", allowance},
+             {"conflict_behaviour", behaviour},
+             {"updated_at", nowText(*call.backend)}};
+    const QString table = QStringLiteral("driver_availability_settings");
+    QList<Json> all = call.backend->rows(table);
+    bool replaced = false;
+    for (Json &stored : all) {
+        if (platform::json::stringAt(stored, "company_id") == companyId) {
+            stored = row;
+            replaced = true;
+        }
+    }
+    if (!replaced)
+        return call.backend->insertRows(table, row).front();
+    call.backend->clearTable(table);
+    Json rows = Json::array();
+    for (const Json &stored : all)
+        rows.push_back(stored);
+    call.backend->insertRows(table, rows);
+    return row;
+}
+
+// A lower-case key from the name, unique among the company's types.
+QString freeAvailabilityTypeKey(const LocalBackend &backend, const QString &companyId,
+                                const QString &name)
+{
+    QString base;
+    for (const QChar c : name.toLower()) {
+        if (c.isLetterOrNumber())
+            base.append(c);
+        else if (!base.endsWith(QLatin1Char('_')))
+            base.append(QLatin1Char('_'));
+    }
+    while (base.endsWith(QLatin1Char('_')))
+        base.chop(1);
+    if (base.isEmpty())
+        base = QStringLiteral("custom");
+    QSet<QString> taken;
+    for (const Json &row : companyRows(backend, QStringLiteral("availability_types"), companyId))
+        taken.insert(platform::json::stringAt(row, "type_key"));
+    QString key = base;
+    for (int n = 2; taken.contains(key); ++n)
+        key = base + QLatin1Char('_') + QString::number(n);
+    return key;
+}
+
+Json upsertAvailabilityTypeRow(const RpcCall &call)
+{
+    const QString companyId = callerCompanyId(call, "office");
+    const QString name = textParam(call, "p_name").trimmed();
+    if (name.isEmpty())
+        refuse(QStringLiteral("A type needs a name."), "22023");
+    QString payCategory = textParam(call, "p_pay_category");
+    if (payCategory != QLatin1String("paid") && payCategory != QLatin1String("unpaid"))
+        payCategory = QStringLiteral("not_applicable");
+    const Json &order = call.params.value("p_display_order", Json());
+    Json fields{{"name", name},
+                {"pay_category", payCategory},
+                {"requires_approval", flagParam(call, "p_requires_approval").value_or(true)},
+                {"requires_attachment", flagParam(call, "p_requires_attachment").value_or(false)},
+                {"counts_as_sickness", flagParam(call, "p_counts_as_sickness").value_or(false)},
+                {"counts_against_holiday_allowance",
+                 flagParam(call, "p_counts_against_holiday_allowance").value_or(false)},
+                {"active", flagParam(call, "p_active").value_or(true)},
+                {"display_order", order.is_number_integer() ? order : Json(0)},
+                {"updated_at", nowText(*call.backend)}};
+    const QString table = QStringLiteral("availability_types");
+    const QString id = textParam(call, "p_id");
+    if (id.isEmpty()) {
+        fields["company_id"] = companyId;
+        fields["type_key"] = freeAvailabilityTypeKey(*call.backend, companyId, name);
+        fields["is_builtin"] = false;
+        return call.backend->insertRows(table, fields).front();
+    }
+    const std::optional<Json> saved
+        = updateCompanyRow(*call.backend, table, companyId, id, [&](Json &row) {
+              // A built-in type keeps its name: drivers and reports know it by it.
+              if (row.value("is_builtin", false))
+                  fields.erase("name");
+              for (auto field = fields.begin(); field != fields.end(); ++field)
+                  row[field.key()] = field.value();
+          });
+    if (!saved)
+        refuse(QStringLiteral("Availability type not found."), "P0002");
+    return *saved;
+}
+
+bool isTakenAvailabilityStatus(const Json &row)
+{
+    const QString status = platform::json::stringAt(row, "status");
+    return status == QLatin1String("approved") || status == QLatin1String("recorded_by_office");
+}
+
+Json availabilityDashboardCounts(const RpcCall &call)
+{
+    const QString companyId = callerCompanyId(call, "office");
+    RequestFilter filter;
+    filter.driverId = textParam(call, "p_driver_id");
+    filter.depotId = textParam(call, "p_depot_id");
+    QSet<QString> sickness;
+    for (const Json &type :
+         companyRows(*call.backend, QStringLiteral("availability_types"), companyId)) {
+        if (type.value("counts_as_sickness", false))
+            sickness.insert(platform::json::stringAt(type, "id"));
+    }
+    const platform::DateTime now = platform::DateTime::fromQDateTime(call.backend->now()).toUtc();
+    const platform::DateTime today = platform::DateTime::utc(now.year(), now.month(), now.day());
+    const platform::DateTime tomorrow = today.addDays(1);
+    const platform::DateTime weekEnd = today.addDays(7);
+    int pending = 0, upcoming = 0, sicknessOpen = 0, rtw = 0, conflicts = 0, todayCount = 0,
+        rejected = 0, nextWeek = 0;
+    for (const Json &row : matchingRequests(*call.backend, companyId, filter)) {
+        const QString status = platform::json::stringAt(row, "status");
+        const platform::DateTime start = availabilityRowInstant(row, "start_at");
+        const platform::DateTime end = availabilityRowInstant(row, "end_at");
+        const bool open = !end.isBefore(now);
+        pending += status == QLatin1String("submitted");
+        rejected += status == QLatin1String("rejected");
+        upcoming += status == QLatin1String("approved") && open;
+        sicknessOpen += isTakenAvailabilityStatus(row) && open
+            && sickness.contains(platform::json::stringAt(row, "availability_type_id"));
+        rtw += isTakenAvailabilityStatus(row) && flagOf(row, "return_to_work_required")
+            && !flagOf(row, "return_to_work_completed");
+        conflicts += flagOf(row, "has_conflict")
+            && (status == QLatin1String("submitted") || status == QLatin1String("approved"));
+        todayCount
+            += isTakenAvailabilityStatus(row) && start.isBefore(tomorrow) && !end.isBefore(today);
+        nextWeek
+            += isTakenAvailabilityStatus(row) && start.isBefore(weekEnd) && !end.isBefore(today);
+    }
+    return Json{{"pending", pending},
+                {"approved_upcoming", upcoming},
+                {"sickness_open", sicknessOpen},
+                {"return_to_work_outstanding", rtw},
+                {"rota_conflicts", conflicts},
+                {"unavailable_today", todayCount},
+                {"rejected", rejected},
+                {"unavailable_next_7_days", nextWeek}};
 }
 
 } // namespace
@@ -393,6 +757,60 @@ void registerDriverAvailabilityFunctions(LocalBackend &backend)
             {"rejected", Json::array()},
             {"recorded_sickness", Json::array()}};
     });
+    backend.registerRpc(QStringLiteral("get_driver_availability_dashboard"),
+                        &availabilityDashboardCounts);
+    backend.registerRpc(QStringLiteral("get_driver_availability_request"), [](const RpcCall &call) {
+        const QString companyId = callerCompanyId(call);
+        return describedAvailabilityRequest(
+            *call.backend, companyId,
+            visibleAvailabilityRequest(call, companyId, textParam(call, "p_request_id")));
+    });
+    backend.registerRpc(
+        QStringLiteral("list_driver_availability_conflicts"), [](const RpcCall &call) {
+            const QString companyId = callerCompanyId(call);
+            return availabilityConflictRows(
+                *call.backend, companyId,
+                visibleAvailabilityRequest(call, companyId, textParam(call, "p_request_id")));
+        });
+    // Oldest first, each with the actor's name.
+    backend.registerRpc(
+        QStringLiteral("list_driver_availability_history"), [](const RpcCall &call) {
+            const QString companyId = callerCompanyId(call);
+            const QString requestId = platform::json::stringAt(
+                visibleAvailabilityRequest(call, companyId, textParam(call, "p_request_id")), "id");
+            const QHash<QString, QString> names
+                = namesById(*call.backend, QStringLiteral("profiles"), "display_name");
+            QList<Json> entries;
+            for (Json row : companyRows(*call.backend, kAvailabilityHistory, companyId)) {
+                if (platform::json::stringAt(row, "request_id") != requestId)
+                    continue;
+                const QString actor = names.value(platform::json::stringAt(row, "actor_id"));
+                row["actor_name"] = actor.isEmpty() ? Json() : Json(actor);
+                entries.append(row);
+            }
+            std::stable_sort(entries.begin(), entries.end(), [](const Json &a, const Json &b) {
+                return availabilityRowInstant(a, "occurred_at")
+                    < availabilityRowInstant(b, "occurred_at");
+            });
+            Json list = Json::array();
+            for (const Json &row : entries)
+                list.push_back(row);
+            return list;
+        });
+    backend.registerRpc(QStringLiteral("approve_driver_availability_request"),
+                        &approveAvailabilityRequest);
+    backend.registerRpc(QStringLiteral("reject_driver_availability_request"),
+                        [](const RpcCall &call) {
+                            return respondToAvailabilityRequest(call, "rejected", "rejected");
+                        });
+    // Back to the driver as a draft, to amend and submit again.
+    backend.registerRpc(
+        QStringLiteral("request_driver_availability_information"), [](const RpcCall &call) {
+            return respondToAvailabilityRequest(call, "draft", "more_information_requested");
+        });
+    backend.registerRpc(QStringLiteral("upsert_driver_availability_settings"),
+                        &upsertAvailabilitySettings);
+    backend.registerRpc(QStringLiteral("upsert_availability_type"), &upsertAvailabilityTypeRow);
 }
 
 } // namespace localbackend::functions

@@ -20,6 +20,8 @@
 
 #include "localbackend/functions/compliance_dashboard.h"
 #include "localbackend/functions/driver_compliance.h"
+#include "localbackend/functions/driver_note_actions.h"
+#include "localbackend/functions/driver_notes.h"
 #include "localbackend/functions/reports.h"
 #include "localbackend/functions/work_availability.h"
 
@@ -51,6 +53,8 @@ void registerAll(LocalBackend &backend)
     registerWorkAvailabilityFunctions(backend);
     registerComplianceDashboardFunctions(backend);
     registerDriverComplianceFunctions(backend);
+    registerDriverNoteFunctions(backend);
+    registerDriverNoteActionFunctions(backend);
     registerReportFunctions(backend);
 
     registerDriverAvailabilityFunctions(backend);

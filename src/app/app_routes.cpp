@@ -170,6 +170,12 @@ QString officeDriverNoteTimeline(const QString &driverId)
 {
     return QStringLiteral("/office/driver-notes/driver/") + driverId;
 }
+QString officeDriverNoteCreateFor(const QString &driverId)
+{
+    QueryWriter query;
+    query.addIfPresent(QStringLiteral("driverId"), driverId);
+    return query.location(officeDriverNotesCreate);
+}
 QString officeChecklistTemplate(const QString &templateId)
 {
     return QStringLiteral("/office/checklist-templates/") + templateId;

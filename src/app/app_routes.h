@@ -161,6 +161,9 @@ QString officeVehicleDocument(const QString &documentId);
 QString officeDriverJob(const QString &jobId);
 QString officeDriverNote(const QString &noteId);
 QString officeDriverNoteTimeline(const QString &driverId);
+// The note form for the driver: "/office/driver-notes/create?driverId=" and the id
+// percent-encoded, so an id holding "&" or "#" arrives whole; no driver: the bare form.
+QString officeDriverNoteCreateFor(const QString &driverId);
 QString officeChecklistTemplate(const QString &templateId);
 QString officeDriverComplianceDriver(const QString &driverId);
 QString officeDriverComplianceEvidence(const QString &recordId);

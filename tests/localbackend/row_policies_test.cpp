@@ -107,6 +107,13 @@ const TableAccess kAccess[] = {
     {"driver_availability_settings", "odp", "o", "o", "o"},
     {"driver_holiday_allowances", "od", "o", "o", "o"},
     {"driver_availability_attachments", "od", "od", "o", "o"},
+    {"driver_availability_history", "o", "o", "o", "o"},
+    {"driver_note_categories", "o", "o", "o", "o"},
+    {"driver_note_types", "o", "o", "o", "o"},
+    {"driver_notes", "o", "o", "o", "o"},
+    {"driver_note_history", "o", "o", "o", "o"},
+    {"driver_note_attachments", "o", "o", "o", "o"},
+    {"driver_review_scores", "o", "o", "o", "o"},
 };
 
 // The callers every table is tried with; letter names the caller in TableAccess, or is '-' for

@@ -123,6 +123,8 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
         &OfficeRoutePages::buildDriverRecordsPage,
         &OfficeRoutePages::buildSettingsPage,
         &OfficeRoutePages::buildCompliancePage,
+        &OfficeRoutePages::buildAvailabilityPage,
+        &OfficeRoutePages::buildDriverNotesPage,
     };
     // clang-format on
     for (AreaPages areaPages : kAreaPages) {

@@ -44,6 +44,12 @@ QWidget *buildSettingsPage(const OfficeRouteMatch &match, QWidget *parent);
 // The compliance score, driver compliance records and company documents; null for any other
 // route.
 QWidget *buildCompliancePage(const OfficeRouteMatch &match, QWidget *parent);
+// The driver availability dashboard, a request's page, the calendar, settings and types; null
+// for any other route.
+QWidget *buildAvailabilityPage(const OfficeRouteMatch &match, QWidget *parent);
+// The driver notes dashboard, the note form and page, a driver's timeline, the follow-up
+// calendar, and the categories and types; null for any other route.
+QWidget *buildDriverNotesPage(const OfficeRouteMatch &match, QWidget *parent);
 // Matches the location and builds its page; null when no office route matches.
 QWidget *buildFor(const QString &location, QWidget *parent = nullptr);
 } // namespace OfficeRoutePages

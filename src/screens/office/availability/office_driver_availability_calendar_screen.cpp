@@ -1,0 +1,237 @@
+#include "screens/office/availability/office_driver_availability_calendar_screen.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "app/app_routes.h"
+#include "availability/driver_availability_service.h"
+#include "backend/storage_gateway.h"
+#include "backend/user_facing_error.h"
+#include "platform/async/detached.h"
+#include "platform/time/clock.h"
+#include "platform/ui/retire_widget.h"
+#include "screens/office/availability/office_availability_views.h"
+#include "screens/office/office_scaffold.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
+#include "widgets/office_subpage_chrome.h"
+#include "widgets/status_chips.h"
+#include "widgets/surface_cards.h"
+
+namespace {
+
+const QList<OfficeTableColumn> kAvailabilityCalendarColumns{
+    {QStringLiteral("Driver"), 3}, {QStringLiteral("Type"), 3},   {QStringLiteral("Start"), 2},
+    {QStringLiteral("End"), 2},    {QStringLiteral("Status"), 2},
+};
+
+} // namespace
+
+OfficeDriverAvailabilityCalendarScreen::OfficeDriverAvailabilityCalendarScreen(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("officeDriverAvailabilityCalendar"));
+    QWidget *header
+        = officeSubpageHeader(QStringLiteral("Availability calendar"),
+                              QStringLiteral("Company-local view of leave and absence"), {}, false,
+                              OfficeShellScope::useDesktopChrome(this), this);
+
+    auto *controls = new QWidget;
+    auto *controlColumn = new QVBoxLayout(controls);
+    controlColumn->setContentsMargins(0, 0, 0, 0);
+    controlColumn->setSpacing(12);
+    auto *chips = new QHBoxLayout;
+    chips->setSpacing(8);
+    for (const auto &[view, label] :
+         {std::pair{OfficeAvailabilityCalendarView::day, QStringLiteral("Day")},
+          std::pair{OfficeAvailabilityCalendarView::week, QStringLiteral("Week")},
+          std::pair{OfficeAvailabilityCalendarView::month, QStringLiteral("Month")}}) {
+        auto *chip = new QPushButton(label);
+        chip->setObjectName(QStringLiteral("viewChip"));
+        chip->setAccessibleName(label);
+        chip->setCheckable(true);
+        OfficeChips::applyChoiceStyle(chip);
+        connect(chip, &QPushButton::clicked, this, [this, choice = view] { selectView(choice); });
+        chips->addWidget(chip);
+        m_viewChips.append({view, chip});
+    }
+    chips->addStretch(1);
+    controlColumn->addLayout(chips);
+    m_typeRow = new QWidget;
+    auto *typeLayout = new QHBoxLayout(m_typeRow);
+    typeLayout->setContentsMargins(0, 0, 0, 0);
+    auto *typeLabel = new QLabel(QStringLiteral("Type"));
+    OfficeFonts::apply(typeLabel, 12, QFont::DemiBold, OfficePalette::slate);
+    m_typeBox = new QComboBox;
+    m_typeBox->setObjectName(QStringLiteral("typeCombo"));
+    m_typeBox->setAccessibleName(QStringLiteral("Type"));
+    m_typeBox->setFixedWidth(280);
+    typeLabel->setBuddy(m_typeBox);
+    typeLayout->addWidget(typeLabel);
+    typeLayout->addWidget(m_typeBox);
+    typeLayout->addStretch(1);
+    m_typeRow->hide();
+    controlColumn->addWidget(m_typeRow);
+    connect(m_typeBox, &QComboBox::activated, this, [this](int index) {
+        const QVariant data = m_typeBox->itemData(index);
+        selectType(data.isValid() ? std::optional(data.toString()) : std::nullopt);
+    });
+    auto *controlCard = new OfficeHubSurfaceCard(controls, QMargins(16, 14, 16, 14), false, 20);
+    controlCard->setObjectName(QStringLiteral("controlsCard"));
+
+    m_list = new QWidget;
+    auto *listLayout = new QVBoxLayout(m_list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+
+    OfficeScaffold::Options scaffold;
+    scaffold.children = {header, controlCard, m_list};
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(reloadKey, &QShortcut::activated, this,
+            &OfficeDriverAvailabilityCalendarScreen::reload);
+    renderControls();
+    platform::runDetached(loadTypes(), QStringLiteral("availability calendar types"));
+    reload();
+}
+
+OfficeDriverAvailabilityCalendarScreen::~OfficeDriverAvailabilityCalendarScreen() = default;
+
+std::shared_ptr<DriverAvailabilityService> OfficeDriverAvailabilityCalendarScreen::service()
+{
+    if (!m_service)
+        m_service = std::make_shared<DriverAvailabilityService>();
+    return m_service;
+}
+
+void OfficeDriverAvailabilityCalendarScreen::selectView(OfficeAvailabilityCalendarView view)
+{
+    m_view = view;
+    renderControls();
+    reload();
+}
+
+void OfficeDriverAvailabilityCalendarScreen::selectType(std::optional<QString> typeId)
+{
+    m_typeId = std::move(typeId);
+    renderControls();
+    reload();
+}
+
+QCoro::Task<> OfficeDriverAvailabilityCalendarScreen::loadTypes()
+{
+    const QPointer<OfficeDriverAvailabilityCalendarScreen> self = this;
+    const std::shared_ptr<DriverAvailabilityService> facade = service();
+    QList<AvailabilityType> types;
+    try {
+        types = co_await facade->listAvailabilityTypes();
+    } catch (const std::exception &) {
+        // Without types there is no type filter; the calendar lists every type.
+    }
+    if (!self)
+        co_return;
+    m_types = std::move(types);
+    renderControls();
+    Q_EMIT typesLoaded();
+}
+
+void OfficeDriverAvailabilityCalendarScreen::renderControls()
+{
+    for (const auto &[view, chip] : std::as_const(m_viewChips))
+        chip->setChecked(view == m_view);
+    m_typeBox->clear();
+    m_typeBox->addItem(QStringLiteral("All types"));
+    for (const AvailabilityType &type : std::as_const(m_types))
+        m_typeBox->addItem(type.name, type.id);
+    const int index = m_typeId ? m_typeBox->findData(*m_typeId) : 0;
+    m_typeBox->setCurrentIndex(index < 0 ? 0 : index);
+    m_typeRow->setVisible(!m_types.isEmpty());
+}
+
+void OfficeDriverAvailabilityCalendarScreen::reload()
+{
+    platform::runDetached(load(m_loads.next()), QStringLiteral("availability calendar load"));
+}
+
+QCoro::Task<> OfficeDriverAvailabilityCalendarScreen::load(platform::Generation::Ticket ticket)
+{
+    const QPointer<OfficeDriverAvailabilityCalendarScreen> self = this;
+    const std::shared_ptr<DriverAvailabilityService> facade = service();
+    const std::pair<platform::DateTime, platform::DateTime> period
+        = OfficeAvailabilityPresentation::calendarPeriod(m_view, platform::Clock::nowUtc());
+    const std::optional<QString> typeId = m_typeId;
+    m_loading = true;
+    renderList();
+    QList<AvailabilityCalendarEntry> entries;
+    std::optional<QString> failure;
+    try {
+        entries = co_await facade->listCalendar(period.first, period.second, typeId);
+    } catch (const std::exception &error) {
+        failure = UserFacingError::displayText(error);
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    m_loading = false;
+    m_failure = failure;
+    m_entries = std::move(entries);
+    renderList();
+    Q_EMIT loadSettled();
+}
+
+void OfficeDriverAvailabilityCalendarScreen::renderList()
+{
+    auto *layout = static_cast<QVBoxLayout *>(m_list->layout());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            platform::ui::retireWidget(widget);
+        delete item;
+    }
+    if (m_loading) {
+        layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                                             QStringLiteral("Loading calendar…"), true));
+    } else if (m_failure) {
+        auto *card = new AsyncStateCard(QStringLiteral("error_outline"), *m_failure);
+        card->setObjectName(QStringLiteral("calendarErrorCard"));
+        layout->addWidget(card);
+    } else if (m_entries.isEmpty()) {
+        layout->addWidget(
+            OfficeAvailabilityViews::emptyState(QStringLiteral("event_busy"), QString(),
+                                                QStringLiteral("No availability in this period."),
+                                                QStringLiteral("calendarEmptyState")));
+    } else {
+        QList<OfficeWeightedTableRow *> rows;
+        for (const AvailabilityCalendarEntry &entry : std::as_const(m_entries)) {
+            auto *chipHolder = new QWidget;
+            auto *chipRow = new QHBoxLayout(chipHolder);
+            chipRow->setContentsMargins(0, 0, 0, 0);
+            chipRow->addWidget(new OfficeAvailabilityStatusChip(entry.status));
+            chipRow->addStretch(1);
+            auto *row = new OfficeWeightedTableRow(
+                kAvailabilityCalendarColumns,
+                {OfficeAvailabilityViews::driverCell(entry.hasConflict, entry.driverName),
+                 OfficeAvailabilityViews::textCell(entry.typeName),
+                 OfficeAvailabilityViews::textCell(officeAvailabilityDateLabel(entry.startAt)),
+                 OfficeAvailabilityViews::textCell(officeAvailabilityDateLabel(entry.endAt)),
+                 chipHolder},
+                {.clickable = true});
+            row->setObjectName(QStringLiteral("calendarRow"));
+            row->setAccessibleName(entry.driverName);
+            const QString id = entry.requestId;
+            connect(row, &QAbstractButton::clicked, this, [id] {
+                OfficeNavigation::push(AppRoutes::officeDriverAvailabilityRequest(id));
+            });
+            rows.append(row);
+        }
+        layout->addWidget(OfficeAvailabilityViews::tableCard(kAvailabilityCalendarColumns, rows,
+                                                             QStringLiteral("calendarTable")));
+    }
+    layout->addStretch(1);
+}

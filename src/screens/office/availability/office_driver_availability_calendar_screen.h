@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "availability/availability_calendar_entry.h"
+#include "availability/availability_type.h"
+#include "availability/office_availability_presentation.h"
+#include "platform/async/generation.h"
+
+class DriverAvailabilityService;
+class QComboBox;
+class QPushButton;
+
+// "/office/driver-availability/calendar": the requests of the current UTC day, week or month,
+// optionally of one type; a row opens the request.
+class OfficeDriverAvailabilityCalendarScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeDriverAvailabilityCalendarScreen)
+
+public:
+    explicit OfficeDriverAvailabilityCalendarScreen(QWidget *parent = nullptr);
+    ~OfficeDriverAvailabilityCalendarScreen() override;
+
+    OfficeAvailabilityCalendarView view() const { return m_view; }
+    const std::optional<QString> &selectedTypeId() const { return m_typeId; }
+    bool isLoading() const { return m_loading; }
+    const QList<AvailabilityCalendarEntry> &entries() const { return m_entries; }
+
+    void selectView(OfficeAvailabilityCalendarView view);
+    void selectType(std::optional<QString> typeId);
+
+Q_SIGNALS:
+    void loadSettled();
+    void typesLoaded();
+
+private:
+    QCoro::Task<> loadTypes();
+    QCoro::Task<> load(platform::Generation::Ticket ticket);
+    void reload();
+    void renderControls();
+    void renderList();
+    std::shared_ptr<DriverAvailabilityService> service();
+
+    std::shared_ptr<DriverAvailabilityService> m_service;
+    OfficeAvailabilityCalendarView m_view = OfficeAvailabilityCalendarView::month;
+    QList<AvailabilityType> m_types;
+    std::optional<QString> m_typeId;
+    platform::Generation m_loads;
+    bool m_loading = true;
+    QList<AvailabilityCalendarEntry> m_entries;
+    std::optional<QString> m_failure;
+    QList<QPair<OfficeAvailabilityCalendarView, QPushButton *>> m_viewChips;
+    QComboBox *m_typeBox = nullptr;
+    QWidget *m_typeRow = nullptr;
+    QWidget *m_list = nullptr;
+};

@@ -1,0 +1,332 @@
+#include "screens/office/availability/office_driver_availability_dashboard_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/app_routes.h"
+#include "availability/driver_availability_service.h"
+#include "backend/storage_gateway.h"
+#include "backend/user_facing_error.h"
+#include "platform/async/detached.h"
+#include "platform/time/clock.h"
+#include "platform/ui/retire_widget.h"
+#include "platform/ui/transient_message.h"
+#include "screens/office/availability/office_availability_prompts.h"
+#include "screens/office/availability/office_availability_views.h"
+#include "screens/office/office_scaffold.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_page_header.h"
+#include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
+#include "widgets/office_subpage_chrome.h"
+#include "widgets/status_chips.h"
+
+namespace {
+
+namespace AvailabilityDashboardRules = OfficeAvailabilityPresentation;
+
+const QList<OfficeTableColumn> kAvailabilityDashboardColumns{
+    {QStringLiteral("Driver"), 3}, {QStringLiteral("Type"), 3},   {QStringLiteral("Start"), 2},
+    {QStringLiteral("End"), 2},    {QStringLiteral("Status"), 2}, {QString(), 1},
+};
+
+QPushButton *availabilityDashboardTile(const OfficeAvailabilityTile &tile)
+{
+    const QColor colour = QColor::fromRgba(tile.argb);
+    auto *button = new QPushButton;
+    button->setObjectName(QStringLiteral("summaryTile"));
+    button->setAccessibleName(tile.label);
+    button->setCheckable(true);
+    button->setChecked(tile.selected);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(96);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton#summaryTile { background: %1; border: 1px solid %2;"
+                       " border-radius: 16px; text-align: left; }")
+            .arg(tile.selected ? OfficePalette::css(OfficePalette::statusBackground(colour))
+                               : QStringLiteral("transparent"),
+                 OfficePalette::css(tile.selected ? OfficePalette::statusBorder(colour)
+                                                  : OfficePalette::borderBlue)));
+    auto *column = new QVBoxLayout(button);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(4);
+    auto *count = new QLabel(QString::number(tile.count));
+    count->setObjectName(QStringLiteral("tileCountLabel"));
+    count->setFont(OfficeFonts::font(28, QFont::Bold));
+    // The tile's own style sheet would otherwise give its labels the button's colour.
+    count->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(OfficePalette::css(colour)));
+    column->addWidget(count);
+    auto *label = new QLabel(tile.label);
+    label->setWordWrap(true);
+    label->setFont(OfficeFonts::font(13, tile.selected ? QFont::Bold : QFont::Normal));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;")
+            .arg(OfficePalette::css(tile.selected ? colour : OfficePalette::slate)));
+    label->setObjectName(QStringLiteral("tileLabel"));
+    label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2 + 2);
+    column->addWidget(label);
+    column->addStretch(1);
+    // The labels let clicks through to the tile.
+    count->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return button;
+}
+
+} // namespace
+
+OfficeDriverAvailabilityDashboardScreen::OfficeDriverAvailabilityDashboardScreen(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("officeDriverAvailabilityDashboard"));
+    auto *headline = new OfficeHubPremiumHeadline(
+        QStringLiteral("Driver availability"),
+        QStringLiteral("Holiday, sickness and absence management."), false);
+    auto *buttons = new QWidget;
+    auto *buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(8);
+    buttonRow->addStretch(1);
+    for (const auto &[label, icon, name, route] :
+         {std::tuple{QStringLiteral("Types"), QStringLiteral("category"),
+                     QStringLiteral("typesButton"), AppRoutes::officeDriverAvailabilityTypes},
+          std::tuple{QStringLiteral("Settings"), QStringLiteral("settings"),
+                     QStringLiteral("settingsButton"), AppRoutes::officeDriverAvailabilitySettings},
+          std::tuple{QStringLiteral("Calendar"), QStringLiteral("calendar_month"),
+                     QStringLiteral("calendarButton"),
+                     AppRoutes::officeDriverAvailabilityCalendar}}) {
+        QPushButton *button = OfficeAvailabilityViews::textButton(label, icon, name);
+        connect(button, &QPushButton::clicked, this,
+                [location = route] { OfficeNavigation::push(location); });
+        buttonRow->addWidget(button);
+    }
+    m_body = new QWidget;
+    auto *bodyLayout = new QVBoxLayout(m_body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(16);
+
+    OfficeScaffold::Options scaffold;
+    scaffold.children = {headline, buttons, m_body};
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(reloadKey, &QShortcut::activated, this,
+            &OfficeDriverAvailabilityDashboardScreen::reload);
+    reload();
+}
+
+OfficeDriverAvailabilityDashboardScreen::~OfficeDriverAvailabilityDashboardScreen() = default;
+
+std::shared_ptr<DriverAvailabilityService> OfficeDriverAvailabilityDashboardScreen::service()
+{
+    if (!m_service)
+        m_service = std::make_shared<DriverAvailabilityService>();
+    return m_service;
+}
+
+QList<DriverAvailabilityRequest> OfficeDriverAvailabilityDashboardScreen::requests() const
+{
+    return m_data ? m_data->requests : QList<DriverAvailabilityRequest>();
+}
+
+void OfficeDriverAvailabilityDashboardScreen::reload()
+{
+    platform::runDetached(load(m_loads.next()), QStringLiteral("availability dashboard load"));
+}
+
+void OfficeDriverAvailabilityDashboardScreen::selectFilter(OfficeAvailabilityFilter clicked)
+{
+    m_filter = AvailabilityDashboardRules::toggled(m_filter, clicked);
+    reload();
+}
+
+QCoro::Task<> OfficeDriverAvailabilityDashboardScreen::load(platform::Generation::Ticket ticket)
+{
+    const QPointer<OfficeDriverAvailabilityDashboardScreen> self = this;
+    const std::shared_ptr<DriverAvailabilityService> facade = service();
+    const OfficeAvailabilityFilter filter = m_filter;
+    m_loading = true;
+    render();
+    Data data;
+    std::optional<QString> failure;
+    try {
+        data.summary = co_await facade->getDashboardSummary();
+        const platform::DateTime now = platform::Clock::nowUtc();
+        const OfficeAvailabilityListQuery query = AvailabilityDashboardRules::queryFor(filter, now);
+        QSet<QString> sickness;
+        if (query.needsTypes) {
+            const QList<AvailabilityType> types = co_await facade->listAvailabilityTypes();
+            sickness = AvailabilityDashboardRules::sicknessTypeIds(types);
+        }
+        const QList<DriverAvailabilityRequest> listed = co_await facade->listRequests(
+            query.status, query.from, query.to, query.hasConflict, query.returnToWorkOutstanding);
+        data.requests = AvailabilityDashboardRules::keep(filter, listed, now, sickness);
+    } catch (const std::exception &error) {
+        failure = UserFacingError::from(error);
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    m_loading = false;
+    m_failure = failure;
+    if (failure)
+        m_data.reset();
+    else
+        m_data = std::move(data);
+    render();
+    Q_EMIT loadSettled();
+}
+
+void OfficeDriverAvailabilityDashboardScreen::render()
+{
+    auto *layout = static_cast<QVBoxLayout *>(m_body->layout());
+    if (m_loading && m_data)
+        return; // the last result stays until the new one arrives
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            platform::ui::retireWidget(widget);
+        delete item;
+    }
+    if (m_loading) {
+        layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                                             QStringLiteral("Loading availability…"), true));
+    } else if (m_failure || !m_data) {
+        auto *card
+            = new AsyncStateCard(QStringLiteral("error_outline"),
+                                 m_failure.value_or(QStringLiteral("Something went wrong.")));
+        card->setObjectName(QStringLiteral("availabilityErrorCard"));
+        layout->addWidget(card);
+    } else {
+        layout->addWidget(summaryStrip());
+        layout->addWidget(requestsArea());
+    }
+    layout->addStretch(1);
+}
+
+QWidget *OfficeDriverAvailabilityDashboardScreen::summaryStrip()
+{
+    auto *strip = new QWidget;
+    strip->setObjectName(QStringLiteral("summaryStrip"));
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    for (const OfficeAvailabilityTile &tile :
+         AvailabilityDashboardRules::tiles(m_data->summary, m_filter)) {
+        QPushButton *button = availabilityDashboardTile(tile);
+        const OfficeAvailabilityFilter filter = tile.filter;
+        connect(button, &QPushButton::clicked, this, [this, filter] { selectFilter(filter); });
+        row->addWidget(button, 1);
+    }
+    return strip;
+}
+
+QWidget *OfficeDriverAvailabilityDashboardScreen::requestsArea()
+{
+    if (m_data->requests.isEmpty())
+        return OfficeAvailabilityViews::emptyState(
+            QStringLiteral("event_available"), AvailabilityDashboardRules::emptyTitle(m_filter),
+            AvailabilityDashboardRules::emptyMessage(m_filter),
+            QStringLiteral("availabilityEmptyState"));
+    QList<OfficeWeightedTableRow *> rows;
+    for (const DriverAvailabilityRequest &request : std::as_const(m_data->requests)) {
+        const QString driver
+            = AvailabilityDashboardRules::driverLabel(request.driverName, request.driverId);
+        QWidget *menuCell = new QWidget;
+        if (request.status == AvailabilityRequestStatus::submitted) {
+            auto *menuButton = new QToolButton;
+            menuButton->setObjectName(QStringLiteral("requestMenuButton"));
+            menuButton->setAccessibleName(QStringLiteral("Actions for ") + driver);
+            menuButton->setIcon(
+                MaterialIcons::icon(QStringLiteral("more_vert"), 20, OfficePalette::slate));
+            menuButton->setAutoRaise(true);
+            menuButton->setPopupMode(QToolButton::InstantPopup);
+            menuButton->setStyleSheet(
+                QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+            auto *menu = new QMenu(menuButton);
+            menu->setObjectName(QStringLiteral("requestMenu"));
+            const QString id = request.id;
+            for (const auto &[label, action] :
+                 {std::pair{QStringLiteral("Approve"), RowAction::approve},
+                  std::pair{QStringLiteral("Deny"), RowAction::deny},
+                  std::pair{QStringLiteral("Request info"), RowAction::requestInfo}}) {
+                connect(menu->addAction(label), &QAction::triggered, this,
+                        [this, id, rowAction = action] {
+                            platform::runDetached(runRowAction(id, rowAction),
+                                                  QStringLiteral("availability row action"));
+                        });
+            }
+            menuButton->setMenu(menu);
+            auto *holder = new QHBoxLayout(menuCell);
+            holder->setContentsMargins(0, 0, 0, 0);
+            holder->addStretch(1);
+            holder->addWidget(menuButton);
+        }
+        auto *chipHolder = new QWidget;
+        auto *chipRow = new QHBoxLayout(chipHolder);
+        chipRow->setContentsMargins(0, 0, 0, 0);
+        chipRow->addWidget(new OfficeAvailabilityStatusChip(request.status));
+        chipRow->addStretch(1);
+        auto *row = new OfficeWeightedTableRow(
+            kAvailabilityDashboardColumns,
+            {OfficeAvailabilityViews::driverCell(request.hasConflict.value_or(false), driver),
+             OfficeAvailabilityViews::textCell(
+                 AvailabilityDashboardRules::typeLabel(request.availabilityTypeName), true),
+             OfficeAvailabilityViews::textCell(officeAvailabilityDateLabel(request.startAt)),
+             OfficeAvailabilityViews::textCell(officeAvailabilityDateLabel(request.endAt)),
+             chipHolder, menuCell},
+            {.clickable = true});
+        row->setObjectName(QStringLiteral("requestRow"));
+        row->setAccessibleName(driver);
+        const QString id = request.id;
+        connect(row, &QAbstractButton::clicked, this,
+                [id] { OfficeNavigation::push(AppRoutes::officeDriverAvailabilityRequest(id)); });
+        rows.append(row);
+    }
+    return OfficeAvailabilityViews::tableCard(kAvailabilityDashboardColumns, rows,
+                                              QStringLiteral("requestsTable"));
+}
+
+QCoro::Task<> OfficeDriverAvailabilityDashboardScreen::runRowAction(QString requestId,
+                                                                    RowAction action)
+{
+    const QPointer<OfficeDriverAvailabilityDashboardScreen> self = this;
+    const std::shared_ptr<DriverAvailabilityService> facade = service();
+    std::optional<QString> response;
+    if (action == RowAction::deny) {
+        response = co_await OfficeAvailabilityPrompts::response(
+            this, QStringLiteral("Deny request"),
+            QStringLiteral("Tell the driver why this was not approved"), QStringLiteral("Deny"));
+    } else if (action == RowAction::requestInfo) {
+        response = co_await OfficeAvailabilityPrompts::response(
+            this, QStringLiteral("Request more information"),
+            QStringLiteral("What do you need from the driver?"), QStringLiteral("Send"));
+    }
+    if (!self || (action != RowAction::approve && !response))
+        co_return;
+    std::optional<QString> failure;
+    try {
+        if (action == RowAction::approve)
+            co_await facade->approveRequest(requestId);
+        else if (action == RowAction::deny)
+            co_await facade->rejectRequest(*response, requestId);
+        else
+            co_await facade->requestMoreInformation(*response, requestId);
+    } catch (const std::exception &error) {
+        failure = UserFacingError::displayText(error);
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        platform::ui::showTransientMessage(window(), *failure);
+        co_return;
+    }
+    reload();
+}

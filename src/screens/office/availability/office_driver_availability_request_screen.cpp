@@ -1,0 +1,474 @@
+#include "screens/office/availability/office_driver_availability_request_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "availability/driver_availability_service.h"
+#include "availability/office_availability_presentation.h"
+#include "backend/storage_gateway.h"
+#include "backend/user_facing_error.h"
+#include "platform/async/detached.h"
+#include "platform/async/time_limit.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/retire_widget.h"
+#include "platform/ui/transient_message.h"
+#include "screens/office/availability/office_availability_prompts.h"
+#include "screens/office/office_scaffold.h"
+#include "widgets/async_state_card.h"
+#include "widgets/flow_layout.h"
+#include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
+#include "widgets/office_subpage_chrome.h"
+#include "widgets/surface_cards.h"
+
+namespace {
+
+namespace AvailabilityRequestRules = OfficeAvailabilityPresentation;
+
+QWidget *availabilityRequestLines(const QList<QWidget *> &rows)
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (QWidget *row : rows)
+        column->addWidget(row);
+    return content;
+}
+
+QWidget *availabilityRequestLine(const QString &icon, const QColor &iconColour,
+                                 const QString &first, const QString &second, bool divider,
+                                 const QString &objectName)
+{
+    auto *row = new QWidget;
+    row->setObjectName(objectName);
+    auto *column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(14, 10, 14, 10);
+    line->setSpacing(10);
+    if (!icon.isEmpty())
+        line->addWidget(MaterialIcons::label(icon, 18, iconColour), 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel *top = OfficeFonts::wrappedLabel(first, 14, QFont::DemiBold, OfficePalette::ink);
+    top->setObjectName(QStringLiteral("lineTitleLabel"));
+    texts->addWidget(top);
+    QLabel *bottom = OfficeFonts::wrappedLabel(second, 12, QFont::Normal, OfficePalette::slate);
+    bottom->setObjectName(QStringLiteral("lineDetailLabel"));
+    texts->addWidget(bottom);
+    line->addLayout(texts, 1);
+    column->addLayout(line);
+    if (divider) {
+        auto *rule = new QFrame;
+        rule->setFixedHeight(1);
+        rule->setStyleSheet(
+            QStringLiteral("background: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+        column->addWidget(rule);
+    }
+    return row;
+}
+
+QWidget *availabilityRequestEmptyLine(const QString &text, const QString &objectName)
+{
+    QLabel *label = OfficeFonts::wrappedLabel(text, 14, QFont::Normal, OfficePalette::slate);
+    label->setObjectName(objectName);
+    label->setContentsMargins(14, 12, 14, 12);
+    return label;
+}
+
+} // namespace
+
+struct OfficeDriverAvailabilityRequestScreen::ConflictsLoad
+{
+    bool done = false;
+    std::optional<QList<AvailabilityConflict>> conflicts;
+    platform::detail::Settled settled;
+};
+
+OfficeDriverAvailabilityRequestScreen::OfficeDriverAvailabilityRequestScreen(
+    QString requestId, platform::ui::Dialogs *dialogs, QWidget *parent)
+    : QWidget(parent)
+    , m_requestId(std::move(requestId))
+    , m_givenDialogs(dialogs)
+{
+    setObjectName(QStringLiteral("officeDriverAvailabilityRequest"));
+    m_body = new QWidget;
+    auto *bodyLayout = new QVBoxLayout(m_body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(16);
+    OfficeScaffold::Options scaffold;
+    scaffold.children = {m_body};
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(reloadKey, &QShortcut::activated, this, &OfficeDriverAvailabilityRequestScreen::reload);
+    auto *back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    back->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(back, &QShortcut::activated, this, [] { OfficeNavigation::back(); });
+    reload();
+}
+
+OfficeDriverAvailabilityRequestScreen::~OfficeDriverAvailabilityRequestScreen() = default;
+
+std::shared_ptr<DriverAvailabilityService> OfficeDriverAvailabilityRequestScreen::service()
+{
+    if (!m_service)
+        m_service = std::make_shared<DriverAvailabilityService>();
+    return m_service;
+}
+
+platform::ui::Dialogs *OfficeDriverAvailabilityRequestScreen::dialogs()
+{
+    if (m_givenDialogs)
+        return m_givenDialogs;
+    if (!m_ownDialogs)
+        m_ownDialogs = std::make_unique<platform::ui::WidgetDialogs>(this);
+    return m_ownDialogs.get();
+}
+
+void OfficeDriverAvailabilityRequestScreen::reload()
+{
+    const platform::Generation::Ticket ticket = m_loads.next();
+    m_requestLoading = true;
+    m_request.reset();
+    m_failure.reset();
+    m_conflicts.reset();
+    m_history.reset();
+    m_conflictsLoad = std::make_shared<ConflictsLoad>();
+    render();
+    platform::runDetached(loadRequest(ticket), QStringLiteral("availability request load"));
+    platform::runDetached(loadConflicts(ticket, m_conflictsLoad),
+                          QStringLiteral("availability conflicts load"));
+    platform::runDetached(loadHistory(ticket), QStringLiteral("availability history load"));
+}
+
+QCoro::Task<>
+OfficeDriverAvailabilityRequestScreen::loadRequest(platform::Generation::Ticket ticket)
+{
+    const QPointer<OfficeDriverAvailabilityRequestScreen> self = this;
+    const std::shared_ptr<DriverAvailabilityService> facade = service();
+    const QString id = m_requestId;
+    std::optional<DriverAvailabilityRequest> request;
+    std::optional<QString> failure;
+    try {
+        request = co_await facade->getRequest(id);
+    } catch (const std::exception &error) {
+        failure = UserFacingError::displayText(error);
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    m_requestLoading = false;
+    m_request = std::move(request);
+    m_failure = failure;
+    render();
+    Q_EMIT loadSettled();
+}
+
+QCoro::Task<>
+OfficeDriverAvailabilityRequestScreen::loadConflicts(platform::Generation::Ticket ticket,
+                                                     std::shared_ptr<ConflictsLoad> load)
+{
+    const QPointer<OfficeDriverAvailabilityRequestScreen> self = this;
+    const std::shared_ptr<DriverAvailabilityService> facade = service();
+    const QString id = m_requestId;
+    try {
+        load->conflicts = co_await facade->listConflicts(id);
+    } catch (const std::exception &) {
+        // The section shows its empty line; "Approve" then stops without a message.
+    }
+    load->done = true;
+    load->settled.notify();
+    if (!self || !ticket.isCurrent())
+        co_return;
+    m_conflicts = load->conflicts;
+    render();
+}
+
+QCoro::Task<>
+OfficeDriverAvailabilityRequestScreen::loadHistory(platform::Generation::Ticket ticket)
+{
+    const QPointer<OfficeDriverAvailabilityRequestScreen> self = this;
+    const std::shared_ptr<DriverAvailabilityService> facade = service();
+    const QString id = m_requestId;
+    std::optional<QList<AvailabilityHistoryEntry>> history;
+    try {
+        history = co_await facade->listHistory(id);
+    } catch (const std::exception &) {
+        // A failed history reads as none: the section says so.
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    m_history = std::move(history);
+    render();
+}
+
+void OfficeDriverAvailabilityRequestScreen::render()
+{
+    m_decisionButtons.clear();
+    auto *layout = static_cast<QVBoxLayout *>(m_body->layout());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            platform::ui::retireWidget(widget);
+        delete item;
+    }
+    const bool desktop = OfficeShellScope::useDesktopChrome(this);
+    if (!m_request) {
+        layout->addWidget(officeSubpageHeader(QStringLiteral("Availability request"),
+                                              QStringLiteral("Review conflicts, notes and history"),
+                                              {}, false, desktop, this));
+        if (m_requestLoading) {
+            layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                                                 QStringLiteral("Loading request…"), true));
+        } else {
+            auto *card
+                = new AsyncStateCard(QStringLiteral("error_outline"),
+                                     m_failure.value_or(QStringLiteral("Something went wrong.")));
+            card->setObjectName(QStringLiteral("requestErrorCard"));
+            layout->addWidget(card);
+        }
+        layout->addStretch(1);
+        return;
+    }
+    const DriverAvailabilityRequest &request = *m_request;
+    layout->addWidget(officeSubpageHeader(
+        AvailabilityRequestRules::typeLabel(request.availabilityTypeName),
+        AvailabilityRequestRules::requestSubtitle(request.status), {}, false, desktop, this));
+    if (request.status == AvailabilityRequestStatus::submitted) {
+        auto *card = new QWidget;
+        auto *column = new QVBoxLayout(card);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(12);
+        QLabel *heading = OfficeFonts::wrappedLabel(QStringLiteral("Decision"), 16, QFont::Bold,
+                                                    OfficePalette::ink);
+        column->addWidget(heading);
+        auto *buttons = new QWidget;
+        auto *flow = new FlowLayout(buttons, 10, 10);
+        for (const auto &[label, variant, name, decision] :
+             {std::tuple{QStringLiteral("Approve"), QString(), QStringLiteral("approveButton"),
+                         Decision::approve},
+              std::tuple{QStringLiteral("Deny"), QStringLiteral("outlined"),
+                         QStringLiteral("denyButton"), Decision::deny},
+              std::tuple{QStringLiteral("Request more information"), QStringLiteral("text"),
+                         QStringLiteral("requestInfoButton"), Decision::requestInfo}}) {
+            auto *button = new QPushButton(label);
+            button->setObjectName(name);
+            button->setAccessibleName(label);
+            if (!variant.isEmpty())
+                button->setProperty("variant", variant);
+            button->setEnabled(!m_busy);
+            connect(button, &QPushButton::clicked, this, [this, choice = decision] {
+                platform::runDetached(decide(choice), QStringLiteral("availability decision"));
+            });
+            flow->addWidget(button);
+            m_decisionButtons.append(button);
+        }
+        column->addWidget(buttons);
+        auto *surface = new OfficeHubSurfaceCard(card, QMargins(16, 16, 16, 16), false, 20);
+        surface->setObjectName(QStringLiteral("decisionCard"));
+        layout->addWidget(surface);
+    }
+    layout->addWidget(
+        new OfficeDesktopColumns({detailsCard()}, {conflictsSection(), historySection()}));
+    layout->addStretch(1);
+}
+
+QWidget *OfficeDriverAvailabilityRequestScreen::detailsCard() const
+{
+    const DriverAvailabilityRequest &request = *m_request;
+    QList<std::pair<QString, QString>> facts{
+        {QStringLiteral("Driver"),
+         AvailabilityRequestRules::driverLabel(request.driverName, request.driverId)},
+        {QStringLiteral("Status"), AvailabilityRequestRules::statusLabel(request.status)},
+        {QStringLiteral("Start"),
+         AvailabilityRequestRules::formatWhen(request.startAt, request.allDay)},
+        {QStringLiteral("End"),
+         AvailabilityRequestRules::formatWhen(request.endAt, request.allDay)},
+    };
+    if (request.driverReason)
+        facts.append({QStringLiteral("Driver reason"), *request.driverReason});
+    if (request.officeNotes)
+        facts.append({QStringLiteral("Office notes"), *request.officeNotes});
+    if (request.officeResponse)
+        facts.append({QStringLiteral("Office response"), *request.officeResponse});
+    QList<QWidget *> rows;
+    for (int i = 0; i < facts.size(); ++i) {
+        OfficeFactRow::Options options;
+        options.family = OfficeSubpageFamily::availability;
+        options.label = facts[i].first;
+        options.value = facts[i].second;
+        options.divider = i + 1 < facts.size();
+        rows.append(new OfficeFactRow(std::move(options)));
+    }
+    auto *card
+        = new OfficeHubSurfaceCard(availabilityRequestLines(rows), QMargins(0, 4, 0, 4), false, 20);
+    card->setObjectName(QStringLiteral("detailsCard"));
+    return card;
+}
+
+QWidget *OfficeDriverAvailabilityRequestScreen::conflictsSection() const
+{
+    QWidget *content = nullptr;
+    if (!m_conflicts || m_conflicts->isEmpty()) {
+        content = availabilityRequestEmptyLine(QStringLiteral("No rota conflicts detected."),
+                                               QStringLiteral("noConflictsLabel"));
+    } else {
+        QList<QWidget *> rows;
+        for (int i = 0; i < m_conflicts->size(); ++i) {
+            const AvailabilityConflict &conflict = m_conflicts->at(i);
+            rows.append(availabilityRequestLine(
+                QStringLiteral("warning_amber"), OfficePalette::amber,
+                AvailabilityRequestRules::conflictLine(conflict),
+                conflict.shiftStatus.value_or(QString()), i + 1 < m_conflicts->size(),
+                QStringLiteral("conflictRow")));
+        }
+        content = availabilityRequestLines(rows);
+    }
+    OfficeSubpageSection::Options options;
+    options.family = OfficeSubpageFamily::availability;
+    options.title = QStringLiteral("Rota conflicts");
+    options.child = content;
+    auto *section = new OfficeSubpageSection(std::move(options));
+    section->setObjectName(QStringLiteral("conflictsSection"));
+    return section;
+}
+
+QWidget *OfficeDriverAvailabilityRequestScreen::historySection() const
+{
+    QWidget *content = nullptr;
+    if (!m_history || m_history->isEmpty()) {
+        content = availabilityRequestEmptyLine(QStringLiteral("No history yet."),
+                                               QStringLiteral("noHistoryLabel"));
+    } else {
+        QList<QWidget *> rows;
+        for (int i = 0; i < m_history->size(); ++i) {
+            const AvailabilityHistoryEntry &entry = m_history->at(i);
+            rows.append(availabilityRequestLine(
+                QString(), QColor(), availabilityHistoryEventTypeName(entry.eventType),
+                AvailabilityRequestRules::historyLine(entry), i + 1 < m_history->size(),
+                QStringLiteral("historyRow")));
+        }
+        content = availabilityRequestLines(rows);
+    }
+    OfficeSubpageSection::Options options;
+    options.family = OfficeSubpageFamily::availability;
+    options.title = QStringLiteral("History");
+    options.child = content;
+    auto *section = new OfficeSubpageSection(std::move(options));
+    section->setObjectName(QStringLiteral("historySection"));
+    return section;
+}
+
+void OfficeDriverAvailabilityRequestScreen::approve()
+{
+    platform::runDetached(decide(Decision::approve), QStringLiteral("availability decision"));
+}
+
+void OfficeDriverAvailabilityRequestScreen::deny()
+{
+    platform::runDetached(decide(Decision::deny), QStringLiteral("availability decision"));
+}
+
+void OfficeDriverAvailabilityRequestScreen::requestInformation()
+{
+    platform::runDetached(decide(Decision::requestInfo), QStringLiteral("availability decision"));
+}
+
+QCoro::Task<> OfficeDriverAvailabilityRequestScreen::decide(Decision decision)
+{
+    const QPointer<OfficeDriverAvailabilityRequestScreen> self = this;
+    if (decision == Decision::deny) {
+        const std::optional<QString> text = co_await OfficeAvailabilityPrompts::response(
+            this, QStringLiteral("Deny request"),
+            QStringLiteral("Tell the driver why this was not approved"), QStringLiteral("Deny"));
+        if (self && text)
+            co_await runAction(decision, text);
+        co_return;
+    }
+    if (decision == Decision::requestInfo) {
+        const std::optional<QString> text = co_await OfficeAvailabilityPrompts::response(
+            this, QStringLiteral("Request more information"),
+            QStringLiteral("What do you need from the driver?"), QStringLiteral("Send"));
+        if (self && text)
+            co_await runAction(decision, text);
+        co_return;
+    }
+    // Approving chooses between the reason and the confirmation by the conflicts, so it waits
+    // for them if they are still on their way.
+    const std::shared_ptr<ConflictsLoad> load = m_conflictsLoad;
+    const std::optional<QString> driverName
+        = m_request ? m_request->driverName : std::optional<QString>();
+    if (!load->done)
+        co_await qCoro(&load->settled, &platform::detail::Settled::settled);
+    if (!self || !load->conflicts)
+        co_return;
+    std::optional<QString> reason;
+    if (!load->conflicts->isEmpty()) {
+        reason = co_await OfficeAvailabilityPrompts::response(
+            this, QStringLiteral("Approve with conflicts?"),
+            QStringLiteral("Explain why this leave is approved despite rota conflicts"),
+            QStringLiteral("Approve"));
+        if (!self || !reason)
+            co_return;
+    } else {
+        platform::ui::ConfirmRequest question;
+        question.title = QStringLiteral("Approve request?");
+        question.text = AvailabilityRequestRules::approveConfirmText(driverName);
+        question.confirmLabel = QStringLiteral("Approve");
+        const bool confirmed = co_await dialogs()->confirm(std::move(question));
+        if (!self || !confirmed)
+            co_return;
+    }
+    co_await runAction(decision, reason);
+}
+
+QCoro::Task<> OfficeDriverAvailabilityRequestScreen::runAction(Decision decision,
+                                                               std::optional<QString> text)
+{
+    if (m_busy)
+        co_return;
+    const QPointer<OfficeDriverAvailabilityRequestScreen> self = this;
+    const std::shared_ptr<DriverAvailabilityService> facade = service();
+    const QString id = m_requestId;
+    setBusy(true);
+    std::optional<QString> failure;
+    QString message;
+    try {
+        if (decision == Decision::approve) {
+            co_await facade->approveRequest(id, text);
+            message = QStringLiteral("Request approved.");
+        } else if (decision == Decision::deny) {
+            co_await facade->rejectRequest(text.value_or(QString()), id);
+            message = QStringLiteral("Request denied.");
+        } else {
+            co_await facade->requestMoreInformation(text.value_or(QString()), id);
+            message = QStringLiteral("Information requested from driver.");
+        }
+    } catch (const std::exception &error) {
+        failure = UserFacingError::from(error, QStringLiteral("Could not update this request."));
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        platform::ui::showTransientMessage(window(), *failure);
+    } else {
+        platform::ui::showTransientMessage(window(), message);
+        reload();
+    }
+    setBusy(false);
+    Q_EMIT decisionSettled();
+}
+
+void OfficeDriverAvailabilityRequestScreen::setBusy(bool busy)
+{
+    m_busy = busy;
+    for (QPushButton *button : std::as_const(m_decisionButtons))
+        button->setEnabled(!busy);
+}

@@ -1,0 +1,353 @@
+#include "screens/office/notes/office_driver_notes_dashboard_screen.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "app/app_routes.h"
+#include "backend/user_facing_error.h"
+#include "documents/driver_note_service.h"
+#include "documents/office_notes_presentation.h"
+#include "platform/async/detached.h"
+#include "platform/ui/retire_widget.h"
+#include "screens/office/office_scaffold.h"
+#include "widgets/async_state_card.h"
+#include "widgets/flow_layout.h"
+#include "widgets/office_notes_chrome.h"
+#include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
+#include "widgets/surface_cards.h"
+
+namespace {
+
+namespace NotesDashboardRules = OfficeNotesPresentation;
+
+const QList<OfficeTableColumn> kNotesDashboardColumns{
+    {QStringLiteral("Title"), 4},
+    {QStringLiteral("Driver"), 3},
+    {QStringLiteral("Classification"), 4},
+    {QStringLiteral("Status"), 2},
+    {QString(), 1},
+};
+
+QWidget *notesDashboardChipCell(QWidget *chip)
+{
+    auto *holder = new QWidget;
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(chip);
+    row->addStretch(1);
+    return holder;
+}
+
+} // namespace
+
+OfficeDriverNotesDashboardScreen::OfficeDriverNotesDashboardScreen(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("officeDriverNotesDashboard"));
+    QList<QWidget *> actions;
+    for (const auto &[label, icon, name, route] :
+         {std::tuple{QStringLiteral("Categories"), QStringLiteral("folder"),
+                     QStringLiteral("categoriesButton"), AppRoutes::officeDriverNotesCategories},
+          std::tuple{QStringLiteral("Types"), QStringLiteral("category"),
+                     QStringLiteral("typesButton"), AppRoutes::officeDriverNotesTypes},
+          std::tuple{QStringLiteral("Follow-ups"), QStringLiteral("calendar_month"),
+                     QStringLiteral("followUpsButton"), AppRoutes::officeDriverNotesCalendar}}) {
+        QPushButton *button = officeNotesTextButton(label, icon, name);
+        connect(button, &QPushButton::clicked, this,
+                [location = route] { OfficeNavigation::push(location); });
+        actions.append(button);
+    }
+    QPushButton *create = officeNotesFilledButton(QStringLiteral("Create"), QStringLiteral("add"),
+                                                  QStringLiteral("createButton"));
+    connect(create, &QPushButton::clicked, this,
+            [] { OfficeNavigation::push(AppRoutes::officeDriverNotesCreate); });
+    actions.append(create);
+    QWidget *header = officeNotesPageHeader(
+        QStringLiteral("Driver notes"),
+        QStringLiteral("Confidential office-only driver management records"), actions, this);
+    m_area = new QWidget;
+    auto *areaLayout = new QVBoxLayout(m_area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    areaLayout->setSpacing(16);
+    OfficeScaffold::Options scaffold;
+    scaffold.children = {header, m_area};
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(reloadKey, &QShortcut::activated, this, &OfficeDriverNotesDashboardScreen::reload);
+    platform::runDetached(loadCategories(), QStringLiteral("driver note categories load"));
+    reload();
+}
+
+OfficeDriverNotesDashboardScreen::~OfficeDriverNotesDashboardScreen() = default;
+
+std::shared_ptr<DriverNoteService> OfficeDriverNotesDashboardScreen::service()
+{
+    if (!m_service)
+        m_service = std::make_shared<DriverNoteService>();
+    return m_service;
+}
+
+void OfficeDriverNotesDashboardScreen::selectCategory(std::optional<QString> categoryId)
+{
+    m_categoryId = std::move(categoryId);
+    reload();
+}
+
+QCoro::Task<> OfficeDriverNotesDashboardScreen::loadCategories()
+{
+    const QPointer<OfficeDriverNotesDashboardScreen> self = this;
+    const std::shared_ptr<DriverNoteService> facade = service();
+    QList<DriverNoteCategory> categories;
+    try {
+        categories = co_await facade->listCategories(false);
+    } catch (const std::exception &) {
+        // Without categories the dropdown stays hidden and the chips disabled.
+    }
+    if (!self)
+        co_return;
+    m_categories = std::move(categories);
+    render();
+}
+
+void OfficeDriverNotesDashboardScreen::reload()
+{
+    const platform::Generation::Ticket ticket = m_loads.next();
+    m_summaryLoading = true;
+    m_listLoading = true;
+    render();
+    platform::runDetached(loadSummary(ticket), QStringLiteral("driver notes summary load"));
+    platform::runDetached(loadList(ticket), QStringLiteral("driver notes list load"));
+}
+
+QCoro::Task<> OfficeDriverNotesDashboardScreen::loadSummary(platform::Generation::Ticket ticket)
+{
+    const QPointer<OfficeDriverNotesDashboardScreen> self = this;
+    const std::shared_ptr<DriverNoteService> facade = service();
+    const std::optional<QString> category = m_categoryId;
+    std::optional<DriverNotesDashboardSummary> summary;
+    std::optional<QString> failure;
+    try {
+        summary = co_await facade->getDashboardSummary(category);
+    } catch (const std::exception &error) {
+        failure = UserFacingError::displayText(error);
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    m_summaryLoading = false;
+    m_summary = std::move(summary);
+    m_summaryFailure = failure;
+    render();
+    if (!isLoading())
+        Q_EMIT loadSettled();
+}
+
+QCoro::Task<> OfficeDriverNotesDashboardScreen::loadList(platform::Generation::Ticket ticket)
+{
+    const QPointer<OfficeDriverNotesDashboardScreen> self = this;
+    const std::shared_ptr<DriverNoteService> facade = service();
+    const std::optional<QString> category = m_categoryId;
+    const std::optional<DriverNoteStatus> status = m_status;
+    const std::optional<QString> search = NotesDashboardRules::searchTerm(m_search);
+    QList<DriverNote> notes;
+    std::optional<QString> failure;
+    try {
+        notes = co_await facade->listNotes(category, std::nullopt, search, status);
+    } catch (const std::exception &error) {
+        failure = UserFacingError::displayText(error);
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    m_listLoading = false;
+    m_notes = std::move(notes);
+    m_listFailure = failure;
+    render();
+    if (!isLoading())
+        Q_EMIT loadSettled();
+}
+
+void OfficeDriverNotesDashboardScreen::render()
+{
+    auto *layout = static_cast<QVBoxLayout *>(m_area->layout());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            platform::ui::retireWidget(widget);
+        delete item;
+    }
+    if (m_summaryLoading) {
+        layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                                             QStringLiteral("Loading dashboard…"), true));
+    } else if (m_summaryFailure || !m_summary) {
+        auto *card = new AsyncStateCard(
+            QStringLiteral("error_outline"),
+            m_summaryFailure.value_or(QStringLiteral("Something went wrong.")));
+        card->setObjectName(QStringLiteral("summaryErrorCard"));
+        layout->addWidget(card);
+    } else {
+        layout->addWidget(kpiRow());
+        layout->addWidget(filterCard());
+        layout->addWidget(listArea());
+    }
+    layout->addStretch(1);
+}
+
+QWidget *OfficeDriverNotesDashboardScreen::kpiRow()
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("kpiRow"));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    for (const OfficeNotesTile &tile : NotesDashboardRules::tiles(*m_summary)) {
+        auto *button = new OfficeNotesKpiTile(tile.label, tile.count);
+        const OfficeNotesTileAction action = tile.action;
+        connect(button, &QAbstractButton::clicked, this, [this, action] {
+            switch (action) {
+            case OfficeNotesTileAction::filterOpen:
+                m_status = DriverNoteStatus::open;
+                reload();
+                break;
+            case OfficeNotesTileAction::filterCompleted:
+                m_status = DriverNoteStatus::completed;
+                reload();
+                break;
+            case OfficeNotesTileAction::filterArchived:
+                m_status = DriverNoteStatus::archived;
+                reload();
+                break;
+            case OfficeNotesTileAction::openCalendar:
+                OfficeNavigation::push(AppRoutes::officeDriverNotesCalendar);
+                break;
+            case OfficeNotesTileAction::none:
+                break;
+            }
+        });
+        line->addWidget(button, 1);
+    }
+    return row;
+}
+
+QWidget *OfficeDriverNotesDashboardScreen::filterCard()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    if (!m_categories.isEmpty()) {
+        auto *box = new QComboBox;
+        box->setObjectName(QStringLiteral("categoryCombo"));
+        box->setAccessibleName(QStringLiteral("Category"));
+        box->setFixedWidth(240);
+        box->addItem(QStringLiteral("All categories"));
+        for (const DriverNoteCategory &category : std::as_const(m_categories))
+            box->addItem(category.name, category.id);
+        const int index = m_categoryId ? box->findData(*m_categoryId) : 0;
+        box->setCurrentIndex(index < 0 ? 0 : index);
+        connect(box, &QComboBox::activated, this, [this, box](int chosen) {
+            const QVariant data = box->itemData(chosen);
+            selectCategory(data.isValid() ? std::optional(data.toString()) : std::nullopt);
+        });
+        row->addWidget(box);
+    }
+    auto *search = new QLineEdit(m_search);
+    search->setObjectName(QStringLiteral("searchEdit"));
+    search->setPlaceholderText(QStringLiteral("Search notes"));
+    search->setAccessibleName(QStringLiteral("Search notes"));
+    search->addAction(MaterialIcons::icon(QStringLiteral("search"), 18, OfficePalette::slate),
+                      QLineEdit::LeadingPosition);
+    connect(search, &QLineEdit::textEdited, this, [this](const QString &text) { m_search = text; });
+    connect(search, &QLineEdit::returnPressed, this, [this, search] {
+        m_search = search->text();
+        reload();
+    });
+    row->addWidget(search, 1);
+    column->addLayout(row);
+    const QList<OfficeNotesCategoryChip> chips
+        = NotesDashboardRules::categoryChips(*m_summary, m_categories, m_categoryId);
+    if (!chips.isEmpty()) {
+        auto *heading = new QLabel(QStringLiteral("By category"));
+        OfficeFonts::apply(heading, 13, QFont::Bold, OfficePalette::ink);
+        column->addWidget(heading);
+        auto *chipBox = new QWidget;
+        auto *flow = new FlowLayout(chipBox, 8, 8);
+        for (const OfficeNotesCategoryChip &chip : chips) {
+            auto *button = new QPushButton(chip.label);
+            button->setObjectName(QStringLiteral("categoryChip"));
+            button->setAccessibleName(chip.label);
+            button->setCheckable(true);
+            button->setChecked(chip.selected);
+            button->setEnabled(chip.categoryId.has_value());
+            OfficeChips::applyChoiceStyle(button);
+            const std::optional<QString> id = chip.categoryId;
+            connect(button, &QPushButton::clicked, this, [this, id] { selectCategory(id); });
+            flow->addWidget(button);
+        }
+        column->addWidget(chipBox);
+    }
+    auto *card = new OfficeHubSurfaceCard(content, QMargins(16, 14, 16, 14), false, 20);
+    card->setObjectName(QStringLiteral("filterCard"));
+    return card;
+}
+
+QWidget *OfficeDriverNotesDashboardScreen::listArea()
+{
+    if (m_listLoading)
+        return new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                                  QStringLiteral("Loading notes…"), true);
+    if (m_listFailure) {
+        auto *card = new AsyncStateCard(QStringLiteral("error_outline"), *m_listFailure);
+        card->setObjectName(QStringLiteral("listErrorCard"));
+        return card;
+    }
+    if (m_notes.isEmpty()) {
+        auto *card = new AsyncStateCard(QStringLiteral("sticky_note_2"),
+                                        QStringLiteral("No driver notes match this filter."));
+        card->setObjectName(QStringLiteral("notesEmptyState"));
+        return card;
+    }
+    QList<OfficeWeightedTableRow *> rows;
+    for (const DriverNote &note : std::as_const(m_notes)) {
+        QWidget *attachment = new QWidget;
+        if (note.hasAttachment) {
+            auto *holder = new QHBoxLayout(attachment);
+            holder->setContentsMargins(0, 0, 0, 0);
+            holder->addStretch(1);
+            QLabel *clip
+                = MaterialIcons::label(QStringLiteral("attach_file"), 18, OfficePalette::slate);
+            clip->setObjectName(QStringLiteral("attachmentIcon"));
+            holder->addWidget(clip);
+        }
+        auto *classification = new OfficeTableTextCell(NotesDashboardRules::classification(note));
+        OfficeFonts::apply(classification, 13, QFont::Normal, OfficePalette::slate);
+        auto *row = new OfficeWeightedTableRow(
+            kNotesDashboardColumns,
+            {officeNotesIconTitle(note.isCommendation() ? QStringLiteral("thumb_up")
+                                                        : QStringLiteral("sticky_note_2"),
+                                  note.isCommendation() ? OfficePalette::green
+                                                        : OfficePalette::brandBlue,
+                                  note.title),
+             new OfficeTableTextCell(
+                 NotesDashboardRules::driverLabel(note.driverName, note.driverId)),
+             classification, notesDashboardChipCell(new OfficeNotesStatusChip(note.status)),
+             attachment},
+            {.clickable = true});
+        row->setObjectName(QStringLiteral("noteRow"));
+        row->setAccessibleName(note.title);
+        const QString id = note.id;
+        connect(row, &QAbstractButton::clicked, this,
+                [id] { OfficeNavigation::push(AppRoutes::officeDriverNote(id)); });
+        rows.append(row);
+    }
+    return officeNotesTableCard(kNotesDashboardColumns, rows, QStringLiteral("notesTable"));
+}

@@ -1,0 +1,189 @@
+#include "widgets/office_notes_chrome.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "documents/office_notes_presentation.h"
+#include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
+#include "widgets/office_subpage_chrome.h"
+#include "widgets/surface_cards.h"
+
+QWidget *officeNotesPageHeader(const QString &title, const QString &subtitle,
+                               const QList<QWidget *> &actions, QWidget *parent)
+{
+    return officeSubpageHeader(title, subtitle, actions, false,
+                               OfficeShellScope::useDesktopChrome(parent), parent);
+}
+
+QWidget *officeNotesSection(const QString &title, QWidget *content)
+{
+    OfficeSubpageSection::Options options;
+    options.family = OfficeSubpageFamily::availability;
+    options.title = title;
+    options.child = content;
+    return new OfficeSubpageSection(std::move(options));
+}
+
+QWidget *officeNotesFactRow(const QString &label, const QString &value, bool divider)
+{
+    OfficeFactRow::Options options;
+    options.family = OfficeSubpageFamily::availability;
+    options.label = label;
+    options.value = value;
+    options.divider = divider;
+    return new OfficeFactRow(std::move(options));
+}
+
+QWidget *officeNotesDesktopColumns(QWidget *left, QWidget *right)
+{
+    return new OfficeDesktopColumns({left}, {right});
+}
+
+QWidget *officeNotesTableHeader(const QList<OfficeTableColumn> &columns)
+{
+    return new OfficeWeightedTableHeader(columns);
+}
+
+QWidget *officeNotesTableCard(const QList<OfficeTableColumn> &columns,
+                              const QList<OfficeWeightedTableRow *> &rows,
+                              const QString &objectName)
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(officeNotesTableHeader(columns));
+    for (int i = 0; i < rows.size(); ++i) {
+        rows[i]->setDivider(i + 1 < rows.size());
+        column->addWidget(rows[i]);
+    }
+    auto *card = new OfficeHubSurfaceCard(content, QMargins(0, 0, 0, 0), false, 16);
+    card->setObjectName(objectName);
+    return card;
+}
+
+QPushButton *officeNotesFilledButton(const QString &label, const QString &icon,
+                                     const QString &objectName)
+{
+    auto *button = new QPushButton(label);
+    button->setObjectName(objectName);
+    button->setAccessibleName(label);
+    button->setIcon(MaterialIcons::icon(icon, 18, OfficePalette::white));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QPushButton *officeNotesTextButton(const QString &label, const QString &icon,
+                                   const QString &objectName)
+{
+    auto *button = new QPushButton(label);
+    button->setObjectName(objectName);
+    button->setAccessibleName(label);
+    button->setProperty("variant", QStringLiteral("text"));
+    button->setIcon(MaterialIcons::icon(icon, 18, OfficePalette::brandBlue));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QWidget *officeNotesIconTitle(const QString &icon, const QColor &iconColour, const QString &title)
+{
+    auto *cell = new QWidget;
+    auto *row = new QHBoxLayout(cell);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    QLabel *glyph = MaterialIcons::label(icon, 18, iconColour);
+    glyph->setObjectName(QStringLiteral("rowIconLabel"));
+    glyph->setProperty("icon", icon);
+    row->addWidget(glyph);
+    auto *text = new OfficeTableTextCell(title);
+    text->setObjectName(QStringLiteral("rowTitleLabel"));
+    OfficeFonts::apply(text, 14, QFont::DemiBold, OfficePalette::ink);
+    row->addWidget(text, 1);
+    return cell;
+}
+
+QColor officeNotesColour(const QString &text)
+{
+    return QColor::fromRgba(OfficeNotesPresentation::colourFromHex(text).value_or(0xFF64748Bu));
+}
+
+OfficeNotesKpiTile::OfficeNotesKpiTile(const QString &label, int count, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_label(label)
+    , m_count(count)
+{
+    setObjectName(QStringLiteral("notesKpiTile"));
+    setAccessibleName(label);
+    setText(label);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(4);
+    auto *number = new QLabel(QString::number(count));
+    number->setObjectName(QStringLiteral("kpiCountLabel"));
+    number->setFont(OfficeFonts::font(26, QFont::Bold));
+    number->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                              .arg(OfficePalette::css(OfficePalette::ink)));
+    number->setAttribute(Qt::WA_TransparentForMouseEvents);
+    column->addWidget(number);
+    auto *caption = new OfficeTableTextCell(label, 2);
+    caption->setObjectName(QStringLiteral("kpiLabel"));
+    caption->setFont(OfficeFonts::font(12));
+    caption->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                               .arg(OfficePalette::css(OfficePalette::slate)));
+    caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    column->addWidget(caption);
+    column->addStretch(1);
+}
+
+QSize OfficeNotesKpiTile::sizeHint() const
+{
+    return {120, 96};
+}
+
+void OfficeNotesKpiTile::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor fill = isDown() ? OfficePalette::paleBlue : OfficePalette::white;
+    painter.setPen(QPen(hasFocus() ? OfficePalette::brandBlue : OfficePalette::borderBlue, 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+}
+
+OfficeNotesKpiTile::~OfficeNotesKpiTile() = default;
+
+OfficeNotesStatusChip::OfficeNotesStatusChip(DriverNoteStatus status, QWidget *parent)
+    : QLabel(OfficeNotesPresentation::statusLabel(status), parent)
+    , m_status(status)
+{
+    setObjectName(QStringLiteral("noteStatusChip"));
+    const QColor colour = QColor::fromRgba(OfficeNotesPresentation::statusColour(status));
+    setFont(OfficeFonts::font(12, QFont::Bold));
+    setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3;"
+                                 " border-radius: 11px; padding: 2px 10px; }")
+                      .arg(OfficePalette::css(colour),
+                           OfficePalette::css(OfficePalette::statusBackground(colour)),
+                           OfficePalette::css(OfficePalette::statusBorder(colour))));
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+OfficeNotesStatusChip::~OfficeNotesStatusChip() = default;
+
+OfficeNotesBuiltinChip::OfficeNotesBuiltinChip(const QString &label, QWidget *parent)
+    : QLabel(label, parent)
+{
+    setObjectName(QStringLiteral("notesBuiltinChip"));
+    setFont(OfficeFonts::font(11, QFont::Bold));
+    setStyleSheet(QStringLiteral("QLabel { color: %1; background: white; border: 1px solid %2;"
+                                 " border-radius: 9px; padding: 1px 8px; }")
+                      .arg(OfficePalette::css(OfficePalette::slate),
+                           OfficePalette::css(OfficePalette::borderBlue)));
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+OfficeNotesBuiltinChip::~OfficeNotesBuiltinChip() = default;
