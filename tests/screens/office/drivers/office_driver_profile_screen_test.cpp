@@ -363,7 +363,7 @@ TEST_F(OfficeDriverProfileScreenTest, NineNotesShowFiveAndTheTimelineLink)
     auto *notes = screen->findChild<OfficeDriverNotesSection *>();
     ASSERT_NE(notes, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return notes->notes().size() == 9; }));
-    EXPECT_EQ(notes->findChildren<QPushButton *>(QStringLiteral("noteRow")).size(), 5);
+    EXPECT_EQ(notes->findChildren<QAbstractButton *>(QStringLiteral("noteRow")).size(), 5);
     EXPECT_EQ(notes->findChildren<QLabel *>(QStringLiteral("commendationIcon")).size(), 5);
     QTest::mouseClick(notes->findChild<QPushButton *>(QStringLiteral("openNotesTimelineButton")),
                       Qt::LeftButton);

@@ -771,31 +771,30 @@ void OfficeDriverNotesSection::renderNotes()
     } else {
         QList<QWidget *> rows;
         for (const DriverNote &note : m_notes.mid(0, 5)) {
-            auto *row = new QPushButton;
-            row->setObjectName(QStringLiteral("noteRow"));
-            row->setAccessibleName(note.title);
-            row->setFlat(true);
-            row->setCursor(Qt::PointingHandCursor);
-            row->setStyleSheet(QStringLiteral("QPushButton#noteRow { text-align: left; border: "
-                                              "none; padding: 6px 0; min-height: 0; }"));
-            auto *line = new QHBoxLayout(row);
-            line->setContentsMargins(0, 6, 0, 6);
+            auto *cell = new QWidget;
+            auto *line = new QHBoxLayout(cell);
+            line->setContentsMargins(0, 0, 0, 0);
             auto *icon
                 = MaterialIcons::label(note.isCommendation() ? QStringLiteral("thumb_up")
                                                              : QStringLiteral("sticky_note_2"),
                                        20, OfficePalette::brandBlue);
             icon->setObjectName(note.isCommendation() ? QStringLiteral("commendationIcon")
                                                       : QStringLiteral("noteIcon"));
-            line->addWidget(icon);
-            auto *texts = profileColumnOf({profileText(note.title, 14, QFont::DemiBold),
-                                           profileText(P::classificationLabel(note), 12,
-                                                       QFont::Normal, OfficePalette::slate)},
-                                          2);
-            texts->setAttribute(Qt::WA_TransparentForMouseEvents);
-            line->addWidget(texts, 1);
-            row->setMinimumHeight(52);
+            line->addWidget(icon, 0, Qt::AlignTop);
+            line->addWidget(profileColumnOf({profileText(note.title, 14, QFont::DemiBold),
+                                             profileText(P::classificationLabel(note), 12,
+                                                         QFont::Normal, OfficePalette::slate)},
+                                            2),
+                            1);
+            OfficeWeightedTableRow::Options options;
+            options.clickable = true;
+            options.divider = rows.size() + 1 < std::min<qsizetype>(m_notes.size(), 5);
+            auto *row = new OfficeWeightedTableRow({{QString(), 1}}, {cell}, options);
+            row->setObjectName(QStringLiteral("noteRow"));
+            row->setAccessibleName(note.title);
+            row->setCursor(Qt::PointingHandCursor);
             const QString noteId = note.id;
-            connect(row, &QPushButton::clicked, row,
+            connect(row, &QAbstractButton::clicked, row,
                     [noteId] { OfficeNavigation::push(AppRoutes::officeDriverNote(noteId)); });
             rows.append(row);
         }
