@@ -118,7 +118,9 @@ void seedDemoDriverProfiles(LocalBackend &backend, const QDate &today)
                         {"break_minutes", shift.value("break_minutes", 0)},
                         {"check_in_method", "geofence"},
                         {"check_out_method", "geofence"}};
-        const bool missed = pattern == 2 && shiftId != firstDriversLatest;
+        // Monday's missed shift is the report week's own: this seed misses none that day.
+        const bool missed
+            = pattern == 2 && begins.date().dayOfWeek() != 1 && shiftId != firstDriversLatest;
         if (missed) {
             attendance["status"] = "missed";
             attendance.erase("check_in_method");
@@ -164,13 +166,10 @@ void seedDemoDriverProfiles(LocalBackend &backend, const QDate &today)
                  {"started_at", demo_seed::isoUtc(arrived.addSecs(10 * 60))},
                  {"start_mileage", startMileage},
                  {"status", "completed"}};
-        if (!stillIn) {
-            use["ended_at"] = demo_seed::isoUtc(left.addSecs(-10 * 60));
-            use["end_mileage"] = startMileage + 84.5;
-        } else {
-            // A use the driver forgot to end stays open, so the header names the vehicle.
-            use["status"] = "active";
-        }
+        // Handed back even by the driver who never clocked out: the one use open in the demo
+        // is the vehicle swap of today.
+        use["ended_at"] = demo_seed::isoUtc(left.addSecs(-10 * 60));
+        use["end_mileage"] = startMileage + 84.5;
         backend.insertRows(QStringLiteral("shift_vehicle_usage"), use);
     }
 

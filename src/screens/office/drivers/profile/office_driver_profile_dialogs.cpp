@@ -21,7 +21,7 @@
 
 namespace {
 
-namespace P = OfficeDriverProfilePresentation;
+namespace ProfileDialogRules = OfficeDriverProfilePresentation;
 
 QLabel *profileDialogCaption(const QString &text)
 {
@@ -126,6 +126,8 @@ OfficeDriverDetailsDialog::OfficeDriverDetailsDialog(AppUser driver, QList<Depot
     m_clearExpiry = new QPushButton(
         MaterialIcons::icon(QStringLiteral("clear"), 18, OfficePalette::slate), QString());
     m_clearExpiry->setObjectName(QStringLiteral("clearExpiryButton"));
+    m_clearExpiry->setProperty("variant", QStringLiteral("text"));
+    m_clearExpiry->setFlat(true);
     m_clearExpiry->setToolTip(QStringLiteral("Clear expiry"));
     m_clearExpiry->setAccessibleName(QStringLiteral("Clear expiry"));
     connect(m_clearExpiry, &QPushButton::clicked, this, [this] {
@@ -135,6 +137,8 @@ OfficeDriverDetailsDialog::OfficeDriverDetailsDialog(AppUser driver, QList<Depot
     auto *pick = new QPushButton(
         MaterialIcons::icon(QStringLiteral("event"), 18, OfficePalette::brandBlue), QString());
     pick->setObjectName(QStringLiteral("pickExpiryButton"));
+    pick->setProperty("variant", QStringLiteral("text"));
+    pick->setFlat(true);
     pick->setToolTip(QStringLiteral("Pick expiry"));
     pick->setAccessibleName(QStringLiteral("Pick expiry"));
     const std::shared_ptr<bool> alive = m_alive;
@@ -159,7 +163,7 @@ OfficeDriverDetailsDialog::OfficeDriverDetailsDialog(AppUser driver, QList<Depot
     m_depot->setObjectName(QStringLiteral("homeDepotCombo"));
     m_depot->setAccessibleName(QStringLiteral("Home depot"));
     m_depot->addItem(QStringLiteral("None"), QString());
-    for (const Depot &depot : P::depotsByName(depots))
+    for (const Depot &depot : ProfileDialogRules::depotsByName(depots))
         m_depot->addItem(depot.name, depot.id);
     const int stored = m_depot->findData(m_driver.homeDepotId.value_or(QString()));
     m_depot->setCurrentIndex(m_driver.homeDepotId && stored > 0 ? stored : 0);
@@ -185,7 +189,7 @@ OfficeDriverDetailsDialog::~OfficeDriverDetailsDialog()
 
 void OfficeDriverDetailsDialog::showExpiry()
 {
-    m_expiryLabel->setText(P::expiryLabel(m_expiry));
+    m_expiryLabel->setText(ProfileDialogRules::expiryLabel(m_expiry));
     m_clearExpiry->setVisible(m_expiry.has_value());
 }
 
@@ -198,7 +202,7 @@ QCoro::Task<> OfficeDriverDetailsDialog::pickExpiry()
     const QDate today = QDate::currentDate();
     platform::ui::DatePickRequest request;
     request.title = QStringLiteral("Licence expiry");
-    request.initial = P::expiryPickerStart(m_expiry, today);
+    request.initial = ProfileDialogRules::expiryPickerStart(m_expiry, today);
     request.first = QDate(today.year() - 5, 1, 1);
     request.last = QDate(today.year() + 20, 1, 1);
     const std::optional<QDate> picked = co_await pickers->pickDate(std::move(request));
@@ -221,7 +225,7 @@ void OfficeDriverDetailsDialog::submit()
     const QString depot = m_depot->currentData().toString();
     if (!depot.isEmpty())
         fields.homeDepotId = depot;
-    std::optional<AppUser> saved = P::savedDetails(m_driver, fields);
+    std::optional<AppUser> saved = ProfileDialogRules::savedDetails(m_driver, fields);
     if (!saved)
         return;
     m_result = std::move(saved);
@@ -246,12 +250,12 @@ OfficeDriverEmploymentDialog::OfficeDriverEmploymentDialog(AppUser driver, QWidg
     outer->addWidget(m_type);
     m_contracted = profileDialogField(outer, QStringLiteral("contractedField"),
                                       QStringLiteral("Contracted hours per week"),
-                                      P::initialContracted(m_driver));
+                                      ProfileDialogRules::initialContracted(m_driver));
     m_contracted->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     outer->addWidget(profileDialogHint(QStringLiteral("Use 0 for zero-hours contracts.")));
-    m_holiday
-        = profileDialogField(outer, QStringLiteral("holidayField"),
-                             QStringLiteral("Holiday hours per year"), P::initialHoliday(m_driver));
+    m_holiday = profileDialogField(outer, QStringLiteral("holidayField"),
+                                   QStringLiteral("Holiday hours per year"),
+                                   ProfileDialogRules::initialHoliday(m_driver));
     m_holiday->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     outer->addWidget(profileDialogHint(
         QStringLiteral("Leave blank for full-time company default, or 0 for none.")));
@@ -269,8 +273,8 @@ OfficeDriverEmploymentDialog::~OfficeDriverEmploymentDialog() = default;
 void OfficeDriverEmploymentDialog::submit()
 {
     const auto type = EmploymentType(m_type->currentData().toInt());
-    std::optional<AppUser> saved
-        = P::savedEmployment(m_driver, {type, m_contracted->text(), m_holiday->text()});
+    std::optional<AppUser> saved = ProfileDialogRules::savedEmployment(
+        m_driver, {type, m_contracted->text(), m_holiday->text()});
     if (!saved)
         return;
     m_result = std::move(saved);
@@ -286,8 +290,8 @@ OfficeAttendanceAdjustDialog::OfficeAttendanceAdjustDialog(CompanyClock clock, S
 {
     setObjectName(QStringLiteral("adjustAttendanceDialog"));
     setWindowTitle(QStringLiteral("Adjust attendance"));
-    const CompanyDateTime start = P::adjustInitialStart(m_shift, record, m_clock);
-    const CompanyDateTime end = P::adjustInitialEnd(m_shift, record, m_clock);
+    const CompanyDateTime start = ProfileDialogRules::adjustInitialStart(m_shift, record, m_clock);
+    const CompanyDateTime end = ProfileDialogRules::adjustInitialEnd(m_shift, record, m_clock);
     m_start = QTime(start.hour(), start.minute());
     m_end = QTime(end.hour(), end.minute());
     auto *outer = new QVBoxLayout(this);
@@ -355,8 +359,9 @@ void OfficeAttendanceAdjustDialog::submit()
         return;
     }
     m_result = OfficeAttendanceAdjustment{
-        P::combine(m_clock, m_start.hour(), m_start.minute(), m_shift.scheduledStart),
-        P::combine(m_clock, m_end.hour(), m_end.minute(), m_shift.scheduledEnd),
+        ProfileDialogRules::combine(m_clock, m_start.hour(), m_start.minute(),
+                                    m_shift.scheduledStart),
+        ProfileDialogRules::combine(m_clock, m_end.hour(), m_end.minute(), m_shift.scheduledEnd),
         reason,
     };
     accept();

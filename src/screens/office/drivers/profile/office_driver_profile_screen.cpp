@@ -45,7 +45,7 @@ Q_LOGGING_CATEGORY(lcOfficeDriverProfile, "plimsorra.office.driverprofile")
 
 namespace {
 
-namespace P = OfficeDriverProfilePresentation;
+namespace ProfileScreenRules = OfficeDriverProfilePresentation;
 
 QLabel *driverProfileText(const QString &text, int size = 14, QFont::Weight weight = QFont::Normal,
                           const QColor &colour = OfficePalette::ink)
@@ -217,7 +217,8 @@ OfficeDriverProfileScreen::readAll(OfficeDriverProfileRange range)
     OfficeDriverProfileFetched fetched;
     fetched.company = co_await companies->getCurrentCompany();
     fetched.clock = CompanyClock::forTimezone(fetched.company.timezone);
-    const OfficeDriverProfileWindows windows = P::windowsFor(fetched.clock, range, at);
+    const OfficeDriverProfileWindows windows
+        = ProfileScreenRules::windowsFor(fetched.clock, range, at);
     ShiftServiceOptions shiftOptions;
     shiftOptions.clock = fetched.clock;
     const auto shifts = std::make_shared<ShiftService>(std::move(shiftOptions));
@@ -253,10 +254,10 @@ OfficeDriverProfileScreen::readAll(OfficeDriverProfileRange range)
     fetched.depots = co_await std::move(depotsRead);
     if (*failure)
         std::rethrow_exception(*failure);
-    fetched.driver = P::driverAmong(allUsers, driverId, fetched.company.id, at);
+    fetched.driver = ProfileScreenRules::driverAmong(allUsers, driverId, fetched.company.id, at);
     fetched.incidents = co_await incidents->listIncidents(driverId);
     fetched.notes = co_await notes->listDriverTimeline(driverId);
-    co_return P::derive(fetched, windows, range);
+    co_return ProfileScreenRules::derive(fetched, windows, range);
 }
 
 QCoro::Task<> OfficeDriverProfileScreen::load(platform::Generation::Ticket ticket,
@@ -429,7 +430,7 @@ QWidget *OfficeDriverProfileScreen::buildHeader()
     // Avatar, account badge, today's status and the account action.
     auto *badges = new QHBoxLayout;
     badges->setSpacing(10);
-    auto *avatar = new QLabel(P::initialOf(driver.displayName));
+    auto *avatar = new QLabel(ProfileScreenRules::initialOf(driver.displayName));
     avatar->setObjectName(QStringLiteral("avatarLabel"));
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(44, 44);
@@ -482,7 +483,7 @@ QWidget *OfficeDriverProfileScreen::buildHeader()
     badges->addStretch(1);
     column->addLayout(badges);
 
-    const QStringList pills = P::pills(data, now());
+    const QStringList pills = ProfileScreenRules::pills(data, now());
     if (!pills.isEmpty()) {
         auto *pillRow = new QWidget;
         pillRow->setObjectName(QStringLiteral("infoPills"));
@@ -521,21 +522,24 @@ QWidget *OfficeDriverProfileScreen::buildHeader()
     factRow->setContentsMargins(0, 0, 0, 0);
     factRow->setSpacing(16);
     factRow->addWidget(driverProfileContactFact(QStringLiteral("phone"), QStringLiteral("Phone"),
-                                                P::phoneLabel(driver),
+                                                ProfileScreenRules::phoneLabel(driver),
                                                 QStringLiteral("phoneValue")),
                        1);
-    factRow->addWidget(driverProfileContactFact(QStringLiteral("badge"), QStringLiteral("Licence"),
-                                                P::licenceLabel(driver, data.clock),
-                                                QStringLiteral("licenceValue")),
+    factRow->addWidget(
+        driverProfileContactFact(QStringLiteral("badge"), QStringLiteral("Licence"),
+                                 ProfileScreenRules::licenceLabel(driver, data.clock),
+                                 QStringLiteral("licenceValue")),
+        1);
+    factRow->addWidget(driverProfileContactFact(QStringLiteral("contact_phone"),
+                                                QStringLiteral("Emergency"),
+                                                ProfileScreenRules::emergencyLabel(driver),
+                                                QStringLiteral("emergencyValue")),
                        1);
-    factRow->addWidget(
-        driverProfileContactFact(QStringLiteral("contact_phone"), QStringLiteral("Emergency"),
-                                 P::emergencyLabel(driver), QStringLiteral("emergencyValue")),
-        1);
-    factRow->addWidget(
-        driverProfileContactFact(QStringLiteral("warehouse"), QStringLiteral("Depot"),
-                                 P::depotLabel(data, current), QStringLiteral("depotValue")),
-        1);
+    factRow->addWidget(driverProfileContactFact(QStringLiteral("warehouse"),
+                                                QStringLiteral("Depot"),
+                                                ProfileScreenRules::depotLabel(data, current),
+                                                QStringLiteral("depotValue")),
+                       1);
     column->addWidget(OfficeDriverProfileViews::panel(
         QStringLiteral("driverDetailsCard"), QStringLiteral("Driver details"), facts, trailing));
     return header;
@@ -581,15 +585,15 @@ QWidget *OfficeDriverProfileScreen::buildToolbar()
     };
     auto *period = new QComboBox;
     period->setObjectName(QStringLiteral("periodCombo"));
-    for (OfficeDriverProfileRange range : P::ranges())
-        period->addItem(P::rangeLabel(range), int(range));
+    for (OfficeDriverProfileRange range : ProfileScreenRules::ranges())
+        period->addItem(ProfileScreenRules::rangeLabel(range), int(range));
     period->setCurrentIndex(int(m_range));
     connect(period, &QComboBox::activated, this,
             [this](int index) { setRange(OfficeDriverProfileRange(index)); });
     auto *section = new QComboBox;
     section->setObjectName(QStringLiteral("sectionCombo"));
-    for (OfficeDriverProfileSection each : P::sections())
-        section->addItem(P::sectionLabel(each), int(each));
+    for (OfficeDriverProfileSection each : ProfileScreenRules::sections())
+        section->addItem(ProfileScreenRules::sectionLabel(each), int(each));
     section->setCurrentIndex(int(m_section));
     connect(section, &QComboBox::activated, this,
             [this](int index) { setSection(OfficeDriverProfileSection(index)); });
@@ -754,7 +758,7 @@ QCoro::Task<> OfficeDriverProfileScreen::adjust(Shift shift)
         = co_await showOfficeAttendanceAdjustDialog(this, clock, shift, record);
     if (!self || !result)
         co_return;
-    const AttendanceRecord sent = record.value_or(P::recordForAdjustment(shift));
+    const AttendanceRecord sent = record.value_or(ProfileScreenRules::recordForAdjustment(shift));
     if (!m_attendanceService)
         m_attendanceService = std::make_shared<AttendanceService>();
     const auto attendance = m_attendanceService;

@@ -31,7 +31,7 @@
 
 namespace {
 
-namespace P = OfficeDriverProfilePresentation;
+namespace ProfileSectionRules = OfficeDriverProfilePresentation;
 
 QLabel *profileText(const QString &text, int size = 14, QFont::Weight weight = QFont::Normal,
                     const QColor &colour = OfficePalette::ink)
@@ -220,7 +220,7 @@ QWidget *profileShiftRow(const OfficeDriverProfileData &data, const Shift &shift
         columns,
         {data.clock.formatDayLabel(shift.scheduledStart),
          QStringLiteral("Scheduled ") + ShiftFormatters::scheduleLabel(shift, data.clock),
-         QStringLiteral("Actual ") + P::actualLabel(shift, record, data.clock)},
+         QStringLiteral("Actual ") + ProfileSectionRules::actualLabel(shift, record, data.clock)},
         {badgeHolder, action}, divider, {}, QStringLiteral("shiftRow"));
 }
 
@@ -297,11 +297,14 @@ QWidget *overview(const OfficeDriverProfileData &data, const OfficeDriverProfile
         QStringLiteral("employmentCard"), QStringLiteral("Employment & holiday"),
         profileColumnOf(
             {profileFact(QStringLiteral("badge"), QStringLiteral("Contract"),
-                         P::contractLabel(driver), QStringLiteral("contractValue")),
+                         ProfileSectionRules::contractLabel(driver),
+                         QStringLiteral("contractValue")),
              profileFact(QStringLiteral("schedule"), QStringLiteral("Contracted hours / week"),
-                         P::contractedHoursLabel(driver), QStringLiteral("contractedHoursValue")),
+                         ProfileSectionRules::contractedHoursLabel(driver),
+                         QStringLiteral("contractedHoursValue")),
              profileFact(QStringLiteral("beach_access"), QStringLiteral("Holiday days / year"),
-                         P::holidayDaysLabel(driver), QStringLiteral("holidayDaysValue"))},
+                         ProfileSectionRules::holidayDaysLabel(driver),
+                         QStringLiteral("holidayDaysValue"))},
             6),
         edit);
 
@@ -349,8 +352,8 @@ QWidget *overview(const OfficeDriverProfileData &data, const OfficeDriverProfile
             line->addWidget(
                 profileColumnOf({profileText(data.clock.formatDayLabel(shift.scheduledStart), 14,
                                              QFont::DemiBold),
-                                 profileText(P::upcomingDetail(shift, data.clock), 13,
-                                             QFont::Normal, OfficePalette::slate)},
+                                 profileText(ProfileSectionRules::upcomingDetail(shift, data.clock),
+                                             13, QFont::Normal, OfficePalette::slate)},
                                 2),
                 1);
             rows.append(row);
@@ -424,8 +427,9 @@ QWidget *vehicles(const OfficeDriverProfileData &data)
             const QString vehicleId = usage.vehicleId;
             rows.append(profileTableRow(
                 columns,
-                {usage.vehicleRegistrationSnapshot, P::usagePeriod(usage, data.clock),
-                 P::usageMileage(usage)},
+                {usage.vehicleRegistrationSnapshot,
+                 ProfileSectionRules::usagePeriod(usage, data.clock),
+                 ProfileSectionRules::usageMileage(usage)},
                 {}, i + 1 < data.periodUsages.size(),
                 [vehicleId] { OfficeNavigation::go(AppRoutes::officeVehicle(vehicleId)); },
                 QStringLiteral("vehicleUseRow")));
@@ -457,11 +461,13 @@ QWidget *walkarounds(const OfficeDriverProfileData &data)
             badgeLine->setContentsMargins(0, 0, 0, 0);
             badgeLine->addWidget(new CheckStatusBadge(check.status));
             badgeLine->addStretch(1);
-            auto *mileage = new OfficeTableTextCell(P::checkMileage(check));
+            auto *mileage = new OfficeTableTextCell(ProfileSectionRules::checkMileage(check));
             OfficeFonts::apply(mileage, 13, QFont::Normal, OfficePalette::slate);
             rows.append(profileTableRow(
-                columns, {P::checkVehicleLabel(check), P::checkDate(check)}, {badge, mileage},
-                i + 1 < data.periodChecks.size(),
+                columns,
+                {ProfileSectionRules::checkVehicleLabel(check),
+                 ProfileSectionRules::checkDate(check)},
+                {badge, mileage}, i + 1 < data.periodChecks.size(),
                 [checkId] { OfficeNavigation::go(AppRoutes::officeCheck(checkId)); },
                 QStringLiteral("checkRow")));
         }
@@ -636,8 +642,9 @@ void OfficeDriverIncidentsSection::render()
             const QString incidentId = incident.id;
             rows.append(profileTableRow(
                 columns,
-                {P::incidentTypeLabel(incident), P::incidentStatusLabel(incident.status),
-                 P::incidentDate(incident)},
+                {ProfileSectionRules::incidentTypeLabel(incident),
+                 ProfileSectionRules::incidentStatusLabel(incident.status),
+                 ProfileSectionRules::incidentDate(incident)},
                 {}, i + 1 < m_incidents.size(),
                 [incidentId] { OfficeNavigation::push(AppRoutes::officeIncident(incidentId)); },
                 QStringLiteral("incidentRow")));
@@ -781,11 +788,12 @@ void OfficeDriverNotesSection::renderNotes()
             icon->setObjectName(note.isCommendation() ? QStringLiteral("commendationIcon")
                                                       : QStringLiteral("noteIcon"));
             line->addWidget(icon, 0, Qt::AlignTop);
-            line->addWidget(profileColumnOf({profileText(note.title, 14, QFont::DemiBold),
-                                             profileText(P::classificationLabel(note), 12,
-                                                         QFont::Normal, OfficePalette::slate)},
-                                            2),
-                            1);
+            line->addWidget(
+                profileColumnOf({profileText(note.title, 14, QFont::DemiBold),
+                                 profileText(ProfileSectionRules::classificationLabel(note), 12,
+                                             QFont::Normal, OfficePalette::slate)},
+                                2),
+                1);
             OfficeWeightedTableRow::Options options;
             options.clickable = true;
             options.divider = rows.size() + 1 < std::min<qsizetype>(m_notes.size(), 5);
