@@ -19,6 +19,7 @@
 #include "localbackend/demo_driver_documents_seed.h"
 #include "localbackend/demo_driver_home_seed.h"
 #include "localbackend/demo_driver_notes_seed.h"
+#include "localbackend/demo_driver_profile_seed.h"
 #include "localbackend/demo_driver_records_seed.h"
 #include "localbackend/demo_drivers_seed.h"
 #include "localbackend/demo_fleet_seed.h"
@@ -216,6 +217,7 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     seedDemoCalendar(*demo->m_backend, today);
     seedDemoDrivers(*demo->m_backend, today);
     seedDemoCompliance(*demo->m_backend, today);
+    seedDemoDriverProfiles(*demo->m_backend, today);
     seedDemoCompanyAdmin(*demo->m_backend, today);
     seedDemoSettings(*demo->m_backend, today);
     // Last: it links the checks and leaves alone a vehicle use the other areas have open.

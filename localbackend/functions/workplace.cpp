@@ -2,6 +2,11 @@
 
 #include "localbackend/functions/caller_workplace.h"
 
+#include <QDate>
+
+#include "localbackend/schema.h"
+#include "localbackend/table_store.h"
+
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
 #include "platform/time/clock.h"
@@ -82,10 +87,169 @@ int workplaceRewriteRows(LocalBackend &backend, const QString &table,
     return changed;
 }
 
+// The member of the call's company named by p_user_id; refused when they are not one.
+QString workplaceMemberOfCall(const RpcCall &call, const QString &companyId)
+{
+    const QString userId = workplace::textParam(call, "p_user_id");
+    for (const Json &row : call.backend->rows(QStringLiteral("company_memberships"))) {
+        if (platform::json::stringAt(row, "company_id") == companyId
+            && platform::json::stringAt(row, "user_id") == userId)
+            return userId;
+    }
+    workplace::refuse(QStringLiteral("That person is not a member of this company."), "42501");
+}
+
+// Writes the member's fields into the workplace's view of them and, for the columns the
+// account's own profile also keeps, into that profile.
+void workplaceWriteMember(LocalBackend &backend, const QString &companyId, const QString &userId,
+                          const Json &fields)
+{
+    const auto change = [&fields](const TableSchema *table, Json &row) {
+        for (auto field = fields.begin(); field != fields.end(); ++field) {
+            if (table && table->column(QString::fromStdString(field.key())))
+                row[field.key()] = field.value();
+        }
+    };
+    const TableSchema *members
+        = backend.tables().schema().table(QStringLiteral("company_user_profiles"));
+    workplaceRewriteRows(
+        backend, QStringLiteral("company_user_profiles"),
+        [&](const Json &row) {
+            return platform::json::stringAt(row, "company_id") == companyId
+                && platform::json::stringAt(row, "user_id") == userId;
+        },
+        [&](Json &row) { change(members, row); });
+    const TableSchema *profiles = backend.tables().schema().table(QStringLiteral("profiles"));
+    workplaceRewriteRows(
+        backend, QStringLiteral("profiles"),
+        [&](const Json &row) { return platform::json::stringAt(row, "id") == userId; },
+        [&](Json &row) {
+            change(profiles, row);
+            row["updated_at"] = workplace::nowText(backend);
+        });
+}
+
+// An optional text parameter: null stays null, text is kept as sent.
+Json workplaceOptionalText(const RpcCall &call, const char *name)
+{
+    const Json &value = call.params.value(name, Json());
+    if (value.is_null())
+        return Json();
+    if (!value.is_string())
+        workplace::refuse(QStringLiteral("invalid input syntax for type text"), "22P02");
+    return value;
+}
+
+// A number of hours, null when not given; never below 0.
+Json workplaceHours(const RpcCall &call, const char *name)
+{
+    const Json &value = call.params.value(name, Json());
+    if (value.is_null())
+        return Json();
+    if (!value.is_number())
+        workplace::refuse(QStringLiteral("invalid input syntax for type numeric"), "22P02");
+    if (value.get<double>() < 0)
+        workplace::refuse(QStringLiteral("Hours cannot be negative."), "22023");
+    return value;
+}
+
+Json workplaceUpdateDriverDetails(const RpcCall &call)
+{
+    const QString companyId = workplaceOfficeCompanyOfCall(call);
+    const QString userId = workplaceMemberOfCall(call, companyId);
+    const QString name = workplace::textParam(call, "p_display_name").trimmed();
+    if (name.isEmpty())
+        workplace::refuse(QStringLiteral("A name is required."), "22023");
+    const Json expiry = workplaceOptionalText(call, "p_licence_expiry");
+    if (!expiry.is_null()
+        && !QDate::fromString(platform::json::string(expiry), Qt::ISODate).isValid())
+        workplace::refuse(QStringLiteral("invalid input syntax for type date"), "22007");
+    const Json depot = workplaceOptionalText(call, "p_home_depot_id");
+    if (!depot.is_null()) {
+        bool known = false;
+        for (const Json &row :
+             workplace::companyRows(*call.backend, QStringLiteral("depots"), companyId))
+            known = known || row.value("id", Json()) == depot;
+        if (!known)
+            workplace::refuse(QStringLiteral("That depot is not in this company."), "23503");
+    }
+    workplaceWriteMember(
+        *call.backend, companyId, userId,
+        Json{{"display_name", name},
+             {"phone", workplaceOptionalText(call, "p_phone")},
+             {"licence_number", workplaceOptionalText(call, "p_licence_number")},
+             {"licence_expiry", expiry},
+             {"emergency_contact_name", workplaceOptionalText(call, "p_emergency_contact_name")},
+             {"emergency_contact_phone", workplaceOptionalText(call, "p_emergency_contact_phone")},
+             {"home_depot_id", depot}});
+    return Json();
+}
+
+Json workplaceUpdateEmployment(const RpcCall &call)
+{
+    const QString companyId = workplaceOfficeCompanyOfCall(call);
+    const QString userId = workplaceMemberOfCall(call, companyId);
+    const QString type = workplace::textParam(call, "p_employment_type");
+    if (type != QLatin1String("full_time") && type != QLatin1String("zero_hours"))
+        workplace::refuse(QStringLiteral("invalid input value for enum: \"%1\"").arg(type),
+                          "22P02");
+    workplaceWriteMember(
+        *call.backend, companyId, userId,
+        Json{{"employment_type", type},
+             {"contracted_hours_per_week", workplaceHours(call, "p_contracted_hours_per_week")},
+             {"annual_holiday_entitlement_hours",
+              workplaceHours(call, "p_annual_holiday_entitlement_hours")}});
+    return Json();
+}
+
+Json workplaceUpdateLateNotificationException(const RpcCall &call)
+{
+    const QString companyId = workplaceOfficeCompanyOfCall(call);
+    const QString userId = workplaceMemberOfCall(call, companyId);
+    const std::optional<bool> skip = workplace::flagParam(call, "p_skip_late_notifications");
+    if (!skip)
+        workplace::refuse(QStringLiteral("The exception needs a value."), "22023");
+    workplaceWriteMember(*call.backend, companyId, userId,
+                         Json{{"skip_late_notifications", *skip}});
+    return Json();
+}
+
+// The account owner never loses office access, whoever asks.
+Json workplaceSetOfficeAccess(const RpcCall &call)
+{
+    const QString companyId = workplaceOfficeCompanyOfCall(call);
+    const QString userId = workplaceMemberOfCall(call, companyId);
+    const std::optional<bool> enabled = workplace::flagParam(call, "p_enabled");
+    if (!enabled)
+        workplace::refuse(QStringLiteral("Office access needs a value."), "22023");
+    const auto sameMember = [&](const Json &row) {
+        return platform::json::stringAt(row, "company_id") == companyId
+            && platform::json::stringAt(row, "user_id") == userId;
+    };
+    if (!*enabled) {
+        for (const Json &row : call.backend->rows(QStringLiteral("company_memberships"))) {
+            if (sameMember(row) && row.value("is_account_owner", false))
+                workplace::refuse(QStringLiteral("The main company account keeps office access."),
+                                  "P0001");
+        }
+    }
+    workplaceRewriteRows(*call.backend, QStringLiteral("company_memberships"), sameMember,
+                         [&](Json &row) { row["office_access"] = *enabled; });
+    workplaceRewriteRows(*call.backend, QStringLiteral("company_user_profiles"), sameMember,
+                         [&](Json &row) { row["office_access"] = *enabled; });
+    return Json();
+}
+
 } // namespace
 
 void registerWorkplaceFunctions(LocalBackend &backend)
 {
+    backend.registerRpc(QStringLiteral("update_driver_details"), workplaceUpdateDriverDetails);
+    backend.registerRpc(QStringLiteral("update_driver_employment_profile"),
+                        workplaceUpdateEmployment);
+    backend.registerRpc(QStringLiteral("update_driver_late_notification_exception"),
+                        workplaceUpdateLateNotificationException);
+    backend.registerRpc(QStringLiteral("set_member_office_access"), workplaceSetOfficeAccess);
     backend.registerRpc(QStringLiteral("create_driver_invite"),
                         [](const RpcCall &call) { return workplaceCreateInvite(call, "driver"); });
     backend.registerRpc(QStringLiteral("create_office_invite"),

@@ -3,6 +3,7 @@
 #include "fleet/office_driver_jobs_presentation.h"
 #include "screens/office/drivers/office_drivers_hub_screen.h"
 #include "screens/office/drivers/office_drivers_screen.h"
+#include "screens/office/drivers/profile/office_driver_profile_screen.h"
 #include "screens/office/jobs/office_driver_job_allocate_screen.h"
 #include "screens/office/jobs/office_driver_jobs_screen.h"
 
@@ -18,6 +19,9 @@ QWidget *OfficeRoutePages::buildDriversPage(const OfficeRouteMatch &match, QWidg
         return new OfficeDriversHubScreen(parent);
     if (screen == QLatin1String("OfficeDriversScreen"))
         return new OfficeDriversScreen(parent);
+    if (screen == QLatin1String("OfficeDriverProfileScreen"))
+        return new OfficeDriverProfileScreen(match.parameters.value(QStringLiteral("driverId")),
+                                             parent);
     if (screen == QLatin1String("OfficeWorkAvailabilityScreen"))
         return new OfficeWorkAvailabilityScreen(parent);
     if (screen == QLatin1String("OfficeDriverJobsScreen"))
