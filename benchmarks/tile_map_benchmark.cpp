@@ -1,6 +1,9 @@
 // The boundary map's redraw at full HD: 1,920 × 1,080 with 40 satellite tiles in view and a drawn
-// perimeter of 200 numbered vertices, as the polygon editor repaints after a drag. Held to 8 ms on
-// one core on average; a slower run is reported as an error.
+// perimeter of 200 numbered vertices, as the polygon editor repaints while a vertex is dragged
+// (each frame moves one vertex). Drawn through the view's own paint routine, as its paint event
+// draws. Held to 8 ms on one core on average; a slower run is reported as an error. A second case
+// pans the map a pixel a frame, so the imagery is laid out afresh every time; it is reported,
+// not held to the budget.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -26,21 +29,31 @@ QImage tileBenchImage(int index)
     return image;
 }
 
-void BM_TileMapRedrawFullHd(benchmark::State &state)
+TileLayerSettings tileBenchLayer()
 {
     TileLayerSettings layer = PlimsorraMapTiles::satellite();
     layer.urlTemplate.clear(); // drawn from tiles already in memory; nothing is fetched
+    return layer;
+}
+
+TileMapView::Options tileBenchOptions()
+{
     TileMapView::Options options;
-    options.layer = layer;
-    TileMapView view(options);
+    options.layer = tileBenchLayer();
+    return options;
+}
+
+// Full HD on a camera whose view starts on a tile corner (exactly 8 × 5 tiles, all in memory),
+// with a wavy perimeter of 200 vertices round the middle; returns the vertices.
+QList<GeoCoordinate> tileBenchSetUp(TileMapView &view)
+{
     view.resize(1920, 1080);
-    // A camera whose view starts on a tile corner: exactly 8 × 5 tiles.
     const double corner = 256 * 65536.0;
     const GeoCoordinate centre
         = MapProjection::fromWorldPixel({corner + 960, corner - 131072 + 540}, 17);
     view.setCamera({centre, 17});
     const QList<MapTileSlot> tiles
-        = MapProjection::visibleTiles(view.camera(), QSizeF(view.size()), layer);
+        = MapProjection::visibleTiles(view.camera(), QSizeF(view.size()), tileBenchLayer());
     for (qsizetype i = 0; i < tiles.size(); ++i)
         view.primeTile(tiles.at(i).address, tileBenchImage(int(i)));
     QList<GeoCoordinate> vertices;
@@ -50,14 +63,25 @@ void BM_TileMapRedrawFullHd(benchmark::State &state)
         vertices.append(view.positionAt({960 + r * std::cos(a), 540 + r * std::sin(a)}));
     }
     view.setPolygon(vertices, 17);
+    return vertices;
+}
+
+void BM_TileMapRedrawFullHd(benchmark::State &state)
+{
+    TileMapView view(tileBenchOptions());
+    const QList<GeoCoordinate> vertices = tileBenchSetUp(view);
     QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
     qint64 total = 0;
     qint64 runs = 0;
     for (auto _ : state) {
+        // The dragged vertex moves a pixel each frame, to and fro.
+        QList<GeoCoordinate> dragged = vertices;
+        dragged[0] = view.positionAt(view.pixelFor(vertices.at(0)) + QPointF(double(runs % 2), 0));
         QElapsedTimer timer;
         timer.start();
+        view.setPolygon(dragged, 0);
         QPainter painter(&image);
-        view.render(&painter);
+        view.paintMap(painter);
         painter.end();
         total += timer.nsecsElapsed();
         ++runs;
@@ -75,6 +99,24 @@ void BM_TileMapRedrawFullHd(benchmark::State &state)
     }
 }
 BENCHMARK(BM_TileMapRedrawFullHd)->Unit(benchmark::kMillisecond);
+
+void BM_TileMapPanFullHd(benchmark::State &state)
+{
+    TileMapView view(tileBenchOptions());
+    tileBenchSetUp(view);
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    int frame = 0;
+    for (auto _ : state) {
+        // A pixel left, then back: the same 40 tiles, laid out afresh each frame.
+        view.setCamera(MapProjection::panned(view.camera(), {frame % 2 == 0 ? 1.0 : -1.0, 0}));
+        ++frame;
+        QPainter painter(&image);
+        view.paintMap(painter);
+        painter.end();
+    }
+    state.counters["layouts"] = view.baseLayouts();
+}
+BENCHMARK(BM_TileMapPanFullHd)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
