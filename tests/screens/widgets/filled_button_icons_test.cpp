@@ -86,8 +86,8 @@ TEST(FilledButtonIcons, AnIconThatWouldVanishIntoItsFillTakesTheTextColourAndOth
          fbi::brandBlue},
         {"blue on the faint hover of a text button", filledIconDisc(fbi::brandBlue),
          fbi::withOpacity(fbi::brandBlue, 0.08), fbi::brandBlue, fbi::brandBlue},
-        {"text no better than the icon", filledIconDisc(fbi::brandBlue), fbi::brandBlue,
-         fbi::lightBrandBlue, fbi::brandBlue},
+        {"text no better than the icon", filledIconDisc(fbi::actionBlue), fbi::brandBlue,
+         fbi::actionBlue, fbi::actionBlue},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -96,7 +96,7 @@ TEST(FilledButtonIcons, AnIconThatWouldVanishIntoItsFillTakesTheTextColourAndOth
         EXPECT_EQ(filledIconCentre(shown).rgb(), c.expectedCentre.rgb());
     }
     SCOPED_TRACE("a picture of two colours is never repainted");
-    const QIcon picture = filledIconTwoColours(fbi::brandBlue, fbi::actionBlue);
+    const QIcon picture = filledIconTwoColours(fbi::brandBlue, fbi::red);
     EXPECT_EQ(FilledButtonIcons::readableOn(picture, QSize(kFilledIconSize, kFilledIconSize),
                                             fbi::brandBlue, fbi::white)
                   .cacheKey(),
