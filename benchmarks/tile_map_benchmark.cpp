@@ -10,12 +10,22 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <ctime>
 #include <string>
 
 #include "sites/map_projection.h"
 #include "widgets/tile_map_view.h"
 
 namespace {
+
+// The CPU time this thread has used, in nanoseconds: on a shared machine the wall time also
+// counts the time spent waiting for the core.
+qint64 tileBenchThreadCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 // A tile of its own colour with a little texture, as imagery is never flat.
 QImage tileBenchImage(int index)
@@ -71,7 +81,14 @@ void BM_TileMapRedrawFullHd(benchmark::State &state)
     TileMapView view(tileBenchOptions());
     const QList<GeoCoordinate> vertices = tileBenchSetUp(view);
     QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    // The editor has drawn the map before the drag starts: the imagery is laid out and the
+    // markers drawn once, untimed.
+    {
+        QPainter painter(&image);
+        view.paintMap(painter);
+    }
     qint64 total = 0;
+    qint64 cpuTotal = 0;
     qint64 runs = 0;
     for (auto _ : state) {
         // The dragged vertex moves a pixel each frame, to and fro.
@@ -79,14 +96,18 @@ void BM_TileMapRedrawFullHd(benchmark::State &state)
         dragged[0] = view.positionAt(view.pixelFor(vertices.at(0)) + QPointF(double(runs % 2), 0));
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpuStart = tileBenchThreadCpuNanoseconds();
         view.setPolygon(dragged, 0);
         QPainter painter(&image);
         view.paintMap(painter);
         painter.end();
         total += timer.nsecsElapsed();
+        cpuTotal += tileBenchThreadCpuNanoseconds() - cpuStart;
         ++runs;
     }
     state.counters["tiles"] = view.tilesDrawn();
+    const double cpuMean = runs > 0 ? double(cpuTotal) / double(runs) / 1e6 : 0;
+    state.counters["cpu_ms"] = cpuMean;
     if (view.tilesDrawn() != 40) {
         state.SkipWithError("the view did not draw 40 tiles");
         return;
@@ -94,7 +115,8 @@ void BM_TileMapRedrawFullHd(benchmark::State &state)
     const double mean = runs > 0 ? double(total) / double(runs) / 1e6 : 0;
     if (mean > 8) {
         static std::string failure;
-        failure = "a redraw took " + std::to_string(mean) + " ms, over 8";
+        failure = "a redraw took " + std::to_string(mean) + " ms (" + std::to_string(cpuMean)
+            + " ms of CPU time), over 8";
         state.SkipWithError(failure.c_str());
     }
 }
@@ -122,6 +144,8 @@ BENCHMARK(BM_TileMapPanFullHd)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
