@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
@@ -17,6 +18,15 @@
 #include "rota/spreadsheet_grid.h"
 
 namespace {
+
+// The CPU time this thread has used, in nanoseconds: on a shared machine the wall time also
+// counts the time spent waiting for the core.
+qint64 rotaImportThreadCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 constexpr int kRotaImportDrivers = 200;
 constexpr int kRotaImportRows = 2000;
@@ -188,11 +198,13 @@ void BM_RotaImportOf2000Rows(benchmark::State &state)
     const RotaImportCompany company = rotaImportCompany(clock);
     const CompanyDateTime weekStart = clock.combineLocal(QDate(2026, 12, 14), 0, 0);
     qint64 total = 0;
+    qint64 cpuTotal = 0;
     qint64 runs = 0;
     qsizetype ready = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpuStart = rotaImportThreadCpuNanoseconds();
         const SpreadsheetGrid grid = SpreadsheetGrid::decode(bytes, QStringLiteral("rota.xlsx"));
         const RotaSpreadsheetParseResult parsed = RotaSpreadsheetParser::parse(grid, weekStart);
         const QList<RotaSpreadsheetCandidate> candidates = RotaSpreadsheetMatcher::resolve(
@@ -200,6 +212,7 @@ void BM_RotaImportOf2000Rows(benchmark::State &state)
             company.shifts, company.presets, QStringLiteral("week-1"), company.vehicles);
         benchmark::DoNotOptimize(candidates.size());
         total += timer.nsecsElapsed();
+        cpuTotal += rotaImportThreadCpuNanoseconds() - cpuStart;
         ++runs;
         ready = 0;
         for (const RotaSpreadsheetCandidate &candidate : candidates)
@@ -207,13 +220,14 @@ void BM_RotaImportOf2000Rows(benchmark::State &state)
     }
     state.counters["candidates_ready"] = double(ready);
     const qint64 mean = runs > 0 ? total / runs / 1000000 : 0;
+    const qint64 cpuMean = runs > 0 ? cpuTotal / runs / 1000000 : 0;
+    state.counters["cpu_ms"] = double(cpuMean);
     if (ready < kRotaImportRows / 2) {
         state.SkipWithError("fewer than half the rows matched: the benchmark's rota is wrong");
     } else if (mean > 300) {
         static std::string failure;
-        failure = "an import took " + std::to_string(mean)
-            + " ms to decode, parse and match, "
-              "over 300";
+        failure = "an import took " + std::to_string(mean) + " ms to decode, parse and match ("
+            + std::to_string(cpuMean) + " ms of CPU time), over 300";
         state.SkipWithError(failure.c_str());
     }
 }

@@ -103,6 +103,8 @@ TileMapView::TileMapView(Options options, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(false);
     setMinimumSize(120, 120);
+    // Every paint covers the whole view.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_longPress.setSingleShot(true);
     connect(&m_longPress, &QTimer::timeout, this, &TileMapView::longPressElapsed);
     m_attribution = new PlimsorraMapTilesAttribution(this);
@@ -203,7 +205,7 @@ QString TileMapView::tileKey(const TileAddress &tile)
 void TileMapView::primeTile(const TileAddress &tile, const QImage &image)
 {
     m_tiles.insert(tileKey(tile), image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    update();
+    tilesChanged();
 }
 
 void TileMapView::requestVisibleTiles()
@@ -274,12 +276,46 @@ void TileMapView::fetched(QNetworkReply *reply, const QString &key)
         m_tiles.insert(key, image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
         ++m_tilesLoaded;
     }
-    update();
+    tilesChanged();
 }
 
 void TileMapView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    paintMap(painter);
+}
+
+void TileMapView::tilesChanged()
+{
+    ++m_tilesVersion;
+    update();
+}
+
+void TileMapView::paintMap(QPainter &painter)
+{
+    const QPaintDevice *device = painter.device();
+    const qreal scale = device ? device->devicePixelRatioF() : devicePixelRatioF();
+    if (m_base.isNull() || m_baseCamera != m_camera || m_baseSize != size()
+        || m_baseTilesVersion != m_tilesVersion || m_base.devicePixelRatio() != scale)
+        layOutBase(scale);
+    painter.drawImage(QPointF(0, 0), m_base);
+    paintOverlays(painter, scale);
+    paintScale(painter);
+}
+
+void TileMapView::layOutBase(qreal scale)
+{
+    // Opaque, so drawing it back is a plain copy.
+    if (m_base.size() != size() * scale)
+        m_base = QImage(size() * scale, QImage::Format_RGB32);
+    m_base.setDevicePixelRatio(scale);
+    m_baseCamera = m_camera;
+    m_baseSize = size();
+    m_baseTilesVersion = m_tilesVersion;
+    ++m_baseLayouts;
+    // Beyond the poles there are no tiles: the grid's colour, never last frame's leftovers.
+    m_base.fill(tmv::kGridFill);
+    QPainter painter(&m_base);
     const QList<MapTileSlot> tiles = MapProjection::visibleTiles(m_camera, QSizeF(size()), m_layer);
     m_tilesDrawn = 0;
     m_showedGrid = false;
@@ -290,7 +326,7 @@ void TileMapView::paintEvent(QPaintEvent *)
             m_showedGrid = true;
             continue;
         }
-        if (slot.target.width() != found->width()) {
+        if (slot.target.width() != found->width() || scale != 1) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
             painter.drawImage(slot.target, *found);
             painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -303,8 +339,6 @@ void TileMapView::paintEvent(QPaintEvent *)
         paintGrid(painter, rect());
         m_showedGrid = true;
     }
-    paintOverlays(painter);
-    paintScale(painter);
 }
 
 void TileMapView::paintGrid(QPainter &painter, const QRectF &area)
@@ -314,7 +348,35 @@ void TileMapView::paintGrid(QPainter &painter, const QRectF &area)
     painter.drawRect(area.adjusted(0, 0, -0.5, -0.5));
 }
 
-void TileMapView::paintOverlays(QPainter &painter)
+const QImage &TileMapView::markerSprite(int number, bool selected, qreal scale)
+{
+    const quint64 key
+        = (quint64(qRound(scale * 100)) << 33) | (quint64(number) << 1) | quint64(selected ? 1 : 0);
+    const auto found = m_markerSprites.constFind(key);
+    if (found != m_markerSprites.cend())
+        return *found;
+    const QColor primary = OfficePalette::brandBlue;
+    // The circle, its 2-pixel border and a pixel to spare on every side.
+    const int extent = int(std::ceil(2 * tmv::kMarkerRadius + 4));
+    QImage sprite(QSize(extent, extent) * scale, QImage::Format_ARGB32_Premultiplied);
+    sprite.setDevicePixelRatio(scale);
+    sprite.fill(Qt::transparent);
+    QPainter painter(&sprite);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QPointF centre(extent / 2.0, extent / 2.0);
+    painter.setPen(QPen(primary, 2));
+    painter.setBrush(selected ? primary : OfficePalette::white);
+    painter.drawEllipse(centre, tmv::kMarkerRadius, tmv::kMarkerRadius);
+    painter.setFont(OfficeFonts::font(11, QFont::Bold));
+    painter.setPen(selected ? OfficePalette::white : primary);
+    const QRectF box(centre.x() - tmv::kMarkerRadius, centre.y() - tmv::kMarkerRadius,
+                     2 * tmv::kMarkerRadius, 2 * tmv::kMarkerRadius);
+    painter.drawText(box, Qt::AlignCenter, QString::number(number));
+    painter.end();
+    return *m_markerSprites.insert(key, sprite);
+}
+
+void TileMapView::paintOverlays(QPainter &painter, qreal scale)
 {
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QColor primary = OfficePalette::brandBlue;
@@ -342,25 +404,20 @@ void TileMapView::paintOverlays(QPainter &painter)
         painter.setBrush(OfficePalette::withOpacity(primary, 0.18));
         painter.drawPolygon(shape);
     }
-    if (!shape.isEmpty()) {
-        QFont font = OfficeFonts::font(11, QFont::Bold);
-        painter.setFont(font);
-        const QRectF viewArea = QRectF(rect()).adjusted(-20, -20, 20, 20);
-        for (qsizetype i = 0; i < shape.size(); ++i) {
-            const QPointF centre = shape.at(i);
-            if (!viewArea.contains(centre))
-                continue;
-            const bool selected = m_selected == int(i);
-            painter.setPen(QPen(primary, 2));
-            painter.setBrush(selected ? primary : OfficePalette::white);
-            painter.drawEllipse(centre, tmv::kMarkerRadius, tmv::kMarkerRadius);
-            painter.setPen(selected ? OfficePalette::white : primary);
-            const QRectF box(centre.x() - tmv::kMarkerRadius, centre.y() - tmv::kMarkerRadius,
-                             2 * tmv::kMarkerRadius, 2 * tmv::kMarkerRadius);
-            painter.drawText(box, Qt::AlignCenter, QString::number(i + 1));
-        }
+    // The markers are pictures laid at whole pixels: a drag redraws two hundred of them.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QRectF viewArea = QRectF(rect()).adjusted(-20, -20, 20, 20);
+    for (qsizetype i = 0; i < shape.size(); ++i) {
+        const QPointF centre = shape.at(i);
+        if (!viewArea.contains(centre))
+            continue;
+        const QImage &sprite = markerSprite(int(i + 1), m_selected == int(i), scale);
+        const qreal half = sprite.width() / scale / 2;
+        painter.drawImage(QPointF(std::round(centre.x() - half), std::round(centre.y() - half)),
+                          sprite);
     }
     if (m_pin) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
         const QPointF tip = pixelFor(*m_pin);
         const QPointF head = tmv::pinHead(tip);
         QPainterPath path;
@@ -374,8 +431,8 @@ void TileMapView::paintOverlays(QPainter &painter)
         painter.setBrush(OfficePalette::white);
         painter.setPen(Qt::NoPen);
         painter.drawEllipse(head, 4, 4);
+        painter.setRenderHint(QPainter::Antialiasing, false);
     }
-    painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
 void TileMapView::paintScale(QPainter &painter)

@@ -14,6 +14,7 @@
 #include "sites/plimsorra_map_tiles.h"
 
 class QNetworkAccessManager;
+class QPainter;
 class QNetworkReply;
 
 // The satellite map of the boundary editors, drawn by hand (the platform's Qt has no map
@@ -75,6 +76,13 @@ public:
     bool showedGrid() const { return m_showedGrid; }
     // Places a decoded tile in the memory cache, as a finished fetch does.
     void primeTile(const TileAddress &tile, const QImage &image);
+    // Times the map was laid out afresh from its tiles (or grid); every other paint reuses that
+    // picture and draws only the overlays and the scale on it.
+    int baseLayouts() const { return m_baseLayouts; }
+
+    // Draws the map as the view shows it, filling the view's rectangle: imagery (or the grid),
+    // overlays and scale; the attribution is a child widget and not drawn here.
+    void paintMap(QPainter &painter);
 
 Q_SIGNALS:
     void mapTapped(const GeoCoordinate &position);
@@ -104,9 +112,12 @@ private:
     void fetch(const TileAddress &tile);
     void fetched(QNetworkReply *reply, const QString &key);
     void longPressElapsed();
-    void paintGrid(class QPainter &painter, const QRectF &area);
-    void paintOverlays(class QPainter &painter);
-    void paintScale(class QPainter &painter);
+    void tilesChanged();
+    void layOutBase(qreal scale);
+    void paintGrid(QPainter &painter, const QRectF &area);
+    void paintOverlays(QPainter &painter, qreal scale);
+    const QImage &markerSprite(int number, bool selected, qreal scale);
+    void paintScale(QPainter &painter);
 
     Options m_options;
     TileLayerSettings m_layer;
@@ -126,6 +137,17 @@ private:
     QPointF m_lastPoint;
     quint64 m_pressTimestamp = 0;
     QTimer m_longPress;
+
+    // The imagery as last laid out, and what it was laid out for: a paint with the same camera,
+    // size, pixel ratio and tiles draws it as one picture.
+    QImage m_base;
+    MapCamera m_baseCamera;
+    QSize m_baseSize;
+    quint64 m_baseTilesVersion = 0;
+    quint64 m_tilesVersion = 1;
+    int m_baseLayouts = 0;
+    // Numbered vertex markers, drawn once per number, state and pixel ratio.
+    QHash<quint64, QImage> m_markerSprites;
 
     int m_tilesDrawn = 0;
     int m_tilesLoaded = 0;

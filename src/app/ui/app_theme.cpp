@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <array>
 
+#include "widgets/filled_button_icons.h"
 #include "widgets/office_style.h"
 
 namespace AppTheme {
@@ -186,6 +187,9 @@ void applyLight(QApplication &app)
     iconFontFamily();
     app.setPalette(lightPalette());
     app.setStyleSheet(lightStyleSheet());
+    // Plain buttons are filled in the brand blue: their icons take the buttons' text colour
+    // wherever the icon's own colour would not show on the fill.
+    FilledButtonIcons::install(app);
 }
 
 } // namespace AppTheme

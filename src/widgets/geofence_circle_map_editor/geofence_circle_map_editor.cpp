@@ -134,6 +134,8 @@ void GeofenceCircleMapEditor::setInputs(const Circle &circle)
         return;
     m_centre = {circle.latitude, circle.longitude};
     m_radiusMetres = circle.radiusMetres;
+    if (!QRectF(m_map->rect()).contains(m_map->pixelFor(m_centre)))
+        m_map->setCamera({m_centre, m_map->camera().zoom});
     redraw();
 }
 

@@ -39,7 +39,9 @@ public:
     ~GeofenceCircleMapEditor() override;
 
     // New values from the parent: taken unless a drag is under way, when any of the three differs
-    // from the previous inputs (a value that is not a number always differs). The view stays.
+    // from the previous inputs (a value that is not a number always differs). The view stays,
+    // unless the new centre lies outside it (a centre filled in after the map opened on the
+    // default one, or typed in far away): then the view follows, or the map would show nothing.
     void setInputs(const Circle &circle);
 
     GeoCoordinate centre() const { return m_centre; }

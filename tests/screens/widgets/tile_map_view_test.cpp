@@ -3,17 +3,20 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointingDevice>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
 #include "support/await_task.h"
 #include "support/manual_time.h"
+#include "widgets/office_style.h"
 
 namespace tile_map_view_test {
 
@@ -246,6 +249,79 @@ TEST_F(TileMapViewTest, KeysAndTheWheelPanAndZoomWithinTheLimits)
     EXPECT_EQ(view->camera().zoom, 3);
     QTest::keyClick(view.get(), Qt::Key_Minus);
     EXPECT_EQ(view->camera().zoom, 3);
+}
+
+} // namespace tile_map_view_test
+
+namespace tile_map_view_test {
+
+TEST_F(TileMapViewTest, RedrawsReuseTheLaidOutImageryUntilTheCameraSizeOrTilesChange)
+{
+    std::unique_ptr<TileMapView> view = makeView(QString());
+    const QList<MapTileSlot> inView = MapProjection::visibleTiles(
+        view->camera(), QSizeF(view->size()), PlimsorraMapTiles::satellite());
+    QImage green(256, 256, QImage::Format_RGB32);
+    green.fill(kTileTestColour);
+    for (const MapTileSlot &slot : inView)
+        view->primeTile(slot.address, green);
+    const QPointF middle(256, 192);
+    const GeoCoordinate at = view->positionAt(middle);
+    view->setPolygon({view->positionAt(middle + QPointF(-80, -60)),
+                      view->positionAt(middle + QPointF(80, -60)),
+                      view->positionAt(middle + QPointF(0, 80))},
+                     std::nullopt);
+
+    QImage painted(view->size(), QImage::Format_ARGB32_Premultiplied);
+    const auto paintOnce = [&] {
+        QPainter painter(&painted);
+        view->paintMap(painter);
+    };
+    paintOnce();
+    const int layouts = view->baseLayouts();
+    EXPECT_EQ(view->tilesDrawn(), int(inView.size()));
+    // A vertex dragged: the overlays move, the imagery is drawn as laid out.
+    view->setPolygon({view->positionAt(middle + QPointF(-90, -60)),
+                      view->positionAt(middle + QPointF(80, -60)),
+                      view->positionAt(middle + QPointF(0, 80))},
+                     0);
+    paintOnce();
+    paintOnce();
+    EXPECT_EQ(view->baseLayouts(), layouts);
+    // The selected first marker is filled blue at its place; the rest of the map keeps its tiles.
+    EXPECT_EQ(painted.pixelColor(middle.toPoint() + QPoint(-90 + 6, -60)),
+              OfficePalette::brandBlue);
+    EXPECT_EQ(painted.pixelColor(20, 20), kTileTestColour);
+    // The widget paints the same picture.
+    const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(shot.pixelColor(middle.toPoint() + QPoint(-90 + 6, -60)), OfficePalette::brandBlue);
+    EXPECT_EQ(shot.pixelColor(20, 20), kTileTestColour);
+
+    struct Change
+    {
+        const char *what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"a pan",
+         [&] {
+             view->setCamera(MapProjection::panned(view->camera(), {12, 0}));
+         }},
+        {"a zoom", [&] { view->zoomBy(-1); }},
+        {"a resize", [&] { view->resize(600, 400); }},
+        {"a tile arriving", [&] { view->primeTile(inView.first().address, green); }},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.what);
+        const int before = view->baseLayouts();
+        change.apply();
+        painted = QImage(view->size(), QImage::Format_ARGB32_Premultiplied);
+        paintOnce();
+        EXPECT_EQ(view->baseLayouts(), before + 1);
+    }
+    // Zoomed out, some of the view has no tile in memory: the grid shows there.
+    view->setCamera({at, 16});
+    paintOnce();
+    EXPECT_TRUE(view->showedGrid());
 }
 
 } // namespace tile_map_view_test

@@ -24,6 +24,7 @@
 #include "support/manual_time.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/geofence_boundary_editor/geofence_boundary_editor.h"
+#include "widgets/geofence_circle_map_editor/geofence_circle_map_editor.h"
 
 namespace boundary_editors_test {
 
@@ -536,6 +537,33 @@ TEST_F(ClockOutEditorTest, ANewZoneMayNotTakeAnExistingNameAndKeepsARadiusOfTen)
     ASSERT_TRUE(pumpUntil([&] { return out->has_value(); }));
     ASSERT_TRUE(out->value());
     EXPECT_EQ(out->value()->geofenceRadiusMetres, 10);
+}
+
+TEST(GeofenceCircleMap, TheViewStaysForANearbyCentreAndFollowsOneOutsideIt)
+{
+    GeofenceCircleMapEditor::Options options;
+    options.circle = {PlimsorraMapTiles::defaultCentre.latitude,
+                      PlimsorraMapTiles::defaultCentre.longitude, 150};
+    GeofenceCircleMapEditor editor(std::move(options));
+    editor.resize(600, 420);
+    editor.show();
+    testsupport::drainEvents();
+    TileMapView *map = editor.map();
+    const MapCamera opened = map->camera();
+
+    // A centre a little way off, still in view: the pin moves, the view does not.
+    const GeoCoordinate near = map->positionAt(QPointF(map->width() / 2.0 + 60, 100));
+    editor.setInputs({near.latitude, near.longitude, 150});
+    EXPECT_EQ(map->camera(), opened);
+    EXPECT_EQ(editor.centre(), near);
+
+    // A depot's centre filled in after the map opened on the default one, miles away: the view
+    // goes to it, at the same zoom, so the ring is on screen.
+    const GeoCoordinate depot{50.8198, -1.0880};
+    editor.setInputs({depot.latitude, depot.longitude, 150});
+    EXPECT_EQ(map->camera().centre, depot);
+    EXPECT_EQ(map->camera().zoom, opened.zoom);
+    EXPECT_TRUE(QRectF(map->rect()).contains(map->pixelFor(depot)));
 }
 
 } // namespace boundary_editors_test
