@@ -115,6 +115,12 @@ QLabel *OfficeFonts::wrappedLabel(const QString &text, int pixelSize, QFont::Wei
     return label;
 }
 
+void OfficeFonts::limitToLines(QLabel *label, int lines)
+{
+    label->setAlignment((label->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop);
+    label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines);
+}
+
 void OfficeDashboardVisual::applySectionTitle(QLabel *label, bool onBrand)
 {
     QFont font = OfficeFonts::font(14, QFont::Bold);
