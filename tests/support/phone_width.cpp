@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStringList>
 #include <QWidget>
 #include <algorithm>
 
@@ -18,11 +19,11 @@ QString phoneWidthNameOf(const QWidget *widget)
 
 } // namespace
 
-QStringList testsupport::sidewaysOverflow(QWidget *page)
+std::string testsupport::sidewaysOverflow(QWidget *page)
 {
     QStringList found;
     if (!page)
-        return {QStringLiteral("no page")};
+        return "no page";
     drainEvents();
     const int windowWidth = page->window()->width();
     if (page->minimumSizeHint().width() > windowWidth || page->width() > windowWidth)
@@ -70,5 +71,5 @@ QStringList testsupport::sidewaysOverflow(QWidget *page)
                          + QString::number(needs) + QStringLiteral(" of ")
                          + QString::number(pill->width()));
     }
-    return found;
+    return found.join(QLatin1Char('\n')).toStdString();
 }

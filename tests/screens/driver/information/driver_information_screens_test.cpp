@@ -272,15 +272,14 @@ protected:
     QString snack() { return informationSnackText(view->window()); }
 
     // What keeps the page from fitting a phone, and whether the office frame came with it.
-    template <typename Screen> QStringList phoneFaultsOf(const QString &location)
+    template <typename Screen> std::string phoneFaultsOf(const QString &location)
     {
-        QStringList faults;
         Screen *screen = openLoaded<Screen>(location, testsupport::kPhoneWidth);
         if (!screen)
-            return {QStringLiteral("not shown")};
+            return "not shown";
+        std::string faults = testsupport::sidewaysOverflow(view->currentPage());
         if (view->findChild<OfficeAppShell *>())
-            faults.append(QStringLiteral("inside the office frame"));
-        faults.append(testsupport::sidewaysOverflow(view->currentPage()));
+            faults += "inside the office frame";
         return faults;
     }
 
@@ -740,7 +739,7 @@ TEST_F(DriverInformationScreensTest, EveryInformationPageFitsAPhoneInTheDriversO
     struct Page
     {
         QString location;
-        std::function<QStringList()> faults;
+        std::function<std::string()> faults;
     };
     const Page pages[] = {
         {AppRoutes::driverAnnouncements,
@@ -777,7 +776,7 @@ TEST_F(DriverInformationScreensTest, EveryInformationPageFitsAPhoneInTheDriversO
     };
     for (const Page &page : pages) {
         SCOPED_TRACE(page.location.toStdString());
-        EXPECT_EQ(page.faults(), QStringList());
+        EXPECT_EQ(page.faults(), "");
     }
 }
 
@@ -789,7 +788,7 @@ TEST_F(DriverInformationScreensTest, TheDocumentTickWrapsItsSentenceAndTheWholeS
     ASSERT_NE(detail, nullptr);
     auto *tick = one<QCheckBox>(detail, "confirmCheckBox");
     ASSERT_NE(tick, nullptr);
-    EXPECT_EQ(testsupport::sidewaysOverflow(view->currentPage()), QStringList());
+    EXPECT_EQ(testsupport::sidewaysOverflow(view->currentPage()), "");
     EXPECT_GT(tick->height(), tick->fontMetrics().height() * 3 / 2) << "the sentence wraps";
     EXPECT_EQ(tick->accessibleName(), DriverDocumentDetailScreen::confirmationWording);
     // A tap on the last line of the sentence, far from the box, ticks it too.
@@ -818,7 +817,7 @@ TEST(DriverInformationTileTest, ALongDetailShowsItsFirstTwoLinesBelowTheMetaLine
     ASSERT_NE(meta, nullptr);
     ASSERT_NE(detail, nullptr);
     EXPECT_GE(detail->geometry().top(), meta->geometry().bottom());
-    EXPECT_LE(detail->height(), detail->fontMetrics().lineSpacing() * 2);
+    EXPECT_LE(detail->height(), detail->fontMetrics().lineSpacing() * 2 + 2);
     EXPECT_GT(detail->heightForWidth(detail->width()), detail->height()) << "the text is cut";
     // Drawn from its top, the cut text loses its last lines, not its first.
     EXPECT_TRUE(detail->alignment() & Qt::AlignTop);

@@ -266,7 +266,7 @@ TEST_F(DriverProfileScreensTest, EveryWorkLinkOpensItsPageOverTheProfileInTheDri
 {
     session.user->employmentType = EmploymentType::zeroHours;
     auto *profile = openProfile(testsupport::kPhoneWidth);
-    EXPECT_EQ(testsupport::sidewaysOverflow(view->currentPage()), QStringList());
+    EXPECT_EQ(testsupport::sidewaysOverflow(view->currentPage()), "");
     ASSERT_NE(profile, nullptr);
     const QStringList titles = linkTitles(profile);
     ASSERT_EQ(titles.size(), 8);
@@ -285,7 +285,7 @@ TEST_F(DriverProfileScreensTest, EveryWorkLinkOpensItsPageOverTheProfileInTheDri
         // A driver never sees the office's sidebar or bottom bar.
         EXPECT_EQ(view->findChild<OfficeAppShell *>(), nullptr);
         EXPECT_NE(view->currentPage()->findChild<DriverPageFrame *>(), nullptr);
-        EXPECT_EQ(testsupport::sidewaysOverflow(view->currentPage()), QStringList());
+        EXPECT_EQ(testsupport::sidewaysOverflow(view->currentPage()), "");
         ASSERT_TRUE(router->pop()) << "back returns to the profile";
         ASSERT_TRUE(pumpUntil([&] {
             return router->currentLocation() == AppRoutes::driverProfile && profile->isVisible();

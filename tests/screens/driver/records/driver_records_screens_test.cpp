@@ -572,7 +572,7 @@ TEST_F(DriverRecordsScreensTest, BothRunOutFormsFitAPhoneWithoutScrollingSideway
             return shown<DriverVehicleJobScreen>() && !shown<DriverVehicleJobScreen>()->isLoading();
         }));
         ASSERT_NE(one<QWidget>(shown<DriverVehicleJobScreen>(), "runOutFormCard"), nullptr);
-        EXPECT_EQ(testsupport::sidewaysOverflow(view->currentPage()), QStringList());
+        EXPECT_EQ(testsupport::sidewaysOverflow(view->currentPage()), "");
         view.reset();
         router.reset();
     }
