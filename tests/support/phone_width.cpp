@@ -36,29 +36,26 @@ std::string testsupport::sidewaysOverflow(QWidget *page)
             continue;
         found.append(phoneWidthNameOf(area) + QStringLiteral(" scrolls sideways by ")
                      + QString::number(area->horizontalScrollBar()->maximum()));
-        // Names the innermost widgets that cannot shrink to the visible width, so a failure
-        // says where to look.
+        // Names every widget that needs more than the visible width leaves it, outermost first,
+        // so a failure says where to look: the last of a chain is the one that will not shrink.
         QWidget *viewport = area->viewport();
         const int right = viewport->width();
-        QList<QWidget *> culprits;
         for (QWidget *widget : viewport->findChildren<QWidget *>()) {
             if (!widget->isVisibleTo(viewport))
                 continue;
             const int left
                 = widget->mapTo(viewport, QPoint(0, 0)).x() + area->horizontalScrollBar()->value();
-            if (left + widget->minimumSizeHint().width() <= right)
+            // As a layout sees it: a widget whose policy forbids shrinking keeps its size hint.
+            int needs = std::max(widget->minimumSizeHint().width(), widget->minimumWidth());
+            if (!(widget->sizePolicy().horizontalPolicy() & QSizePolicy::ShrinkFlag))
+                needs = std::max(needs, widget->sizeHint().width());
+            // The page's own margins mirror on the right.
+            if (left + needs <= right - left)
                 continue;
-            culprits.removeIf([widget](QWidget *outer) { return outer->isAncestorOf(widget); });
-            const bool inner
-                = std::any_of(culprits.cbegin(), culprits.cend(),
-                              [widget](QWidget *w) { return widget->isAncestorOf(w); });
-            if (!inner)
-                culprits.append(widget);
+            found.append(QStringLiteral("  too wide: ") + phoneWidthNameOf(widget)
+                         + QStringLiteral(" at ") + QString::number(left)
+                         + QStringLiteral(" needs ") + QString::number(needs));
         }
-        for (QWidget *culprit : culprits)
-            found.append(QStringLiteral("  too wide: ") + phoneWidthNameOf(culprit)
-                         + QStringLiteral(" needs ")
-                         + QString::number(culprit->minimumSizeHint().width()));
     }
     // A filter pill is as wide as its row allows; its label must fit inside it.
     for (QPushButton *pill : page->findChildren<QPushButton *>()) {
