@@ -28,8 +28,8 @@ struct OfficeRouteMatch
     platform::Router *router = nullptr;
 };
 
-// The pages shown inside the office shell, in matching order: every office page and the driver
-// pages that live in the same frame.
+// The pages shown inside the office shell, in matching order. The driver's pages are not among
+// them: a driver sees them in the driver app's own frame.
 class OfficeRoutes
 {
 public:

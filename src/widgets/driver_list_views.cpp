@@ -4,10 +4,53 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
+#include <iterator>
 
 #include "platform/errors/errors.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_style.h"
+
+namespace {
+
+// The label sizes a pill may take, largest first: on a narrow phone three or four equal pills
+// leave too little room for "Acknowledged" or "This month" at the full size.
+constexpr int kFilterPillTextSizes[] = {13, 12, 11, 10};
+// What the pill's rounded ends and padding keep of its width.
+constexpr int kFilterPillInset = 12;
+
+// A pill that restyles itself when its width changes, so its label always fits it.
+class DriverFilterPillButton final : public QPushButton
+{
+public:
+    DriverFilterPillButton(const QString &label, std::function<void()> resized)
+        : QPushButton(label)
+        , m_resized(std::move(resized))
+    { }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QPushButton::resizeEvent(event);
+        m_resized();
+    }
+
+private:
+    std::function<void()> m_resized;
+};
+
+// The largest label size at which the text fits the pill's width.
+int driverFilterPillTextSize(const QString &label, int width)
+{
+    for (const int size : kFilterPillTextSizes) {
+        QFont font = OfficeFonts::font(size, QFont::Bold);
+        if (QFontMetrics(font).horizontalAdvance(label) <= width - kFilterPillInset)
+            return size;
+    }
+    return kFilterPillTextSizes[std::size(kFilterPillTextSizes) - 1];
+}
+
+} // namespace
 
 DriverFilterPillCard::DriverFilterPillCard(const QList<QStringList> &rows, int selected,
                                            QWidget *parent)
@@ -26,7 +69,7 @@ DriverFilterPillCard::DriverFilterPillCard(const QList<QStringList> &rows, int s
         auto *line = new QHBoxLayout;
         line->setSpacing(6);
         for (const QString &label : row) {
-            auto *pill = new QPushButton(label);
+            auto *pill = new DriverFilterPillButton(label, [this] { restyle(); });
             pill->setObjectName(pillName(label));
             pill->setAccessibleName(label);
             pill->setCheckable(true);
@@ -76,12 +119,18 @@ void DriverFilterPillCard::restyle()
     for (int i = 0; i < m_pills.size(); ++i) {
         const bool on = i == m_selected;
         m_pills[i]->setChecked(on);
-        m_pills[i]->setStyleSheet(
-            QStringLiteral("QPushButton { min-height: 36px; border: none; border-radius: 12px; "
-                           "font-weight: 700; font-size: 13px; background: %1; color: %2; }")
-                .arg(on ? OfficePalette::css(OfficePalette::brandBlue)
-                        : QStringLiteral("transparent"),
-                     OfficePalette::css(on ? OfficePalette::white : OfficePalette::slate)));
+        const int textSize = driverFilterPillTextSize(m_pills[i]->text(), m_pills[i]->width());
+        const QString style
+            = QStringLiteral("QPushButton { min-height: 36px; border: none; border-radius: 12px; "
+                             "padding: 0px 4px; font-weight: 700; font-size: %3px; "
+                             "background: %1; color: %2; }")
+                  .arg(on ? OfficePalette::css(OfficePalette::brandBlue)
+                          : QStringLiteral("transparent"),
+                       OfficePalette::css(on ? OfficePalette::white : OfficePalette::slate))
+                  .arg(textSize);
+        // A resize restyles: setting the same sheet again would repolish for nothing.
+        if (m_pills[i]->styleSheet() != style)
+            m_pills[i]->setStyleSheet(style);
     }
 }
 

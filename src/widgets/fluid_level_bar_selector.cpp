@@ -86,6 +86,8 @@ FluidLevelBarSelector::FluidLevelBarSelector(QStringList stops, const QString &i
     header->addWidget(MaterialIcons::label(iconName, 20, accent));
     m_header = new QLabel;
     m_header->setObjectName(QStringLiteral("levelHeaderLabel"));
+    // "Slide marker to set AdBlue level" on one line made a phone's run-out form scroll sideways.
+    m_header->setWordWrap(true);
     header->addWidget(m_header, 1);
     layout->addLayout(header);
     auto *bar = new FluidLevelBar(*this);

@@ -1,5 +1,6 @@
 #include "widgets/office_style.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -113,6 +114,54 @@ QLabel *OfficeFonts::wrappedLabel(const QString &text, int pixelSize, QFont::Wei
     label->setWordWrap(true);
     apply(label, pixelSize, weight, color);
     return label;
+}
+
+namespace {
+
+// Keeps a label's height at its first lines in the font it is finally drawn in: a style sheet
+// may change the font after the label was made, and lines measured in the old one were cut.
+class OfficeLineLimit final : public QObject
+{
+public:
+    OfficeLineLimit(QLabel *label, int lines)
+        : QObject(label)
+        , m_label(label)
+        , m_lines(lines)
+    {
+        label->installEventFilter(this);
+        apply();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_label
+            && (event->type() == QEvent::FontChange || event->type() == QEvent::Polish
+                || event->type() == QEvent::StyleChange))
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        // Two pixels more than the lines' own height, or the last line loses its descenders;
+        // the next line's top stays out of sight in the ascent it starts with.
+        const QFontMetrics metrics = m_label->fontMetrics();
+        m_label->setMaximumHeight(metrics.lineSpacing() * (m_lines - 1) + metrics.height() + 2
+                                  + m_label->contentsMargins().top()
+                                  + m_label->contentsMargins().bottom());
+    }
+
+    QLabel *m_label;
+    int m_lines;
+};
+
+} // namespace
+
+void OfficeFonts::limitToLines(QLabel *label, int lines)
+{
+    label->setAlignment((label->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop);
+    new OfficeLineLimit(label, lines);
 }
 
 void OfficeDashboardVisual::applySectionTitle(QLabel *label, bool onBrand)

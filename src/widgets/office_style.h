@@ -52,6 +52,10 @@ QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
 void apply(QLabel *label, int pixelSize, QFont::Weight weight, const QColor &color);
 // A new word-wrapping label of the text in that font and colour.
 QLabel *wrappedLabel(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color);
+// Shows at most the first lines of a wrapped label: the lines beyond are cut off below. A label
+// keeps its text centred by default, so a longer text cut to the height would lose its first line
+// instead and seem to run into the line above it.
+void limitToLines(QLabel *label, int lines);
 } // namespace OfficeFonts
 
 // A checkable choice chip (filters, presets): outlined pill, tinted blue while chosen.

@@ -262,7 +262,7 @@ TEST_F(OfficeAppShellTest, EveryOfficeRouteOpensItsPageInsideTheShell)
     openShell(QStringLiteral("/office"));
     QWidget *sidebar = shell->findChild<QWidget *>(QStringLiteral("officeSidebarPanel"));
 
-    ASSERT_EQ(OfficeRoutes::routes().size(), 94);
+    ASSERT_EQ(OfficeRoutes::routes().size(), 84);
     for (const OfficeRoute &route : OfficeRoutes::routes()) {
         const QString location = sampleLocation(route.pattern);
         SCOPED_TRACE(location.toStdString());

@@ -5,6 +5,7 @@
 #include "app/app_routes.h"
 #include "app/app_session.h"
 #include "app/auth_route_resolver.h"
+#include "app/ui/driver_page_routes.h"
 #include "app/ui/driver_shell_route.h"
 #include "app/ui/driver_task_badge.h"
 #include "app/ui/office_shell_route.h"
@@ -251,7 +252,7 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
         [](const platform::RouteMatch &match, platform::Router &router) -> QWidget * {
             return new DriverVehicleJobScreen(router, match.param(QStringLiteral("jobId")));
         });
-    return {
+    QList<RouteNode> routes{
         RouteNode::page(R::root, empty),
         RouteNode::page(R::deviceSetup, deviceSetup),
         RouteNode::page(R::sharedDeviceRegister, sharedDeviceRegister),
@@ -282,8 +283,10 @@ QList<RouteNode> appRouteTable(DriverTaskBadgeSource &badge)
         RouteNode::page(R::driverHistoryVehiclePattern, vehicleHistory),
         RouteNode::page(R::driverDocumentPattern, documentDetail),
         RouteNode::page(R::driverJobPattern, vehicleJob),
-        OfficeShellRoute::node(),
     };
+    routes.append(DriverPageRoutes::nodes());
+    routes.append(OfficeShellRoute::node());
+    return routes;
 }
 
 std::unique_ptr<platform::Router> createAppRouter()

@@ -1,7 +1,5 @@
 #include "app/ui/office_route_pages.h"
 
-#include "screens/driver/availability/driver_availability_request_screen.h"
-#include "screens/driver/availability/driver_availability_screen.h"
 #include "screens/office/alerts/office_alerts_screen.h"
 #include "screens/office/announcements/office_announcement_categories_screen.h"
 #include "screens/office/announcements/office_announcement_create_screen.h"
@@ -94,16 +92,6 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
         live->setProperty("screen", match.route->screen);
         return live;
     }
-    if (match.router && match.route->screen == QLatin1String("DriverAvailabilityScreen")) {
-        auto *screen = new DriverAvailabilityScreen(*match.router, parent);
-        screen->setProperty("screen", match.route->screen);
-        return screen;
-    }
-    if (match.router && match.route->screen == QLatin1String("DriverAvailabilityRequestScreen")) {
-        auto *screen = new DriverAvailabilityRequestScreen(*match.router, parent);
-        screen->setProperty("screen", match.route->screen);
-        return screen;
-    }
     // Each area builds its own routes in its own file.
     using AreaPages = QWidget *(*)(const OfficeRouteMatch &, QWidget *);
     // One area a line, so that areas added side by side merge cleanly.
@@ -116,11 +104,9 @@ QWidget *OfficeRoutePages::build(const OfficeRouteMatch &match, QWidget *parent)
         &OfficeRoutePages::buildRotaPage,
         &OfficeRoutePages::buildDepotPage,
         &OfficeRoutePages::buildCalendarPage,
-        &OfficeRoutePages::buildDriverInformationPage,
         &OfficeRoutePages::buildReportPage,
         &OfficeRoutePages::buildCompanyAdminPage,
         &OfficeRoutePages::buildDriversPage,
-        &OfficeRoutePages::buildDriverRecordsPage,
         &OfficeRoutePages::buildSettingsPage,
         &OfficeRoutePages::buildCompliancePage,
         &OfficeRoutePages::buildAvailabilityPage,

@@ -26,9 +26,6 @@ QWidget *buildRotaPage(const OfficeRouteMatch &match, QWidget *parent);
 QWidget *buildDepotPage(const OfficeRouteMatch &match, QWidget *parent);
 // The operations calendar; null for any other route.
 QWidget *buildCalendarPage(const OfficeRouteMatch &match, QWidget *parent);
-// The driver's announcements, compliance, incidents and vehicle documents pages; null for any
-// other route.
-QWidget *buildDriverInformationPage(const OfficeRouteMatch &match, QWidget *parent);
 // The reports hub and every report page; null for any other route.
 QWidget *buildReportPage(const OfficeRouteMatch &match, QWidget *parent);
 // The checklist templates and their editor, the compliance score settings and the company
@@ -37,8 +34,6 @@ QWidget *buildCompanyAdminPage(const OfficeRouteMatch &match, QWidget *parent);
 // The drivers hub and directory, the zero-hours offers and the driver jobs pages; null for any
 // other route.
 QWidget *buildDriversPage(const OfficeRouteMatch &match, QWidget *parent);
-// The driver's fleet-usage log; null for any other route.
-QWidget *buildDriverRecordsPage(const OfficeRouteMatch &match, QWidget *parent);
 // The company settings page; null for any other route.
 QWidget *buildSettingsPage(const OfficeRouteMatch &match, QWidget *parent);
 // The compliance score, driver compliance records and company documents; null for any other

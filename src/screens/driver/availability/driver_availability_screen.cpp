@@ -323,7 +323,7 @@ QWidget *DriverAvailabilityScreen::requestCard(const DriverAvailabilityRequest &
         auto *reasonLabel
             = OfficeFonts::wrappedLabel(reason, 13, QFont::Normal, OfficePalette::ink);
         reasonLabel->setObjectName(QStringLiteral("requestReasonLabel"));
-        reasonLabel->setMaximumHeight(reasonLabel->fontMetrics().lineSpacing() * 2 + 2);
+        OfficeFonts::limitToLines(reasonLabel, 2);
         lines->addWidget(reasonLabel);
     }
     row->addLayout(lines, 1);

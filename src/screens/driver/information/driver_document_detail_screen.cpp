@@ -21,6 +21,7 @@
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_page_frame.h"
 #include "widgets/office_style.h"
+#include "widgets/wrapping_check_box.h"
 
 namespace {
 
@@ -245,12 +246,17 @@ void DriverDocumentDetailScreen::render()
         auto *lines = new QVBoxLayout(body);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(8);
-        auto *tick = new QCheckBox(confirmationWording);
+        auto *tick = new WrappingCheckBox(confirmationWording);
         tick->setObjectName(QStringLiteral("confirmCheckBox"));
         tick->setChecked(m_confirmed);
         tick->setEnabled(!m_busy);
-        tick->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;")
-                                .arg(OfficePalette::css(OfficePalette::ink)));
+        QFont tickFont = tick->font();
+        tickFont.setWeight(QFont::DemiBold);
+        tick->setFont(tickFont);
+        QPalette tickPalette = tick->palette();
+        tickPalette.setColor(QPalette::Active, QPalette::WindowText, OfficePalette::ink);
+        tickPalette.setColor(QPalette::Inactive, QPalette::WindowText, OfficePalette::ink);
+        tick->setPalette(tickPalette);
         connect(tick, &QCheckBox::toggled, this, [this](bool checked) { m_confirmed = checked; });
         lines->addWidget(tick);
         documentDetailLine(lines, "confirmSubtitleLabel",

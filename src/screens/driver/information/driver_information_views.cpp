@@ -49,8 +49,7 @@ DriverInformationTile::DriverInformationTile(const DriverInformationTileContent 
     if (!content.detail.isEmpty()) {
         QLabel *detail = informationTileLine(lines, "detailLabel", content.detail, 13,
                                              QFont::Normal, OfficePalette::ink);
-        const QFontMetrics metrics(detail->font());
-        detail->setMaximumHeight(metrics.lineSpacing() * 2 + 2);
+        OfficeFonts::limitToLines(detail, 2);
     }
     if (!content.note.isEmpty())
         informationTileLine(lines, "noteLabel", content.note, 13, QFont::DemiBold,

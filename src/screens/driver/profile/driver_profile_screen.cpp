@@ -293,7 +293,7 @@ QWidget *DriverProfileScreen::identityCard(bool canSwitchWorkplace)
         QLabel *email
             = OfficeFonts::wrappedLabel(user.email, 13, QFont::Normal, OfficePalette::slate);
         email->setObjectName(QStringLiteral("emailLabel"));
-        email->setMaximumHeight(email->fontMetrics().lineSpacing() * 2 + 2);
+        OfficeFonts::limitToLines(email, 2);
         names->addWidget(email);
     }
     top->addLayout(names, 1);

@@ -83,6 +83,11 @@ public:
         setAccessibleName(text);
         setCheckable(true);
         setChecked(checked);
+        // A button keeps its one-line width by default; the row must wrap on a phone instead
+        // of pushing the page sideways, and grow to the lines it wraps to.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         auto *row = new QHBoxLayout(this);

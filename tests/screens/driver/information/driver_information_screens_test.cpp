@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimeZone>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -34,9 +36,11 @@
 #include "screens/driver/information/driver_information_views.h"
 #include "screens/driver/information/driver_report_incident_screen.h"
 #include "screens/driver/information/driver_vehicle_documents_screen.h"
+#include "screens/office/office_app_shell.h"
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/manual_time.h"
+#include "support/phone_width.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/async_state_card.h"
 #include "widgets/driver_home_views.h"
@@ -203,11 +207,11 @@ protected:
         return platform::json::stringAt(rows.is_array() ? rows[0] : rows, "id");
     }
 
-    void open(const QString &location)
+    void open(const QString &location, int width = 480)
     {
         router = std::make_unique<platform::Router>(appRouteTable());
         view = std::make_unique<platform::ui::RouterView>(*router);
-        view->resize(480, 1400);
+        view->resize(width, 1400);
         router->go(location);
         view->show();
     }
@@ -221,9 +225,9 @@ protected:
         return nullptr;
     }
 
-    template <typename Screen> Screen *openLoaded(const QString &location)
+    template <typename Screen> Screen *openLoaded(const QString &location, int width = 480)
     {
-        open(location);
+        open(location, width);
         EXPECT_TRUE(pumpUntil([&] { return shown<Screen>() && !shown<Screen>()->isLoading(); }));
         testsupport::drainEvents();
         return shown<Screen>();
@@ -266,6 +270,18 @@ protected:
         QTest::mouseClick(widget, Qt::LeftButton);
     }
     QString snack() { return informationSnackText(view->window()); }
+
+    // What keeps the page from fitting a phone, and whether the office frame came with it.
+    template <typename Screen> std::string phoneFaultsOf(const QString &location)
+    {
+        Screen *screen = openLoaded<Screen>(location, testsupport::kPhoneWidth);
+        if (!screen)
+            return "not shown";
+        std::string faults = testsupport::sidewaysOverflow(view->currentPage());
+        if (view->findChild<OfficeAppShell *>())
+            faults += "inside the office frame";
+        return faults;
+    }
 
     std::shared_ptr<platform::ScriptedConnectivityMonitor> monitor;
     std::shared_ptr<platform::RecordingUrlLauncher> launcher;
@@ -711,6 +727,100 @@ TEST_F(DriverInformationScreensTest, VehicleDocumentsSayWhenThereAreNoneOrTheLoa
     auto *failed = openLoaded<DriverVehicleDocumentsScreen>(AppRoutes::driverVehicleDocuments);
     ASSERT_NE(failed, nullptr);
     EXPECT_NE(one<AsyncStateCard>(failed, "errorCard"), nullptr);
+}
+
+TEST_F(DriverInformationScreensTest, EveryInformationPageFitsAPhoneInTheDriversOwnFrame)
+{
+    seedAnnouncement("a1000000-0000-4000-8000-000000000001", "b1000000-0000-4000-8000-000000000001",
+                     "Winter driving: allow extra time for the depot's steep exit ramp", true,
+                     "critical");
+    seedDocument(true);
+    const QString draft = seedIncident("draft", "Hedge End depot, bay 14 beside the wash");
+    struct Page
+    {
+        QString location;
+        std::function<std::string()> faults;
+    };
+    const Page pages[] = {
+        {AppRoutes::driverAnnouncements,
+         [&] { return phoneFaultsOf<DriverAnnouncementsScreen>(AppRoutes::driverAnnouncements); }},
+        {AppRoutes::driverAnnouncement(QStringLiteral("a1000000-0000-4000-8000-000000000001")),
+         [&] {
+             return phoneFaultsOf<DriverAnnouncementDetailScreen>(AppRoutes::driverAnnouncement(
+                 QStringLiteral("a1000000-0000-4000-8000-000000000001")));
+         }},
+        {AppRoutes::driverDocuments,
+         [&] { return phoneFaultsOf<DriverDocumentsScreen>(AppRoutes::driverDocuments); }},
+        {AppRoutes::driverDocument(QString::fromLatin1(kDocument)),
+         [&] {
+             return phoneFaultsOf<DriverDocumentDetailScreen>(
+                 AppRoutes::driverDocument(QString::fromLatin1(kDocument)));
+         }},
+        {AppRoutes::driverVehicleDocuments,
+         [&] {
+             return phoneFaultsOf<DriverVehicleDocumentsScreen>(AppRoutes::driverVehicleDocuments);
+         }},
+        {AppRoutes::driverCompliance,
+         [&] { return phoneFaultsOf<DriverComplianceScreen>(AppRoutes::driverCompliance); }},
+        {AppRoutes::driverIncidents,
+         [&] { return phoneFaultsOf<DriverIncidentsScreen>(AppRoutes::driverIncidents); }},
+        {AppRoutes::driverIncidentReport,
+         [&] {
+             return phoneFaultsOf<DriverReportIncidentScreen>(AppRoutes::driverIncidentReport);
+         }},
+        {AppRoutes::driverReportIncidentEdit(draft),
+         [&] {
+             return phoneFaultsOf<DriverReportIncidentScreen>(
+                 AppRoutes::driverReportIncidentEdit(draft));
+         }},
+    };
+    for (const Page &page : pages) {
+        SCOPED_TRACE(page.location.toStdString());
+        EXPECT_EQ(page.faults(), "");
+    }
+}
+
+TEST_F(DriverInformationScreensTest, TheDocumentTickWrapsItsSentenceAndTheWholeSentenceTicksIt)
+{
+    seedDocument(true);
+    auto *detail = openLoaded<DriverDocumentDetailScreen>(
+        AppRoutes::driverDocument(QString::fromLatin1(kDocument)), testsupport::kPhoneWidth);
+    ASSERT_NE(detail, nullptr);
+    auto *tick = one<QCheckBox>(detail, "confirmCheckBox");
+    ASSERT_NE(tick, nullptr);
+    EXPECT_EQ(testsupport::sidewaysOverflow(view->currentPage()), "");
+    EXPECT_GT(tick->height(), tick->fontMetrics().height() * 3 / 2) << "the sentence wraps";
+    EXPECT_EQ(tick->accessibleName(), DriverDocumentDetailScreen::confirmationWording);
+    // A tap on the last line of the sentence, far from the box, ticks it too.
+    QTest::mouseClick(tick, Qt::LeftButton, {}, QPoint(tick->width() / 2, tick->height() - 4));
+    EXPECT_TRUE(tick->isChecked());
+}
+
+TEST(DriverInformationTileTest, ALongDetailShowsItsFirstTwoLinesBelowTheMetaLine)
+{
+    DriverInformationTileContent content;
+    content.icon = QStringLiteral("description");
+    content.title = QStringLiteral("Driver handbook");
+    content.meta = QStringLiteral("Policies · v2 · Published 13/12/2026 · Expires 14/06/2027");
+    content.detail = QStringLiteral("Yard rules, breakdown steps and who to call out of hours. "
+                                    "Read it before your next shift, and again after any change.");
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    auto *tile = new DriverInformationTile(content, true);
+    layout->addWidget(tile);
+    layout->addStretch(1);
+    host.resize(testsupport::kPhoneWidth - 32, 400);
+    host.show();
+    testsupport::drainEvents();
+    auto *meta = tile->findChild<QLabel *>(QStringLiteral("metaLabel"));
+    auto *detail = tile->findChild<QLabel *>(QStringLiteral("detailLabel"));
+    ASSERT_NE(meta, nullptr);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_GE(detail->geometry().top(), meta->geometry().bottom());
+    EXPECT_LE(detail->height(), detail->fontMetrics().lineSpacing() * 2 + 2);
+    EXPECT_GT(detail->heightForWidth(detail->width()), detail->height()) << "the text is cut";
+    // Drawn from its top, the cut text loses its last lines, not its first.
+    EXPECT_TRUE(detail->alignment() & Qt::AlignTop);
 }
 
 } // namespace driver_information_screens_test

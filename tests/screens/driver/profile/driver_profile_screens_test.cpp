@@ -30,11 +30,14 @@
 #include "screens/driver/profile/driver_profile_screen.h"
 #include "screens/driver/profile/driver_profile_settings_screen.h"
 #include "screens/driver/records/driver_hours_screen.h"
+#include "screens/office/office_app_shell.h"
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/manual_time.h"
+#include "support/phone_width.h"
 #include "tasks/driver_task_badge_store.h"
 #include "widgets/async_state_card.h"
+#include "widgets/driver_page_frame.h"
 
 namespace driver_profile_screens_test {
 
@@ -259,10 +262,11 @@ TEST_F(DriverProfileScreensTest, TheProfileShowsWhoTheDriverIsAndTheirWeek)
     EXPECT_TRUE(pumpUntil([&] { return shown<DriverHoursScreen>() != nullptr; }));
 }
 
-TEST_F(DriverProfileScreensTest, EveryWorkLinkOpensItsPageOverTheProfile)
+TEST_F(DriverProfileScreensTest, EveryWorkLinkOpensItsPageOverTheProfileInTheDriverFrame)
 {
     session.user->employmentType = EmploymentType::zeroHours;
-    auto *profile = openProfile();
+    auto *profile = openProfile(testsupport::kPhoneWidth);
+    EXPECT_EQ(testsupport::sidewaysOverflow(view->currentPage()), "");
     ASSERT_NE(profile, nullptr);
     const QStringList titles = linkTitles(profile);
     ASSERT_EQ(titles.size(), 8);
@@ -278,6 +282,10 @@ TEST_F(DriverProfileScreensTest, EveryWorkLinkOpensItsPageOverTheProfile)
         click(tile);
         ASSERT_TRUE(pumpUntil([&] { return router->currentLocation() == route; }));
         ASSERT_TRUE(pumpUntil([&] { return !profile->isVisible(); })) << "opened over the profile";
+        // A driver never sees the office's sidebar or bottom bar.
+        EXPECT_EQ(view->findChild<OfficeAppShell *>(), nullptr);
+        EXPECT_NE(view->currentPage()->findChild<DriverPageFrame *>(), nullptr);
+        EXPECT_EQ(testsupport::sidewaysOverflow(view->currentPage()), "");
         ASSERT_TRUE(router->pop()) << "back returns to the profile";
         ASSERT_TRUE(pumpUntil([&] {
             return router->currentLocation() == AppRoutes::driverProfile && profile->isVisible();

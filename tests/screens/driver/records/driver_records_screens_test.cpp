@@ -30,6 +30,7 @@
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/manual_time.h"
+#include "support/phone_width.h"
 #include "tasks/driver_task_badge_store.h"
 #include "widgets/async_state_card.h"
 #include "widgets/driver_home_views.h"
@@ -547,6 +548,34 @@ TEST_F(DriverRecordsScreensTest, ARunOutIsCompletedOnlyOnceTheReasonIsTicked)
               "Confirmed complete: Tyre fitting at Hedge End\nLeft at bay 4");
     EXPECT_DOUBLE_EQ(sent["p_end_mileage"].get<double>(), 45290);
     EXPECT_EQ(router->currentLocation(), AppRoutes::driverTasks);
+}
+
+TEST_F(DriverRecordsScreensTest, BothRunOutFormsFitAPhoneWithoutScrollingSideways)
+{
+    const QString fresh = seedJob("run_out", Json{{"notes", "Tyre fitting at Hedge End"}});
+    const QString started = seedJob("run_out",
+                                    Json{{"notes",
+                                          "Take it to Hedge End for the tyre fitting and bring "
+                                          "it back before the evening shift"},
+                                         {"started_at", recordsJuly(15, 9).toUtcIsoString()},
+                                         {"start_mileage", 45210},
+                                         {"start_fuel_level", "half"},
+                                         {"start_adblue_level", "full"}});
+    for (const QString &job : {fresh, started}) {
+        SCOPED_TRACE(job.toStdString());
+        router = std::make_unique<platform::Router>(appRouteTable());
+        view = std::make_unique<platform::ui::RouterView>(*router);
+        view->resize(testsupport::kPhoneWidth, 700);
+        router->go(AppRoutes::driverJob(job));
+        view->show();
+        ASSERT_TRUE(pumpUntil([&] {
+            return shown<DriverVehicleJobScreen>() && !shown<DriverVehicleJobScreen>()->isLoading();
+        }));
+        ASSERT_NE(one<QWidget>(shown<DriverVehicleJobScreen>(), "runOutFormCard"), nullptr);
+        EXPECT_EQ(testsupport::sidewaysOverflow(view->currentPage()), "");
+        view.reset();
+        router.reset();
+    }
 }
 
 TEST_F(DriverRecordsScreensTest, AnOpenRunOutStartsWithItsReadingsThenOffersTheEnd)
