@@ -89,7 +89,8 @@ void seedDemoDriverNotes(LocalBackend &backend, const QDate &today)
     const QString welfare = category("welfare", "Welfare", "#16A34A", 3);
 
     const QString notesTable = QStringLiteral("driver_notes");
-    if (demo_seed::hasRow(backend, notesTable, demo_seed::dayId(kDemoNotesSpace, today, "late")))
+    // Once per workplace: a later day's start must not lay a second set beside the first.
+    if (!demo_seed::firstRowWhere(backend, notesTable, "company_id", companyId).is_null())
         return;
     const auto driverAt = [&drivers](int index) { return drivers.at(index % drivers.size()); };
     struct DemoNote
