@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "support/await_task.h"
+#include "support/manual_time.h"
 #include "widgets/surface_cards.h"
 
 namespace card_shadow_test {
