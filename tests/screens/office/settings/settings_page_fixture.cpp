@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "localbackend/local_backend.h"
@@ -11,6 +12,31 @@
 #include "support/await_task.h"
 
 namespace testsupport {
+
+QWidget *SettingsPageFixture::widgetNamed(const char *name) const
+{
+    return page ? page->findChild<QWidget *>(QLatin1String(name)) : nullptr;
+}
+
+QPushButton *SettingsPageFixture::buttonNamed(const char *name) const
+{
+    return qobject_cast<QPushButton *>(widgetNamed(name));
+}
+
+QComboBox *SettingsPageFixture::comboNamed(const char *name) const
+{
+    return qobject_cast<QComboBox *>(widgetNamed(name));
+}
+
+QLineEdit *SettingsPageFixture::lineEditNamed(const char *name) const
+{
+    return qobject_cast<QLineEdit *>(widgetNamed(name));
+}
+
+QLabel *SettingsPageFixture::labelNamed(const char *name) const
+{
+    return qobject_cast<QLabel *>(widgetNamed(name));
+}
 
 void SettingsPageFixture::TearDown()
 {
@@ -45,19 +71,19 @@ void SettingsPageFixture::open()
 
 QCheckBox *SettingsPageFixture::toggle(const char *rowName) const
 {
-    auto *row = find<QWidget>(rowName);
+    auto *row = widgetNamed(rowName);
     return row ? row->findChild<QCheckBox *>(QStringLiteral("switchToggle")) : nullptr;
 }
 
 QString SettingsPageFixture::rowSubtitle(const char *rowName) const
 {
-    auto *row = find<OfficeSettingsViews::SettingsSwitchRow>(rowName);
+    auto *row = qobject_cast<OfficeSettingsViews::SettingsSwitchRow *>(widgetNamed(rowName));
     return row ? row->subtitle() : QStringLiteral("<missing row>");
 }
 
 void SettingsPageFixture::chooseInCombo(const char *name, const QString &itemText)
 {
-    auto *combo = find<QComboBox>(name);
+    auto *combo = comboNamed(name);
     ASSERT_NE(combo, nullptr) << name;
     const int index = combo->findText(itemText);
     ASSERT_GE(index, 0) << itemText.toStdString();
@@ -69,7 +95,7 @@ void SettingsPageFixture::chooseInCombo(const char *name, const QString &itemTex
 
 void SettingsPageFixture::type(const char *name, const QString &text)
 {
-    auto *field = find<QLineEdit>(name);
+    auto *field = lineEditNamed(name);
     ASSERT_NE(field, nullptr) << name;
     field->selectAll();
     field->del();
@@ -78,7 +104,7 @@ void SettingsPageFixture::type(const char *name, const QString &text)
 
 void SettingsPageFixture::save()
 {
-    click(find<QWidget>("saveSettingsButton"));
+    click(widgetNamed("saveSettingsButton"));
     ASSERT_TRUE(pumpUntil([this] { return !page->isSaving(); }));
     drainEvents();
 }

@@ -9,7 +9,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace testsupport {
 
@@ -25,10 +27,12 @@ protected:
     Json companyRow();
     // Opens the page and waits for its load.
     void open();
-    template <typename W> W *find(const char *name) const
-    {
-        return page ? page->findChild<W *>(QLatin1String(name)) : nullptr;
-    }
+    // The page's widgets by object name; null when the page or the widget is missing.
+    QWidget *widgetNamed(const char *name) const;
+    QPushButton *buttonNamed(const char *name) const;
+    QComboBox *comboNamed(const char *name) const;
+    QLineEdit *lineEditNamed(const char *name) const;
+    QLabel *labelNamed(const char *name) const;
     // The switch of a settings row.
     QCheckBox *toggle(const char *rowName) const;
     QString rowSubtitle(const char *rowName) const;
