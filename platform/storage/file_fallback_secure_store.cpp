@@ -26,7 +26,7 @@ Json fallbackFileEntries(const QString &path)
         return Json::object();
     if (!file.open(QIODevice::ReadOnly))
         throw platform::SecureStoreError(file.errorString());
-    Json entries = Json::parse(file.readAll().toStdString(), nullptr, false);
+    Json entries = platform::json::parseOrDiscarded(file.readAll());
     if (entries.is_discarded() || !entries.is_object())
         return Json::object();
     return entries;

@@ -361,7 +361,7 @@ QCoro::Task<std::optional<Session>> SupabaseAuthClient::readStoredSession()
     }
     if (!text)
         co_return std::nullopt;
-    const Json object = Json::parse(text->toStdString(), nullptr, false);
+    const Json object = json::parseOrDiscarded(text->toUtf8());
     std::optional<Session> stored
         = object.is_discarded() ? std::nullopt : Session::fromJson(object);
     if (!stored) {

@@ -57,8 +57,7 @@ QString jwtRole(const QString &key)
     if (!decoded)
         return {};
     const QByteArray &payload = *decoded;
-    const Json claims = Json::parse(payload.constBegin(), payload.constEnd(), nullptr,
-                                    /*allow_exceptions=*/false);
+    const Json claims = platform::json::parseOrDiscarded(payload);
     if (claims.is_discarded() || !claims.is_object())
         return {};
     return platform::json::stringAt(claims, "role");
