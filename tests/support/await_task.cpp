@@ -1,5 +1,6 @@
 #include "support/await_task.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -14,8 +15,19 @@ bool pumpUntil(const std::function<bool()> &condition, std::chrono::milliseconds
         if (deadline.hasExpired())
             return condition();
         // A short nested loop rather than a busy processEvents(): it sleeps until an event or
-        // the tick arrives, and it runs deferred deletes, which processEvents() skips.
+        // the tick arrives, and it runs deferred deletes, which processEvents() skips. It ends
+        // as soon as it has run what arrived, so a reply that lands is looked at at once rather
+        // than on the next tick (thousands of requests in a test would otherwise each wait a
+        // tick out). The condition itself is only ever called here, between loops: some
+        // conditions act, and must not run in the middle of the loop's work.
         QEventLoop loop;
+        int rounds = 0;
+        QObject::connect(QAbstractEventDispatcher::instance(),
+                         &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
+                             // The first is the loop's start; a later one follows what it ran.
+                             if (++rounds > 1)
+                                 loop.quit();
+                         });
         QTimer::singleShot(2, &loop, &QEventLoop::quit);
         loop.exec();
     }

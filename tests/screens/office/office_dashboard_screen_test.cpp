@@ -21,6 +21,7 @@
 #include "localbackend/demo_seed.h"
 #include "platform/async/detached.h"
 #include "platform/errors/errors.h"
+#include "platform/time/clock.h"
 #include "screens/app_flow_fixture.h"
 #include "screens/office/dashboard/office_dashboard_compact_content.h"
 #include "screens/office/office_app_shell.h"
@@ -59,6 +60,18 @@ class OfficeDashboardScreenTest : public testsupport::AppFlowFixture
 protected:
     void SetUp() override
     {
+        // The seeded day starts an hour before "now": near midnight in London that hour would
+        // fall on the day before. The app and the server both run at London's midday instead,
+        // and time still passes as the case runs.
+        const QTimeZone london("Europe/London");
+        const QDateTime real = QDateTime::currentDateTimeUtc();
+        const QDateTime midday(real.toTimeZone(london).date(), QTime(12, 0), london);
+        clockOffsetMs = real.msecsTo(midday);
+        const qint64 offset = clockOffsetMs;
+        platform::Clock::setNow([offset] {
+            return platform::DateTime::fromQDateTime(
+                QDateTime::currentDateTimeUtc().addMSecs(offset));
+        });
         AppFlowFixture::SetUp();
         if (buildTargetPlatform() != TargetPlatform::desktop)
             GTEST_SKIP() << "the desktop board is the desktop build's";
@@ -179,10 +192,18 @@ protected:
         return screen;
     }
 
+    void configure(localbackend::LocalBackendOptions &options) override
+    {
+        AppFlowFixture::configure(options);
+        options.clock
+            = [offset = clockOffsetMs] { return QDateTime::currentDateTimeUtc().addMSecs(offset); };
+    }
+
     QString driverId;
     QString vehicleId;
     QString defectId;
     bool laterShift = false;
+    qint64 clockOffsetMs = 0;
 };
 
 TEST_F(OfficeDashboardScreenTest, AfterOfficeSignInTheBoardShowsTheDayAndRowsOpenTheirPages)
@@ -200,9 +221,14 @@ TEST_F(OfficeDashboardScreenTest, AfterOfficeSignInTheBoardShowsTheDayAndRowsOpe
 
     // Late by clock-in and late by an open not-arrived alert rank alike, kept in start order
     // (Ben was seeded first); the driver on time comes last.
+    // The wide layout follows the window's first resize, which may land after the record.
+    QWidget *onNow = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        onNow = screen->findChild<QWidget *>(QStringLiteral("onNowTable"));
+        return onNow != nullptr;
+    }));
     const QList<OfficeDashboardTapRow *> rows
-        = screen->findChild<QWidget *>(QStringLiteral("onNowTable"))
-              ->findChildren<OfficeDashboardTapRow *>(QStringLiteral("liveShiftRow"));
+        = onNow->findChildren<OfficeDashboardTapRow *>(QStringLiteral("liveShiftRow"));
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows.at(0)->accessibleName(), QStringLiteral("Ben Late"));
     EXPECT_EQ(rows.at(1)->accessibleName(), QStringLiteral("Cal Absent"));
