@@ -159,13 +159,18 @@ int TableSchema::columnIndex(const QString &columnName) const
 
 Schema Schema::standard()
 {
-    Json declaration = standardSchemaDeclaration();
-    for (const auto &[name, policies] : standardRowPolicyDeclaration().items()) {
-        if (!declaration["tables"].contains(name))
-            throw std::invalid_argument("row policies for an unknown table " + name);
-        declaration["tables"][name]["policies"] = policies;
-    }
-    return fromDeclaration(declaration);
+    // Read once: every backend a process starts (a test starts one per case) shares the
+    // parsed tables, whose lists are copied on write and whose rules are immutable.
+    static const Schema standard = [] {
+        Json declaration = standardSchemaDeclaration();
+        for (const auto &[name, policies] : standardRowPolicyDeclaration().items()) {
+            if (!declaration["tables"].contains(name))
+                throw std::invalid_argument("row policies for an unknown table " + name);
+            declaration["tables"][name]["policies"] = policies;
+        }
+        return fromDeclaration(declaration);
+    }();
+    return standard;
 }
 
 Schema Schema::fromDeclaration(const Json &declaration)
