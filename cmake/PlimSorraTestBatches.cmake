@@ -1,28 +1,33 @@
 # Runs in script mode when ctest reads the test list: asks a GoogleTest executable for its cases
 # and writes one ctest test for each batch of them: whole suites, in the listing's order, up to
-# BATCH_SIZE cases (a larger suite is split over batches of its own).
+# BATCH_COST (a costlier suite is split over batches of its own).
 #
 # Why batches and not a process per case: on the machines this project builds on, starting a
-# process that loads Qt costs more CPU than most of our cases take to run (the loader's
-# relocations of the Qt libraries fault in pages one by one, and those faults do not scale across
-# cores). A batch of cases in one process pays that once. Every case still runs and
-# reports on its own in the batch's output, and the shared main resets the clock, zone and
-# platform services before each case, as it does for a lone one.
+# process that loads Qt, and its first case (fonts, styles, the local backend's schema), costs
+# more CPU than most of our cases take to run. A batch of cases in one process pays that once.
+# Every case still runs and reports on its own in the batch's output, and the shared main resets
+# the clock, zone and platform services before each case, as it does for a lone one.
 #
-# A batch's COST (its cases times WEIGHT, the executable's typical cost of a case) lets ctest
-# start the long batches first, so that none of them is left running alone at the end.
+# A case costs CASE_COST, the executable's typical case, unless its suite is named in
+# SUITE_CASE_COSTS ("Suite=cost", for the few suites whose cases cost several times their
+# executable's): on one scale for all executables, about 40 a second of one core. A batch's COST
+# (the sum of its cases') lets ctest start the long batches first, so that none of them is left
+# running alone at the end, and a batch's budget keeps each to a few seconds.
 #
 # SUITE_FIXTURES entries "Suite=fixture" make every test holding a case of that suite require the
 # ctest fixture (a step that writes the files its cases read).
 #
 # Cases named in SERIAL_CASES keep a test of their own, named after the case and run with nothing
 # beside it: they bound real elapsed time, which a machine loaded by other tests would stretch.
+# Cases named in LONG_CASES take seconds on their own: each keeps a test of its own with a cost
+# above every batch's, so that ctest starts them first and the others fill the cores beside them
+# (started last, one of them would run on alone at the end).
 
 cmake_policy(VERSION 3.25)
 
 function(plimsorra_write_test_batches)
-  cmake_parse_arguments(B "" "EXECUTABLE;OUTPUT;BATCH_SIZE;WEIGHT;TIMEOUT;ENVIRONMENT;LABEL"
-                        "SERIAL_CASES;SUITE_FIXTURES" ${ARGN})
+  cmake_parse_arguments(B "" "EXECUTABLE;OUTPUT;BATCH_COST;CASE_COST;TIMEOUT;ENVIRONMENT;LABEL"
+                        "SERIAL_CASES;LONG_CASES;SUITE_FIXTURES;SUITE_CASE_COSTS" ${ARGN})
   execute_process(COMMAND "${B_EXECUTABLE}" --gtest_list_tests
                   OUTPUT_VARIABLE listing ERROR_VARIABLE listing_errors RESULT_VARIABLE result
                   TIMEOUT 120)
@@ -72,18 +77,19 @@ function(plimsorra_write_test_batches)
            "set_tests_properties([==[${name}]==] PROPERTIES ${properties} "
            "${extra}${fixture_property})\n")
   endmacro()
-  # Whole suites fill a batch up to its size; a larger suite is split over several.
+  # Whole suites fill a batch up to its budget; a costlier suite is split over several.
+  set(batch_cost 0)
   macro(plimsorra_flush_batch)
     if(batch)
       list(JOIN batch ":" filter)
       list(JOIN batch_suites ", " name)
-      list(LENGTH batch filled)
-      math(EXPR cost "${filled} * ${B_WEIGHT}")
-      plimsorra_append_test("${B_LABEL}: ${name}" "${filter}" "${batch_fixtures}" "COST ${cost}")
+      plimsorra_append_test("${B_LABEL}: ${name}" "${filter}" "${batch_fixtures}"
+                            "COST ${batch_cost}")
     endif()
     set(batch)
     set(batch_suites)
     set(batch_fixtures)
+    set(batch_cost 0)
   endmacro()
   foreach(suite IN LISTS suites)
     string(MAKE_C_IDENTIFIER "${suite}" key)
@@ -93,37 +99,54 @@ function(plimsorra_write_test_batches)
         list(APPEND suite_fixtures "${CMAKE_MATCH_2}")
       endif()
     endforeach()
+    set(case_cost ${B_CASE_COST})
+    foreach(entry IN LISTS B_SUITE_CASE_COSTS)
+      if(entry MATCHES "^([^=]+)=(.+)$" AND CMAKE_MATCH_1 STREQUAL suite)
+        set(case_cost ${CMAKE_MATCH_2})
+      endif()
+    endforeach()
     set(wanted)
     foreach(case IN LISTS cases_${key})
       if("${suite}.${case}" IN_LIST B_SERIAL_CASES)
         plimsorra_append_test("${suite}.${case}" "${suite}.${case}" "${suite_fixtures}"
                               "RUN_SERIAL TRUE")
+      elseif("${suite}.${case}" IN_LIST B_LONG_CASES)
+        plimsorra_append_test("${suite}.${case}" "${suite}.${case}" "${suite_fixtures}"
+                              "COST 1000")
       else()
         list(APPEND wanted "${suite}.${case}")
       endif()
     endforeach()
     list(LENGTH wanted count)
-    list(LENGTH batch filled)
-    math(EXPR total "${count} + ${filled}")
-    if(total GREATER B_BATCH_SIZE)
+    math(EXPR suite_cost "${count} * ${case_cost}")
+    math(EXPR total "${suite_cost} + ${batch_cost}")
+    if(total GREATER B_BATCH_COST)
       plimsorra_flush_batch()
+    endif()
+    set(split FALSE)
+    if(suite_cost GREATER B_BATCH_COST)
+      set(split TRUE)
     endif()
     set(part 0)
     foreach(case IN LISTS wanted)
-      list(APPEND batch "${case}")
-      list(APPEND batch_fixtures ${suite_fixtures})
-      list(LENGTH batch filled)
-      if(count GREATER B_BATCH_SIZE)
-        if(filled EQUAL 1)
+      if(split)
+        math(EXPR next "${batch_cost} + ${case_cost}")
+        if(batch AND next GREATER B_BATCH_COST)
+          plimsorra_flush_batch()
+        endif()
+        if(NOT batch)
           math(EXPR part "${part} + 1")
           list(APPEND batch_suites "${suite} (${part})")
         endif()
-        if(filled EQUAL B_BATCH_SIZE)
-          plimsorra_flush_batch()
-        endif()
       endif()
+      list(APPEND batch "${case}")
+      list(APPEND batch_fixtures ${suite_fixtures})
+      math(EXPR batch_cost "${batch_cost} + ${case_cost}")
     endforeach()
-    if(count GREATER 0 AND NOT count GREATER B_BATCH_SIZE)
+    if(split)
+      # The suite's last part keeps a batch of its own.
+      plimsorra_flush_batch()
+    elseif(count GREATER 0)
       list(APPEND batch_suites "${suite}")
     endif()
   endforeach()

@@ -1,10 +1,13 @@
 
 # One test executable per area, sharing one main that creates the QApplication.
-#   plimsorra_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [WIDGETS] [GUI] [BACKEND])
+#   plimsorra_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [WIDGETS] [GUI] [BACKEND]
+#                      [CASE_COST <n>])
 # WIDGETS links the UI library; GUI (implied by WIDGETS) starts a widget application where the
-# others start a core one; BACKEND links the local backend and its test fixture.
+# others start a core one; BACKEND links the local backend and its test fixture. CASE_COST is the
+# typical cost of one of its cases on the scale of the batches' COST (a widget case is 8, about
+# a fifth of a second), for executables whose cases cost more than their kind's.
 function(plimsorra_add_test)
-  cmake_parse_arguments(T "WIDGETS;GUI;BACKEND" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WIDGETS;GUI;BACKEND" "NAME;CASE_COST" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD_BATCH_SIZE ${PLIMSORRA_UNITY_TEST_BATCH_SIZE})
   target_link_libraries(${T_NAME} PRIVATE plimsorra_test_support ${T_LIBS} GTest::gtest
@@ -21,23 +24,31 @@ function(plimsorra_add_test)
     target_link_libraries(${T_NAME} PRIVATE plimsorra_backend_fixture)
   endif()
   target_precompile_headers(${T_NAME} REUSE_FROM plimsorra_test_support)
-  # Widget cases drive screens against a local backend and take several times as long as the
-  # others: smaller batches of them keep the parallel run balanced.
+  # A case's typical cost by kind, about 40 a second of one core: widget cases drive screens
+  # against a local backend; the others mostly run logic in a process without a GUI.
   if(T_WIDGETS)
-    plimsorra_add_test_batches(${T_NAME} 6 8)
+    set(case_cost 8)
   elseif(T_GUI)
-    plimsorra_add_test_batches(${T_NAME} 12 2)
+    set(case_cost 4)
   else()
-    plimsorra_add_test_batches(${T_NAME} 12 1)
+    set(case_cost 3)
   endif()
+  if(T_CASE_COST)
+    set(case_cost ${T_CASE_COST})
+  endif()
+  plimsorra_add_test_batches(${T_NAME} ${case_cost})
 endfunction()
 
 # Registers the executable's cases with ctest in batches of whole suites (see
 # PlimSorraTestBatches.cmake for why), listed when ctest runs, after the executable was built.
 # PLIMSORRA_SERIAL_TEST_CASES names the cases that keep a test of their own, run alone;
-# PLIMSORRA_TEST_SUITE_FIXTURES ("Suite=fixture") the suites whose cases need a ctest fixture.
+# PLIMSORRA_LONG_TEST_CASES the cases of seconds that keep a test of their own, started first;
+# PLIMSORRA_TEST_SUITE_FIXTURES ("Suite=fixture") the suites whose cases need a ctest fixture;
+# PLIMSORRA_TEST_SUITE_CASE_COSTS ("Suite=cost") the suites whose cases cost well above their kind's.
 set(PLIMSORRA_TEST_BATCHES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/PlimSorraTestBatches.cmake)
-function(plimsorra_add_test_batches target batch_size weight)
+# Each batch holds up to PLIMSORRA_TEST_BATCH_COST of cases, a few seconds of one core.
+set(PLIMSORRA_TEST_BATCH_COST 160)
+function(plimsorra_add_test_batches target case_cost)
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches_include.cmake")
   string(CONCAT content
@@ -51,12 +62,14 @@ function(plimsorra_add_test_batches target batch_size weight)
     "      EXECUTABLE [==[$<TARGET_FILE:${target}>]==]\n"
     "      OUTPUT [==[${list_file}]==]\n"
     "      LABEL [==[${target}]==]\n"
-    "      BATCH_SIZE ${batch_size}\n"
-    "      WEIGHT ${weight}\n"
+    "      BATCH_COST ${PLIMSORRA_TEST_BATCH_COST}\n"
+    "      CASE_COST ${case_cost}\n"
     "      TIMEOUT 300\n"
     "      ENVIRONMENT QT_QPA_PLATFORM=offscreen\n"
     "      SERIAL_CASES [==[${PLIMSORRA_SERIAL_TEST_CASES}]==]\n"
-    "      SUITE_FIXTURES [==[${PLIMSORRA_TEST_SUITE_FIXTURES}]==])\n"
+    "      LONG_CASES [==[${PLIMSORRA_LONG_TEST_CASES}]==]\n"
+    "      SUITE_FIXTURES [==[${PLIMSORRA_TEST_SUITE_FIXTURES}]==]\n"
+    "      SUITE_CASE_COSTS [==[${PLIMSORRA_TEST_SUITE_CASE_COSTS}]==])\n"
     "  endif()\n"
     "  include([==[${list_file}]==])\n"
     "else()\n"
@@ -68,7 +81,7 @@ endfunction()
 
 # Adds one test executable for a folder of tests/, taking every .cpp file in it.
 function(plimsorra_add_test_folder name folder)
-  cmake_parse_arguments(T "WIDGETS;GUI;BACKEND" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "WIDGETS;GUI;BACKEND" "CASE_COST" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp
                                               ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
   if(NOT sources)
@@ -83,6 +96,9 @@ function(plimsorra_add_test_folder name folder)
   endif()
   if(T_BACKEND)
     list(APPEND flags BACKEND)
+  endif()
+  if(T_CASE_COST)
+    list(APPEND flags CASE_COST ${T_CASE_COST})
   endif()
   plimsorra_add_test(NAME ${name} SOURCES ${sources} LIBS ${T_LIBS} ${flags})
 endfunction()

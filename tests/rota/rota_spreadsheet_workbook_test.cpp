@@ -71,7 +71,9 @@ QString workbookFailure(const QByteArray &bytes)
 }
 
 // A worksheet part that inflates to a little over a gigabyte of empty rows, from about a
-// megabyte of archive: deflated here chunk by chunk, never held whole.
+// megabyte of archive, never held whole. Each chunk ends in a full flush, which resets the
+// compressor: from then on every chunk deflates to the same bytes, so those are deflated once and
+// repeated rather than deflating the gigabyte.
 QByteArray workbookGigabyteBomb()
 {
     const QByteArray head = "<worksheet><sheetData>";
@@ -94,8 +96,16 @@ QByteArray workbookGigabyteBomb()
         } while (stream.avail_out == 0);
     };
     feed(head, Z_NO_FLUSH);
-    for (int i = 0; i < chunks; ++i)
-        feed(chunk, i + 1 == chunks ? Z_FINISH : Z_NO_FLUSH);
+    feed(chunk, Z_FULL_FLUSH);
+    const qsizetype repeatedFrom = deflated.size();
+    feed(chunk, Z_FULL_FLUSH);
+    const QByteArray repeated = deflated.mid(repeatedFrom);
+    feed(chunk, Z_FULL_FLUSH);
+    // The reset state deflates the chunk alike each time.
+    EXPECT_EQ(deflated.mid(repeatedFrom + repeated.size()), repeated);
+    for (int i = 3; i + 1 < chunks; ++i)
+        deflated += repeated;
+    feed(chunk, Z_FINISH);
     deflateEnd(&stream);
     uLong crc = crc32(0, reinterpret_cast<const Bytef *>(head.constData()), uInt(head.size()));
     const uLong chunkCrc
