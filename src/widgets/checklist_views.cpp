@@ -20,6 +20,15 @@
 
 namespace checklist_views {
 
+// Qt polishes a widget and everything inside it again whenever its style sheet is set, even to
+// the text it already has. The checklist redraws every card at each answer, so a sheet is set
+// only when it changes: a section's sheet set again would restyle all of its item cards.
+void restyle(QWidget *widget, const QString &styleSheet)
+{
+    if (widget->styleSheet() != styleSheet)
+        widget->setStyleSheet(styleSheet);
+}
+
 bool isSatisfactory(ChecklistItemStatus status)
 {
     return status == ChecklistItemStatus::clear || status == ChecklistItemStatus::ok
@@ -95,8 +104,8 @@ void ChecklistAnswerControl::setSelected(bool okSelected, bool defectSelected)
 {
     m_ok->setChecked(okSelected);
     m_defect->setChecked(defectSelected);
-    m_ok->setStyleSheet(clv::answerSegmentStyle(OfficePalette::green, okSelected));
-    m_defect->setStyleSheet(clv::answerSegmentStyle(OfficePalette::red, defectSelected));
+    clv::restyle(m_ok, clv::answerSegmentStyle(OfficePalette::green, okSelected));
+    clv::restyle(m_defect, clv::answerSegmentStyle(OfficePalette::red, defectSelected));
 }
 
 ChecklistItemCard::ChecklistItemCard(const ChecklistItemActions &actions, QWidget *parent)
@@ -151,7 +160,7 @@ void ChecklistItemCard::showItem(const ChecklistItemView &view)
     m_view = view;
     const bool failed = ChecklistItemStatusX::isFailure(view.item.status);
     const bool satisfactory = view.answered && clv::isSatisfactory(view.item.status);
-    setStyleSheet(clv::itemCardStyle(view));
+    clv::restyle(this, clv::itemCardStyle(view));
     m_title->setText(view.item.title);
     m_required->setVisible(!view.answered && view.item.required);
     const QString description = view.item.description.value_or(QString()).trimmed();
@@ -162,7 +171,8 @@ void ChecklistItemCard::showItem(const ChecklistItemView &view)
             = satisfactory ? QStringLiteral("check_circle") : QStringLiteral("error");
         m_stateIcon->setFont(MaterialIcons::font(20));
         m_stateIcon->setText(glyph);
-        m_stateIcon->setStyleSheet(
+        clv::restyle(
+            m_stateIcon,
             QStringLiteral("color: %1;")
                 .arg(OfficePalette::css(satisfactory ? OfficePalette::green : OfficePalette::red)));
         m_stateIcon->show();
@@ -438,19 +448,22 @@ void ChecklistSectionCard::showHeader(bool animated)
     m_icon->setText(complete
                         ? QStringLiteral("check_circle")
                         : ChecklistPresentation::iconLigature(checklistSectionIcon(m_titleText)));
-    m_icon->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: "
-                                         "12px; }")
-                              .arg(OfficePalette::css(tone),
-                                   OfficePalette::css(OfficePalette::statusBackground(tone))));
+    clv::restyle(m_icon,
+                 QStringLiteral("QLabel { color: %1; background: %2; border-radius: "
+                                "12px; }")
+                     .arg(OfficePalette::css(tone),
+                          OfficePalette::css(OfficePalette::statusBackground(tone))));
     m_summary->setText(summaryText());
     m_progress->setText(progressText());
-    m_progress->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: "
-                                             "10px; padding: 2px 8px; }")
-                                  .arg(OfficePalette::css(tone),
-                                       OfficePalette::css(OfficePalette::statusBackground(tone))));
+    clv::restyle(m_progress,
+                 QStringLiteral("QLabel { color: %1; background: %2; border-radius: "
+                                "10px; padding: 2px 8px; }")
+                     .arg(OfficePalette::css(tone),
+                          OfficePalette::css(OfficePalette::statusBackground(tone))));
     m_chevron->setText(m_expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"));
     openBody(m_expanded, animated);
-    setStyleSheet(
+    clv::restyle(
+        this,
         QStringLiteral("#checklistSectionCard { background: %1; border: 1px solid %2; "
                        "border-radius: 16px; }")
             .arg(OfficePalette::css(OfficePalette::white),
