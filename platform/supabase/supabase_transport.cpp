@@ -4,9 +4,11 @@
 #include <QLoggingCategory>
 #include <QNetworkInformation>
 #include <QNetworkRequest>
+#include <atomic>
 #include <qcoro/qcoronetworkreply.h>
 
 #include "platform/supabase/client_core.h"
+#include "platform/supabase/requests_in_flight.h"
 #include "platform/supabase/supabase_auth_client.h"
 #include "platform/time/timer.h"
 
@@ -63,6 +65,30 @@ namespace {
 struct DeleteLater
 {
     void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+std::atomic<int> g_requestsInFlight{0};
+
+// Counts one request from when it is handed to the network until its reply has finished (or the
+// coroutine waiting on it is dropped).
+class InFlightRequest
+{
+public:
+    InFlightRequest() { ++g_requestsInFlight; }
+    ~InFlightRequest() { finish(); }
+    InFlightRequest(const InFlightRequest &) = delete;
+    InFlightRequest &operator=(const InFlightRequest &) = delete;
+
+    void finish()
+    {
+        if (m_counted) {
+            m_counted = false;
+            --g_requestsInFlight;
+        }
+    }
+
+private:
+    bool m_counted = true;
 };
 
 // The service and resource of a request, enough to follow traffic in the debug log without
@@ -142,6 +168,15 @@ NetworkError::Cause causeOf(QNetworkReply::NetworkError error)
     }
 }
 
+} // namespace detail
+
+int requestsInFlight()
+{
+    return detail::g_requestsInFlight.load();
+}
+
+namespace detail {
+
 QCoro::Task<HttpResponse> send(std::shared_ptr<ClientCore> core, HttpRequest request)
 {
     QNetworkRequest networkRequest(request.url);
@@ -154,6 +189,7 @@ QCoro::Task<HttpResponse> send(std::shared_ptr<ClientCore> core, HttpRequest req
 
     QElapsedTimer elapsed;
     elapsed.start();
+    InFlightRequest inFlight;
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
         core->network().sendCustomRequest(networkRequest, request.method, request.body));
     // The transfer time-out, kept here rather than by Qt so that it runs on the app's timers (a
@@ -171,6 +207,7 @@ QCoro::Task<HttpResponse> send(std::shared_ptr<ClientCore> core, HttpRequest req
     }
     co_await reply.get();
     stalled.stop();
+    inFlight.finish();
 
     if (std::optional<NetworkError> failure = transportFailureOf(*reply)) {
         qCDebug(lcSupabase) << request.method << logPath(request.url)

@@ -23,7 +23,7 @@ struct Started
 
 void pumpBriefly()
 {
-    testsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(20));
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
 }
 
 } // namespace

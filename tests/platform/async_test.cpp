@@ -113,7 +113,7 @@ TEST_F(DetachedTest, ATaskThatSucceedsRunsToItsEndWithoutReporting)
     auto done = std::make_shared<bool>(false);
     platform::runDetached(markLater(done));
     ASSERT_TRUE(testsupport::pumpUntil([done] { return *done; }));
-    testsupport::pumpUntil([] { return false; }, 20ms);
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
     EXPECT_EQ(m_captured->calls, 0);
 }
 

@@ -175,7 +175,7 @@ TEST(WidgetDialogs, AMessageCompletesWhenItsButtonIsClicked)
     ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(dialog->actionButtons().size(), 1);
     EXPECT_EQ(dialog->actionButtons().at(0)->text(), QStringLiteral("OK"));
-    QTest::qWait(20);
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
     EXPECT_FALSE(closed) << "a message waits for its button";
     QTest::mouseClick(dialog->actionButtons().at(0), Qt::LeftButton);
     awaitTask(std::move(shown));

@@ -20,6 +20,7 @@
 #include "platform/registry/platform_services.h"
 #include "platform/routing/router.h"
 #include "screens/office/office_app_shell.h"
+#include "support/await_task.h"
 #include "support/gated_secure_store.h"
 
 namespace {
@@ -44,7 +45,7 @@ protected:
         ASSERT_EQ(location(), QStringLiteral("/login"));
         ASSERT_NE(screen(), nullptr);
         // The page's own loads (last e-mail, saved logins) have settled.
-        QTest::qWait(50);
+        ASSERT_TRUE(testsupport::pumpUntilAtRest());
     }
 
     LoginScreen *screen() const { return page<LoginScreen>(); }
@@ -298,7 +299,7 @@ TEST_F(LoginScreenTest, ASharedDeviceKeepsNoOfficeLogins)
     platform::Router router({});
     LoginScreen login(router, QStringLiteral("Signed out on this device."));
     login.show();
-    QTest::qWait(50);
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
 
     EXPECT_TRUE(
         login.findChild<QLineEdit *>(QStringLiteral("login_identifier_field"))->text().isEmpty());

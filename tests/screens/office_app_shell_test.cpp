@@ -12,6 +12,7 @@
 #include "app/target_platform.h"
 #include "app/ui/office_route_pages.h"
 #include "platform/registry/platform_services.h"
+#include "support/await_task.h"
 #include "support/backend/configured_backend_fixture.h"
 #include "support/gated_secure_store.h"
 #include "support/manual_time.h"
@@ -206,7 +207,8 @@ TEST_F(OfficeAppShellTest, ASignOutFinishingAfterTheShellClosedNavigatesNowhere)
 
     ASSERT_TRUE(pumpUntil(
         [] { return AppSession::instance().authState() == SessionAuthState::signedOut; }));
-    QTest::qWait(20);
+    // Whatever the sign-out had left to do has run once the app has come to rest.
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
     EXPECT_TRUE(locations.isEmpty());
 }
 

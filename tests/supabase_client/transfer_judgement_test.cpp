@@ -1,11 +1,14 @@
+#include <QNetworkReply>
 #include <gtest/gtest.h>
 
 #include "platform/errors/errors.h"
 #include "platform/storage/secure_store.h"
+#include "platform/supabase/client_core.h"
 #include "platform/supabase/supabase_auth_client.h"
 #include "platform/supabase/supabase_client.h"
 #include "scripted_http_server.h"
 #include "support/await_task.h"
+#include "support/manual_time.h"
 
 using platform::supabase::ClientOptions;
 using platform::supabase::SupabaseClient;
@@ -22,6 +25,37 @@ SupabaseClient clientFor(const QUrl &url, int timeoutMs = 2000)
     options.requestTimeoutMs = timeoutMs;
     options.secureStore = std::make_shared<platform::InMemorySecureStore>();
     return SupabaseClient(url, QStringLiteral("sb_publishable_test"), options);
+}
+
+// Whether one of the client's requests has its answer's headers but not the rest.
+bool transferJudgementHeadersIn(const SupabaseClient &client)
+{
+    for (const QNetworkReply *reply : client.core()->network().findChildren<QNetworkReply *>()) {
+        if (!reply->isFinished()
+            && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            return true;
+    }
+    return false;
+}
+
+// Runs the task to its end, returning its value or rethrowing what it threw. Each time an answer
+// has gone silent after its headers, manual time moves on by the span, as it would pass while
+// a stalled server says nothing more.
+template <typename T>
+T transferJudgementAwaitStalled(QCoro::Task<T> task, const SupabaseClient &client,
+                                testsupport::ManualTimers &manual, std::chrono::milliseconds span)
+{
+    auto outcome = std::make_shared<testsupport::detail::TaskOutcome<T>>();
+    [[maybe_unused]] auto driver = testsupport::detail::drive<T>(std::move(task), outcome);
+    while (!outcome->done) {
+        if (!testsupport::pumpUntil(
+                [&] { return outcome->done || transferJudgementHeadersIn(client); }))
+            throw std::runtime_error("the request neither ended nor had its headers in time");
+        if (!outcome->done)
+            manual.advance(span);
+    }
+    testsupport::detail::settle(*outcome, std::chrono::seconds(10));
+    return std::move(*outcome->value);
 }
 
 } // namespace
@@ -49,14 +83,23 @@ TEST(SupabaseTransfer, AnAnswerCutShortIsANetworkErrorNeverASuccess)
             reply.stallBody = c.stallBody;
             return reply;
         });
-        SupabaseClient client = clientFor(server.url(), 400);
+        // The transfer time-out runs on manual time: a silent server's wait is passed at once.
+        testsupport::ManualTimers manual;
+        constexpr std::chrono::milliseconds timeout(400);
+        SupabaseClient client = clientFor(server.url(), int(timeout.count()));
+        // A dropped connection ends by itself; only a silent one has time passed for it.
+        const auto run = [&](auto task) {
+            return c.stallBody
+                ? transferJudgementAwaitStalled(std::move(task), client, manual, timeout)
+                : awaitTask(std::move(task));
+        };
         try {
-            const QByteArray bytes = awaitTask(client.storage().from("photos").download("a.jpg"));
+            const QByteArray bytes = run(client.storage().from("photos").download("a.jpg"));
             ADD_FAILURE() << "the download succeeded with " << bytes.size() << " bytes";
         } catch (const platform::NetworkError &error) {
             EXPECT_EQ(error.cause(), c.cause);
         }
-        EXPECT_THROW(awaitTask(client.from("vehicles").select().execute()), platform::NetworkError);
+        EXPECT_THROW(run(client.from("vehicles").select().execute()), platform::NetworkError);
     }
 }
 

@@ -20,6 +20,16 @@ namespace testsupport {
 bool pumpUntil(const std::function<bool()> &condition,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// Pumps the event loop until the condition holds, or until the app has come to rest with it
+// still false: nothing is ready to run on the loop, no backend request waits for its answer and
+// no pooled work runs. Returns the condition. A check that nothing more happens waits on this
+// rather than on a span of real time (what is due later on a manual timer comes by advancing
+// manual time); the time limit only bounds a request that never comes back.
+bool pumpUntilOrAtRest(const std::function<bool()> &condition,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// Pumps until the app has come to rest as above; false when it has not within the time.
+bool pumpUntilAtRest(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
 namespace detail {
 struct TaskEnd
 {

@@ -187,7 +187,7 @@ TEST_F(OfficeAttendanceReportScreenTest, DeleteAsksFirstAndOnlyDeletesOnDelete)
         click(deleteButtons().first());
         ASSERT_TRUE(pumpUntil([&] { return dialogs->questions().size() == asked + 1; }));
         EXPECT_EQ(dialogs->questions().last().title, QStringLiteral("Delete attendance record?"));
-        testsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(50));
+        ASSERT_TRUE(testsupport::pumpUntilAtRest());
         EXPECT_TRUE(sentTo(QStringLiteral("delete_office_attendance")).isEmpty());
     }
     dialogs->answer(QStringLiteral("Delete"));

@@ -213,7 +213,7 @@ TEST_F(OfficeHoursReportScreenTest, TheWeeklyCardIgnoresAPressWhileBusyAndACance
     click(spreadsheet);
     click(pdf);
     ASSERT_TRUE(pumpUntil([&] { return !card->isBusy(); }));
-    testsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
     EXPECT_EQ(files->saveQuestions().size(), 1);
     EXPECT_TRUE(message(card).isEmpty());
     EXPECT_TRUE(pdf->isEnabled());

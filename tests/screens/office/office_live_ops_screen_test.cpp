@@ -1,11 +1,14 @@
 #include "screens/office/live/office_live_ops_screen.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPromise>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <optional>
 #include <qcoro/qcorofuture.h>
 
 #include "app/app_session.h"
@@ -340,14 +343,29 @@ TEST_F(OfficeLiveOpsScreenTest, AClockInWrittenToTheBackendReachesTheBoardsRowWi
 {
     seedShift();
     ASSERT_TRUE(signIn());
+    // The board's debounce runs on manual time, moved on by exactly its length; the rest of the
+    // half second (the change travelling, the read and the drawing) is real time, bounded below.
+    testsupport::ManualTimers manual;
     OfficeLiveOpsScreen screen;
     screen.resize(1400, 900);
     screen.show();
     ASSERT_TRUE(pumpUntil([&] { return row(screen) != nullptr; }));
     ASSERT_EQ(arrivalOf(row(screen)), QStringLiteral("—"));
+    const auto debouncing = [&] {
+        const std::optional<std::chrono::milliseconds> next = manual.untilNextTimer();
+        return next && *next <= OfficeLiveOpsScreen::softRefreshDebounce;
+    };
+    // A refresh the channel's joining asked for is run first, so only the write can move the row.
+    if (debouncing()) {
+        manual.advance(OfficeLiveOpsScreen::softRefreshDebounce);
+        ASSERT_TRUE(pumpUntil([&] { return !screen.refresher().isSoftRefreshRunning(); }));
+        ASSERT_EQ(arrivalOf(row(screen)), QStringLiteral("—"));
+    }
 
     // Its 400 ms debounce and 100 ms to read and draw, whether or not the board's channel had
     // joined by the time of the write.
+    QElapsedTimer elapsed;
+    elapsed.start();
     seed(QStringLiteral("attendance"),
          Json{{"shift_id", shiftId},
               {"company_id", company},
@@ -357,8 +375,12 @@ TEST_F(OfficeLiveOpsScreenTest, AClockInWrittenToTheBackendReachesTheBoardsRowWi
               {"scheduled_end", start.addSeconds(8 * 3600).toIso8601String()},
               {"actual_start", start.toIso8601String()},
               {"status", "onShift"}});
-    EXPECT_TRUE(pumpUntil([&] { return arrivalOf(row(screen)) != QStringLiteral("—"); },
-                          std::chrono::milliseconds(500)));
+    const auto arrived = [&] { return arrivalOf(row(screen)) != QStringLiteral("—"); };
+    ASSERT_TRUE(pumpUntil([&] { return arrived() || debouncing(); }, 100ms));
+    if (!arrived())
+        manual.advance(OfficeLiveOpsScreen::softRefreshDebounce);
+    const std::chrono::milliseconds left = 100ms - std::chrono::milliseconds(elapsed.elapsed());
+    EXPECT_TRUE(pumpUntil(arrived, std::max(left, 0ms)));
 }
 
 TEST_F(OfficeLiveOpsScreenTest, ASessionChangeBeforeTheFirstLoadSubscribesAndReloads)

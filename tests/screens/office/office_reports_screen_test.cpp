@@ -185,7 +185,7 @@ TEST_F(OfficeReportsScreenTest, AFailedLoadShowsItsCardAndAFailedClockKeepsThePe
         }
         return false;
     }));
-    pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
     QStringList loading;
     for (const AsyncStateCard *card : again->findChildren<AsyncStateCard *>()) {
         EXPECT_TRUE(card->isLoading());

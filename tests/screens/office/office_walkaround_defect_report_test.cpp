@@ -219,7 +219,7 @@ TEST_F(OfficeWalkaroundReportScreenTest, ShowsComplianceAndOpensOnlyRowsWithAChe
               QStringLiteral("07/12/2026 07:20"));
 
     click(rows.at(0));
-    testsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(20));
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
     EXPECT_TRUE(visited.isEmpty());
     click(rows.at(1));
     EXPECT_EQ(visited, QStringList{QStringLiteral("/office/check/") + kCheckTue});
@@ -281,7 +281,7 @@ TEST_F(OfficeWalkaroundReportScreenTest, RemoveFromReportsAsksFirstAndReloadsWit
         EXPECT_EQ(dialogs->questions().last().text,
                   QStringLiteral("This entry is kept for legal records, but it will no longer "
                                  "appear on Walkaround compliance reports."));
-        testsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(50));
+        ASSERT_TRUE(testsupport::pumpUntilAtRest());
         EXPECT_TRUE(sentTo(QStringLiteral("hide_report_entry")).isEmpty());
     }
     backend().clearRequestLog();

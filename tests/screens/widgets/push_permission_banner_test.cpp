@@ -100,7 +100,7 @@ TEST(PushPermissionBanner, WhenRefusedOffersSettingsAndOpensOnlyWhatTheSystemCan
     EXPECT_FALSE(b.button("enablePushButton")->isVisible());
 
     QTest::mouseClick(settings, Qt::LeftButton);
-    testsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(20));
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
     EXPECT_TRUE(launcher->launched().isEmpty());
 
     launcher->allowScheme(QStringLiteral("app-settings"));

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "support/await_task.h"
 #include "support/manual_time.h"
 #include "widgets/office_shell_scope.h"
 
@@ -90,9 +91,10 @@ bool NotificationPagesFixture::advanceUntil(ManualTimers &manual,
 {
     using namespace std::chrono_literals;
     // A read goes out when a wait ends, and the next wait starts only once its answer is in:
-    // a step taken while the answer travels must not carry the next wait past its end.
+    // a step taken while the answer travels must not carry the next wait past its end. So each
+    // step waits for every answer in flight, and no longer.
     for (std::chrono::milliseconds passed{0}; passed <= limit; passed += 100ms) {
-        if (pumpUntil(condition, 20ms))
+        if (pumpUntilOrAtRest(condition))
             return true;
         manual.advance(100ms);
     }

@@ -251,7 +251,7 @@ TEST_F(VehicleDocumentScreensTest, LeavingWhileTheDashboardLoadsChangesNothing)
     show(new OfficeVehicleDocumentsDashboardScreen);
     page.reset();
     // The answers arrive for a page that is gone.
-    pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
     SUCCEED();
 }
 
