@@ -398,6 +398,8 @@ TEST_F(VehicleSelectionTest, ViewDetailsLeavesForTheVehiclesHistoryAndTheVehicle
     ASSERT_TRUE(router->pop());
     ASSERT_TRUE(pumpUntil([&] { return screen() != nullptr && !screen()->isBusy(); }));
     EXPECT_TRUE(router->currentLocation().startsWith("/driver/select-vehicle"));
+    // The dialog that led away is deleted later; what is left after that is what reopened.
+    testsupport::drainEvents();
     EXPECT_EQ(screen()->findChildren<DriverOutstandingDefectsDialog *>().size(), 0)
         << "nothing resumes by itself";
     tap("AB12 CDE");
