@@ -353,10 +353,14 @@ QCoro::Task<> DriverHomeScreen::_runLoad(platform::Generation::Ticket ticket,
         m_state = LoadState::loaded;
         m_outstandingSummaries.reset();
         m_summariesPending = true;
+        // The page is drawn once below with whatever of these answers at once (a readiness
+        // check the platform answers without waiting), not once per answer and again after.
+        m_renderHeld = true;
         platform::runDetached(_loadOutstandingSummaries(m_summaryLoads.next()),
                               QStringLiteral("driver home outstanding actions"));
         if (m_backgroundCheckedFor != loaded->geofenceReadiness.permissionState)
             startBackgroundCheck();
+        m_renderHeld = false;
     } else {
         m_state = LoadState::failed;
     }
@@ -531,6 +535,8 @@ void DriverHomeScreen::setArrivalReadinessCheck(ArrivalReadinessCheck check)
 
 void DriverHomeScreen::render()
 {
+    if (m_renderHeld)
+        return;
     // The old content leaves the page at once, so nothing finds it while it waits to be
     // deleted (a press may still be running in one of its buttons).
     while (QLayoutItem *item = m_column->takeAt(0)) {
@@ -657,12 +663,14 @@ void DriverHomeScreen::buildHomeSections(const DriverHomeData &data,
     const DriverHomePrimaryAction primary = DriverHomePresentation::resolvePrimaryAction(
         data.activeUsage, data.attendanceByShiftId, data.clock, data.company, data.openRunOutJobs,
         context, data.todayShifts, data.carriedVehicleIds);
-    const DriverHomeOutstandingActionsCard::Inputs inputs{
+    m_outstandingInputs = DriverHomeOutstandingActionsCard::Inputs{
         data.company,      data.todayShifts,
         data.vehiclesById, data.attendanceByShiftId,
         data.activeUsage,  primary.kind == DriverHomePrimaryActionKind::startPlimSorra};
-    m_column->addWidget(new DriverHomeSection(
-        new DriverHomeOutstandingActionsCard(inputs, m_outstandingSummaries, open)));
+    auto *outstanding = new DriverHomeSection(
+        new DriverHomeOutstandingActionsCard(m_outstandingInputs, m_outstandingSummaries, open));
+    m_outstandingSection = outstanding;
+    m_column->addWidget(outstanding);
     m_column->addWidget(new DriverHomeSection(new DriverHomeRecentActivity(
         data.clock, data.todayShifts, data.attendanceByShiftId, data.activeUsage)));
 }
@@ -679,13 +687,32 @@ QCoro::Task<> DriverHomeScreen::_loadOutstandingSummaries(platform::Generation::
     if (!summaries)
         co_return;
     m_outstandingSummaries = summaries;
-    render();
+    // Only the outstanding card shows the summaries: it is rebuilt where it stands, from the
+    // inputs it was drawn with, rather than the whole page around it.
+    const int index = m_outstandingSection ? m_column->indexOf(m_outstandingSection.data()) : -1;
+    if (index < 0) {
+        render();
+        co_return;
+    }
+    const auto open = [this](const QString &route) { m_router.push(route); };
+    auto *outstanding = new DriverHomeSection(
+        new DriverHomeOutstandingActionsCard(m_outstandingInputs, m_outstandingSummaries, open));
+    QLayoutItem *replaced = m_column->takeAt(index);
+    platform::ui::retireWidget(replaced->widget());
+    delete replaced;
+    m_column->insertWidget(index, outstanding);
+    m_outstandingSection = outstanding;
 }
 
 void DriverHomeScreen::showNotifications(const QList<DriverNotification> &notifications)
 {
-    m_bannerPosition
+    const int position
         = DriverNotificationBanner::keptPosition(m_notifications, m_bannerPosition, notifications);
+    // The stream hands over its list again each time it asks; the same list at the same place
+    // would only rebuild the page as it stands.
+    if (notifications == m_notifications && position == m_bannerPosition)
+        return;
+    m_bannerPosition = position;
     m_notifications = notifications;
     render();
 }
