@@ -663,14 +663,12 @@ void DriverHomeScreen::buildHomeSections(const DriverHomeData &data,
     const DriverHomePrimaryAction primary = DriverHomePresentation::resolvePrimaryAction(
         data.activeUsage, data.attendanceByShiftId, data.clock, data.company, data.openRunOutJobs,
         context, data.todayShifts, data.carriedVehicleIds);
-    m_outstandingInputs = DriverHomeOutstandingActionsCard::Inputs{
+    const DriverHomeOutstandingActionsCard::Inputs inputs{
         data.company,      data.todayShifts,
         data.vehiclesById, data.attendanceByShiftId,
         data.activeUsage,  primary.kind == DriverHomePrimaryActionKind::startPlimSorra};
-    auto *outstanding = new DriverHomeSection(
-        new DriverHomeOutstandingActionsCard(m_outstandingInputs, m_outstandingSummaries, open));
-    m_outstandingSection = outstanding;
-    m_column->addWidget(outstanding);
+    m_column->addWidget(new DriverHomeSection(
+        new DriverHomeOutstandingActionsCard(inputs, m_outstandingSummaries, open)));
     m_column->addWidget(new DriverHomeSection(new DriverHomeRecentActivity(
         data.clock, data.todayShifts, data.attendanceByShiftId, data.activeUsage)));
 }
@@ -687,21 +685,7 @@ QCoro::Task<> DriverHomeScreen::_loadOutstandingSummaries(platform::Generation::
     if (!summaries)
         co_return;
     m_outstandingSummaries = summaries;
-    // Only the outstanding card shows the summaries: it is rebuilt where it stands, from the
-    // inputs it was drawn with, rather than the whole page around it.
-    const int index = m_outstandingSection ? m_column->indexOf(m_outstandingSection.data()) : -1;
-    if (index < 0) {
-        render();
-        co_return;
-    }
-    const auto open = [this](const QString &route) { m_router.push(route); };
-    auto *outstanding = new DriverHomeSection(
-        new DriverHomeOutstandingActionsCard(m_outstandingInputs, m_outstandingSummaries, open));
-    QLayoutItem *replaced = m_column->takeAt(index);
-    platform::ui::retireWidget(replaced->widget());
-    delete replaced;
-    m_column->insertWidget(index, outstanding);
-    m_outstandingSection = outstanding;
+    render();
 }
 
 void DriverHomeScreen::showNotifications(const QList<DriverNotification> &notifications)

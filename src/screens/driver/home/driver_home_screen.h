@@ -236,9 +236,6 @@ private:
     int m_bannerPosition = 0;
     // Asked afresh after each completed load; none until both answered.
     std::optional<DriverHomeOutstandingActionsCard::Summaries> m_outstandingSummaries;
-    // The outstanding card last drawn and what it was drawn from, for the summaries to redraw.
-    QPointer<QWidget> m_outstandingSection;
-    DriverHomeOutstandingActionsCard::Inputs m_outstandingInputs;
     platform::Generation m_summaryLoads;
     bool m_summariesPending = false;
     QString m_notificationFingerprint;
