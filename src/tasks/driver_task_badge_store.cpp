@@ -25,12 +25,17 @@ QCoro::Task<> DriverTaskBadgeStore::refresh()
     // A copy, so the collection does not depend on the store staying.
     const DriverTaskCollector collector = m_collector;
     QList<DriverTask> tasks;
+    ++m_refreshing;
+    bool collected = true;
     try {
         tasks = co_await collector.collect();
     } catch (...) {
-        co_return;
+        collected = false;
     }
-    if (!*alive || generation != m_generation)
+    if (!*alive)
+        co_return;
+    --m_refreshing;
+    if (!collected || generation != m_generation)
         co_return;
     setCount(static_cast<int>(tasks.size()));
 }

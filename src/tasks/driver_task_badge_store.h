@@ -23,6 +23,9 @@ public:
 
     int count() const { return m_count; }
     bool hasOpenTasks() const { return m_count > 0; }
+    // A refresh is still collecting (one whose count is no longer wanted included): what it
+    // reads may still be in flight.
+    bool isRefreshing() const { return m_refreshing > 0; }
 
     // Collects again and takes the number of tasks, unless a later refresh started meanwhile:
     // only the newest refresh may set the count. Never fails.
@@ -39,6 +42,7 @@ private:
     DriverTaskCollector m_collector;
     int m_count = 0;
     quint64 m_generation = 0;
+    int m_refreshing = 0;
     // Set while the store lives: a refresh may finish after it went.
     std::shared_ptr<bool> m_alive;
 };

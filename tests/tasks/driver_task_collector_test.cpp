@@ -251,6 +251,32 @@ TEST(DriverTaskBadgeStore, AnOlderRefreshFinishingAfterANewerOneKeepsTheNewerCou
     EXPECT_EQ(notified, QList<int>{1});
 }
 
+TEST(DriverTaskBadgeStore, TheStoreIsRefreshingUntilItsOldestCollectionHasEnded)
+{
+    // The newer collection ends first; the older one, whose count is no longer wanted, still
+    // reads until its gate opens.
+    auto calls = std::make_shared<int>(0);
+    auto firstGate = closedGate();
+    auto secondGate = closedGate();
+    DriverTaskSources sources;
+    sources.compliance = [calls, firstGate, secondGate] {
+        const bool first = (*calls)++ == 0;
+        return answerWhenOpened(QList<DriverComplianceRecord>{missingRecord("c1")},
+                                first ? firstGate : secondGate);
+    };
+    DriverTaskBadgeStore store{DriverTaskCollector(sources)};
+    EXPECT_FALSE(store.isRefreshing());
+    QCoro::Task<> older = store.refresh();
+    QCoro::Task<> newer = store.refresh();
+    EXPECT_TRUE(store.isRefreshing());
+    secondGate->start();
+    ASSERT_TRUE(pumpUntil([&] { return newer.isReady(); }));
+    EXPECT_TRUE(store.isRefreshing()) << "the older collection still reads";
+    firstGate->start();
+    ASSERT_TRUE(pumpUntil([&] { return older.isReady(); }));
+    EXPECT_FALSE(store.isRefreshing());
+}
+
 TEST(DriverTaskBadgeStore, SetCountNotifiesOnlyWhenTheCountChanges)
 {
     DriverTaskBadgeStore store{DriverTaskCollector(DriverTaskSources())};

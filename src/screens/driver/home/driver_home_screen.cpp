@@ -353,10 +353,14 @@ QCoro::Task<> DriverHomeScreen::_runLoad(platform::Generation::Ticket ticket,
         m_state = LoadState::loaded;
         m_outstandingSummaries.reset();
         m_summariesPending = true;
+        // The page is drawn once below with whatever of these answers at once (a readiness
+        // check the platform answers without waiting), not once per answer and again after.
+        m_renderHeld = true;
         platform::runDetached(_loadOutstandingSummaries(m_summaryLoads.next()),
                               QStringLiteral("driver home outstanding actions"));
         if (m_backgroundCheckedFor != loaded->geofenceReadiness.permissionState)
             startBackgroundCheck();
+        m_renderHeld = false;
     } else {
         m_state = LoadState::failed;
     }
@@ -531,6 +535,8 @@ void DriverHomeScreen::setArrivalReadinessCheck(ArrivalReadinessCheck check)
 
 void DriverHomeScreen::render()
 {
+    if (m_renderHeld)
+        return;
     // The old content leaves the page at once, so nothing finds it while it waits to be
     // deleted (a press may still be running in one of its buttons).
     while (QLayoutItem *item = m_column->takeAt(0)) {
@@ -684,8 +690,13 @@ QCoro::Task<> DriverHomeScreen::_loadOutstandingSummaries(platform::Generation::
 
 void DriverHomeScreen::showNotifications(const QList<DriverNotification> &notifications)
 {
-    m_bannerPosition
+    const int position
         = DriverNotificationBanner::keptPosition(m_notifications, m_bannerPosition, notifications);
+    // The stream hands over its list again each time it asks; the same list at the same place
+    // would only rebuild the page as it stands.
+    if (notifications == m_notifications && position == m_bannerPosition)
+        return;
+    m_bannerPosition = position;
     m_notifications = notifications;
     render();
 }

@@ -241,4 +241,6 @@ private:
     QString m_notificationFingerprint;
     bool m_hasNotificationSnapshot = false;
     QVBoxLayout *m_column = nullptr;
+    // Set while a finished load starts what follows it; the load draws the page after.
+    bool m_renderHeld = false;
 };

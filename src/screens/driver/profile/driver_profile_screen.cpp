@@ -153,7 +153,8 @@ DriverProfileScreen::DriverProfileScreen(platform::Router &router, QWidget *pare
         title->hide();
     m_frame->setReload([this]() -> QCoro::Task<> { return runRefresh(); });
     connect(&AppSession::instance(), &AppSession::changed, this, &DriverProfileScreen::render);
-    render();
+    // The refresh draws the page in its loading state before it first waits: drawing it here
+    // as well would only be thrown away at once.
     refresh();
 }
 

@@ -157,7 +157,7 @@ protected:
         geofence.reset();
         // The badge recount a load asked for is the process's and outlives the home; it must
         // not still be reading when the backend goes.
-        testsupport::awaitTask(DriverTaskBadgeStore::instance().refresh());
+        EXPECT_TRUE(pumpUntil([] { return !DriverTaskBadgeStore::instance().isRefreshing(); }));
         testsupport::drainEvents();
         ConnectivityStatusService::resetInstance();
         platform::Clock::reset();

@@ -95,7 +95,9 @@ protected:
     {
         view.reset();
         router.reset();
-        testsupport::awaitTask(DriverTaskBadgeStore::instance().refresh());
+        // The badge recount the driver frame asked for is the process's and outlives the
+        // screen; it must not still be reading when the backend goes.
+        EXPECT_TRUE(pumpUntil([] { return !DriverTaskBadgeStore::instance().isRefreshing(); }));
         testsupport::drainEvents();
         AppSession::resetForTests();
         ConnectivityStatusService::resetInstance();
