@@ -1,4 +1,4 @@
-#include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 #include "platform/errors/errors.h"
@@ -92,11 +92,11 @@ TEST(SupabaseTransport, RequestsCarryTheKeyAndThenTheSessionToken)
 
 TEST(SupabaseTransport, FailuresWithoutAnAnswerNameTheirCause)
 {
-    // A port that was just free: nothing listens there.
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const QUrl refusedUrl(QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()));
-    probe.close();
+    // A port held bound but not listening refuses every connection, and no other process (a
+    // test beside this one starting a server on any free port) can take it in the meantime.
+    QTcpSocket held;
+    ASSERT_TRUE(held.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
+    const QUrl refusedUrl(QStringLiteral("http://127.0.0.1:%1").arg(held.localPort()));
     ScriptedHttpServer silent([](const Request &) { return Reply{200, {}, {}, true}; });
 
     struct Case
