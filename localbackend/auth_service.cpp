@@ -9,6 +9,8 @@ namespace localbackend {
 
 namespace {
 constexpr int kMinimumPasswordLength = 6;
+// Enough for every session a run keeps open at once; past it the tokens are checked afresh.
+constexpr qsizetype kVerifiedTokenLimit = 1024;
 
 QString newId()
 {
@@ -333,7 +335,35 @@ HttpResponse AuthService::signUp(const Json &body, qint64 nowMicros)
 
 crypto::JwtCheck AuthService::checkAccessToken(const QByteArray &token, qint64 nowMicros) const
 {
-    return crypto::verifyJwt(token, m_settings.jwtSecret, nowMicros / 1'000'000);
+    const qint64 nowSeconds = nowMicros / 1'000'000;
+    if (m_verifiedWith != m_settings.jwtSecret) {
+        m_verifiedTokens.clear();
+        m_verifiedWith = m_settings.jwtSecret;
+    }
+    const auto known = m_verifiedTokens.constFind(token);
+    if (known == m_verifiedTokens.cend()) {
+        crypto::JwtCheck check = crypto::verifyJwt(token, m_settings.jwtSecret, nowSeconds);
+        // Only a token whose signature held is remembered; any other is checked afresh.
+        if (check.problem != crypto::JwtProblem::None
+            && check.problem != crypto::JwtProblem::Expired)
+            return check;
+        if (m_verifiedTokens.size() >= kVerifiedTokenLimit)
+            m_verifiedTokens.clear();
+        const auto exp = check.claims.find("exp");
+        m_verifiedTokens.insert(token,
+                                VerifiedToken{check.claims,
+                                              exp != check.claims.end() && exp->is_number()
+                                                  ? std::optional<double>(exp->get<double>())
+                                                  : std::nullopt});
+        return check;
+    }
+    // As verifyJwt decides it: no numeric "exp", or one not after now, has expired.
+    crypto::JwtCheck check;
+    check.claims = known->claims;
+    check.problem = known->expiresAt && *known->expiresAt > double(nowSeconds)
+        ? crypto::JwtProblem::None
+        : crypto::JwtProblem::Expired;
+    return check;
 }
 
 AuthIdentity AuthService::identityOf(const Json &claims) const
@@ -476,6 +506,7 @@ Json AuthService::snapshot() const
 
 void AuthService::restore(const Json &snapshot)
 {
+    m_verifiedTokens.clear();
     m_users.clear();
     m_sessions.clear();
     m_refreshTokens.clear();

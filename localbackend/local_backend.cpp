@@ -290,7 +290,7 @@ Json LocalBackend::insertRows(const QString &table, const Json &rows)
     return stored;
 }
 
-QList<Json> LocalBackend::rows(const QString &table) const
+const QList<Json> LocalBackend::rows(const QString &table) const
 {
     return m_tables.rows(table);
 }
