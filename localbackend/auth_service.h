@@ -55,8 +55,6 @@ public:
     // A fresh session for the user, as a sign-in answers it.
     Json issueSession(const QString &userId, qint64 nowMicros);
 
-    // Verifies an access token; one verified before is answered from what it was found to
-    // carry, its expiry still checked against now.
     crypto::JwtCheck checkAccessToken(const QByteArray &token, qint64 nowMicros) const;
     AuthIdentity identityOf(const Json &claims) const;
 
@@ -80,13 +78,6 @@ private:
         QString sessionId;
         bool revoked = false;
     };
-    // A token whose signature held under the secret: what it carries never changes, so only its
-    // expiry is left to check when it comes again.
-    struct VerifiedToken
-    {
-        Json claims;
-        std::optional<double> expiresAt;
-    };
 
     Json toJson(const User &user) const;
     HttpResponse signInWithPassword(const Json &body, qint64 nowMicros);
@@ -105,11 +96,6 @@ private:
     QList<User> m_users;
     QHash<QString, QString> m_sessions; // session id -> user id
     QHash<QByteArray, RefreshToken> m_refreshTokens; // SHA-256 of the token -> token
-    // Every request carries its token, and checking its signature (two decodes, two parses and
-    // an HMAC) cost more than the rest of answering a small read. Keyed by the whole token text;
-    // emptied when the secret it was checked with changes and when the users are replaced.
-    mutable QHash<QByteArray, VerifiedToken> m_verifiedTokens;
-    mutable QByteArray m_verifiedWith;
 };
 
 HttpFailure authFailure(int status, const QString &errorCode, const QString &message);
