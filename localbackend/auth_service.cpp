@@ -1,5 +1,6 @@
 #include "localbackend/auth_service.h"
 
+#include <QMutex>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -9,6 +10,60 @@ namespace localbackend {
 
 namespace {
 constexpr int kMinimumPasswordLength = 6;
+
+// Every request carries its token, and checking its signature (two decodes, two parses and an
+// HMAC) cost more than the rest of answering a small read. Whether a token's signature holds
+// and what it carries depend on nothing but its text and the secret, so a token seen before
+// under the same secret is answered from what it was found to carry; its expiry is still
+// checked against now on every use. Only tokens whose signature held are kept.
+class VerifiedAccessTokens
+{
+public:
+    crypto::JwtCheck check(const QByteArray &token, const QByteArray &secret, qint64 nowSeconds)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto known = m_tokens.constFind(std::make_pair(secret, token));
+        if (known == m_tokens.cend()) {
+            crypto::JwtCheck check = crypto::verifyJwt(token, secret, nowSeconds);
+            if (check.problem != crypto::JwtProblem::None
+                && check.problem != crypto::JwtProblem::Expired)
+                return check;
+            if (m_tokens.size() >= kLimit)
+                m_tokens.clear();
+            const auto exp = check.claims.find("exp");
+            m_tokens.insert(std::make_pair(secret, token),
+                            Verified{check.claims,
+                                     exp != check.claims.end() && exp->is_number()
+                                         ? std::optional<double>(exp->get<double>())
+                                         : std::nullopt});
+            return check;
+        }
+        // As verifyJwt decides it: no numeric "exp", or one not after now, has expired.
+        crypto::JwtCheck check;
+        check.claims = known->claims;
+        check.problem = known->expiresAt && *known->expiresAt > double(nowSeconds)
+            ? crypto::JwtProblem::None
+            : crypto::JwtProblem::Expired;
+        return check;
+    }
+
+private:
+    struct Verified
+    {
+        Json claims;
+        std::optional<double> expiresAt;
+    };
+    // Enough for every session a run keeps open at once; past it they are checked afresh.
+    static constexpr qsizetype kLimit = 1024;
+    QMutex m_mutex;
+    QHash<std::pair<QByteArray, QByteArray>, Verified> m_tokens; // (secret, token)
+};
+
+VerifiedAccessTokens &verifiedAccessTokens()
+{
+    static VerifiedAccessTokens tokens;
+    return tokens;
+}
 
 QString newId()
 {
@@ -333,7 +388,7 @@ HttpResponse AuthService::signUp(const Json &body, qint64 nowMicros)
 
 crypto::JwtCheck AuthService::checkAccessToken(const QByteArray &token, qint64 nowMicros) const
 {
-    return crypto::verifyJwt(token, m_settings.jwtSecret, nowMicros / 1'000'000);
+    return verifiedAccessTokens().check(token, m_settings.jwtSecret, nowMicros / 1'000'000);
 }
 
 AuthIdentity AuthService::identityOf(const Json &claims) const

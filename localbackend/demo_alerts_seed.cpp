@@ -32,7 +32,8 @@ bool alertsHasRow(const LocalBackend &backend, const QString &table, const QStri
 
 QString registrationOf(const LocalBackend &backend, const QString &vehicleId)
 {
-    for (const Json &row : backend.rows(QStringLiteral("vehicles"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("vehicles"));
+         const Json &row : tableRows) {
         if (platform::json::stringAt(row, "id") == vehicleId)
             return platform::json::stringAt(row, "registration");
     }
@@ -45,13 +46,15 @@ void seedVehicleSwap(LocalBackend &backend, const QDate &today, const QString &c
 {
     const QTimeZone london("Europe/London");
     QHash<QString, Json> openAttendance;
-    for (const Json &row : backend.rows(QStringLiteral("attendance"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("attendance"));
+         const Json &row : tableRows) {
         if (platform::json::stringAt(row, "company_id") == companyId
             && !platform::json::stringAt(row, "actual_start").isEmpty()
             && platform::json::stringAt(row, "actual_end").isEmpty())
             openAttendance.insert(platform::json::stringAt(row, "shift_id"), row);
     }
-    for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("shifts"));
+         const Json &shift : tableRows) {
         const QString shiftId = platform::json::stringAt(shift, "id");
         const Json planned = shift.value("assigned_vehicle_ids", Json::array());
         const QDateTime begins = QDateTime::fromString(
@@ -93,17 +96,20 @@ void seedDemoAlerts(LocalBackend &backend, const QDate &today)
     if (d::alertsHasRow(backend, QStringLiteral("alerts"), d::alertsDayId(today, "acknowledged")))
         return;
     // The demo workplace: the first company with a depot and at least two vehicles.
-    for (const Json &company : backend.rows(QStringLiteral("companies"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("companies"));
+         const Json &company : tableRows) {
         const QString companyId = platform::json::stringAt(company, "id");
         QString depotId;
-        for (const Json &row : backend.rows(QStringLiteral("depots"))) {
+        for (const QList<Json> tableRows = backend.rows(QStringLiteral("depots"));
+             const Json &row : tableRows) {
             if (platform::json::stringAt(row, "company_id") == companyId) {
                 depotId = platform::json::stringAt(row, "id");
                 break;
             }
         }
         QStringList vehicles;
-        for (const Json &row : backend.rows(QStringLiteral("vehicles"))) {
+        for (const QList<Json> tableRows = backend.rows(QStringLiteral("vehicles"));
+             const Json &row : tableRows) {
             if (platform::json::stringAt(row, "company_id") == companyId)
                 vehicles.append(platform::json::stringAt(row, "id"));
         }

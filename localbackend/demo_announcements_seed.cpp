@@ -27,7 +27,8 @@ QString announcementSeedTime(const QDate &day, int hour, int minute = 0)
 
 QString categoryIdOf(const LocalBackend &backend, const QString &companyId, const char *key)
 {
-    for (const Json &row : backend.rows(QStringLiteral("announcement_categories"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("announcement_categories"));
+         const Json &row : tableRows) {
         if (platform::json::stringAt(row, "company_id") == companyId
             && platform::json::stringAt(row, "category_key") == QLatin1String(key))
             return platform::json::stringAt(row, "id");
@@ -225,11 +226,13 @@ void seedWorkplaceAnnouncements(LocalBackend &backend, const QDate &today, const
 void seedDemoAnnouncements(LocalBackend &backend, const QDate &today)
 {
     namespace d = demo_announcements_seed_detail;
-    for (const Json &company : backend.rows(QStringLiteral("companies"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("companies"));
+         const Json &company : tableRows) {
         const QString companyId = platform::json::stringAt(company, "id");
         QString officeId;
         QStringList drivers;
-        for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
+        for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_memberships"));
+             const Json &membership : tableRows) {
             if (platform::json::stringAt(membership, "company_id") != companyId)
                 continue;
             const QString role = platform::json::stringAt(membership, "role");
@@ -242,7 +245,8 @@ void seedDemoAnnouncements(LocalBackend &backend, const QDate &today)
         if (officeId.isEmpty() || drivers.size() < 3)
             continue;
         const QString draftId = d::announcementSeedId(companyId, "draft");
-        for (const Json &row : backend.rows(QStringLiteral("announcements"))) {
+        for (const QList<Json> tableRows = backend.rows(QStringLiteral("announcements"));
+             const Json &row : tableRows) {
             if (platform::json::stringAt(row, "id") == draftId)
                 return;
         }

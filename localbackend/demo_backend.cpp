@@ -87,7 +87,8 @@ std::optional<DemoSignIns> readSignIns(const QString &path)
 // The first open invite of the data, or empty.
 QString openInviteCode(const LocalBackend &backend)
 {
-    for (const Json &row : backend.rows(QStringLiteral("driver_invites"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("driver_invites"));
+         const Json &row : tableRows) {
         if (row.value("is_active", false))
             return platform::json::stringAt(row, "code");
     }
@@ -97,7 +98,8 @@ QString openInviteCode(const LocalBackend &backend)
 // An open setup code for the demo workplace, made when none is left.
 QString openSetupCode(LocalBackend &backend)
 {
-    for (const Json &row : backend.rows(QStringLiteral("device_setup_codes"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("device_setup_codes"));
+         const Json &row : tableRows) {
         if (row.value("used_at", Json()).is_null())
             return platform::json::stringAt(row, "code");
     }

@@ -54,7 +54,8 @@ void seedDemoCompanyAdmin(LocalBackend &backend, const QDate &today)
         return;
     const QString companyId = platform::json::stringAt(company, "id");
     QStringList drivers;
-    for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_memberships"));
+         const Json &membership : tableRows) {
         if (platform::json::stringAt(membership, "company_id") == companyId
             && platform::json::stringAt(membership, "role") == QLatin1String("driver"))
             drivers.append(platform::json::stringAt(membership, "user_id"));

@@ -360,7 +360,8 @@ void seedDemoCompliance(LocalBackend &backend, const QDate &today)
     const QString companyId = stringAt(companies.first(), "id");
     QStringList drivers;
     QString officeId;
-    for (const Json &profile : backend.rows(QStringLiteral("company_user_profiles"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_user_profiles"));
+         const Json &profile : tableRows) {
         if (stringAt(profile, "company_id") != companyId)
             continue;
         if (stringAt(profile, "role") == QLatin1String("driver"))
@@ -371,7 +372,8 @@ void seedDemoCompliance(LocalBackend &backend, const QDate &today)
     if (drivers.isEmpty() || officeId.isEmpty())
         return;
     QString officeName;
-    for (const Json &profile : backend.rows(QStringLiteral("profiles"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("profiles"));
+         const Json &profile : tableRows) {
         if (stringAt(profile, "id") == officeId)
             officeName = stringAt(profile, "display_name");
     }

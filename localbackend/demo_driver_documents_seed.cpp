@@ -145,11 +145,13 @@ void seedDemoDriverDocuments(LocalBackend &backend, const QDate &today)
              .is_null())
         return;
     // The first workplace with an office member and a driver; its first driver is the demo's.
-    for (const Json &company : backend.rows(QStringLiteral("companies"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("companies"));
+         const Json &company : tableRows) {
         const QString companyId = platform::json::stringAt(company, "id");
         QString officeId;
         QString driverId;
-        for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
+        for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_memberships"));
+             const Json &membership : tableRows) {
             if (platform::json::stringAt(membership, "company_id") != companyId)
                 continue;
             const QString role = platform::json::stringAt(membership, "role");

@@ -38,10 +38,12 @@ void seedDemoDriverHome(LocalBackend &backend, const QDate &today)
     if (d::driverHomeHasRow(backend, QStringLiteral("driver_vehicle_notices"), marker))
         return;
     // The first workplace with a driver and two vehicles; its first driver is the demo's.
-    for (const Json &company : backend.rows(QStringLiteral("companies"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("companies"));
+         const Json &company : tableRows) {
         const QString companyId = platform::json::stringAt(company, "id");
         QString driverId;
-        for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
+        for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_memberships"));
+             const Json &membership : tableRows) {
             if (platform::json::stringAt(membership, "company_id") == companyId
                 && platform::json::stringAt(membership, "role") == QLatin1String("driver")) {
                 driverId = platform::json::stringAt(membership, "user_id");
@@ -49,7 +51,8 @@ void seedDemoDriverHome(LocalBackend &backend, const QDate &today)
             }
         }
         QStringList vehicles;
-        for (const Json &row : backend.rows(QStringLiteral("vehicles"))) {
+        for (const QList<Json> tableRows = backend.rows(QStringLiteral("vehicles"));
+             const Json &row : tableRows) {
             if (platform::json::stringAt(row, "company_id") == companyId)
                 vehicles.append(platform::json::stringAt(row, "id"));
         }
@@ -63,7 +66,8 @@ void seedDemoDriverHome(LocalBackend &backend, const QDate &today)
         // The driver's shift of today, and its vehicle, when the rota has one.
         QString shiftId;
         QString vehicleId = vehicles.first();
-        for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
+        for (const QList<Json> tableRows = backend.rows(QStringLiteral("shifts"));
+             const Json &shift : tableRows) {
             const QDateTime begins = QDateTime::fromString(
                 platform::json::stringAt(shift, "scheduled_start"), Qt::ISODate);
             if (platform::json::stringAt(shift, "driver_id") != driverId || !begins.isValid()

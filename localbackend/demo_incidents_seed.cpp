@@ -23,7 +23,8 @@ QString incidentsId(const QDate &, const char *name)
 // The workplace's incident type of the key, or empty.
 QString incidentsTypeId(const LocalBackend &backend, const QString &companyId, const char *key)
 {
-    for (const Json &row : backend.rows(QStringLiteral("incident_types"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("incident_types"));
+         const Json &row : tableRows) {
         if (platform::json::stringAt(row, "company_id") == companyId
             && platform::json::stringAt(row, "type_key") == QLatin1String(key))
             return platform::json::stringAt(row, "id");
@@ -44,7 +45,8 @@ void seedDemoIncidents(LocalBackend &backend, const QDate &today)
         return;
     QString companyId;
     QString vehicleId;
-    for (const Json &company : backend.rows(QStringLiteral("companies"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("companies"));
+         const Json &company : tableRows) {
         const Json vehicle
             = demo_seed::firstRowWhere(backend, QStringLiteral("vehicles"), "company_id",
                                        platform::json::stringAt(company, "id"));
@@ -59,7 +61,8 @@ void seedDemoIncidents(LocalBackend &backend, const QDate &today)
     if (companyId.isEmpty() || nearMissType.isEmpty() || collisionType.isEmpty())
         return;
     Json nearMiss;
-    for (const Json &row : backend.rows(QStringLiteral("incidents"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("incidents"));
+         const Json &row : tableRows) {
         if (platform::json::stringAt(row, "company_id") == companyId
             && platform::json::stringAt(row, "incident_type_id") == nearMissType) {
             nearMiss = row;
@@ -71,7 +74,8 @@ void seedDemoIncidents(LocalBackend &backend, const QDate &today)
     const QString nearMissId = platform::json::stringAt(nearMiss, "id");
     const QString driverId = platform::json::stringAt(nearMiss, "reported_by");
     QString officeId;
-    for (const Json &row : backend.rows(QStringLiteral("company_memberships"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_memberships"));
+         const Json &row : tableRows) {
         if (platform::json::stringAt(row, "company_id") == companyId
             && platform::json::stringAt(row, "role") == QLatin1String("office")) {
             officeId = platform::json::stringAt(row, "user_id");

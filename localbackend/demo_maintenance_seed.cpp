@@ -17,16 +17,19 @@ QString demoMaintenanceFirstId(const Json &stored)
 void seedDemoMaintenance(LocalBackend &backend, const QDate &today)
 {
     // The demo workplace is the first company with vehicles; its plan is laid once.
-    for (const Json &company : backend.rows(QStringLiteral("companies"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("companies"));
+         const Json &company : tableRows) {
         const QString companyId = platform::json::stringAt(company, "id");
         QStringList vehicles;
-        for (const Json &row : backend.rows(QStringLiteral("vehicles"))) {
+        for (const QList<Json> tableRows = backend.rows(QStringLiteral("vehicles"));
+             const Json &row : tableRows) {
             if (platform::json::stringAt(row, "company_id") == companyId)
                 vehicles.append(platform::json::stringAt(row, "id"));
         }
         if (vehicles.size() < 4)
             continue;
-        for (const Json &row : backend.rows(QStringLiteral("maintenance_settings"))) {
+        for (const QList<Json> tableRows = backend.rows(QStringLiteral("maintenance_settings"));
+             const Json &row : tableRows) {
             if (platform::json::stringAt(row, "company_id") == companyId)
                 return;
         }

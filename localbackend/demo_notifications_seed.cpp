@@ -34,10 +34,12 @@ void seedDemoNotifications(LocalBackend &backend, const QDate &today)
     // The demo workplace: the first company with drivers.
     QString companyId;
     QStringList drivers;
-    for (const Json &company : backend.rows(QStringLiteral("companies"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("companies"));
+         const Json &company : tableRows) {
         const QString id = stringAt(company, "id");
         drivers.clear();
-        for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
+        for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_memberships"));
+             const Json &membership : tableRows) {
             if (stringAt(membership, "company_id") == id
                 && stringAt(membership, "role") == QLatin1String("driver"))
                 drivers.append(stringAt(membership, "user_id"));

@@ -46,13 +46,16 @@ void seedDemoReports(LocalBackend &backend, const QDate &today)
 {
     namespace d = demo_reports_seed_detail;
     QHash<QString, QString> names;
-    for (const Json &profile : backend.rows(QStringLiteral("profiles")))
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("profiles"));
+         const Json &profile : tableRows)
         names.insert(platform::json::stringAt(profile, "id"),
                      platform::json::stringAt(profile, "display_name"));
-    for (const Json &company : backend.rows(QStringLiteral("companies"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("companies"));
+         const Json &company : tableRows) {
         const QString companyId = platform::json::stringAt(company, "id");
         QList<QPair<QString, QString>> drivers;
-        for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
+        for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_memberships"));
+             const Json &membership : tableRows) {
             if (platform::json::stringAt(membership, "company_id") == companyId
                 && platform::json::stringAt(membership, "role") == QLatin1String("driver")) {
                 const QString id = platform::json::stringAt(membership, "user_id");
@@ -60,7 +63,8 @@ void seedDemoReports(LocalBackend &backend, const QDate &today)
             }
         }
         std::optional<Json> depot;
-        for (const Json &row : backend.rows(QStringLiteral("depots"))) {
+        for (const QList<Json> tableRows = backend.rows(QStringLiteral("depots"));
+             const Json &row : tableRows) {
             if (platform::json::stringAt(row, "company_id") == companyId) {
                 depot = row;
                 break;
@@ -69,7 +73,8 @@ void seedDemoReports(LocalBackend &backend, const QDate &today)
         if (drivers.size() < 3 || !depot)
             continue;
         const QString marker = d::reportDayId(today, "report-on-time");
-        for (const Json &row : backend.rows(QStringLiteral("shifts"))) {
+        for (const QList<Json> tableRows = backend.rows(QStringLiteral("shifts"));
+             const Json &row : tableRows) {
             if (platform::json::stringAt(row, "id") == marker)
                 return;
         }
@@ -159,15 +164,18 @@ double reportSeedLatestMileage(const LocalBackend &backend, const QString &vehic
         if (value.is_number())
             latest = std::max(latest, value.get<double>());
     };
-    for (const Json &vehicle : backend.rows(QStringLiteral("vehicles"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("vehicles"));
+         const Json &vehicle : tableRows) {
         if (platform::json::stringAt(vehicle, "id") == vehicleId)
             take(vehicle, "latest_mileage");
     }
-    for (const Json &check : backend.rows(QStringLiteral("walkaround_checks"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("walkaround_checks"));
+         const Json &check : tableRows) {
         if (platform::json::stringAt(check, "vehicle_id") == vehicleId)
             take(check, "mileage");
     }
-    for (const Json &use : backend.rows(QStringLiteral("shift_vehicle_usage"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("shift_vehicle_usage"));
+         const Json &use : tableRows) {
         if (platform::json::stringAt(use, "vehicle_id") == vehicleId) {
             take(use, "start_mileage");
             take(use, "end_mileage");
@@ -200,7 +208,8 @@ void seedDemoReportVehicleUses(LocalBackend &backend, const QDate &today)
     if (demo_seed::hasRow(backend, QStringLiteral("shift_vehicle_usage"), marker))
         return;
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (const Json &company : backend.rows(QStringLiteral("companies"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("companies"));
+         const Json &company : tableRows) {
         const QString companyId = platform::json::stringAt(company, "id");
         QTimeZone zone(platform::json::stringAt(company, "timezone").trimmed().toUtf8());
         if (!zone.isValid())
@@ -212,14 +221,16 @@ void seedDemoReportVehicleUses(LocalBackend &backend, const QDate &today)
             || platform::json::stringAt(completedShift, "company_id") != companyId)
             continue;
         QList<Json> vehicles;
-        for (const Json &vehicle : backend.rows(QStringLiteral("vehicles"))) {
+        for (const QList<Json> tableRows = backend.rows(QStringLiteral("vehicles"));
+             const Json &vehicle : tableRows) {
             if (platform::json::stringAt(vehicle, "company_id") == companyId)
                 vehicles.append(vehicle);
         }
         if (vehicles.isEmpty())
             return;
         QSet<QString> claimed;
-        for (const Json &use : backend.rows(QStringLiteral("shift_vehicle_usage"))) {
+        for (const QList<Json> tableRows = backend.rows(QStringLiteral("shift_vehicle_usage"));
+             const Json &use : tableRows) {
             const Json ids = use.value("walkaround_check_ids", Json::array());
             for (const Json &id : ids) {
                 if (id.is_string())
@@ -257,7 +268,8 @@ void seedDemoReportVehicleUses(LocalBackend &backend, const QDate &today)
         const char *const useNames[]
             = {"report-use-0", "report-use-1", "report-use-2", "report-use-3", "report-use-4"};
         int used = 0;
-        for (const Json &check : backend.rows(QStringLiteral("walkaround_checks"))) {
+        for (const QList<Json> tableRows = backend.rows(QStringLiteral("walkaround_checks"));
+             const Json &check : tableRows) {
             const QString checkId = platform::json::stringAt(check, "id");
             const QDateTime started = d::reportSeedTime(check, "started_at");
             const Json shift
@@ -293,7 +305,8 @@ void seedDemoReportVehicleUses(LocalBackend &backend, const QDate &today)
         // A vehicle still out today, unless another area's day already has one.
         bool openToday = false;
         QSet<QString> busyDrivers;
-        for (const Json &use : backend.rows(QStringLiteral("shift_vehicle_usage"))) {
+        for (const QList<Json> tableRows = backend.rows(QStringLiteral("shift_vehicle_usage"));
+             const Json &use : tableRows) {
             if (platform::json::stringAt(use, "company_id") != companyId
                 || platform::json::stringAt(use, "status") != QLatin1String("active"))
                 continue;
@@ -303,7 +316,8 @@ void seedDemoReportVehicleUses(LocalBackend &backend, const QDate &today)
         }
         if (openToday)
             return;
-        for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
+        for (const QList<Json> tableRows = backend.rows(QStringLiteral("shifts"));
+             const Json &shift : tableRows) {
             const QDateTime begins = d::reportSeedTime(shift, "scheduled_start");
             const QString vehicleId = d::reportSeedPlannedVehicle(shift);
             if (platform::json::stringAt(shift, "company_id") != companyId || vehicleId.isEmpty()

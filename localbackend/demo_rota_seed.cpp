@@ -25,7 +25,8 @@ void seedDemoShiftTemplates(LocalBackend &backend, const QString &companyId, con
                             const QString &depotName)
 {
     using platform::json::stringAt;
-    for (const Json &row : backend.rows(QStringLiteral("shift_templates"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("shift_templates"));
+         const Json &row : tableRows) {
         if (stringAt(row, "company_id") == companyId)
             return;
     }
@@ -103,7 +104,8 @@ void seedDemoRota(LocalBackend &backend, const QDate &today)
         QString depotName;
     };
     QList<DemoRotaDriver> drivers;
-    for (const Json &profile : backend.rows(QStringLiteral("company_user_profiles"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_user_profiles"));
+         const Json &profile : tableRows) {
         if (stringAt(profile, "company_id") != companyId
             || stringAt(profile, "role") != QLatin1String("driver"))
             continue;

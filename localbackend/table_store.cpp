@@ -1296,10 +1296,13 @@ QStringList payloadColumns(const TableSchema &table, const Json &objects,
     } else {
         for (const auto &[key, value] : objects.at(0).items())
             columns.append(QString::fromStdString(key));
-        const QSet<QString> first(columns.begin(), columns.end());
-        for (const Json &object : objects) {
+        // The first object names the columns; only the others can differ from it, and a single
+        // row (every seeded row, most writes) has nothing to compare.
+        const QSet<QString> first
+            = objects.size() > 1 ? QSet<QString>(columns.begin(), columns.end()) : QSet<QString>();
+        for (auto object = std::next(objects.begin()); object != objects.end(); ++object) {
             QSet<QString> keys;
-            for (const auto &[key, value] : object.items())
+            for (const auto &[key, value] : object->items())
                 keys.insert(QString::fromStdString(key));
             if (keys != first)
                 invalidBody(QStringLiteral("All object keys must match"));

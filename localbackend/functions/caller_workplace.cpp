@@ -24,7 +24,8 @@ std::optional<Json> activeMembership(const LocalBackend &backend, const QString 
 {
     if (userId.isEmpty())
         return std::nullopt;
-    for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_memberships"));
+         const Json &membership : tableRows) {
         if (platform::json::stringAt(membership, "user_id") == userId
             && grants(membership, companyId, role))
             return membership;
@@ -36,7 +37,8 @@ QList<Json> activeMemberships(const LocalBackend &backend, const QString &compan
                               const char *role)
 {
     QList<Json> memberships;
-    for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_memberships"));
+         const Json &membership : tableRows) {
         if (grants(membership, companyId, role))
             memberships.append(membership);
     }

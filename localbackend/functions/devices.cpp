@@ -40,7 +40,8 @@ Json update(LocalBackend &backend, const QString &id, const Json &changes)
 Json byIdentifier(LocalBackend &backend, const Json &params)
 {
     const QString identifier = platform::json::stringAt(params, "p_device_identifier");
-    for (const Json &row : backend.rows(QStringLiteral("company_devices"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_devices"));
+         const Json &row : tableRows) {
         if (platform::json::stringAt(row, "device_identifier") == identifier
             && row.value("active", true))
             return row;
@@ -64,7 +65,8 @@ QString sharedDeviceDriver(LocalBackend &backend, const Json &device, const Json
 
 Json profileOf(LocalBackend &backend, const Json &userId)
 {
-    for (const Json &row : backend.rows(QStringLiteral("profiles"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("profiles"));
+         const Json &row : tableRows) {
         if (row["id"] == userId)
             return row;
     }
@@ -169,7 +171,8 @@ QString DeviceFunctions::issueCode()
 QString DeviceFunctions::issue(LocalBackend &backend, const QString &companyId)
 {
     QSet<QString> taken;
-    for (const Json &row : backend.rows(QStringLiteral("device_setup_codes")))
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("device_setup_codes"));
+         const Json &row : tableRows)
         taken.insert(platform::json::stringAt(row, "code"));
     QString code;
     do {

@@ -42,7 +42,7 @@ QHash<QString, QString> namesById(const LocalBackend &backend, const QString &ta
                                   const char *nameColumn)
 {
     QHash<QString, QString> names;
-    for (const Json &row : backend.rows(table))
+    for (const QList<Json> tableRows = backend.rows(table); const Json &row : tableRows)
         names.insert(platform::json::stringAt(row, "id"),
                      platform::json::stringAt(row, nameColumn));
     return names;

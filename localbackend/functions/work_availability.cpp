@@ -54,7 +54,8 @@ Json sortedByStart(QList<Json> rows)
 
 QString displayName(const LocalBackend &backend, const QString &userId)
 {
-    for (const Json &profile : backend.rows(QStringLiteral("profiles"))) {
+    for (const QList<Json> tableRows = backend.rows(QStringLiteral("profiles"));
+         const Json &profile : tableRows) {
         if (platform::json::stringAt(profile, "id") == userId)
             return platform::json::stringAt(profile, "display_name");
     }

@@ -242,4 +242,39 @@ TEST_F(Auth, PasswordsAreStoredOnlyAsSlowSaltedHashes)
     EXPECT_NE(first, users.at(1).at("password_hash").get<QString>());
 }
 
+// Every request's token is checked; one seen before must still be held to its expiry and to the
+// secret of the moment, answering as a first check of it would.
+TEST(AccessTokenChecks, ATokenAcceptedBeforeIsStillRefusedOnceExpiredForgedOrUnderAnotherSecret)
+{
+    using localbackend::crypto::JwtProblem;
+    const QByteArray secret(48, 'k');
+    localbackend::AuthService auth({secret, 60, false, 1000, {}});
+    const qint64 start = 1'800'000'000'000'000;
+    const QString id
+        = auth.createUser("driver@example.com", "secret1", Json::object(), true, start);
+    const QByteArray token
+        = auth.issueSession(id, start).at("access_token").get<QString>().toLatin1();
+
+    const auto first = auth.checkAccessToken(token, start);
+    ASSERT_EQ(first.problem, JwtProblem::None);
+    const auto again = auth.checkAccessToken(token, start + 59'000'000);
+    EXPECT_EQ(again.problem, JwtProblem::None);
+    EXPECT_EQ(again.claims, first.claims);
+    for (const qint64 later : {start + 60'000'000, start + 3600'000'000}) {
+        const auto expired = auth.checkAccessToken(token, later);
+        const auto fresh = localbackend::crypto::verifyJwt(token, secret, later / 1'000'000);
+        EXPECT_EQ(expired.problem, JwtProblem::Expired);
+        EXPECT_EQ(expired.problem, fresh.problem);
+        EXPECT_EQ(expired.claims, fresh.claims);
+    }
+
+    QByteArray forged = token;
+    forged[forged.size() - 2] = forged[forged.size() - 2] == 'A' ? 'B' : 'A';
+    EXPECT_EQ(auth.checkAccessToken(forged, start).problem, JwtProblem::BadSignature);
+    EXPECT_EQ(auth.checkAccessToken(token, start).problem, JwtProblem::None);
+
+    auth.settings().jwtSecret = QByteArray(48, 'o');
+    EXPECT_EQ(auth.checkAccessToken(token, start).problem, JwtProblem::BadSignature);
+}
+
 } // namespace

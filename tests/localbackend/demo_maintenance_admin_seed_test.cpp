@@ -18,7 +18,15 @@ QSet<QString> demoRepairStatuses(const localbackend::LocalBackend &backend)
     return statuses;
 }
 
-TEST(DemoMaintenanceAdminSeed, RepairsInEveryStageAnArchivedProviderAndInspectionsLaidOnce)
+class DemoMaintenanceAdminSeed : public ::testing::Test
+{
+protected:
+    // What is checked is what the seed lays, not the cost of hashing the demo passwords.
+    void SetUp() override { localbackend::DemoBackend::setPasswordHashIterations(1000); }
+    void TearDown() override { localbackend::DemoBackend::setPasswordHashIterations(std::nullopt); }
+};
+
+TEST_F(DemoMaintenanceAdminSeed, RepairsInEveryStageAnArchivedProviderAndInspectionsLaidOnce)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -37,7 +37,15 @@ QList<ReportSeedUse> reportSeedUses(localbackend::LocalBackend &backend)
     return uses;
 }
 
-TEST(DemoReportsSeed, ThisWeeksUsesCoverMondaysChecksAMissingCheckAnOpenUseAndOddReadings)
+class DemoReportsSeed : public ::testing::Test
+{
+protected:
+    // What is checked is what the seed lays, not the cost of hashing the demo passwords.
+    void SetUp() override { localbackend::DemoBackend::setPasswordHashIterations(1000); }
+    void TearDown() override { localbackend::DemoBackend::setPasswordHashIterations(std::nullopt); }
+};
+
+TEST_F(DemoReportsSeed, ThisWeeksUsesCoverMondaysChecksAMissingCheckAnOpenUseAndOddReadings)
 {
     // Thursday of last week: every seeded time of that week is already past.
     const QDate current = QDate::currentDate();

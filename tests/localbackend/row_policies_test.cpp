@@ -116,6 +116,11 @@ const TableAccess kAccess[] = {
     {"driver_review_scores", "o", "o", "o", "o"},
 };
 
+void PrintTo(const TableAccess &access, std::ostream *out)
+{
+    *out << access.table;
+}
+
 // The callers every table is tried with; letter names the caller in TableAccess, or is '-' for
 // one that reaches nothing and '*' for the service role.
 struct Caller
@@ -322,83 +327,92 @@ TEST_F(RowPolicies, EveryTableDeclaresItsRules)
     }
 }
 
-TEST_F(RowPolicies, EachCallerReadsAndWritesOnlyWhatItsWorkplaceAndRoleAllow)
+// Each table on its own fresh workplace: a table's rules read no other table's rows but the
+// memberships, which every case leaves as it found them.
+class RowPolicyOfEachTable : public RowPolicies, public ::testing::WithParamInterface<TableAccess>
+{ };
+
+TEST_P(RowPolicyOfEachTable, EachCallerReadsAndWritesOnlyWhatItsWorkplaceAndRoleAllow)
 {
-    for (const TableAccess &access : kAccess) {
-        const QString tableName = QString::fromLatin1(access.table);
-        const TableSchema *table = backend().schema().table(tableName);
-        ASSERT_TRUE(table) << access.table;
-        const Json target = targetRow(*table);
-        QList<Json> before = backend().rows(tableName);
-        if (!before.contains(target)) {
-            backend().insertRows(tableName, target);
-            before = backend().rows(tableName);
-        }
-        const QByteArray path = "/rest/v1/" + tableName.toUtf8();
-        const QByteArray filter = keyFilter(*table, target);
-        const QString column = freeColumn(*table);
-        for (const Caller &caller : kCallers) {
-            SCOPED_TRACE(std::string(access.table) + " as " + caller.name);
-            const bool authenticated = QByteArray(caller.name) != "anon key";
-            const Headers headers = as(caller);
+    const TableAccess &access = GetParam();
+    const QString tableName = QString::fromLatin1(access.table);
+    const TableSchema *table = backend().schema().table(tableName);
+    ASSERT_TRUE(table) << access.table;
+    const Json target = targetRow(*table);
+    QList<Json> before = backend().rows(tableName);
+    if (!before.contains(target)) {
+        backend().insertRows(tableName, target);
+        before = backend().rows(tableName);
+    }
+    const QByteArray path = "/rest/v1/" + tableName.toUtf8();
+    const QByteArray filter = keyFilter(*table, target);
+    const QString column = freeColumn(*table);
+    for (const Caller &caller : kCallers) {
+        SCOPED_TRACE(std::string(access.table) + " as " + caller.name);
+        const bool authenticated = QByteArray(caller.name) != "anon key";
+        const Headers headers = as(caller);
 
-            const RawReply read = send("GET", path + filter, {}, headers);
-            ASSERT_EQ(read.status, 200) << read.body.toStdString();
-            EXPECT_EQ(read.json().size(), grants(access.select, caller.letter) ? 1u : 0u);
+        const RawReply read = send("GET", path + filter, {}, headers);
+        ASSERT_EQ(read.status, 200) << read.body.toStdString();
+        EXPECT_EQ(read.json().size(), grants(access.select, caller.letter) ? 1u : 0u);
 
-            if (!column.isEmpty()) {
-                Json change = Json::object();
-                change[column.toStdString()] = sampleValue(*table->column(column));
-                const RawReply update
-                    = send("PATCH", path + filter, platform::json::dump(change), headers);
-                ASSERT_EQ(update.status, 200) << update.body.toStdString();
-                const bool updates = grants(access.update, caller.letter);
-                EXPECT_EQ(update.json().size(), updates ? 1u : 0u);
-                if (!updates) {
-                    EXPECT_EQ(backend().rows(tableName), before);
-                }
-                restore(tableName, before);
-            }
-
-            const RawReply removal = send("DELETE", path + filter, {}, headers);
-            ASSERT_EQ(removal.status, 200) << removal.body.toStdString();
-            const bool removes = grants(access.remove, caller.letter);
-            EXPECT_EQ(removal.json().size(), removes ? 1u : 0u);
-            EXPECT_EQ(backend().rows(tableName).size(), before.size() - (removes ? 1 : 0));
-            restore(tableName, before);
-
-            // An upsert onto the row needs both the insert and the update right.
-            Json upserted = target;
-            if (!column.isEmpty())
-                upserted[column.toStdString()] = sampleValue(*table->column(column));
-            const RawReply upsert
-                = send("POST", path, platform::json::dump(upserted),
-                       as(caller, "return=representation,resolution=merge-duplicates"));
-            const bool inserts = grants(access.insert, caller.letter);
-            if (inserts && grants(access.update, caller.letter)) {
-                EXPECT_EQ(upsert.status, 201) << upsert.body.toStdString();
-            } else {
-                EXPECT_EQ(upsert.status, authenticated ? 403 : 401) << upsert.body.toStdString();
-                EXPECT_EQ(upsert.json().value("code", Json()), "42501");
+        if (!column.isEmpty()) {
+            Json change = Json::object();
+            change[column.toStdString()] = sampleValue(*table->column(column));
+            const RawReply update
+                = send("PATCH", path + filter, platform::json::dump(change), headers);
+            ASSERT_EQ(update.status, 200) << update.body.toStdString();
+            const bool updates = grants(access.update, caller.letter);
+            EXPECT_EQ(update.json().size(), updates ? 1u : 0u);
+            if (!updates) {
                 EXPECT_EQ(backend().rows(tableName), before);
             }
             restore(tableName, before);
-
-            // The same row inserted afresh, once it is gone.
-            QList<Json> without = before;
-            without.removeAll(target);
-            restore(tableName, without);
-            const RawReply insert = send("POST", path, platform::json::dump(target), headers);
-            if (inserts) {
-                EXPECT_EQ(insert.status, 201) << insert.body.toStdString();
-            } else {
-                expectRefusal(insert, tableName, authenticated);
-                EXPECT_EQ(backend().rows(tableName), without);
-            }
-            restore(tableName, before);
         }
+
+        const RawReply removal = send("DELETE", path + filter, {}, headers);
+        ASSERT_EQ(removal.status, 200) << removal.body.toStdString();
+        const bool removes = grants(access.remove, caller.letter);
+        EXPECT_EQ(removal.json().size(), removes ? 1u : 0u);
+        EXPECT_EQ(backend().rows(tableName).size(), before.size() - (removes ? 1 : 0));
+        restore(tableName, before);
+
+        // An upsert onto the row needs both the insert and the update right.
+        Json upserted = target;
+        if (!column.isEmpty())
+            upserted[column.toStdString()] = sampleValue(*table->column(column));
+        const RawReply upsert
+            = send("POST", path, platform::json::dump(upserted),
+                   as(caller, "return=representation,resolution=merge-duplicates"));
+        const bool inserts = grants(access.insert, caller.letter);
+        if (inserts && grants(access.update, caller.letter)) {
+            EXPECT_EQ(upsert.status, 201) << upsert.body.toStdString();
+        } else {
+            EXPECT_EQ(upsert.status, authenticated ? 403 : 401) << upsert.body.toStdString();
+            EXPECT_EQ(upsert.json().value("code", Json()), "42501");
+            EXPECT_EQ(backend().rows(tableName), before);
+        }
+        restore(tableName, before);
+
+        // The same row inserted afresh, once it is gone.
+        QList<Json> without = before;
+        without.removeAll(target);
+        restore(tableName, without);
+        const RawReply insert = send("POST", path, platform::json::dump(target), headers);
+        if (inserts) {
+            EXPECT_EQ(insert.status, 201) << insert.body.toStdString();
+        } else {
+            expectRefusal(insert, tableName, authenticated);
+            EXPECT_EQ(backend().rows(tableName), without);
+        }
+        restore(tableName, before);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryTable, RowPolicyOfEachTable, ::testing::ValuesIn(kAccess),
+                         [](const ::testing::TestParamInfo<TableAccess> &info) {
+                             return std::string(info.param.table);
+                         });
 
 TEST_F(RowPolicies, ARowClaimingAnotherUserIsRefused)
 {

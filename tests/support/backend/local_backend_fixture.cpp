@@ -7,7 +7,10 @@ namespace testsupport {
 void LocalBackendFixture::SetUp()
 {
     auto options = localbackend::LocalBackendOptions::generated();
-    options.passwordHashIterations = 1000;
+    // Every case makes a few users and signs one in: at 1000 iterations their hashes cost more
+    // than the rest of starting the backend. What the cases check of a hash is its form and
+    // salt, which any count keeps.
+    options.passwordHashIterations = 10;
     configure(options);
     m_backend = std::make_unique<localbackend::LocalBackend>(std::move(options));
     ASSERT_TRUE(m_backend->listen(0)) << "the local backend could not listen on 127.0.0.1";
