@@ -10,6 +10,12 @@
 #include <QUrlQuery>
 #include <stdexcept>
 
+#ifdef Q_OS_UNIX
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
 #include "localbackend/crypto.h"
 #include "localbackend/percent_encoding.h"
 #include "platform/errors/errors.h"
@@ -123,6 +129,24 @@ bool isServiceRole(const AuthIdentity &identity)
 {
     return identity.role == QLatin1String("service_role");
 }
+
+// Qt's HTTP client sends a request over about 16 KB in two writes without turning Nagle off,
+// so the second waits for the first's acknowledgement, which the kernel holds back 40 ms in the
+// hope of sending it with an answer that cannot come before the whole request has. Asking for
+// quick acknowledgements (the kernel drops back to delayed ones by itself, so after every
+// request and answer) lets such a request arrive at once. Nothing on the wire changes.
+void acknowledgeQuickly(QTcpSocket *socket)
+{
+#ifdef TCP_QUICKACK
+    const qintptr descriptor = socket->socketDescriptor();
+    if (descriptor < 0)
+        return;
+    const int on = 1;
+    ::setsockopt(int(descriptor), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#else
+    Q_UNUSED(socket);
+#endif
+}
 } // namespace
 
 class LocalBackend::Server final : public QAbstractHttpServer
@@ -136,6 +160,7 @@ protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
     {
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        acknowledgeQuickly(socket);
         // Qt 6.4 offers a WebSocket upgrade here first and hands the socket to its WebSocket
         // server only when this answers true; any response written now would precede the
         // handshake and break it. Upgrades elsewhere are refused by answering false.
@@ -177,6 +202,7 @@ private:
         socket->write(httpResponseHead(response));
         socket->write(response.body);
         socket->flush();
+        acknowledgeQuickly(socket);
     }
 
     LocalBackend *m_backend;

@@ -6,16 +6,12 @@ set(PLIMSORRA_SERIAL_TEST_CASES
 
 # The cases that take seconds on their own: each keeps a test of its own that ctest starts first.
 set(PLIMSORRA_LONG_TEST_CASES
-  "RowPolicies.EachCallerReadsAndWritesOnlyWhatItsWorkplaceAndRoleAllow"
-  "SpreadsheetGridXlsx.APartInflatingToAGigabyteStopsAtItsBoundWithBoundedMemory"
-  "DemoCalendarSeed.EveryDayOfTheWeekLeavesShiftsAheadOnAColouredJobTypeAndLaysThemOnce")
+  "SpreadsheetGridXlsx.APartInflatingToAGigabyteStopsAtItsBoundWithBoundedMemory")
 
 # The suites whose cases cost several times their executable's typical case (see
 # cmake/PlimSorraTestBatches.cmake: about 40 a second of one core; a widget case is 8).
 set(PLIMSORRA_TEST_SUITE_CASE_COSTS
-  "ChecklistScreenTest=26"
-  "DriverHomeScreenTest=16"
-  "WholeWalkaroundTest=50"
+  "WholeWalkaroundTest=24"
   "DemoBackend=12"
   "PdfReportBuilder=12"
   "BackendTemplatesTest=9"
