@@ -7,4 +7,8 @@ namespace platform::supabase {
 // already has it.
 int requestsInFlight();
 
+// Starts the count over from none: requests sent until now are no longer counted, even when
+// they end later (a test's case starts so, whatever an earlier case left on its way).
+void restartRequestsInFlight();
+
 } // namespace platform::supabase

@@ -68,13 +68,19 @@ struct DeleteLater
 };
 
 std::atomic<int> g_requestsInFlight{0};
+// Requests sent before the count was last started over are no longer counted.
+std::atomic<quint64> g_requestsInFlightEpoch{0};
 
 // Counts one request from when it is handed to the network until its reply has finished (or the
 // coroutine waiting on it is dropped).
 class InFlightRequest
 {
 public:
-    InFlightRequest() { ++g_requestsInFlight; }
+    InFlightRequest()
+        : m_epoch(g_requestsInFlightEpoch.load())
+    {
+        ++g_requestsInFlight;
+    }
     ~InFlightRequest() { finish(); }
     InFlightRequest(const InFlightRequest &) = delete;
     InFlightRequest &operator=(const InFlightRequest &) = delete;
@@ -83,11 +89,13 @@ public:
     {
         if (m_counted) {
             m_counted = false;
-            --g_requestsInFlight;
+            if (m_epoch == g_requestsInFlightEpoch.load())
+                --g_requestsInFlight;
         }
     }
 
 private:
+    quint64 m_epoch;
     bool m_counted = true;
 };
 
@@ -173,6 +181,12 @@ NetworkError::Cause causeOf(QNetworkReply::NetworkError error)
 int requestsInFlight()
 {
     return detail::g_requestsInFlight.load();
+}
+
+void restartRequestsInFlight()
+{
+    ++detail::g_requestsInFlightEpoch;
+    detail::g_requestsInFlight = 0;
 }
 
 namespace detail {

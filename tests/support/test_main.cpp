@@ -8,6 +8,7 @@
 
 #include "platform/diagnostics/test_run.h"
 #include "platform/registry/platform_services.h"
+#include "platform/supabase/requests_in_flight.h"
 #include "platform/time/clock.h"
 #include "platform/time/timer.h"
 
@@ -22,6 +23,8 @@ class CleanSlate final : public testing::EmptyTestEventListener
         platform::ManualTime::uninstall();
         platform::Clock::setDeviceTimeZone(QTimeZone::utc());
         platform::PlatformServices::reset();
+        // An earlier case's requests may still be on their way, to a backend that is gone.
+        platform::supabase::restartRequestsInFlight();
     }
 };
 } // namespace
