@@ -128,6 +128,22 @@ QStringList idsOf(const QList<DriverTask> &tasks)
     return ids;
 }
 
+// Sources whose compliance read answers the first collection through the first gate and every
+// later one through the second: the first answers firstRecords, the later ones laterRecords.
+DriverTaskSources twoGatedComplianceReads(std::shared_ptr<QTimer> firstGate,
+                                          std::shared_ptr<QTimer> secondGate,
+                                          QList<DriverComplianceRecord> firstRecords,
+                                          QList<DriverComplianceRecord> laterRecords)
+{
+    auto calls = std::make_shared<int>(0);
+    DriverTaskSources sources;
+    sources.compliance = [calls, firstGate, secondGate, firstRecords, laterRecords] {
+        const bool first = (*calls)++ == 0;
+        return answerWhenOpened(first ? firstRecords : laterRecords,
+                                first ? firstGate : secondGate);
+    };
+    return sources;
+}
 } // namespace
 
 TEST(DriverTaskCollector, GathersEverySourceByPriorityThenDueTimeThenTitle)
@@ -224,18 +240,11 @@ TEST(DriverTaskCollector, AllSourcesAreAskedBeforeAnyHasAnswered)
 TEST(DriverTaskBadgeStore, AnOlderRefreshFinishingAfterANewerOneKeepsTheNewerCount)
 {
     // The first collection answers three tasks, the second one; the first is let go last.
-    auto calls = std::make_shared<int>(0);
     auto firstGate = closedGate();
     auto secondGate = closedGate();
-    DriverTaskSources sources;
-    sources.compliance = [calls, firstGate, secondGate] {
-        const bool first = (*calls)++ == 0;
-        QList<DriverComplianceRecord> records{missingRecord("c1")};
-        if (first)
-            records << missingRecord("c2") << missingRecord("c3");
-        return answerWhenOpened(records, first ? firstGate : secondGate);
-    };
-    DriverTaskBadgeStore store{DriverTaskCollector(sources)};
+    DriverTaskBadgeStore store{DriverTaskCollector(twoGatedComplianceReads(
+        firstGate, secondGate, {missingRecord("c1"), missingRecord("c2"), missingRecord("c3")},
+        {missingRecord("c1")}))};
     QList<int> notified;
     QObject::connect(&store, &DriverTaskBadgeStore::countChanged,
                      [&notified](int count) { notified.append(count); });
@@ -255,16 +264,10 @@ TEST(DriverTaskBadgeStore, TheStoreIsRefreshingUntilItsOldestCollectionHasEnded)
 {
     // The newer collection ends first; the older one, whose count is no longer wanted, still
     // reads until its gate opens.
-    auto calls = std::make_shared<int>(0);
     auto firstGate = closedGate();
     auto secondGate = closedGate();
-    DriverTaskSources sources;
-    sources.compliance = [calls, firstGate, secondGate] {
-        const bool first = (*calls)++ == 0;
-        return answerWhenOpened(QList<DriverComplianceRecord>{missingRecord("c1")},
-                                first ? firstGate : secondGate);
-    };
-    DriverTaskBadgeStore store{DriverTaskCollector(sources)};
+    DriverTaskBadgeStore store{DriverTaskCollector(twoGatedComplianceReads(
+        firstGate, secondGate, {missingRecord("c1")}, {missingRecord("c1")}))};
     EXPECT_FALSE(store.isRefreshing());
     QCoro::Task<> older = store.refresh();
     QCoro::Task<> newer = store.refresh();
