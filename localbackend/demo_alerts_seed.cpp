@@ -32,8 +32,7 @@ bool alertsHasRow(const LocalBackend &backend, const QString &table, const QStri
 
 QString registrationOf(const LocalBackend &backend, const QString &vehicleId)
 {
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("vehicles"));
-         const Json &row : tableRows) {
+    for (const Json &row : backend.rows(QStringLiteral("vehicles"))) {
         if (platform::json::stringAt(row, "id") == vehicleId)
             return platform::json::stringAt(row, "registration");
     }
@@ -46,15 +45,13 @@ void seedVehicleSwap(LocalBackend &backend, const QDate &today, const QString &c
 {
     const QTimeZone london("Europe/London");
     QHash<QString, Json> openAttendance;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("attendance"));
-         const Json &row : tableRows) {
+    for (const Json &row : backend.rows(QStringLiteral("attendance"))) {
         if (platform::json::stringAt(row, "company_id") == companyId
             && !platform::json::stringAt(row, "actual_start").isEmpty()
             && platform::json::stringAt(row, "actual_end").isEmpty())
             openAttendance.insert(platform::json::stringAt(row, "shift_id"), row);
     }
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("shifts"));
-         const Json &shift : tableRows) {
+    for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
         const QString shiftId = platform::json::stringAt(shift, "id");
         const Json planned = shift.value("assigned_vehicle_ids", Json::array());
         const QDateTime begins = QDateTime::fromString(
@@ -96,20 +93,17 @@ void seedDemoAlerts(LocalBackend &backend, const QDate &today)
     if (d::alertsHasRow(backend, QStringLiteral("alerts"), d::alertsDayId(today, "acknowledged")))
         return;
     // The demo workplace: the first company with a depot and at least two vehicles.
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("companies"));
-         const Json &company : tableRows) {
+    for (const Json &company : backend.rows(QStringLiteral("companies"))) {
         const QString companyId = platform::json::stringAt(company, "id");
         QString depotId;
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("depots"));
-             const Json &row : tableRows) {
+        for (const Json &row : backend.rows(QStringLiteral("depots"))) {
             if (platform::json::stringAt(row, "company_id") == companyId) {
                 depotId = platform::json::stringAt(row, "id");
                 break;
             }
         }
         QStringList vehicles;
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("vehicles"));
-             const Json &row : tableRows) {
+        for (const Json &row : backend.rows(QStringLiteral("vehicles"))) {
             if (platform::json::stringAt(row, "company_id") == companyId)
                 vehicles.append(platform::json::stringAt(row, "id"));
         }

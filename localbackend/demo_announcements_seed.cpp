@@ -27,8 +27,7 @@ QString announcementSeedTime(const QDate &day, int hour, int minute = 0)
 
 QString categoryIdOf(const LocalBackend &backend, const QString &companyId, const char *key)
 {
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("announcement_categories"));
-         const Json &row : tableRows) {
+    for (const Json &row : backend.rows(QStringLiteral("announcement_categories"))) {
         if (platform::json::stringAt(row, "company_id") == companyId
             && platform::json::stringAt(row, "category_key") == QLatin1String(key))
             return platform::json::stringAt(row, "id");
@@ -226,13 +225,11 @@ void seedWorkplaceAnnouncements(LocalBackend &backend, const QDate &today, const
 void seedDemoAnnouncements(LocalBackend &backend, const QDate &today)
 {
     namespace d = demo_announcements_seed_detail;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("companies"));
-         const Json &company : tableRows) {
+    for (const Json &company : backend.rows(QStringLiteral("companies"))) {
         const QString companyId = platform::json::stringAt(company, "id");
         QString officeId;
         QStringList drivers;
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_memberships"));
-             const Json &membership : tableRows) {
+        for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
             if (platform::json::stringAt(membership, "company_id") != companyId)
                 continue;
             const QString role = platform::json::stringAt(membership, "role");
@@ -245,8 +242,7 @@ void seedDemoAnnouncements(LocalBackend &backend, const QDate &today)
         if (officeId.isEmpty() || drivers.size() < 3)
             continue;
         const QString draftId = d::announcementSeedId(companyId, "draft");
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("announcements"));
-             const Json &row : tableRows) {
+        for (const Json &row : backend.rows(QStringLiteral("announcements"))) {
             if (platform::json::stringAt(row, "id") == draftId)
                 return;
         }

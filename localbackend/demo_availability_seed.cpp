@@ -24,7 +24,7 @@ QString availabilityId(const QString &name)
 
 bool hasAvailabilityRow(const LocalBackend &backend, const QString &table, const QString &id)
 {
-    for (const QList<Json> tableRows = backend.rows(table); const Json &row : tableRows) {
+    for (const Json &row : backend.rows(table)) {
         if (platform::json::stringAt(row, "id") == id)
             return true;
     }
@@ -50,8 +50,7 @@ void insertOnce(LocalBackend &backend, const QString &table, const Json &row)
 
 QString officeMember(const LocalBackend &backend, const QString &companyId)
 {
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_memberships"));
-         const Json &membership : tableRows) {
+    for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
         if (platform::json::stringAt(membership, "company_id") == companyId
             && platform::json::stringAt(membership, "role") == QLatin1String("office"))
             return platform::json::stringAt(membership, "user_id");
@@ -63,8 +62,7 @@ QString officeMember(const LocalBackend &backend, const QString &companyId)
 std::optional<Json> upcomingShift(const LocalBackend &backend, const QStringList &drivers,
                                   const QDate &today)
 {
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("shifts"));
-         const Json &shift : tableRows) {
+    for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
         const QString start = platform::json::stringAt(shift, "scheduled_start");
         if (drivers.contains(platform::json::stringAt(shift, "driver_id"))
             && platform::json::stringAt(shift, "status") != QLatin1String("cancelled")
@@ -206,8 +204,7 @@ void seedDemoAvailability(LocalBackend &backend, const QDate &today)
     const QString companyId = platform::json::stringAt(companies.front(), "id");
     // The drivers who can sign in, in the order they were made.
     QStringList drivers;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_memberships"));
-         const Json &membership : tableRows) {
+    for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
         const QString userId = platform::json::stringAt(membership, "user_id");
         if (platform::json::stringAt(membership, "company_id") == companyId
             && platform::json::stringAt(membership, "role") == QLatin1String("driver")

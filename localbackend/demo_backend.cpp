@@ -87,8 +87,7 @@ std::optional<DemoSignIns> readSignIns(const QString &path)
 // The first open invite of the data, or empty.
 QString openInviteCode(const LocalBackend &backend)
 {
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("driver_invites"));
-         const Json &row : tableRows) {
+    for (const Json &row : backend.rows(QStringLiteral("driver_invites"))) {
         if (row.value("is_active", false))
             return platform::json::stringAt(row, "code");
     }
@@ -98,8 +97,7 @@ QString openInviteCode(const LocalBackend &backend)
 // An open setup code for the demo workplace, made when none is left.
 QString openSetupCode(LocalBackend &backend)
 {
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("device_setup_codes"));
-         const Json &row : tableRows) {
+    for (const Json &row : backend.rows(QStringLiteral("device_setup_codes"))) {
         if (row.value("used_at", Json()).is_null())
             return platform::json::stringAt(row, "code");
     }

@@ -25,8 +25,7 @@ const char *const kCalendarSeedPlainJob = "School run";
 
 void seedCalendarJobType(LocalBackend &backend, const QString &companyId, const QDate &today)
 {
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("shift_note_presets"));
-         const Json &row : tableRows) {
+    for (const Json &row : backend.rows(QStringLiteral("shift_note_presets"))) {
         if (platform::json::stringAt(row, "company_id") == companyId
             && platform::json::stringAt(row, "name") == QLatin1String(kCalendarSeedColouredJob))
             return;
@@ -87,12 +86,10 @@ void seedCalendarShifts(LocalBackend &backend, const QDate &today, const QString
 void seedDemoCalendar(LocalBackend &backend, const QDate &today)
 {
     // The demo workplace: the first company with drivers and a depot.
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("companies"));
-         const Json &company : tableRows) {
+    for (const Json &company : backend.rows(QStringLiteral("companies"))) {
         const QString companyId = platform::json::stringAt(company, "id");
         QList<CalendarSeedDriver> drivers;
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_memberships"));
-             const Json &membership : tableRows) {
+        for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
             if (platform::json::stringAt(membership, "company_id") != companyId
                 || platform::json::stringAt(membership, "role") != QLatin1String("driver"))
                 continue;

@@ -74,12 +74,10 @@ Json checksAnswer(const char *id, const char *section, const char *title, const 
 void seedCreatedEvents(LocalBackend &backend, const QString &companyId)
 {
     QSet<QString> withHistory;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("defect_events"));
-         const Json &event : tableRows)
+    for (const Json &event : backend.rows(QStringLiteral("defect_events")))
         withHistory.insert(platform::json::stringAt(event, "defect_id"));
     Json events = Json::array();
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("defects"));
-         const Json &defect : tableRows) {
+    for (const Json &defect : backend.rows(QStringLiteral("defects"))) {
         const QString id = platform::json::stringAt(defect, "id");
         if (platform::json::stringAt(defect, "company_id") != companyId || withHistory.contains(id))
             continue;
@@ -108,21 +106,18 @@ void seedDemoChecks(LocalBackend &backend, const QDate &today)
     QString driverId;
     QStringList vehicles;
     QStringList registrations;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("companies"));
-         const Json &company : tableRows) {
+    for (const Json &company : backend.rows(QStringLiteral("companies"))) {
         const QString id = platform::json::stringAt(company, "id");
         vehicles.clear();
         registrations.clear();
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("vehicles"));
-             const Json &row : tableRows) {
+        for (const Json &row : backend.rows(QStringLiteral("vehicles"))) {
             if (platform::json::stringAt(row, "company_id") == id) {
                 vehicles.append(platform::json::stringAt(row, "id"));
                 registrations.append(platform::json::stringAt(row, "registration"));
             }
         }
         driverId.clear();
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_memberships"));
-             const Json &membership : tableRows) {
+        for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
             if (platform::json::stringAt(membership, "company_id") == id
                 && platform::json::stringAt(membership, "role") == QLatin1String("driver")) {
                 driverId = platform::json::stringAt(membership, "user_id");
@@ -137,8 +132,7 @@ void seedDemoChecks(LocalBackend &backend, const QDate &today)
     if (companyId.isEmpty())
         return;
     QString driverName;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("profiles"));
-         const Json &profile : tableRows) {
+    for (const Json &profile : backend.rows(QStringLiteral("profiles"))) {
         if (platform::json::stringAt(profile, "id") == driverId)
             driverName = platform::json::stringAt(profile, "display_name");
     }

@@ -54,8 +54,7 @@ void seedDemoCompanyAdmin(LocalBackend &backend, const QDate &today)
         return;
     const QString companyId = platform::json::stringAt(company, "id");
     QStringList drivers;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_memberships"));
-         const Json &membership : tableRows) {
+    for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
         if (platform::json::stringAt(membership, "company_id") == companyId
             && platform::json::stringAt(membership, "role") == QLatin1String("driver"))
             drivers.append(platform::json::stringAt(membership, "user_id"));

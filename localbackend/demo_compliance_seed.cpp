@@ -360,8 +360,7 @@ void seedDemoCompliance(LocalBackend &backend, const QDate &today)
     const QString companyId = stringAt(companies.first(), "id");
     QStringList drivers;
     QString officeId;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_user_profiles"));
-         const Json &profile : tableRows) {
+    for (const Json &profile : backend.rows(QStringLiteral("company_user_profiles"))) {
         if (stringAt(profile, "company_id") != companyId)
             continue;
         if (stringAt(profile, "role") == QLatin1String("driver"))
@@ -372,8 +371,7 @@ void seedDemoCompliance(LocalBackend &backend, const QDate &today)
     if (drivers.isEmpty() || officeId.isEmpty())
         return;
     QString officeName;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("profiles"));
-         const Json &profile : tableRows) {
+    for (const Json &profile : backend.rows(QStringLiteral("profiles"))) {
         if (stringAt(profile, "id") == officeId)
             officeName = stringAt(profile, "display_name");
     }

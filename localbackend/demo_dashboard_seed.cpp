@@ -69,15 +69,13 @@ void seedDemoDashboardDay(LocalBackend &backend, const QDate &today)
     // The demo workplace: the first company with drivers, vehicles and a depot to lay the day on.
     const QList<Json> companies = backend.rows(QStringLiteral("companies"));
     QHash<QString, QString> names;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("profiles"));
-         const Json &profile : tableRows)
+    for (const Json &profile : backend.rows(QStringLiteral("profiles")))
         names.insert(platform::json::stringAt(profile, "id"),
                      platform::json::stringAt(profile, "display_name"));
     for (const Json &company : companies) {
         const QString companyId = platform::json::stringAt(company, "id");
         QList<d::DemoDriver> drivers;
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_memberships"));
-             const Json &membership : tableRows) {
+        for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
             if (platform::json::stringAt(membership, "company_id") == companyId
                 && platform::json::stringAt(membership, "role") == QLatin1String("driver")) {
                 const QString id = platform::json::stringAt(membership, "user_id");
@@ -86,16 +84,14 @@ void seedDemoDashboardDay(LocalBackend &backend, const QDate &today)
         }
         QStringList vehicles;
         QStringList registrations;
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("vehicles"));
-             const Json &row : tableRows) {
+        for (const Json &row : backend.rows(QStringLiteral("vehicles"))) {
             if (platform::json::stringAt(row, "company_id") == companyId) {
                 vehicles.append(platform::json::stringAt(row, "id"));
                 registrations.append(platform::json::stringAt(row, "registration"));
             }
         }
         std::optional<Json> depot;
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("depots"));
-             const Json &row : tableRows) {
+        for (const Json &row : backend.rows(QStringLiteral("depots"))) {
             if (platform::json::stringAt(row, "company_id") == companyId) {
                 depot = row;
                 break;
@@ -195,8 +191,7 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
 
     // Today's rota: whoever's shift has begun clocked in on time, and out when it is over, so
     // the board's exceptions are the cover shifts' alone.
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("shifts"));
-         const Json &shift : tableRows) {
+    for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
         if (platform::json::stringAt(shift, "company_id") != companyId
             || platform::json::stringAt(shift, "rota_week_id").isEmpty()
             || platform::json::stringAt(shift, "status") != QLatin1String("scheduled"))

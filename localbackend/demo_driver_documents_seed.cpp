@@ -145,13 +145,11 @@ void seedDemoDriverDocuments(LocalBackend &backend, const QDate &today)
              .is_null())
         return;
     // The first workplace with an office member and a driver; its first driver is the demo's.
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("companies"));
-         const Json &company : tableRows) {
+    for (const Json &company : backend.rows(QStringLiteral("companies"))) {
         const QString companyId = platform::json::stringAt(company, "id");
         QString officeId;
         QString driverId;
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_memberships"));
-             const Json &membership : tableRows) {
+        for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
             if (platform::json::stringAt(membership, "company_id") != companyId)
                 continue;
             const QString role = platform::json::stringAt(membership, "role");

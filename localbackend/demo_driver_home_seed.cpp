@@ -38,12 +38,10 @@ void seedDemoDriverHome(LocalBackend &backend, const QDate &today)
     if (d::driverHomeHasRow(backend, QStringLiteral("driver_vehicle_notices"), marker))
         return;
     // The first workplace with a driver and two vehicles; its first driver is the demo's.
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("companies"));
-         const Json &company : tableRows) {
+    for (const Json &company : backend.rows(QStringLiteral("companies"))) {
         const QString companyId = platform::json::stringAt(company, "id");
         QString driverId;
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_memberships"));
-             const Json &membership : tableRows) {
+        for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
             if (platform::json::stringAt(membership, "company_id") == companyId
                 && platform::json::stringAt(membership, "role") == QLatin1String("driver")) {
                 driverId = platform::json::stringAt(membership, "user_id");
@@ -51,8 +49,7 @@ void seedDemoDriverHome(LocalBackend &backend, const QDate &today)
             }
         }
         QStringList vehicles;
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("vehicles"));
-             const Json &row : tableRows) {
+        for (const Json &row : backend.rows(QStringLiteral("vehicles"))) {
             if (platform::json::stringAt(row, "company_id") == companyId)
                 vehicles.append(platform::json::stringAt(row, "id"));
         }
@@ -66,8 +63,7 @@ void seedDemoDriverHome(LocalBackend &backend, const QDate &today)
         // The driver's shift of today, and its vehicle, when the rota has one.
         QString shiftId;
         QString vehicleId = vehicles.first();
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("shifts"));
-             const Json &shift : tableRows) {
+        for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
             const QDateTime begins = QDateTime::fromString(
                 platform::json::stringAt(shift, "scheduled_start"), Qt::ISODate);
             if (platform::json::stringAt(shift, "driver_id") != driverId || !begins.isValid()

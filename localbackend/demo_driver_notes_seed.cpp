@@ -21,7 +21,7 @@ QString demoNotesEntry(LocalBackend &backend, const QString &table, const char *
                        const QString &companyId, const Json &row)
 {
     const QString key = platform::json::stringAt(row, keyColumn);
-    for (const QList<Json> tableRows = backend.rows(table); const Json &stored : tableRows) {
+    for (const Json &stored : backend.rows(table)) {
         if (platform::json::stringAt(stored, "company_id") == companyId
             && platform::json::stringAt(stored, keyColumn) == key)
             return platform::json::stringAt(stored, "id");
@@ -47,8 +47,7 @@ void seedDemoDriverNotes(LocalBackend &backend, const QDate &today)
     const QString companyId = platform::json::stringAt(companies.front(), "id");
     QString office;
     QStringList drivers;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_memberships"));
-         const Json &membership : tableRows) {
+    for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
         if (platform::json::stringAt(membership, "company_id") != companyId)
             continue;
         const QString userId = platform::json::stringAt(membership, "user_id");

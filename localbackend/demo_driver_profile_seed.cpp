@@ -29,7 +29,7 @@ void demoProfileRewrite(LocalBackend &backend, const QString &table,
                         const std::function<void(Json &)> &change)
 {
     Json rows = Json::array();
-    for (const QList<Json> tableRows = backend.rows(table); Json row : tableRows) {
+    for (Json row : backend.rows(table)) {
         if (picks(row))
             change(row);
         rows.push_back(row);
@@ -67,8 +67,7 @@ void seedDemoDriverProfiles(LocalBackend &backend, const QDate &today)
 
     QStringList driverIds;
     QString officeId;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_user_profiles"));
-         const Json &member : tableRows) {
+    for (const Json &member : backend.rows(QStringLiteral("company_user_profiles"))) {
         if (stringAt(member, "company_id") != companyId)
             continue;
         if (stringAt(member, "role") == QLatin1String("driver"))
@@ -84,8 +83,7 @@ void seedDemoDriverProfiles(LocalBackend &backend, const QDate &today)
     // first driver's latest such shift was never clocked out.
     QString firstDriversLatest;
     QDateTime firstDriversLatestStart;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("shifts"));
-         const Json &shift : tableRows) {
+    for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
         const QDateTime begins = demoProfileInstant(shift, "scheduled_start");
         if (stringAt(shift, "company_id") != companyId
             || stringAt(shift, "rota_week_id") != stringAt(thisWeek, "id") || !begins.isValid()
@@ -97,8 +95,7 @@ void seedDemoDriverProfiles(LocalBackend &backend, const QDate &today)
             firstDriversLatest = stringAt(shift, "id");
         }
     }
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("shifts"));
-         const Json &shift : tableRows) {
+    for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
         const QString shiftId = stringAt(shift, "id");
         const QDateTime begins = demoProfileInstant(shift, "scheduled_start");
         const QDateTime ends = demoProfileInstant(shift, "scheduled_end");
@@ -221,7 +218,7 @@ void seedDemoDriverProfiles(LocalBackend &backend, const QDate &today)
     }
     const auto ensure = [&](const QString &table, const char *keyColumn, const char *key,
                             const char *name, int order) {
-        for (const QList<Json> tableRows = backend.rows(table); const Json &row : tableRows) {
+        for (const Json &row : backend.rows(table)) {
             if (stringAt(row, "company_id") == companyId
                 && stringAt(row, keyColumn) == QLatin1String(key))
                 return stringAt(row, "id");

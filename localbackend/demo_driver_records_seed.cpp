@@ -23,8 +23,7 @@ void seedDemoDriverRecords(LocalBackend &backend, const QDate &today)
         return;
     // The first workplace with an office member, a driver and vehicles; its first driver is the
     // demo's.
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("companies"));
-         const Json &company : tableRows) {
+    for (const Json &company : backend.rows(QStringLiteral("companies"))) {
         const QString companyId = platform::json::stringAt(company, "id");
         const QList<Json> drivers
             = functions::workplace::activeMemberships(backend, companyId, "driver");

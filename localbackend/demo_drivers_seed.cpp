@@ -38,8 +38,7 @@ void seedDemoDrivers(LocalBackend &backend, const QDate &today)
     const QString companyId = stringAt(companies.first(), "id");
     QStringList drivers;
     QString officeId;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_user_profiles"));
-         const Json &profile : tableRows) {
+    for (const Json &profile : backend.rows(QStringLiteral("company_user_profiles"))) {
         if (stringAt(profile, "company_id") != companyId)
             continue;
         if (stringAt(profile, "role") == QLatin1String("driver"))
@@ -48,8 +47,7 @@ void seedDemoDrivers(LocalBackend &backend, const QDate &today)
             officeId = stringAt(profile, "user_id");
     }
     QStringList vehicles;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("vehicles"));
-         const Json &vehicle : tableRows) {
+    for (const Json &vehicle : backend.rows(QStringLiteral("vehicles"))) {
         if (stringAt(vehicle, "company_id") == companyId && vehicle.value("is_active", true))
             vehicles.append(stringAt(vehicle, "id"));
     }

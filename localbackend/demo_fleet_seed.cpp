@@ -15,12 +15,10 @@ const QUuid kFleetSeedSpace(QStringLiteral("{3f9b1c52-7a4e-4c0d-9b1e-5d2a8f6e0c4
 // The demo workplace: the first company with at least four vehicles.
 QString fleetSeedCompany(const LocalBackend &backend)
 {
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("companies"));
-         const Json &company : tableRows) {
+    for (const Json &company : backend.rows(QStringLiteral("companies"))) {
         const QString id = platform::json::stringAt(company, "id");
         int vehicles = 0;
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("vehicles"));
-             const Json &row : tableRows)
+        for (const Json &row : backend.rows(QStringLiteral("vehicles")))
             vehicles += platform::json::stringAt(row, "company_id") == id;
         if (vehicles >= 4)
             return id;
@@ -84,8 +82,7 @@ void seedDemoFleet(LocalBackend &backend, const QDate &today)
         return;
     // The day's other seeds may already have a vehicle in use; only a day without one gets the
     // minibus's.
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("shift_vehicle_usage"));
-         const Json &use : tableRows) {
+    for (const Json &use : backend.rows(QStringLiteral("shift_vehicle_usage"))) {
         if (platform::json::stringAt(use, "company_id") == companyId
             && platform::json::stringAt(use, "status") == QLatin1String("active"))
             return;
@@ -93,8 +90,7 @@ void seedDemoFleet(LocalBackend &backend, const QDate &today)
     // A driver on shift today takes the minibus.
     const QTimeZone london("Europe/London");
     Json shift;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("shifts"));
-         const Json &row : tableRows) {
+    for (const Json &row : backend.rows(QStringLiteral("shifts"))) {
         const QDateTime begins
             = QDateTime::fromString(platform::json::stringAt(row, "scheduled_start"), Qt::ISODate);
         const QString driverId = platform::json::stringAt(row, "driver_id");
@@ -102,8 +98,7 @@ void seedDemoFleet(LocalBackend &backend, const QDate &today)
             || begins.toTimeZone(london).date() != today)
             continue;
         bool holdsOne = false;
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("shift_vehicle_usage"));
-             const Json &use : tableRows) {
+        for (const Json &use : backend.rows(QStringLiteral("shift_vehicle_usage"))) {
             holdsOne = holdsOne
                 || (platform::json::stringAt(use, "driver_id") == driverId
                     && platform::json::stringAt(use, "status") == QLatin1String("active"));

@@ -23,8 +23,7 @@ QString incidentsId(const QDate &, const char *name)
 // The workplace's incident type of the key, or empty.
 QString incidentsTypeId(const LocalBackend &backend, const QString &companyId, const char *key)
 {
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("incident_types"));
-         const Json &row : tableRows) {
+    for (const Json &row : backend.rows(QStringLiteral("incident_types"))) {
         if (platform::json::stringAt(row, "company_id") == companyId
             && platform::json::stringAt(row, "type_key") == QLatin1String(key))
             return platform::json::stringAt(row, "id");
@@ -45,8 +44,7 @@ void seedDemoIncidents(LocalBackend &backend, const QDate &today)
         return;
     QString companyId;
     QString vehicleId;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("companies"));
-         const Json &company : tableRows) {
+    for (const Json &company : backend.rows(QStringLiteral("companies"))) {
         const Json vehicle
             = demo_seed::firstRowWhere(backend, QStringLiteral("vehicles"), "company_id",
                                        platform::json::stringAt(company, "id"));
@@ -61,8 +59,7 @@ void seedDemoIncidents(LocalBackend &backend, const QDate &today)
     if (companyId.isEmpty() || nearMissType.isEmpty() || collisionType.isEmpty())
         return;
     Json nearMiss;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("incidents"));
-         const Json &row : tableRows) {
+    for (const Json &row : backend.rows(QStringLiteral("incidents"))) {
         if (platform::json::stringAt(row, "company_id") == companyId
             && platform::json::stringAt(row, "incident_type_id") == nearMissType) {
             nearMiss = row;
@@ -74,8 +71,7 @@ void seedDemoIncidents(LocalBackend &backend, const QDate &today)
     const QString nearMissId = platform::json::stringAt(nearMiss, "id");
     const QString driverId = platform::json::stringAt(nearMiss, "reported_by");
     QString officeId;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_memberships"));
-         const Json &row : tableRows) {
+    for (const Json &row : backend.rows(QStringLiteral("company_memberships"))) {
         if (platform::json::stringAt(row, "company_id") == companyId
             && platform::json::stringAt(row, "role") == QLatin1String("office")) {
             officeId = platform::json::stringAt(row, "user_id");

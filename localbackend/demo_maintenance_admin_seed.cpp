@@ -37,8 +37,7 @@ void seedDemoMaintenanceAdmin(LocalBackend &backend, const QDate &today)
         return;
     QStringList vehicles;
     qint64 planMileage = 0;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("vehicles"));
-         const Json &row : tableRows) {
+    for (const Json &row : backend.rows(QStringLiteral("vehicles"))) {
         if (platform::json::stringAt(row, "company_id") != companyId)
             continue;
         vehicles.append(platform::json::stringAt(row, "id"));

@@ -17,19 +17,16 @@ QString demoMaintenanceFirstId(const Json &stored)
 void seedDemoMaintenance(LocalBackend &backend, const QDate &today)
 {
     // The demo workplace is the first company with vehicles; its plan is laid once.
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("companies"));
-         const Json &company : tableRows) {
+    for (const Json &company : backend.rows(QStringLiteral("companies"))) {
         const QString companyId = platform::json::stringAt(company, "id");
         QStringList vehicles;
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("vehicles"));
-             const Json &row : tableRows) {
+        for (const Json &row : backend.rows(QStringLiteral("vehicles"))) {
             if (platform::json::stringAt(row, "company_id") == companyId)
                 vehicles.append(platform::json::stringAt(row, "id"));
         }
         if (vehicles.size() < 4)
             continue;
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("maintenance_settings"));
-             const Json &row : tableRows) {
+        for (const Json &row : backend.rows(QStringLiteral("maintenance_settings"))) {
             if (platform::json::stringAt(row, "company_id") == companyId)
                 return;
         }

@@ -34,12 +34,10 @@ void seedDemoNotifications(LocalBackend &backend, const QDate &today)
     // The demo workplace: the first company with drivers.
     QString companyId;
     QStringList drivers;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("companies"));
-         const Json &company : tableRows) {
+    for (const Json &company : backend.rows(QStringLiteral("companies"))) {
         const QString id = stringAt(company, "id");
         drivers.clear();
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_memberships"));
-             const Json &membership : tableRows) {
+        for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
             if (stringAt(membership, "company_id") == id
                 && stringAt(membership, "role") == QLatin1String("driver"))
                 drivers.append(stringAt(membership, "user_id"));

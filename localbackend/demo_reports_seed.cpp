@@ -46,16 +46,13 @@ void seedDemoReports(LocalBackend &backend, const QDate &today)
 {
     namespace d = demo_reports_seed_detail;
     QHash<QString, QString> names;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("profiles"));
-         const Json &profile : tableRows)
+    for (const Json &profile : backend.rows(QStringLiteral("profiles")))
         names.insert(platform::json::stringAt(profile, "id"),
                      platform::json::stringAt(profile, "display_name"));
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("companies"));
-         const Json &company : tableRows) {
+    for (const Json &company : backend.rows(QStringLiteral("companies"))) {
         const QString companyId = platform::json::stringAt(company, "id");
         QList<QPair<QString, QString>> drivers;
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_memberships"));
-             const Json &membership : tableRows) {
+        for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
             if (platform::json::stringAt(membership, "company_id") == companyId
                 && platform::json::stringAt(membership, "role") == QLatin1String("driver")) {
                 const QString id = platform::json::stringAt(membership, "user_id");
@@ -63,8 +60,7 @@ void seedDemoReports(LocalBackend &backend, const QDate &today)
             }
         }
         std::optional<Json> depot;
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("depots"));
-             const Json &row : tableRows) {
+        for (const Json &row : backend.rows(QStringLiteral("depots"))) {
             if (platform::json::stringAt(row, "company_id") == companyId) {
                 depot = row;
                 break;
@@ -73,8 +69,7 @@ void seedDemoReports(LocalBackend &backend, const QDate &today)
         if (drivers.size() < 3 || !depot)
             continue;
         const QString marker = d::reportDayId(today, "report-on-time");
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("shifts"));
-             const Json &row : tableRows) {
+        for (const Json &row : backend.rows(QStringLiteral("shifts"))) {
             if (platform::json::stringAt(row, "id") == marker)
                 return;
         }
@@ -164,18 +159,15 @@ double reportSeedLatestMileage(const LocalBackend &backend, const QString &vehic
         if (value.is_number())
             latest = std::max(latest, value.get<double>());
     };
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("vehicles"));
-         const Json &vehicle : tableRows) {
+    for (const Json &vehicle : backend.rows(QStringLiteral("vehicles"))) {
         if (platform::json::stringAt(vehicle, "id") == vehicleId)
             take(vehicle, "latest_mileage");
     }
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("walkaround_checks"));
-         const Json &check : tableRows) {
+    for (const Json &check : backend.rows(QStringLiteral("walkaround_checks"))) {
         if (platform::json::stringAt(check, "vehicle_id") == vehicleId)
             take(check, "mileage");
     }
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("shift_vehicle_usage"));
-         const Json &use : tableRows) {
+    for (const Json &use : backend.rows(QStringLiteral("shift_vehicle_usage"))) {
         if (platform::json::stringAt(use, "vehicle_id") == vehicleId) {
             take(use, "start_mileage");
             take(use, "end_mileage");
@@ -208,8 +200,7 @@ void seedDemoReportVehicleUses(LocalBackend &backend, const QDate &today)
     if (demo_seed::hasRow(backend, QStringLiteral("shift_vehicle_usage"), marker))
         return;
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("companies"));
-         const Json &company : tableRows) {
+    for (const Json &company : backend.rows(QStringLiteral("companies"))) {
         const QString companyId = platform::json::stringAt(company, "id");
         QTimeZone zone(platform::json::stringAt(company, "timezone").trimmed().toUtf8());
         if (!zone.isValid())
@@ -221,16 +212,14 @@ void seedDemoReportVehicleUses(LocalBackend &backend, const QDate &today)
             || platform::json::stringAt(completedShift, "company_id") != companyId)
             continue;
         QList<Json> vehicles;
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("vehicles"));
-             const Json &vehicle : tableRows) {
+        for (const Json &vehicle : backend.rows(QStringLiteral("vehicles"))) {
             if (platform::json::stringAt(vehicle, "company_id") == companyId)
                 vehicles.append(vehicle);
         }
         if (vehicles.isEmpty())
             return;
         QSet<QString> claimed;
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("shift_vehicle_usage"));
-             const Json &use : tableRows) {
+        for (const Json &use : backend.rows(QStringLiteral("shift_vehicle_usage"))) {
             const Json ids = use.value("walkaround_check_ids", Json::array());
             for (const Json &id : ids) {
                 if (id.is_string())
@@ -268,8 +257,7 @@ void seedDemoReportVehicleUses(LocalBackend &backend, const QDate &today)
         const char *const useNames[]
             = {"report-use-0", "report-use-1", "report-use-2", "report-use-3", "report-use-4"};
         int used = 0;
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("walkaround_checks"));
-             const Json &check : tableRows) {
+        for (const Json &check : backend.rows(QStringLiteral("walkaround_checks"))) {
             const QString checkId = platform::json::stringAt(check, "id");
             const QDateTime started = d::reportSeedTime(check, "started_at");
             const Json shift
@@ -305,8 +293,7 @@ void seedDemoReportVehicleUses(LocalBackend &backend, const QDate &today)
         // A vehicle still out today, unless another area's day already has one.
         bool openToday = false;
         QSet<QString> busyDrivers;
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("shift_vehicle_usage"));
-             const Json &use : tableRows) {
+        for (const Json &use : backend.rows(QStringLiteral("shift_vehicle_usage"))) {
             if (platform::json::stringAt(use, "company_id") != companyId
                 || platform::json::stringAt(use, "status") != QLatin1String("active"))
                 continue;
@@ -316,8 +303,7 @@ void seedDemoReportVehicleUses(LocalBackend &backend, const QDate &today)
         }
         if (openToday)
             return;
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("shifts"));
-             const Json &shift : tableRows) {
+        for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
             const QDateTime begins = d::reportSeedTime(shift, "scheduled_start");
             const QString vehicleId = d::reportSeedPlannedVehicle(shift);
             if (platform::json::stringAt(shift, "company_id") != companyId || vehicleId.isEmpty()

@@ -25,8 +25,7 @@ void seedDemoShiftTemplates(LocalBackend &backend, const QString &companyId, con
                             const QString &depotName)
 {
     using platform::json::stringAt;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("shift_templates"));
-         const Json &row : tableRows) {
+    for (const Json &row : backend.rows(QStringLiteral("shift_templates"))) {
         if (stringAt(row, "company_id") == companyId)
             return;
     }
@@ -104,8 +103,7 @@ void seedDemoRota(LocalBackend &backend, const QDate &today)
         QString depotName;
     };
     QList<DemoRotaDriver> drivers;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_user_profiles"));
-         const Json &profile : tableRows) {
+    for (const Json &profile : backend.rows(QStringLiteral("company_user_profiles"))) {
         if (stringAt(profile, "company_id") != companyId
             || stringAt(profile, "role") != QLatin1String("driver"))
             continue;

@@ -24,7 +24,7 @@ bool hasRow(const LocalBackend &backend, const QString &table, const QString &id
 Json firstRowWhere(const LocalBackend &backend, const QString &table, const char *column,
                    const QString &value)
 {
-    for (const QList<Json> tableRows = backend.rows(table); const Json &row : tableRows) {
+    for (const Json &row : backend.rows(table)) {
         if (platform::json::stringAt(row, column) == value)
             return row;
     }

@@ -20,8 +20,7 @@ QString settingsSeedId(const char *name)
 int settingsSeedNextOrder(const LocalBackend &backend, const QString &companyId)
 {
     int highest = 0;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("shift_note_presets"));
-         const Json &row : tableRows) {
+    for (const Json &row : backend.rows(QStringLiteral("shift_note_presets"))) {
         const Json &order = platform::json::valueAt(row, "display_order");
         if (platform::json::stringAt(row, "company_id") == companyId && order.is_number_integer())
             highest = std::max(highest, order.get<int>());

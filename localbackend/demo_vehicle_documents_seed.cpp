@@ -36,8 +36,7 @@ void seedDemoVehicleDocuments(LocalBackend &backend, const QDate &today)
                           vehicleDocsDemoId(today, "insurance-0")))
         return;
     // The demo workplace is the first company with four vehicles or more.
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("companies"));
-         const Json &company : tableRows) {
+    for (const Json &company : backend.rows(QStringLiteral("companies"))) {
         const QString companyId = platform::json::stringAt(company, "id");
         const QList<Json> vehicles
             = functions::workplace::companyRows(backend, QStringLiteral("vehicles"), companyId);

@@ -318,7 +318,7 @@ Json LocalBackend::insertRows(const QString &table, const Json &rows)
 
 // The list shares the store's rows. Loops here bind it to a const list first: a range-for over
 // the non-const temporary itself detaches it, copying every row of the table to read them.
-QList<Json> LocalBackend::rows(const QString &table) const
+const QList<Json> LocalBackend::rows(const QString &table) const
 {
     return m_tables.rows(table);
 }
@@ -639,8 +639,7 @@ bool LocalBackend::mayReachObject(const AuthIdentity &caller, const QString &buc
         return true;
     const QString folder = path.section(QLatin1Char('/'), 0, 0);
     bool workplaceFolder = false;
-    for (const QList<Json> tableRows = m_tables.rows(QStringLiteral("companies"));
-         const Json &company : tableRows) {
+    for (const Json &company : m_tables.rows(QStringLiteral("companies"))) {
         if (company.value("id", Json()) == Json(folder)) {
             workplaceFolder = true;
             break;

@@ -100,7 +100,9 @@ public:
     // Inserts rows (an object or an array) with defaults and checks; returns the stored rows.
     // Throws HttpFailure (e.g. a 23505 duplicate).
     Json insertRows(const QString &table, const Json &rows);
-    QList<Json> rows(const QString &table) const;
+    // Shared with the store, not copied; const so that a loop over the answer reads the shared
+    // rows instead of detaching a copy of the whole table first.
+    const QList<Json> rows(const QString &table) const;
     void clearTable(const QString &table);
     TableStore &tables() { return m_tables; }
 

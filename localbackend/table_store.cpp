@@ -1505,7 +1505,7 @@ StoredTable &TableStore::storedTable(const TableSchema &table)
     return stored;
 }
 
-QList<Json> TableStore::rows(const QString &table) const
+const QList<Json> TableStore::rows(const QString &table) const
 {
     const auto stored = m_tables.constFind(table);
     return stored == m_tables.constEnd() ? QList<Json>() : stored->rows;

@@ -41,8 +41,9 @@ public:
     // Inserts one row (an object) or several (an array) as a client's insert would, defaults
     // and checks included; returns the stored rows. Throws HttpFailure.
     Json insert(const QString &table, const Json &rows, qint64 nowMicros);
-    // The stored rows of a table, in insertion order (an empty list for an unknown table).
-    QList<Json> rows(const QString &table) const;
+    // The stored rows of a table, in insertion order (an empty list for an unknown table); const
+    // so that a loop over the answer reads the shared rows instead of detaching a copy first.
+    const QList<Json> rows(const QString &table) const;
     void clear(const QString &table);
     void clearAll();
 

@@ -30,7 +30,7 @@ const QString kDepots = QStringLiteral("depots");
 std::optional<Json> attendanceFindRow(const LocalBackend &backend, const QString &table,
                                       const char *column, const QString &value)
 {
-    for (const QList<Json> tableRows = backend.rows(table); const Json &row : tableRows) {
+    for (const Json &row : backend.rows(table)) {
         if (stringAt(row, column) == value)
             return row;
     }
@@ -185,8 +185,7 @@ bool arrivalIsInside(const LocalBackend &backend, const Json &depot, double lati
                      double longitude, double accuracy)
 {
     bool anyActiveZone = false;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("depot_verification_zones"));
-         const Json &zone : tableRows) {
+    for (const Json &zone : backend.rows(QStringLiteral("depot_verification_zones"))) {
         if (stringAt(zone, "depot_id") != stringAt(depot, "id") || !zone.value("active", true))
             continue;
         anyActiveZone = true;
@@ -337,8 +336,7 @@ Json submitPresenceEvidence(const RpcCall &call)
         throw platform::RestError(QStringLiteral("Depot-device presence is server-only"),
                                   QStringLiteral("42501"));
     const QString eventId = stringAt(call.params, "p_source_event_id");
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("presence_evidence"));
-         const Json &row : tableRows) {
+    for (const Json &row : backend.rows(QStringLiteral("presence_evidence"))) {
         if (stringAt(row, "company_id") == companyId && stringAt(row, "source_event_id") == eventId)
             return row;
     }

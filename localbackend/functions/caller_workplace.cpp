@@ -24,8 +24,7 @@ std::optional<Json> activeMembership(const LocalBackend &backend, const QString 
 {
     if (userId.isEmpty())
         return std::nullopt;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_memberships"));
-         const Json &membership : tableRows) {
+    for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
         if (platform::json::stringAt(membership, "user_id") == userId
             && grants(membership, companyId, role))
             return membership;
@@ -37,8 +36,7 @@ QList<Json> activeMemberships(const LocalBackend &backend, const QString &compan
                               const char *role)
 {
     QList<Json> memberships;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_memberships"));
-         const Json &membership : tableRows) {
+    for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
         if (grants(membership, companyId, role))
             memberships.append(membership);
     }

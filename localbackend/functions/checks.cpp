@@ -31,7 +31,7 @@ struct Caller
 std::optional<Json> findRow(const LocalBackend &backend, const QString &table,
                             const std::function<bool(const Json &)> &matches)
 {
-    for (const QList<Json> tableRows = backend.rows(table); const Json &row : tableRows) {
+    for (const Json &row : backend.rows(table)) {
         if (matches(row))
             return row;
     }

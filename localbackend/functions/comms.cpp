@@ -42,7 +42,7 @@ QList<Json> activeDriverMemberships(LocalBackend &backend, const QString &compan
 std::optional<Json> commsFindRow(LocalBackend &backend, const QString &table,
                                  const std::function<bool(const Json &)> &matches)
 {
-    for (const QList<Json> tableRows = backend.rows(table); const Json &row : tableRows) {
+    for (const Json &row : backend.rows(table)) {
         if (matches(row))
             return row;
     }
@@ -304,8 +304,7 @@ bool inAudience(LocalBackend &backend, const Json &announcement, const QString &
         return profile && listed("depot_ids", stringAt(*profile, "home_depot_id"));
     }
     if (type == QLatin1String("selected_shifts")) {
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("shifts"));
-             const Json &shift : tableRows) {
+        for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
             if (stringAt(shift, "driver_id") == driverId
                 && listed("shift_ids", stringAt(shift, "id")))
                 return true;

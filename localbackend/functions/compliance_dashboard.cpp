@@ -105,7 +105,7 @@ Json defaultSettings(const QString &companyId)
 // The workplace's settings row, stored with the defaults on first use.
 Json settingsOf(LocalBackend &backend, const QString &companyId)
 {
-    for (const QList<Json> tableRows = backend.rows(kSettings); const Json &row : tableRows) {
+    for (const Json &row : backend.rows(kSettings)) {
         if (platform::json::stringAt(row, "company_id") == companyId)
             return row;
     }

@@ -40,8 +40,7 @@ Json update(LocalBackend &backend, const QString &id, const Json &changes)
 Json byIdentifier(LocalBackend &backend, const Json &params)
 {
     const QString identifier = platform::json::stringAt(params, "p_device_identifier");
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_devices"));
-         const Json &row : tableRows) {
+    for (const Json &row : backend.rows(QStringLiteral("company_devices"))) {
         if (platform::json::stringAt(row, "device_identifier") == identifier
             && row.value("active", true))
             return row;
@@ -65,8 +64,7 @@ QString sharedDeviceDriver(LocalBackend &backend, const Json &device, const Json
 
 Json profileOf(LocalBackend &backend, const Json &userId)
 {
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("profiles"));
-         const Json &row : tableRows) {
+    for (const Json &row : backend.rows(QStringLiteral("profiles"))) {
         if (row["id"] == userId)
             return row;
     }
@@ -171,8 +169,7 @@ QString DeviceFunctions::issueCode()
 QString DeviceFunctions::issue(LocalBackend &backend, const QString &companyId)
 {
     QSet<QString> taken;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("device_setup_codes"));
-         const Json &row : tableRows)
+    for (const Json &row : backend.rows(QStringLiteral("device_setup_codes")))
         taken.insert(platform::json::stringAt(row, "code"));
     QString code;
     do {

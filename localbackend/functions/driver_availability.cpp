@@ -42,7 +42,7 @@ QHash<QString, QString> namesById(const LocalBackend &backend, const QString &ta
                                   const char *nameColumn)
 {
     QHash<QString, QString> names;
-    for (const QList<Json> tableRows = backend.rows(table); const Json &row : tableRows)
+    for (const Json &row : backend.rows(table))
         names.insert(platform::json::stringAt(row, "id"),
                      platform::json::stringAt(row, nameColumn));
     return names;

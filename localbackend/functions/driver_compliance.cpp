@@ -33,8 +33,7 @@ bool isOffice(const RpcCall &call)
 
 QString homeDepotOf(const LocalBackend &backend, const QString &companyId, const QString &userId)
 {
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("company_user_profiles"));
-         const Json &member : tableRows) {
+    for (const Json &member : backend.rows(QStringLiteral("company_user_profiles"))) {
         if (platform::json::stringAt(member, "company_id") == companyId
             && platform::json::stringAt(member, "user_id") == userId)
             return platform::json::stringAt(member, "home_depot_id");
@@ -59,8 +58,7 @@ std::optional<QDate> dayParam(const RpcCall &call, const char *name)
 
 QString driverName(const LocalBackend &backend, const QString &userId)
 {
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("profiles"));
-         const Json &profile : tableRows) {
+    for (const Json &profile : backend.rows(QStringLiteral("profiles"))) {
         if (platform::json::stringAt(profile, "id") == userId)
             return platform::json::stringAt(profile, "display_name");
     }

@@ -90,8 +90,7 @@ Json noteActionJoined(const LocalBackend &backend, const QString &companyId, Jso
             category = row;
     }
     QString driverName;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("profiles"));
-         const Json &profile : tableRows) {
+    for (const Json &profile : backend.rows(QStringLiteral("profiles"))) {
         if (noteActionText(profile, "id") == noteActionText(note, "driver_id"))
             driverName = noteActionText(profile, "display_name");
     }

@@ -100,8 +100,7 @@ struct NoteJoins
         for (const Json &category :
              companyRows(backend, QStringLiteral("driver_note_categories"), companyId))
             categories.insert(noteText(category, "id"), category);
-        for (const QList<Json> tableRows = backend.rows(QStringLiteral("profiles"));
-             const Json &profile : tableRows) {
+        for (const Json &profile : backend.rows(QStringLiteral("profiles"))) {
             driverNames.insert(noteText(profile, "id"), noteText(profile, "display_name"));
             homeDepots.insert(noteText(profile, "id"), noteText(profile, "home_depot_id"));
         }

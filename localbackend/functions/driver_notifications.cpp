@@ -77,7 +77,7 @@ std::pair<int, Json> notificationUpdateRows(LocalBackend &backend, const QString
 
 Json preferencesOf(LocalBackend &backend, const QString &userId, const QString &companyId)
 {
-    for (const QList<Json> tableRows = backend.rows(kPreferences); const Json &row : tableRows) {
+    for (const Json &row : backend.rows(kPreferences)) {
         if (stringAt(row, "user_id") == userId && stringAt(row, "company_id") == companyId)
             return row;
     }
@@ -91,7 +91,7 @@ Json preferencesOf(LocalBackend &backend, const QString &userId, const QString &
 bool hasNotification(LocalBackend &backend, const QString &userId, const QString &type,
                      const QString &shiftId)
 {
-    for (const QList<Json> tableRows = backend.rows(kNotifications); const Json &row : tableRows) {
+    for (const Json &row : backend.rows(kNotifications)) {
         if (stringAt(row, "user_id") == userId && stringAt(row, "type") == type
             && stringAt(row, "shift_id") == shiftId)
             return true;
@@ -171,8 +171,7 @@ int evaluateShiftReminders(LocalBackend &backend, const QString &companyId, cons
     const platform::DateTime until
         = from.addMinutes(preferences.value("reminder_lead_minutes", qint64(120)));
     int created = 0;
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("shifts"));
-         const Json &shift : tableRows) {
+    for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
         const std::optional<platform::DateTime> start
             = notificationInstantAt(shift, "scheduled_start");
         const QString shiftId = stringAt(shift, "id");

@@ -78,7 +78,7 @@ QString derivedStatus(const Json &item, const QDate &day, std::optional<qint64> 
 QHash<QString, std::optional<qint64>> vehicleMileages(const LocalBackend &backend)
 {
     QHash<QString, std::optional<qint64>> mileages;
-    for (const QList<Json> tableRows = backend.rows(kVehicles); const Json &vehicle : tableRows)
+    for (const Json &vehicle : backend.rows(kVehicles))
         mileages.insert(platform::json::stringAt(vehicle, "id"),
                         wholeAt(vehicle, "latest_mileage"));
     return mileages;
@@ -398,7 +398,7 @@ Json setProviderArchived(const RpcCall &call, bool archived)
 
 Json settingsOf(const LocalBackend &backend, const QString &companyId)
 {
-    for (const QList<Json> tableRows = backend.rows(kSettings); const Json &row : tableRows) {
+    for (const Json &row : backend.rows(kSettings)) {
         if (platform::json::stringAt(row, "company_id") == companyId)
             return row;
     }

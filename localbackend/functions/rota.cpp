@@ -19,7 +19,7 @@ const QString kShifts = QStringLiteral("shifts");
 std::optional<Json> rotaFindRow(const LocalBackend &backend, const QString &table,
                                 const char *column, const QString &value)
 {
-    for (const QList<Json> tableRows = backend.rows(table); const Json &row : tableRows) {
+    for (const Json &row : backend.rows(table)) {
         if (stringAt(row, column) == value)
             return row;
     }
@@ -55,7 +55,7 @@ Json deleteCancelledShift(const RpcCall &call)
     if (isLive(*shift))
         refuse(QStringLiteral("Only cancelled shifts can be deleted."), "P0001");
     Json kept = Json::array();
-    for (const QList<Json> tableRows = backend.rows(kShifts); const Json &row : tableRows) {
+    for (const Json &row : backend.rows(kShifts)) {
         if (stringAt(row, "id") != shiftId)
             kept.push_back(row);
     }
@@ -78,7 +78,7 @@ Json listDepotCoShifts(const RpcCall &call)
         return result;
     const qint64 start = micros(*own, "scheduled_start");
     const qint64 end = micros(*own, "scheduled_end");
-    for (const QList<Json> tableRows = backend.rows(kShifts); const Json &shift : tableRows) {
+    for (const Json &shift : backend.rows(kShifts)) {
         const bool colleague = stringAt(shift, "company_id") == stringAt(*own, "company_id")
             && stringAt(shift, "depot_id") == depotId
             && stringAt(shift, "driver_id") != call.caller.userId && isLive(shift);
@@ -116,7 +116,7 @@ Json republishRotaWeek(const RpcCall &call)
     // republish. A week with neither on record tells every driver with a live shift.
     const qint64 toldAt = std::max(micros(*week, "published_at"), micros(*week, "updates_sent_at"));
     QSet<QString> drivers;
-    for (const QList<Json> tableRows = backend.rows(kShifts); const Json &shift : tableRows) {
+    for (const Json &shift : backend.rows(kShifts)) {
         if (stringAt(shift, "rota_week_id") != weekId)
             continue;
         const bool changed = toldAt == 0 ? isLive(shift) : rotaChangedAt(shift) > toldAt;

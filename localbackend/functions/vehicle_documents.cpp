@@ -107,8 +107,7 @@ Json vehicleDocJoined(const LocalBackend &backend, Json document, const QHash<QS
     document["current_version_number"] = nullptr;
     document["current_filename"] = nullptr;
     if (!currentVersion.isEmpty()) {
-        for (const QList<Json> tableRows = backend.rows(kDocVersions);
-             const Json &version : tableRows) {
+        for (const Json &version : backend.rows(kDocVersions)) {
             if (platform::json::stringAt(version, "id") != currentVersion)
                 continue;
             document["current_version_number"] = version.value("version_number", Json());

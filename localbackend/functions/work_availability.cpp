@@ -54,8 +54,7 @@ Json sortedByStart(QList<Json> rows)
 
 QString displayName(const LocalBackend &backend, const QString &userId)
 {
-    for (const QList<Json> tableRows = backend.rows(QStringLiteral("profiles"));
-         const Json &profile : tableRows) {
+    for (const Json &profile : backend.rows(QStringLiteral("profiles"))) {
         if (platform::json::stringAt(profile, "id") == userId)
             return platform::json::stringAt(profile, "display_name");
     }
