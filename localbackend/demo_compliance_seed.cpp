@@ -358,16 +358,7 @@ void seedDemoCompliance(LocalBackend &backend, const QDate &today)
     if (companies.isEmpty())
         return;
     const QString companyId = stringAt(companies.first(), "id");
-    QStringList drivers;
-    QString officeId;
-    for (const Json &profile : backend.rows(QStringLiteral("company_user_profiles"))) {
-        if (stringAt(profile, "company_id") != companyId)
-            continue;
-        if (stringAt(profile, "role") == QLatin1String("driver"))
-            drivers.append(stringAt(profile, "user_id"));
-        else if (officeId.isEmpty())
-            officeId = stringAt(profile, "user_id");
-    }
+    const auto [drivers, officeId] = demo_seed::workplaceMembers(backend, companyId);
     if (drivers.isEmpty() || officeId.isEmpty())
         return;
     QString officeName;

@@ -65,16 +65,7 @@ void seedDemoDriverProfiles(LocalBackend &backend, const QDate &today)
     if (demo_seed::hasRow(backend, QStringLiteral("driver_note_history"), marker))
         return;
 
-    QStringList driverIds;
-    QString officeId;
-    for (const Json &member : backend.rows(QStringLiteral("company_user_profiles"))) {
-        if (stringAt(member, "company_id") != companyId)
-            continue;
-        if (stringAt(member, "role") == QLatin1String("driver"))
-            driverIds.append(stringAt(member, "user_id"));
-        else if (officeId.isEmpty())
-            officeId = stringAt(member, "user_id");
-    }
+    const auto [driverIds, officeId] = demo_seed::workplaceMembers(backend, companyId);
     if (driverIds.isEmpty() || officeId.isEmpty())
         return;
     const QString nowText = demo_seed::isoUtc(QDateTime::currentDateTimeUtc());

@@ -36,16 +36,7 @@ void seedDemoDrivers(LocalBackend &backend, const QDate &today)
     if (companies.isEmpty())
         return;
     const QString companyId = stringAt(companies.first(), "id");
-    QStringList drivers;
-    QString officeId;
-    for (const Json &profile : backend.rows(QStringLiteral("company_user_profiles"))) {
-        if (stringAt(profile, "company_id") != companyId)
-            continue;
-        if (stringAt(profile, "role") == QLatin1String("driver"))
-            drivers.append(stringAt(profile, "user_id"));
-        else if (officeId.isEmpty())
-            officeId = stringAt(profile, "user_id");
-    }
+    const auto [drivers, officeId] = demo_seed::workplaceMembers(backend, companyId);
     QStringList vehicles;
     for (const Json &vehicle : backend.rows(QStringLiteral("vehicles"))) {
         if (stringAt(vehicle, "company_id") == companyId && vehicle.value("is_active", true))

@@ -31,4 +31,19 @@ Json firstRowWhere(const LocalBackend &backend, const QString &table, const char
     return Json();
 }
 
+WorkplaceMembers workplaceMembers(const LocalBackend &backend, const QString &companyId)
+{
+    using platform::json::stringAt;
+    WorkplaceMembers members;
+    for (const Json &member : backend.rows(QStringLiteral("company_user_profiles"))) {
+        if (stringAt(member, "company_id") != companyId)
+            continue;
+        if (stringAt(member, "role") == QLatin1String("driver"))
+            members.driverIds.append(stringAt(member, "user_id"));
+        else if (members.officeId.isEmpty())
+            members.officeId = stringAt(member, "user_id");
+    }
+    return members;
+}
+
 } // namespace localbackend::demo_seed

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include "platform/json/json.h"
@@ -26,6 +27,15 @@ bool hasRow(const LocalBackend &backend, const QString &table, const QString &id
 // The first row of the table whose column holds the value; null when none does.
 Json firstRowWhere(const LocalBackend &backend, const QString &table, const char *column,
                    const QString &value);
+
+// A workplace's members as the demo seeds lay rows for them: its drivers in the order they
+// joined, and its first member who is not a driver (empty when it has none).
+struct WorkplaceMembers
+{
+    QStringList driverIds;
+    QString officeId;
+};
+WorkplaceMembers workplaceMembers(const LocalBackend &backend, const QString &companyId);
 
 } // namespace demo_seed
 
