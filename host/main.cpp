@@ -1,12 +1,11 @@
-#include <QApplication>
-
+#include "main.h"
 #include "app/build_config.h"
 #include "host/host_app.h"
-#include "main.h"
+#include "platform/ui/guarded_application.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    platform::GuardedApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("PlimSorra"));
     QApplication::setApplicationName(QStringLiteral("PlimSorra"));
     QApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::appVersion));

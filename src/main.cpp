@@ -6,6 +6,7 @@
 #include "app/crash_reporting.h"
 #include "app/ui/app_launcher.h"
 #include "platform/async/detached.h"
+#include "platform/supabase/requests_in_flight.h"
 
 namespace plimsorra {
 
@@ -19,6 +20,9 @@ int runApplication()
 int runApplication(QMainWindow &window)
 {
     AppLauncher::installFailureHandler();
+    // Requests still on their way when the user quits are ended before the window, the demo's
+    // backend and the application object go.
+    platform::supabase::closeNetworkOnQuit();
     AppLauncher::attach(window);
     window.show();
     platform::runDetached(CrashReporting::initializeAndRun(&AppLauncher::startApp),

@@ -15,6 +15,12 @@ DetachedFailureHandler &handler()
     return h;
 }
 
+std::function<void(std::exception_ptr)> &eventLoopHandler()
+{
+    static std::function<void(std::exception_ptr)> h;
+    return h;
+}
+
 void report(std::exception_ptr error, const QString &context)
 {
     if (handler()) {
@@ -41,6 +47,25 @@ QCoro::Task<> guarded(QCoro::Task<> task, QString context)
 void setDetachedFailureHandler(DetachedFailureHandler h)
 {
     handler() = std::move(h);
+}
+
+void setEventLoopFailureHandler(std::function<void(std::exception_ptr)> h)
+{
+    eventLoopHandler() = std::move(h);
+}
+
+void reportEventLoopFailure(std::exception_ptr error)
+{
+    qCCritical(lcDetached) << "An exception reached the event loop:" << logSummaryOf(error);
+    if (eventLoopHandler()) {
+        try {
+            eventLoopHandler()(error);
+        } catch (...) {
+            // The guard's own report must not throw past it.
+        }
+        return;
+    }
+    report(error, QString::fromLatin1(kEventLoopFailureContext));
 }
 
 void runDetached(QCoro::Task<> task, QString context)

@@ -1,12 +1,15 @@
 #include "platform/crash/http_error_tracking_client.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QUuid>
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
+#include <utility>
 
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
@@ -57,6 +60,26 @@ HttpErrorTrackingClient::HttpErrorTrackingClient(ErrorTrackingOptions options, Q
     if (!dsn)
         throw ArgumentError(QStringLiteral("The error-tracking DSN is not valid."));
     m_dsn = *dsn;
+    // The client is held by the process's service registry, past the application object: a
+    // report still on its way at quit is given up then, and the manager with its HTTP thread
+    // goes while Qt is still there.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &HttpErrorTrackingClient::endNetwork);
+}
+
+void HttpErrorTrackingClient::endNetwork()
+{
+    QNetworkAccessManager *network = std::exchange(m_network, nullptr);
+    if (!network)
+        return;
+    const QList<QNetworkReply *> replies
+        = network->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    const QList<QPointer<QNetworkReply>> pending(replies.cbegin(), replies.cend());
+    for (const QPointer<QNetworkReply> &reply : pending) {
+        if (reply && reply->isRunning())
+            reply->abort();
+    }
+    delete network;
 }
 
 HttpErrorTrackingClient::~HttpErrorTrackingClient() = default;
@@ -137,6 +160,9 @@ QCoro::Task<> HttpErrorTrackingClient::capture(ErrorEvent event)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(15000);
+    if (!m_network)
+        throw NetworkError(NetworkError::Cause::Other,
+                           QStringLiteral("the application is closing"));
     std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network->post(request, json::dump(body)));
     co_await reply.get();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

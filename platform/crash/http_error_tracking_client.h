@@ -34,6 +34,9 @@ public:
     Json eventFor(const ErrorEvent &event) const;
 
 private:
+    // Gives up the reports on their way and drops the manager: the application is quitting.
+    void endNetwork();
+
     ErrorTrackingOptions m_options;
     ErrorTrackingDsn m_dsn;
     QNetworkAccessManager *m_network;

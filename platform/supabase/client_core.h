@@ -23,8 +23,10 @@ class SupabaseAuthClient;
 namespace detail {
 
 // Everything one client shares with the queries, buckets and auth client made from it. Held by
-// shared pointer, so a request in flight keeps its network manager alive.
-class ClientCore
+// shared pointer, so a request in flight keeps its core alive. Every core of the process is
+// known to endAllRequests and closeNetwork, which end its requests and drop its network manager
+// before the application object goes.
+class ClientCore : public std::enable_shared_from_this<ClientCore>
 {
 public:
     ClientCore(QUrl baseUrl, QString publishableKey, ClientOptions options);
@@ -35,7 +37,15 @@ public:
     const QUrl &baseUrl() const { return m_baseUrl; }
     const QString &publishableKey() const { return m_key; }
     const ClientOptions &options() const { return m_options; }
-    QNetworkAccessManager &network() { return *m_network; }
+    // The manager requests go through, made when first asked for (again after endRequests).
+    // Throws NetworkError once the network is closed: the process is ending.
+    QNetworkAccessManager &network();
+    // Aborts every request still on its way (each awaiter resumes inside this call) and drops
+    // the manager, so its HTTP thread has ended on return.
+    void endRequests();
+    // Whether endRequests aborted this reply; an abort of the transfer time-out is not one.
+    static bool wasEnded(const QNetworkReply &reply);
+    bool holdsNetwork() const { return m_network != nullptr; }
     SupabaseAuthClient &auth() { return *m_auth; }
 
     // The base URL with one service path appended ("/rest/v1"), in encoded form, no trailing

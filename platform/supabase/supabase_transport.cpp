@@ -1,11 +1,15 @@
 #include "platform/supabase/supabase_transport.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QNetworkInformation>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <algorithm>
 #include <atomic>
 #include <qcoro/qcoronetworkreply.h>
+#include <vector>
 
 #include "platform/supabase/client_core.h"
 #include "platform/supabase/requests_in_flight.h"
@@ -38,14 +42,75 @@ void HttpRequest::setHeader(const QByteArray &name, const QByteArray &value)
 
 namespace detail {
 
+namespace {
+
+// Every core of the process, by plain pointer: nothing here owns a Qt object, so the list itself
+// may outlive the application object.
+std::vector<ClientCore *> &liveCores()
+{
+    static std::vector<ClientCore *> cores;
+    return cores;
+}
+
+bool g_networkClosed = false;
+// Requests being ended: whatever their awaiters send meanwhile is refused, so the sweep ends.
+int g_endingRequests = 0;
+
+const char *const kEndedProperty = "plimsorraRequestEnded";
+
+} // namespace
+
 ClientCore::ClientCore(QUrl baseUrl, QString publishableKey, ClientOptions options)
     : m_baseUrl(std::move(baseUrl))
     , m_key(std::move(publishableKey))
     , m_options(std::move(options))
-    , m_network(std::make_unique<QNetworkAccessManager>())
-{ }
+{
+    liveCores().push_back(this);
+}
 
-ClientCore::~ClientCore() = default;
+ClientCore::~ClientCore()
+{
+    std::erase(liveCores(), this);
+}
+
+QNetworkAccessManager &ClientCore::network()
+{
+    if (g_networkClosed)
+        throw NetworkError(NetworkError::Cause::Other,
+                           QStringLiteral("the application is closing"));
+    if (g_endingRequests > 0)
+        throw NetworkError(NetworkError::Cause::Other, QStringLiteral("request cancelled"));
+    if (!m_network)
+        m_network = std::make_unique<QNetworkAccessManager>();
+    return *m_network;
+}
+
+void ClientCore::endRequests()
+{
+    if (!m_network)
+        return;
+    // An awaiter that resumes below may drop the last handle of this core.
+    const std::shared_ptr<ClientCore> keep = weak_from_this().lock();
+    ++g_endingRequests;
+    const QList<QNetworkReply *> replies
+        = m_network->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    const QList<QPointer<QNetworkReply>> pending(replies.cbegin(), replies.cend());
+    for (const QPointer<QNetworkReply> &reply : pending) {
+        if (reply && reply->isRunning()) {
+            reply->setProperty(kEndedProperty, true);
+            // Finishes the reply at once: its awaiter resumes here with the failure.
+            reply->abort();
+        }
+    }
+    --g_endingRequests;
+    // Deletes the finished replies with it, and stops and joins the manager's HTTP thread.
+    m_network.reset();
+}
+
+bool ClientCore::wasEnded(const QNetworkReply &reply)
+{
+    return reply.property(kEndedProperty).toBool();
+}
 
 QByteArray ClientCore::serviceUrl(const char *servicePath) const
 {
@@ -189,6 +254,47 @@ void restartRequestsInFlight()
     detail::g_requestsInFlight = 0;
 }
 
+void endAllRequests()
+{
+    // Ending one core's requests can end or make others (an awaiter drops or builds a client), so
+    // look again after each one until none holds a manager.
+    for (;;) {
+        std::shared_ptr<detail::ClientCore> next;
+        for (detail::ClientCore *core : detail::liveCores()) {
+            if (core->holdsNetwork()) {
+                next = core->weak_from_this().lock();
+                if (next)
+                    break;
+            }
+        }
+        if (!next)
+            return;
+        next->endRequests();
+    }
+}
+
+void closeNetwork()
+{
+    detail::g_networkClosed = true;
+    endAllRequests();
+}
+
+void reopenNetworkForTests()
+{
+    detail::g_networkClosed = false;
+}
+
+void closeNetworkOnQuit()
+{
+    // The program's entry runs once a process, but tests run it several times in one: each run
+    // has the network open until its own quit, which is watched once.
+    detail::g_networkClosed = false;
+    static QMetaObject::Connection connection;
+    QObject::disconnect(connection);
+    connection = QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                                  QCoreApplication::instance(), [] { closeNetwork(); });
+}
+
 namespace detail {
 
 QCoro::Task<HttpResponse> send(std::shared_ptr<ClientCore> core, HttpRequest request)
@@ -223,6 +329,10 @@ QCoro::Task<HttpResponse> send(std::shared_ptr<ClientCore> core, HttpRequest req
     stalled.stop();
     inFlight.finish();
 
+    if (ClientCore::wasEnded(*reply)) {
+        qCDebug(lcSupabase) << request.method << logPath(request.url) << "ended before its answer";
+        throw NetworkError(NetworkError::Cause::Other, QStringLiteral("request cancelled"));
+    }
     if (std::optional<NetworkError> failure = transportFailureOf(*reply)) {
         qCDebug(lcSupabase) << request.method << logPath(request.url)
                             << "failed:" << reply->error();

@@ -14,6 +14,7 @@
 #include <qcoro/qcoroprocess.h>
 #include <qcoro/qcorosignal.h>
 
+#include "platform/async/abort_on_quit.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
 #include "platform/services/device_services.h"
@@ -189,6 +190,7 @@ QCoro::Task<DesktopUpdateCheckResult> DesktopUpdateService::checkForUpdate()
         QNetworkRequest request(m_manifestUrl);
         request.setTransferTimeout(int(m_checkTimeout.count()));
         std::unique_ptr<QNetworkReply> reply(m_client->get(request));
+        platform::abortOnQuit(reply.get());
         co_await reply.get();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid())
@@ -328,6 +330,7 @@ QCoro::Task<QString> downloadAndLaunchDesktopInstaller(InstallerDownload downloa
         throw platform::StateError(file.errorString());
     QNetworkRequest request(download.url);
     std::unique_ptr<QNetworkReply> reply(download.client->get(request));
+    platform::abortOnQuit(reply.get());
     // The time-out bounds the wait for the answer to start, not the body.
     platform::Timer startTimer;
     startTimer.setSingleShot(true);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
 
+#include "platform/async/abort_on_quit.h"
 #include "reports/report_file_exporter.h"
 
 DefectPhotoHttpError::DefectPhotoHttpError(int statusCode)
@@ -21,6 +22,8 @@ QCoro::Task<QByteArray> fetchDefectPhotoBytes(QString url)
     auto client = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest request{QUrl(url)};
     std::unique_ptr<QNetworkReply> reply(client->get(request));
+    // Its manager goes with this frame, which a quit must end while Qt is still there.
+    platform::abortOnQuit(reply.get());
     co_await reply.get();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())

@@ -303,6 +303,9 @@ MaintenanceScheduleFormLogic::validate(const MaintenanceScheduleFormData &data)
 
     const std::optional<qint64> interval
         = data.intervalValue ? std::optional<qint64>(*data.intervalValue) : std::nullopt;
+    const std::optional<int> longest
+        = MaintenanceScheduleFormLogic::longestCalendarInterval(data.triggerMethod);
+    const bool tooLong = interval && longest && *interval > *longest;
     switch (data.triggerMethod) {
     case Trigger::mileage:
         if (!maintenanceFormPositive(data.mileageInterval))
@@ -311,6 +314,8 @@ MaintenanceScheduleFormLogic::validate(const MaintenanceScheduleFormData &data)
     case Trigger::whicheverComesFirst:
         if (!maintenanceFormPositive(interval))
             fail("intervalValue", "Enter a positive calendar interval.");
+        else if (tooLong)
+            fail("intervalValue", "Enter a calendar interval of at most 36,500 days.");
         if (!maintenanceFormPositive(data.mileageInterval))
             fail("mileageInterval", "Enter a positive mileage interval.");
         break;
@@ -320,6 +325,13 @@ MaintenanceScheduleFormLogic::validate(const MaintenanceScheduleFormData &data)
     case Trigger::engineHoursFuture:
         if (!maintenanceFormPositive(interval))
             fail("intervalValue", "Enter a positive interval.");
+        else if (tooLong)
+            fail("intervalValue",
+                 data.triggerMethod == Trigger::calendarDays
+                     ? "Enter an interval of at most 36,500 days."
+                     : data.triggerMethod == Trigger::calendarWeeks
+                     ? "Enter an interval of at most 5,200 weeks."
+                     : "Enter an interval of at most 1,200 months.");
         break;
     case Trigger::manualOnly:
         break;
@@ -368,6 +380,24 @@ MaintenanceScheduleFormLogic::withCalculatedNextDue(const MaintenanceScheduleFor
     return result;
 }
 
+std::optional<int> MaintenanceScheduleFormLogic::longestCalendarInterval(Trigger trigger)
+{
+    switch (trigger) {
+    case Trigger::calendarDays:
+    case Trigger::whicheverComesFirst:
+        return 36500;
+    case Trigger::calendarWeeks:
+        return 5200;
+    case Trigger::calendarMonths:
+        return 1200;
+    case Trigger::mileage:
+    case Trigger::engineHoursFuture:
+    case Trigger::manualOnly:
+        break;
+    }
+    return std::nullopt;
+}
+
 bool MaintenanceScheduleFormLogic::isServiceScheduleType(MaintenanceScheduleType type)
 {
     switch (type) {
@@ -391,6 +421,11 @@ MaintenanceStatusCalculator::computeNextDueDate(const platform::DateTime &lastCo
                                                 MaintenanceIntervalTrigger trigger)
 {
     if (!intervalValue || *intervalValue <= 0)
+        return std::nullopt;
+    // Past the longest interval the form takes, a due date would lie beyond any date held.
+    const std::optional<int> longest
+        = MaintenanceScheduleFormLogic::longestCalendarInterval(trigger);
+    if (longest && *intervalValue > *longest)
         return std::nullopt;
     const int n = *intervalValue;
     // The calendar day as held (a picked date is a local date), taken at midnight UTC.

@@ -114,6 +114,11 @@ public:
     static MaintenanceScheduleFormData
     withCalculatedNextDue(const MaintenanceScheduleFormData &data);
     static bool isServiceScheduleType(MaintenanceScheduleType type);
+
+    // The longest calendar interval a schedule may count, in its trigger's unit: a hundred
+    // years, so every due date it leads to is one a date can hold. None for a trigger that
+    // counts no calendar interval.
+    static std::optional<int> longestCalendarInterval(MaintenanceIntervalTrigger trigger);
 };
 
 class MaintenanceStatusCalculator

@@ -212,6 +212,29 @@ TEST(MaintenanceScheduleFormLogic, TheIntervalRulesFollowTheTrigger)
          {"Enter a positive calendar interval.", "Enter a positive mileage interval."}},
         {"weeks of zero", Trigger::calendarWeeks, 0, 6000, {"Enter a positive interval."}},
         {"manual only, nothing", Trigger::manualOnly, {}, {}, {}},
+        // A hundred years at most, so every due date lies within the dates held.
+        {"days, a hundred years", Trigger::calendarDays, 36500, {}, {}},
+        {"days past a hundred years",
+         Trigger::calendarDays,
+         36501,
+         {},
+         {"Enter an interval of at most 36,500 days."}},
+        {"weeks past a hundred years",
+         Trigger::calendarWeeks,
+         5201,
+         {},
+         {"Enter an interval of at most 5,200 weeks."}},
+        {"months, twelve million",
+         Trigger::calendarMonths,
+         12000000,
+         {},
+         {"Enter an interval of at most 1,200 months."}},
+        {"whichever, past a hundred years",
+         Trigger::whicheverComesFirst,
+         40000,
+         6000,
+         {"Enter a calendar interval of at most 36,500 days."}},
+        {"engine hours count no calendar", Trigger::engineHoursFuture, 40000, {}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,7 +242,10 @@ TEST(MaintenanceScheduleFormLogic, TheIntervalRulesFollowTheTrigger)
         data.triggerMethod = c.trigger;
         data.intervalValue = c.interval;
         data.mileageInterval = c.mileage;
+        data.lastCompletedDate = DateTime::utc(2026, 3, 2);
         EXPECT_EQ(errorMessages(MaintenanceScheduleFormLogic::validate(data)), c.errors);
+        // Working the due date out never throws, whatever was typed.
+        EXPECT_NO_THROW(MaintenanceScheduleFormLogic::withCalculatedNextDue(data));
     }
 }
 

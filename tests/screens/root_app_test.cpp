@@ -9,9 +9,11 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 #include "app/crash_reporting.h"
 #include "app/ui/app_launcher.h"
@@ -90,6 +92,44 @@ TEST_F(RootAppTest, AFailureNobodyAwaitedIsReportedAndShownForFourSeconds)
     EXPECT_FALSE(shown.isNull());
     manual.advance(std::chrono::milliseconds(1));
     EXPECT_TRUE(shown.isNull());
+}
+
+// The last guard at the event loop's edge: a slot that throws (as the maintenance interval once
+// did) fails only the action, with one sentence, and the program goes on.
+TEST_F(RootAppTest, AnExceptionThatReachesTheEventLoopFailsTheActionNotTheProgram)
+{
+    startApp();
+    auto reporter = std::make_shared<RecordingCrashReporter>();
+    CrashReporting::install(reporter);
+    AppLauncher::installFailureHandler();
+    // The program's own route: no handler of the test's in the way.
+    platform::setEventLoopFailureHandler(nullptr);
+
+    auto *button = new QPushButton(QStringLiteral("Recalculate"), app->window());
+    int pressed = 0;
+    QObject::connect(button, &QPushButton::clicked, button, [&pressed] {
+        ++pressed;
+        throw std::out_of_range("a date past any calendar");
+    });
+    button->show();
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !reporter->contexts.isEmpty(); }));
+    EXPECT_EQ(reporter->contexts,
+              QStringList{QString::fromLatin1(platform::kEventLoopFailureContext)});
+    QFrame *bar = app->window()->findChild<QFrame *>(QStringLiteral("snackBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->findChild<QLabel *>()->text(),
+              QStringLiteral("That action could not be completed."));
+
+    // A timer's handler is guarded as well, and the button still answers.
+    QTimer::singleShot(0, button, [] {
+        throw platform::StateError(QStringLiteral("That vehicle is no longer available."));
+    });
+    ASSERT_TRUE(pumpUntil([&] { return reporter->contexts.size() == 2; }));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return reporter->contexts.size() == 3; }));
+    EXPECT_EQ(pressed, 2);
+    delete button;
 }
 
 TEST_F(RootAppTest, TheRootAppFollowsTheDeviceProfileWithoutANavigation)

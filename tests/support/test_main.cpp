@@ -1,16 +1,19 @@
-#ifdef PLIMSORRA_TEST_MAIN_WIDGETS
-#include <QApplication>
-#else
+#ifndef PLIMSORRA_TEST_MAIN_WIDGETS
 #include <QCoreApplication>
 #endif
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include "platform/async/detached.h"
 #include "platform/diagnostics/test_run.h"
+#include "platform/errors/errors.h"
 #include "platform/registry/platform_services.h"
 #include "platform/supabase/requests_in_flight.h"
 #include "platform/time/clock.h"
 #include "platform/time/timer.h"
+#ifdef PLIMSORRA_TEST_MAIN_WIDGETS
+#include "platform/ui/guarded_application.h"
+#endif
 
 namespace {
 // Every case starts from the same ground: a fixed device zone, the real clock and real timers,
@@ -25,7 +28,19 @@ class CleanSlate final : public testing::EmptyTestEventListener
         platform::PlatformServices::reset();
         // An earlier case's requests may still be on their way, to a backend that is gone.
         platform::supabase::restartRequestsInFlight();
+        // An earlier case may have run the program's quit, which closes the network for good.
+        platform::supabase::reopenNetworkForTests();
+        // The program's guard keeps running past an exception at the event loop's edge; in a
+        // test one is a fault of the case (a case of the guard itself sets its own handler).
+        platform::setEventLoopFailureHandler([](std::exception_ptr error) {
+            ADD_FAILURE() << "An exception reached the event loop: "
+                          << platform::logSummaryOf(error).toStdString();
+        });
     }
+
+    // What a case sent ends with it, so no answer of it reaches the next case (or a port that
+    // another test took since), and no network thread is left running.
+    void OnTestEnd(const testing::TestInfo &) override { platform::supabase::endAllRequests(); }
 };
 } // namespace
 
@@ -35,7 +50,7 @@ int main(int argc, char **argv)
 #ifdef PLIMSORRA_TEST_MAIN_WIDGETS
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    platform::GuardedApplication app(argc, argv);
 #else
     // Tests of the layers below the screens start no GUI: a widget application costs a test
     // process three times the start-up, and every case runs in a process of its own.
@@ -45,5 +60,9 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("PlimSorraTests"));
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new CleanSlate);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Before the application object goes: a request, its manager or the manager's HTTP thread
+    // left behind would be torn down during static destruction, after Qt is gone.
+    platform::supabase::closeNetwork();
+    return result;
 }

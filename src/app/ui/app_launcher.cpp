@@ -126,8 +126,12 @@ void AppLauncher::installFailureHandler()
     platform::setDetachedFailureHandler([](std::exception_ptr error, const QString &context) {
         [[maybe_unused]] auto pending = CrashReporting::captureException(error, context);
         QWidget *shown = content();
-        platform::ui::showTransientMessage(shown != nullptr ? shown->window() : nullptr,
-                                           UserFacingError::from(error));
+        // What got past every handler to the event loop's edge failed the action the user took;
+        // the program itself carries on.
+        const QString message = context == QLatin1String(platform::kEventLoopFailureContext)
+            ? UserFacingError::from(error, QStringLiteral("That action could not be completed."))
+            : UserFacingError::from(error);
+        platform::ui::showTransientMessage(shown != nullptr ? shown->window() : nullptr, message);
     });
 }
 

@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 #include "app/ui/app_theme.h"
 #include "backend/user_facing_error.h"
@@ -580,7 +581,12 @@ void MaintenanceScheduleFormDialog::syncFromFields()
     // The form saves what it shows: an emptied or non-numeric number clears its value.
     m_data.title = m_title->text();
     const std::optional<qint64> interval = scheduleWholeOf(m_interval->text());
-    m_data.intervalValue = interval ? std::optional<int>(int(*interval)) : std::nullopt;
+    // A value past int's range stays too long rather than wrapping round to a small or negative
+    // one.
+    m_data.intervalValue = interval
+        ? std::optional<int>(int(std::clamp<qint64>(*interval, std::numeric_limits<int>::min(),
+                                                    std::numeric_limits<int>::max())))
+        : std::nullopt;
     m_data.mileageInterval = scheduleWholeOf(m_mileageInterval->text());
     m_data.mileageAtLastCompletion = scheduleWholeOf(m_lastMileage->text());
     m_data.nextDueMileage = scheduleWholeOf(m_nextMileage->text());

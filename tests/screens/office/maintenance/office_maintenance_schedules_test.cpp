@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -261,6 +262,60 @@ TEST_F(MaintenanceSchedulesScreenTest, APageLeftWhileItLoadsIsNeverTouched)
     // The answer arrives for a page that is gone.
     QTest::qWait(0);
     EXPECT_TRUE(pumpUntil([&] { return listRequests() >= 2; }));
+}
+
+// The interval was once read past what a date holds: the due date's sum threw out of the field's
+// handler and ended the program, and a value past int's range wrapped round.
+TEST_F(MaintenanceSchedulesScreenTest, AnIntervalPastAHundredYearsIsRefusedAtItsField)
+{
+    open();
+    MaintenanceScheduleFormRequest request;
+    request.initialVehicleId = van;
+    request.preset = MaintenanceScheduleFormPreset::mot;
+    platform::runDetached(
+        [](QPointer<QWidget> parent, platform::ui::Dialogs *dialogs,
+           MaintenanceScheduleFormRequest request) -> QCoro::Task<> {
+            MaintenanceDialogServices services;
+            co_await showMaintenanceScheduleFormDialog(parent, *dialogs, services, request);
+        }(screen.get(), &dialogs, request),
+        QStringLiteral("schedule form"));
+    MaintenanceScheduleFormDialog *form = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        form = screen->findChild<MaintenanceScheduleFormDialog *>(
+            QStringLiteral("maintenanceScheduleFormDialog"));
+        return form != nullptr && form->isVisible();
+    }));
+    dialogs.answerDate(QDate(2026, 3, 2));
+    click(form->findChild<QPushButton *>(QStringLiteral("scheduleLastDateTextButton")));
+    ASSERT_TRUE(pumpUntil([&] { return form->data().lastCompletedDate.has_value(); }));
+    const QString dueBefore
+        = form->findChild<QLabel *>(QStringLiteral("scheduleNextDateText"))->text();
+
+    auto *interval = form->findChild<QLineEdit *>(QStringLiteral("scheduleIntervalField"));
+    auto *error = form->findChild<QLabel *>(QStringLiteral("scheduleIntervalError"));
+    ASSERT_NE(interval, nullptr);
+    const struct
+    {
+        const char *typed;
+        const char *error;
+    } cases[] = {
+        {"12000000", "Enter an interval of at most 1,200 months."},
+        {"3000000000", "Enter an interval of at most 1,200 months."},
+        {"1201", "Enter an interval of at most 1,200 months."},
+        {"1200", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        interval->selectAll();
+        QTest::keyClicks(interval, QString::fromLatin1(c.typed));
+        QApplication::processEvents();
+        EXPECT_EQ(error->text(), QString::fromUtf8(c.error));
+        EXPECT_EQ(error->isVisibleTo(form), *c.error != '\0');
+    }
+    EXPECT_NE(form->findChild<QLabel *>(QStringLiteral("scheduleNextDateText"))->text(), dueBefore)
+        << "a hundred years on is a due date the form still works out";
+    EXPECT_TRUE(escaped.isEmpty()) << escaped.join(QLatin1Char('\n')).toStdString();
+    form->reject();
 }
 
 } // namespace office_maintenance_schedules_test
