@@ -57,17 +57,13 @@ using InsertOne = std::function<void(TableStore &, const Json &)>;
 
 // The fastest of a few rounds of kInserts single-row inserts: the least disturbed by whatever
 // else the machine is doing.
-qint64 fastestRoundNanos(TableStore &store, const InsertOne &insertOne, int &nextNumber)
+qint64 roundNanos(TableStore &store, const InsertOne &insertOne, int &nextNumber)
 {
-    qint64 fastest = std::numeric_limits<qint64>::max();
-    for (int round = 0; round < 5; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < kInserts; ++i)
-            insertOne(store, item(nextNumber++));
-        fastest = std::min(fastest, timer.nsecsElapsed());
-    }
-    return fastest;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < kInserts; ++i)
+        insertOne(store, item(nextNumber++));
+    return timer.nsecsElapsed();
 }
 
 TEST(TableStoreScaling, InsertingARowCostsNoMoreInALargeTableThanInAnEmptyOne)
@@ -95,8 +91,14 @@ TEST(TableStoreScaling, InsertingARowCostsNoMoreInALargeTableThanInAnEmptyOne)
         int nextNumber = kLargeTable;
         const auto empty = storeWith(0);
         const auto large = storeWith(kLargeTable);
-        const qint64 intoEmpty = fastestRoundNanos(*empty, c.insertOne, nextNumber);
-        const qint64 intoLarge = fastestRoundNanos(*large, c.insertOne, nextNumber);
+        // The fastest of five rounds each, taken in turn, so that whatever else loads the machine
+        // weighs on both alike.
+        qint64 intoEmpty = std::numeric_limits<qint64>::max();
+        qint64 intoLarge = std::numeric_limits<qint64>::max();
+        for (int round = 0; round < 5; ++round) {
+            intoEmpty = std::min(intoEmpty, roundNanos(*empty, c.insertOne, nextNumber));
+            intoLarge = std::min(intoLarge, roundNanos(*large, c.insertOne, nextNumber));
+        }
         // A cost that grew with the table would make this ratio run into the hundreds.
         EXPECT_LT(double(intoLarge), 4.0 * double(intoEmpty))
             << "into an empty table: " << intoEmpty / 1000 << " us, into " << kLargeTable

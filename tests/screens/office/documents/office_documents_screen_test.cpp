@@ -244,14 +244,20 @@ TEST_F(OfficeDocumentsScreenTest, AnUploadChecksInOrderThenSendsThePickedFileAnd
 
     // Ben then Amy: the drivers go in the order they were ticked.
     const auto tick = [&](const QString &name) {
-        for (QCheckBox *box :
-             dialog->findChildren<QCheckBox *>(QStringLiteral("driverSelectBox"))) {
-            if (box->accessibleName() == name) {
-                QTest::mouseClick(box, Qt::LeftButton);
-                return;
-            }
-        }
-        FAIL() << "no driver " << name.toStdString();
+        // A selection rebuilds the rows: a new box is shown and placed by events still queued,
+        // and a click before they have run lands where the tick is not.
+        QCheckBox *target = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            target = nullptr;
+            for (QCheckBox *box :
+                 dialog->findChildren<QCheckBox *>(QStringLiteral("driverSelectBox")))
+                if (box->accessibleName() == name && box->isVisible())
+                    target = box;
+            return target != nullptr;
+        })) << "no driver "
+            << name.toStdString();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTest::mouseClick(target, Qt::LeftButton);
     };
     tick(QStringLiteral("Ben Driver"));
     ASSERT_TRUE(pumpUntil([&] {
