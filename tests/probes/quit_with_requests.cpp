@@ -1,7 +1,8 @@
 // A program that quits, the way PlimSorra does, while its backend requests hang on a server that
 // never answers: the test that runs it checks that it ends cleanly every time. It makes its
 // application object and its backend client as the program does, sends the requests, and quits
-// once a line arrives on its standard input (the test sends one when the server holds them all).
+// once a line arrives on its standard input (the test sends one when the server holds them all),
+// sending as many again as it quits.
 #include <QSocketNotifier>
 #include <QStringList>
 #include <cstdio>
@@ -17,9 +18,8 @@
 
 namespace {
 
-QCoro::Task<> sendHangingRequests(int count)
+void sendRequests(int count)
 {
-    co_await SupabaseConfigService::initialize();
     for (int i = 0; i < count; ++i) {
         const platform::supabase::SupabaseClient client = SupabaseClientProvider::client();
         platform::runDetached(
@@ -28,6 +28,12 @@ QCoro::Task<> sendHangingRequests(int count)
             }(client, QStringLiteral("hang_%1").arg(i)),
             QStringLiteral("hanging request"));
     }
+}
+
+QCoro::Task<> sendHangingRequests(int count)
+{
+    co_await SupabaseConfigService::initialize();
+    sendRequests(count);
 }
 
 } // namespace
@@ -46,6 +52,12 @@ int main(int argc, char **argv)
     platform::runDetached(sendHangingRequests(args.at(2).toInt()), QStringLiteral("probe"));
 
     QSocketNotifier input(0, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    // More requests go out just as the user quits: they are still being connected on the
+    // network thread while the program ends.
+    const int count = args.at(2).toInt();
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [count] {
+        sendRequests(count);
+        QCoreApplication::quit();
+    });
     return QCoreApplication::exec();
 }
