@@ -1,4 +1,6 @@
+#include <QCoreApplication>
 #include <QNetworkReply>
+#include <QPointer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -131,4 +133,53 @@ TEST(SupabaseRequestLifetime, AnAwaiterThatSendsAgainWhileRequestsEndIsRefusedNo
     EXPECT_EQ(failureOf(*retried), QStringLiteral("Network request failed: request cancelled"));
     EXPECT_FALSE(client.core()->holdsNetwork());
     EXPECT_EQ(server.requests().size(), 1);
+}
+
+namespace {
+
+// What the first of the two cases below leaves running, for the second to look at.
+struct LeftRunning
+{
+    std::shared_ptr<Outcome> call;
+    std::weak_ptr<platform::supabase::detail::ClientCore> core;
+    // Owned by the application, so that it goes with it when the second case is filtered out.
+    QPointer<ScriptedHttpServer> server;
+};
+
+LeftRunning &leftByTheEarlierCase()
+{
+    static LeftRunning left;
+    return left;
+}
+
+} // namespace
+
+TEST(SupabaseRequestLifetimeAcrossCases, ACaseEndsLeavingItsRequestWaiting)
+{
+    auto *server = new ScriptedHttpServer([](const Request &) {
+        Reply reply;
+        reply.stall = true;
+        return reply;
+    });
+    server->setParent(QCoreApplication::instance());
+    const SupabaseClient client = lifetimeClientFor(server->url());
+    LeftRunning &left = leftByTheEarlierCase();
+    left = {startCall(client, "slow"), client.core(), server};
+    ASSERT_TRUE(pumpUntil([&] { return server->requests().size() == 1; }));
+    EXPECT_FALSE(left.call->done);
+}
+
+TEST(SupabaseRequestLifetimeAcrossCases, TheNextCaseStartsWithThatRequestEnded)
+{
+    LeftRunning &left = leftByTheEarlierCase();
+    if (!left.call)
+        GTEST_SKIP() << "runs after ACaseEndsLeavingItsRequestWaiting, which was not run";
+    const std::unique_ptr<ScriptedHttpServer> server(left.server.data());
+    // Ended as the earlier case ended, while its server still held the request: nothing of it
+    // can reach this case.
+    EXPECT_EQ(failureOf(*left.call), QStringLiteral("Network request failed: request cancelled"));
+    EXPECT_EQ(platform::supabase::requestsInFlight(), 0);
+    const std::shared_ptr<platform::supabase::detail::ClientCore> core = left.core.lock();
+    EXPECT_TRUE(!core || !core->holdsNetwork());
+    left = {};
 }
