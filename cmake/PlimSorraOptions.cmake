@@ -1,3 +1,21 @@
+# AddressSanitizer and UndefinedBehaviorSanitizer (scripts/test --sanitize builds with it on). Set
+# for the whole tree rather than on plimsorra_options: every object, the precompiled header and
+# the shared library must be built and linked alike, or a sanitized object calls into an
+# unsanitized one that does not keep ASan's shadow memory. Undefined behaviour stops the process
+# at its first report, so a finding fails its test rather than scrolling past in the log.
+option(PLIMSORRA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(PLIMSORRA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  # What the test processes run with (ctest sets it on every test). A report ends the process
+  # with a failure; a stack frame read after its function returned is caught as well, which is
+  # how a reference handed to a coroutine that outlives its caller shows.
+  set(PLIMSORRA_SANITIZER_ENVIRONMENT
+      "ASAN_OPTIONS=halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:detect_leaks=1"
+      "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+endif()
+
 # Compile options every target of ours links.
 add_library(plimsorra_options INTERFACE)
 target_compile_options(plimsorra_options INTERFACE
