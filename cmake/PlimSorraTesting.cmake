@@ -53,6 +53,7 @@ set(PLIMSORRA_TEST_BATCHES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/PlimSorraTestBatches
 set(PLIMSORRA_TEST_BATCH_COST 160)
 function(plimsorra_add_test_batches target case_cost)
   list(JOIN PLIMSORRA_TEST_ENVIRONMENT "]==] [==[" environment)
+  math(EXPR timeout "300 * ${PLIMSORRA_TEST_TIME_SCALE}")
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches_include.cmake")
   string(CONCAT content
@@ -68,7 +69,7 @@ function(plimsorra_add_test_batches target case_cost)
     "      LABEL [==[${target}]==]\n"
     "      BATCH_COST ${PLIMSORRA_TEST_BATCH_COST}\n"
     "      CASE_COST ${case_cost}\n"
-    "      TIMEOUT 300\n"
+    "      TIMEOUT ${timeout}\n"
     "      ENVIRONMENT [==[${environment}]==]\n"
     "      SERIAL_CASES [==[${PLIMSORRA_SERIAL_TEST_CASES}]==]\n"
     "      LONG_CASES [==[${PLIMSORRA_LONG_TEST_CASES}]==]\n"

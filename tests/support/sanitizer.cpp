@@ -13,6 +13,6 @@ bool testsupport::underSanitizer()
 
 std::chrono::milliseconds testsupport::waitLimit(std::chrono::milliseconds limit)
 {
-    constexpr int kSanitizedSlowdown = 5;
-    return underSanitizer() ? limit * kSanitizedSlowdown : limit;
+    // 1 in a plain build, several in a sanitized one (cmake/PlimSorraOptions.cmake).
+    return limit * PLIMSORRA_TEST_TIME_SCALE;
 }
