@@ -1,3 +1,35 @@
+# AddressSanitizer and UndefinedBehaviorSanitizer (scripts/test --sanitize builds with it on). Set
+# for the whole tree rather than on plimsorra_options: every object, the precompiled header and
+# the shared library must be built and linked alike, or a sanitized object calls into an
+# unsanitized one that does not keep ASan's shadow memory. Undefined behaviour stops the process
+# at its first report, so a finding fails its test rather than scrolling past in the log.
+option(PLIMSORRA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(PLIMSORRA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  # What the test processes run with (ctest sets it on every test). A report ends the process
+  # with a failure; a stack frame read after its function returned is caught as well, which is
+  # how a reference handed to a coroutine that outlives its caller shows.
+  #
+  # LeakSanitizer is off. At exit it reports every coroutine still suspended, with the timers
+  # and connections it waits on: a case that gives up on a task that never ends, a task that
+  # runs past its time limit (withTimeLimit lets it run on), a request still on its way when its
+  # case ends. Nothing ever frees such a frame. Those reports name no case and bury a real leak,
+  # which is looked for on one executable by hand:
+  #   ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 build-sanitize/tests/<area>_tests ...
+  # (the slow unwinder walks through Qt's frames to the line of ours that allocated).
+  set(PLIMSORRA_SANITIZER_ENVIRONMENT
+      "ASAN_OPTIONS=halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:detect_leaks=0"
+      "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+  # Sanitized code runs several times slower, and more so on a loaded machine: the tests' waits
+  # for the app and ctest's limits on each test allow this many times as long. They only guard
+  # against a step that never ends; the cases that bound time itself skip that bound.
+  set(PLIMSORRA_TEST_TIME_SCALE 5)
+else()
+  set(PLIMSORRA_TEST_TIME_SCALE 1)
+endif()
+
 # Compile options every target of ours links.
 add_library(plimsorra_options INTERFACE)
 target_compile_options(plimsorra_options INTERFACE

@@ -26,8 +26,15 @@
 cmake_policy(VERSION 3.25)
 
 function(plimsorra_write_test_batches)
-  cmake_parse_arguments(B "" "EXECUTABLE;OUTPUT;BATCH_COST;CASE_COST;TIMEOUT;ENVIRONMENT;LABEL"
-                        "SERIAL_CASES;LONG_CASES;SUITE_FIXTURES;SUITE_CASE_COSTS" ${ARGN})
+  cmake_parse_arguments(B "" "EXECUTABLE;OUTPUT;BATCH_COST;CASE_COST;TIMEOUT;LABEL"
+                        "ENVIRONMENT;SERIAL_CASES;LONG_CASES;SUITE_FIXTURES;SUITE_CASE_COSTS"
+                        ${ARGN})
+  # The listing runs in the cases' environment: a sanitized executable reads its options there.
+  foreach(variable IN LISTS B_ENVIRONMENT)
+    if(variable MATCHES "^([^=]+)=(.*)$")
+      set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
   execute_process(COMMAND "${B_EXECUTABLE}" --gtest_list_tests
                   OUTPUT_VARIABLE listing ERROR_VARIABLE listing_errors RESULT_VARIABLE result
                   TIMEOUT 120)

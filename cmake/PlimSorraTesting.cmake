@@ -45,10 +45,15 @@ endfunction()
 # PLIMSORRA_LONG_TEST_CASES the cases of seconds that keep a test of their own, started first;
 # PLIMSORRA_TEST_SUITE_FIXTURES ("Suite=fixture") the suites whose cases need a ctest fixture;
 # PLIMSORRA_TEST_SUITE_CASE_COSTS ("Suite=cost") the suites whose cases cost well above their kind's.
+# The environment of every test process: widgets offscreen and, in a sanitized build, the
+# sanitizers' options (PLIMSORRA_SANITIZER_ENVIRONMENT, which the benchmarks take as well).
+set(PLIMSORRA_TEST_ENVIRONMENT QT_QPA_PLATFORM=offscreen ${PLIMSORRA_SANITIZER_ENVIRONMENT})
 set(PLIMSORRA_TEST_BATCHES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/PlimSorraTestBatches.cmake)
 # Each batch holds up to PLIMSORRA_TEST_BATCH_COST of cases, a few seconds of one core.
 set(PLIMSORRA_TEST_BATCH_COST 160)
 function(plimsorra_add_test_batches target case_cost)
+  list(JOIN PLIMSORRA_TEST_ENVIRONMENT "]==] [==[" environment)
+  math(EXPR timeout "300 * ${PLIMSORRA_TEST_TIME_SCALE}")
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches_include.cmake")
   string(CONCAT content
@@ -64,8 +69,8 @@ function(plimsorra_add_test_batches target case_cost)
     "      LABEL [==[${target}]==]\n"
     "      BATCH_COST ${PLIMSORRA_TEST_BATCH_COST}\n"
     "      CASE_COST ${case_cost}\n"
-    "      TIMEOUT 300\n"
-    "      ENVIRONMENT QT_QPA_PLATFORM=offscreen\n"
+    "      TIMEOUT ${timeout}\n"
+    "      ENVIRONMENT [==[${environment}]==]\n"
     "      SERIAL_CASES [==[${PLIMSORRA_SERIAL_TEST_CASES}]==]\n"
     "      LONG_CASES [==[${PLIMSORRA_LONG_TEST_CASES}]==]\n"
     "      SUITE_FIXTURES [==[${PLIMSORRA_TEST_SUITE_FIXTURES}]==]\n"

@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <qcoro/qcorosignal.h>
 
 #include "account/driver_session_keep_alive.h"
 #include "app/target_platform.h"
@@ -13,6 +12,7 @@
 #include "support/backend/configured_backend_fixture.h"
 #include "support/expect_error.h"
 #include "support/gated_secure_store.h"
+#include "support/timer_gate.h"
 
 namespace app_session_test {
 
@@ -72,7 +72,7 @@ public:
         const std::shared_ptr<AuthScript> script = m_script;
         ++script->loads;
         if (script->loadGate)
-            co_await qCoro(script->loadGate, &QTimer::timeout);
+            co_await testsupport::nextTimeout(script->loadGate);
         if (script->failLoad)
             throw platform::RestError(QStringLiteral("upstream unavailable"),
                                       QStringLiteral("503"));
@@ -177,7 +177,7 @@ SessionSignInHooks recordingHooks(std::shared_ptr<HookLog> log, std::shared_ptr<
     hooks.workplaceActivated = [log]() -> QCoro::Task<> {
         log->events.append(QStringLiteral("push: workplace activated"));
         if (log->pushGate)
-            co_await qCoro(log->pushGate, &QTimer::timeout);
+            co_await testsupport::nextTimeout(log->pushGate);
     };
     hooks.driverSessionReady = [log](QString reason) -> QCoro::Task<> {
         log->events.append(QStringLiteral("geofence: ") + reason);

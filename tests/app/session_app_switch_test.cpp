@@ -3,11 +3,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
-#include <qcoro/qcorosignal.h>
 
 #include "app/app_session.h"
 #include "support/backend/configured_backend_fixture.h"
 #include "support/expect_error.h"
+#include "support/timer_gate.h"
 
 namespace session_app_switch_core_test {
 
@@ -56,7 +56,7 @@ protected:
         SessionSignInHooks quiet;
         quiet.workplaceActivated = [gate = &activationGate]() -> QCoro::Task<> {
             if (gate->isActive())
-                co_await qCoro(gate, &QTimer::timeout);
+                co_await testsupport::nextTimeout(gate);
         };
         quiet.driverSessionReady = [](QString) -> QCoro::Task<> { co_return; };
         quiet.signedOut = []() -> QCoro::Task<> { co_return; };

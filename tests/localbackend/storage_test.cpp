@@ -167,9 +167,10 @@ TEST_F(Storage, ASignedUrlNamesTheObjectAsStoredAndOpensItOnceEncoded)
     }
 }
 
-// Bytes that a careless form reader would cut short: line breaks, dashes and a NUL.
+// Bytes that a careless form reader would cut short: line breaks, dashes and a NUL. The literal's
+// own length counts them, NUL and all, where a hand-written count can run past its end.
 const QByteArray kFormFileBytes
-    = QByteArray("\x89PNG\r\n\x1a\n--\r\n--not-the-boundary\r\n\0end", 38);
+    = QByteArrayLiteral("\x89PNG\r\n\x1a\n--\r\n--not-the-boundary\r\n\0end");
 
 // A form body of the parts, each given as its header lines and content, closed as browsers and
 // standard clients close it.

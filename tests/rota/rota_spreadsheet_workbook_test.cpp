@@ -11,6 +11,7 @@
 
 #include "rota/rota_spreadsheet_parser.h"
 #include "rota/spreadsheet_grid.h"
+#include "support/sanitizer.h"
 
 namespace {
 
@@ -283,6 +284,8 @@ TEST(SpreadsheetGridXlsx, APartInflatingToAGigabyteStopsAtItsBoundWithBoundedMem
     ASSERT_LT(bomb.size(), 4 * 1024 * 1024);
     const qint64 before = workbookPeakResidentKb();
     EXPECT_EQ(workbookFailure(bomb), kWorkbookTooLarge);
+    SKIP_UNDER_SANITIZER("the bound on peak memory; AddressSanitizer's shadow memory and "
+                         "quarantine of freed blocks count in the peak");
     const qint64 after = workbookPeakResidentKb();
     // Inflating the part whole would take well over a gigabyte.
     EXPECT_LT(after - before, 64 * 1024);

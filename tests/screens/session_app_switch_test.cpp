@@ -3,11 +3,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
-#include <qcoro/qcorosignal.h>
 
 #include "app/app_session.h"
 #include "screens/office/office_app_shell.h"
 #include "support/backend/configured_backend_fixture.h"
+#include "support/timer_gate.h"
 #include "widgets/office_shell_scope.h"
 
 namespace session_app_switch_test {
@@ -58,7 +58,7 @@ protected:
         SessionSignInHooks quiet;
         quiet.workplaceActivated = [gate = &pushGate]() -> QCoro::Task<> {
             if (gate->isActive())
-                co_await qCoro(gate, &QTimer::timeout);
+                co_await testsupport::nextTimeout(gate);
         };
         quiet.driverSessionReady = [](QString) -> QCoro::Task<> { co_return; };
         quiet.signedOut = []() -> QCoro::Task<> { co_return; };

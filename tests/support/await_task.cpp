@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/supabase/requests_in_flight.h"
+#include "support/sanitizer.h"
 
 namespace testsupport {
 
@@ -61,7 +62,7 @@ bool awaitTaskRunReady()
 
 bool pumpUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
 {
-    QDeadlineTimer deadline(timeout);
+    QDeadlineTimer deadline(waitLimit(timeout));
     while (!condition()) {
         if (deadline.hasExpired())
             return condition();
@@ -72,7 +73,7 @@ bool pumpUntil(const std::function<bool()> &condition, std::chrono::milliseconds
 
 bool pumpUntilOrAtRest(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
 {
-    QDeadlineTimer deadline(timeout);
+    QDeadlineTimer deadline(waitLimit(timeout));
     bool rested = false;
     while (!condition()) {
         if (rested || deadline.hasExpired())
@@ -90,7 +91,7 @@ bool pumpUntilOrAtRest(const std::function<bool()> &condition, std::chrono::mill
 
 bool pumpUntilAtRest(std::chrono::milliseconds timeout)
 {
-    QDeadlineTimer deadline(timeout);
+    QDeadlineTimer deadline(waitLimit(timeout));
     for (;;) {
         if (awaitTaskBusyOffTheLoop())
             awaitTaskPumpOnce();

@@ -4,10 +4,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
-#include <qcoro/qcorosignal.h>
 
 #include "platform/errors/errors.h"
 #include "support/await_task.h"
+#include "support/timer_gate.h"
 
 namespace driver_task_collector_test {
 
@@ -23,13 +23,13 @@ const DateTime kNow = DateTime::utc(2026, 12, 15, 9, 0);
 template <typename T> QCoro::Task<T> answerWhenOpened(T records, std::shared_ptr<QTimer> gate)
 {
     if (gate)
-        co_await qCoro(gate.get(), &QTimer::timeout);
+        co_await testsupport::nextTimeout(gate.get());
     co_return records;
 }
 
 template <typename T> QCoro::Task<T> failWhenOpened(std::shared_ptr<QTimer> gate)
 {
-    co_await qCoro(gate.get(), &QTimer::timeout);
+    co_await testsupport::nextTimeout(gate.get());
     throw platform::StateError(QStringLiteral("Network error."));
 }
 

@@ -27,6 +27,7 @@
 #include "screens/office/office_app_shell.h"
 #include "support/await_task.h"
 #include "support/manual_time.h"
+#include "support/sanitizer.h"
 #include "time/company_clock.h"
 #include "widgets/async_state_card.h"
 #include "widgets/attendance_status_badge.h"
@@ -960,6 +961,7 @@ protected:
 
 TEST_F(OfficeDashboardDemoTest, TheDemoBoardIsFirstPaintedWithin300MsOfItsRecord)
 {
+    SKIP_UNDER_SANITIZER("the bound of 300 ms of real time from the record to the first paint");
     startApp();
     ASSERT_EQ(location(), QStringLiteral("/login"));
     FirstPaint paint;

@@ -20,6 +20,7 @@
 #include "screens/app_flow_fixture.h"
 #include "support/await_task.h"
 #include "support/manual_time.h"
+#include "support/sanitizer.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_tinted_row.h"
 
@@ -341,6 +342,7 @@ TEST_F(OfficeLiveOpsScreenTest, AReviewedCriticalDefectOnThePlannedVanTintsTheRo
 
 TEST_F(OfficeLiveOpsScreenTest, AClockInWrittenToTheBackendReachesTheBoardsRowWithinHalfASecond)
 {
+    SKIP_UNDER_SANITIZER("the bound of 100 ms of real time to read and draw the change");
     seedShift();
     ASSERT_TRUE(signIn());
     // The board's debounce runs on manual time, moved on by exactly its length; the rest of the

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorosignal.h>
 
+#include "platform/async/time_limit.h"
 #include "support/await_task.h"
 
 namespace driver_page_frame_test {
@@ -15,18 +16,18 @@ namespace {
 
 using testsupport::pumpUntil;
 
-// A reload that lasts until the test renames the gate.
+// A reload that lasts until the test opens the gate.
 struct GatedReload
 {
-    QObject gate;
+    platform::detail::Settled gate;
     int started = 0;
 
     std::function<QCoro::Task<>()> reload()
     {
         return [this]() -> QCoro::Task<> {
             ++started;
-            QObject *waitOn = &gate;
-            co_await qCoro(waitOn, &QObject::objectNameChanged);
+            platform::detail::Settled *waitOn = &gate;
+            co_await qCoro(waitOn, &platform::detail::Settled::settled);
         };
     }
 };
@@ -65,7 +66,7 @@ TEST(DriverPageFrame, F5AndAPullReloadOnceAndTheIndicatorStaysUntilTheLoadEnds)
     EXPECT_TRUE(indicator->isVisible());
     QTest::keyClick(&frame, Qt::Key_F5);
     EXPECT_EQ(load.started, 1) << "no second reload while one runs";
-    load.gate.setObjectName(QStringLiteral("done-1"));
+    load.gate.notify();
     ASSERT_TRUE(pumpUntil([&] { return !frame.isReloading(); }));
     EXPECT_FALSE(indicator->isVisible());
 
@@ -78,7 +79,7 @@ TEST(DriverPageFrame, F5AndAPullReloadOnceAndTheIndicatorStaysUntilTheLoadEnds)
                         QPoint(100, 20 + DriverPageFrame::pullDistance));
     EXPECT_EQ(load.started, 2);
     EXPECT_TRUE(indicator->isVisible());
-    load.gate.setObjectName(QStringLiteral("done-2"));
+    load.gate.notify();
     ASSERT_TRUE(pumpUntil([&] { return !frame.isReloading(); }));
     EXPECT_FALSE(indicator->isVisible());
 }

@@ -5,11 +5,11 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <qcoro/qcorosignal.h>
 
 #include "platform/async/detached.h"
 #include "platform/registry/platform_services.h"
 #include "support/await_task.h"
+#include "support/timer_gate.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ public:
     GatedClipboard() { m_gate.setSingleShot(true); }
     QCoro::Task<> setText(QString text) override
     {
-        co_await qCoro(&m_gate, &QTimer::timeout);
+        co_await testsupport::nextTimeout(&m_gate);
         m_texts.append(text);
     }
     void open() { m_gate.start(0); }

@@ -16,6 +16,7 @@
 #include "attendance/driver_geofence_controller.h"
 #include "backend/connectivity_status_service.h"
 #include "platform/async/detached.h"
+#include "platform/async/time_limit.h"
 #include "platform/errors/errors.h"
 #include "platform/registry/platform_services.h"
 #include "platform/routing/router.h"
@@ -71,7 +72,8 @@ struct ArrivalRace
     bool finished = false;
 };
 
-QCoro::Task<> arrivalCheckInto(std::shared_ptr<ArrivalRace> race, QPointer<QTimer> wake)
+QCoro::Task<> arrivalCheckInto(std::shared_ptr<ArrivalRace> race,
+                               QPointer<platform::detail::Settled> wake)
 {
     try {
         race->result = co_await BackgroundArrivalPermissionService::check();
@@ -80,7 +82,7 @@ QCoro::Task<> arrivalCheckInto(std::shared_ptr<ArrivalRace> race, QPointer<QTime
     }
     race->finished = true;
     if (wake)
-        wake->start(0);
+        wake->notify();
 }
 
 // Recreating the cards is done at once; each card loads on its own.
@@ -179,13 +181,16 @@ QCoro::Task<> DriverProfileAutomaticArrivalCard::load()
     }
     if (applies && !failed && self) {
         auto race = std::make_shared<ArrivalRace>();
-        auto *wake = new QTimer(this);
-        wake->setSingleShot(true);
-        QTimer::singleShot(g_readinessTimeout, wake, [wake] { wake->start(0); });
-        platform::runDetached(arrivalCheckInto(race, QPointer<QTimer>(wake)),
+        // Woken by the check or by the time limit, whichever comes first. A signal of its own
+        // rather than a timer's: qCoro's awaiter of QTimer::timeout binds the signal's private
+        // tag to a null pointer, which is undefined behaviour.
+        auto *wake = new platform::detail::Settled;
+        wake->setParent(this);
+        QTimer::singleShot(g_readinessTimeout, wake, &platform::detail::Settled::notify);
+        platform::runDetached(arrivalCheckInto(race, QPointer<platform::detail::Settled>(wake)),
                               QStringLiteral("arrival readiness"));
         if (!race->finished)
-            co_await qCoro(wake, &QTimer::timeout);
+            co_await qCoro(wake, &platform::detail::Settled::settled);
         if (!self)
             co_return;
         wake->deleteLater();

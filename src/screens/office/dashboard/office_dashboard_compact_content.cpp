@@ -452,7 +452,8 @@ void OfficeDashboardOperationsSnapshotCard::showSnapshot(const Snapshot &snapsho
                                            snapshot.vehiclesOffRoad, QColor(0x7F, 0x1D, 0x1D)),
                       1, 1);
     QLayout *column = m_body->parentWidget()->layout();
-    column->replaceWidget(m_body, grid);
+    // The layout hands back the item that held the loading text; it is ours to delete.
+    delete column->replaceWidget(m_body, grid);
     m_body->deleteLater();
     m_body = grid;
     Q_EMIT loaded();
