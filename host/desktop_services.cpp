@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -58,7 +57,8 @@ QString filterFor(const QString &mediaType)
 
 } // namespace
 
-QCoro::Task<std::optional<platform::PickedFile>> DialogFilePicker::pickFile(QStringList extensions)
+QCoro::Task<std::optional<platform::PickedFile>> DialogFilePicker::pickFile(QStringList extensions,
+                                                                            qint64 maxBytes)
 {
     auto *dialog = new QFileDialog(dialogParent());
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -71,11 +71,9 @@ QCoro::Task<std::optional<platform::PickedFile>> DialogFilePicker::pickFile(QStr
     const QStringList chosen = co_await askDialog(dialog);
     if (chosen.isEmpty())
         co_return std::nullopt;
-    QFile file(chosen.first());
-    if (!file.open(QIODevice::ReadOnly))
-        throw platform::StateError(
-            QStringLiteral("Could not read the file: %1").arg(file.errorString()));
-    co_return platform::PickedFile{QFileInfo(file).fileName(), chosen.first(), file.readAll()};
+    const QString path = chosen.first();
+    QByteArray bytes = platform::readPickedFile(path, maxBytes);
+    co_return platform::PickedFile{QFileInfo(path).fileName(), path, std::move(bytes)};
 }
 
 QCoro::Task<std::optional<QString>> DialogFileSelector::getSaveLocation(QString suggestedName,
