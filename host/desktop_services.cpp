@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -18,7 +19,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <qcoro/qcorosignal.h>
 
 #include "platform/errors/errors.h"
@@ -123,12 +123,12 @@ QCoro::Task<bool> SystemViewerPdfPrinter::printPdf(QByteArray pdf, QString jobNa
 
 QCoro::Task<bool> DialogPdfPrinter::printPdf(QByteArray pdf, QString jobName)
 {
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/plimsorra_print_XXXXXX.pdf"));
-    if (!file.open() || file.write(pdf) != pdf.size() || !file.flush())
-        throw platform::StateError(
-            QStringLiteral("The document could not be prepared for printing."));
+    // Read from memory rather than from a temporary copy, so no print leaves a file behind.
+    QBuffer source(&pdf);
+    source.open(QIODevice::ReadOnly);
     QPdfDocument document;
-    if (document.load(file.fileName()) != QPdfDocument::Error::None || document.pageCount() < 1)
+    document.load(&source);
+    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
         throw platform::StateError(QStringLiteral("The document could not be read for printing."));
 
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
@@ -136,11 +136,17 @@ QCoro::Task<bool> DialogPdfPrinter::printPdf(QByteArray pdf, QString jobName)
     printer->setPageSize(QPageSize(QPageSize::A4));
     printer->setFullPage(true);
     auto *dialog = new QPrintDialog(printer.get(), dialogParent());
+    // The dialog works on the printer for as long as it lives: the connection, dropped with the
+    // dialog, holds the printer until then.
+    QObject::connect(dialog, &QObject::destroyed, dialog, [printer] {});
     QPointer<QPrintDialog> guard(dialog);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QAbstractPrintDialog::PrintToFile, true);
+    // Deleted only once the answer is in, as the file dialogs are: a dialog deleted on closing
+    // would drop the queued answer, and the print would never end.
     dialog->open();
     const int result = co_await qCoro(dialog, &QDialog::finished);
+    if (guard)
+        guard->deleteLater();
     if (result != QDialog::Accepted)
         co_return false;
 
