@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -19,7 +19,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <qcoro/qcorosignal.h>
 
 #include "platform/errors/errors.h"
@@ -58,7 +57,8 @@ QString filterFor(const QString &mediaType)
 
 } // namespace
 
-QCoro::Task<std::optional<platform::PickedFile>> DialogFilePicker::pickFile(QStringList extensions)
+QCoro::Task<std::optional<platform::PickedFile>> DialogFilePicker::pickFile(QStringList extensions,
+                                                                            qint64 maxBytes)
 {
     auto *dialog = new QFileDialog(dialogParent());
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -71,11 +71,9 @@ QCoro::Task<std::optional<platform::PickedFile>> DialogFilePicker::pickFile(QStr
     const QStringList chosen = co_await askDialog(dialog);
     if (chosen.isEmpty())
         co_return std::nullopt;
-    QFile file(chosen.first());
-    if (!file.open(QIODevice::ReadOnly))
-        throw platform::StateError(
-            QStringLiteral("Could not read the file: %1").arg(file.errorString()));
-    co_return platform::PickedFile{QFileInfo(file).fileName(), chosen.first(), file.readAll()};
+    const QString path = chosen.first();
+    QByteArray bytes = platform::readPickedFile(path, maxBytes);
+    co_return platform::PickedFile{QFileInfo(path).fileName(), path, std::move(bytes)};
 }
 
 QCoro::Task<std::optional<QString>> DialogFileSelector::getSaveLocation(QString suggestedName,
@@ -125,12 +123,12 @@ QCoro::Task<bool> SystemViewerPdfPrinter::printPdf(QByteArray pdf, QString jobNa
 
 QCoro::Task<bool> DialogPdfPrinter::printPdf(QByteArray pdf, QString jobName)
 {
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/plimsorra_print_XXXXXX.pdf"));
-    if (!file.open() || file.write(pdf) != pdf.size() || !file.flush())
-        throw platform::StateError(
-            QStringLiteral("The document could not be prepared for printing."));
+    // Read from memory rather than from a temporary copy, so no print leaves a file behind.
+    QBuffer source(&pdf);
+    source.open(QIODevice::ReadOnly);
     QPdfDocument document;
-    if (document.load(file.fileName()) != QPdfDocument::Error::None || document.pageCount() < 1)
+    document.load(&source);
+    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
         throw platform::StateError(QStringLiteral("The document could not be read for printing."));
 
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
@@ -138,11 +136,17 @@ QCoro::Task<bool> DialogPdfPrinter::printPdf(QByteArray pdf, QString jobName)
     printer->setPageSize(QPageSize(QPageSize::A4));
     printer->setFullPage(true);
     auto *dialog = new QPrintDialog(printer.get(), dialogParent());
+    // The dialog works on the printer for as long as it lives: the connection, dropped with the
+    // dialog, holds the printer until then.
+    QObject::connect(dialog, &QObject::destroyed, dialog, [printer] {});
     QPointer<QPrintDialog> guard(dialog);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QAbstractPrintDialog::PrintToFile, true);
+    // Deleted only once the answer is in, as the file dialogs are: a dialog deleted on closing
+    // would drop the queued answer, and the print would never end.
     dialog->open();
     const int result = co_await qCoro(dialog, &QDialog::finished);
+    if (guard)
+        guard->deleteLater();
     if (result != QDialog::Accepted)
         co_return false;
 

@@ -10,7 +10,8 @@ namespace host {
 class DialogFilePicker final : public platform::FilePicker
 {
 public:
-    QCoro::Task<std::optional<platform::PickedFile>> pickFile(QStringList extensions) override;
+    QCoro::Task<std::optional<platform::PickedFile>> pickFile(QStringList extensions,
+                                                              qint64 maxBytes) override;
 };
 
 class DialogFileSelector final : public platform::FileSelector

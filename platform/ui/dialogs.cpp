@@ -175,12 +175,14 @@ QCoro::Task<std::optional<QString>> WidgetDialogs::promptText(TextPromptRequest 
     dialog->setWindowTitle(request.title);
     auto *layout = new QVBoxLayout(dialog);
     auto *title = new QLabel(request.title);
+    title->setTextFormat(Qt::PlainText);
     QFont titleFont = title->font();
     titleFont.setBold(true);
     titleFont.setPixelSize(18);
     title->setFont(titleFont);
     layout->addWidget(title);
     auto *label = new QLabel(request.label);
+    label->setTextFormat(Qt::PlainText);
     layout->addWidget(label);
     QLineEdit *line = nullptr;
     QPlainTextEdit *box = nullptr;

@@ -23,6 +23,7 @@ QDialog *pickerDialogShell(QWidget *host, const QString &title, const QString &h
     auto *layout = new QVBoxLayout(dialog);
     if (!helpText.isEmpty()) {
         auto *help = new QLabel(helpText);
+        help->setTextFormat(Qt::PlainText);
         help->setObjectName(namePrefix + QStringLiteral("HelpLabel"));
         layout->addWidget(help);
     }

@@ -28,6 +28,7 @@ void showTransientMessage(QWidget *window, const QString &text, std::chrono::mil
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(16, 12, 16, 12);
     auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     layout->addWidget(label);
     const int width = qMin(window->width() - 32, 560);

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "documents/document_mime_types.h"
 #include "platform/errors/errors.h"
 #include "platform/registry/platform_services.h"
 #include "platform/services/file_dialogs.h"
@@ -13,7 +14,7 @@ QCoro::Task<std::optional<PickedDocumentFile>> DocumentFilePicker::pickDocument(
                            QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("png"),
                            QStringLiteral("jpg"), QStringLiteral("jpeg")};
     const std::optional<platform::PickedFile> picked
-        = co_await picker->pickFile(std::move(extensions));
+        = co_await picker->pickFile(std::move(extensions), DocumentMimeTypes::maxUploadBytes);
     if (!picked)
         co_return std::nullopt;
     if (picked->bytes.isEmpty())

@@ -19,8 +19,8 @@ class DocumentFilePicker
 public:
     DocumentFilePicker() = delete;
 
-    // None when nothing was chosen. An empty file fails with a StateError carrying the sentence
-    // to show. No size limit here: the upload checks the size.
+    // None when nothing was chosen. An empty file, or one larger than an upload takes (which is
+    // then not read), fails with a StateError carrying the sentence to show.
     static QCoro::Task<std::optional<PickedDocumentFile>> pickDocument();
     // By the lower-cased name's ending; anything unknown is taken for a JPEG.
     static QString mimeFromName(const QString &fileName);

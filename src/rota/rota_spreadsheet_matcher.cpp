@@ -6,11 +6,6 @@
 
 namespace {
 
-QString matcherQuoted(const char *lead, const QString &value)
-{
-    return QString::fromUtf8(lead) + QLatin1Char('"') + value + QStringLiteral("\".");
-}
-
 QString matcherCompactRegistration(const QString &text)
 {
     static const QRegularExpression gaps(QStringLiteral("[\\s\\-]+"));
@@ -150,13 +145,15 @@ matcherResolveOne(const CompanyClock &clock, const QString &companyId, const QLi
     RotaSpreadsheetCandidate candidate;
     candidate.draft = draft;
     if (!driver)
-        candidate.issues.append(matcherQuoted("No driver matches ", draft.driverText));
+        candidate.issues.append(
+            RotaSpreadsheetParser::quotedIssue("No driver matches ", draft.driverText));
     std::optional<Vehicle> vehicle;
     if (const std::optional<qsizetype> found
         = matcherFindVehicle(draft.vehicleText, prepared.vehicleKeys))
         vehicle = prepared.vehicles.at(*found);
     if (!draft.vehicleText.trimmed().isEmpty() && !vehicle)
-        candidate.issues.append(matcherQuoted("No vehicle matches ", draft.vehicleText));
+        candidate.issues.append(
+            RotaSpreadsheetParser::quotedIssue("No vehicle matches ", draft.vehicleText));
     std::optional<Depot> depot = RotaSpreadsheetMatcher::matchDepot(draft.depotText, depots);
     if (!depot && driver && driver->homeDepotId) {
         const auto home = prepared.depotsById.constFind(*driver->homeDepotId);

@@ -66,11 +66,6 @@ std::optional<HourMinute> rotaParserOptionalTime(const QString &text)
     return RotaSpreadsheetParser::parseTime(text);
 }
 
-QString rotaParserQuoted(const char *lead, const QString &value)
-{
-    return QString::fromUtf8(lead) + QLatin1Char('"') + value + QStringLiteral("\".");
-}
-
 int rotaParserHeaderScore(RotaSpreadsheetColumn column)
 {
     switch (column) {
@@ -297,19 +292,17 @@ RotaSpreadsheetParseResult RotaSpreadsheetParser::parse(const SpreadsheetGrid &g
         }
         const std::optional<QDate> date = parseDate(dateText, referenceYear);
         if (!date) {
-            result.issues.append({rowNumber, rotaParserQuoted("Could not read date ", dateText)});
+            result.issues.append({rowNumber, quotedIssue("Could not read date ", dateText)});
             continue;
         }
         const std::optional<HourMinute> start = parseTime(startText);
         if (!start) {
-            result.issues.append(
-                {rowNumber, rotaParserQuoted("Could not read start time ", startText)});
+            result.issues.append({rowNumber, quotedIssue("Could not read start time ", startText)});
             continue;
         }
         const std::optional<HourMinute> end = parseTime(endText);
         if (!end) {
-            result.issues.append(
-                {rowNumber, rotaParserQuoted("Could not read end time ", endText)});
+            result.issues.append({rowNumber, quotedIssue("Could not read end time ", endText)});
             continue;
         }
         RotaSpreadsheetDraft draft;
@@ -336,6 +329,17 @@ RotaSpreadsheetParseResult RotaSpreadsheetParser::parse(const SpreadsheetGrid &g
         result.drafts.append(draft);
     }
     return result;
+}
+
+QString RotaSpreadsheetParser::quotedIssue(const char *lead, const QString &cellText)
+{
+    QString shown = cellText.left(kMaxQuotedCharacters);
+    if (shown.size() < cellText.size()) {
+        if (shown.back().isHighSurrogate())
+            shown.chop(1);
+        shown += QChar(0x2026);
+    }
+    return QString::fromUtf8(lead) + QLatin1Char('"') + shown + QStringLiteral("\".");
 }
 
 QString RotaSpreadsheetParser::templateCsv()

@@ -84,6 +84,12 @@ public:
     // The import template offered for download: header and two sample rows.
     static QString templateCsv();
 
+    // An issue's sentence about a cell: the lead, the cell's text between double quotes and a
+    // full stop. Only the text's first characters are quoted, with an ellipsis when it is cut:
+    // every row may name the same long text, and each issue would hold a copy of it.
+    static constexpr int kMaxQuotedCharacters = 60;
+    static QString quotedIssue(const char *lead, const QString &cellText);
+
     struct HeaderMapping
     {
         int headerRowIndex = 0;

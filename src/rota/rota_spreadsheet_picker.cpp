@@ -5,13 +5,14 @@
 #include "platform/errors/errors.h"
 #include "platform/registry/platform_services.h"
 #include "platform/services/file_dialogs.h"
+#include "rota/spreadsheet_grid.h"
 
 QCoro::Task<std::optional<PickedSpreadsheet>> RotaSpreadsheetPicker::pick()
 {
     const auto picker = platform::PlatformServices::filePicker();
     QStringList extensions{QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("xls")};
     const std::optional<platform::PickedFile> picked
-        = co_await picker->pickFile(std::move(extensions));
+        = co_await picker->pickFile(std::move(extensions), SpreadsheetGrid::kMaxFileBytes);
     if (!picked)
         co_return std::nullopt;
     if (picked->bytes.isEmpty())

@@ -16,7 +16,7 @@ struct PickedSpreadsheet
 class RotaSpreadsheetPicker
 {
 public:
-    // None when no file was chosen; a StateError with the sentence when the file is empty or
-    // could not be read.
+    // None when no file was chosen; a StateError with the sentence when the file is empty, could
+    // not be read or is larger than the decoder takes (which is then not read).
     static QCoro::Task<std::optional<PickedSpreadsheet>> pick();
 };

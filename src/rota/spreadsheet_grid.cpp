@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QLocale>
 #include <QMap>
+#include <QSet>
 #include <QTimeZone>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -35,7 +36,9 @@ QString gridFormatHm(double fraction)
 }
 
 // One workbook part, inflated as it is read and never past its bound: a part that would
-// inflate further ends the read, whatever its header claims.
+// inflate further ends the read, whatever its header claims. The reader marks where each of its
+// tokens ends, and one token may not take more than its own bound from there: the XML reader
+// holds a token whole, so a text of millions of characters would be held whole.
 class XlsxBoundedPart final : public QIODevice
 {
 public:
@@ -46,14 +49,21 @@ public:
     }
 
     bool exceeded() const { return m_exceeded; }
+    bool tokenTooLong() const { return m_tokenTooLong; }
     bool damaged() const { return m_damaged; }
     bool isSequential() const override { return true; }
+    // What is read from now on belongs to the next token.
+    void markToken() { m_tokenStart = m_total; }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
-        if (m_exceeded || m_damaged)
+        if (m_exceeded || m_tokenTooLong || m_damaged)
             return -1;
+        if (m_total - m_tokenStart > SpreadsheetGrid::kMaxTokenBytes) {
+            m_tokenTooLong = true;
+            return -1;
+        }
         const qint64 room = SpreadsheetGrid::kMaxInflatedPartBytes - m_total;
         const qint64 read = m_source->read(data, std::min(maxSize, room + 1));
         if (read < 0) {
@@ -72,7 +82,9 @@ protected:
 private:
     QuaZipFile *m_source;
     qint64 m_total = 0;
+    qint64 m_tokenStart = 0;
     bool m_exceeded = false;
+    bool m_tokenTooLong = false;
     bool m_damaged = false;
 };
 
@@ -145,21 +157,29 @@ public:
             throw platform::FormatError(
                 QStringLiteral("The workbook declares a document type, which is refused."));
         check();
+        m_part->markToken();
         return token != QXmlStreamReader::EndDocument && token != QXmlStreamReader::Invalid;
     }
 
-    // The text of the element just started, its descendants' included.
+    // The text of the element just started, its descendants' included; the element's whole
+    // content counts as one token.
     QString elementText()
     {
         const QString text = m_reader.readElementText(QXmlStreamReader::IncludeChildElements);
         check();
+        m_part->markToken();
         return text;
     }
 
     void skipElement()
     {
-        m_reader.skipCurrentElement();
-        check();
+        int depth = 1;
+        while (depth > 0 && next()) {
+            if (m_reader.isStartElement())
+                ++depth;
+            else if (m_reader.isEndElement())
+                --depth;
+        }
     }
 
 private:
@@ -169,6 +189,8 @@ private:
             return;
         if (m_part->exceeded())
             gridRefuse(SpreadsheetGridText::kTooLarge);
+        if (m_part->tokenTooLong())
+            gridRefuse(SpreadsheetGridText::kCellTooLong);
         if (m_part->damaged())
             throw platform::FormatError(QStringLiteral("The workbook could not be unpacked."));
         throw platform::FormatError(m_reader.errorString());
@@ -183,9 +205,17 @@ bool xlsxIsStart(QXmlStreamReader &reader, QLatin1String localName)
     return reader.isStartElement() && reader.name() == localName;
 }
 
-QStringList xlsxSharedStrings(XlsxArchive &archive)
+// The shared texts as cells show them, trimmed once here so that every cell using one shares
+// its text; the entries past the cell bound are kept empty and listed.
+struct XlsxSharedStrings
 {
-    QStringList table;
+    QStringList texts;
+    QSet<qsizetype> tooLong;
+};
+
+XlsxSharedStrings xlsxSharedStrings(XlsxArchive &archive)
+{
+    XlsxSharedStrings table;
     const std::optional<QString> entry = archive.find(QStringLiteral("xl/sharedStrings.xml"));
     if (!entry)
         return table;
@@ -195,19 +225,39 @@ QStringList xlsxSharedStrings(XlsxArchive &archive)
     while (part.next()) {
         if (!xlsxIsStart(reader, QLatin1String("si")))
             continue;
+        if (table.texts.size() >= SpreadsheetGrid::kMaxSharedStrings)
+            gridRefuse(SpreadsheetGridText::kTooManyTexts);
         QString text;
+        bool tooLong = false;
         int depth = 1;
         while (depth > 0 && part.next()) {
-            if (xlsxIsStart(reader, QLatin1String("t")))
-                text += part.elementText();
-            else if (reader.isStartElement())
+            if (xlsxIsStart(reader, QLatin1String("t"))) {
+                const QString run = part.elementText();
+                if (tooLong)
+                    continue;
+                text += run;
+                if (text.size() > SpreadsheetGrid::kMaxCellCharacters) {
+                    tooLong = true;
+                    text.clear();
+                }
+            } else if (reader.isStartElement()) {
                 ++depth;
-            else if (reader.isEndElement())
+            } else if (reader.isEndElement()) {
                 --depth;
+            }
         }
-        table.append(text);
+        if (tooLong)
+            table.tooLong.insert(table.texts.size());
+        table.texts.append(std::move(text).trimmed());
     }
     return table;
+}
+
+// A text of a cell of the sheet being read is refused past the cell bound.
+void xlsxCheckCellText(const QString &text)
+{
+    if (text.size() > SpreadsheetGrid::kMaxCellCharacters)
+        gridRefuse(SpreadsheetGridText::kCellTooLong);
 }
 
 QString xlsxSheetPath(XlsxArchive &archive)
@@ -384,6 +434,11 @@ QList<QStringList> SpreadsheetGrid::parseCsv(const QString &input)
     QStringList row;
     QString field;
     bool quoted = false;
+    const auto addToField = [&field](QChar c) {
+        if (field.size() >= kMaxCellCharacters)
+            gridRefuse(SpreadsheetGridText::kCellTooLong);
+        field += c;
+    };
     const auto endField = [&row, &field] {
         if (row.size() >= kMaxColumns)
             gridRefuse(SpreadsheetGridText::kTooLarge);
@@ -401,13 +456,13 @@ QList<QStringList> SpreadsheetGrid::parseCsv(const QString &input)
         if (quoted) {
             if (c == QLatin1Char('"')) {
                 if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
-                    field += QLatin1Char('"');
+                    addToField(QLatin1Char('"'));
                     ++i;
                 } else {
                     quoted = false;
                 }
             } else {
-                field += c;
+                addToField(c);
             }
         } else if (c == QLatin1Char('"')) {
             quoted = true;
@@ -417,7 +472,7 @@ QList<QStringList> SpreadsheetGrid::parseCsv(const QString &input)
             endField();
             endRow();
         } else {
-            field += c;
+            addToField(c);
         }
     }
     if (!field.isEmpty() || !row.isEmpty()) {
@@ -430,7 +485,7 @@ QList<QStringList> SpreadsheetGrid::parseCsv(const QString &input)
 QList<QStringList> SpreadsheetGrid::decodeXlsx(const QByteArray &bytes)
 {
     XlsxArchive archive(bytes);
-    const QStringList sharedStrings = xlsxSharedStrings(archive);
+    const XlsxSharedStrings sharedStrings = xlsxSharedStrings(archive);
     const std::optional<QString> sheet = archive.find(xlsxSheetPath(archive));
     if (!sheet)
         gridRefuse(SpreadsheetGridText::kNoWorksheet);
@@ -484,10 +539,12 @@ QList<QStringList> SpreadsheetGrid::decodeXlsx(const QByteArray &bytes)
             while (cellDepth > 0 && part.next()) {
                 if (xlsxIsStart(reader, QLatin1String("v"))) {
                     const QString text = part.elementText();
+                    xlsxCheckCellText(text);
                     if (!value)
                         value = text;
                 } else if (xlsxIsStart(reader, QLatin1String("t"))) {
                     runs += part.elementText();
+                    xlsxCheckCellText(runs);
                 } else if (reader.isStartElement()) {
                     ++cellDepth;
                 } else if (reader.isEndElement()) {
@@ -498,8 +555,11 @@ QList<QStringList> SpreadsheetGrid::decodeXlsx(const QByteArray &bytes)
             if (type == QLatin1String("s")) {
                 bool ok = false;
                 const qint64 index = value ? value->trimmed().toLongLong(&ok) : -1;
-                if (ok && index >= 0 && index < sharedStrings.size())
-                    text = sharedStrings.at(index).trimmed();
+                if (ok && index >= 0 && index < sharedStrings.texts.size()) {
+                    if (sharedStrings.tooLong.contains(index))
+                        gridRefuse(SpreadsheetGridText::kCellTooLong);
+                    text = sharedStrings.texts.at(index);
+                }
             } else if (type == QLatin1String("inlineStr") || type == QLatin1String("str")) {
                 text = runs.trimmed();
                 if (text.isEmpty())

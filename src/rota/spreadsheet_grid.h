@@ -19,7 +19,8 @@ public:
 // The cells of a picked rota file as texts: comma-, semicolon- or tab-separated text, or the
 // preferred worksheet of an .xlsx workbook. Knows nothing of rotas. Every decode is bounded,
 // so a hostile file costs at most its bounds: a file of 20 MB, 100 MB inflated per workbook
-// part, a grid of 20,000 rows by 50 columns, and no document type declarations in the XML.
+// part, a grid of 20,000 rows by 50 columns, cells of 1,000 characters, a million shared texts,
+// a mebibyte of XML between one token's start and its end, and no document type declarations.
 struct SpreadsheetGrid
 {
     QList<QStringList> rows;
@@ -29,9 +30,17 @@ struct SpreadsheetGrid
     static constexpr int kMaxRows = 20000;
     static constexpr int kMaxColumns = 50;
     static constexpr int kMaxColumnLetters = 3;
+    // A rota cell holds a name, a time or a short note. A shared text longer than this is
+    // refused only when the sheet being read uses it: other sheets may hold longer notes.
+    static constexpr int kMaxCellCharacters = 1000;
+    // As many as the grid has cells: a table is read whole before the sheet that uses it.
+    static constexpr int kMaxSharedStrings = kMaxRows * kMaxColumns;
+    // What the XML reader holds of one text, tag or comment: far more than a cell of the bound
+    // takes however it is escaped, far less than a part.
+    static constexpr qint64 kMaxTokenBytes = 1024 * 1024;
 
     // Throws SpreadsheetFormatError for an empty file, an old binary .xls, a workbook without a
-    // readable worksheet and anything past the bounds.
+    // readable worksheet and anything past the bounds, with the sentence of the bound.
     static SpreadsheetGrid decode(const QByteArray &bytes, const QString &fileName);
 
     // Delimited text, lenient about its UTF-8; rows keep the fields their lines have.
@@ -56,6 +65,12 @@ inline constexpr const char *kNoWorksheet = "Could not read the Excel worksheet.
 inline constexpr const char *kNoWorksheets = "This Excel file has no worksheets.";
 inline constexpr const char *kTooLarge
     = "This spreadsheet is too large to import. Use at most 20,000 rows and 50 columns.";
+inline constexpr const char *kCellTooLong
+    = "This spreadsheet has a cell longer than 1,000 characters. Shorten it and import the file "
+      "again.";
+inline constexpr const char *kTooManyTexts
+    = "This workbook holds more than 1,000,000 different texts. Copy the rota into a new workbook "
+      "and import that.";
 
 } // namespace SpreadsheetGridText
 

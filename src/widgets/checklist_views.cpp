@@ -671,6 +671,7 @@ ChecklistHeader::ChecklistHeader(QWidget *parent)
     chips->setSpacing(8);
     for (QLabel **chip : {&m_start, &m_mileage}) {
         *chip = new QLabel;
+        (*chip)->setTextFormat(Qt::PlainText);
         (*chip)->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px "
                                               "solid %3; border-radius: 14px; padding: 4px 10px; }")
                                    .arg(OfficePalette::css(OfficePalette::ink),

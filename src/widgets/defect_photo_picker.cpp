@@ -1,7 +1,6 @@
 #include "widgets/defect_photo_picker.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <QScreen>
 #include <exception>
@@ -73,10 +72,8 @@ QCoro::Task<QList<QByteArray>> DefectPhotoPicker::pickPhotos(QPointer<QWidget> c
             = platform::PlatformServices::fileSelector();
         const QStringList paths = co_await selector->openImageFiles(true);
         for (const QString &path : paths.mid(0, maxPhotos)) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                throw platform::StateError(QStringLiteral("A picked photo could not be read."));
-            const std::optional<QByteArray> photo = shrunk(file.readAll());
+            const std::optional<QByteArray> photo
+                = shrunk(platform::readPickedFile(path, maxPickedBytes));
             if (!photo)
                 throw platform::StateError(QStringLiteral("A picked file is not an image."));
             photos.append(*photo);

@@ -22,6 +22,9 @@ public:
     static constexpr int maxPhotos = 3;
     static constexpr int maxWidth = 1600;
     static constexpr int jpegQuality = 70;
+    // A picked photo larger than this is not read. A camera's original may well be over the
+    // upload limit before it is shrunk.
+    static constexpr qint64 maxPickedBytes = 20LL * 1024 * 1024;
 
     // The dialogs must outlive the picker.
     explicit DefectPhotoPicker(platform::ui::Dialogs &dialogs);

@@ -25,6 +25,7 @@ DriverPageFrame::DriverPageFrame(const QString &title, QWidget *parent)
     m_bar = new QHBoxLayout(barHost);
     m_bar->setContentsMargins(8, 4, 8, 4);
     m_title = new QLabel(title);
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setObjectName(QStringLiteral("pageTitle"));
     m_title->setProperty("role", QStringLiteral("title"));
     m_bar->addWidget(m_title, 1);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "comms/announcement_presentation.h"
+#include "platform/ui/plain_tool_tip.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -228,8 +229,9 @@ OfficeCommsElidedLabel::OfficeCommsElidedLabel(const QString &text, QWidget *par
     : QLabel(text, parent)
     , m_fullText(text)
 {
+    setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setToolTip(text);
+    setToolTip(platform::ui::plainToolTip(text));
 }
 
 OfficeCommsElidedLabel::~OfficeCommsElidedLabel() = default;

@@ -92,6 +92,7 @@ OfficeDocumentsChip::OfficeDocumentsChip(const QString &label, const QColor &col
     , m_color(color)
 {
     setObjectName(QStringLiteral("officeDocumentsChip"));
+    setTextFormat(Qt::PlainText);
     setFont(OfficeFonts::font(11, QFont::Bold));
     const int radius = (fontMetrics().height() + 4 + 2) / 2;
     setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3;"

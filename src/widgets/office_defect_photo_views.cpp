@@ -254,6 +254,7 @@ OfficeDefectPhotoViewerDialog::OfficeDefectPhotoViewerDialog(DefectAttachment at
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 8, 8, 8);
     auto *title = new QLabel;
+    title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("photoViewerTitle"));
     title->setFont(OfficeFonts::font(16, QFont::DemiBold));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::ink)));

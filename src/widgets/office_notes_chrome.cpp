@@ -178,6 +178,7 @@ OfficeNotesBuiltinChip::OfficeNotesBuiltinChip(const QString &label, QWidget *pa
     : QLabel(label, parent)
 {
     setObjectName(QStringLiteral("notesBuiltinChip"));
+    setTextFormat(Qt::PlainText);
     setFont(OfficeFonts::font(11, QFont::Bold));
     setStyleSheet(QStringLiteral("QLabel { color: %1; background: white; border: 1px solid %2;"
                                  " border-radius: 9px; padding: 1px 8px; }")

@@ -17,6 +17,7 @@ OfficeHubPremiumHeadline::OfficeHubPremiumHeadline(const QString &title, const Q
     // The desktop build is always wide; compact headlines belong to phone layouts.
     const bool wide = OfficeShellScope::useDesktopChrome(parent) || !onBrand;
     auto *titleLabel = new QLabel(title);
+    titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setObjectName(QStringLiteral("headlineTitleLabel"));
     QFont titleFont = OfficeFonts::font(onBrand && wide ? 36 : 28, QFont::Bold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, onBrand && wide ? -0.6 : -0.4);

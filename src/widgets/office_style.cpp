@@ -65,6 +65,7 @@ QLabel *MaterialIcons::label(const QString &name, int pixelSize, const QColor &c
                              QWidget *parent)
 {
     auto *label = new QLabel(name, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(font(pixelSize));
     label->setFixedSize(pixelSize, pixelSize);
     label->setAlignment(Qt::AlignCenter);
@@ -101,6 +102,10 @@ QFont OfficeFonts::font(int pixelSize, QFont::Weight weight)
 
 void OfficeFonts::apply(QLabel *label, int pixelSize, QFont::Weight weight, const QColor &color)
 {
+    // Labels show names, notes and messages that users typed or the backend sent: as they are,
+    // never read as markup. A label of our own markup says so before it is styled.
+    if (label->textFormat() == Qt::AutoText)
+        label->setTextFormat(Qt::PlainText);
     label->setFont(font(pixelSize, weight));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
@@ -166,6 +171,7 @@ void OfficeFonts::limitToLines(QLabel *label, int lines)
 
 void OfficeDashboardVisual::applySectionTitle(QLabel *label, bool onBrand)
 {
+    label->setTextFormat(Qt::PlainText);
     QFont font = OfficeFonts::font(14, QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
     label->setFont(font);

@@ -49,6 +49,7 @@ QIcon icon(const QString &name, int pixelSize, const QColor &color);
 // Fonts of the shared views, in pixels.
 namespace OfficeFonts {
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
+// Also makes the label plain text, unless it was set to rich text for markup of our own.
 void apply(QLabel *label, int pixelSize, QFont::Weight weight, const QColor &color);
 // A new word-wrapping label of the text in that font and colour.
 QLabel *wrappedLabel(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color);

@@ -110,6 +110,7 @@ QLabel *officeVehicleDocsText(const QString &text, const QString &style, const Q
                               bool bold)
 {
     auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setProperty("textStyle", style);
     QString sheet;
     if (!color.isEmpty())

@@ -7,6 +7,7 @@
 #include <QTextLayout>
 #include <algorithm>
 
+#include "platform/ui/plain_tool_tip.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -168,7 +169,7 @@ void OfficeTableTextCell::recut()
         setText(cutText);
         updateGeometry();
     }
-    setToolTip(cutText == shown ? QString() : shown);
+    setToolTip(cutText == shown ? QString() : platform::ui::plainToolTip(shown));
     setAccessibleName(shown);
 }
 

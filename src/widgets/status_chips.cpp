@@ -100,6 +100,7 @@ OfficeStatusChip::OfficeStatusChip(StatusChipStyle style, QWidget *parent)
     , m_style(std::move(style))
 {
     setObjectName(QStringLiteral("statusChipLabel"));
+    setTextFormat(Qt::PlainText);
     const QColor tone = statusToneColor(m_style.tone);
     setFont(OfficeFonts::font(11, QFont::Bold));
     // Fully rounded: the radius is half the height of one line plus the vertical padding.
@@ -123,6 +124,7 @@ OfficeAvailabilityBuiltinChip::OfficeAvailabilityBuiltinChip(const QString &labe
     : QLabel(label, parent)
 {
     setObjectName(QStringLiteral("builtinChipLabel"));
+    setTextFormat(Qt::PlainText);
     setFont(OfficeFonts::font(11, QFont::DemiBold));
     setStyleSheet(QStringLiteral("QLabel { color: %1; background: white; border: 1px solid %2;"
                                  " border-radius: 8px; padding: 2px 8px; }")

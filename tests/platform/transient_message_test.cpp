@@ -8,6 +8,7 @@
 
 #include "support/await_task.h"
 #include "support/manual_time.h"
+#include "support/plain_labels.h"
 
 namespace {
 
@@ -44,6 +45,21 @@ TEST(TransientMessage, ANewerMessageReplacesTheOneShowingAndLeavesAfterItsTime)
     EXPECT_FALSE(shown.isNull());
     manual.advance(std::chrono::milliseconds(1));
     EXPECT_TRUE(shown.isNull());
+}
+
+TEST(TransientMessage, AMessageCarryingTypedTextShowsItAsWritten)
+{
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    platform::ui::showTransientMessage(&window,
+                                       QStringLiteral("Saved ") + testsupport::kTypedMarkup);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return bars(window).size() == 1; }));
+    EXPECT_EQ(testsupport::labelsHolding(&window, testsupport::kTypedMarkup)
+                  .join(QStringLiteral(", "))
+                  .toStdString(),
+              "QLabel");
 }
 
 } // namespace

@@ -88,6 +88,15 @@ TEST(SpreadsheetGrid, FilesItCannotReadAreRefusedWithTheirSentence)
     EXPECT_EQ(sheetDecodeFailure(QByteArray(51, ','), QStringLiteral("rota.csv")),
               QStringLiteral("This spreadsheet is too large to import. Use at most 20,000 rows "
                              "and 50 columns."));
+    // A field of a thousand characters is read, quoted or not; one more is refused.
+    const QByteArray thousand(1000, 'a');
+    const QString tooLong = QStringLiteral(
+        "This spreadsheet has a cell longer than 1,000 characters. Shorten it and import the "
+        "file again.");
+    EXPECT_EQ(sheetDecodeFailure(thousand + ",\"" + thousand + "\"\n", QStringLiteral("rota.csv")),
+              QStringLiteral("(decoded)"));
+    EXPECT_EQ(sheetDecodeFailure("x," + thousand + "a", QStringLiteral("rota.csv")), tooLong);
+    EXPECT_EQ(sheetDecodeFailure("\"" + thousand + "\"\"\"", QStringLiteral("rota.csv")), tooLong);
 }
 
 TEST(SpreadsheetGrid, MalformedUtf8InDelimitedTextBecomesReplacementCharacters)
@@ -563,6 +572,54 @@ TEST(RotaSpreadsheetMatcher, AClockChangeNightStillEndsOnTheNextCalendarDay)
         EXPECT_EQ(shift.scheduledEnd.secondsSince(shift.scheduledStart), c.hours * 3600);
         EXPECT_EQ(clock.toLocal(shift.scheduledEnd).date(), c.day.addDays(1));
         EXPECT_EQ(clock.toLocal(shift.scheduledEnd).hour(), 6);
+    }
+}
+
+TEST(RotaSpreadsheetMatcher, IssuesQuoteOnlyTheFirstSixtyCharactersOfACell)
+{
+    const QString sixty(60, QLatin1Char('x'));
+    const QString ellipsis(QChar(0x2026));
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QString quoted;
+    };
+    const Case cases[] = {
+        {"sixty characters stand whole", sixty, sixty},
+        {"a thousand are cut after sixty", QString(1000, QLatin1Char('x')), sixty + ellipsis},
+        // A character of two code units at the cut is left out whole, never halved.
+        {"a pair of code units at the cut",
+         QString(59, QLatin1Char('x')) + QString::fromUtf8("\U0001F69A") + QStringLiteral("yz"),
+         QString(59, QLatin1Char('x')) + ellipsis},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString q = QLatin1Char('"') + c.quoted + QStringLiteral("\".");
+        SpreadsheetGrid grid;
+        grid.rows = {{"Date", "Start", "End", "Driver"},
+                     {c.text, "08:00", "16:00", "JR"},
+                     {"5/3", c.text, "16:00", "JR"},
+                     {"5/3", "08:00", c.text, "JR"}};
+        QStringList parsed;
+        for (const RotaSpreadsheetIssue &issue : RotaSpreadsheetParser::parse(grid, 2025).issues)
+            parsed.append(issue.message);
+        EXPECT_EQ(parsed,
+                  (QStringList{QStringLiteral("Could not read date ") + q,
+                               QStringLiteral("Could not read start time ") + q,
+                               QStringLiteral("Could not read end time ") + q}));
+
+        RotaSpreadsheetDraft draft = matcherTestDraft("", QDate(2025, 3, 5), 8, 16);
+        draft.driverText = c.text;
+        draft.vehicleText = c.text;
+        const QList<RotaSpreadsheetCandidate> candidates = RotaSpreadsheetMatcher::resolve(
+            CompanyClock::forTimezone(QStringLiteral("Europe/London")), QString(), {}, {draft},
+            {matcherTestDriver("d1", "Jane Reid")}, {}, {}, std::nullopt,
+            {matcherTestVehicle("v1", "AB12 CDE")});
+        ASSERT_EQ(candidates.size(), 1);
+        EXPECT_EQ(candidates.first().issues,
+                  (QStringList{QStringLiteral("No driver matches ") + q,
+                               QStringLiteral("No vehicle matches ") + q}));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 #include <quazip.h>
 #include <quazipfile.h>
@@ -29,13 +30,81 @@ QByteArray workbookFixture(const char *name)
     return file.readAll();
 }
 
-// A zip of the given entries, deflated, in the order given.
-QByteArray workbookZip(const QList<std::pair<QString, QByteArray>> &entries)
+// An entry deflated ahead of zipping: a head, a chunk repeated and a tail.
+struct WorkbookDeflatedEntry
+{
+    QString name;
+    QByteArray deflated;
+    uLong crc = 0;
+    qint64 inflatedSize = 0;
+};
+
+// Each chunk ends in a full flush, which resets the compressor: from then on every chunk
+// deflates to the same bytes, so those are deflated once and repeated. An entry that inflates to
+// a gigabyte costs a megabyte here and is never held inflated.
+WorkbookDeflatedEntry workbookRepeatedEntry(const QString &name, const QByteArray &head,
+                                            const QByteArray &chunk, int chunks,
+                                            const QByteArray &tail)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    WorkbookDeflatedEntry entry{name, {}, 0, 0};
+    QByteArray out(256 * 1024, '\0');
+    const auto feed = [&](const QByteArray &input, int flush) {
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input.constData()));
+        stream.avail_in = uInt(input.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(out.data());
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, flush);
+            entry.deflated.append(out.constData(), out.size() - int(stream.avail_out));
+        } while (stream.avail_out == 0);
+    };
+    feed(head, Z_NO_FLUSH);
+    QByteArray repeated;
+    for (int i = 0; i < chunks; ++i) {
+        if (i >= 3) {
+            entry.deflated += repeated;
+            continue;
+        }
+        const qsizetype from = entry.deflated.size();
+        feed(chunk, Z_FULL_FLUSH);
+        if (i == 1)
+            repeated = entry.deflated.mid(from);
+        else if (i == 2) // The reset state deflates the chunk alike each time.
+            EXPECT_EQ(entry.deflated.mid(from), repeated);
+    }
+    feed(tail, Z_FINISH);
+    deflateEnd(&stream);
+    const auto crcOf = [](const QByteArray &bytes) {
+        return crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size()));
+    };
+    entry.crc = crcOf(head);
+    const uLong chunkCrc = crcOf(chunk);
+    for (int i = 0; i < chunks; ++i)
+        entry.crc = crc32_combine(entry.crc, chunkCrc, chunk.size());
+    entry.crc = crc32_combine(entry.crc, crcOf(tail), tail.size());
+    entry.inflatedSize = head.size() + qint64(chunk.size()) * chunks + tail.size();
+    return entry;
+}
+
+// A zip of the entries deflated ahead, then the others deflated here, in the order given.
+QByteArray workbookZipOf(const QList<WorkbookDeflatedEntry> &deflated,
+                         const QList<std::pair<QString, QByteArray>> &entries)
 {
     QBuffer buffer;
     {
         QuaZip zip(&buffer);
         EXPECT_TRUE(zip.open(QuaZip::mdCreate));
+        for (const WorkbookDeflatedEntry &entry : deflated) {
+            QuaZipNewInfo info(entry.name);
+            info.uncompressedSize = ulong(entry.inflatedSize);
+            QuaZipFile file(&zip);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly, info, nullptr, quint32(entry.crc),
+                                  Z_DEFLATED, 9, true));
+            file.write(entry.deflated);
+            file.close();
+        }
         for (const auto &[name, bytes] : entries) {
             QuaZipFile file(&zip);
             EXPECT_TRUE(file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
@@ -45,6 +114,23 @@ QByteArray workbookZip(const QList<std::pair<QString, QByteArray>> &entries)
         zip.close();
     }
     return buffer.data();
+}
+
+// A worksheet part that inflates to a little over a gigabyte of empty rows, from about a
+// megabyte of archive.
+QByteArray workbookGigabyteBomb()
+{
+    QByteArray chunk;
+    while (chunk.size() < 1024 * 1024)
+        chunk += "<row/>";
+    return workbookZipOf({workbookRepeatedEntry(QStringLiteral("xl/worksheets/sheet1.xml"),
+                                                "<worksheet><sheetData>", chunk, 1024, {})},
+                         {});
+}
+
+QByteArray workbookZip(const QList<std::pair<QString, QByteArray>> &entries)
+{
+    return workbookZipOf({}, entries);
 }
 
 QByteArray workbookSheetXml(const QByteArray &sheetData)
@@ -71,65 +157,6 @@ QString workbookFailure(const QByteArray &bytes)
     return QStringLiteral("(decoded)");
 }
 
-// A worksheet part that inflates to a little over a gigabyte of empty rows, from about a
-// megabyte of archive, never held whole. Each chunk ends in a full flush, which resets the
-// compressor: from then on every chunk deflates to the same bytes, so those are deflated once and
-// repeated rather than deflating the gigabyte.
-QByteArray workbookGigabyteBomb()
-{
-    const QByteArray head = "<worksheet><sheetData>";
-    QByteArray chunk;
-    while (chunk.size() < 1024 * 1024)
-        chunk += "<row/>";
-    const int chunks = 1024;
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY), Z_OK);
-    QByteArray deflated;
-    QByteArray out(256 * 1024, '\0');
-    const auto feed = [&](const QByteArray &input, int flush) {
-        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input.constData()));
-        stream.avail_in = uInt(input.size());
-        do {
-            stream.next_out = reinterpret_cast<Bytef *>(out.data());
-            stream.avail_out = uInt(out.size());
-            deflate(&stream, flush);
-            deflated.append(out.constData(), out.size() - int(stream.avail_out));
-        } while (stream.avail_out == 0);
-    };
-    feed(head, Z_NO_FLUSH);
-    feed(chunk, Z_FULL_FLUSH);
-    const qsizetype repeatedFrom = deflated.size();
-    feed(chunk, Z_FULL_FLUSH);
-    const QByteArray repeated = deflated.mid(repeatedFrom);
-    feed(chunk, Z_FULL_FLUSH);
-    // The reset state deflates the chunk alike each time.
-    EXPECT_EQ(deflated.mid(repeatedFrom + repeated.size()), repeated);
-    for (int i = 3; i + 1 < chunks; ++i)
-        deflated += repeated;
-    feed(chunk, Z_FINISH);
-    deflateEnd(&stream);
-    uLong crc = crc32(0, reinterpret_cast<const Bytef *>(head.constData()), uInt(head.size()));
-    const uLong chunkCrc
-        = crc32(0, reinterpret_cast<const Bytef *>(chunk.constData()), uInt(chunk.size()));
-    for (int i = 0; i < chunks; ++i)
-        crc = crc32_combine(crc, chunkCrc, chunk.size());
-
-    QBuffer buffer;
-    {
-        QuaZip zip(&buffer);
-        EXPECT_TRUE(zip.open(QuaZip::mdCreate));
-        QuaZipNewInfo info(QStringLiteral("xl/worksheets/sheet1.xml"));
-        info.uncompressedSize = ulong(head.size()) + ulong(chunk.size()) * chunks;
-        QuaZipFile file(&zip);
-        EXPECT_TRUE(
-            file.open(QIODevice::WriteOnly, info, nullptr, quint32(crc), Z_DEFLATED, 9, true));
-        file.write(deflated);
-        file.close();
-        zip.close();
-    }
-    return buffer.data();
-}
-
 qint64 workbookPeakResidentKb()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -140,6 +167,31 @@ qint64 workbookPeakResidentKb()
             return line.mid(6).trimmed().split(' ').first().toLongLong();
     }
     return 0;
+}
+
+// How far the peak resident memory grows while the work runs. The peak is first brought down
+// to what is resident now, where the system allows it, so an earlier case's peak hides nothing.
+qint64 workbookPeakGrowthKb(const std::function<void()> &work)
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+    clearRefs.close();
+    const qint64 before = workbookPeakResidentKb();
+    work();
+    return workbookPeakResidentKb() - before;
+}
+
+const QString kWorkbookCellTooLong
+    = QStringLiteral("This spreadsheet has a cell longer than 1,000 characters. Shorten it and "
+                     "import the file again.");
+
+QByteArray workbookSharedStringsXml(const QList<QByteArray> &items)
+{
+    QByteArray xml = "<sst>";
+    for (const QByteArray &item : items)
+        xml += "<si>" + item + "</si>";
+    return xml + "</sst>";
 }
 
 } // namespace
@@ -289,4 +341,103 @@ TEST(SpreadsheetGridXlsx, APartInflatingToAGigabyteStopsAtItsBoundWithBoundedMem
     const qint64 after = workbookPeakResidentKb();
     // Inflating the part whole would take well over a gigabyte.
     EXPECT_LT(after - before, 64 * 1024);
+}
+
+TEST(SpreadsheetGridXlsx, AHugeSharedTextOrCountlessOnesEndAtTheirBoundWithBoundedMemory)
+{
+    // Every row of the sheet uses the first shared text, so a copy of it per row would show.
+    QByteArray rows;
+    for (int row = 1; row <= SpreadsheetGrid::kMaxRows; ++row) {
+        const QByteArray number = QByteArray::number(row);
+        rows += "<row r=\"" + number + "\"><c r=\"A" + number + "\" t=\"s\"><v>0</v></c></row>";
+    }
+    const std::pair<QString, QByteArray> sheet{QStringLiteral("xl/worksheets/sheet1.xml"),
+                                               workbookSheetXml(rows)};
+    QByteArray emptyTexts;
+    while (emptyTexts.size() + 5 <= 1024 * 1024)
+        emptyTexts += "<si/>";
+    struct Case
+    {
+        const char *name;
+        WorkbookDeflatedEntry sharedStrings;
+        QString sentence;
+    };
+    const Case cases[] = {
+        {"one text of 90 million characters",
+         workbookRepeatedEntry(QStringLiteral("xl/sharedStrings.xml"), "<sst><si><t>",
+                               QByteArray(1000 * 1000, 'x'), 90, "</t></si></sst>"),
+         kWorkbookCellTooLong},
+        {"100 MB of empty texts",
+         workbookRepeatedEntry(QStringLiteral("xl/sharedStrings.xml"), "<sst>", emptyTexts, 100,
+                               "</sst>"),
+         QStringLiteral("This workbook holds more than 1,000,000 different texts. Copy the rota "
+                        "into a new workbook and import that.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(c.sharedStrings.inflatedSize, 90LL * 1000 * 1000);
+        const QByteArray bytes = workbookZipOf({c.sharedStrings}, {sheet});
+        ASSERT_LT(bytes.size(), 4 * 1024 * 1024);
+        QString failure;
+        const qint64 growth = workbookPeakGrowthKb([&] { failure = workbookFailure(bytes); });
+        EXPECT_EQ(failure, c.sentence);
+        // Holding the text, or tens of millions of entries, would take hundreds of megabytes.
+        EXPECT_LT(growth, 64 * 1024);
+    }
+}
+
+TEST(SpreadsheetGridXlsx, ACellOfMoreThanAThousandCharactersIsRefusedWhereTheSheetUsesIt)
+{
+    const QByteArray thousand(1000, 'x');
+    const QByteArray shared = workbookSharedStringsXml(
+        {"<t>" + thousand + "y</t>", "<r><t>" + thousand + "</t></r><r><t>y</t></r>",
+         "<t>within</t>"});
+    struct Case
+    {
+        const char *name;
+        QByteArray cell;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"an inline text of a thousand",
+         "<c r=\"A1\" t=\"inlineStr\"><is><t>" + thousand + "</t></is></c>", false},
+        {"an inline text of one more",
+         "<c r=\"A1\" t=\"inlineStr\"><is><t>" + thousand + "y</t></is></c>", true},
+        {"inline runs adding up to one more",
+         "<c r=\"A1\" t=\"inlineStr\"><is><r><t>" + thousand + "</t></r><r><t>y</t></r></is></c>",
+         true},
+        {"a value of 1,001 digits", "<c r=\"A1\"><v>" + QByteArray(1001, '1') + "</v></c>", true},
+        {"a long shared text the sheet leaves unused", "<c r=\"A1\" t=\"s\"><v>2</v></c>", false},
+        {"a long shared text the sheet uses", "<c r=\"A1\" t=\"s\"><v>0</v></c>", true},
+        {"shared runs adding up past the bound", "<c r=\"A1\" t=\"s\"><v>1</v></c>", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes
+            = workbookZip({{QStringLiteral("xl/sharedStrings.xml"), shared},
+                           {QStringLiteral("xl/worksheets/sheet1.xml"),
+                            workbookSheetXml("<row r=\"1\">" + c.cell + "</row>")}});
+        EXPECT_EQ(workbookFailure(bytes),
+                  c.refused ? kWorkbookCellTooLong : QStringLiteral("(decoded)"));
+    }
+}
+
+TEST(SpreadsheetGridXlsx, CellsUsingOnePaddedSharedTextShareItsTrimmedText)
+{
+    const QByteArray shared
+        = workbookSharedStringsXml({"<t xml:space=\"preserve\">  Jane Reid  </t>"});
+    QByteArray rows;
+    for (int row = 1; row <= 3; ++row) {
+        const QByteArray number = QByteArray::number(row);
+        rows += "<row r=\"" + number + "\"><c r=\"A" + number + "\" t=\"s\"><v>0</v></c></row>";
+    }
+    const SpreadsheetGrid grid = SpreadsheetGrid::decode(
+        workbookZip({{QStringLiteral("xl/sharedStrings.xml"), shared},
+                     {QStringLiteral("xl/worksheets/sheet1.xml"), workbookSheetXml(rows)}}),
+        QStringLiteral("rota.xlsx"));
+    ASSERT_EQ(grid.rows.size(), 3);
+    EXPECT_EQ(grid.rows.at(0).at(0), QStringLiteral("Jane Reid"));
+    // One text, not a trimmed copy per cell: a long one used by a million cells would not fit.
+    EXPECT_EQ(grid.rows.at(1).at(0).constData(), grid.rows.at(0).at(0).constData());
+    EXPECT_EQ(grid.rows.at(2).at(0).constData(), grid.rows.at(0).at(0).constData());
 }

@@ -164,6 +164,7 @@ QFont iconFont(int pixelSize)
 QLabel *iconLabel(const QString &ligature, int pixelSize, const QColor &color)
 {
     auto *label = new QLabel(ligature);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(iconFont(pixelSize));
     label->setFixedSize(pixelSize, pixelSize);
     label->setAlignment(Qt::AlignCenter);

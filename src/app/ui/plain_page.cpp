@@ -19,6 +19,7 @@ QWidget *makePlainPage(const QString &title)
     page->setWindowTitle(title);
     auto *layout = new QVBoxLayout(page);
     auto *label = new QLabel(title);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("pageTitle"));
     label->setProperty("role", QStringLiteral("title"));
     label->setAlignment(Qt::AlignCenter);

@@ -77,10 +77,13 @@ StartupFailureScreen::StartupFailureScreen(StartupBootstrapException failure, Re
     auto *icon = AppTheme::iconLabel(QStringLiteral("error_outline"), 56, OfficePalette::ink);
     icon->setObjectName(QStringLiteral("errorIconLabel"));
     m_headline->setObjectName(QStringLiteral("headlineLabel"));
+    m_headline->setTextFormat(Qt::PlainText);
     m_headline->setProperty("textStyle", QStringLiteral("headline"));
     m_explanation->setObjectName(QStringLiteral("explanationLabel"));
+    m_explanation->setTextFormat(Qt::PlainText);
     m_explanation->setProperty("textStyle", QStringLiteral("bodyLarge"));
     m_reference->setObjectName(QStringLiteral("referenceLabel"));
+    m_reference->setTextFormat(Qt::PlainText);
     m_reference->setProperty("textStyle", QStringLiteral("bodySmall"));
     // The theme's outline colour.
     m_reference->setStyleSheet(

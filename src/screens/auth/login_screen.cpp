@@ -27,6 +27,7 @@
 #include "platform/async/detached.h"
 #include "platform/errors/errors.h"
 #include "platform/routing/router.h"
+#include "platform/ui/plain_tool_tip.h"
 #include "platform/ui/transient_message.h"
 #include "screens/auth/auth_page.h"
 #include "screens/auth/join_workplace_panel.h"
@@ -50,7 +51,7 @@ public:
     {
         setObjectName(QStringLiteral("saved_office_login_") + email);
         setAccessibleName(email);
-        setToolTip(email);
+        setToolTip(platform::ui::plainToolTip(email));
         setProperty("variant", QStringLiteral("outlined"));
         setStyleSheet(QStringLiteral("QPushButton { text-align: left; color: %1; "
                                      "font-weight: 400; padding: 0 14px; }")
@@ -185,6 +186,7 @@ LoginScreen::LoginScreen(platform::Router &router, std::optional<QString> messag
     form->addSpacing(4);
 
     m_confirmationLabel->setObjectName(QStringLiteral("loginCheckEmailLabel"));
+    m_confirmationLabel->setTextFormat(Qt::PlainText);
     m_confirmationNotice
         = notice(QStringLiteral("login_check_email_banner"), QStringLiteral("mail_outline"),
                  P::brandBlue, m_confirmationLabel);
@@ -237,6 +239,7 @@ LoginScreen::LoginScreen(platform::Router &router, std::optional<QString> messag
     form->addWidget(m_rememberPanel);
 
     m_errorLabel->setObjectName(QStringLiteral("loginErrorLabel"));
+    m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorNotice = notice(QStringLiteral("loginErrorNotice"), QStringLiteral("error_outline"),
                            P::red, m_errorLabel);
     form->addWidget(m_errorNotice);

@@ -14,6 +14,7 @@
 #include "platform/async/detached.h"
 #include "platform/errors/errors.h"
 #include "platform/routing/router.h"
+#include "platform/ui/plain_tool_tip.h"
 #include "platform/ui/transient_message.h"
 #include "screens/auth/auth_page.h"
 #include "widgets/office_style.h"
@@ -48,7 +49,7 @@ WorkplaceTile::WorkplaceTile(CompanyMembership membership, QWidget *parent)
     m_title->setObjectName(QStringLiteral("workplaceTitleLabel"));
     OfficeFonts::apply(m_title, 16, QFont::DemiBold, selectable ? P::ink : refusedTileText);
     m_title->setText(m_presentation.title);
-    m_title->setToolTip(m_presentation.title);
+    m_title->setToolTip(platform::ui::plainToolTip(m_presentation.title));
     m_title->setMinimumWidth(0);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *subtitle = OfficeFonts::wrappedLabel(m_presentation.subtitle(), 13, QFont::Normal,

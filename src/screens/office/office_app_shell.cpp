@@ -266,6 +266,7 @@ void OfficeAppShell::build()
     m_frame = m_desktop ? buildDesktop() : buildCompact();
     layout()->addWidget(m_frame);
     m_transientLabel = new QLabel(m_frame);
+    m_transientLabel->setTextFormat(Qt::PlainText);
     m_transientLabel->setObjectName(QStringLiteral("transientMessageLabel"));
     m_transientLabel->setStyleSheet(
         QStringLiteral("QLabel { background: %1; color: white; border-radius: 8px;"

@@ -151,6 +151,7 @@ OfficeChecklistTemplatesChip::OfficeChecklistTemplatesChip(const QString &text, 
     , m_color(color)
 {
     setObjectName(QStringLiteral("templatesChip"));
+    setTextFormat(Qt::PlainText);
     setFont(OfficeFonts::font(11, QFont::Bold));
     setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; "
                                  "border-radius: 10px; padding: 2px 8px; }")

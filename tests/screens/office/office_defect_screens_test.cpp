@@ -21,6 +21,7 @@
 #include "screens/office/defects/office_defects_table_model.h"
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
+#include "support/plain_labels.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_file_dialogs.h"
 #include "widgets/async_state_card.h"
@@ -197,6 +198,30 @@ TEST_F(OfficeDefectScreensTest, TheDefectPageShowsItsFactsChipsHistoryAndRelated
     EXPECT_EQ(visited,
               (QStringList{"/office/check/7c000000-0000-4000-8000-000000000001",
                            "/office/vehicle/" + kVan}));
+}
+
+TEST_F(OfficeDefectScreensTest, WhatDriversAndTheOfficeTypedShowsAsWrittenNeverAsMarkup)
+{
+    const std::string typed = testsupport::kTypedMarkup.toStdString();
+    seedDefect(kDefect,
+               Json{{"description", typed},
+                    {"category", typed},
+                    {"office_notes", typed},
+                    {"reported_by_name_snapshot", typed}});
+    seed(QStringLiteral("defect_events"),
+         Json{{"id", "ee000000-0000-4000-8000-000000000002"},
+              {"company_id", kCompanyA},
+              {"defect_id", kDefect},
+              {"type", "note_added"},
+              {"actor_name_snapshot", typed},
+              {"notes", typed},
+              {"occurred_at", "2026-12-15T09:00:00Z"}});
+    openDetail(kDefect);
+    EXPECT_EQ(stateMessage(), QStringLiteral("<none>"));
+    const QStringList labels = testsupport::labelsHolding(detail.get(), testsupport::kTypedMarkup);
+    EXPECT_GE(labels.size(), 3) << labels.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(labels.filter(QStringLiteral("(as markup)")).join(QStringLiteral(", ")).toStdString(),
+              "");
 }
 
 TEST_F(OfficeDefectScreensTest, AnotherWorkplacesDefectOrNoIdIsNotFound)

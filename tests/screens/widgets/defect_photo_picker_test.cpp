@@ -106,6 +106,38 @@ TEST_F(DefectPhotoPickerTest, SmallPhotosKeepTheirSizeAndEveryOtherEndGivesNothi
     }
 }
 
+qint64 photoPickerPeakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
+}
+
+TEST_F(DefectPhotoPickerTest, APhotoOverTheBoundIsLeftUnreadAndThePickGivesNothing)
+{
+    // Sparse: its size costs no disk.
+    const QString huge = QDir(folder.path()).filePath(QStringLiteral("huge.jpg"));
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(256LL * 1024 * 1024));
+    file.close();
+    dialogs.answer(QStringLiteral("Photo library"));
+    files->answerOpen({imageFile("small.png", 800, 600), huge});
+    // The peak is first brought down to what is resident now, where the system allows it.
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+    clearRefs.close();
+    const qint64 before = photoPickerPeakResidentKb();
+    EXPECT_TRUE(awaitTask(picker.pickPhotos(&page)).isEmpty());
+    EXPECT_LT(photoPickerPeakResidentKb() - before, 2 * DefectPhotoPicker::maxPickedBytes / 1024);
+}
+
 } // namespace
 
 } // namespace defect_photo_picker_test

@@ -130,6 +130,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->addWidget(new ProgressSpinner(20, 3, OfficePalette::brandBlue));
         auto *label = new QLabel(text);
+        label->setTextFormat(Qt::PlainText);
         label->setObjectName(QStringLiteral("dialogText"));
         row->addWidget(label, 1);
     }

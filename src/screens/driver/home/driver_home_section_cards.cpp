@@ -95,6 +95,7 @@ QString homeSectionMakeModel(const Vehicle &vehicle)
 QLabel *homeSectionPlate(const QString &registration)
 {
     auto *plate = new QLabel(registration);
+    plate->setTextFormat(Qt::PlainText);
     plate->setObjectName(QStringLiteral("registrationPlate"));
     plate->setFont(OfficeFonts::font(13, QFont::Bold));
     plate->setStyleSheet(

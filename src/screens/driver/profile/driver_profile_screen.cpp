@@ -49,6 +49,7 @@ CompanyClock profileSessionClock()
 QLabel *profileAvatar(const AppUser &user, int size)
 {
     auto *avatar = new QLabel(DriverProfileFormatters::initials(profileDisplayName(user)));
+    avatar->setTextFormat(Qt::PlainText);
     avatar->setObjectName(QStringLiteral("avatarLabel"));
     avatar->setFixedSize(size, size);
     avatar->setAlignment(Qt::AlignCenter);
@@ -62,6 +63,7 @@ QLabel *profileAvatar(const AppUser &user, int size)
 QWidget *profileBadge(const char *name, const QString &text, const QColor &color)
 {
     auto *badge = new QLabel(text);
+    badge->setTextFormat(Qt::PlainText);
     badge->setObjectName(QString::fromLatin1(name));
     badge->setFont(OfficeFonts::font(12, QFont::Bold));
     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; "

@@ -37,6 +37,7 @@ QLineEdit *fleetField(QVBoxLayout *layout, const char *name, const QString &labe
                       const QString &hint = QString())
 {
     auto *caption = new QLabel(label);
+    caption->setTextFormat(Qt::PlainText);
     layout->addWidget(caption);
     auto *edit = new QLineEdit;
     edit->setObjectName(QString::fromLatin1(name));

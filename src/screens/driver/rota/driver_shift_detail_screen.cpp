@@ -98,6 +98,7 @@ QWidget *shiftDetailStatusBadge(ShiftStatus status)
         break;
     }
     auto *badge = new QLabel(text);
+    badge->setTextFormat(Qt::PlainText);
     badge->setObjectName(QStringLiteral("shiftStatusBadge"));
     badge->setFont(OfficeFonts::font(12, QFont::Bold));
     badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; "

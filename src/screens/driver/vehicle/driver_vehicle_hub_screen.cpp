@@ -96,6 +96,7 @@ QWidget *vehicleHubRowCard(const QString &icon, const QColor &color, const QStri
 QLabel *vehicleHubPlate(const QString &registration)
 {
     auto *plate = new QLabel(registration);
+    plate->setTextFormat(Qt::PlainText);
     plate->setObjectName(QStringLiteral("registrationPlate"));
     plate->setFont(OfficeFonts::font(13, QFont::Bold));
     plate->setStyleSheet(

@@ -34,6 +34,7 @@ QPlainTextEdit *reportTextField(QVBoxLayout *layout, const QString &label, const
                                 int minLines, int maxLines, const char *name)
 {
     auto *caption = new QLabel(label);
+    caption->setTextFormat(Qt::PlainText);
     layout->addWidget(caption);
     auto *field = new QPlainTextEdit;
     field->setObjectName(QString::fromLatin1(name));

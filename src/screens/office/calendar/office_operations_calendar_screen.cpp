@@ -81,6 +81,7 @@ QWidget *calendarLabelledField(const QString &label, QWidget *field)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     auto *text = new QLabel(label);
+    text->setTextFormat(Qt::PlainText);
     text->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
     layout->addWidget(text);
     layout->addWidget(field);

@@ -46,6 +46,7 @@ QFrame *calendarDivider()
 QLabel *calendarText(const QString &text, const QString &style)
 {
     auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(style);
     return label;
 }

@@ -16,6 +16,7 @@
 #include "checks/company_checklist_template_service.h"
 #include "platform/async/detached.h"
 #include "platform/errors/errors.h"
+#include "platform/ui/plain_tool_tip.h"
 #include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
 #include "screens/office/checklists/checklist_template_dialogs.h"
@@ -220,7 +221,7 @@ OfficeChecklistTemplatesScreen::_templateTableRow(const CompanyChecklistTemplate
     name->setWordWrap(false);
     name->setObjectName(QStringLiteral("templateNameLabel"));
     name->setMinimumWidth(1);
-    name->setToolTip(checklist.name);
+    name->setToolTip(platform::ui::plainToolTip(checklist.name));
     QLabel *type = octs::templatesLabel(VehicleTypeX::label(checklist.vehicleType), 13,
                                         QFont::Normal, OfficePalette::ink);
     type->setObjectName(QStringLiteral("templateTypeLabel"));

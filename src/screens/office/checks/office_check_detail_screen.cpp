@@ -38,6 +38,7 @@ namespace office_check_detail_screen_detail {
 QLabel *checkDetailText(const QString &text, int size, QFont::Weight weight, const QColor &color)
 {
     auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(OfficeFonts::font(size, weight));
     label->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(OfficePalette::css(color)));
@@ -58,6 +59,7 @@ QLabel *checkDetailPill(const QString &objectName, const QString &text, const QC
                         const QColor &ground)
 {
     auto *pill = new QLabel(text);
+    pill->setTextFormat(Qt::PlainText);
     pill->setObjectName(objectName);
     pill->setFont(OfficeFonts::font(11, QFont::Bold));
     pill->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 9px;"

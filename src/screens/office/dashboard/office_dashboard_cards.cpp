@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/app_routes.h"
+#include "platform/ui/plain_tool_tip.h"
 #include "rota/shift_formatters.h"
 #include "widgets/attendance_status_badge.h"
 #include "widgets/office_shell_scope.h"
@@ -40,7 +41,7 @@ QLabel *elidedLabel(const QString &text, int size, const QColor &color)
     QLabel *label = textLabel(text, size, QFont::Normal, color);
     label->setMinimumWidth(0);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setToolTip(text);
+    label->setToolTip(platform::ui::plainToolTip(text));
     return label;
 }
 
@@ -371,7 +372,8 @@ OfficeDashboardCellLabel::OfficeDashboardCellLabel(const QString &text, QWidget 
     : QLabel(text, parent)
 {
     setObjectName(QStringLiteral("boardCell"));
-    setToolTip(text);
+    setTextFormat(Qt::PlainText);
+    setToolTip(platform::ui::plainToolTip(text));
     setMinimumWidth(0);
 }
 

@@ -37,6 +37,7 @@ namespace office_defect_detail_screen_detail {
 QLabel *defectDetailText(const QString &text, int size, QFont::Weight weight, const QColor &color)
 {
     auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(OfficeFonts::font(size, weight));
     label->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(OfficePalette::css(color)));

@@ -44,6 +44,7 @@ QWidget *defectsSummaryTile(const QString &objectName, const QString &label, int
     value->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(colour)));
     column->addWidget(value);
     auto *name = new QLabel(label);
+    name->setTextFormat(Qt::PlainText);
     name->setObjectName(QStringLiteral("summaryLabel"));
     name->setWordWrap(true);
     name->setFont(OfficeFonts::font(12));
@@ -63,6 +64,7 @@ QWidget *defectsLabelled(const QString &label, QWidget *field)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto *name = new QLabel(label);
+    name->setTextFormat(Qt::PlainText);
     name->setFont(OfficeFonts::font(12, QFont::DemiBold));
     name->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::slate)));
     name->setBuddy(field);

@@ -15,6 +15,7 @@
 #include "devices/company_device_service.h"
 #include "platform/async/detached.h"
 #include "platform/errors/errors.h"
+#include "platform/ui/plain_tool_tip.h"
 #include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
 #include "screens/office/office_scaffold.h"
@@ -352,7 +353,7 @@ QWidget *OfficeDevicesScreen::_devicesTableRow(const CompanyDevice &device, bool
     name->setObjectName(QStringLiteral("deviceNameLabel"));
     name->setWordWrap(false);
     name->setMinimumWidth(1);
-    name->setToolTip(device.friendlyName);
+    name->setToolTip(platform::ui::plainToolTip(device.friendlyName));
     QLabel *mode
         = odvs::devicesLabel(odvp::modeLabel(device.mode), 13, QFont::Normal, OfficePalette::ink);
     mode->setObjectName(QStringLiteral("deviceModeLabel"));

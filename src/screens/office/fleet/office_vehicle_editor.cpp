@@ -194,6 +194,7 @@ OfficeVehicleEditorDialog::OfficeVehicleEditorDialog(std::shared_ptr<VehicleServ
 
     auto *outer = new QVBoxLayout(this);
     auto *heading = new QLabel(title);
+    heading->setTextFormat(Qt::PlainText);
     heading->setFont(OfficeFonts::font(20, QFont::Bold));
     outer->addWidget(heading);
     auto *scroll = new QScrollArea;
@@ -205,6 +206,7 @@ OfficeVehicleEditorDialog::OfficeVehicleEditorDialog(std::shared_ptr<VehicleServ
 
     const auto labelled = [column](const QString &label, QWidget *field) {
         auto *name = new QLabel(label);
+        name->setTextFormat(Qt::PlainText);
         name->setBuddy(field);
         field->setAccessibleName(label);
         column->addWidget(name);

@@ -207,6 +207,7 @@ QWidget *OfficeVehicleMaintenanceSection::card(VehicleMaintenanceBlockRules::Car
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     auto *heading = new QLabel(title);
+    heading->setTextFormat(Qt::PlainText);
     heading->setFont(OfficeFonts::font(15, QFont::Bold));
     column->addWidget(heading);
     const auto line = [column](const QString &text) {

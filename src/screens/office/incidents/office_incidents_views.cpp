@@ -29,6 +29,7 @@ QLabel *OfficeIncidentsText::label(const QString &text, int size, QFont::Weight 
                                    const QColor &color)
 {
     auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(OfficeFonts::font(size, weight));
     // Palette colours do not survive the app's stylesheet.
     label->setStyleSheet(

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/plain_tool_tip.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -56,7 +57,7 @@ QLabel *cellText(const QString &text, bool bold, const QColor &color)
     label->setText(text);
     label->setMinimumWidth(0);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setToolTip(text);
+    label->setToolTip(platform::ui::plainToolTip(text));
     return label;
 }
 

@@ -19,6 +19,7 @@ namespace {
 QLabel *detailSheetChip(const QString &text, const QColor &color)
 {
     auto *chip = new QLabel(text);
+    chip->setTextFormat(Qt::PlainText);
     chip->setObjectName(QStringLiteral("maintenanceSheetChip"));
     chip->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 10px; "
                                        "padding: 2px 8px;")
@@ -92,10 +93,12 @@ void MaintenanceItemDetailSheet::render()
     layout->setSpacing(10);
 
     auto *title = new QLabel(m_item.title);
+    title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("maintenanceSheetTitle"));
     title->setProperty("textStyle", QStringLiteral("headline"));
     layout->addWidget(title);
     auto *vehicle = new QLabel(m_vehicleLabel);
+    vehicle->setTextFormat(Qt::PlainText);
     vehicle->setStyleSheet(QStringLiteral("color: #6B7280;"));
     layout->addWidget(vehicle);
 
@@ -119,8 +122,10 @@ void MaintenanceItemDetailSheet::render()
     int row = 0;
     const auto addRow = [&](const QString &label, const QString &value) {
         auto *name = new QLabel(label);
+        name->setTextFormat(Qt::PlainText);
         name->setStyleSheet(QStringLiteral("color: #6B7280;"));
         auto *text = new QLabel(value);
+        text->setTextFormat(Qt::PlainText);
         text->setObjectName(QStringLiteral("maintenanceSheetValue"));
         text->setProperty("field", label);
         text->setWordWrap(true);
@@ -172,6 +177,7 @@ void MaintenanceItemDetailSheet::render()
         history->setSpacing(6);
         const auto line = [&](const QString &text, const char *style) {
             auto *label = new QLabel(text);
+            label->setTextFormat(Qt::PlainText);
             label->setObjectName(QStringLiteral("maintenanceHistoryLine"));
             label->setWordWrap(true);
             if (style != nullptr)

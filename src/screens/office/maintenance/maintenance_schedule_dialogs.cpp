@@ -107,6 +107,7 @@ QString scheduleDayText(const std::optional<platform::DateTime> &value)
 QLabel *scheduleFieldLabel(const QString &text)
 {
     auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setProperty("textStyle", QStringLiteral("bodySmall"));
     return label;
 }
@@ -114,6 +115,7 @@ QLabel *scheduleFieldLabel(const QString &text)
 QLabel *scheduleErrorLabel(const char *name)
 {
     auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QString::fromLatin1(name));
     label->setStyleSheet(QStringLiteral("color: #DC2626;"));
     label->setWordWrap(true);
@@ -359,6 +361,7 @@ void MaintenanceScheduleFormDialog::build()
     form->setSpacing(12);
 
     auto *title = new QLabel(windowTitle());
+    title->setTextFormat(Qt::PlainText);
     title->setProperty("textStyle", QStringLiteral("title"));
     form->addWidget(title);
     if (m_editing) {
@@ -529,6 +532,7 @@ void MaintenanceScheduleFormDialog::build()
     });
 
     m_warnings = new QLabel;
+    m_warnings->setTextFormat(Qt::PlainText);
     m_warnings->setObjectName(QStringLiteral("scheduleWarnings"));
     m_warnings->setWordWrap(true);
     m_warnings->setStyleSheet(QStringLiteral("color: #F59E0B;"));
@@ -848,6 +852,7 @@ MaintenanceCompletionFormDialog::MaintenanceCompletionFormDialog(
     resize(480, 600);
     auto *outer = new QVBoxLayout(this);
     auto *title = new QLabel(windowTitle());
+    title->setTextFormat(Qt::PlainText);
     title->setProperty("textStyle", QStringLiteral("title"));
     outer->addWidget(title);
 

@@ -93,6 +93,7 @@ QWidget *maintenanceLabelled(const QString &label, QWidget *field)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     auto *text = new QLabel(label);
+    text->setTextFormat(Qt::PlainText);
     text->setStyleSheet(QStringLiteral("color: #6B7280;"));
     layout->addWidget(text);
     layout->addWidget(field);

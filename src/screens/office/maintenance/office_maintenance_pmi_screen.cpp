@@ -41,6 +41,7 @@ QWidget *pmiMetricCell(const QString &label, int count, const QColor &accent)
     number->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(shown)));
     lines->addWidget(number);
     auto *text = new QLabel(label);
+    text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 2);
     text->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::slate)));
@@ -73,6 +74,7 @@ QWidget *pmiEmptyLine(const QString &icon, const QString &text, const QString &n
     row->setContentsMargins(4, 8, 4, 8);
     row->addWidget(MaterialIcons::label(icon, 20, OfficePalette::slate));
     auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("pmiEmptyText"));
     label->setStyleSheet(
         QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::slate)));

@@ -84,6 +84,7 @@ MaintenanceProviderEditorDialog::MaintenanceProviderEditorDialog(
     m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 3 + 16);
     column->addWidget(m_notes);
     m_failure = new QLabel;
+    m_failure->setTextFormat(Qt::PlainText);
     m_failure->setObjectName(QStringLiteral("providerEditorFailure"));
     m_failure->setWordWrap(true);
     m_failure->setStyleSheet(

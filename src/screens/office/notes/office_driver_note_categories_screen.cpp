@@ -56,6 +56,7 @@ NoteCatalogTexts noteCatalogTexts(NoteCatalogKind kind)
 QLabel *noteCatalogColourMark(const QString &icon, const QColor &colour)
 {
     auto *mark = new QLabel;
+    mark->setTextFormat(Qt::PlainText);
     mark->setObjectName(QStringLiteral("colourMark"));
     mark->setFixedSize(24, 24);
     mark->setAlignment(Qt::AlignCenter);

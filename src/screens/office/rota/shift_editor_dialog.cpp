@@ -43,6 +43,7 @@ QLabel *shiftEditorHint(const QString &text, const char *name = nullptr)
 QLabel *shiftEditorFieldError(const char *name)
 {
     auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QString::fromLatin1(name));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::red)));
     label->hide();
@@ -94,7 +95,9 @@ ShiftJobTypeLabel::ShiftJobTypeLabel(const QString &name, std::optional<quint32>
     auto *dot = new QLabel;
     dot->setPixmap(dotIcon(color).pixmap(14, 14));
     layout->addWidget(dot);
-    layout->addWidget(new QLabel(name), 1);
+    auto *text = new QLabel(name);
+    text->setTextFormat(Qt::PlainText);
+    layout->addWidget(text, 1);
 }
 
 ShiftJobTypeLabel::~ShiftJobTypeLabel() = default;

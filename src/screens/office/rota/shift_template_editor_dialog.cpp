@@ -34,6 +34,7 @@ QLabel *templateEditorCaption(const QString &text)
 QLabel *templateEditorError(const char *name)
 {
     auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QString::fromLatin1(name));
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::red)));

@@ -63,6 +63,7 @@ VehicleDocTypeEditor::VehicleDocTypeEditor(std::optional<VehicleDocumentType> ty
     layout->addWidget(m_description);
     layout->addWidget(m_requiresExpiry);
     m_error->setObjectName(QStringLiteral("vehicleDocTypeEditorError"));
+    m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
     m_error->setStyleSheet(QStringLiteral("color: #DC2626;"));
     m_error->hide();

@@ -76,7 +76,7 @@ private:
 class OneFilePicker final : public platform::FilePicker
 {
 public:
-    QCoro::Task<std::optional<platform::PickedFile>> pickFile(QStringList) override
+    QCoro::Task<std::optional<platform::PickedFile>> pickFile(QStringList, qint64) override
     {
         ++asked;
         co_return platform::PickedFile{QStringLiteral("sick-note.pdf"),

@@ -30,7 +30,7 @@ const char *const kEvidenceType = "e1000000-0000-4000-8000-000000000009";
 class EvidencePicker final : public platform::FilePicker
 {
 public:
-    QCoro::Task<std::optional<platform::PickedFile>> pickFile(QStringList) override
+    QCoro::Task<std::optional<platform::PickedFile>> pickFile(QStringList, qint64) override
     {
         if (files.isEmpty())
             co_return std::nullopt;

@@ -75,7 +75,7 @@ QString informationSnackText(QWidget *window)
 class InformationNotesPicker final : public platform::FilePicker
 {
 public:
-    QCoro::Task<std::optional<platform::PickedFile>> pickFile(QStringList) override
+    QCoro::Task<std::optional<platform::PickedFile>> pickFile(QStringList, qint64) override
     {
         co_return platform::PickedFile{QStringLiteral("notes.txt"),
                                        QStringLiteral("/tmp/notes.txt"), QByteArray("plain text")};

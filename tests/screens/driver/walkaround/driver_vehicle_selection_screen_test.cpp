@@ -23,6 +23,7 @@
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
 #include "support/manual_time.h"
+#include "support/plain_labels.h"
 #include "widgets/driver_outstanding_defects_dialog.h"
 #include "widgets/office_style.h"
 
@@ -186,6 +187,29 @@ TEST_F(VehicleSelectionTest, SearchFiltersTheCardsAndAVehicleWithoutGatesGoesToM
     EXPECT_EQ(router->current().match->queryText("vehicleId"), kVan);
     EXPECT_EQ(usageIdOnTheWay(), std::nullopt);
     EXPECT_EQ(router->stack().size(), 1) << "the selection replaces itself";
+}
+
+TEST_F(VehicleSelectionTest, ADefectsTypedTextShowsAsWrittenInTheOutstandingDefectsDialog)
+{
+    seed(QStringLiteral("defects"),
+         Json{{"company_id", kCompanyA},
+              {"vehicle_id", kVan},
+              {"category", testsupport::kTypedMarkup.toStdString()},
+              {"description", testsupport::kTypedMarkup.toStdString()},
+              {"severity", "minor"},
+              {"status", "open"},
+              {"reported_by_driver_id", ben},
+              {"reported_at", "2026-12-14T09:00:00Z"}});
+    open();
+    tap("AB12 CDE");
+    auto *defects = dialog<DriverOutstandingDefectsDialog>();
+    ASSERT_NE(defects, nullptr);
+    const QStringList labels = testsupport::labelsHolding(defects, testsupport::kTypedMarkup);
+    EXPECT_EQ(labels.size(), 2) << labels.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(labels.filter(QStringLiteral("(as markup)")).join(QStringLiteral(", ")).toStdString(),
+              "");
+    QTest::mouseClick(defects->findChild<QPushButton *>("defectsCancelButton"), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !screen()->isBusy(); }));
 }
 
 TEST_F(VehicleSelectionTest, OpenDefectsAreShownOncePerSignInAndCancelStops)

@@ -35,7 +35,7 @@ using testsupport::pumpUntil;
 class DocumentsScreenPicker final : public platform::FilePicker
 {
 public:
-    QCoro::Task<std::optional<platform::PickedFile>> pickFile(QStringList) override
+    QCoro::Task<std::optional<platform::PickedFile>> pickFile(QStringList, qint64) override
     {
         if (files.isEmpty())
             co_return std::nullopt;

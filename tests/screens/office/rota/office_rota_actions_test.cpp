@@ -52,14 +52,19 @@ QString rotaActionsIso(int day, int hour, int minute = 0)
 class RotaActionsFilePicker final : public platform::FilePicker
 {
 public:
-    QCoro::Task<std::optional<platform::PickedFile>> pickFile(QStringList extensions) override
+    QCoro::Task<std::optional<platform::PickedFile>> pickFile(QStringList extensions,
+                                                              qint64 maxBytes) override
     {
         asked.append(extensions);
         if (files.isEmpty()) {
             ADD_FAILURE() << "unanswered file pick";
             co_return std::nullopt;
         }
-        co_return files.takeFirst();
+        std::optional<platform::PickedFile> file = files.takeFirst();
+        // As the desktop's picker does, a file past the bound is refused unread.
+        if (file && file->bytes.size() > maxBytes)
+            throw platform::FileTooLargeError(maxBytes);
+        co_return file;
     }
 
     QList<std::optional<platform::PickedFile>> files;
@@ -493,6 +498,8 @@ TEST_F(OfficeRotaActionsTest, UnreadableFilesSayWhyAndNothingIsImported)
         {"rota.xls", QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(32, '\0'),
          QStringLiteral("Save the rota as .xlsx or CSV and import that file. Older .xls files "
                         "are not supported.")},
+        {"huge.csv", QByteArray(20 * 1024 * 1024 + 1, 'a'),
+         QStringLiteral("The selected file is larger than 20 MB.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -27,7 +27,7 @@ const QString kVehicleDocsBucket = QStringLiteral("vehicle-documents");
 class VehicleDocUploadPicker final : public platform::FilePicker
 {
 public:
-    QCoro::Task<std::optional<platform::PickedFile>> pickFile(QStringList) override
+    QCoro::Task<std::optional<platform::PickedFile>> pickFile(QStringList, qint64) override
     {
         ++asked;
         if (files.isEmpty())

@@ -431,6 +431,7 @@ QWidget *OfficeDriverProfileScreen::buildHeader()
     auto *badges = new QHBoxLayout;
     badges->setSpacing(10);
     auto *avatar = new QLabel(ProfileScreenRules::initialOf(driver.displayName));
+    avatar->setTextFormat(Qt::PlainText);
     avatar->setObjectName(QStringLiteral("avatarLabel"));
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(44, 44);

@@ -1,0 +1,15 @@
+#include "platform/ui/plain_tool_tip.h"
+
+#include <QTextDocument>
+
+namespace platform::ui {
+
+QString plainToolTip(const QString &text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style=\"white-space: pre-wrap\">") + text.toHtmlEscaped()
+        + QStringLiteral("</p>");
+}
+
+} // namespace platform::ui
