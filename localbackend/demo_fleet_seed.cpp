@@ -81,14 +81,24 @@ void seedDemoFleet(LocalBackend &backend, const QDate &today)
         || demo_seed::hasRow(backend, QStringLiteral("shift_vehicle_usage"), useId))
         return;
     // The day's other seeds may already have a vehicle in use; only a day without one gets the
-    // minibus's.
+    // minibus's. That is decided once, as the day is first seeded: a use open at any time today,
+    // and so one a driver has ended since, counts. Were only the uses still open looked at, a
+    // restart after the driver ended theirs would hand the driver a minibus never chosen.
+    const QTimeZone london("Europe/London");
+    const QDateTime dayBegan(today, QTime(0, 0), london);
     for (const Json &use : backend.rows(QStringLiteral("shift_vehicle_usage"))) {
-        if (platform::json::stringAt(use, "company_id") == companyId
-            && platform::json::stringAt(use, "status") == QLatin1String("active"))
+        if (platform::json::stringAt(use, "company_id") != companyId)
+            continue;
+        if (platform::json::stringAt(use, "status") == QLatin1String("active"))
+            return;
+        QString closed = platform::json::stringAt(use, "ended_at");
+        if (closed.isEmpty())
+            closed = platform::json::stringAt(use, "updated_at");
+        const QDateTime closedAt = QDateTime::fromString(closed, Qt::ISODate);
+        if (closedAt.isValid() && closedAt >= dayBegan)
             return;
     }
     // A driver on shift today takes the minibus.
-    const QTimeZone london("Europe/London");
     Json shift;
     for (const Json &row : backend.rows(QStringLiteral("shifts"))) {
         const QDateTime begins

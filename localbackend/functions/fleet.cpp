@@ -34,16 +34,31 @@ void requireVehicle(const RpcCall &call, const QString &companyId, const QString
                               QStringLiteral("23503"));
 }
 
+// The vehicle's last accepted reading: its record's latest mileage, which every recorded reading
+// updates and which a vehicle carries from the day it joins the fleet, else the newest reading
+// recorded for it. A reading taken under an override (an odometer replaced) stands as the
+// previous one for the next.
 std::optional<double> latestMileage(const RpcCall &call, const QString &companyId,
                                     const QString &vehicleId)
 {
+    for (const Json &vehicle : companyRows(*call.backend, kFleetVehicles, companyId)) {
+        if (platform::json::stringAt(vehicle, "id") != vehicleId)
+            continue;
+        const Json &recorded = vehicle.value("latest_mileage", Json());
+        if (recorded.is_number())
+            return recorded.get<double>();
+    }
     std::optional<double> latest;
+    QString latestAt;
     for (const Json &row : companyRows(*call.backend, kMileage, companyId)) {
         if (platform::json::stringAt(row, "vehicle_id") != vehicleId)
             continue;
         const Json &mileage = row.value("mileage", Json());
-        if (mileage.is_number() && (!latest || mileage.get<double>() > *latest))
+        const QString at = platform::json::stringAt(row, "recorded_at");
+        if (mileage.is_number() && (!latest || at >= latestAt)) {
             latest = mileage.get<double>();
+            latestAt = at;
+        }
     }
     return latest;
 }

@@ -257,39 +257,45 @@ GeofenceAttendanceHandler::_verifyMatchedArrival(Shift shift, Depot depot,
             = matchedZone ? std::optional<QString>(matchedZone->id) : std::nullopt;
         co_await _recordVerifyArrivalOutcome(first, shift.id, depot.id, sentAccuracy, event,
                                              summary, matchedZoneId);
-        if (!handlerStillCurrent(stillCurrent))
-            co_return std::nullopt;
-
-        if (confirmed(first.status)) {
-            co_await m_guard.markEnterProcessed(depot.id, arrival, shift.id);
-            co_return AutomaticAttendanceOutcome{first.attendance};
-        }
-        if (first.status == ArrivalVerificationStatus::notEligible)
-            co_await m_guard.markOnSite(depot.id);
-        if (first.status == ArrivalVerificationStatus::outsideGeofence) {
-            // The platform's position may be stale: one fresh fix decides again.
-            const std::optional<GeoLocation> fresh = co_await _probeCurrentLocation();
-            if (fresh && handlerStillCurrent(stillCurrent)
-                && VerificationZoneSupport::matchLocation(depot, zones,
-                                                          accuracyBuffer(fresh->accuracyMetres),
-                                                          fresh->latitude, fresh->longitude)
-                       .matched) {
-                const ArrivalVerificationOutcome second = co_await m_attendance.verifyArrival(
-                    shift.id, fresh->latitude, fresh->longitude, fresh->accuracyMetres, arrival,
-                    sourceEventId);
-                if (!handlerStillCurrent(stillCurrent))
-                    co_return std::nullopt;
-                if (confirmed(second.status)) {
-                    co_await m_guard.markEnterProcessed(depot.id, arrival, shift.id);
-                    co_return AutomaticAttendanceOutcome{second.attendance};
+        // Signed out or moved to another workplace meanwhile: nothing more is asked or marked
+        // for this session, but an arrival the server could not settle still waits for its
+        // own driver.
+        if (!handlerStillCurrent(stillCurrent)) {
+            queue = shouldQueueVerifyArrivalRetry(first.status);
+        } else {
+            if (confirmed(first.status)) {
+                co_await m_guard.markEnterProcessed(depot.id, arrival, shift.id);
+                co_return AutomaticAttendanceOutcome{first.attendance};
+            }
+            if (first.status == ArrivalVerificationStatus::notEligible)
+                co_await m_guard.markOnSite(depot.id);
+            if (first.status == ArrivalVerificationStatus::outsideGeofence) {
+                // The platform's position may be stale: one fresh fix decides again.
+                const std::optional<GeoLocation> fresh = co_await _probeCurrentLocation();
+                if (fresh && handlerStillCurrent(stillCurrent)
+                    && VerificationZoneSupport::matchLocation(depot, zones,
+                                                              accuracyBuffer(fresh->accuracyMetres),
+                                                              fresh->latitude, fresh->longitude)
+                           .matched) {
+                    const ArrivalVerificationOutcome second = co_await m_attendance.verifyArrival(
+                        shift.id, fresh->latitude, fresh->longitude, fresh->accuracyMetres, arrival,
+                        sourceEventId);
+                    if (!handlerStillCurrent(stillCurrent))
+                        co_return std::nullopt;
+                    if (confirmed(second.status)) {
+                        co_await m_guard.markEnterProcessed(depot.id, arrival, shift.id);
+                        co_return AutomaticAttendanceOutcome{second.attendance};
+                    }
                 }
             }
+            queue = shouldQueueVerifyArrivalRetry(first.status);
         }
-        queue = shouldQueueVerifyArrivalRetry(first.status);
     } catch (...) {
         queue = true;
     }
-    if (queue && handlerStillCurrent(stillCurrent))
+    // Queued whether or not the session is still the one that asked: the entry names its
+    // driver, and only a drain under that driver's sign-in sends it.
+    if (queue)
         co_await m_outbox.enqueue(std::move(pending));
     co_return std::nullopt;
 }

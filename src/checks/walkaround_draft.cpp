@@ -150,6 +150,8 @@ Json WalkaroundDraft::toJson() const
     json["generalDefectNotes"] = textOrNull(generalDefectNotes);
     if (clientOperationId)
         json["clientOperationId"] = *clientOperationId;
+    if (!itemsWithPhotos.isEmpty())
+        json["itemsWithPhotos"] = platform::json::fromStringList(itemsWithPhotos);
     return json;
 }
 
@@ -200,6 +202,14 @@ std::optional<WalkaroundDraft> WalkaroundDraft::tryParse(const std::optional<Jso
         draft.scrollOffset = offset.get<double>();
     draft.generalDefectNotes = walkaroundDraftTextOrNull(at(json, "generalDefectNotes"));
     draft.clientOperationId = trimmedOrNone(at(json, "clientOperationId"));
+    const Json &withPhotos = at(json, "itemsWithPhotos");
+    if (withPhotos.is_array()) {
+        for (const Json &id : withPhotos) {
+            const QString text = walkaroundDraftTextForm(id).trimmed();
+            if (!text.isEmpty())
+                draft.itemsWithPhotos.append(text);
+        }
+    }
     return draft;
 }
 

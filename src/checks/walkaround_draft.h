@@ -14,7 +14,8 @@
 enum class WalkaroundResumeStep { mileage, tread, checklist };
 
 // The one walkaround in progress on the device, as the step screens save it. Photos are never
-// part of it.
+// part of it (image bytes have no place in the preferences store); only which items had some,
+// so that a restored checklist can say where they must be added again.
 struct WalkaroundDraft
 {
     QString vehicleId; // never empty
@@ -39,6 +40,9 @@ struct WalkaroundDraft
     std::optional<double> scrollOffset;
     std::optional<QString> generalDefectNotes;
     std::optional<QString> clientOperationId;
+    // Items that had photos, on the item or on one of its tyre entries. JSON "itemsWithPhotos",
+    // written only when not empty.
+    QStringList itemsWithPhotos;
 
     Json toJson() const;
     // None for a missing or blank vehicle id; every other key falls back to its default.

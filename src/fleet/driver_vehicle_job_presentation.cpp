@@ -71,6 +71,15 @@ DriverVehicleJobPresentation::completedNotes(bool runOut, const QString &typedNo
     return head + QLatin1Char('\n') + typed;
 }
 
+QString DriverVehicleJobPresentation::withMileageOverride(const std::optional<QString> &notes,
+                                                          const QString &reason)
+{
+    const QString line = QStringLiteral("Mileage override: ") + reason.trimmed();
+    if (!notes || notes->isEmpty())
+        return line;
+    return *notes + QLatin1Char('\n') + line;
+}
+
 QString DriverVehicleJobPresentation::confirmText(const std::optional<QString> &officeReason)
 {
     return jobTrimmedReason(officeReason).isEmpty()

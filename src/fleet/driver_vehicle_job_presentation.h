@@ -29,6 +29,9 @@ public:
     static std::optional<QString> completedNotes(bool runOut, const QString &typedNotes,
                                                  const std::optional<QString> &officeReason);
     // The tick row's text, with or without a reason to confirm.
+    // The completion notes with the reason the driver gave for an end reading below the
+    // run's start, on a line of its own after them.
+    static QString withMileageOverride(const std::optional<QString> &notes, const QString &reason);
     static QString confirmText(const std::optional<QString> &officeReason);
     // The trimmed reason, or the line for a run out without one.
     static QString reasonText(const std::optional<QString> &officeReason);

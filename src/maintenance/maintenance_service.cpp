@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <exception>
 
+#include "backend/company_scope.h"
 #include "backend/repository_factory.h"
 
 namespace {
@@ -156,6 +157,11 @@ QCoro::Task<VehicleEffectiveStatus> MaintenanceService::getVehicleEffectiveStatu
 
 QCoro::Task<> MaintenanceMileageIntegration::onMileageRecorded(QString vehicleId)
 {
+    // Recalculating is an office step: a driver's reading asks nothing of it, rather than
+    // being refused and logged as a failure each time.
+    const std::optional<AppUser> caller = CompanyScope().currentProfile();
+    if (!caller || caller->role != UserRole::office)
+        co_return;
     const auto service = std::make_unique<MaintenanceService>();
     try {
         co_await service->recalculateMaintenanceForVehicle(vehicleId);

@@ -52,7 +52,7 @@ class MaintenanceMileageIntegration
 public:
     MaintenanceMileageIntegration() = delete;
 
-    // Recalculates through a new service; every failure is swallowed (and logged), as the
-    // mileage itself is already recorded.
+    // Recalculates through a new service when an office member recorded the reading; every
+    // failure is swallowed (and logged), as the mileage itself is already recorded.
     static QCoro::Task<> onMileageRecorded(QString vehicleId);
 };

@@ -189,10 +189,22 @@ QCoro::Task<> EndMileageDialog::_save()
     }
     if (!self || !isVisible())
         co_return;
-    if (answer && answer->requiresOverride) {
+    // The use's own start is a reading the backend may not hold (taken at the check, or under
+    // an override there): an end below it needs the same confirmation as one below the
+    // backend's last reading.
+    const bool belowStart = m_usage.startMileage && *mileage < *m_usage.startMileage;
+    const bool backendAsks = answer && answer->requiresOverride;
+    if (backendAsks || belowStart) {
         QString typed = m_overrideReason;
-        const bool confirmed = co_await MileageOverridePrompt::ask(this, answer->warningMessage,
-                                                                   std::nullopt, &typed);
+        const std::optional<QString> warning
+            = backendAsks ? answer->warningMessage : std::optional<QString>();
+        const std::optional<QString> startLine = belowStart
+            ? std::optional<QString>(
+                QStringLiteral("Start reading: ")
+                + OdometerReading::formatWithUnit(m_usage.startMileage, m_vehicle.odometerUnit))
+            : std::nullopt;
+        const bool confirmed
+            = co_await MileageOverridePrompt::ask(this, warning, startLine, &typed);
         if (!self)
             co_return;
         m_overrideReason = typed;

@@ -8,6 +8,7 @@
 #include "attendance/scripted_location_service.h"
 #include "attendance/seeded_shift_fixture.h"
 #include "localbackend/functions/attendance.h"
+#include "platform/errors/errors.h"
 #include "platform/json/json.h"
 #include "platform/time/clock.h"
 
@@ -251,6 +252,48 @@ TEST_F(GeofenceAttendanceHandlerTest, ASignOutDuringASlowFixSendsNothingAndQueue
     EXPECT_TRUE(sentTo(QStringLiteral("verify_arrival")).isEmpty());
     EXPECT_TRUE(outbox().isEmpty());
     EXPECT_FALSE(awaitTask(guard.isOnSite(kDepot)));
+}
+
+TEST_F(GeofenceAttendanceHandlerTest,
+       AnArrivalLeftUnsettledByASignOutDuringTheCallWaitsForItsDriver)
+{
+    const struct
+    {
+        const char *name;
+        bool refused; // else the server answers the status
+        const char *status;
+        bool queued;
+    } cases[] = {
+        {"the call fails", true, nullptr, true},
+        {"an inconclusive answer", false, "error_of_some_kind", true},
+        {"a definite refusal", false, "outside_geofence", false},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        preferences->remove(GeofenceAttendanceOutbox::preferenceKey);
+        awaitTask(guard.clearAll());
+        bool signedIn = true;
+        const bool refused = row.refused;
+        const Json answer{{"status", row.status ? row.status : ""}, {"message", "No."}};
+        // The driver signs out, or switches workplace, while the server is being asked.
+        backend().registerRpc(QStringLiteral("verify_arrival"),
+                              [&signedIn, refused, answer](const localbackend::RpcCall &) -> Json {
+                                  signedIn = false;
+                                  if (refused)
+                                      throw platform::RestError(QStringLiteral("upstream timeout"),
+                                                                QStringLiteral("57014"));
+                                  return answer;
+                              });
+        const StillCurrent current = [&signedIn] { return signedIn; };
+        EXPECT_FALSE(awaitTask(handle(enterAt(20), {}, current)).has_value());
+        const QList<PendingGeofenceAttendance> queued = outbox();
+        ASSERT_EQ(queued.size(), row.queued ? 1 : 0);
+        if (row.queued) {
+            EXPECT_EQ(queued.front().driverId, amy) << "queued under the driver it is for";
+            EXPECT_EQ(queued.front().sourceEventId, "geofence_auto_" + kShift);
+        }
+        EXPECT_FALSE(awaitTask(guard.hasProcessedShift(kShift)));
+    }
 }
 
 TEST_F(GeofenceAttendanceHandlerTest, ClockOutRegionsAreNoArrivalAndAskNothing)

@@ -66,4 +66,43 @@ TEST_F(FleetFunctionsTest, AReadingBelowTheLastNeedsTheDriversConfirmation)
     EXPECT_TRUE(overridden.isOverride);
 }
 
+TEST_F(FleetFunctionsTest, TheVehiclesRecordedMileageIsThePreviousReadingUntilAnotherIsTaken)
+{
+    // A lorry that joined the fleet at 268,341 miles and has no reading of its own yet.
+    const Json lorry = seed(
+        QStringLiteral("vehicles"),
+        Json{{"company_id", kCompany}, {"registration", "SF22 KTR"}, {"latest_mileage", 268341}});
+    const QString lorryId = platform::json::stringAt(lorry.front(), "id");
+    signInAs(UserRole::driver, amy);
+    const struct
+    {
+        const char *name;
+        double reading;
+        bool lower;
+    } cases[] = {
+        {"a slip of three digits", 1000, true},
+        {"the same reading", 268341, false},
+        {"a later one", 268400.5, false},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const MileageValidationResult result
+            = awaitTask(usage->validateMileage(lorryId, row.reading));
+        EXPECT_EQ(result.requiresOverride, row.lower);
+        EXPECT_EQ(result.isValid, !row.lower);
+        EXPECT_EQ(result.previousMileage, 268341);
+    }
+    EXPECT_THROW(
+        awaitTask(usage->recordMileage(lorryId, 1000, MileageHistorySource::usageEnd, false)),
+        platform::StateError);
+
+    // An odometer replaced: the reading taken under the override is the one the next is
+    // measured against.
+    awaitTask(usage->recordMileage(lorryId, 1000, MileageHistorySource::override, true,
+                                   QStringLiteral("Odometer replaced")));
+    const MileageValidationResult next = awaitTask(usage->validateMileage(lorryId, 1100));
+    EXPECT_FALSE(next.requiresOverride);
+    EXPECT_EQ(next.previousMileage, 1000);
+}
+
 } // namespace

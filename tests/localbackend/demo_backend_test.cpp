@@ -1,5 +1,6 @@
 #include "localbackend/demo_backend.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -577,4 +578,42 @@ TEST_F(DemoBackend, TheDemoDayHasAlertsInEveryStatusTwoGatewaysAndAVehicleSwapOn
     }
     const auto again = Demo::start(dir.path(), QDate(2026, 12, 16));
     EXPECT_EQ(laid(again->backend()), std::tuple(all, qsizetype(2), qsizetype(1)));
+}
+
+// The day's vehicle in use is laid as the day is first seeded; a restart after the drivers have
+// ended their uses hands nobody a vehicle they never chose.
+TEST_F(DemoBackend, ARestartAfterTheDaysUsesEndedLeavesEveryVehicleFree)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDate day(2026, 12, 16);
+    const auto activeUses = [](const localbackend::LocalBackend &backend) {
+        QStringList registrations;
+        for (const Json &row : backend.rows(QStringLiteral("shift_vehicle_usage"))) {
+            if (platform::json::stringAt(row, "status") == QLatin1String("active"))
+                registrations.append(
+                    platform::json::stringAt(row, "vehicle_registration_snapshot"));
+        }
+        return registrations;
+    };
+    {
+        const auto demo = Demo::start(dir.path(), day);
+        localbackend::LocalBackend &backend = demo->backend();
+        ASSERT_FALSE(activeUses(backend).isEmpty());
+        // Every use open is ended, as the drivers' end of use does.
+        Json snapshot = backend.snapshot();
+        const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+        for (Json &row : snapshot["tables"]["shift_vehicle_usage"]) {
+            if (platform::json::stringAt(row, "status") == QLatin1String("active")) {
+                row["status"] = "completed";
+                row["ended_at"] = now;
+                row["updated_at"] = now;
+            }
+        }
+        backend.restore(snapshot);
+        ASSERT_TRUE(backend.saveSnapshot());
+    }
+    const auto again = Demo::start(dir.path(), day);
+    const QStringList open = activeUses(again->backend());
+    EXPECT_TRUE(open.isEmpty()) << open.join(u',').toStdString();
 }

@@ -1,4 +1,5 @@
 #include <QDateTime>
+#include <QStringList>
 #include <QTimeZone>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -316,6 +317,48 @@ TEST_F(MaintenanceLocalFunctionsTest, ADriversReadingRecalculatesNothingAndNever
     signInAs(UserRole::office, office);
     EXPECT_NO_THROW(awaitTask(MaintenanceMileageIntegration::onMileageRecorded(otherVehicle)))
         << "a refusal by the server is swallowed too";
+}
+
+namespace {
+
+QStringList *maintenanceLoggedLines = nullptr;
+
+void captureMaintenanceLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (maintenanceLoggedLines)
+        maintenanceLoggedLines->append(message);
+}
+
+} // namespace
+
+TEST_F(MaintenanceLocalFunctionsTest, ADriversReadingAsksNoOfficeStepAndLogsNoFailure)
+{
+    const struct
+    {
+        const char *name;
+        UserRole role;
+        bool asked;
+    } cases[] = {
+        {"a driver's reading", UserRole::driver, false},
+        {"an office reading", UserRole::office, true},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        signInAs(row.role, row.role == UserRole::driver ? amy : office);
+        backend().clearRequestLog();
+        QStringList lines;
+        maintenanceLoggedLines = &lines;
+        const QtMessageHandler previous = qInstallMessageHandler(captureMaintenanceLog);
+        awaitTask(MaintenanceMileageIntegration::onMileageRecorded(ownVehicle));
+        qInstallMessageHandler(previous);
+        maintenanceLoggedLines = nullptr;
+        EXPECT_FALSE(lines.join(u'\n').contains(QLatin1String("recalculation")))
+            << lines.join(u'\n').toStdString();
+        bool asked = false;
+        for (const auto &request : backend().requestLog())
+            asked = asked || request.path.contains(QLatin1String("recalculate"));
+        EXPECT_EQ(asked, row.asked);
+    }
 }
 
 } // namespace maintenance_local_functions_test

@@ -724,10 +724,17 @@ QWidget *DriverHomeScreen::buildNotificationBanner()
         m_router.push(AppRoutes::driverShift(shiftId));
     };
     if (m_data) {
+        // The flag goes up with the tap, before the notification is marked read: a second tap
+        // meanwhile would start a second fix and a second verification.
         callbacks.onConfirmArrival = [this](const DriverNotification &notification) {
-            platform::runDetached(_confirmArrivalFromNotification(notification),
-                                  QStringLiteral("arrival confirmation"));
+            if (m_confirmingArrival)
+                return;
+            runFlagged(
+                &DriverHomeScreen::m_confirmingArrival,
+                [this, notification] { return _confirmArrivalFromNotification(notification); },
+                QStringLiteral("arrival confirmation"));
         };
+        callbacks.confirmingArrival = m_confirmingArrival;
     }
     callbacks.onPositionChanged = [this](int position) { m_bannerPosition = position; };
     return new DriverNotificationBanner(m_notifications, m_bannerPosition, std::move(callbacks));
@@ -770,7 +777,7 @@ QCoro::Task<> DriverHomeScreen::_dismissAllNotifications()
 QCoro::Task<> DriverHomeScreen::_confirmArrivalFromNotification(DriverNotification notification)
 {
     QPointer<DriverHomeScreen> self(this);
-    if (!m_data || m_confirmingArrival)
+    if (!m_data)
         co_return;
     const DriverHomeData data = *m_data;
     const QString shiftId = notification.shiftId.value_or(QString());
@@ -791,10 +798,7 @@ QCoro::Task<> DriverHomeScreen::_confirmArrivalFromNotification(DriverNotificati
     }
     if (!self)
         co_return;
-    runFlagged(
-        &DriverHomeScreen::m_confirmingArrival,
-        [this, target = *shift, depot] { return confirmArrival(target, depot); },
-        QStringLiteral("arrival confirmation"));
+    co_await confirmArrival(*shift, depot);
 }
 
 QWidget *DriverHomeScreen::buildActions(const DriverHomeData &data,

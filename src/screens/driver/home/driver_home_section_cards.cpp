@@ -315,8 +315,10 @@ void DriverNotificationBanner::rebuild()
 
     using T = DriverNotificationType;
     if (notification.type == T::attendanceManualRequired && m_callbacks.onConfirmArrival) {
-        QPushButton *confirm = homeSectionFilledButton(QStringLiteral("Confirm arrival"),
-                                                       look.color, "bannerActionButton");
+        QPushButton *confirm = homeSectionFilledButton(
+            m_callbacks.confirmingArrival ? QStringLiteral("…") : QStringLiteral("Confirm arrival"),
+            look.color, "bannerActionButton");
+        confirm->setEnabled(!m_callbacks.confirmingArrival);
         connect(confirm, &QPushButton::clicked, this,
                 [this, notification] { m_callbacks.onConfirmArrival(notification); });
         column->addWidget(confirm);

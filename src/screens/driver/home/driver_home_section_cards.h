@@ -42,6 +42,8 @@ public:
         NotificationAction onConfirmArrival{};
         // The position the driver paged to, for the next banner to start from.
         std::function<void(int)> onPositionChanged{};
+        // An arrival confirmation runs: its button waits, disabled, until it ends.
+        bool confirmingArrival = false;
     };
 
     struct TypeLook

@@ -96,34 +96,45 @@ QCoro::Task<> DriverDocumentsScreen::firstLoad()
         qCDebug(lcDriverDocuments).noquote()
             << "receipt drain failed: " + platform::logSummaryOf(std::current_exception());
     }
-    if (self)
-        m_draining = false;
+    if (!self)
+        co_return;
+    m_draining = false;
+    // A refresh asked for while it ran (say, on the way back from a document just
+    // acknowledged) is carried out now: the list above may already be out of date.
+    if (m_refreshAsked)
+        co_await runRefresh();
 }
 
 QCoro::Task<> DriverDocumentsScreen::runRefresh()
 {
-    // Two drains at once would both send the receipts they read; the one running reloads when
-    // it ends.
-    if (m_draining)
+    // Two drains at once would both send the receipts they read: a refresh asked for while one
+    // runs is remembered, and the one running drains and reloads again when it ends.
+    if (m_draining) {
+        m_refreshAsked = true;
         co_return;
+    }
     QPointer<DriverDocumentsScreen> self(this);
     std::shared_ptr<CompanyDocumentService> service = m_service;
-    m_draining = true;
-    bool drained = true;
-    try {
-        co_await service->drainReceiptOutbox();
-    } catch (...) {
-        drained = false;
-        qCDebug(lcDriverDocuments).noquote()
-            << "receipt drain failed: " + platform::logSummaryOf(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    m_draining = false;
-    if (drained)
-        co_await load();
-    if (self)
-        emit refreshFinished();
+    do {
+        m_refreshAsked = false;
+        m_draining = true;
+        bool drained = true;
+        try {
+            co_await service->drainReceiptOutbox();
+        } catch (...) {
+            drained = false;
+            qCDebug(lcDriverDocuments).noquote()
+                << "receipt drain failed: " + platform::logSummaryOf(std::current_exception());
+        }
+        if (!self)
+            co_return;
+        m_draining = false;
+        if (drained)
+            co_await load();
+        if (!self)
+            co_return;
+    } while (m_refreshAsked);
+    emit refreshFinished();
 }
 
 QCoro::Task<> DriverDocumentsScreen::load()

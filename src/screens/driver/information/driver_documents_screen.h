@@ -56,6 +56,8 @@ private:
     bool m_loading = true;
     bool m_failed = false;
     bool m_draining = false;
+    // A refresh was asked for while receipts were being sent.
+    bool m_refreshAsked = false;
     QList<DriverDocumentItem> m_items;
 
     DriverPageFrame *m_frame = nullptr;

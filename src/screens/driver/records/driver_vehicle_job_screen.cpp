@@ -11,6 +11,7 @@
 #include "app/app_routes.h"
 #include "attendance/driver_geofence_controller.h"
 #include "backend/user_facing_error.h"
+#include "checks/odometer_reading.h"
 #include "fleet/driver_vehicle_job_presentation.h"
 #include "fleet/driver_vehicle_job_service.h"
 #include "fleet/vehicle_service.h"
@@ -22,6 +23,7 @@
 #include "widgets/async_state_card.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_page_frame.h"
+#include "widgets/mileage_override_prompt.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -257,7 +259,26 @@ QCoro::Task<> DriverVehicleJobScreen::complete(bool runOut,
     m_error.reset();
     renderState();
     const QString jobId = m_job->id;
-    const std::optional<QString> notes = JobTexts::completedNotes(runOut, m_notes, m_job->notes);
+    std::optional<QString> notes = JobTexts::completedNotes(runOut, m_notes, m_job->notes);
+    // An odometer does not run back over a run: an end below the start is a slip or a replaced
+    // clock, and the driver says which before it goes to the office.
+    const std::optional<double> started = m_job->startMileage;
+    if (runOut && endReadings && started && endReadings->mileage < *started) {
+        const OdometerUnit unit = m_vehicle ? m_vehicle->odometerUnit : OdometerUnit::km;
+        const std::optional<QString> startLine
+            = QStringLiteral("Start of run: ") + OdometerReading::formatWithUnit(started, unit);
+        const std::optional<QString> warning;
+        const bool confirmed
+            = co_await MileageOverridePrompt::ask(this, warning, startLine, &m_overrideReason);
+        if (!self)
+            co_return;
+        if (!confirmed) {
+            m_busy = false;
+            renderState();
+            co_return;
+        }
+        notes = JobTexts::withMileageOverride(notes, m_overrideReason);
+    }
     std::optional<double> mileage;
     std::optional<FuelLevelReading> fuel;
     std::optional<AdBlueLevelReading> adBlue;

@@ -66,6 +66,8 @@ private:
     std::optional<DriverVehicleJob> m_job;
     std::optional<Vehicle> m_vehicle;
     QString m_notes;
+    // Kept between prompts, as typed, for an end reading below the run's start.
+    QString m_overrideReason;
     bool m_busy = false;
     bool m_confirmed = false;
     std::optional<QString> m_error;

@@ -249,6 +249,7 @@ void DriverRotaScreen::render()
                         user ? user->displayName : QString(), false);
     if (m_shown)
         platform::ui::retireWidget(m_shown);
+    m_todayCard = nullptr;
     m_shown = new QWidget;
     auto *layout = new QVBoxLayout(m_shown);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -277,10 +278,13 @@ void DriverRotaScreen::renderBody(QVBoxLayout *layout)
 {
     const CompanyDateTime monday = shownWeekMonday();
     layout->addWidget(weekSummary());
-    if (m_hub->primaryTodayShift())
-        layout->addWidget(new DriverRotaTodayShiftHeroCard(m_hub, [this] {
+    if (m_hub->primaryTodayShift()) {
+        m_todayCard = new DriverRotaTodayShiftHeroCard(m_hub, [this] {
             platform::runDetached(openPlimSorra(), QStringLiteral("rota plimsorra"));
-        }));
+        });
+        layout->addWidget(m_todayCard);
+        setOpeningPlimSorra(m_openingPlimSorra);
+    }
     layout->addWidget(new DriverRotaWeekSchedule(m_hub, monday, m_router));
     if (m_hub->shifts.isEmpty()) {
         layout->addSpacing(24);
@@ -345,11 +349,23 @@ QCoro::Task<> DriverRotaScreen::openPlimSorra()
 {
     QPointer<DriverRotaScreen> self(this);
     const std::shared_ptr<const DriverRotaHubData> hub = m_hub;
-    if (!hub)
+    if (!hub || m_openingPlimSorra)
         co_return;
     const std::optional<Shift> shift = hub->primaryTodayShift();
     if (!shift)
         co_return;
+    // Raised from the tap until the check's page has left the stack: a second tap on the way
+    // would open the check twice.
+    setOpeningPlimSorra(true);
+    struct Lower
+    {
+        QPointer<DriverRotaScreen> screen;
+        ~Lower()
+        {
+            if (screen)
+                screen->setOpeningPlimSorra(false);
+        }
+    } lower{self};
     const std::optional<ShiftVehicleUsage> usage
         = DriverHomePresentation::usageForShift(hub->activeUsage, shift->id);
     PendingOperationsStore store;
@@ -357,8 +373,18 @@ QCoro::Task<> DriverRotaScreen::openPlimSorra()
     if (!self)
         co_return;
     const bool withoutCheck = usage && usage->walkaroundCheckIds.isEmpty();
-    m_router.push(WalkaroundResume::destination(
+    const QString route = WalkaroundResume::destination(
         draft, withoutCheck, shift->id, usage ? std::optional<QString>(usage->id) : std::nullopt,
         usage ? std::optional<QString>(usage->vehicleRegistrationSnapshot) : std::nullopt,
-        usage ? std::optional<QString>(usage->vehicleId) : std::nullopt));
+        usage ? std::optional<QString>(usage->vehicleId) : std::nullopt);
+    co_await m_router.pushForResult(route);
+}
+
+void DriverRotaScreen::setOpeningPlimSorra(bool opening)
+{
+    m_openingPlimSorra = opening;
+    if (!m_todayCard)
+        return;
+    if (auto *action = m_todayCard->findChild<QPushButton *>(QStringLiteral("plimSorraButton")))
+        action->setEnabled(!opening);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 class QLabel;
 class QVBoxLayout;
 class DriverHomeGreetingHeader;
+class DriverRotaTodayShiftHeroCard;
 class DriverPageFrame;
 
 namespace platform {
@@ -40,6 +42,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> load();
     QCoro::Task<> openPlimSorra();
+    void setOpeningPlimSorra(bool opening);
     CompanyDateTime shownWeekMonday() const;
     void goToWeek(int by);
     void render();
@@ -58,4 +61,7 @@ private:
     DriverHomeGreetingHeader *m_header = nullptr;
     QWidget *m_offlineBanner = nullptr;
     QWidget *m_shown = nullptr;
+    QPointer<DriverRotaTodayShiftHeroCard> m_todayCard;
+    // The check's page is being opened, or is open over the tab.
+    bool m_openingPlimSorra = false;
 };

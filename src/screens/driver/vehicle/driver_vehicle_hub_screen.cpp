@@ -599,8 +599,20 @@ QCoro::Task<DriverVehicleHubData> DriverVehicleHubScreen::load()
 QCoro::Task<> DriverVehicleHubScreen::_pushPlimSorra()
 {
     QPointer<DriverVehicleHubScreen> self(this);
-    if (!m_data)
+    if (!m_data || m_openingPlimSorra)
         co_return;
+    // Raised from the tap until the check's page has left the stack: a second tap on the way
+    // would open the check twice.
+    setOpeningPlimSorra(true);
+    struct Lower
+    {
+        QPointer<DriverVehicleHubScreen> screen;
+        ~Lower()
+        {
+            if (screen)
+                screen->setOpeningPlimSorra(false);
+        }
+    } lower{self};
     const DriverVehicleHubData data = *m_data;
     const std::optional<QString> firstShiftId = vehicleHubFirstShiftId(data);
     const std::optional<ShiftVehicleUsage> usage
@@ -614,13 +626,22 @@ QCoro::Task<> DriverVehicleHubScreen::_pushPlimSorra()
     const std::optional<QString> registration = usage
         ? std::optional(usage->vehicleRegistrationSnapshot)
         : (data.vehicle ? std::optional(data.vehicle->registration) : std::nullopt);
-    m_router.push(WalkaroundResume::destination(
+    const QString route = WalkaroundResume::destination(
         draft, resumable, firstShiftId, usage ? std::optional(usage->id) : std::nullopt,
-        registration, usage ? std::optional(usage->vehicleId) : std::nullopt));
+        registration, usage ? std::optional(usage->vehicleId) : std::nullopt);
+    co_await m_router.pushForResult(route);
+}
+
+void DriverVehicleHubScreen::setOpeningPlimSorra(bool opening)
+{
+    m_openingPlimSorra = opening;
+    if (m_primaryButton)
+        m_primaryButton->setEnabled(!opening);
 }
 
 void DriverVehicleHubScreen::render()
 {
+    m_primaryButton = nullptr;
     while (QLayoutItem *item = m_column->takeAt(0)) {
         platform::ui::retireWidget(item->widget());
         delete item;
@@ -667,10 +688,14 @@ void DriverVehicleHubScreen::render()
     }
     const DriverHomePrimaryAction action = DriverVehiclePresentation::primaryPlimSorraAction(
         data.activeUsage, vehicleHubFirstShiftId(data));
-    auto *primary = new DriverHomePrimaryActionButton(action, [this] {
-        platform::runDetached(_pushPlimSorra(), QStringLiteral("driver vehicle plimsorra"));
-    });
+    auto *primary = new DriverHomePrimaryActionButton(
+        action,
+        [this] {
+            platform::runDetached(_pushPlimSorra(), QStringLiteral("driver vehicle plimsorra"));
+        },
+        !m_openingPlimSorra);
     primary->setObjectName(QStringLiteral("vehiclePrimaryButton"));
+    m_primaryButton = primary;
     m_column->addWidget(vehicleHubSection(primary));
     if (data.vehicle) {
         const Vehicle &vehicle = *data.vehicle;

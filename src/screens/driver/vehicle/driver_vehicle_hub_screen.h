@@ -12,6 +12,7 @@
 #include "fleet/driver_vehicle_presentation.h"
 #include "platform/async/generation.h"
 
+class DriverHomePrimaryActionButton;
 class QBoxLayout;
 class QVBoxLayout;
 namespace platform {
@@ -106,6 +107,7 @@ protected:
 private:
     QCoro::Task<> _runLoad(platform::Generation::Ticket ticket);
     QCoro::Task<> _pushPlimSorra();
+    void setOpeningPlimSorra(bool opening);
     void render();
 
     platform::Router &m_router;
@@ -115,4 +117,7 @@ private:
     QVBoxLayout *m_column = nullptr;
     // The vehicle the last hero showed, for the next to tell a change of vehicle.
     std::optional<QString> m_heroVehicleId;
+    // The check's page is being opened, or is open over the tab.
+    bool m_openingPlimSorra = false;
+    QPointer<DriverHomePrimaryActionButton> m_primaryButton;
 };

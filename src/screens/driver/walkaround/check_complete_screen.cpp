@@ -98,9 +98,11 @@ CheckCompleteScreen::CheckCompleteScreen(platform::Router &router,
                                   QFont::Normal, OfficePalette::slate));
     frame->content()->addWidget(
         new DriverHomeSurfaceCard(new ChecklistSubmissionSummaryView(input)));
+    // The whole stack goes: the home the walkaround was started from is under this page, and
+    // replacing only the top would leave it alive, still polling, beside a new one.
     auto *home = new DriverPremiumCtaButton(
-        QStringLiteral("Back to Home"), [&router] { router.replace(AppRoutes::driver); }, true,
-        false, QString(), QStringLiteral("home"));
+        QStringLiteral("Back to Home"), [&router] { router.go(AppRoutes::driver); }, true, false,
+        QString(), QStringLiteral("home"));
     home->setObjectName(QStringLiteral("backToHomeButton"));
     frame->content()->addWidget(home);
     frame->content()->addStretch(1);

@@ -98,6 +98,9 @@ ChecklistScreen::ChecklistScreen(platform::Router &router, AppRoutes::Walkaround
     m_frame->content()->addWidget(m_sectionsHost);
     m_notesCard = new GeneralDefectNotesCard;
     m_frame->content()->addWidget(m_notesCard);
+    // Saved as they are typed: notes written just before the app is closed must not wait for
+    // another answer to reach the device.
+    connect(m_notesCard->notesEdit(), &QPlainTextEdit::textChanged, this, [this] { persist(); });
     m_usageId = m_args.shiftVehicleUsageId;
     m_bar = new ChecklistBottomActionBar(
         [this] { platform::runDetached(_submitCheck(), QStringLiteral("checklist submit")); },
@@ -227,6 +230,7 @@ void ChecklistScreen::clearPhotos(const QString &itemId)
 {
     m_photos.remove(itemId);
     redraw();
+    persist();
 }
 
 void ChecklistScreen::removePhoto(const QString &itemId, int photoIndex)
@@ -238,6 +242,7 @@ void ChecklistScreen::removePhoto(const QString &itemId, int photoIndex)
     if (found->isEmpty())
         m_photos.erase(found);
     redraw();
+    persist();
 }
 
 void ChecklistScreen::addTyreEntry(const QString &itemId)
@@ -285,6 +290,7 @@ void ChecklistScreen::clearTyreEntryPhotos(const QString &itemId, int entryIndex
         return;
     (*found)[entryIndex].photos.clear();
     redraw();
+    persist();
 }
 
 void ChecklistScreen::removeTyreEntryPhoto(const QString &itemId, int entryIndex, int photoIndex)
@@ -297,6 +303,7 @@ void ChecklistScreen::removeTyreEntryPhoto(const QString &itemId, int entryIndex
         return;
     photos.removeAt(photoIndex);
     redraw();
+    persist();
 }
 
 QCoro::Task<> ChecklistScreen::_pickItemPhotos(QString itemId)
@@ -311,6 +318,8 @@ QCoro::Task<> ChecklistScreen::_pickItemPhotos(QString itemId)
     photos = photos.mid(0, DefectPhotoPicker::maxPhotos);
     touch(itemId);
     redraw();
+    // The photos stay in memory; the draft learns which item has some.
+    persist();
 }
 
 QCoro::Task<> ChecklistScreen::_pickTyreEntryPhotos(QString itemId, int entryIndex)
@@ -330,6 +339,7 @@ QCoro::Task<> ChecklistScreen::_pickTyreEntryPhotos(QString itemId, int entryInd
     photos = photos.mid(0, DefectPhotoPicker::maxPhotos);
     touch(itemId);
     redraw();
+    persist();
 }
 
 void ChecklistScreen::answer(const QString &itemId, ChecklistItemStatus status)
@@ -490,10 +500,11 @@ QCoro::Task<> ChecklistScreen::_restoreDraft()
     m_resumeSection = draft->resumeSection;
     m_restoredSection = draft->resumeSection;
     m_restoredScroll = draft->scrollOffset;
+    m_photosToPickAgain = draft->itemsWithPhotos;
     // A draft the mileage or tread step left is this walkaround's start, not a checklist to
     // restore: arriving from those steps says nothing.
     if (draft->resumeStep == WalkaroundResumeStep::checklist)
-        showStatus(QStringLiteral("Restored in-progress checklist from this device."));
+        showStatus(restoredMessage(draft->itemsWithPhotos));
     if (draft->startedAt) {
         if (const auto started = platform::DateTime::parseIso8601(*draft->startedAt))
             m_startedAt = *started;
@@ -617,12 +628,37 @@ WalkaroundDraft ChecklistScreen::draftNow() const
             entries.push_back(entry.toDraftJson());
         draft.tyreDefectEntries[it.key().toStdString()] = std::move(entries);
     }
+    for (const ChecklistItem &item : std::as_const(m_items)) {
+        // Photos lost to a restart count until they are picked again or the item passes, so
+        // that a second restart still names them.
+        bool withPhotos = !m_photos.value(item.id).isEmpty()
+            || (m_photosToPickAgain.contains(item.id)
+                && ChecklistItemStatusX::isFailure(item.status));
+        for (const TyreDefectEntry &entry : m_tyreEntries.value(item.id))
+            withPhotos = withPhotos || !entry.photos.isEmpty();
+        if (withPhotos)
+            draft.itemsWithPhotos.append(item.id);
+    }
     draft.startedAt = m_startedAt.toIso8601String();
     draft.resumeSection = m_resumeSection;
     QScrollBar *bar = m_frame->scrollArea()->verticalScrollBar();
     draft.scrollOffset
         = bar->maximum() > 0 ? std::optional<double>(bar->value()) : m_restoredScroll;
     return draft;
+}
+
+QString ChecklistScreen::restoredMessage(const QStringList &itemsWithPhotos) const
+{
+    const QString restored = QStringLiteral("Restored in-progress checklist from this device.");
+    QStringList titles;
+    for (const ChecklistItem &item : m_items) {
+        if (itemsWithPhotos.contains(item.id))
+            titles.append(item.title);
+    }
+    if (titles.isEmpty())
+        return restored;
+    return restored + QStringLiteral(" Photos are not kept on the device: add them again to ")
+        + titles.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
 void ChecklistScreen::showMessage(const QString &text)

@@ -93,6 +93,8 @@ private:
     QCoro::Task<> _cancel();
     // The whole draft as the screen holds it; the operation id is the caller's to set.
     WalkaroundDraft draftNow() const;
+    // The banner after a restore, naming the items whose photos must be picked again.
+    QString restoredMessage(const QStringList &itemsWithPhotos) const;
     QCoro::Task<> _submitCheck();
     void _revealIncomplete(const QString &itemId);
     QList<ChecklistItem> itemsForSubmission(const QString &generalNotes) const;
@@ -117,6 +119,8 @@ private:
     std::optional<ChecklistTemplateDocument> m_document;
     std::optional<Vehicle> m_vehicle;
     std::optional<double> m_restoredScroll;
+    // Items whose photos the restored draft says were attached before the app closed.
+    QStringList m_photosToPickAgain;
     // Where the stored draft left the list; the driver's own moves end the way back to it.
     std::optional<QString> m_restoredSection;
     bool m_driverActed = false;

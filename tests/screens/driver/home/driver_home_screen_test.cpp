@@ -761,6 +761,43 @@ TEST_F(DriverHomeScreenTest, ConfirmingAnArrivalTurnsEachVerdictIntoAMessageOrAD
     }
 }
 
+TEST_F(DriverHomeScreenTest, ADoubleTapOnTheBannersConfirmArrivalVerifiesTheArrivalOnce)
+{
+    setCompany({{"geofence_enabled", true}});
+    watchArrivalsAutomatically();
+    seed(QStringLiteral("driver_notifications"),
+         Json{{"id", "9d000000-0000-4000-8000-0000000000a1"},
+              {"company_id", kCompany},
+              {"user_id", amy},
+              {"type", "attendanceManualRequired"},
+              {"shift_id", kShift},
+              {"title", "We could not see you arrive"},
+              {"message", "Confirm your arrival at North yard."},
+              {"created_at", kShiftStart.toUtcIsoString()}});
+    answer(QStringLiteral("verify_arrival"),
+           Json{{"status", "outside_geofence"}, {"message", "You are 900 m from North yard."}});
+    open();
+    home()->setLocationService(std::make_shared<MobileLocationService>());
+    const auto confirmButton = [&]() -> QPushButton * {
+        auto *banner = home()->findChild<DriverNotificationBanner *>();
+        return banner ? banner->findChild<QPushButton *>("bannerActionButton") : nullptr;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return confirmButton() != nullptr; }));
+    ASSERT_EQ(confirmButton()->text(), QStringLiteral("Confirm arrival"));
+    QTest::mouseClick(confirmButton(), Qt::LeftButton);
+    QPushButton *again = confirmButton();
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->isEnabled()) << "the button waits while the arrival is confirmed";
+    QTest::mouseClick(again, Qt::LeftButton);
+    EXPECT_EQ(snackBar(), QStringLiteral("You are 900 m from North yard."));
+    ASSERT_TRUE(pumpUntil([&] {
+        const QPushButton *button = confirmButton();
+        return button == nullptr || button->isEnabled();
+    }));
+    testsupport::drainEvents();
+    EXPECT_EQ(sentTo(QStringLiteral("verify_arrival")).size(), 1);
+}
+
 TEST_F(DriverHomeScreenTest, AFailedZoneLoadShowsAttendanceUnavailableAndRetryReloads)
 {
     // A zone row the app cannot read (it names no depot) fails the zone load.

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimeZone>
@@ -18,6 +19,7 @@
 #include "app/ui/app_router.h"
 #include "backend/connectivity_status_service.h"
 #include "comms/announcement_receipt_outbox.h"
+#include "documents/document_receipt_outbox.h"
 #include "incidents/incident_submission_outbox.h"
 #include "localbackend/functions/incidents.h"
 #include "platform/connectivity/connectivity_monitor.h"
@@ -481,6 +483,47 @@ TEST_F(DriverInformationScreensTest, AcknowledgingNeedsTheTickAndAnOfflineReceip
     EXPECT_EQ(acknowledgements.size(), 1) << "one refresh sends while another runs";
     click(one<QPushButton>(list, "acknowledgedPill"));
     EXPECT_EQ(tileTitles(list, "documentTile"), QStringList{"Yard rules"});
+}
+
+TEST_F(DriverInformationScreensTest, ARefreshAskedWhileTheOpeningDrainSendsReloadsOnceItEnds)
+{
+    seedDocument(true);
+    // An acknowledgement kept while offline, which the list sends once it has opened.
+    PendingDocumentReceiptAction kept;
+    kept.documentId = QString::fromLatin1(kDocument);
+    kept.companyId = kCompany;
+    kept.driverId = amy;
+    kept.type = PendingDocumentReceiptType::acknowledged;
+    kept.enqueuedAt = kNow;
+    testsupport::awaitTask(DocumentReceiptOutbox(preferences).enqueue(kept));
+    // The driver taps Refresh while that acknowledgement is on its way.
+    QPointer<DriverDocumentsScreen> list;
+    bool refreshed = false;
+    backend().registerRpc(QStringLiteral("acknowledge_company_document"),
+                          [&](const localbackend::RpcCall &call) -> Json {
+                              if (list && !refreshed) {
+                                  refreshed = true;
+                                  list->refresh();
+                              }
+                              return seed(QStringLiteral("document_receipts"),
+                                          Json{{"company_id", kCompany},
+                                               {"document_id", kDocument},
+                                               {"driver_id", call.caller.userId},
+                                               {"first_viewed_at", kNow.toUtcIsoString()},
+                                               {"acknowledged_at", kNow.toUtcIsoString()},
+                                               {"acknowledged_version", 2}})
+                                  .front();
+                          });
+    open(AppRoutes::driverDocuments);
+    ASSERT_TRUE(pumpUntil([&] {
+        list = shown<DriverDocumentsScreen>();
+        return list && !list->isLoading();
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return refreshed; })) << "the opening drain sent nothing";
+    EXPECT_TRUE(pumpUntil([&] {
+        return !list->isLoading() && headline(list) == QStringLiteral("You're all caught up.");
+    })) << headline(list).toStdString();
+    EXPECT_EQ(sentTo(QStringLiteral("acknowledge_company_document")).size(), 1);
 }
 
 TEST_F(DriverInformationScreensTest, IncidentFiltersSplitTheReportsAndADraftReopens)

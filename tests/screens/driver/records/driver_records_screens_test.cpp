@@ -36,6 +36,7 @@
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_list_views.h"
 #include "widgets/fluid_level_bar_selector.h"
+#include "widgets/mileage_override_prompt.h"
 
 namespace driver_records_screens_test {
 
@@ -550,6 +551,64 @@ TEST_F(DriverRecordsScreensTest, ARunOutIsCompletedOnlyOnceTheReasonIsTicked)
               "Confirmed complete: Tyre fitting at Hedge End\nLeft at bay 4");
     EXPECT_DOUBLE_EQ(sent["p_end_mileage"].get<double>(), 45290);
     EXPECT_EQ(router->currentLocation(), AppRoutes::driverTasks);
+}
+
+TEST_F(DriverRecordsScreensTest, AnEndOfRunBelowItsStartAsksTheOverrideAndSendsTheReason)
+{
+    const QString job = seedJob("run_out",
+                                Json{{"notes", "Tyre fitting at Hedge End"},
+                                     {"started_at", recordsJuly(15, 9).toUtcIsoString()},
+                                     {"start_mileage", 48211},
+                                     {"start_fuel_level", "half"},
+                                     {"start_adblue_level", "full"}});
+    router = std::make_unique<platform::Router>(appRouteTable());
+    view = std::make_unique<platform::ui::RouterView>(*router);
+    view->resize(480, 1600);
+    router->go(AppRoutes::driverTasks);
+    view->show();
+    router->push(AppRoutes::driverJob(job));
+    ASSERT_TRUE(pumpUntil([&] {
+        return shown<DriverVehicleJobScreen>() && !shown<DriverVehicleJobScreen>()->isLoading();
+    }));
+    auto *screen = shown<DriverVehicleJobScreen>();
+    QTest::keyClicks(one<QLineEdit>(screen, "run-out-end-mileage"), QStringLiteral("48190"));
+    one<FuelLevelBarSelector>(screen, "run-out-end-fuel")->levelChosen(FuelLevelReading::quarter);
+    one<AdBlueLevelBarSelector>(screen, "run-out-end-adblue")
+        ->levelChosen(AdBlueLevelReading::half);
+    click(one<QWidget>(screen, "run-out-complete-confirm"));
+    auto *complete = one<DriverPremiumCtaButton>(screen, "runOutSubmitButton");
+    const auto prompted = [&]() -> MileageOverridePrompt * {
+        MileageOverridePrompt *prompt = nullptr;
+        pumpUntil([&] {
+            prompt = screen->findChild<MileageOverridePrompt *>();
+            return (prompt && prompt->isVisible())
+                || !sentTo(QStringLiteral("complete_driver_vehicle_job")).isEmpty();
+        });
+        return prompt && prompt->isVisible() ? prompt : nullptr;
+    };
+
+    // Cancelled: nothing is sent and the form stays as it was.
+    click(complete);
+    MileageOverridePrompt *prompt = prompted();
+    ASSERT_NE(prompt, nullptr) << "an end below the start went to the office unasked";
+    EXPECT_EQ(text(prompt, "overridePreviousLabel"), QStringLiteral("Start of run: 48,211 miles"));
+    click(prompt->findChild<QPushButton *>(QStringLiteral("overrideCancelButton")));
+    ASSERT_TRUE(pumpUntil([&] { return !screen->isBusy(); }));
+    EXPECT_TRUE(sentTo(QStringLiteral("complete_driver_vehicle_job")).isEmpty());
+    EXPECT_EQ(one<QLineEdit>(screen, "run-out-end-mileage")->text(), QStringLiteral("48190"));
+
+    // Confirmed with a reason: the reason goes with the completion notes.
+    click(complete);
+    prompt = prompted();
+    ASSERT_NE(prompt, nullptr);
+    QTest::keyClicks(prompt->findChild<QPlainTextEdit *>(QStringLiteral("overrideReasonEdit")),
+                     QStringLiteral("Start typed wrong"));
+    click(prompt->findChild<QPushButton *>(QStringLiteral("overrideConfirmButton")));
+    ASSERT_TRUE(pumpUntil([&] { return shown<DriverVehicleJobScreen>() == nullptr; }));
+    const Json sent = sentOnceTo(QStringLiteral("complete_driver_vehicle_job"));
+    EXPECT_EQ(sent["p_completed_notes"],
+              "Confirmed complete: Tyre fitting at Hedge End\nMileage override: Start typed wrong");
+    EXPECT_DOUBLE_EQ(sent["p_end_mileage"].get<double>(), 48190);
 }
 
 TEST_F(DriverRecordsScreensTest, BothRunOutFormsFitAPhoneWithoutScrollingSideways)

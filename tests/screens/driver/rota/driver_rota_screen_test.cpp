@@ -225,6 +225,37 @@ TEST_F(DriverRotaScreenTest, GoingOfflineShowsTheNoticeWithoutReloading)
     EXPECT_EQ(text("weekCenterLabel"), QStringLiteral("This Week"));
 }
 
+TEST_F(DriverRotaScreenTest, TwoQuickTapsOnTodaysPlimsorraRowOpenTheCheckOnce)
+{
+    const char *shift = "6b000000-0000-4000-8000-000000000009";
+    seedShift(shift, londonJuly(15, 8), londonJuly(15, 16));
+    // Checked in, so today's card offers the check.
+    seed(QStringLiteral("attendance"),
+         Json{{"shift_id", shift},
+              {"company_id", kCompany},
+              {"driver_id", amy},
+              {"scheduled_start", londonJuly(15, 8).toUtcIsoString()},
+              {"scheduled_end", londonJuly(15, 16).toUtcIsoString()},
+              {"actual_start", londonJuly(15, 8, 2).toUtcIsoString()},
+              {"status", "onShift"}});
+    open();
+    QPushButton *row = button("plimSorraButton");
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton);
+    QTest::mouseClick(row, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return router->stack().size() >= 2; }));
+    testsupport::drainEvents();
+    EXPECT_EQ(router->stack().size(), 2);
+    EXPECT_TRUE(router->currentLocation().startsWith(AppRoutes::driverSelectVehicle))
+        << router->currentLocation().toStdString();
+
+    // Back on the rota, the row opens the check again.
+    router->pop();
+    ASSERT_TRUE(pumpUntil([&] { return row->isEnabled(); }));
+    QTest::mouseClick(row, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return router->stack().size() == 2; }));
+}
+
 TEST_F(DriverRotaScreenTest, WithoutASignedInDriverTheRotaFailsToLoad)
 {
     session.user.reset();

@@ -264,6 +264,26 @@ TEST_F(DriverVehicleScreensTest, ContinuePlimsorraOpensTheStoredDraftsStepForThe
               AppRoutes::driverChecklist);
 }
 
+TEST_F(DriverVehicleScreensTest, TwoQuickTapsOnThePlimsorraButtonOpenTheCheckOnce)
+{
+    open(AppRoutes::driverVehicle);
+    ASSERT_TRUE(hubSettled());
+    auto *primary = view->findChild<DriverHomePrimaryActionButton *>("vehiclePrimaryButton");
+    ASSERT_NE(primary, nullptr);
+    QTest::mouseClick(primary, Qt::LeftButton);
+    QTest::mouseClick(primary, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return router->stack().size() >= 2; }));
+    testsupport::drainEvents();
+    EXPECT_EQ(router->stack().size(), 2);
+    EXPECT_FALSE(primary->isEnabled()) << "the tab's button waits while the check is open";
+
+    // Back on the tab, the button opens the check again.
+    router->pop();
+    ASSERT_TRUE(pumpUntil([&] { return primary->isEnabled(); }));
+    QTest::mouseClick(primary, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return router->stack().size() == 2; }));
+}
+
 TEST_F(DriverVehicleScreensTest, WithoutASignedInDriverTheTabFailsWithRetry)
 {
     session.user.reset();

@@ -12,6 +12,8 @@
 #include "platform/storage/preferences_store.h"
 #include "platform/time/clock.h"
 #include "platform/ui/router_view.h"
+#include "screens/driver/home/driver_home_screen.h"
+#include "support/manual_time.h"
 #include "widgets/driver_home_views.h"
 
 namespace check_complete_screen_test {
@@ -82,6 +84,22 @@ TEST_F(CheckCompleteTest, TheRouteOfASubmittedCheckIsSummedUpAndHomeReplacesTheP
     ASSERT_NE(home, nullptr);
     QTest::mouseClick(home, Qt::LeftButton, {}, home->rect().center());
     EXPECT_EQ(router->currentLocation(), AppRoutes::driver);
+}
+
+TEST_F(CheckCompleteTest, BackToHomeLeavesOneHomeAndNothingOfTheWalkaroundBehind)
+{
+    // The walkaround began from the home, whose page stays under the check's.
+    open(AppRoutes::driver);
+    router->push(AppRoutes::driverSelectVehicle);
+    router->push(AppRoutes::driverCheckComplete + QStringLiteral("?registration=AB12+CDE"));
+    auto *home = view->findChild<DriverPremiumCtaButton *>(QStringLiteral("backToHomeButton"));
+    ASSERT_NE(home, nullptr);
+    QTest::mouseClick(home, Qt::LeftButton);
+    testsupport::drainEvents();
+    EXPECT_EQ(router->stack().size(), 1);
+    EXPECT_EQ(router->currentLocation(), AppRoutes::driver);
+    EXPECT_EQ(view->findChildren<DriverHomeScreen *>().size(), 1)
+        << "a hidden home would go on polling beside the new one";
 }
 
 TEST_F(CheckCompleteTest, ABareRouteIsAPassFinishedNowWithoutAWarning)

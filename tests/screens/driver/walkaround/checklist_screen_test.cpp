@@ -504,6 +504,53 @@ TEST_F(ChecklistScreenTest, ADefectKeepsTheFirstThreePhotosPickedAndRemovingOneK
     EXPECT_FALSE(screen()->photos().contains(id));
 }
 
+TEST_F(ChecklistScreenTest, AfterARestartTheItemsWhosePhotosWereLostAreNamedToAddThemAgain)
+{
+    open();
+    ChecklistItemCard *card = firstCard(false);
+    ASSERT_NE(card, nullptr);
+    const QString id = card->itemId();
+    QString title;
+    for (const ChecklistItem &item : screen()->items()) {
+        if (item.id == id)
+            title = item.title;
+    }
+    QTest::mouseClick(card->answerControl()->defectButton(), Qt::LeftButton);
+    QTest::keyClicks(card->defectPanel()->descriptionEdit(), "Mirror cracked");
+    settle();
+    pickPhotosIn(card->defectPanel(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return screen()->photos().value(id).size() == 1; }));
+    settle();
+    std::optional<WalkaroundDraft> stored = draft();
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->itemsWithPhotos.join(u','), id);
+
+    // The restart keeps the answer and the notes; the photo is gone and the banner says where.
+    const QString restored = QStringLiteral("Restored in-progress checklist from this device. "
+                                            "Photos are not kept on the device: add them again "
+                                            "to ")
+        + title + QLatin1Char('.');
+    open();
+    EXPECT_TRUE(screen()->photos().isEmpty());
+    EXPECT_EQ(screen()->statusMessage().toStdString(), restored.toStdString());
+    for (const ChecklistItem &item : screen()->items()) {
+        if (item.id == id) {
+            EXPECT_EQ(item.status, ChecklistItemStatus::fault);
+            EXPECT_EQ(item.defectNotes, QStringLiteral("Mirror cracked"));
+        }
+    }
+    // Until the photo is picked again a second restart still names the item; a pass ends it.
+    open();
+    EXPECT_EQ(screen()->statusMessage().toStdString(), restored.toStdString());
+    card = firstCard(false);
+    ASSERT_EQ(card->itemId(), id);
+    QTest::mouseClick(card->answerControl()->okButton(), Qt::LeftButton);
+    settle();
+    stored = draft();
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(stored->itemsWithPhotos.isEmpty());
+}
+
 TEST_F(ChecklistScreenTest, TyreEntriesAreAddedAndRemovedButTheLastOneStays)
 {
     open();
@@ -544,7 +591,7 @@ TEST_F(ChecklistScreenTest, TyreEntriesAreAddedAndRemovedButTheLastOneStays)
                      ->isVisibleTo(left.first()));
 }
 
-TEST_F(ChecklistScreenTest, GeneralNotesGoWithTheNextSaveComeBackAndAreSentAsADefect)
+TEST_F(ChecklistScreenTest, GeneralNotesAreSavedAsTypedComeBackAndAreSentAsADefect)
 {
     storeDraftStartedMinutesAgo(20);
     open();
@@ -552,9 +599,10 @@ TEST_F(ChecklistScreenTest, GeneralNotesGoWithTheNextSaveComeBackAndAreSentAsADe
     settle();
     std::optional<WalkaroundDraft> stored = draft();
     ASSERT_TRUE(stored.has_value());
-    EXPECT_EQ(stored->generalDefectNotes, std::nullopt) << "typing alone saves nothing";
+    EXPECT_EQ(stored->generalDefectNotes, QStringLiteral("Seat belt frayed"))
+        << "the app may be closed before any other change";
 
-    // Every item passes; the notes travel with the first save the answers make.
+    // Every item passes; the notes stay with the saves the answers make.
     for (ChecklistSectionCard *section : screen()->sectionCards()) {
         if (!section->isExpanded())
             QTest::mouseClick(section->headerButton(), Qt::LeftButton);

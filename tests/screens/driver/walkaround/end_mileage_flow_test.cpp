@@ -207,6 +207,37 @@ TEST_F(EndMileageFlowTest, ALowerReadingAsksAndCancelKeepsTheDialogOpen)
     EXPECT_TRUE(readingsCheck);
 }
 
+TEST_F(EndMileageFlowTest, AnEndBelowTheUsesStartAsksTheOverrideWhenTheBackendKnowsNoLowerOne)
+{
+    // The backend holds no reading above the end (the start was taken at the check): the
+    // use's own start still stands against it.
+    answer(QStringLiteral("validate_vehicle_mileage"),
+           Json{{"is_valid", true}, {"previous_mileage", nullptr}, {"requires_override", false}});
+    auto done = endOfUse();
+    EndMileageDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    fill(dialog, QStringLiteral("8400"));
+    save(dialog);
+    MileageOverridePrompt *prompt = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        prompt = dialog->findChild<MileageOverridePrompt *>();
+        return (prompt != nullptr && prompt->isVisible()) || !dialog->isVisible();
+    }));
+    ASSERT_NE(prompt, nullptr) << "the dialog closed with a reading below the start";
+    EXPECT_EQ(prompt->findChild<QLabel *>(QStringLiteral("overridePreviousLabel"))->text(),
+              QStringLiteral("Start reading: 84,000 km"));
+    QTest::keyClicks(prompt->findChild<QPlainTextEdit *>(QStringLiteral("overrideReasonEdit")),
+                     QStringLiteral("Typed a digit short at the check"));
+    QTest::mouseClick(prompt->findChild<QPushButton *>(QStringLiteral("overrideConfirmButton")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(awaitTask(std::move(done)));
+    const Json recorded = sentOnceTo(QStringLiteral("record_vehicle_mileage"));
+    EXPECT_EQ(recorded.value("p_mileage", Json()), Json(8400.0));
+    EXPECT_EQ(recorded.value("p_override_confirmed", Json()), Json(true));
+    EXPECT_EQ(recorded.value("p_override_reason", Json()),
+              Json("Typed a digit short at the check"));
+}
+
 TEST_F(EndMileageFlowTest, CancellingTheDialogEndsNothing)
 {
     auto done = endOfUse();
