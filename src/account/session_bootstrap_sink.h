@@ -21,6 +21,9 @@ public:
     virtual QString blockedMessage() const = 0;
     // The user of the active workplace; none while a workplace must still be chosen.
     virtual std::optional<AppUser> currentUser() const = 0;
+    // While a workplace must still be chosen: the user the account stands as meanwhile, in the
+    // first of its workplaces this build admits; none when it admits none.
+    virtual std::optional<AppUser> standInUser() const { return std::nullopt; }
 
     // The registered session, or null before one registers.
     static SessionBootstrapSink *instance();

@@ -7,6 +7,7 @@
 #include "backend/supabase_auth_error_mapper.h"
 #include "backend/supabase_client_provider.h"
 #include "backend/supabase_config_service.h"
+#include "platform/async/one_at_a_time.h"
 #include "platform/diagnostics/soft_assert.h"
 #include "platform/errors/errors.h"
 #include "platform/supabase/supabase_auth_client.h"
@@ -100,6 +101,14 @@ handleAuthState(std::shared_ptr<SupabaseAuthService::ReloginState> relogin, Auth
     co_return std::nullopt;
 }
 
+// The process's one turn for completing a pending onboarding: every auth service instance
+// (the session's, each sign-in page's) shares the records it completes.
+platform::OneAtATime &onboardingTurns()
+{
+    static platform::OneAtATime *const turns = new platform::OneAtATime;
+    return *turns;
+}
+
 } // namespace
 
 BackendAuthService::~BackendAuthService() = default;
@@ -182,7 +191,12 @@ QCoro::Task<AppUser> SupabaseAuthService::_bootstrapSession(QString userId)
     }
     if (const std::optional<AppUser> current = session->currentUser())
         co_return *current;
-    // A workplace must still be chosen: the oldest membership stands for the account meanwhile.
+    // A workplace must still be chosen. Meanwhile the account stands as a workplace it can use
+    // here, so that the sign-in keeps the login of the right kind (an office login, not a
+    // driver's, for an office user whose oldest membership is a driver one); the oldest
+    // membership only when this build admits none.
+    if (const std::optional<AppUser> standIn = session->standInUser())
+        co_return *standIn;
     co_return bootstrap->toAppUser(bootstrap->memberships.first());
 }
 
@@ -230,6 +244,9 @@ std::optional<QString> SupabaseAuthService::currentAuthUserId() const
 QCoro::Task<> SupabaseAuthService::_completePendingOnboardingIfNeeded()
 {
     const SupabaseClient client = _client();
+    // A sign-in's own completion and the session's account load run side by side, and each
+    // decides from what the other may be changing: they take turns.
+    const platform::OneAtATime::Turn turn = co_await onboardingTurns().take();
     const std::optional<platform::supabase::User> user = client.auth().currentUser();
     if (!user)
         co_return;
@@ -239,9 +256,9 @@ QCoro::Task<> SupabaseAuthService::_completePendingOnboardingIfNeeded()
 
     PendingAuthOnboardingStore &store = _pendingOnboarding();
     const std::optional<PendingDriverOnboarding> driver = co_await store.loadDriver();
-    // Each record is taken off the device before its step goes out, and put back if the step
-    // fails: a second completion running meanwhile (the session's own account load after this
-    // sign-in) then finds nothing, so no invite is redeemed twice and no company made twice.
+    // The invite is taken off the device before it is redeemed and put back if that fails: a
+    // redemption whose answer was lost cannot be told from one that never arrived, and
+    // redeeming again would join the workplace twice.
     if (driver && authNormalizedEmail(driver->email) == email) {
         co_await store.clearDriver();
         std::exception_ptr failure;
@@ -262,17 +279,12 @@ QCoro::Task<> SupabaseAuthService::_completePendingOnboardingIfNeeded()
     if (!bootstrap || bootstrap->memberships.isEmpty()) {
         const std::optional<PendingOfficeOnboarding> office = co_await store.loadOffice();
         if (office && authNormalizedEmail(office->email) == email) {
+            // The record stays on the device until the backend has confirmed the company: a
+            // setup cut short (the app stopped, the answer lost) is done at the next sign-in,
+            // and one that landed shows there as the membership it made, which drops the record
+            // below instead of making a second company.
+            co_await _runOfficeBootstrap(*office);
             co_await store.clearOffice();
-            std::exception_ptr failure;
-            try {
-                co_await _runOfficeBootstrap(*office);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (failure) {
-                co_await store.saveOffice(*office);
-                std::rethrow_exception(failure);
-            }
         }
         co_return;
     }
@@ -356,14 +368,20 @@ QCoro::Task<AppUser> SupabaseAuthService::createOfficeAccount(QString companyNam
                                                      EmailConfirmationKind::officeSignup);
         }
         std::exception_ptr setupFailure;
-        try {
-            co_await _runOfficeBootstrap(record);
-            co_await store.clearOffice();
-        } catch (...) {
-            setupFailure = std::current_exception();
+        {
+            // On the device before the company is asked for and until the backend confirms it,
+            // so a setup cut short is done at the next sign-in. The session's own account load,
+            // which the new session starts, waits for this turn and then finds the company.
+            const platform::OneAtATime::Turn turn = co_await onboardingTurns().take();
+            co_await store.saveOffice(record);
+            try {
+                co_await _runOfficeBootstrap(record);
+                co_await store.clearOffice();
+            } catch (...) {
+                setupFailure = std::current_exception();
+            }
         }
         if (setupFailure) {
-            co_await store.saveOffice(record);
             try {
                 co_await client.auth().signOut();
             } catch (...) {

@@ -6,6 +6,7 @@
 #include "app/platform_access_service.h"
 #include "app/push_notification_coordinator.h"
 #include "attendance/driver_geofence_controller.h"
+#include "backend/connectivity_status_service.h"
 #include "backend/supabase_config_service.h"
 #include "checks/outstanding_defect_acknowledgement.h"
 #include "platform/async/detached.h"
@@ -135,6 +136,15 @@ std::optional<AppUser> AppSession::BootstrapSink::currentUser() const
     return m_session.currentUser();
 }
 
+std::optional<AppUser> AppSession::BootstrapSink::standInUser() const
+{
+    if (!m_session.m_needsWorkplaceSelection)
+        return std::nullopt;
+    if (const std::optional<CompanyMembership> usable = m_session._firstAdmittedMembership())
+        return m_session._buildAppUser(*usable);
+    return std::nullopt;
+}
+
 // ---- lifetime ----
 
 SessionSignInHooks SessionSignInHooks::defaults()
@@ -177,6 +187,9 @@ void AppSession::resetForTests(std::optional<TargetPlatform> platform)
     session.m_platform = platform;
     session.m_generation.advance();
     session.m_authSubscription.reset();
+    if (session.m_connectivity)
+        disconnect(session.m_connectivity, nullptr, &session, nullptr);
+    session.m_connectivity.clear();
     session.m_authService.reset();
     session.m_authServiceMaker = &AuthServiceFactory::create;
     session.m_authState = SessionAuthState::signedOut;
@@ -210,7 +223,35 @@ QCoro::Task<> AppSession::initialize()
         _setSignedOut();
         co_return;
     }
+    _followConnectivity();
     co_await _initializeFromBackend();
+}
+
+void AppSession::_followConnectivity()
+{
+    ConnectivityStatusService *connectivity = nullptr;
+    try {
+        connectivity = &ConnectivityStatusService::instance();
+    } catch (const platform::Error &) {
+        // No connectivity monitor here: a failed restore waits for start-up's Retry or a
+        // sign-in.
+        return;
+    }
+    if (m_connectivity == connectivity)
+        return;
+    if (m_connectivity)
+        disconnect(m_connectivity, nullptr, this, nullptr);
+    m_connectivity = connectivity;
+    connect(connectivity, &ConnectivityStatusService::onlineChanged, this,
+            &AppSession::_onOnlineChanged);
+}
+
+void AppSession::_onOnlineChanged(bool online)
+{
+    // A start-up without a network keeps the backend session but could not load the account:
+    // the network's return is when loading it can work.
+    if (online && m_restoreRetryable)
+        platform::runDetached(retryRestore(), QStringLiteral("session restore on reconnect"));
 }
 
 QCoro::Task<> AppSession::_initializeFromBackend()
@@ -347,6 +388,23 @@ void AppSession::_reportRestoreFailure()
     m_restoreRetryable = true;
     m_authState = SessionAuthState::blocked;
     notify();
+}
+
+bool AppSession::hasSettledAccount(const QString &authUserId) const
+{
+    if (m_authState != SessionAuthState::signedIn || m_authUserId != authUserId)
+        return false;
+    return m_currentUser || (m_needsWorkplaceSelection && _firstAdmittedMembership());
+}
+
+std::optional<CompanyMembership> AppSession::_firstAdmittedMembership() const
+{
+    for (const CompanyMembership &membership : m_memberships) {
+        if (PlatformAccessService::canUseMembership(membership.officeAccess, membership.role,
+                                                    platform()))
+            return membership;
+    }
+    return std::nullopt;
 }
 
 // ---- bootstrap, activation, profile ----

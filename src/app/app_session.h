@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "workplace/company_membership.h"
 #include "workplace/membership_session_bootstrap.h"
 
+class ConnectivityStatusService;
 namespace platform {
 class PreferencesStore;
 }
@@ -120,9 +122,15 @@ public:
     // Blocked because the account could not be loaded (network or server), not because it was
     // refused: the backend session is kept and `retryRestore` may succeed.
     bool isRestoreRetryable() const { return m_restoreRetryable; }
+    // Whether the account of this auth user is signed in here with all its workplaces and one
+    // it can use, active or still to be chosen among those this build admits: what a sign-in's
+    // own bootstrap leaves for an account that may work here.
+    bool hasSettledAccount(const QString &authUserId) const;
 
     // Restores the persisted backend session at start-up and follows the auth user from then on.
-    // A rerun (start-up's Retry) loads the account again; the newest run wins.
+    // A rerun (start-up's Retry) loads the account again; the newest run wins. From then on a
+    // restore that could not load the account is tried again each time the device comes back
+    // online (when a connectivity monitor is registered).
     QCoro::Task<> initialize();
     // Loads the account of the kept backend session again after a retryable failure.
     QCoro::Task<> retryRestore();
@@ -157,6 +165,7 @@ private:
         bool isBlocked() const override;
         QString blockedMessage() const override;
         std::optional<AppUser> currentUser() const override;
+        std::optional<AppUser> standInUser() const override;
 
     private:
         AppSession &m_session;
@@ -167,6 +176,8 @@ private:
     void notify() { Q_EMIT changed(); }
 
     QCoro::Task<> _initializeFromBackend();
+    void _followConnectivity();
+    void _onOnlineChanged(bool online);
     // A reload loads the account even when it is the one already shown.
     QCoro::Task<> _handleAuthUserId(std::optional<QString> userId, bool fromStream,
                                     bool reload = false);
@@ -192,6 +203,8 @@ private:
     void _startDriverSessionReady(const QString &reason);
     void _applyProfileNow(const AppUser &user, const std::optional<QString> &authUserId);
     AppUser _buildAppUser(const CompanyMembership &membership) const;
+    // The first of the account's memberships this build admits.
+    std::optional<CompanyMembership> _firstAdmittedMembership() const;
     std::optional<QString> _validationMessageForProfile(const AppUser &user) const;
     Company _companyStub(const CompanyMembership &membership) const;
     // Signs the backend out, then blocks; failures of the sign-out reach the caller.
@@ -218,6 +231,8 @@ private:
     std::optional<TargetPlatform> m_platform;
     std::shared_ptr<BackendAuthService> m_authService;
     std::unique_ptr<AuthUserIdStream> m_authSubscription;
+    // The connectivity service whose return online retries a failed restore.
+    QPointer<ConnectivityStatusService> m_connectivity;
     platform::Generation m_generation;
     // The block whose backend sign-out is under way: while it is current, the signed-out user id
     // that sign-out causes must not end the block. A stale block's sign-out is never sent.

@@ -66,3 +66,15 @@ QString CompanyScope::requiredCompanyId() const
         throw platform::StateError(QStringLiteral("No active workplace selected."));
     return companyId;
 }
+
+bool CompanyScope::actsFor(const QString &userId, const QString &companyId) const
+{
+    const std::optional<AppUser> user = session().currentUser();
+    if (!user || user->id.isEmpty() || user->id != userId)
+        return false;
+    try {
+        return requiredCompanyId() == companyId;
+    } catch (const platform::StateError &) {
+        return false;
+    }
+}

@@ -31,6 +31,9 @@ public:
     QString currentDriverId() const;
     // The active membership's company id, else the current user's; never empty.
     QString requiredCompanyId() const;
+    // Whether the session still acts for this user in this workplace: what an offline queue
+    // checks before sending a record under its owner.
+    bool actsFor(const QString &userId, const QString &companyId) const;
 
 private:
     const SessionState &session() const;

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "backend/company_scope.h"
 #include "backend/repository_factory.h"
 #include "backend/send_failure.h"
 #include "comms/announcement_repository.h"
@@ -167,6 +168,11 @@ QCoro::Task<int> AnnouncementService::drainReceiptOutbox(QString driverId, QStri
     const QList<PendingAnnouncementReceipt> pending = co_await m_outbox.pending();
     int sent = 0;
     for (const PendingAnnouncementReceipt &receipt : pending) {
+        // The repository sends for whoever the session names at the call: a receipt sent into
+        // another workplace is refused for good and lost. A sign-out or a switch during the pass
+        // ends it; the pass the switch starts sends the new workplace's receipts.
+        if (!m_scope.actsFor(driverId, companyId))
+            break;
         if (driverId.isEmpty() || receipt.driverId != driverId || receipt.companyId != companyId)
             continue;
         std::exception_ptr failure;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "backend/company_scope.h"
 #include "comms/announcement.h"
 #include "comms/announcement_receipt_outbox.h"
 #include "platform/time/date_time.h"
@@ -58,11 +59,12 @@ public:
                                                  QString versionId);
 
     // Sends the driver's queued receipts of the workplace in the order queued, removing each
-    // once the backend has it. Receipts another driver or another workplace left on the device
-    // stay queued for when they are signed in. A receipt the backend refuses for good (the
-    // announcement changed or is gone) is dropped and the drain goes on; any other failure
-    // stops it with that receipt and the later ones queued, and is raised. Answers how many
-    // were sent.
+    // once the backend has it, while the process's session still names that driver in that
+    // workplace (a switch during the drain ends it). Receipts another driver or another
+    // workplace left on the device stay queued for when they are signed in. A receipt the backend
+    // refuses for good (the announcement changed or is gone) is dropped and the drain goes on; any
+    // other failure stops it with that receipt and the later ones queued, and is raised. Answers
+    // how many were sent.
     QCoro::Task<int> drainReceiptOutbox(QString driverId, QString companyId);
 
     AnnouncementReceiptOutbox &receiptOutbox() { return m_outbox; }
@@ -73,4 +75,6 @@ private:
 
     std::unique_ptr<AnnouncementRepository> m_repository;
     AnnouncementReceiptOutbox m_outbox;
+    // The process's session, which the repository's calls act for.
+    CompanyScope m_scope;
 };

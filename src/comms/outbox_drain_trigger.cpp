@@ -22,13 +22,19 @@ void OutboxDrainTrigger::addDrain(QString name, Drain drain)
     m_drains.append({std::move(name), std::move(drain)});
 }
 
-void OutboxDrainTrigger::setSignedInUser(std::optional<QString> userId)
+void OutboxDrainTrigger::setSignedInUser(std::optional<QString> userId,
+                                         std::optional<QString> workplaceId)
 {
     if (userId && userId->isEmpty())
         userId.reset();
-    const bool newUser = userId && userId != m_userId;
+    if (!userId || (workplaceId && workplaceId->isEmpty()))
+        workplaceId.reset();
+    // The queues hold records of every workplace the driver worked in: the one just entered
+    // may have some waiting even when the user is the same.
+    const bool newSender = userId && (userId != m_userId || workplaceId != m_workplaceId);
     m_userId = std::move(userId);
-    if (newUser)
+    m_workplaceId = std::move(workplaceId);
+    if (newSender)
         platform::runDetached(drainNow(), QStringLiteral("Outbox drain on sign-in"));
 }
 

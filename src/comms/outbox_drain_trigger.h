@@ -25,11 +25,11 @@ protected:
     OnlineStatusSource() = default;
 };
 
-// Sends what the offline queues hold when sending can work: when a driver signs in and when the
-// device comes back online. The drains themselves belong to the facades; each sends its queue
-// in order, removes what was sent and what the backend refused for good, and stops at the
-// first failure that leaves a record queued. One queue's failure does not keep the others from
-// draining.
+// Sends what the offline queues hold when sending can work: when a driver signs in, when the
+// session moves to another workplace and when the device comes back online. The drains themselves
+// belong to the facades; each sends its queue in order, removes what was sent and what the backend
+// refused for good, and stops at the first failure that leaves a record queued. One queue's failure
+// does not keep the others from draining.
 //
 // One pass at a time: a trigger arriving during a pass makes one more pass after it, so nothing
 // queued meanwhile waits for the next trigger.
@@ -47,8 +47,10 @@ public:
 
     // Drains run in the order added.
     void addDrain(QString name, Drain drain);
-    // The signed-in user; a change to a user starts a pass when online.
-    void setSignedInUser(std::optional<QString> userId);
+    // The signed-in user and the workplace they act in; a change to a user, or to another
+    // workplace of theirs, starts a pass when online.
+    void setSignedInUser(std::optional<QString> userId,
+                         std::optional<QString> workplaceId = std::nullopt);
     // A pass now, unless offline or nobody is signed in; completes when no pass is running.
     QCoro::Task<> drainNow();
 
@@ -74,6 +76,7 @@ private:
     QPointer<OnlineStatusSource> m_online;
     QList<NamedDrain> m_drains;
     std::optional<QString> m_userId;
+    std::optional<QString> m_workplaceId;
     bool m_running = false;
     bool m_again = false;
 };

@@ -8,6 +8,7 @@
 #include "comms/announcement_service.h"
 #include "documents/company_document_service.h"
 #include "incidents/incident_service.h"
+#include "platform/errors/errors.h"
 
 namespace {
 
@@ -69,6 +70,25 @@ std::optional<QString> OutboxDrains::senderOf(const SessionState &session)
     return hasWorkplace ? std::optional<QString>(user->id) : std::nullopt;
 }
 
+std::optional<QString> OutboxDrains::workplaceOf(const SessionState &session)
+{
+    if (!senderOf(session))
+        return std::nullopt;
+    try {
+        return CompanyScope(session).requiredCompanyId();
+    } catch (const platform::StateError &) {
+        return std::nullopt;
+    }
+}
+
+void OutboxDrains::follow(OutboxDrainTrigger &trigger, AppSession &session)
+{
+    QObject::connect(&session, &AppSession::changed, &trigger, [&trigger, &session] {
+        trigger.setSignedInUser(senderOf(session), workplaceOf(session));
+    });
+    trigger.setSignedInUser(senderOf(session), workplaceOf(session));
+}
+
 std::unique_ptr<OutboxDrainTrigger> OutboxDrains::makeTrigger(OnlineStatusSource *online,
                                                               const SessionState &session)
 {
@@ -95,9 +115,7 @@ void OutboxDrains::install(AppSession &session)
     OutboxDrainTrigger &process = trigger();
     addAnnouncementReceiptDrain(process, session);
     addDriverRecordDrains(process, session);
-    QObject::connect(&session, &AppSession::changed, &process,
-                     [&process, &session] { process.setSignedInUser(senderOf(session)); });
-    process.setSignedInUser(senderOf(session));
+    follow(process, session);
 }
 
 AppBootstrap::OptionalStep OutboxDrains::startupStep()

@@ -38,9 +38,8 @@ public:
 
     // The process's trigger, over the connectivity service; made on first use.
     static OutboxDrainTrigger &trigger();
-    // Tells the trigger who is signed in now and on every session change, and adds the
-    // announcement receipt, incident report and document receipt drains. A second call does
-    // nothing.
+    // Follows the session with the process's trigger and adds the announcement receipt,
+    // incident report and document receipt drains. A second call does nothing.
     static void install(AppSession &session);
     // The start-up step that installs the drains over the process's session once it is
     // restored.
@@ -52,4 +51,9 @@ public:
                                                            const SessionState &session);
     // The user whose queues may be sent: a signed-in user with a workplace.
     static std::optional<QString> senderOf(const SessionState &session);
+    // The workplace the sender acts in; none without a sender.
+    static std::optional<QString> workplaceOf(const SessionState &session);
+    // Tells the trigger the session's sender and workplace now and on every change of the
+    // session.
+    static void follow(OutboxDrainTrigger &trigger, AppSession &session);
 };

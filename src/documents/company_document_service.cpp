@@ -211,6 +211,12 @@ QCoro::Task<int> CompanyDocumentService::drainReceiptOutbox()
     const QList<PendingDocumentReceiptAction> queued = co_await m_outbox.pending();
     int sent = 0;
     for (const PendingDocumentReceiptAction &action : queued) {
+        // Sent only while its owner is still signed in to its workplace: a repository sends for
+        // whoever the session names at the call, and a receipt sent into another workplace is
+        // refused for good and lost. A switch during the pass ends it; the pass the switch starts
+        // sends the new workplace's receipts.
+        if (!m_scope.actsFor(*userId, *companyId))
+            break;
         if (action.driverId != *userId || action.companyId != *companyId)
             continue;
         const auto documents = repository();

@@ -51,7 +51,8 @@ public:
     // each once sent; other drivers' and other workplaces' stay for when they are signed in. A
     // receipt the backend refuses for good (the document is gone) is dropped and the drain goes
     // on; any other failure ends the drain with that failure and leaves the rest queued.
-    // Nothing is done offline or with nobody signed in. Answers how many were sent.
+    // Nothing is done offline or with nobody signed in, and a sign-out or a switch of workplace
+    // during the drain ends it. Answers how many were sent.
     QCoro::Task<int> drainReceiptOutbox();
 
     const QList<AppUser> &activeDrivers() const { return m_activeDrivers; }

@@ -470,6 +470,101 @@ TEST_F(SupabaseAuthServiceTest, TwoLoadsFindingThePendingOfficeRecordSetUpOneCom
     EXPECT_FALSE(awaitTask(store.loadOffice()));
 }
 
+// What is on the device while the company is being set up is what a stopped app leaves: the
+// record stays there until the backend has confirmed the company, and a setup that landed
+// without its answer is finished by the next sign-in without a second company.
+TEST_F(SupabaseAuthServiceTest, ThePendingOfficeRecordStaysUntilItsCompanyIsConfirmed)
+{
+    struct Setup
+    {
+        int calls = 0;
+        int recordOnDevice = 0; // calls made while the record was still on the device
+        bool loseAnswer = false;
+    };
+    auto setup = std::make_shared<Setup>();
+    const std::shared_ptr<platform::InMemoryPreferencesStore> device = preferences;
+    backend().registerRpc(
+        QStringLiteral("bootstrap_office_company"),
+        [setup, device](const localbackend::RpcCall &call) {
+            ++setup->calls;
+            if (device->getString(PendingAuthOnboardingStore::officeKey))
+                ++setup->recordOnDevice;
+            const Json company = call.backend->insertRows(
+                QStringLiteral("companies"),
+                Json{{"name", call.params["p_company_name"]}, {"owner_id", call.caller.userId}});
+            call.backend->insertRows(QStringLiteral("company_memberships"),
+                                     Json{{"company_id", company.front()["id"]},
+                                          {"user_id", call.caller.userId},
+                                          {"role", "office"},
+                                          {"is_account_owner", true},
+                                          {"office_access", true}});
+            if (setup->loseAnswer)
+                throw platform::RestError(QStringLiteral("upstream unavailable"), QString(),
+                                          QString(), QString(), 503);
+            return company.front();
+        });
+    const struct
+    {
+        const char *name;
+        bool confirmFirst; // set up at the first sign-in after confirming, else at sign-up
+        bool loseAnswer; // the company is made but its answer never arrives
+    } cases[] = {
+        {"set up at the first sign-in", true, false},
+        {"set up at the first sign-in, its answer lost", true, true},
+        {"set up at sign-up", false, false},
+        {"set up at sign-up, its answer lost", false, true},
+    };
+    configureClient();
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString email = QStringLiteral("founder%1@example.com").arg(++index);
+        const QString companyName = QStringLiteral("Fleet %1").arg(index);
+        *setup = Setup();
+        setup->loseAnswer = c.loseAnswer;
+        backend().setConfirmEmail(c.confirmFirst);
+        const qsizetype companiesBefore = backend().rows(QStringLiteral("companies")).size();
+
+        std::optional<AppUser> signedIn;
+        try {
+            signedIn = awaitTask(service.createOfficeAccount(companyName, QStringLiteral("Sam"),
+                                                             email, QStringLiteral("secret1")));
+        } catch (const std::exception &) {
+            // A confirmation to wait for, or a setup without its answer.
+        }
+        if (c.confirmFirst) {
+            ASSERT_EQ(setup->calls, 0);
+            backend().confirmUser(testsupport::authUserIdForEmail(backend(), email));
+            try {
+                signedIn = awaitTask(
+                    service.signInWithEmailAndPassword(email, QStringLiteral("secret1")));
+            } catch (const std::exception &) {
+                // A setup without its answer.
+            }
+        }
+        ASSERT_EQ(setup->calls, 1);
+        EXPECT_EQ(setup->recordOnDevice, 1) << "taken off the device before its company was made";
+        PendingAuthOnboardingStore store;
+        EXPECT_EQ(awaitTask(store.loadOffice()).has_value(), c.loseAnswer);
+        EXPECT_EQ(signedIn.has_value(), !c.loseAnswer);
+
+        if (c.loseAnswer) {
+            // The founder signs in again: the company the lost answer made is theirs.
+            setup->loseAnswer = false;
+            signedIn
+                = awaitTask(service.signInWithEmailAndPassword(email, QStringLiteral("secret1")));
+            EXPECT_EQ(setup->calls, 1) << "a second company set up";
+            EXPECT_FALSE(awaitTask(store.loadOffice()).has_value());
+        }
+        ASSERT_TRUE(signedIn.has_value());
+        EXPECT_EQ(signedIn->role, UserRole::office);
+        EXPECT_EQ(backend().rows(QStringLiteral("companies")).size(), companiesBefore + 1);
+        EXPECT_EQ(session.applied.last().memberships.size(), 1);
+        EXPECT_EQ(session.applied.last().memberships.first().companyName, companyName);
+        awaitTask(service.signOut());
+    }
+}
+
 TEST_F(SupabaseAuthServiceTest, StalePendingOfficeRecordIsDroppedWithoutASecondCompany)
 {
     createMember(QStringLiteral("boss@example.com"), QStringLiteral("secret1"));

@@ -6,6 +6,7 @@
 
 #include "account/driver_session_keep_alive.h"
 #include "app/target_platform.h"
+#include "backend/connectivity_status_service.h"
 #include "checks/outstanding_defect_acknowledgement.h"
 #include "platform/errors/errors.h"
 #include "platform/registry/platform_services.h"
@@ -212,6 +213,8 @@ protected:
     {
         QObject::disconnect(&session(), nullptr, &listener, nullptr);
         AppSession::resetForTests();
+        // A case that followed a connectivity monitor leaves no service over it behind.
+        ConnectivityStatusService::resetInstance();
         ConfiguredBackendFixture::TearDown();
     }
 
@@ -432,6 +435,41 @@ TEST_F(AppSessionTest, AFailedLoadKeepsTheBackendSessionAndCanBeRetried)
     EXPECT_EQ(session().currentUser()->companyId, kCompanyA);
     EXPECT_FALSE(session().isRestoreRetryable());
     EXPECT_EQ(session().blockedMessage(), std::nullopt);
+}
+
+// A start-up without a network keeps the backend session; the account is loaded once the device
+// is back online, and only while loading it is still owed.
+TEST_F(AppSessionTest, ARestoreThatFailedOfflineIsTriedAgainWhenTheNetworkReturns)
+{
+    using platform::ConnectionKind;
+    auto monitor = std::make_shared<platform::ScriptedConnectivityMonitor>();
+    platform::PlatformServices::setConnectivity(monitor);
+    ConnectivityStatusService::resetInstance();
+    script->currentId = kUser;
+    script->failLoad = true;
+
+    restore();
+    monitor->answerChecks({ConnectionKind::none});
+    ASSERT_TRUE(pumpUntil([] { return !ConnectivityStatusService::instance().isOnline(); }));
+    ASSERT_EQ(session().authState(), SessionAuthState::blocked);
+    ASSERT_TRUE(session().isRestoreRetryable());
+    ASSERT_EQ(script->loads, 1);
+
+    script->failLoad = false;
+    script->bootstrap = bootstrapOf({membership(kCompanyA, UserRole::office)});
+    monitor->report({ConnectionKind::wifi});
+
+    ASSERT_TRUE(pumpUntil([] { return session().authState() == SessionAuthState::signedIn; }));
+    EXPECT_EQ(session().currentUser()->companyId, kCompanyA);
+    EXPECT_EQ(session().blockedMessage(), std::nullopt);
+    EXPECT_EQ(script->loads, 2);
+
+    // Restored: the network going and coming back loads nothing more.
+    monitor->report({ConnectionKind::none});
+    monitor->report({ConnectionKind::ethernet});
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+    EXPECT_EQ(script->loads, 2);
+    EXPECT_EQ(session().authState(), SessionAuthState::signedIn);
 }
 
 TEST_F(AppSessionTest, TheSignOutABlockCausesKeepsTheBlockedMessage)

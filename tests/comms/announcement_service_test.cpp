@@ -243,6 +243,71 @@ TEST_F(AnnouncementServiceTest, QueuedReceiptsAreSentInOrderOnSignInAndOnReturnO
         (QStringList{"acknowledge_announcement " + first, "record_announcement_view " + second}));
 }
 
+// The driver moves to their other workplace while the first receipt is on its way: the pass
+// stops there, the rest wait unsent for their own workplace, and the switch starts a pass for the
+// new one.
+TEST_F(AnnouncementServiceTest, ASwitchOfWorkplaceDuringADrainStopsItAndDrainsTheNewWorkplace)
+{
+    const auto [yard, yardVersion] = publish("Yard closed");
+    const auto [rota, rotaVersion] = publish("New rota");
+    const QString elsewhere = QStringLiteral("a0000000-0000-4000-8000-0000000000bb");
+    struct Queued
+    {
+        QString announcementId;
+        QString versionId;
+        QString companyId;
+    };
+    const Queued records[] = {
+        {yard, yardVersion, companyA}, {rota, rotaVersion, companyA}, {elsewhere, "v-b", companyB}};
+    for (const Queued &record : records) {
+        PendingAnnouncementReceipt receipt;
+        receipt.clientOperationId = PendingAnnouncementReceipt::operationIdFor(
+            Action::view, record.announcementId, record.versionId);
+        receipt.companyId = record.companyId;
+        receipt.driverId = driver.id;
+        receipt.announcementId = record.announcementId;
+        receipt.versionId = record.versionId;
+        receipt.action = Action::view;
+        receipt.enqueuedAt = platform::DateTime::utc(2026, 12, 15, 9);
+        awaitTask(service().receiptOutbox().enqueue(receipt));
+    }
+    TestOnlineSource online;
+    const std::unique_ptr<OutboxDrainTrigger> trigger = OutboxDrains::makeTrigger(&online, session);
+    QSignalSpy passes(trigger.get(), &OutboxDrainTrigger::passFinished);
+    QObject switchContext;
+    bool switched = false;
+    QObject::connect(&backend(), &localbackend::LocalBackend::requestHandled, &switchContext,
+                     [&](const localbackend::LoggedRequest &request) {
+                         if (switched
+                             || !request.path.endsWith(QLatin1String("/record_"
+                                                                     "announcement_view")))
+                             return;
+                         switched = true;
+                         session.user->companyId = companyB;
+                         session.membership->companyId = companyB;
+                         // As the session's change tells the trigger.
+                         trigger->setSignedInUser(OutboxDrains::senderOf(session),
+                                                  OutboxDrains::workplaceOf(session));
+                     });
+    backend().clearRequestLog();
+
+    trigger->setSignedInUser(OutboxDrains::senderOf(session), OutboxDrains::workplaceOf(session));
+    ASSERT_TRUE(pumpUntil([&] { return passes.count() == 2; }));
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+
+    QStringList sent;
+    for (const localbackend::LoggedRequest &request : backend().requestLog()) {
+        if (request.path.endsWith(QLatin1String("/record_announcement_view")))
+            sent.append(platform::json::parse(request.body)["p_announcement_id"].get<QString>());
+    }
+    EXPECT_EQ(sent, (QStringList{yard, elsewhere}));
+    QStringList left;
+    for (const PendingAnnouncementReceipt &receipt : queued())
+        left.append(receipt.announcementId);
+    EXPECT_TRUE(left.contains(rota)) << "the first workplace's receipt waits for it";
+    EXPECT_FALSE(left.contains(yard));
+}
+
 // Each queued receipt is judged on its own: whose it is, and what the backend answered for it.
 TEST_F(AnnouncementServiceTest, ADrainSkipsOtherWorkplacesDropsRefusalsAndStopsWhenUnanswered)
 {

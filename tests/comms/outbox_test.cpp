@@ -284,3 +284,39 @@ TEST(OutboxDrainTrigger, DrainsOnSignInAndOnReconnectInOrderAndGoesOnPastAFailed
     ASSERT_TRUE(testsupport::pumpUntil([&] { return finished.count() == 2; }));
     EXPECT_EQ(calls.size(), 4);
 }
+
+// The queues keep the records of every workplace a driver worked in: moving to another of them
+// is a reason to send, as signing in is; staying where they are is not.
+TEST(OutboxDrainTrigger, AMoveToAnotherWorkplaceStartsAPassForIt)
+{
+    ScriptedOnline online;
+    online.set(true);
+    OutboxDrainTrigger trigger(&online);
+    int passes = 0;
+    trigger.addDrain(QStringLiteral("documents"), [&passes]() -> QCoro::Task<int> {
+        ++passes;
+        co_return 0;
+    });
+    QSignalSpy finished(&trigger, &OutboxDrainTrigger::passFinished);
+
+    const struct
+    {
+        const char *name;
+        std::optional<QString> user;
+        std::optional<QString> workplace;
+        int passes; // passes so far
+    } steps[] = {
+        {"signing in", QStringLiteral("u1"), QStringLiteral("c1"), 1},
+        {"the same workplace again", QStringLiteral("u1"), QStringLiteral("c1"), 1},
+        {"another workplace of the same driver", QStringLiteral("u1"), QStringLiteral("c2"), 2},
+        {"no workplace while one is chosen", std::nullopt, std::nullopt, 2},
+        {"back to the first", QStringLiteral("u1"), QStringLiteral("c1"), 3},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        trigger.setSignedInUser(step.user, step.workplace);
+        ASSERT_TRUE(testsupport::pumpUntilAtRest());
+        EXPECT_EQ(passes, step.passes);
+        EXPECT_EQ(finished.count(), step.passes);
+    }
+}

@@ -136,6 +136,36 @@ TEST_F(CompanyDocumentServiceTest, ADrainSendsOnlyTheDriversOwnAndGoesOnPastARec
     EXPECT_TRUE(sentTo(QStringLiteral("acknowledge_company_document")).isEmpty());
 }
 
+// The driver moves to another workplace while the first receipt is on its way: the rest are
+// their first workplace's and wait for it, unsent, instead of going out into the other one.
+TEST_F(CompanyDocumentServiceTest, ASwitchOfWorkplaceDuringADrainLeavesTheRestQueuedUnsent)
+{
+    const QString kOtherCompany = QStringLiteral("0b8f2c1e-4d6a-4c1b-9a53-1f0e2d3c4b5b");
+    const QString rules = document("d0000000-0000-4000-8000-000000000001").id;
+    const QString handbook = document("d0000000-0000-4000-8000-000000000002").id;
+    DocumentReceiptOutbox outbox(preferences);
+    awaitTask(outbox.enqueue(queuedAction(rules, amy, PendingDocumentReceiptType::viewed)));
+    awaitTask(outbox.enqueue(queuedAction(handbook, amy, PendingDocumentReceiptType::viewed)));
+    QObject switchContext;
+    QObject::connect(&backend(), &localbackend::LocalBackend::requestHandled, &switchContext,
+                     [&](const localbackend::LoggedRequest &request) {
+                         if (!request.path.endsWith(QLatin1String("/mark_document_viewed")))
+                             return;
+                         session.user->companyId = kOtherCompany;
+                         session.membership->companyId = kOtherCompany;
+                     });
+
+    EXPECT_EQ(awaitTask(service->drainReceiptOutbox()), 1);
+
+    const QList<Json> sent = sentTo(QStringLiteral("mark_document_viewed"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(platform::json::stringAt(sent.front(), "p_document_id"), rules);
+    const QList<PendingDocumentReceiptAction> left = queued();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left.front().documentId, handbook);
+    EXPECT_EQ(left.front().companyId, kCompany);
+}
+
 // Each queued receipt is judged on its own: whose it is, and what the backend answered for it.
 TEST_F(CompanyDocumentServiceTest, ADrainSkipsOtherWorkplacesDropsRefusalsAndStopsWhenUnanswered)
 {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "account/driver_session_keep_alive.h"
@@ -17,6 +18,7 @@
 #include "app_flow_fixture.h"
 #include "devices/device_profile.h"
 #include "platform/async/detached.h"
+#include "platform/json/json.h"
 #include "platform/registry/platform_services.h"
 #include "platform/routing/router.h"
 #include "screens/office/office_app_shell.h"
@@ -161,6 +163,79 @@ TEST_F(LoginScreenTest, FailuresShowTheirSentenceAndThePageStays)
     }
     OfficeSavedLoginStore saved;
     EXPECT_TRUE(awaitTask(saved.listSavedEmails()).isEmpty());
+}
+
+// Whatever kind the oldest membership is, an account that can use two or more workplaces here
+// signs in to the choice of them, with every workplace kept for switching later.
+TEST_F(LoginScreenTest, AnAccountOfSeveralWorkplacesSignsInToTheChoiceOfThoseItCanUse)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList roles; // oldest membership first
+        bool chooses; // lands on the workplace choice, else in the office of its one office
+                      // workplace
+    };
+    const Case cases[] = {
+        {"two office workplaces", {"office", "office"}, true},
+        {"an oldest driver membership and two office ones", {"driver", "office", "office"}, true},
+        {"an oldest driver membership and one office one", {"driver", "office"}, false},
+    };
+    openSignIn();
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString email = QStringLiteral("several%1@harbour.example").arg(++index);
+        const QString id = createUser(email, password);
+        seed(QStringLiteral("profiles"),
+             Json{{"id", id}, {"email", email}, {"display_name", "Robin Marsh"}});
+        QString officeCompany;
+        for (qsizetype i = 0; i < c.roles.size(); ++i) {
+            const QString workplace = platform::json::stringAt(
+                seed(QStringLiteral("companies"),
+                     Json{{"name", QStringLiteral("Depot %1").arg(i + 1)}})
+                    .front(),
+                "id");
+            seed(QStringLiteral("company_memberships"),
+                 Json{{"company_id", workplace},
+                      {"user_id", id},
+                      {"role", c.roles[i]},
+                      {"created_at", QStringLiteral("2025-0%1-01T08:00:00Z").arg(i + 1)}});
+            if (c.roles[i] == QLatin1String("office"))
+                officeCompany = workplace;
+        }
+
+        signIn(email, password);
+
+        const AppSession &session = AppSession::instance();
+        const QString landing
+            = c.chooses ? QStringLiteral("/workplace") : QStringLiteral("/office");
+        ASSERT_TRUE(pumpUntil([&] { return location() == landing || session.blockedMessage(); }))
+            << session.blockedMessage().value_or(QString()).toStdString();
+        ASSERT_TRUE(testsupport::pumpUntilAtRest());
+        EXPECT_EQ(location(), landing);
+        EXPECT_EQ(session.authState(), SessionAuthState::signedIn);
+        EXPECT_EQ(session.needsWorkplaceSelection(), c.chooses);
+        EXPECT_EQ(session.availableMemberships().size(), c.roles.size());
+        if (!c.chooses) {
+            ASSERT_TRUE(session.currentUser().has_value());
+            EXPECT_EQ(session.currentUser()->companyId, officeCompany);
+            EXPECT_EQ(session.currentUser()->role, UserRole::office);
+            auto *switchWorkplace
+                = app->findChild<QToolButton *>(QStringLiteral("switchWorkplaceButton"));
+            ASSERT_NE(switchWorkplace, nullptr);
+            EXPECT_TRUE(switchWorkplace->isVisible());
+        }
+        // Kept as the office login it is, never as a driver's.
+        OfficeSavedLoginStore saved;
+        EXPECT_TRUE(awaitTask(saved.listSavedEmails()).contains(email));
+        DriverSessionKeepAlive keepAlive;
+        EXPECT_FALSE(awaitTask(keepAlive.readDriverLogin()).has_value());
+
+        awaitTask(AppSession::instance().signOut());
+        ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/login") && screen(); }));
+        ASSERT_TRUE(testsupport::pumpUntilAtRest());
+    }
 }
 
 TEST_F(LoginScreenTest, SavedOfficeLoginsAreListedAndFillTheForm)

@@ -2,6 +2,7 @@
 #include "screens/office/office_scaffold.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -177,6 +178,42 @@ TEST_F(OfficeAppShellTest, SwitchingWorkplaceIsOfferedOnlyWithTwoOrMoreMembershi
 
     EXPECT_EQ(locations, QStringList{"/workplace"});
     EXPECT_FALSE(AppSession::instance().activeMembership().has_value());
+}
+
+// The session changes inside these buttons' own clicks and the row is rebuilt from it: the
+// pressed button must outlive the click it is handling, and goes once it is over.
+TEST_F(OfficeAppShellTest, AnAccountButtonThatChangesTheSessionOutlivesItsOwnClick)
+{
+    const struct
+    {
+        const char *button;
+        QList<CompanyMembership> memberships;
+    } cases[] = {
+        {"switchWorkplaceButton",
+         {officeMembership(kCompanyA, QStringLiteral("Harbour Coaches")),
+          officeMembership(kCompanyB, QStringLiteral("Valley Buses"))}},
+        {"signOutButton", {officeMembership(kCompanyA, QStringLiteral("Harbour Coaches"))}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        signInWith(c.memberships);
+        openShell(QStringLiteral("/office"));
+        const QPointer<QToolButton> pressed = button(QString::fromLatin1(c.button));
+        ASSERT_NE(pressed, nullptr);
+        bool clicking = true;
+        bool goneDuringClick = false;
+        QObject::connect(pressed, &QObject::destroyed, shell.get(),
+                         [&] { goneDuringClick = clicking; });
+
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        clicking = false;
+
+        EXPECT_FALSE(goneDuringClick);
+        ASSERT_TRUE(pumpUntil([&] { return pressed.isNull(); }));
+        ASSERT_TRUE(testsupport::pumpUntilAtRest());
+        EXPECT_NE(button(QStringLiteral("signOutButton")), nullptr);
+        locations.clear();
+    }
 }
 
 TEST_F(OfficeAppShellTest, SigningOutLeadsToThePostSignOutRoute)

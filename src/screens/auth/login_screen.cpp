@@ -577,7 +577,12 @@ QCoro::Task<std::optional<QString>> LoginScreen::_routeForUser(AppUser user, QSt
         }
     }
     AppSession &session = AppSession::instance();
-    co_await session.applyAuthenticatedProfile(user);
+    // A sign-in has already handed the account to the session, which activated the workplace to
+    // use or asks for one to be chosen. Applying the one user the sign-in answered on top would
+    // leave only that workplace, and refuse the account when that one is a driver membership.
+    // An account with no workplace this build admits is still applied, and refused by it.
+    if (!session.hasSettledAccount(user.id))
+        co_await session.applyAuthenticatedProfile(user);
     platform::runDetached(SignInHooks::refreshPublishedChecklistTemplates(),
                           QStringLiteral("checklist templates"));
     if (alive == nullptr)

@@ -69,7 +69,8 @@ private:
     QCoro::Task<> _submitSignIn();
     QCoro::Task<> _submitOfficeSignup();
     // After a sign-in or a registration: keeps the last e-mail, applies the user to the session
-    // and goes to the user's home or the workplace selector. Runs on when the page has gone
+    // unless the sign-in's own bootstrap has settled the account there already, and goes to the
+    // user's home or the workplace selector. Runs on when the page has gone
     // (only the page's own state waits for it); answers the sentence of a refused session.
     static QCoro::Task<std::optional<QString>> _routeForUser(AppUser user, QString identifier,
                                                              bool personal,

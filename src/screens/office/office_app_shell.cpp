@@ -113,8 +113,13 @@ void OfficeAccountActions::rebuild()
 {
     auto *row = layout();
     const int kept = m_appSwitch ? 1 : 0;
+    // The session changes from these buttons' own click handlers (switching workplace, signing
+    // out), so the old buttons go once the click has finished with them, not under it.
     while (QLayoutItem *item = row->takeAt(kept)) {
-        delete item->widget();
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
         delete item;
     }
     const AppSession &session = AppSession::instance();
