@@ -100,6 +100,29 @@ void click(QWidget *widget)
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
+// The demo's office user also runs a sister company, so a first sign-in on a device leads to
+// the choice of the two: the demo workplace itself is chosen.
+void chooseTheDemoWorkplace()
+{
+    QWidget *tile = nullptr;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            QWidget *page = currentPage();
+            if (location() != QStringLiteral("/workplace") || page == nullptr)
+                return false;
+            const QList<QWidget *> tiles
+                = page->findChildren<QWidget *>(QStringLiteral("workplaceTile"));
+            tile = tiles.isEmpty() || !tiles.front()->isVisible() ? nullptr : tiles.front();
+            return tile != nullptr;
+        },
+        std::chrono::seconds(20)))
+        << location().toStdString();
+    auto *title = tile->findChild<QLabel *>(QStringLiteral("workplaceTitleLabel"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Solent Freight Haulage Ltd"));
+    click(tile);
+}
+
 // In place of the keychain the host registers, one that refuses every call, as a desktop without
 // a running secret service does: each start of the program gets it, whatever it wraps it in.
 std::shared_ptr<testsupport::GatedSecureStore> refuseTheKeychain()
@@ -208,6 +231,7 @@ TEST_F(DemoSignInTest, ARestartedDemoWithoutAWorkingKeychainKeepsItsSessionAndIt
                 QTest::keyClicks(onPage<QLineEdit>("login_identifier_field"), demo->email);
                 QTest::keyClicks(onPage<QLineEdit>("loginPasswordField"), demo->password);
                 click(onPage<QPushButton>("login_primary_button"));
+                chooseTheDemoWorkplace();
                 ASSERT_TRUE(pumpUntil(reachedOffice, std::chrono::seconds(20)));
                 // The saved login is written after the session, as the sign-in finishes.
                 firstSignedIn = pumpUntil([] {
@@ -297,6 +321,7 @@ TEST_F(DemoSignInTest, AFreshDemoSignsInWithTheSeededOfficeLoginToTheOfficeShell
                 QTest::keyClicks(onPage<QLineEdit>("login_identifier_field"), demo->email);
                 QTest::keyClicks(onPage<QLineEdit>("loginPasswordField"), demo->password);
                 click(onPage<QPushButton>("login_primary_button"));
+                chooseTheDemoWorkplace();
                 ASSERT_TRUE(pumpUntil(
                     [] {
                         auto *app = qobject_cast<PlimSorraApp *>(AppLauncher::content());

@@ -21,11 +21,13 @@
 #include "localbackend/demo_seed.h"
 #include "platform/async/detached.h"
 #include "platform/errors/errors.h"
+#include "platform/json/json.h"
 #include "platform/time/clock.h"
 #include "screens/app_flow_fixture.h"
 #include "screens/office/dashboard/office_dashboard_compact_content.h"
 #include "screens/office/office_app_shell.h"
 #include "support/await_task.h"
+#include "support/backend/auth_test_support.h"
 #include "support/manual_time.h"
 #include "support/sanitizer.h"
 #include "time/company_clock.h"
@@ -954,6 +956,16 @@ protected:
             = CompanyClock::forTimezone(QStringLiteral("Europe/London")).nowLocal().date();
         signIns = localbackend::seedDemoWorkplace(backend(), today, password, password);
         localbackend::seedDemoDashboardDay(backend(), today);
+        // The demo's office user also runs a sister company: this device last worked in the
+        // demo workplace (the office user's oldest membership), so signing in opens it.
+        const QString officeId = testsupport::authUserIdForEmail(backend(), signIns.office.email);
+        for (const Json &membership : backend().rows(QStringLiteral("company_memberships"))) {
+            if (platform::json::stringAt(membership, "user_id") == officeId) {
+                preferences->setString(AppSession::lastCompanyIdKey,
+                                       platform::json::stringAt(membership, "company_id"));
+                break;
+            }
+        }
     }
 
     localbackend::DemoSignIns signIns;
