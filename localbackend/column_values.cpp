@@ -349,6 +349,13 @@ template <typename T> std::weak_ordering order(const T &a, const T &b)
 
 Json storedValue(const TableSchema &table, const Column &column, const Json &value)
 {
+    // As a CHECK on the trimmed text: a null passes it, as in PostgreSQL.
+    if (column.nonBlank && value.is_string() && textOf(value).trimmed().isEmpty()) {
+        throw restFailure(400, QStringLiteral("23514"),
+                          QStringLiteral("new row for relation \"%1\" violates check constraint "
+                                         "\"%1_%2_not_blank\"")
+                              .arg(table.name, column.name));
+    }
     if (value.is_null()) {
         if (column.notNull) {
             throw restFailure(

@@ -83,6 +83,8 @@ TableSchema tableFromDeclaration(const QString &name, const Json &declaration)
         for (const QString &word : words.mid(1)) {
             if (word == QLatin1String("primary")) {
                 table.primaryKey.append(column.name);
+            } else if (word == QLatin1String("nonblank")) {
+                column.nonBlank = true;
             } else if (word == QLatin1String("unique")) {
                 singleUniques.append({column.name});
             } else if (word == QLatin1String("default=uuid")) {

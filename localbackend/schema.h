@@ -31,6 +31,9 @@ struct Column
     QString name;
     ColumnType type = ColumnType::Text;
     bool notNull = false;
+    // A text that must hold more than blanks when given ("nonblank"): a check constraint of
+    // its own, which a null passes.
+    bool nonBlank = false;
     DefaultKind defaultKind = DefaultKind::None;
     Json defaultValue; // for DefaultKind::Literal
 };

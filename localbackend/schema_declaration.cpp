@@ -2,8 +2,9 @@
 
 // The tables and buckets the local backend serves. A table is its columns in order, each a type
 // ("uuid", "text", "int", "numeric", "bool", "timestamptz", "date", "time", "jsonb", "text[]",
-// "uuid[]") followed by any of "primary", "unique", "not null", "default=uuid", "default=now",
-// "default=<literal>" and "references <table>(<column>)"; "unique" lists composite keys.
+// "uuid[]") followed by any of "primary", "unique", "not null", "nonblank" (a text check that
+// refuses blanks), "default=uuid", "default=now", "default=<literal>" and
+// "references <table>(<column>)"; "unique" lists composite keys.
 // Foreign keys are what embedded selects join along. Add a table by adding an entry.
 namespace localbackend {
 
@@ -302,7 +303,7 @@ constexpr const char *kDeclaration = R"json(
       "columns": {
         "id": "uuid primary default=uuid",
         "company_id": "uuid not null references companies(id)",
-        "registration": "text",
+        "registration": "text nonblank",
         "make": "text",
         "model": "text",
         "nickname": "text",

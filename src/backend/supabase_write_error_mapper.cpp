@@ -12,6 +12,7 @@ namespace {
 const QString kWriteErrorMapperGenericSentence
     = QStringLiteral("Unable to save. Check the details and try again.");
 const QString kRegistration = QStringLiteral("A vehicle with this registration already exists.");
+const QString kRegistrationBlank = QStringLiteral("Enter a registration.");
 const QString kRotaWeekTaken = QStringLiteral(
     "This rota week was just set up by someone else. Reload the rota and try again.");
 const QString kOutOfServiceAssign
@@ -129,6 +130,8 @@ const std::vector<Rule> &leadingRules()
             code("23505", kRegistration), // 1
             has({"duplicate key"}, kRegistration), // 2
             has({"unique", "registration"}, kRegistration), // 3
+            // The backend's own refusal of a vehicle without a registration.
+            has({"registration_not_blank"}, kRegistrationBlank),
             has({"cannot newly assign"}, kOutOfServiceAssign), // 4
             has({"out of service", "assign"}, kOutOfServiceAssign), // 5
             has({"outofservice", "assign"}, kOutOfServiceAssign), // 6

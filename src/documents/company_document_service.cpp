@@ -126,6 +126,15 @@ QCoro::Task<DocumentFamilyReport> CompanyDocumentService::getFamilyReport(QStrin
     co_return report;
 }
 
+QCoro::Task<QList<DocumentAssignment>>
+CompanyDocumentService::getAssignmentsForFamily(QString familyId)
+{
+    const auto documents = repository();
+    const QList<DocumentAssignment> assignments
+        = co_await documents->getAssignmentsForFamily(familyId);
+    co_return assignments;
+}
+
 QCoro::Task<DocumentReceipt> CompanyDocumentService::markViewed(CompanyDocument document)
 {
     const QString companyId = m_scope.requiredCompanyId();

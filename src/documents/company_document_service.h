@@ -42,6 +42,8 @@ public:
     QCoro::Task<CompanyDocument> replaceDocument(QString familyId, DocumentUploadRequest request);
     QCoro::Task<> archiveFamily(QString familyId);
     QCoro::Task<DocumentFamilyReport> getFamilyReport(QString familyId);
+    // Who the family is assigned to now, as the backend holds it.
+    QCoro::Task<QList<DocumentAssignment>> getAssignmentsForFamily(QString familyId);
 
     // Online: records the view with the backend and drops a queued one; a failure is not
     // queued. Offline: queues it and answers a provisional receipt with id "offline".

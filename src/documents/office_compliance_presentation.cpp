@@ -416,4 +416,35 @@ QStringList toggledSelection(const QStringList &selected, const QString &driverI
     return next;
 }
 
+DocumentRecipients recipientsOf(const QList<DocumentAssignment> &assignments)
+{
+    DocumentRecipients recipients;
+    QStringList selected;
+    for (const DocumentAssignment &assignment : assignments) {
+        if (assignment.scope == DocumentAssignmentScope::allDrivers)
+            return recipients;
+        if (assignment.driverId && !selected.contains(*assignment.driverId))
+            selected.append(*assignment.driverId);
+    }
+    if (!selected.isEmpty()) {
+        recipients.scope = DocumentAssignmentScope::selectedDrivers;
+        recipients.driverIds = selected;
+    }
+    return recipients;
+}
+
+OfficeDocumentUploadValues uploadStartFor(const std::optional<CompanyDocument> &family)
+{
+    OfficeDocumentUploadValues values;
+    values.category = QStringLiteral("General");
+    if (family) {
+        values.title = family->title;
+        values.description = family->description.value_or(QString());
+        values.category = family->category;
+        values.requiresAcknowledgement = family->requiresAcknowledgement;
+        values.replaceFamilyId = family->familyId;
+    }
+    return values;
+}
+
 } // namespace OfficeCompliancePresentation

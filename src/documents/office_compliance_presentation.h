@@ -131,4 +131,16 @@ QStringList selectAllShown(const QList<AppUser> &shown);
 // The selection with the id added at the end or taken out.
 QStringList toggledSelection(const QStringList &selected, const QString &driverId, bool checked);
 
+// Who a family goes to now, as a new version starts: all drivers when any assignment is for all
+// of them (or there is none), else the selected drivers in the order of their assignments.
+struct DocumentRecipients
+{
+    DocumentAssignmentScope scope = DocumentAssignmentScope::allDrivers;
+    QStringList driverIds;
+};
+DocumentRecipients recipientsOf(const QList<DocumentAssignment> &assignments);
+// The upload form's first values for a new version of the family whose current version is
+// given: its title, description, category and acknowledgement; none starts a new family.
+OfficeDocumentUploadValues uploadStartFor(const std::optional<CompanyDocument> &family);
+
 } // namespace OfficeCompliancePresentation

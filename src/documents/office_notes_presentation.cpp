@@ -355,4 +355,33 @@ std::optional<QString> categoryAfterEdit(const std::optional<QString> &selected,
     return std::nullopt;
 }
 
+QList<OfficeNoteDriverChoice> driverChoices(const QList<AppUser> &users,
+                                            const QString &initialDriverId)
+{
+    QList<AppUser> drivers;
+    for (const AppUser &user : users) {
+        if (user.role == UserRole::driver && user.isActive)
+            drivers.append(user);
+    }
+    std::stable_sort(drivers.begin(), drivers.end(), [](const AppUser &a, const AppUser &b) {
+        return QString::compare(a.displayName, b.displayName, Qt::CaseSensitive) < 0;
+    });
+    QList<OfficeNoteDriverChoice> choices;
+    for (const AppUser &driver : drivers)
+        choices.append({driver.id, driver.displayName});
+    const QString initial = initialDriverId.trimmed();
+    const bool listed
+        = std::any_of(choices.cbegin(), choices.cend(),
+                      [&](const OfficeNoteDriverChoice &c) { return c.id == initial; });
+    if (!initial.isEmpty() && !listed) {
+        QString label = initial;
+        for (const AppUser &user : users) {
+            if (user.id == initial && !user.displayName.trimmed().isEmpty())
+                label = user.displayName;
+        }
+        choices.prepend({initial, label});
+    }
+    return choices;
+}
+
 } // namespace OfficeNotesPresentation

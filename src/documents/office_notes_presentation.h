@@ -8,6 +8,7 @@
 
 #include "documents/driver_note.h"
 #include "platform/time/date_time.h"
+#include "workplace/app_user.h"
 
 // The status actions of a note's page.
 enum class OfficeNoteAction { complete, archive, restore };
@@ -112,5 +113,19 @@ QList<DriverNoteCategory> categorySuggestions(const QList<DriverNoteCategory> &c
 std::optional<QString> categoryAfterEdit(const std::optional<QString> &selected,
                                          const QString &text,
                                          const QList<DriverNoteCategory> &categories);
+
+// One driver the create form offers: the id it records under the name it shows.
+struct OfficeNoteDriverChoice
+{
+    QString id;
+    QString label;
+
+    bool operator==(const OfficeNoteDriverChoice &) const = default;
+};
+// The create form's drivers: the workplace's active drivers by display name (character codes
+// compared). A driver the form was opened for who is not among them comes first, under their
+// name when the workplace still lists them, else under their id.
+QList<OfficeNoteDriverChoice> driverChoices(const QList<AppUser> &users,
+                                            const QString &initialDriverId);
 
 } // namespace OfficeNotesPresentation

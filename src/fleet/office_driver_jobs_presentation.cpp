@@ -202,6 +202,12 @@ bool needsClockOut(const DriverVehicleJobAllocation &allocation)
     return allocation.clockOutExtendMinutes.has_value() || allocation.clockOutZoneId.has_value();
 }
 
+bool sameJob(const DriverVehicleJobAllocation &a, const DriverVehicleJobAllocation &b)
+{
+    return a.driverId == b.driverId && a.vehicleId == b.vehicleId && a.kind == b.kind
+        && a.notes == b.notes && a.dueAt == b.dueAt && a.jobTypeId == b.jobTypeId;
+}
+
 QString dueText(const std::optional<platform::DateTime> &dueAt)
 {
     if (!dueAt)

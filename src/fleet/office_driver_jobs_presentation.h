@@ -83,6 +83,9 @@ DriverVehicleJobAllocation allocationFor(const OfficeDriverJobAllocateForm &form
                                          int namedJobCount);
 // Whether the allocation needs the clock-out cover call after the job itself.
 bool needsClockOut(const DriverVehicleJobAllocation &allocation);
+// Whether the two allocate the same job: the same driver, vehicle, kind, notes, due time and
+// named job, whatever their clock-out cover.
+bool sameJob(const DriverVehicleJobAllocation &a, const DriverVehicleJobAllocation &b);
 
 // "Optional" while no due time is set, else "YYYY-MM-DD HH:MM" on the device's clock.
 QString dueText(const std::optional<platform::DateTime> &dueAt);

@@ -99,21 +99,30 @@ EditorOutcome submitEditor(const EditorFields &fields, const std::optional<Shift
         outcome.breakError = QStringLiteral("Cannot be negative");
     if (outcome.nameError || outcome.breakError)
         return outcome;
+    // Minutes from the start's midnight: an end before the start is the next morning's (a night
+    // template), and so is a window time before the start. Only a template of no length is
+    // refused.
     const int start = templateDialogMinutes(fields.start);
-    const int end = templateDialogMinutes(fields.end);
-    if (start >= end) {
+    int end = templateDialogMinutes(fields.end);
+    if (start == end) {
         outcome.error = QStringLiteral("End time must be after the start time.");
         return outcome;
     }
+    if (end < start)
+        end += 1440;
     if (fields.nonWorkingStart || fields.nonWorkingEnd) {
         if (!fields.nonWorkingStart || !fields.nonWorkingEnd) {
             outcome.error = QStringLiteral("Set both non-working start and finish, or clear them.");
             return outcome;
         }
-        const int from = templateDialogMinutes(*fields.nonWorkingStart);
+        int from = templateDialogMinutes(*fields.nonWorkingStart);
         int to = templateDialogMinutes(*fields.nonWorkingEnd);
         if (to <= from)
             to += 1440;
+        if (from < start) {
+            from += 1440;
+            to += 1440;
+        }
         if (from < start || to > end) {
             outcome.error
                 = QStringLiteral("Non-working time must sit inside the shift start and finish.");

@@ -42,9 +42,11 @@ std::optional<QString> ShiftTemplateService::validationProblem(const ShiftTempla
 {
     if (shiftTemplate.name.trimmed().isEmpty())
         return QStringLiteral("Template name is required.");
+    // An end before the start is the next morning's, as for a night shift; only a template of
+    // no length is refused.
     const int start = shiftTemplate.startHour * 60 + shiftTemplate.startMinute;
     const int end = shiftTemplate.endHour * 60 + shiftTemplate.endMinute;
-    if (start >= end)
+    if (start == end)
         return QStringLiteral("End time must be after the start time.");
     return std::nullopt;
 }
@@ -82,24 +84,33 @@ Shift ShiftTemplateService::buildShiftFromTemplate(const ShiftTemplate &shiftTem
     shift.companyId = shiftTemplate.companyId;
     shift.driverId = user.id;
     shift.driverNameSnapshot = user.displayName;
+    const int startMinutes = shiftTemplate.startHour * 60 + shiftTemplate.startMinute;
+    const int endMinutes = shiftTemplate.endHour * 60 + shiftTemplate.endMinute;
     shift.scheduledStart
         = m_clock.combineLocal(date, shiftTemplate.startHour, shiftTemplate.startMinute).instant();
+    // A night template ends on the next day.
+    const QDate endDate = endMinutes <= startMinutes ? date.addDays(1) : date;
     shift.scheduledEnd
-        = m_clock.combineLocal(date, shiftTemplate.endHour, shiftTemplate.endMinute).instant();
+        = m_clock.combineLocal(endDate, shiftTemplate.endHour, shiftTemplate.endMinute).instant();
     if (shiftTemplate.nonWorkingStartHour && shiftTemplate.nonWorkingStartMinute
         && shiftTemplate.nonWorkingEndHour && shiftTemplate.nonWorkingEndMinute) {
-        const platform::DateTime start = m_clock
-                                             .combineLocal(date, *shiftTemplate.nonWorkingStartHour,
-                                                           *shiftTemplate.nonWorkingStartMinute)
-                                             .instant();
+        // A window that starts before the template's start of day lies after midnight.
+        const int windowMinutes
+            = *shiftTemplate.nonWorkingStartHour * 60 + *shiftTemplate.nonWorkingStartMinute;
+        const QDate windowDate = windowMinutes < startMinutes ? date.addDays(1) : date;
+        const platform::DateTime start
+            = m_clock
+                  .combineLocal(windowDate, *shiftTemplate.nonWorkingStartHour,
+                                *shiftTemplate.nonWorkingStartMinute)
+                  .instant();
         platform::DateTime end = m_clock
-                                     .combineLocal(date, *shiftTemplate.nonWorkingEndHour,
+                                     .combineLocal(windowDate, *shiftTemplate.nonWorkingEndHour,
                                                    *shiftTemplate.nonWorkingEndMinute)
                                      .instant();
         // A window whose end is not after its start runs past midnight into the next day.
         if (!end.isAfter(start))
             end = m_clock
-                      .combineLocal(date.addDays(1), *shiftTemplate.nonWorkingEndHour,
+                      .combineLocal(windowDate.addDays(1), *shiftTemplate.nonWorkingEndHour,
                                     *shiftTemplate.nonWorkingEndMinute)
                       .instant();
         shift.nonWorkingStart = start;

@@ -21,6 +21,8 @@ struct BoundaryZoneForm
     DepotGeofenceType geofenceType = DepotGeofenceType::radius;
     QList<GeoCoordinate> vertices;
     bool active = true;
+
+    bool operator==(const BoundaryZoneForm &) const = default;
 };
 
 // The boundary a zone is saved with: a circle keeps its centre and radius with a tolerance of

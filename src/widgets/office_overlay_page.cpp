@@ -8,6 +8,9 @@
 #include <coroutine>
 #include <memory>
 
+#include "platform/async/detached.h"
+#include "platform/ui/dialogs.h"
+
 namespace office_overlay_page_detail {
 
 // Waits for the page to end; resumes from the event loop, never inside the page's own signal.
@@ -75,6 +78,40 @@ void OfficeOverlayPage::dismiss()
     end(false);
 }
 
+void OfficeOverlayPage::requestDismiss()
+{
+    if (!m_open || m_askingToLeave)
+        return;
+    if (!hasUnsavedChanges()) {
+        dismiss();
+        return;
+    }
+    platform::runDetached(askToLeave(), QStringLiteral("leave page"));
+}
+
+QCoro::Task<> OfficeOverlayPage::askToLeave()
+{
+    const QPointer<OfficeOverlayPage> self(this);
+    m_askingToLeave = true;
+    std::unique_ptr<platform::ui::WidgetDialogs> own;
+    platform::ui::Dialogs *dialogs = leaveDialogs();
+    if (dialogs == nullptr) {
+        own = std::make_unique<platform::ui::WidgetDialogs>(this);
+        dialogs = own.get();
+    }
+    platform::ui::ConfirmRequest question;
+    question.title = QStringLiteral("Discard changes?");
+    question.text = QStringLiteral("The changes on this page have not been saved.");
+    question.confirmLabel = QStringLiteral("Discard");
+    question.cancelLabel = QStringLiteral("Keep editing");
+    const bool discard = co_await dialogs->confirm(question);
+    if (!self)
+        co_return;
+    m_askingToLeave = false;
+    if (discard)
+        dismiss();
+}
+
 void OfficeOverlayPage::end(bool finished)
 {
     if (!m_open)
@@ -105,7 +142,7 @@ bool OfficeOverlayPage::eventFilter(QObject *watched, QEvent *event)
 void OfficeOverlayPage::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        dismiss();
+        requestDismiss();
         event->accept();
         return;
     }

@@ -4,10 +4,15 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+namespace platform::ui {
+class Dialogs;
+}
+
 // A page without a route that a screen opens over itself and awaits: laid over the office
 // content for an ordinary page, or over the whole window as a full-screen dialog page. The page
 // hands its result back through its own fields and finish(); Close, Back, Escape, or its window
-// closing or going away end it with none.
+// closing or going away end it with none. A page holding changes of the user's own asks before
+// Close, Back or Escape throw them away.
 class OfficeOverlayPage : public QWidget
 {
     Q_OBJECT
@@ -28,6 +33,10 @@ public:
     void finish();
     // Ends the page with none.
     void dismiss();
+    // Close, Back and Escape: ends the page with none, once the user agreed to lose the changes
+    // it holds ("Discard changes?"); at once when it holds none. One question at a time.
+    void requestDismiss();
+    bool isAskingToLeave() const { return m_askingToLeave; }
 
     // Lays the page over the opener (page) or over the opener's window (full-screen dialog) and
     // completes when it ends: true when it finished with a result, false for none (also when the
@@ -42,15 +51,21 @@ Q_SIGNALS:
 protected:
     // Runs once the page knows how it is presented, just before it shows.
     virtual void opened() { }
+    // Whether the page holds changes that leaving would throw away; none by default.
+    virtual bool hasUnsavedChanges() { return false; }
+    // The dialogs that ask before leaving; none takes the real ones over the page's window.
+    virtual platform::ui::Dialogs *leaveDialogs() { return nullptr; }
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void end(bool finished);
     void fitToHost();
+    QCoro::Task<> askToLeave();
 
     Presentation m_presentation = Presentation::page;
     bool m_open = false;
+    bool m_askingToLeave = false;
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_previousFocus;

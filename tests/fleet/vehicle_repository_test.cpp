@@ -258,6 +258,26 @@ TEST_F(VehicleRepositoryTest, ADuplicateRegistrationGivesTheRegistrationSentence
     EXPECT_EQ(backend().rows(QStringLiteral("vehicles")).size(), 5);
 }
 
+TEST_F(VehicleRepositoryTest, TheBackendRefusesABlankRegistrationWithTheFieldsSentence)
+{
+    Vehicle added;
+    added.registration = QStringLiteral("   ");
+    Vehicle cleared = fetch(kAvailableA);
+    cleared.registration.clear();
+    const struct
+    {
+        const char *name;
+        Vehicle vehicle;
+    } cases[] = {{"a new vehicle of blanks", added}, {"an existing one cleared", cleared}};
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(stateFailureOf(repository.saveVehicle(row.vehicle)),
+                  QStringLiteral("Enter a registration."));
+    }
+    EXPECT_EQ(backend().rows(QStringLiteral("vehicles")).size(), 5);
+    EXPECT_EQ(storedRow(kAvailableA).value("registration", std::string()), "YB22 CCC");
+}
+
 TEST_F(VehicleRepositoryTest, WritesToAVehicleOfAnotherWorkplaceFailAndChangeNothing)
 {
     Vehicle foreign;

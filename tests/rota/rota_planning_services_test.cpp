@@ -93,7 +93,7 @@ protected:
     RotaService rota{london()};
 };
 
-TEST_F(RotaPlanningTest, ATemplateNeedsANameAndAnEndAfterItsStartOnTheSameDay)
+TEST_F(RotaPlanningTest, ATemplateNeedsANameAndSomeLength)
 {
     struct Case
     {
@@ -109,12 +109,6 @@ TEST_F(RotaPlanningTest, ATemplateNeedsANameAndAnEndAfterItsStartOnTheSameDay)
              t.endHour = 6;
          },
          "Template name is required."},
-        {"a template may not cross midnight",
-         [](ShiftTemplate &t) {
-             t.startHour = 22;
-             t.endHour = 6;
-         },
-         "End time must be after the start time."},
         {"nor end when it starts",
          [](ShiftTemplate &t) {
              t.startHour = 9;
@@ -141,6 +135,28 @@ TEST_F(RotaPlanningTest, ATemplateNeedsANameAndAnEndAfterItsStartOnTheSameDay)
         << "only the non-working window may run past midnight";
     const ShiftTemplate saved = awaitTask(templates.saveTemplate(overnightWindow));
     EXPECT_EQ(saved.name, "Early");
+}
+
+TEST_F(RotaPlanningTest, ANightTemplateIsSavedAndBuildsAShiftEndingTheNextMorning)
+{
+    ShiftTemplate night = earlyTemplate();
+    night.name = QStringLiteral("Night");
+    night.startHour = 22;
+    night.endHour = 6;
+    night.nonWorkingStartHour = 2;
+    night.nonWorkingStartMinute = 0;
+    night.nonWorkingEndHour = 2;
+    night.nonWorkingEndMinute = 30;
+    EXPECT_FALSE(ShiftTemplateService::validationProblem(night).has_value());
+    const ShiftTemplate saved = awaitTask(templates.saveTemplate(night));
+    EXPECT_EQ(saved.name, "Night");
+    // 1 April is in British Summer Time: local times are an hour ahead of UTC.
+    const Shift shift = templates.buildShiftFromTemplate(night, driver(amy, "Amy Driver"),
+                                                         QDate(2025, 4, 1), "week-1", std::nullopt);
+    EXPECT_EQ(shift.scheduledStart, DateTime::utc(2025, 4, 1, 21));
+    EXPECT_EQ(shift.scheduledEnd, DateTime::utc(2025, 4, 2, 5)) << "06:00 the next morning";
+    EXPECT_EQ(shift.nonWorkingStart, DateTime::utc(2025, 4, 2, 1)) << "02:00 after midnight";
+    EXPECT_EQ(shift.nonWorkingEnd, DateTime::utc(2025, 4, 2, 1, 30));
 }
 
 TEST_F(RotaPlanningTest, ATemplateBuildsItsShiftInCompanyTimeWithAWindowPastMidnight)

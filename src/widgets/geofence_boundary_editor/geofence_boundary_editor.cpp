@@ -150,8 +150,10 @@ GeofenceBoundaryEditor::GeofenceBoundaryEditor(Inputs inputs, QWidget *parent)
     auto *holderLayout = new QVBoxLayout(m_circleHolder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
     circleLayout->addWidget(m_circleHolder);
-    m_radius = new OfficeDepotEditorField(QStringLiteral("Radius (metres)"), QString(),
-                                          QStringLiteral("25–5000 m"));
+    m_radius = new OfficeDepotEditorField(
+        QStringLiteral("Radius (metres)"), QString(),
+        QStringLiteral("%1–%2 m").arg(BoundaryNumberText::wholeMetres(minRadiusMetres),
+                                      BoundaryNumberText::wholeMetres(m_inputs.maxRadiusMetres)));
     m_radius->edit()->setObjectName(QStringLiteral("radiusEdit"));
     circleLayout->addWidget(m_radius);
     auto *chips = new QHBoxLayout;
@@ -241,6 +243,31 @@ GeofenceBoundaryEditor::GeofenceBoundaryEditor(Inputs inputs, QWidget *parent)
 }
 
 GeofenceBoundaryEditor::~GeofenceBoundaryEditor() = default;
+
+QString GeofenceBoundaryEditor::locationFailureText(const LocationResult &fix)
+{
+    switch (fix.errorType().value_or(LocationErrorType::unknown)) {
+    case LocationErrorType::permissionDenied:
+        return QStringLiteral("Location permission was denied. Allow location access to centre "
+                              "the map on this device.");
+    case LocationErrorType::permissionPermanentlyDenied:
+        return QStringLiteral("Location permission is permanently denied. Enable it in Settings "
+                              "to centre the map on this device.");
+    case LocationErrorType::serviceDisabled:
+        return QStringLiteral("Location services are turned off. Turn them on to centre the map "
+                              "on this device.");
+    case LocationErrorType::timeout:
+        return QStringLiteral("Could not get this computer’s location. Use the satellite map "
+                              "instead.");
+    case LocationErrorType::inaccurate:
+        return QStringLiteral("This device’s location is not accurate enough. Place the centre "
+                              "on the satellite map instead.");
+    case LocationErrorType::unknown:
+        break;
+    }
+    return QStringLiteral("Could not determine this device’s location. Use the satellite map "
+                          "instead.");
+}
 
 void GeofenceBoundaryEditor::setInputs(Inputs inputs)
 {
@@ -332,7 +359,7 @@ void GeofenceBoundaryEditor::refresh()
         GeofenceCircleMapEditor::Options options;
         options.circle = circleFromTexts();
         options.minRadiusMetres = minRadiusMetres;
-        options.maxRadiusMetres = maxRadiusMetres;
+        options.maxRadiusMetres = m_inputs.maxRadiusMetres;
         options.map = m_inputs.map;
         options.onChanged
             = [this](const GeofenceCircleMapEditor::Circle &value) { circleChanged(value); };

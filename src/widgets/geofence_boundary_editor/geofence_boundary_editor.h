@@ -65,10 +65,12 @@ public:
         std::function<void()> onChanged;
         // The circle map's tile source (tests); none takes the default.
         TileMapView::Options map;
+        // The largest radius the parent saves: the radius hint and the map's slider end there,
+        // so the block never offers a circle its parent refuses. Fixed for the block's life.
+        double maxRadiusMetres = 5000;
     };
 
     static constexpr double minRadiusMetres = 25;
-    static constexpr double maxRadiusMetres = 5000;
     static inline const QList<int> radiusPresets{50, 100, 150, 250, 500};
 
     explicit GeofenceBoundaryEditor(Inputs inputs, QWidget *parent = nullptr);
@@ -82,6 +84,10 @@ public:
     OfficeDepotEditorField *longitudeField() const { return m_longitude; }
     OfficeDepotEditorField *radiusField() const { return m_radius; }
     OfficeDepotEditorField *toleranceField() const { return m_tolerance; }
+
+    // A failed fix of "Centre on this device" (or "My location") in the office's words: the
+    // driver's sentences speak of recording attendance, which the map editors do not do.
+    static QString locationFailureText(const LocationResult &fix);
 
     // What the block reads from the texts (the parents use the same rules).
     static std::optional<double> parsedCoordinate(const QString &text);

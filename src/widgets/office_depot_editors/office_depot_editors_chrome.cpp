@@ -67,7 +67,7 @@ OfficeDepotEditorsPageHeader::OfficeDepotEditorsPageHeader(const QString &title,
             " border-radius: 10px; min-height: %1px; padding: 0 12px; font-weight: 600; }")
             .arg(mobile ? 40 : 32));
     if (page != nullptr)
-        connect(m_leading, &QPushButton::clicked, page, &OfficeOverlayPage::dismiss);
+        connect(m_leading, &QPushButton::clicked, page, &OfficeOverlayPage::requestDismiss);
     OfficePremiumPageHeader::Options options;
     options.title = title;
     options.subtitle = subtitle;

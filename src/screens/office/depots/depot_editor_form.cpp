@@ -101,7 +101,7 @@ std::optional<QString> validateOptionalMinutes(const QString &text)
 
 std::optional<QString> validateRadius(const QString &text)
 {
-    return def::rangedDecimal(text, 25, 2000, QStringLiteral("Enter a number"),
+    return def::rangedDecimal(text, 25, maxRadiusMetres, QStringLiteral("Enter a number"),
                               QStringLiteral("Must be between 25 and 2000 metres"));
 }
 
@@ -236,6 +236,15 @@ DepotEditorSaveResult buildDepot(const DepotEditorState &state)
     out.requireGeofenceForAutomaticCheckIn = true;
     out.active = f.active;
     return {out, QString()};
+}
+
+bool hasChanges(const DepotEditorFields &first, const DepotEditorFields &now)
+{
+    DepotEditorFields a = first;
+    DepotEditorFields b = now;
+    a.locationSummaryOverride.reset();
+    b.locationSummaryOverride.reset();
+    return !(a == b);
 }
 
 QString title(const DepotEditorState &state)

@@ -32,6 +32,8 @@ struct DepotEditorFields
 
     // The first values: blank for a new depot, the depot's own values written back otherwise.
     static DepotEditorFields forDepot(const std::optional<Depot> &depot);
+
+    bool operator==(const DepotEditorFields &) const = default;
 };
 
 // The fields the save validates, each shown under its own entry.
@@ -77,6 +79,10 @@ struct DepotEditorSaveResult
 // The depot editor's rules, apart from its widgets so each one can be checked on its own.
 namespace DepotEditorRules {
 
+// The largest radius a depot's own circle may have; the boundary block's hint and map slider
+// stop there too.
+inline constexpr double maxRadiusMetres = 2000;
+
 std::optional<QString> validateName(const QString &text);
 std::optional<QString> validateGrace(const QString &text);
 std::optional<QString> validateOptionalMinutes(const QString &text);
@@ -98,6 +104,10 @@ QList<DepotEditorFieldError> fieldErrors(const DepotEditorState &state);
 // The depot the save hands back, once the fields passed; a refusal when the legacy geometry
 // cannot be saved as it stands.
 DepotEditorSaveResult buildDepot(const DepotEditorState &state);
+
+// Whether the fields hold anything the first ones did not: what leaving would throw away. The
+// summary line is not an edit of its own.
+bool hasChanges(const DepotEditorFields &first, const DepotEditorFields &now);
 
 // From the depot as given, so typing a new name does not change them.
 QString title(const DepotEditorState &state);

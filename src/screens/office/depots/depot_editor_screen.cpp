@@ -144,6 +144,7 @@ DepotEditorScreen::DepotEditorScreen(Options options, QWidget *parent)
     m_state.given = m_options.depot;
     m_state.fields
         = DepotEditorFields::forDepot(m_options.draft ? m_options.draft : m_options.depot);
+    m_storedFields = DepotEditorFields::forDepot(m_options.depot);
     setStyleSheet(QStringLiteral("DepotEditorScreen { background: %1; }")
                       .arg(OfficePalette::css(officeDepotEditorsWorkspace())));
 
@@ -185,6 +186,12 @@ DepotEditorScreen::~DepotEditorScreen() = default;
 void DepotEditorScreen::opened()
 {
     redraw();
+}
+
+bool DepotEditorScreen::hasUnsavedChanges()
+{
+    readFields();
+    return DepotEditorRules::hasChanges(m_storedFields, m_state.fields);
 }
 
 DepotEditorState DepotEditorScreen::currentState()
@@ -486,9 +493,10 @@ QCoro::Task<> DepotEditorScreen::useCurrentLocation()
     readFields();
     m_locating = false;
     if (!fix.isSuccess()) {
-        m_state.fields.locationSummaryOverride = fix.userMessage();
+        const QString failure = GeofenceBoundaryEditor::locationFailureText(fix);
+        m_state.fields.locationSummaryOverride = failure;
         m_lastLocationFailure = fix;
-        platform::ui::showTransientMessage(window(), fix.userMessage());
+        platform::ui::showTransientMessage(window(), failure);
     } else {
         const GeoLocation &position = *fix.location();
         m_state.fields.latitude = BoundaryNumberText::coordinate(position.latitude);
@@ -566,6 +574,7 @@ QCoro::Task<> DepotEditorScreen::editZone(std::optional<DepotVerificationZone> z
     options.zoneService = m_zoneService;
     options.locationService = m_options.locationService;
     options.map = m_options.map;
+    options.dialogs = m_dialogs;
     const std::optional<DepotVerificationZone> saved
         = co_await VerificationZoneEditorScreen::open(this, std::move(options));
     if (!self || !isOpen() || !saved)
@@ -672,6 +681,7 @@ QCoro::Task<> DepotEditorScreen::openPolygonEditor()
         options.name = name;
     options.locationService = m_options.locationService;
     options.map = m_options.map;
+    options.dialogs = m_dialogs;
     const std::optional<QList<GeoCoordinate>> drawn = co_await DepotPolygonEditorScreen::open(
         this, std::move(options), Presentation::fullScreenDialog);
     if (!self || !isOpen() || !drawn)
@@ -714,6 +724,7 @@ GeofenceBoundaryEditor *DepotEditorScreen::legacyGeofenceFields()
     inputs.formMode = true;
     inputs.onChanged = [this] { redrawLater(); };
     inputs.map = m_options.map;
+    inputs.maxRadiusMetres = DepotEditorRules::maxRadiusMetres;
     if (!m_boundary)
         m_boundary = new GeofenceBoundaryEditor(std::move(inputs));
     else

@@ -62,6 +62,8 @@ public:
 
 protected:
     void opened() override;
+    bool hasUnsavedChanges() override;
+    platform::ui::Dialogs *leaveDialogs() override { return m_dialogs; }
 
 private:
     QCoro::Task<> loadVerificationZones(QString depotId);
@@ -88,6 +90,9 @@ private:
 
     Options m_options;
     DepotEditorState m_state;
+    // What the fields held for the depot as stored: a draft handed back after a failed save is
+    // itself unsaved.
+    DepotEditorFields m_storedFields;
     DepotVerificationZoneService m_zoneService;
     std::optional<Depot> m_result;
     QHash<int, QPointer<OfficeDepotEditorField>> m_fields;

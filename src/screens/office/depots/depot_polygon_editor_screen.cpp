@@ -12,6 +12,7 @@
 #include "platform/async/detached.h"
 #include "platform/ui/transient_message.h"
 #include "widgets/flow_layout.h"
+#include "widgets/geofence_boundary_editor/geofence_boundary_editor.h"
 #include "widgets/office_depot_editors/office_depot_editors_chrome.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -241,7 +242,8 @@ QCoro::Task<> DepotPolygonEditorScreen::centreOnCurrentLocation()
     if (!self || !isOpen())
         co_return;
     if (!fix.isSuccess()) {
-        platform::ui::showTransientMessage(window(), fix.userMessage());
+        platform::ui::showTransientMessage(window(),
+                                           GeofenceBoundaryEditor::locationFailureText(fix));
         co_return;
     }
     m_map->setCamera({{fix.location()->latitude, fix.location()->longitude}, m_map->camera().zoom});

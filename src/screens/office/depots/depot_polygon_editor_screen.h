@@ -35,6 +35,8 @@ public:
         // None: the default location service of this build.
         std::function<std::unique_ptr<LocationService>()> locationService;
         TileMapView::Options map;
+        // What asks before Back throws a changed shape away; none: the real dialogs.
+        platform::ui::Dialogs *dialogs = nullptr;
     };
 
     explicit DepotPolygonEditorScreen(Options options, QWidget *parent = nullptr);
@@ -50,6 +52,9 @@ public:
 
 protected:
     void opened() override;
+    // The points differ from those the page was given.
+    bool hasUnsavedChanges() override { return m_draft.vertices != m_options.vertices; }
+    platform::ui::Dialogs *leaveDialogs() override { return m_options.dialogs; }
 
 private:
     void apply(const PolygonDraft &next);

@@ -79,9 +79,17 @@ JobClockOutEditorScreen::JobClockOutEditorScreen(Options options, QWidget *paren
     setStyleSheet(QStringLiteral("JobClockOutEditorScreen { background: %1; }")
                       .arg(OfficePalette::css(officeDepotEditorsWorkspace())));
     m_form = BoundaryZoneRules::formFor(m_options.arguments.zone, m_options.arguments.initialName);
+    m_firstForm = m_form;
 }
 
 JobClockOutEditorScreen::~JobClockOutEditorScreen() = default;
+
+bool JobClockOutEditorScreen::hasUnsavedChanges()
+{
+    if (m_name)
+        m_form.name = m_name->edit()->text();
+    return !(m_form == m_firstForm);
+}
 
 QString JobClockOutEditorScreen::title() const
 {
@@ -331,6 +339,11 @@ QCoro::Task<> JobClockOutEditorScreen::seedMapCentre()
                                        : PlimsorraMapTiles::defaultCentre;
     m_form.latitude = BoundaryNumberText::coordinate(centre.latitude);
     m_form.longitude = BoundaryNumberText::coordinate(centre.longitude);
+    // The page's own start, not the user's edit: only a blank centre is seeded.
+    if (!BoundaryNumberText::decimal(m_firstForm.latitude)) {
+        m_firstForm.latitude = m_form.latitude;
+        m_firstForm.longitude = m_form.longitude;
+    }
     refresh();
 }
 
@@ -355,12 +368,7 @@ QCoro::Task<> JobClockOutEditorScreen::useCurrentLocation()
         co_return;
     }
     refresh();
-    platform::ui::showTransientMessage(
-        window(),
-        fix.errorType() == LocationErrorType::timeout
-            ? QStringLiteral("Could not get this computer’s location. Use the satellite "
-                             "map instead.")
-            : fix.userMessage());
+    platform::ui::showTransientMessage(window(), GeofenceBoundaryEditor::locationFailureText(fix));
     if (fix.errorType() == LocationErrorType::permissionPermanentlyDenied)
         co_await LocationPermissionCoordinator::openAppSettings();
 }
@@ -376,6 +384,7 @@ QCoro::Task<> JobClockOutEditorScreen::openPolygonEditor()
     options.name = name.isEmpty() ? QStringLiteral("Clock-out zone") : name;
     options.locationService = m_options.locationService;
     options.map = m_options.map;
+    options.dialogs = m_options.dialogs;
     const std::optional<QList<GeoCoordinate>> drawn = co_await DepotPolygonEditorScreen::open(
         this, std::move(options), Presentation::fullScreenDialog);
     if (!self || !isOpen() || !drawn)

@@ -52,6 +52,8 @@ public:
         DepotService depotService;
         std::function<std::unique_ptr<LocationService>()> locationService;
         TileMapView::Options map;
+        // What asks before Back throws edits away; none: the real dialogs over the page.
+        platform::ui::Dialogs *dialogs = nullptr;
     };
 
     // The entry point of the job types card and the job allocation: opens the editor over the
@@ -74,6 +76,8 @@ public:
 
 protected:
     void opened() override;
+    bool hasUnsavedChanges() override;
+    platform::ui::Dialogs *leaveDialogs() override { return m_options.dialogs; }
 
 private:
     void refresh();
@@ -88,6 +92,8 @@ private:
 
     Options m_options;
     BoundaryZoneForm m_form;
+    // What the page opened with (the seeded centre included), to tell edits from it.
+    BoundaryZoneForm m_firstForm;
     bool m_locating = false;
     bool m_saving = false;
     bool m_mapShown = true;

@@ -306,6 +306,9 @@ QCoro::Task<> OfficeDepotsScreen::openEditor(std::optional<Depot> depot)
         DepotEditorScreen::Options options = m_editorOptions;
         options.depot = depot;
         options.draft = draft;
+        // The editor asks its questions (leaving with changes) as the page does.
+        if (!options.dialogs)
+            options.dialogs = m_dialogs;
         QPointer<DepotEditorScreen> editor = new DepotEditorScreen(std::move(options));
         QPointer<OfficeOverlayPage> page = editor.data();
         const bool saved = co_await OfficeOverlayPage::open(

@@ -49,6 +49,15 @@ VerificationZoneEditorScreen::VerificationZoneEditorScreen(Options options, QWid
     m_form.name = m_options.zone ? m_options.zone->name : QString();
     m_form.active = m_options.zone ? m_options.zone->active : true;
     m_attendanceUse = m_options.zone ? m_options.zone->attendanceUse : AttendanceBoundaryUse::both;
+    m_firstForm = m_form;
+    m_firstAttendanceUse = m_attendanceUse;
+}
+
+bool VerificationZoneEditorScreen::hasUnsavedChanges()
+{
+    if (m_name)
+        m_form.name = m_name->edit()->text();
+    return !(m_form == m_firstForm) || m_attendanceUse != m_firstAttendanceUse;
 }
 
 VerificationZoneEditorScreen::~VerificationZoneEditorScreen() = default;
@@ -284,7 +293,7 @@ QCoro::Task<> VerificationZoneEditorScreen::useCurrentLocation()
         if (!self || !isOpen())
             co_return;
     }
-    platform::ui::showTransientMessage(window(), fix.userMessage());
+    platform::ui::showTransientMessage(window(), GeofenceBoundaryEditor::locationFailureText(fix));
 }
 
 QCoro::Task<> VerificationZoneEditorScreen::openPolygonEditor()
@@ -298,6 +307,7 @@ QCoro::Task<> VerificationZoneEditorScreen::openPolygonEditor()
     options.name = name.isEmpty() ? QStringLiteral("Verification zone") : name;
     options.locationService = m_options.locationService;
     options.map = m_options.map;
+    options.dialogs = m_options.dialogs;
     const std::optional<QList<GeoCoordinate>> drawn
         = co_await DepotPolygonEditorScreen::open(this, std::move(options), Presentation::page);
     if (!self || !isOpen() || !drawn)

@@ -40,6 +40,8 @@ public:
         DepotVerificationZoneService zoneService;
         std::function<std::unique_ptr<LocationService>()> locationService;
         TileMapView::Options map;
+        // What asks before Back throws edits away; none: the real dialogs over the page.
+        platform::ui::Dialogs *dialogs = nullptr;
     };
 
     explicit VerificationZoneEditorScreen(Options options, QWidget *parent = nullptr);
@@ -55,6 +57,8 @@ public:
 
 protected:
     void opened() override;
+    bool hasUnsavedChanges() override;
+    platform::ui::Dialogs *leaveDialogs() override { return m_options.dialogs; }
 
 private:
     void refresh();
@@ -67,6 +71,9 @@ private:
     Options m_options;
     BoundaryZoneForm m_form;
     AttendanceBoundaryUse m_attendanceUse = AttendanceBoundaryUse::both;
+    // What the page opened with, to tell edits from it.
+    BoundaryZoneForm m_firstForm;
+    AttendanceBoundaryUse m_firstAttendanceUse = AttendanceBoundaryUse::both;
     bool m_locating = false;
     bool m_saving = false;
     std::optional<DepotVerificationZone> m_result;

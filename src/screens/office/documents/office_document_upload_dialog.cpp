@@ -153,11 +153,10 @@ void DocumentDriverSelectPanel::rebuild()
 }
 
 OfficeDocumentUploadDialog::OfficeDocumentUploadDialog(
-    std::optional<QString> replaceFamilyId, std::optional<QString> title,
-    std::shared_ptr<CompanyDocumentService> documentService, platform::ui::Dialogs *dialogs,
-    QWidget *parent)
+    std::optional<CompanyDocument> family, std::shared_ptr<CompanyDocumentService> documentService,
+    platform::ui::Dialogs *dialogs, QWidget *parent)
     : QDialog(parent)
-    , m_replaceFamilyId(std::move(replaceFamilyId))
+    , m_replaceFamilyId(family ? std::optional<QString>(family->familyId) : std::nullopt)
     , m_documentService(std::move(documentService))
     , m_dialogs(dialogs)
     , m_messageHost(parent ? parent->window() : nullptr)
@@ -182,7 +181,8 @@ OfficeDocumentUploadDialog::OfficeDocumentUploadDialog(
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
-    m_title = new QLineEdit(title.value_or(QString()));
+    const OfficeDocumentUploadValues start = UploadRules::uploadStartFor(family);
+    m_title = new QLineEdit(start.title);
     m_title->setObjectName(QStringLiteral("documentTitleEdit"));
     m_title->setAccessibleName(QStringLiteral("Title"));
     m_description = new QPlainTextEdit;
@@ -190,7 +190,8 @@ OfficeDocumentUploadDialog::OfficeDocumentUploadDialog(
     m_description->setAccessibleName(QStringLiteral("Description"));
     m_description->setTabChangesFocus(true);
     m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 2 + 24);
-    m_category = new QLineEdit(QStringLiteral("General"));
+    m_description->setPlainText(start.description);
+    m_category = new QLineEdit(start.category);
     m_category->setObjectName(QStringLiteral("documentCategoryEdit"));
     m_category->setAccessibleName(QStringLiteral("Category"));
     layout->addWidget(uploadFieldLabel(QStringLiteral("Title")));
@@ -209,7 +210,7 @@ OfficeDocumentUploadDialog::OfficeDocumentUploadDialog(
 
     m_acknowledge = new QCheckBox(QStringLiteral("Require acknowledgement"));
     m_acknowledge->setObjectName(QStringLiteral("requireAcknowledgementSwitch"));
-    m_acknowledge->setChecked(true);
+    m_acknowledge->setChecked(start.requiresAcknowledgement);
     layout->addWidget(m_acknowledge);
 
     auto *publishRow = new QHBoxLayout;
@@ -311,7 +312,8 @@ void OfficeDocumentUploadDialog::refresh()
                                        : QStringLiteral("No expiry"));
     m_panel->setVisible(m_scope == DocumentAssignmentScope::selectedDrivers);
     m_cancel->setEnabled(!m_saving);
-    m_saveButton->setEnabled(!m_saving);
+    // A new version waits for the family's recipients, or it would go to all drivers.
+    m_saveButton->setEnabled(!m_saving && (m_driversLoaded || !m_replaceFamilyId));
     m_saveButton->setText(m_saving ? QStringLiteral("Saving…") : QStringLiteral("Save"));
 }
 
@@ -331,11 +333,32 @@ QCoro::Task<> OfficeDocumentUploadDialog::_loadDrivers()
     } catch (const std::exception &) {
         // Not reported: the list stays empty and a selected-drivers save is refused.
     }
+    std::optional<OfficeCompliancePresentation::DocumentRecipients> recipients;
+    if (self && m_replaceFamilyId) {
+        const std::shared_ptr<CompanyDocumentService> service = m_documentService;
+        const QString familyId = *m_replaceFamilyId;
+        try {
+            const QList<DocumentAssignment> assignments
+                = co_await service->getAssignmentsForFamily(familyId);
+            recipients = UploadRules::recipientsOf(assignments);
+        } catch (const std::exception &) {
+            // Not reported either: the form stays on all active drivers, as it shows.
+        }
+    }
     if (!self || !isVisible())
         co_return;
     m_drivers = drivers;
     m_driversLoaded = true;
     m_panel->setDrivers(m_drivers);
+    if (recipients) {
+        m_selected = recipients->driverIds;
+        m_panel->setSelected(m_selected);
+        // The radio's toggle sets the scope and redraws.
+        (recipients->scope == DocumentAssignmentScope::selectedDrivers ? m_selectedDrivers
+                                                                       : m_allDrivers)
+            ->setChecked(true);
+    }
+    refresh();
     Q_EMIT driversSettled();
 }
 

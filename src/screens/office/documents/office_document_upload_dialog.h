@@ -63,15 +63,17 @@ private:
 
 // The modal form that uploads a company document, or a new version of a family: the details,
 // the file, acknowledgement, dates and recipients, checked in order and sent as one request.
-// It closes accepted with the saved document; failures stay on it as transient messages on the
-// page behind.
+// A new version starts from the family's current title, description, category, acknowledgement
+// and recipients, so saving it as it opens keeps them. It closes accepted with the saved
+// document; failures stay on it as transient messages on the page behind.
 class OfficeDocumentUploadDialog final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OfficeDocumentUploadDialog)
 
 public:
-    OfficeDocumentUploadDialog(std::optional<QString> replaceFamilyId, std::optional<QString> title,
+    // With the family's current version: a new version of that family; none: a new family.
+    OfficeDocumentUploadDialog(std::optional<CompanyDocument> family,
                                std::shared_ptr<CompanyDocumentService> documentService,
                                platform::ui::Dialogs *dialogs, QWidget *parent);
     ~OfficeDocumentUploadDialog() override;
@@ -79,6 +81,7 @@ public:
     const std::optional<CompanyDocument> &savedDocument() const { return m_saved; }
     bool isPicking() const { return m_picking; }
     bool isSaving() const { return m_saving; }
+    // The drivers, and for a new version the family's recipients, have been read (or failed).
     bool driversLoaded() const { return m_driversLoaded; }
     platform::DateTime publishAt() const { return m_publishAt; }
     std::optional<platform::DateTime> expiresAt() const { return m_expiresAt; }

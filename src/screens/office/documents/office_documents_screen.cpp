@@ -44,8 +44,7 @@ OfficeDocumentsScreen::OfficeDocumentsScreen(Options options, QWidget *parent)
                           QStringLiteral("Upload document"));
     upload->setObjectName(QStringLiteral("uploadDocumentButton"));
     connect(upload, &QPushButton::clicked, this, [this] {
-        platform::runDetached(_upload(std::nullopt, std::nullopt),
-                              QStringLiteral("upload document"));
+        platform::runDetached(_upload(std::nullopt), QStringLiteral("upload document"));
     });
     QWidget *header = officeDocumentsPageHeader(
         QStringLiteral("Documents"),
@@ -104,12 +103,11 @@ QCoro::Task<> OfficeDocumentsScreen::load(platform::Generation::Ticket ticket)
     Q_EMIT loadSettled();
 }
 
-QCoro::Task<> OfficeDocumentsScreen::_upload(std::optional<QString> replaceFamilyId,
-                                             std::optional<QString> title)
+QCoro::Task<> OfficeDocumentsScreen::_upload(std::optional<CompanyDocument> family)
 {
     const QPointer<OfficeDocumentsScreen> self = this;
-    QPointer<OfficeDocumentUploadDialog> dialog = new OfficeDocumentUploadDialog(
-        std::move(replaceFamilyId), std::move(title), m_service, dialogs(), this);
+    QPointer<OfficeDocumentUploadDialog> dialog
+        = new OfficeDocumentUploadDialog(std::move(family), m_service, dialogs(), this);
     const QPointer<QDialog> opened = dialog.data();
     co_await platform::ui::openAndAwait(opened);
     const bool saved = dialog && dialog->savedDocument().has_value();
@@ -265,8 +263,7 @@ void OfficeDocumentsScreen::render()
             });
             QAction *version = menu->addAction(QStringLiteral("Upload new version"));
             connect(version, &QAction::triggered, this, [this, document] {
-                platform::runDetached(_upload(document.familyId, document.title),
-                                      QStringLiteral("upload document version"));
+                platform::runDetached(_upload(document), QStringLiteral("upload document version"));
             });
             if (!archived) {
                 QAction *archive = menu->addAction(QStringLiteral("Archive"));

@@ -47,7 +47,8 @@ Q_SIGNALS:
 private:
     void _reload();
     QCoro::Task<> load(platform::Generation::Ticket ticket);
-    QCoro::Task<> _upload(std::optional<QString> replaceFamilyId, std::optional<QString> title);
+    // None: a new document; a family's current version: a new version of it.
+    QCoro::Task<> _upload(std::optional<CompanyDocument> family);
     QCoro::Task<> _archive(CompanyDocument document);
     QCoro::Task<> _showReport(CompanyDocument document);
     platform::ui::Dialogs *dialogs();

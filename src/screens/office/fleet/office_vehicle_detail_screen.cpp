@@ -801,8 +801,8 @@ QWidget *OfficeVehicleDetailScreen::buildSection()
             = [](const QString &id) { OfficeNavigation::go(AppRoutes::officeCheck(id)); };
         actions.onDefectTap
             = [](const QString &id) { OfficeNavigation::go(AppRoutes::officeDefect(id)); };
-        actions.onShiftTap
-            = [](const QString &id) { OfficeNavigation::go(AppRoutes::driverShift(id)); };
+        // No shift action: a shift's page is a driver's page, which sends an office user home,
+        // so the start of a use opens its driver as a use row does.
         actions.onDriverTap
             = [](const QString &id) { OfficeNavigation::go(AppRoutes::officeDriver(id)); };
         return new OperationalTimeline(data.timeline, std::move(actions),

@@ -116,6 +116,13 @@ Vehicle VehicleEditorDraft::toVehicle(const std::optional<Vehicle> &edited) cons
     return vehicle;
 }
 
+std::optional<QString> VehicleEditorRules::registrationProblem(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("Enter a registration.");
+    return std::nullopt;
+}
+
 const QList<VehicleType> &VehicleEditorRules::offeredTypes()
 {
     static const QList<VehicleType> types{VehicleType::car,
@@ -215,6 +222,17 @@ OfficeVehicleEditorDialog::OfficeVehicleEditorDialog(std::shared_ptr<VehicleServ
     m_registration = new QLineEdit(m_draft.registration);
     m_registration->setObjectName(QStringLiteral("registrationEdit"));
     labelled(QStringLiteral("Registration"), m_registration);
+    m_registrationError = oved::editorHint(QString());
+    m_registrationError->setObjectName(QStringLiteral("registrationErrorLabel"));
+    m_registrationError->setStyleSheet(
+        QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::red)));
+    m_registrationError->hide();
+    column->addWidget(m_registrationError);
+    // The sentence goes once the field holds a registration again.
+    connect(m_registration, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (!VehicleEditorRules::registrationProblem(text))
+            m_registrationError->hide();
+    });
     m_nickname = new QLineEdit(m_draft.nickname);
     m_nickname->setObjectName(QStringLiteral("nicknameEdit"));
     labelled(QStringLiteral("Nickname"), m_nickname);
@@ -348,9 +366,17 @@ QCoro::Task<> OfficeVehicleEditorDialog::save()
 {
     if (m_saving)
         co_return;
+    const std::optional<QString> registration
+        = VehicleEditorRules::registrationProblem(m_registration->text());
+    m_registrationError->setText(registration.value_or(QString()));
+    m_registrationError->setVisible(registration.has_value());
     if (!m_draft.vehicleType) {
         platform::ui::showTransientMessage(window(),
                                            QStringLiteral("Select a vehicle type before saving."));
+        co_return;
+    }
+    if (registration) {
+        m_registration->setFocus();
         co_return;
     }
     m_draft.registration = m_registration->text();

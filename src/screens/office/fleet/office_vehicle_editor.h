@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -52,6 +53,9 @@ struct VehicleEditorGroup
 };
 
 namespace VehicleEditorRules {
+// "Enter a registration." for a registration of blanks only; none otherwise. A vehicle is known
+// by its registration everywhere, so one without is never saved.
+std::optional<QString> registrationProblem(const QString &text);
 // The vehicle types offered (electric bus and coach are not).
 const QList<VehicleType> &offeredTypes();
 // The groups for the draft as it stands; the spare tyre is left out for a listed company. The
@@ -92,6 +96,7 @@ private:
     VehicleEditorDraft m_draft;
     bool m_saving = false;
     QLineEdit *m_registration = nullptr;
+    QLabel *m_registrationError = nullptr;
     QLineEdit *m_nickname = nullptr;
     QComboBox *m_type = nullptr;
     QComboBox *m_fuel = nullptr;

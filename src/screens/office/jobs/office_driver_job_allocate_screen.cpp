@@ -479,6 +479,8 @@ QCoro::Task<> OfficeDriverJobAllocateScreen::save()
         m_jobService = std::make_unique<DriverVehicleJobService>();
     const DriverVehicleJobAllocation allocation
         = AllocateText::allocationFor(m_form, int(m_namedJobs.size()));
+    if (m_allocatedJobId && !AllocateText::sameJob(m_allocatedJob, allocation))
+        m_allocatedJobId.reset();
     m_allocating = true;
     m_error.reset();
     render();
@@ -491,8 +493,10 @@ QCoro::Task<> OfficeDriverJobAllocateScreen::save()
             job.clockOutExtendMinutes.reset();
             job.clockOutZoneId.reset();
             const DriverVehicleJob allocated = co_await m_jobService->allocateJob(job);
-            if (self)
+            if (self) {
                 m_allocatedJobId = allocated.id;
+                m_allocatedJob = job;
+            }
         }
         if (self && AllocateText::needsClockOut(allocation)) {
             const QString jobId = *m_allocatedJobId;

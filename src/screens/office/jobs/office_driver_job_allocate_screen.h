@@ -95,9 +95,11 @@ private:
     OfficeDriverJobAllocateChecks m_checks;
     bool m_allocating = false;
     std::optional<QString> m_error;
-    // The job of an allocation whose clock-out cover failed: pressing "Allocate" again sets the
-    // cover on it rather than allocating a second job.
+    // The job of an allocation whose clock-out cover failed, and what it was allocated as:
+    // pressing "Allocate" again for the same job sets the cover on it rather than allocating a
+    // second one; a changed driver, vehicle, kind, notes, due time or named job is a new job.
     std::optional<QString> m_allocatedJobId;
+    DriverVehicleJobAllocation m_allocatedJob;
     QWidget *m_bodyHolder = nullptr;
     QWidget *m_body = nullptr;
     QPointer<QPushButton> m_allocateButton;

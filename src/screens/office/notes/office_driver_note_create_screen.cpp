@@ -11,6 +11,7 @@
 #include <QStringListModel>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/app_routes.h"
 #include "backend/user_facing_error.h"
@@ -25,6 +26,7 @@
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
+#include "workplace/user_service.h"
 
 namespace {
 
@@ -103,10 +105,13 @@ QCoro::Task<> OfficeDriverNoteCreateScreen::load()
     const std::shared_ptr<DriverNoteService> facade = service();
     QList<DriverNoteType> types;
     QList<DriverNoteCategory> categories;
+    QList<AppUser> users;
     std::optional<QString> failure;
     try {
         types = co_await facade->listNoteTypes(false);
         categories = co_await facade->listCategories(false);
+        UserService people;
+        users = co_await people.getUsers();
     } catch (const std::exception &error) {
         failure = UserFacingError::displayText(error);
     }
@@ -129,6 +134,7 @@ QCoro::Task<> OfficeDriverNoteCreateScreen::load()
     }
     m_types = std::move(types);
     m_categories = std::move(categories);
+    m_users = std::move(users);
     buildForm();
     m_save->show();
     Q_EMIT loadSettled();
@@ -136,9 +142,14 @@ QCoro::Task<> OfficeDriverNoteCreateScreen::load()
 
 void OfficeDriverNoteCreateScreen::buildForm()
 {
-    m_driverId = new QLineEdit(m_initialDriverId);
-    m_driverId->setObjectName(QStringLiteral("driverIdEdit"));
-    m_driverId->setAccessibleName(QStringLiteral("Driver ID"));
+    m_driver = new QComboBox;
+    m_driver->setObjectName(QStringLiteral("driverCombo"));
+    m_driver->setAccessibleName(QStringLiteral("Driver"));
+    m_driver->addItem(QStringLiteral("Choose a driver"));
+    for (const NoteCreateRules::OfficeNoteDriverChoice &choice :
+         NoteCreateRules::driverChoices(m_users, m_initialDriverId))
+        m_driver->addItem(choice.label, choice.id);
+    m_driver->setCurrentIndex(std::max(0, m_driver->findData(m_initialDriverId.trimmed())));
 
     auto *categoryField = new QWidget;
     auto *categoryRow = new QHBoxLayout(categoryField);
@@ -210,7 +221,7 @@ void OfficeDriverNoteCreateScreen::buildForm()
     followUpLayout->addWidget(followUpLabel, 1);
     followUpLayout->addWidget(m_followUp);
 
-    QWidget *left = noteCreateCard({{QStringLiteral("Driver ID"), m_driverId},
+    QWidget *left = noteCreateCard({{QStringLiteral("Driver"), m_driver},
                                     {QStringLiteral("Category (optional)"), categoryField},
                                     {QStringLiteral("Type"), m_type},
                                     {QStringLiteral("Priority"), m_priority}},
@@ -222,7 +233,7 @@ void OfficeDriverNoteCreateScreen::buildForm()
     auto *layout = static_cast<QVBoxLayout *>(m_body->layout());
     layout->addWidget(officeNotesDesktopColumns(left, right));
     layout->addStretch(1);
-    m_driverId->setFocus();
+    m_driver->setFocus();
 }
 
 void OfficeDriverNoteCreateScreen::refreshSuggestions()
@@ -248,9 +259,9 @@ void OfficeDriverNoteCreateScreen::pickCategory(const QString &name)
 
 QCoro::Task<> OfficeDriverNoteCreateScreen::save()
 {
-    if (m_loading || m_saving || !m_driverId)
+    if (m_loading || m_saving || !m_driver)
         co_return;
-    const QString driverId = m_driverId->text().trimmed();
+    const QString driverId = m_driver->currentData().toString();
     const QVariant typeId = m_type->currentData();
     // Without a driver or a type there is nothing to record; the form stays as it is.
     if (driverId.isEmpty() || !typeId.isValid())

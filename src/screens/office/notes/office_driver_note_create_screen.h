@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "documents/driver_note.h"
+#include "workplace/app_user.h"
 
 class DriverNoteService;
 class OfficeBusyButton;
@@ -20,8 +21,9 @@ class QStringListModel;
 class QToolButton;
 
 // "/office/driver-notes/create": a new confidential note about a driver (driver, type, optional
-// category, title, body, priority, follow-up). A save lands on the new note's page; a refused
-// one keeps what was typed and goes to the app's failure handling, which shows its sentence.
+// category, title, body, priority, follow-up). The driver is chosen from the workplace's active
+// drivers by name, never typed as an id. A save lands on the new note's page; a refused one
+// keeps what was typed and goes to the app's failure handling, which shows its sentence.
 class OfficeDriverNoteCreateScreen final : public QWidget
 {
     Q_OBJECT
@@ -55,13 +57,14 @@ private:
     QString m_initialDriverId;
     QList<DriverNoteType> m_types;
     QList<DriverNoteCategory> m_categories;
+    QList<AppUser> m_users;
     std::optional<QString> m_categoryId;
     bool m_loading = true;
     bool m_saving = false;
     QWidget *m_body = nullptr;
     OfficeBusyButton *m_save = nullptr;
     QWidget *m_header = nullptr;
-    QLineEdit *m_driverId = nullptr;
+    QComboBox *m_driver = nullptr;
     QLineEdit *m_category = nullptr;
     QToolButton *m_clearCategory = nullptr;
     QCompleter *m_completer = nullptr;

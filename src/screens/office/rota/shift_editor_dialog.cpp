@@ -231,6 +231,10 @@ ShiftEditorDialog::ShiftEditorDialog(ShiftEditorInputs inputs, platform::ui::Dia
     m_customNote->setPlaceholderText(QStringLiteral("Custom note"));
     m_customNote->setTabChangesFocus(true);
     m_customNote->setFixedHeight(m_customNote->fontMetrics().lineSpacing() * 2 + 16);
+    connect(m_customNote, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_fields.jobTypeSelection == ShiftEditorRules::kCustomJobType)
+            m_fields.customNote = m_customNote->toPlainText();
+    });
     timedLayout->addWidget(m_customNote);
     timedLayout->addWidget(shiftEditorCaption(QStringLiteral("Depot")));
     m_depot = new QComboBox;
@@ -280,6 +284,10 @@ ShiftEditorDialog::ShiftEditorDialog(ShiftEditorInputs inputs, platform::ui::Dia
     m_break->setObjectName(QStringLiteral("shiftBreakEdit"));
     m_break->setAccessibleName(QStringLiteral("Break minutes"));
     m_break->setInputMethodHints(Qt::ImhDigitsOnly);
+    // Typed text is the field's value from the first key on, so a redraw for another control
+    // never puts an older text back.
+    connect(m_break, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_fields.breakText = text; });
     lower->addWidget(m_break);
     m_breakError = shiftEditorFieldError("shiftBreakErrorLabel");
     lower->addWidget(m_breakError);

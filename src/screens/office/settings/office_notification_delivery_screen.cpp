@@ -57,10 +57,11 @@ QWidget *diagnosticRow(const NotificationDeliveryDiagnostic &diagnostic, bool di
     QLabel *title = deliveryLabel(diagnostic.title, 14, QFont::Bold, P::ink);
     title->setObjectName(QStringLiteral("diagnosticTitleLabel"));
     texts->addWidget(title);
-    QLabel *status = deliveryLabel(QStringLiteral("%1 · %2 · attempts %3")
-                                       .arg(diagnostic.status, diagnostic.channel)
-                                       .arg(diagnostic.attemptCount),
-                                   12, QFont::Normal, P::slate);
+    // One pass: the backend's status and channel texts are not read for placeholders.
+    QLabel *status = deliveryLabel(
+        QStringLiteral("%1 · %2 · attempts %3")
+            .arg(diagnostic.status, diagnostic.channel, QString::number(diagnostic.attemptCount)),
+        12, QFont::Normal, P::slate);
     status->setObjectName(QStringLiteral("diagnosticStatusLabel"));
     texts->addWidget(status);
     if (diagnostic.lastError && !diagnostic.lastError->isEmpty()) {

@@ -30,6 +30,24 @@ namespace boundary_editors_test {
 
 using testsupport::pumpUntil;
 
+// A location service that answers one fixed result.
+class EditorsTestLocation final : public LocationService
+{
+public:
+    explicit EditorsTestLocation(LocationResult result)
+        : m_result(std::move(result))
+    { }
+
+    QCoro::Task<LocationResult> getCurrentLocation(std::optional<double>,
+                                                   std::chrono::milliseconds) override
+    {
+        co_return m_result;
+    }
+
+private:
+    LocationResult m_result;
+};
+
 template <typename T> using EditorsTestOutcome = std::shared_ptr<std::optional<std::optional<T>>>;
 
 QCoro::Task<> editorsTestOpenZone(QWidget *host, VerificationZoneEditorScreen::Options options,
@@ -108,11 +126,14 @@ protected:
         seed(QStringLiteral("depot_verification_zones"), row);
         return row.at("id").get<QString>();
     }
-    DepotEditorScreen *openDepotEditor(const Depot &depot)
+    DepotEditorScreen *
+    openDepotEditor(const Depot &depot,
+                    std::function<std::unique_ptr<LocationService>()> locationService = {})
     {
         DepotEditorScreen::Options options;
         options.depot = depot;
         options.dialogs = &dialogs;
+        options.locationService = std::move(locationService);
         auto *editor = new DepotEditorScreen(options);
         QPointer<OfficeOverlayPage> page = editor;
         platform::runDetached(editorsTestOpenDepot(page, host()),
@@ -406,6 +427,202 @@ TEST_F(BoundaryEditorsTest, ADrawnLegacyShapeSetsTheCentroidAndTheSummary)
     EXPECT_EQ(text("longitudeEdit"), BoundaryNumberText::coordinate(centre.longitude));
     EXPECT_EQ(text("shapeSummaryLabel"), QStringLiteral("5 boundary points"));
     EXPECT_EQ(find<QPushButton>("editShapeButton")->text(), QStringLiteral("Edit custom shape"));
+}
+
+TEST_F(BoundaryEditorsTest, ADepotsCircleOffersOnlyTheRadiusItsSaveTakes)
+{
+    const QString depotId = seedDepot(QStringLiteral("Leeds"));
+    DepotEditorScreen *editor = openDepotEditor(loadDepot(depotId));
+    ASSERT_NE(editor->findChild<QWidget *>(QStringLiteral("legacyGeofenceSection")), nullptr);
+    const auto hints = [this] {
+        QStringList texts;
+        for (const QLabel *label :
+             find<QLineEdit>("radiusEdit")->parentWidget()->findChildren<QLabel *>())
+            texts.append(label->text());
+        return texts;
+    };
+    EXPECT_TRUE(hints().contains(QStringLiteral("25–2000 m"))) << hints().join('|').toStdString();
+    auto *block = find<GeofenceBoundaryEditor>("geofenceBoundaryEditor");
+    ASSERT_NE(block, nullptr);
+    ASSERT_NE(block->circleEditor(), nullptr);
+    QSlider *slider = block->circleEditor()->slider();
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_End);
+    testsupport::drainEvents();
+    EXPECT_EQ(text("radiusEdit"), QStringLiteral("2000"));
+    clickNamed("headerSaveButton");
+    ASSERT_TRUE(pumpUntil([editor] { return editor->result().has_value(); }));
+    EXPECT_EQ(editor->result()->geofenceRadiusMetres, 2000);
+}
+
+TEST_F(BoundaryEditorsTest, AZonesCircleKeepsItsOwnWiderRadius)
+{
+    auto out = std::make_shared<std::optional<std::optional<DepotVerificationZone>>>();
+    VerificationZoneEditorScreen::Options options;
+    options.companyId = testsupport::kCompany;
+    options.depotId = seedDepot(QStringLiteral("North yard"));
+    platform::runDetached(editorsTestOpenZone(host(), options, out), QStringLiteral("test"));
+    host()->show();
+    testsupport::drainEvents();
+    QStringList hints;
+    for (const QLabel *label :
+         find<QLineEdit>("radiusEdit")->parentWidget()->findChildren<QLabel *>())
+        hints.append(label->text());
+    EXPECT_TRUE(hints.contains(QStringLiteral("25–5000 m"))) << hints.join('|').toStdString();
+    auto *block = find<GeofenceBoundaryEditor>("geofenceBoundaryEditor");
+    QSlider *slider = block->circleEditor()->slider();
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_End);
+    testsupport::drainEvents();
+    EXPECT_EQ(text("radiusEdit"), QStringLiteral("5000"));
+}
+
+TEST_F(BoundaryEditorsTest, AFailedFixInTheDepotEditorSpeaksOfTheMapNotOfAttendance)
+{
+    const struct
+    {
+        const char *name;
+        LocationResult fix;
+        const char *sentence;
+    } cases[] = {
+        {"permission denied", LocationResult::permissionDenied,
+         "Location permission was denied. Allow location access to centre the map on this "
+         "device."},
+        {"location off", LocationResult::serviceDisabled,
+         "Location services are turned off. Turn them on to centre the map on this device."},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const QString depotId = seedDepot(QString::fromLatin1(row.name));
+        const LocationResult fix = row.fix;
+        DepotEditorScreen *editor = openDepotEditor(
+            loadDepot(depotId), [fix] { return std::make_unique<EditorsTestLocation>(fix); });
+        clickNamed("useCurrentLocationButton");
+        ASSERT_TRUE(pumpUntil([editor] { return !editor->isLocating(); }));
+        testsupport::drainEvents();
+        EXPECT_EQ(text("locationSummaryLabel"), QString::fromUtf8(row.sentence));
+        EXPECT_EQ(shownMessage(), QString::fromUtf8(row.sentence));
+        editor->dismiss();
+        editor->deleteLater();
+        testsupport::drainEvents();
+    }
+}
+
+QCoro::Task<> editorsTestOpenClockOutWith(QWidget *host, JobClockOutEditorScreen::Options options,
+                                          EditorsTestOutcome<JobClockOutZone> out)
+{
+    std::optional<JobClockOutZone> zone
+        = co_await JobClockOutEditorScreen::open(host, std::move(options));
+    *out = zone;
+}
+
+TEST_F(BoundaryEditorsTest, LeavingAnEditorWithChangesAsksAndKeepEditingKeepsThem)
+{
+    const QString depotId = seedDepot(QStringLiteral("North yard"));
+    // Each opening answers whether its page has closed yet.
+    const auto openZone = [&] {
+        auto out = std::make_shared<std::optional<std::optional<DepotVerificationZone>>>();
+        VerificationZoneEditorScreen::Options options;
+        options.companyId = testsupport::kCompany;
+        options.depotId = depotId;
+        options.dialogs = &dialogs;
+        platform::runDetached(editorsTestOpenZone(host(), options, out), QStringLiteral("test"));
+        return [out] { return out->has_value(); };
+    };
+    const auto openClockOut = [&] {
+        auto out = std::make_shared<std::optional<std::optional<JobClockOutZone>>>();
+        JobClockOutEditorScreen::Options options;
+        options.companyId = testsupport::kCompany;
+        options.dialogs = &dialogs;
+        platform::runDetached(editorsTestOpenClockOutWith(host(), options, out),
+                              QStringLiteral("test"));
+        return [out] { return out->has_value(); };
+    };
+    const auto openPolygon = [&] {
+        auto out = std::make_shared<std::optional<std::optional<QList<GeoCoordinate>>>>();
+        DepotPolygonEditorScreen::Options options;
+        options.dialogs = &dialogs;
+        platform::runDetached(editorsTestOpenPolygon(host(), options, out), QStringLiteral("test"));
+        return [out] { return out->has_value(); };
+    };
+    const auto typeName = [this] {
+        typeInto(find<QLineEdit>("zoneNameEdit"), QStringLiteral("Gate 4"));
+        return std::function<bool()>([this] { return text("zoneNameEdit") == "Gate 4"; });
+    };
+    const auto drawPoint = [this] {
+        tapPolygon({{300, 150}});
+        return std::function<bool()>([this] {
+            auto *polygon = find<DepotPolygonEditorScreen>("depotPolygonEditorScreen");
+            return polygon && polygon->draft().vertices.size() == 1;
+        });
+    };
+    const struct
+    {
+        const char *name;
+        std::function<std::function<bool()>()> open;
+        std::function<std::function<bool()>()> edit;
+    } cases[] = {
+        {"verification zone", openZone, typeName},
+        {"clock-out zone", openClockOut, typeName},
+        {"custom shape", openPolygon, drawPoint},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        host()->show();
+        const qsizetype asked = dialogs.questions().size();
+        // Unchanged, Back leaves at once.
+        std::function<bool()> closed = row.open();
+        testsupport::drainEvents();
+        ASSERT_TRUE(pumpUntil([this] { return find<QPushButton>("editorLeadingButton"); }));
+        clickNamed("editorLeadingButton");
+        ASSERT_TRUE(pumpUntil(closed));
+        EXPECT_EQ(dialogs.questions().size(), asked);
+        testsupport::drainEvents();
+
+        closed = row.open();
+        testsupport::drainEvents();
+        const std::function<bool()> kept = row.edit();
+        dialogs.answer(QStringLiteral("Keep editing"));
+        clickNamed("editorLeadingButton");
+        ASSERT_TRUE(pumpUntil([&] { return dialogs.questions().size() == asked + 1; }));
+        EXPECT_EQ(dialogs.questions().back().title, QStringLiteral("Discard changes?"));
+        testsupport::drainEvents();
+        EXPECT_FALSE(closed());
+        EXPECT_TRUE(kept());
+
+        dialogs.answer(QStringLiteral("Discard"));
+        clickNamed("editorLeadingButton");
+        ASSERT_TRUE(pumpUntil(closed));
+        EXPECT_EQ(dialogs.questions().size(), asked + 2);
+        testsupport::drainEvents();
+    }
+    EXPECT_TRUE(backend().rows(QStringLiteral("depot_verification_zones")).isEmpty());
+}
+
+TEST_F(BoundaryEditorsTest, ClosingTheDepotEditorAsksOnlyAfterAnEdit)
+{
+    const QString depotId = seedDepot(QStringLiteral("Leeds"));
+    DepotEditorScreen *editor = openDepotEditor(loadDepot(depotId));
+    QPointer<DepotEditorScreen> watched(editor);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return !watched || !watched->isOpen(); }));
+    EXPECT_TRUE(dialogs.questions().isEmpty());
+    delete watched.data();
+
+    editor = openDepotEditor(loadDepot(depotId));
+    typeInto(editor->findChild<QLineEdit *>(QStringLiteral("nameEdit")),
+             QStringLiteral("Leeds North"));
+    dialogs.answer(QStringLiteral("Keep editing"));
+    click(editor->findChild<QPushButton *>(QStringLiteral("editorLeadingButton")));
+    ASSERT_TRUE(pumpUntil([this] { return dialogs.questions().size() == 1; }));
+    testsupport::drainEvents();
+    EXPECT_TRUE(editor->isOpen());
+    EXPECT_EQ(editor->currentState().fields.name, QStringLiteral("Leeds North"));
+    dialogs.answer(QStringLiteral("Discard"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([editor] { return !editor->isOpen(); }));
+    EXPECT_FALSE(editor->result().has_value());
+    EXPECT_EQ(depotRow(QStringLiteral("Leeds")).at("name").get<QString>(), QStringLiteral("Leeds"));
 }
 
 class ClockOutEditorTest : public BoundaryEditorsTest

@@ -158,8 +158,12 @@ TEST_F(OfficeDepotsScreenTest,
     ASSERT_EQ(editorNotices().size(), 1);
     EXPECT_TRUE(editorNotices().first().startsWith(QStringLiteral("After saving this depot")));
     typeInto(editorEdit("nameEdit"), QStringLiteral("Hull"));
+    // A typed name is an edit: Close asks before throwing it away.
+    dialogs.answer(QStringLiteral("Discard"));
     click(editor->findChild<QPushButton *>(QStringLiteral("editorLeadingButton")));
     ASSERT_TRUE(pumpUntil([this] { return openEditor() == nullptr; }));
+    ASSERT_EQ(dialogs.questions().size(), 1);
+    EXPECT_EQ(dialogs.questions().front().title, QStringLiteral("Discard changes?"));
     testsupport::drainEvents();
     EXPECT_EQ(depotCount(), 0);
     EXPECT_EQ(depotReads(), readsBefore);

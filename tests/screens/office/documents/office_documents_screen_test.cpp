@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -341,6 +342,75 @@ TEST_F(OfficeDocumentsScreenTest, ANewVersionStartsFromTheFamilyTitleAndIsListed
         return rowTexts().size() == 1 && rowTexts().front().contains(QStringLiteral("|v2|"));
     }));
     EXPECT_EQ(backend().rows(QStringLiteral("company_documents")).size(), 2);
+}
+
+TEST_F(OfficeDocumentsScreenTest, ANewVersionStartsFromTheFamilysDetailsAndRecipientsAndKeepsThem)
+{
+    const QString family = QStringLiteral("5d0c7a7e-1111-4a4a-9c9c-000000000002");
+    seed(QStringLiteral("company_documents"),
+         Json{{"company_id", kCompany},
+              {"family_id", family},
+              {"title", "Depot rules"},
+              {"description", "Read before your first shift."},
+              {"category", "Safety"},
+              {"storage_path", kCompany + QStringLiteral("/documents/x/a.pdf")},
+              {"original_filename", "a.pdf"},
+              {"mime_type", "application/pdf"},
+              {"file_size_bytes", 4},
+              {"version", 1},
+              {"requires_acknowledgement", false},
+              {"published_at", "2026-11-01T09:00:00Z"},
+              {"created_by", office}});
+    for (const QString &driver : {cal, ben}) {
+        seed(QStringLiteral("document_assignments"),
+             Json{{"company_id", kCompany},
+                  {"family_id", family},
+                  {"assignment_scope", "selected_drivers"},
+                  {"driver_id", driver},
+                  {"assigned_by", office}});
+    }
+    openPage();
+    chooseFromMenu(QStringLiteral("Upload new version"));
+    OfficeDocumentUploadDialog *dialog = openedDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QPlainTextEdit *>(QStringLiteral("documentDescriptionEdit"))
+                  ->toPlainText(),
+              QStringLiteral("Read before your first shift."));
+    EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("documentCategoryEdit"))->text(),
+              QStringLiteral("Safety"));
+    EXPECT_FALSE(dialog->findChild<QCheckBox *>(QStringLiteral("requireAcknowledgementSwitch"))
+                     ->isChecked());
+    EXPECT_TRUE(
+        dialog->findChild<QRadioButton *>(QStringLiteral("selectedDriversRadio"))->isChecked());
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("selectedCountLabel"))->text(),
+              QStringLiteral("2 selected"));
+
+    picker->files.append(
+        {QStringLiteral("rules-v2.pdf"), QStringLiteral("/tmp/r.pdf"), QByteArray("%PDF-1.4 v2")});
+    ASSERT_TRUE(clickAndWait(dialog, "chooseFileButton", &OfficeDocumentUploadDialog::pickSettled));
+    bool closed = false;
+    QObject::connect(screen.get(), &OfficeDocumentsScreen::uploadSettled, [&] { closed = true; });
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("saveButton")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return closed; }));
+    bool found = false;
+    for (const Json &row : backend().rows(QStringLiteral("company_documents"))) {
+        if (row.value("version", 0) != 2)
+            continue;
+        found = true;
+        EXPECT_EQ(platform::json::stringAt(row, "category"), QStringLiteral("Safety"));
+        EXPECT_EQ(platform::json::stringAt(row, "description"),
+                  QStringLiteral("Read before your first shift."));
+        EXPECT_EQ(row.value("requires_acknowledgement", true), false);
+    }
+    EXPECT_TRUE(found);
+    QStringList recipients;
+    for (const Json &row : backend().rows(QStringLiteral("document_assignments"))) {
+        EXPECT_EQ(platform::json::stringAt(row, "assignment_scope"),
+                  QStringLiteral("selected_drivers"));
+        recipients.append(platform::json::stringAt(row, "driver_id"));
+    }
+    EXPECT_EQ(recipients, QStringList({cal, ben}));
 }
 
 TEST_F(OfficeDocumentsScreenTest, ArchiveAsksFirstCancelKeepsTheFamilyAndArchiveMarksIt)

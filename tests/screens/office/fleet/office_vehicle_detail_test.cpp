@@ -376,6 +376,28 @@ TEST_F(OfficeVehicleDetailTest, APastCustomPeriodShowsItsOwnChecksAndUsesBehindA
     EXPECT_EQ(page->data()->usages.first().startedAt, platform::DateTime::utc(2026, 7, 2, 7));
 }
 
+TEST_F(OfficeVehicleDetailTest, TheStartOfAUseOnTheTimelineOpensItsDriverInTheOffice)
+{
+    seedActiveUse();
+    openPage(kVan);
+    for (QPushButton *chip : page->findChildren<QPushButton *>(QStringLiteral("sectionChip"))) {
+        if (chip->text() == QLatin1String("Timeline"))
+            QTest::mouseClick(chip, Qt::LeftButton);
+    }
+    QWidget *started = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (QWidget *tile : page->findChildren<QWidget *>(QStringLiteral("timelineTile"))) {
+            auto *title = tile->findChild<QLabel *>(QStringLiteral("timelineTitleLabel"));
+            if (tile->isVisible() && title
+                && title->text() == QLatin1String("Usage started by Amy Driver"))
+                started = tile;
+        }
+        return started != nullptr;
+    }));
+    QTest::mouseClick(started, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(visited, QStringList({QStringLiteral("/office/driver/") + amy}));
+}
+
 TEST_F(OfficeVehicleDetailTest, ARefusedStatusChangeClearsBusyAndKeepsThePage)
 {
     openPage(kVan);

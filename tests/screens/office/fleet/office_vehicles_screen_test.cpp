@@ -167,6 +167,41 @@ TEST_F(OfficeVehiclesScreenTest, TheEditorAsksForATypeThenSavesTheRegistrationTr
     EXPECT_TRUE(added.isActive);
 }
 
+TEST_F(OfficeVehiclesScreenTest, ABlankRegistrationIsRefusedUnderItsFieldAndNothingIsSaved)
+{
+    openList();
+    const qsizetype stored = backend().rows(QStringLiteral("vehicles")).size();
+    for (const char *typed : {"", "   "}) {
+        SCOPED_TRACE(typed);
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("addVehicleButton")),
+                          Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return editor() && editor()->isVisible(); }));
+        OfficeVehicleEditorDialog *dialog = editor();
+        auto *registration = dialog->findChild<QLineEdit *>(QStringLiteral("registrationEdit"));
+        QTest::keyClicks(registration, QString::fromLatin1(typed));
+        choose(dialog->findChild<QComboBox *>(QStringLiteral("vehicleTypeCombo")),
+               QStringLiteral("Van"));
+        backend().clearRequestLog();
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("saveButton")),
+                          Qt::LeftButton);
+        QApplication::processEvents();
+        auto *error = dialog->findChild<QLabel *>(QStringLiteral("registrationErrorLabel"));
+        ASSERT_NE(error, nullptr);
+        EXPECT_TRUE(error->isVisible());
+        EXPECT_EQ(error->text(), QStringLiteral("Enter a registration."));
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(dialog->isSaving());
+        EXPECT_EQ(requestsTo(QStringLiteral("/rest/v1/vehicles")), 0);
+
+        // A registration typed afterwards takes the sentence away.
+        QTest::keyClicks(registration, QStringLiteral("x"));
+        EXPECT_FALSE(error->isVisible());
+        dialog->reject();
+        ASSERT_TRUE(pumpUntil([&] { return editor() == nullptr; }));
+    }
+    EXPECT_EQ(backend().rows(QStringLiteral("vehicles")).size(), stored);
+}
+
 TEST_F(OfficeVehiclesScreenTest, ARefusedSaveKeepsTheEditorOpenWithItsEntries)
 {
     openList();

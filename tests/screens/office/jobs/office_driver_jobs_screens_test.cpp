@@ -455,4 +455,55 @@ TEST_F(OfficeDriverJobsScreensTest, AFailedClockOutKeepsTheJobAndAllocateThenSet
     EXPECT_EQ(jobRows(), before + 1);
 }
 
+TEST_F(OfficeDriverJobsScreensTest, AChangedJobAfterAFailedClockOutIsAllocatedAfresh)
+{
+    const struct
+    {
+        const char *name;
+        const char *combo;
+        const char *choice;
+        const char *driver;
+        const char *kind;
+        int covers;
+    } cases[] = {
+        {"another driver", "driverCombo", "Ben Driver", "ben", "run_out", 2},
+        {"a cleaning job instead", "kindCombo", "Cleaning", "amy", "cleaning", 1},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        pops = 0;
+        openAllocate(DriverVehicleJobKind::runOut);
+        choose("driverCombo", QStringLiteral("Amy Driver"));
+        choose("vehicleCombo", QStringLiteral("AB12 CDE"));
+        refuse(QStringLiteral("set_driver_vehicle_job_clock_out"),
+               QStringLiteral("permission denied"), QStringLiteral("42501"));
+        backend().clearRequestLog();
+        const qsizetype before = jobRows();
+        pressAllocate();
+        ASSERT_TRUE(
+            pumpUntil([&] { return !labelsNamed(allocate.get(), "errorLabel").isEmpty(); }));
+        ASSERT_TRUE(formShown());
+        ASSERT_EQ(jobRows(), before + 1);
+
+        localbackend::functions::registerFleetFunctions(backend());
+        choose(row.combo, QString::fromLatin1(row.choice));
+        pressAllocate();
+        ASSERT_TRUE(pumpUntil([&] { return pops == 1; }));
+        const QList<Json> jobs = sentTo(QStringLiteral("allocate_driver_vehicle_job"));
+        ASSERT_EQ(jobs.size(), 2);
+        const QString driver = QLatin1String(row.driver) == QLatin1String("ben") ? ben : amy;
+        EXPECT_EQ(platform::json::stringAt(jobs[1], "p_driver_id"), driver);
+        EXPECT_EQ(platform::json::stringAt(jobs[1], "p_kind"), QString::fromLatin1(row.kind));
+        const QList<Json> covers = sentTo(QStringLiteral("set_driver_vehicle_job_clock_out"));
+        ASSERT_EQ(covers.size(), row.covers);
+        if (covers.size() == 2) {
+            EXPECT_NE(platform::json::stringAt(covers[0], "p_id"),
+                      platform::json::stringAt(covers[1], "p_id"))
+                << "the cover goes on the new job";
+        }
+        EXPECT_EQ(jobRows(), before + 2);
+        allocate.reset();
+    }
+}
+
 } // namespace office_driver_jobs_screens_test

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include "app/office_routes.h"
 #include "app/ui/office_route_pages.h"
@@ -236,7 +237,11 @@ TEST_F(OfficeNotesScreensTest, CreatingFromATimelineWithAnAmpersandInTheIdLandsO
     auto *form = qobject_cast<OfficeDriverNoteCreateScreen *>(page);
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return !form->isLoading(); }));
-    EXPECT_EQ(form->findChild<QLineEdit *>(QStringLiteral("driverIdEdit"))->text(), driverId);
+    // A driver the workplace does not list is offered under the id the route gave.
+    auto *driverCombo = form->findChild<QComboBox *>(QStringLiteral("driverCombo"));
+    ASSERT_NE(driverCombo, nullptr);
+    EXPECT_EQ(driverCombo->currentData().toString(), driverId);
+    EXPECT_EQ(driverCombo->currentText(), driverId);
     form->findChild<QLineEdit *>(QStringLiteral("titleEdit"))->setText(QStringLiteral(" Late "));
     answer(QStringLiteral("upsert_driver_note"),
            Json{{"id", "7e000000-0000-4000-8000-0000000000aa"},
@@ -270,9 +275,12 @@ TEST_F(OfficeNotesScreensTest, AFailedSaveKeepsTheFormAndReachesTheFailureHandle
     // No driver: nothing is sent.
     QTest::mouseClick(save, Qt::LeftButton);
     EXPECT_TRUE(sentTo(QStringLiteral("upsert_driver_note")).isEmpty());
-    // A driver of another workplace is refused by the backend.
-    form->findChild<QLineEdit *>(QStringLiteral("driverIdEdit"))
-        ->setText(QStringLiteral("7f000000-0000-4000-8000-000000000009"));
+    // Opened for a driver of another workplace, the backend refuses the note.
+    form->deleteLater();
+    form = open<OfficeDriverNoteCreateScreen>(
+        std::optional<QString>(QStringLiteral("7f000000-0000-4000-8000-000000000009")));
+    ASSERT_TRUE(pumpUntil([&] { return !form->isLoading(); }));
+    save = form->findChild<QPushButton *>(QStringLiteral("saveButton"));
     form->findChild<QLineEdit *>(QStringLiteral("titleEdit"))->setText(QStringLiteral("Late"));
     QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return !failures.isEmpty(); }));
@@ -282,6 +290,44 @@ TEST_F(OfficeNotesScreensTest, AFailedSaveKeepsTheFormAndReachesTheFailureHandle
     EXPECT_TRUE(save->isEnabled());
     EXPECT_EQ(form->findChild<QLineEdit *>(QStringLiteral("titleEdit"))->text(),
               QStringLiteral("Late"));
+}
+
+TEST_F(OfficeNotesScreensTest, FromTheDashboardTheDriverIsChosenByNameAndTheNoteIsRecorded)
+{
+    for (const auto &[id, name, role, active] : {std::tuple{office, "Olive Office", "office", true},
+                                                 std::tuple{ben, "Ben Driver", "driver", true},
+                                                 std::tuple{amy, "Amy Driver", "driver", true},
+                                                 std::tuple{cal, "Cal Driver", "driver", false}}) {
+        seed(QStringLiteral("company_user_profiles"),
+             Json{{"user_id", id},
+                  {"company_id", kCompany},
+                  {"role", role},
+                  {"display_name", name},
+                  {"active", active}});
+    }
+    auto *form = open<OfficeDriverNoteCreateScreen>(std::optional<QString>());
+    ASSERT_TRUE(pumpUntil([&] { return !form->isLoading(); }));
+    auto *driverCombo = form->findChild<QComboBox *>(QStringLiteral("driverCombo"));
+    ASSERT_NE(driverCombo, nullptr);
+    EXPECT_EQ(form->findChild<QLineEdit *>(QStringLiteral("driverIdEdit")), nullptr);
+    QStringList offered;
+    for (int i = 0; i < driverCombo->count(); ++i)
+        offered.append(driverCombo->itemText(i));
+    EXPECT_EQ(offered, QStringList({"Choose a driver", "Amy Driver", "Ben Driver"}))
+        << "active drivers only, by name";
+    driverCombo->setFocus();
+    while (driverCombo->currentText() != QLatin1String("Ben Driver")
+           && driverCombo->currentIndex() < driverCombo->count() - 1)
+        QTest::keyClick(driverCombo, Qt::Key_Down);
+    ASSERT_EQ(driverCombo->currentText(), QStringLiteral("Ben Driver"));
+    QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("titleEdit")),
+                     QStringLiteral("Helped at the depot"));
+    QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !went.isEmpty() || !failures.isEmpty(); }));
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(went.size(), 1);
+    EXPECT_TRUE(went.front().startsWith(QStringLiteral("/office/driver-note/")));
+    EXPECT_EQ(sentOnceTo(QStringLiteral("upsert_driver_note"))["p_driver_id"], ben.toStdString());
 }
 
 TEST_F(OfficeNotesScreensTest, TheNotePageOffersActionsByStatusAndReloadsAfterOne)

@@ -159,6 +159,22 @@ TEST_F(NotificationDeliveryScreenTest, EachDeliveryShowsItsStatusItsErrorAndWhet
     EXPECT_FALSE(odd.amber);
 }
 
+TEST_F(NotificationDeliveryScreenTest, AStatusAndChannelHoldingPercentSignsAreShownAsStored)
+{
+    seed(QStringLiteral("notification_outbox"),
+         Json{{"company_id", testsupport::kCompany},
+              {"recipient_user_id", amy},
+              {"channel", "push %1"},
+              {"title", "Shift reminder"},
+              {"status", "held %3"},
+              {"attempt_count", 2}});
+    open();
+    ASSERT_EQ(listCardMessage(), "list");
+    const auto *status = page->findChild<QLabel *>(QStringLiteral("diagnosticStatusLabel"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), "held %3 · push %1 · attempts 2");
+}
+
 TEST_F(NotificationDeliveryScreenTest, APushToAUserNeedsAChoiceAndAConfirmation)
 {
     open();

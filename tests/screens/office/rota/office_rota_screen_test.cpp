@@ -369,6 +369,46 @@ TEST_F(OfficeRotaScreenTest, ARefusedSaveKeepsEveryField)
     EXPECT_TRUE(shiftRows().empty());
 }
 
+TEST_F(OfficeRotaScreenTest, ATypedBreakStaysWhenAnotherControlIsUsedAndIsTheOneSaved)
+{
+    seed(QStringLiteral("vehicles"),
+         Json{{"company_id", kCompany}, {"registration", "BR34 KES"}, {"is_active", true}});
+    open();
+    const struct
+    {
+        const char *name;
+        bool refusedFirst;
+    } cases[] = {{"a new value", false}, {"a new value after a refused abc", true}};
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        dialogs.answer(QStringLiteral("Custom shift"));
+        clickInGrid(screen->grid()->addButtonRect(rowOf(ben), row.refusedFirst ? 4 : 3));
+        ShiftEditorDialog *dialog = editor();
+        ASSERT_NE(dialog, nullptr);
+        auto *breakEdit = dialog->findChild<QLineEdit *>(QStringLiteral("shiftBreakEdit"));
+        auto *save = dialog->findChild<QPushButton *>(QStringLiteral("shiftSaveButton"));
+        if (row.refusedFirst) {
+            breakEdit->selectAll();
+            QTest::keyClicks(breakEdit, QStringLiteral("abc"));
+            click(save);
+            ASSERT_TRUE(dialog->isVisible());
+            EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("shiftBreakErrorLabel"))->text(),
+                      QStringLiteral("Enter a whole number"));
+        }
+        breakEdit->selectAll();
+        QTest::keyClicks(breakEdit, QStringLiteral("45"));
+        auto *chip = dialog->findChild<QPushButton *>(QStringLiteral("shiftVehicleChip"));
+        ASSERT_NE(chip, nullptr);
+        click(chip);
+        EXPECT_TRUE(chip->isChecked());
+        EXPECT_EQ(breakEdit->text(), QStringLiteral("45"));
+        const std::size_t before = shiftRows().size();
+        reloaded([&] { click(save); });
+        ASSERT_EQ(shiftRows().size(), before + 1);
+        EXPECT_EQ(shiftRows().back().value("break_minutes", Json()), Json(45));
+    }
+}
+
 TEST_F(OfficeRotaScreenTest, AnOverlappingShiftIsSavedOnlyAfterSaveAnyway)
 {
     shift(amy, rotaTestIso(4, 15), rotaTestIso(4, 20));
