@@ -154,6 +154,36 @@ void writeSignIns(const QString &path, const DemoSignIns &signIns, const DemoBac
 
 } // namespace
 
+void DemoBackend::seedAreas(LocalBackend &backend, const QDate &today)
+{
+    seedDemoReports(backend, today);
+    seedDemoDashboardDay(backend, today);
+    seedDemoMaintenance(backend, today);
+    seedDemoDriverHome(backend, today);
+    seedDemoAnnouncements(backend, today);
+    seedDemoNotifications(backend, today);
+    seedDemoChecks(backend, today);
+    seedDemoAlerts(backend, today);
+    seedDemoAvailability(backend, today);
+    seedDemoDriverNotes(backend, today);
+    seedDemoDriverDocuments(backend, today);
+    seedDemoDriverRecords(backend, today);
+    seedDemoIncidents(backend, today);
+    seedDemoMaintenanceAdmin(backend, today);
+    seedDemoFleet(backend, today);
+    seedDemoVehicleDocuments(backend, today);
+    seedDemoRota(backend, today);
+    seedDemoDepots(backend, today);
+    seedDemoCalendar(backend, today);
+    seedDemoDrivers(backend, today);
+    seedDemoCompliance(backend, today);
+    seedDemoDriverProfiles(backend, today);
+    seedDemoCompanyAdmin(backend, today);
+    seedDemoSettings(backend, today);
+    // Last: it links the checks and leaves alone a vehicle use the other areas have open.
+    seedDemoReportVehicleUses(backend, today);
+}
+
 std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const QDate &today)
 {
     QDir folder(dataFolder);
@@ -196,32 +226,7 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
         demo->m_signIns = seedDemoWorkplace(*demo->m_backend, today, newPassword(), newPassword());
     else
         demo->m_signIns = *saved;
-    seedDemoReports(*demo->m_backend, today);
-    seedDemoDashboardDay(*demo->m_backend, today);
-    seedDemoMaintenance(*demo->m_backend, today);
-    seedDemoDriverHome(*demo->m_backend, today);
-    seedDemoAnnouncements(*demo->m_backend, today);
-    seedDemoNotifications(*demo->m_backend, today);
-    seedDemoChecks(*demo->m_backend, today);
-    seedDemoAlerts(*demo->m_backend, today);
-    seedDemoAvailability(*demo->m_backend, today);
-    seedDemoDriverNotes(*demo->m_backend, today);
-    seedDemoDriverDocuments(*demo->m_backend, today);
-    seedDemoDriverRecords(*demo->m_backend, today);
-    seedDemoIncidents(*demo->m_backend, today);
-    seedDemoMaintenanceAdmin(*demo->m_backend, today);
-    seedDemoFleet(*demo->m_backend, today);
-    seedDemoVehicleDocuments(*demo->m_backend, today);
-    seedDemoRota(*demo->m_backend, today);
-    seedDemoDepots(*demo->m_backend, today);
-    seedDemoCalendar(*demo->m_backend, today);
-    seedDemoDrivers(*demo->m_backend, today);
-    seedDemoCompliance(*demo->m_backend, today);
-    seedDemoDriverProfiles(*demo->m_backend, today);
-    seedDemoCompanyAdmin(*demo->m_backend, today);
-    seedDemoSettings(*demo->m_backend, today);
-    // Last: it links the checks and leaves alone a vehicle use the other areas have open.
-    seedDemoReportVehicleUses(*demo->m_backend, today);
+    seedAreas(*demo->m_backend, today);
     demo->m_inviteCode = openInviteCode(*demo->m_backend);
     demo->m_setupCode = openSetupCode(*demo->m_backend);
     demo->m_backend->setSavesEachChange(true);

@@ -23,6 +23,9 @@ public:
 
     // Throws platform::StateError when the folder cannot be made or written, or no port is free.
     static std::unique_ptr<DemoBackend> start(const QString &dataFolder, const QDate &today);
+    // Lays what each area's pages show over a seeded workplace, as every start does: each area
+    // lays its records once, or once a day.
+    static void seedAreas(LocalBackend &backend, const QDate &today);
     // The cost of the password hashes the backends started from now on make; none: the local
     // backend's own. Only tests lower it: hashing at full cost is most of a first start's time.
     static void setPasswordHashIterations(std::optional<int> iterations);

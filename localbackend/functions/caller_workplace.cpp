@@ -43,10 +43,29 @@ QList<Json> activeMemberships(const LocalBackend &backend, const QString &compan
     return memberships;
 }
 
+std::optional<Json> callerMembership(const RpcCall &call, const char *role)
+{
+    const QString named = textParam(call, "p_company_id");
+    if (!named.isEmpty())
+        return activeMembership(*call.backend, call.caller.userId, named, role);
+    if (call.caller.userId.isEmpty())
+        return std::nullopt;
+    // A user holds one membership per workplace, so two memberships are two workplaces.
+    std::optional<Json> only;
+    for (const Json &membership : call.backend->rows(QStringLiteral("company_memberships"))) {
+        if (platform::json::stringAt(membership, "user_id") != call.caller.userId
+            || !grants(membership, {}, role))
+            continue;
+        if (only)
+            return std::nullopt;
+        only = membership;
+    }
+    return only;
+}
+
 QString callerCompanyId(const RpcCall &call, const char *role)
 {
-    if (const std::optional<Json> membership
-        = activeMembership(*call.backend, call.caller.userId, {}, role))
+    if (const std::optional<Json> membership = callerMembership(call, role))
         return platform::json::stringAt(*membership, "company_id");
     throw platform::RestError(
         role ? QStringLiteral("permission denied: %1 access required").arg(QLatin1String(role))

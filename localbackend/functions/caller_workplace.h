@@ -19,8 +19,14 @@ std::optional<Json> activeMembership(const LocalBackend &backend, const QString 
 // The company's active memberships of the role (every role when none is named), in stored order.
 QList<Json> activeMemberships(const LocalBackend &backend, const QString &companyId,
                               const char *role = nullptr);
-// The company of the caller's active membership, of the role when one is named; a permission
-// error (42501, naming the role) otherwise.
+// The caller's active membership (of the role, when one is named) of the workplace the call is
+// for: the one its p_company_id names. A call that names none is answered only while the caller
+// has exactly one such membership, so one written before the functions took the workplace still
+// works for a member of one workplace, and a member of several is never answered from the wrong
+// one. None when the caller holds no such membership or has several to choose from.
+std::optional<Json> callerMembership(const RpcCall &call, const char *role = nullptr);
+// The company of callerMembership; a permission error (42501, naming the role) when there is
+// none.
 QString callerCompanyId(const RpcCall &call, const char *role = nullptr);
 QString nowText(const LocalBackend &backend);
 // The rows of the table that belong to the company, in stored order.

@@ -62,8 +62,7 @@ Caller callerOf(const RpcCall &call)
 {
     if (!call.caller.isAuthenticated())
         refuse(QStringLiteral("Not signed in."), "42501");
-    const std::optional<Json> membership
-        = workplace::activeMembership(*call.backend, call.caller.userId);
+    const std::optional<Json> membership = workplace::callerMembership(call);
     if (!membership)
         refuse(QStringLiteral("Not a member of this workplace."), "42501");
     Caller caller{

@@ -71,11 +71,11 @@ Json profileOf(LocalBackend &backend, const Json &userId)
     return Json::object();
 }
 
-// The workplace in which the user is an office member; the hosted function refuses others.
-QString officeCompanyOf(LocalBackend &backend, const QString &userId)
+// The workplace the call is for, where the caller is an office member; the hosted function
+// refuses others.
+QString officeCompanyOf(const RpcCall &call)
 {
-    if (const std::optional<Json> membership
-        = workplace::activeMembership(backend, userId, {}, "office"))
+    if (const std::optional<Json> membership = workplace::callerMembership(call, "office"))
         return platform::json::stringAt(*membership, "company_id");
     throw platform::RestError(QStringLiteral("Only office members can create setup codes."),
                               QStringLiteral("42501"));
@@ -105,8 +105,7 @@ DeviceFunctions::DeviceFunctions(LocalBackend &backend, QString companyId)
 {
     backend.registerRpc(
         QStringLiteral("generate_device_setup_code"), [company = m_companyId](const RpcCall &call) {
-            const QString target
-                = company.isEmpty() ? officeCompanyOf(*call.backend, call.caller.userId) : company;
+            const QString target = company.isEmpty() ? officeCompanyOf(call) : company;
             return Json(issue(*call.backend, target));
         });
     backend.registerRpc(QStringLiteral("register_shared_device"), [](const RpcCall &call) {

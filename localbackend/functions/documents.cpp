@@ -17,11 +17,11 @@ const QString kDocuments = QStringLiteral("company_documents");
 const QString kAssignments = QStringLiteral("document_assignments");
 const QString kDocumentReceipts = QStringLiteral("document_receipts");
 
-// The workplace of the caller's membership (of the given role, when one is named).
+// The workplace the call is for, of the caller's membership (of the given role, when one is
+// named).
 QString companyOf(const RpcCall &call, const char *role = nullptr)
 {
-    if (const std::optional<Json> membership
-        = workplace::activeMembership(*call.backend, call.caller.userId, {}, role))
+    if (const std::optional<Json> membership = workplace::callerMembership(call, role))
         return platform::json::stringAt(*membership, "company_id");
     throw platform::RestError(role ? QStringLiteral("Only office members can publish documents.")
                                    : QStringLiteral("Not a member of this workplace."),

@@ -21,14 +21,12 @@ using workplace::updateCompanyRow;
 
 const QString kComplianceEvidence = QStringLiteral("compliance_evidence");
 
-bool isOffice(const RpcCall &call)
+// Whether the caller works in the workplace's office: their office membership elsewhere counts
+// for nothing here.
+bool isOffice(const RpcCall &call, const QString &companyId)
 {
-    try {
-        callerCompanyId(call, "office");
-        return true;
-    } catch (const platform::RestError &) {
-        return false;
-    }
+    return workplace::activeMembership(*call.backend, call.caller.userId, companyId, "office")
+        .has_value();
 }
 
 QString homeDepotOf(const LocalBackend &backend, const QString &companyId, const QString &userId)
@@ -70,7 +68,7 @@ QString driverName(const LocalBackend &backend, const QString &userId)
 Json complianceRecordFor(const RpcCall &call, const QString &companyId)
 {
     const QString id = textParam(call, "p_record_id");
-    const bool office = isOffice(call);
+    const bool office = isOffice(call, companyId);
     for (const Json &row :
          companyRows(*call.backend, QStringLiteral("driver_compliance_records"), companyId)) {
         if (platform::json::stringAt(row, "id") == id
@@ -570,7 +568,7 @@ void registerDriverComplianceFunctions(LocalBackend &backend)
         const QString companyId = callerCompanyId(call);
         // A driver's own records whatever driver they name.
         const QString driverId
-            = isOffice(call) ? textParam(call, "p_driver_id") : call.caller.userId;
+            = isOffice(call, companyId) ? textParam(call, "p_driver_id") : call.caller.userId;
         const QString status = textParam(call, "p_status");
         const QString typeId = textParam(call, "p_compliance_type_id");
         const QString depotId = textParam(call, "p_depot_id");

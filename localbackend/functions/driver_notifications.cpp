@@ -131,11 +131,14 @@ Json markRead(const RpcCall &call)
     refuse(QStringLiteral("Notification not found."), "P0002");
 }
 
+// Only the workplace's own: a driver of several workplaces clears one at a time.
 Json markAllRead(const RpcCall &call)
 {
+    const QString companyId = driverWorkplace(call);
     const QString readAt = now().toUtcIsoString();
     const auto unread = [&](const Json &row) {
-        return stringAt(row, "user_id") == call.caller.userId && row["read_at"].is_null();
+        return stringAt(row, "user_id") == call.caller.userId
+            && stringAt(row, "company_id") == companyId && row["read_at"].is_null();
     };
     return notificationUpdateRows(*call.backend, kNotifications, unread, Json{{"read_at", readAt}})
         .first;

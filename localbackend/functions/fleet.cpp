@@ -353,12 +353,9 @@ void registerJobs(LocalBackend &backend)
 {
     backend.registerRpc(QStringLiteral("list_driver_vehicle_jobs"), [](const RpcCall &call) {
         const QString companyId = callerCompanyId(call);
-        bool office = true;
-        try {
-            callerCompanyId(call, "office");
-        } catch (const platform::RestError &) {
-            office = false;
-        }
+        const bool office
+            = workplace::activeMembership(*call.backend, call.caller.userId, companyId, "office")
+                  .has_value();
         const bool mineOnly = call.params.value("p_mine_only", false) || !office;
         const Json kind = call.params.value("p_kind", Json());
         const Json status = call.params.value("p_status", Json());
@@ -376,12 +373,9 @@ void registerJobs(LocalBackend &backend)
     });
     backend.registerRpc(QStringLiteral("get_driver_vehicle_job"), [](const RpcCall &call) {
         const QString companyId = callerCompanyId(call);
-        bool office = true;
-        try {
-            callerCompanyId(call, "office");
-        } catch (const platform::RestError &) {
-            office = false;
-        }
+        const bool office
+            = workplace::activeMembership(*call.backend, call.caller.userId, companyId, "office")
+                  .has_value();
         // One job answers with the same names beside it as the list's jobs.
         Json job = jobOf(call, companyId, office);
         withDisplayNames(call, companyId, job);

@@ -25,20 +25,18 @@ bool visibleTo(const RpcCall &call, const Json &incident, bool office)
     return office || platform::json::stringAt(incident, "reported_by") == call.caller.userId;
 }
 
-bool incidentIsOffice(const RpcCall &call)
+// Whether the caller works in the workplace's office: their office membership elsewhere counts
+// for nothing here.
+bool incidentIsOffice(const RpcCall &call, const QString &companyId)
 {
-    try {
-        callerCompanyId(call, "office");
-        return true;
-    } catch (const platform::RestError &) {
-        return false;
-    }
+    return workplace::activeMembership(*call.backend, call.caller.userId, companyId, "office")
+        .has_value();
 }
 
 Json incidentOf(const RpcCall &call, const QString &companyId, const char *param)
 {
     const QString id = textParam(call, param);
-    const bool office = incidentIsOffice(call);
+    const bool office = incidentIsOffice(call, companyId);
     for (const Json &row : companyRows(*call.backend, kIncidents, companyId)) {
         if (platform::json::stringAt(row, "id") == id && visibleTo(call, row, office))
             return row;
@@ -136,7 +134,7 @@ void registerIncidentFunctions(LocalBackend &backend)
     });
     backend.registerRpc(QStringLiteral("list_incidents"), [](const RpcCall &call) {
         const QString companyId = callerCompanyId(call);
-        const bool office = incidentIsOffice(call);
+        const bool office = incidentIsOffice(call, companyId);
         const bool includeArchived = call.params.value("p_include_archived", false);
         Json incidents = Json::array();
         for (const Json &row : companyRows(*call.backend, kIncidents, companyId)) {

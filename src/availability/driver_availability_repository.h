@@ -65,7 +65,8 @@ struct DriverAvailabilityRequestFilter
 };
 
 // Drivers' leave, sickness and other unavailability and the office's review of it. Every
-// operation is one server function, which scopes the data to the signed-in user and workplace.
+// operation is one server function, which scopes the data to the signed-in user and the active
+// workplace it is sent.
 // Office operations check the caller's profile first and fail before anything is sent. Writes,
 // single-record answers and the type list fail with a StateError carrying the sentence to show;
 // the other reads pass failures on as raised.

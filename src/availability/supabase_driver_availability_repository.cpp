@@ -54,7 +54,8 @@ SupabaseDriverAvailabilityRepository::listAvailabilityTypes(bool includeInactive
     Json params = Json::object();
     params["p_include_inactive"] = includeInactive;
     const QList<AvailabilityType> types = co_await RepositoryCall::mappedListCall(
-        QStringLiteral("list_availability_types"), std::move(params),
+        QStringLiteral("list_availability_types"),
+        RepositoryCall::inWorkplace(m_scope, std::move(params)),
         &SupabaseRowMappers::availabilityTypeFromRow);
     co_return types;
 }
@@ -75,7 +76,8 @@ SupabaseDriverAvailabilityRepository::upsertAvailabilityType(AvailabilityTypeDra
     params["p_active"] = type.active;
     params["p_display_order"] = type.displayOrder;
     const AvailabilityType stored
-        = co_await writeFirstCall(QStringLiteral("upsert_availability_type"), std::move(params),
+        = co_await writeFirstCall(QStringLiteral("upsert_availability_type"),
+                                  RepositoryCall::inWorkplace(m_scope, std::move(params)),
                                   &SupabaseRowMappers::availabilityTypeFromRow);
     co_return stored;
 }
@@ -96,27 +98,30 @@ SupabaseDriverAvailabilityRepository::upsertRequest(DriverAvailabilityRequestDra
     params["p_return_to_work_required"] = boolOrNull(request.returnToWorkRequired);
     params["p_return_to_work_completed"] = boolOrNull(request.returnToWorkCompleted);
     params["p_open_ended"] = request.openEnded;
-    const DriverAvailabilityRequest stored = co_await writeFirstCall(
-        QStringLiteral("upsert_driver_availability_request"), std::move(params),
-        &SupabaseRowMappers::driverAvailabilityRequestFromRow);
+    const DriverAvailabilityRequest stored
+        = co_await writeFirstCall(QStringLiteral("upsert_driver_availability_request"),
+                                  RepositoryCall::inWorkplace(m_scope, std::move(params)),
+                                  &SupabaseRowMappers::driverAvailabilityRequestFromRow);
     co_return stored;
 }
 
 QCoro::Task<DriverAvailabilityRequest>
 SupabaseDriverAvailabilityRepository::submitRequest(QString requestId)
 {
-    const DriverAvailabilityRequest stored = co_await writeFirstCall(
-        QStringLiteral("submit_driver_availability_request"), requestIdParams(requestId),
-        &SupabaseRowMappers::driverAvailabilityRequestFromRow);
+    const DriverAvailabilityRequest stored
+        = co_await writeFirstCall(QStringLiteral("submit_driver_availability_request"),
+                                  RepositoryCall::inWorkplace(m_scope, requestIdParams(requestId)),
+                                  &SupabaseRowMappers::driverAvailabilityRequestFromRow);
     co_return stored;
 }
 
 QCoro::Task<DriverAvailabilityRequest>
 SupabaseDriverAvailabilityRepository::cancelRequest(QString requestId)
 {
-    const DriverAvailabilityRequest stored = co_await writeFirstCall(
-        QStringLiteral("cancel_driver_availability_request"), requestIdParams(requestId),
-        &SupabaseRowMappers::driverAvailabilityRequestFromRow);
+    const DriverAvailabilityRequest stored
+        = co_await writeFirstCall(QStringLiteral("cancel_driver_availability_request"),
+                                  RepositoryCall::inWorkplace(m_scope, requestIdParams(requestId)),
+                                  &SupabaseRowMappers::driverAvailabilityRequestFromRow);
     co_return stored;
 }
 
@@ -128,9 +133,10 @@ SupabaseDriverAvailabilityRepository::approveRequest(QString requestId,
     m_scope.requireOfficeProfile();
     Json params = officeDecisionParams(requestId, officeResponse);
     params["p_conflict_override_reason"] = textOrNull(conflictOverrideReason);
-    const DriverAvailabilityRequest stored = co_await writeFirstCall(
-        QStringLiteral("approve_driver_availability_request"), std::move(params),
-        &SupabaseRowMappers::driverAvailabilityRequestFromRow);
+    const DriverAvailabilityRequest stored
+        = co_await writeFirstCall(QStringLiteral("approve_driver_availability_request"),
+                                  RepositoryCall::inWorkplace(m_scope, std::move(params)),
+                                  &SupabaseRowMappers::driverAvailabilityRequestFromRow);
     co_return stored;
 }
 
@@ -138,10 +144,10 @@ QCoro::Task<DriverAvailabilityRequest>
 SupabaseDriverAvailabilityRepository::rejectRequest(QString requestId, QString officeResponse)
 {
     m_scope.requireOfficeProfile();
-    const DriverAvailabilityRequest stored
-        = co_await writeFirstCall(QStringLiteral("reject_driver_availability_request"),
-                                  officeDecisionParams(requestId, officeResponse),
-                                  &SupabaseRowMappers::driverAvailabilityRequestFromRow);
+    const DriverAvailabilityRequest stored = co_await writeFirstCall(
+        QStringLiteral("reject_driver_availability_request"),
+        RepositoryCall::inWorkplace(m_scope, officeDecisionParams(requestId, officeResponse)),
+        &SupabaseRowMappers::driverAvailabilityRequestFromRow);
     co_return stored;
 }
 
@@ -150,19 +156,20 @@ SupabaseDriverAvailabilityRepository::requestMoreInformation(QString requestId,
                                                              QString officeResponse)
 {
     m_scope.requireOfficeProfile();
-    const DriverAvailabilityRequest stored
-        = co_await writeFirstCall(QStringLiteral("request_driver_availability_information"),
-                                  officeDecisionParams(requestId, officeResponse),
-                                  &SupabaseRowMappers::driverAvailabilityRequestFromRow);
+    const DriverAvailabilityRequest stored = co_await writeFirstCall(
+        QStringLiteral("request_driver_availability_information"),
+        RepositoryCall::inWorkplace(m_scope, officeDecisionParams(requestId, officeResponse)),
+        &SupabaseRowMappers::driverAvailabilityRequestFromRow);
     co_return stored;
 }
 
 QCoro::Task<DriverAvailabilityRequest>
 SupabaseDriverAvailabilityRepository::getRequest(QString requestId)
 {
-    const DriverAvailabilityRequest request = co_await objectCall(
-        QStringLiteral("get_driver_availability_request"), requestIdParams(requestId),
-        &SupabaseRowMappers::driverAvailabilityRequestFromRow);
+    const DriverAvailabilityRequest request
+        = co_await objectCall(QStringLiteral("get_driver_availability_request"),
+                              RepositoryCall::inWorkplace(m_scope, requestIdParams(requestId)),
+                              &SupabaseRowMappers::driverAvailabilityRequestFromRow);
     co_return request;
 }
 
@@ -175,7 +182,8 @@ QCoro::Task<QList<DriverAvailabilityRequest>> SupabaseDriverAvailabilityReposito
     params["p_from"] = instantOrNull(from);
     params["p_to"] = instantOrNull(to);
     const QList<DriverAvailabilityRequest> requests
-        = co_await listCall(QStringLiteral("list_my_availability_requests"), std::move(params),
+        = co_await listCall(QStringLiteral("list_my_availability_requests"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::driverAvailabilityRequestFromRow);
     co_return requests;
 }
@@ -196,7 +204,8 @@ SupabaseDriverAvailabilityRepository::listRequests(DriverAvailabilityRequestFilt
     params["p_has_attachment"] = boolOrNull(filter.hasAttachment);
     params["p_include_archived"] = filter.includeArchived;
     const QList<DriverAvailabilityRequest> requests
-        = co_await listCall(QStringLiteral("list_driver_availability_requests"), std::move(params),
+        = co_await listCall(QStringLiteral("list_driver_availability_requests"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::driverAvailabilityRequestFromRow);
     co_return requests;
 }
@@ -212,27 +221,30 @@ SupabaseDriverAvailabilityRepository::registerAttachment(QString requestId, QStr
     params["p_mime_type"] = mimeType;
     params["p_file_size_bytes"] = fileSizeBytes;
     params["p_replace_existing"] = replaceExisting;
-    const AvailabilityAttachment stored = co_await writeFirstCall(
-        QStringLiteral("register_driver_availability_attachment"), std::move(params),
-        &SupabaseRowMappers::availabilityAttachmentFromRow);
+    const AvailabilityAttachment stored
+        = co_await writeFirstCall(QStringLiteral("register_driver_availability_attachment"),
+                                  RepositoryCall::inWorkplace(m_scope, std::move(params)),
+                                  &SupabaseRowMappers::availabilityAttachmentFromRow);
     co_return stored;
 }
 
 QCoro::Task<QList<AvailabilityConflict>>
 SupabaseDriverAvailabilityRepository::listConflicts(QString requestId)
 {
-    const QList<AvailabilityConflict> conflicts = co_await listCall(
-        QStringLiteral("list_driver_availability_conflicts"), requestIdParams(requestId),
-        &SupabaseRowMappers::availabilityConflictFromRow);
+    const QList<AvailabilityConflict> conflicts
+        = co_await listCall(QStringLiteral("list_driver_availability_conflicts"),
+                            RepositoryCall::inWorkplace(m_scope, requestIdParams(requestId)),
+                            &SupabaseRowMappers::availabilityConflictFromRow);
     co_return conflicts;
 }
 
 QCoro::Task<QList<AvailabilityHistoryEntry>>
 SupabaseDriverAvailabilityRepository::listHistory(QString requestId)
 {
-    const QList<AvailabilityHistoryEntry> history = co_await listCall(
-        QStringLiteral("list_driver_availability_history"), requestIdParams(requestId),
-        &SupabaseRowMappers::availabilityHistoryFromRow);
+    const QList<AvailabilityHistoryEntry> history
+        = co_await listCall(QStringLiteral("list_driver_availability_history"),
+                            RepositoryCall::inWorkplace(m_scope, requestIdParams(requestId)),
+                            &SupabaseRowMappers::availabilityHistoryFromRow);
     co_return history;
 }
 
@@ -250,7 +262,8 @@ QCoro::Task<QList<AvailabilityCalendarEntry>> SupabaseDriverAvailabilityReposito
     params["p_availability_type_id"] = textOrNull(availabilityTypeId);
     params["p_status"] = statusOrNull(status);
     const QList<AvailabilityCalendarEntry> entries
-        = co_await listCall(QStringLiteral("list_driver_availability_calendar"), std::move(params),
+        = co_await listCall(QStringLiteral("list_driver_availability_calendar"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::availabilityCalendarEntryFromRow);
     co_return entries;
 }
@@ -263,16 +276,18 @@ SupabaseDriverAvailabilityRepository::getDashboardSummary(std::optional<QString>
     Json params = Json::object();
     params["p_driver_id"] = textOrNull(driverId);
     params["p_depot_id"] = textOrNull(depotId);
-    const AvailabilityDashboardSummary summary = co_await objectCall(
-        QStringLiteral("get_driver_availability_dashboard"), std::move(params),
-        &SupabaseRowMappers::availabilityDashboardFromJson);
+    const AvailabilityDashboardSummary summary
+        = co_await objectCall(QStringLiteral("get_driver_availability_dashboard"),
+                              RepositoryCall::inWorkplace(m_scope, std::move(params)),
+                              &SupabaseRowMappers::availabilityDashboardFromJson);
     co_return summary;
 }
 
 QCoro::Task<DriverAvailabilitySummary> SupabaseDriverAvailabilityRepository::getDriverSummary()
 {
     const DriverAvailabilitySummary summary
-        = co_await objectCall(QStringLiteral("get_driver_availability_summary"), Json::object(),
+        = co_await objectCall(QStringLiteral("get_driver_availability_summary"),
+                              RepositoryCall::inWorkplace(m_scope, Json::object()),
                               &SupabaseRowMappers::driverAvailabilitySummaryFromJson);
     co_return summary;
 }
@@ -285,16 +300,18 @@ SupabaseDriverAvailabilityRepository::getHolidayAllowance(QString driverId,
     params["p_driver_id"] = driverId;
     params["p_holiday_year"] = holidayYear ? Json(*holidayYear) : Json(nullptr);
     const DriverHolidayAllowance allowance
-        = co_await writeFirstCall(QStringLiteral("get_driver_holiday_allowance"), std::move(params),
+        = co_await writeFirstCall(QStringLiteral("get_driver_holiday_allowance"),
+                                  RepositoryCall::inWorkplace(m_scope, std::move(params)),
                                   &SupabaseRowMappers::driverHolidayAllowanceFromRow);
     co_return allowance;
 }
 
 QCoro::Task<DriverAvailabilitySettings> SupabaseDriverAvailabilityRepository::getSettings()
 {
-    const DriverAvailabilitySettings settings = co_await writeFirstCall(
-        QStringLiteral("get_driver_availability_settings"), Json::object(),
-        &SupabaseRowMappers::driverAvailabilitySettingsFromRow);
+    const DriverAvailabilitySettings settings
+        = co_await writeFirstCall(QStringLiteral("get_driver_availability_settings"),
+                                  RepositoryCall::inWorkplace(m_scope, Json::object()),
+                                  &SupabaseRowMappers::driverAvailabilitySettingsFromRow);
     co_return settings;
 }
 
@@ -315,8 +332,9 @@ SupabaseDriverAvailabilityRepository::upsertSettings(DriverAvailabilitySettings 
         : Json(nullptr);
     params["p_conflict_behaviour"]
         = availabilityConflictBehaviourWireValue(settings.conflictBehaviour);
-    const DriverAvailabilitySettings stored = co_await writeFirstCall(
-        QStringLiteral("upsert_driver_availability_settings"), std::move(params),
-        &SupabaseRowMappers::driverAvailabilitySettingsFromRow);
+    const DriverAvailabilitySettings stored
+        = co_await writeFirstCall(QStringLiteral("upsert_driver_availability_settings"),
+                                  RepositoryCall::inWorkplace(m_scope, std::move(params)),
+                                  &SupabaseRowMappers::driverAvailabilitySettingsFromRow);
     co_return stored;
 }

@@ -44,7 +44,8 @@ QCoro::Task<QList<WorkAvailabilityOffer>> SupabaseWorkAvailabilityRepository::li
     params["p_to"] = instantOrNull(to);
     params["p_include_withdrawn"] = includeWithdrawn;
     QList<WorkAvailabilityOffer> offers
-        = co_await rpcList(QStringLiteral("list_my_work_availability_offers"), std::move(params));
+        = co_await rpcList(QStringLiteral("list_my_work_availability_offers"),
+                           RepositoryCall::inWorkplace(m_scope, std::move(params)));
     co_return offers;
 }
 
@@ -61,7 +62,8 @@ QCoro::Task<WorkAvailabilityOffer> SupabaseWorkAvailabilityRepository::upsertMyO
     params["p_notes"] = textOrNull(notes);
     params["p_kind"] = workAvailabilityKindWireValue(kind);
     WorkAvailabilityOffer offer
-        = co_await rpcOne(QStringLiteral("upsert_my_work_availability_offer"), std::move(params));
+        = co_await rpcOne(QStringLiteral("upsert_my_work_availability_offer"),
+                          RepositoryCall::inWorkplace(m_scope, std::move(params)));
     co_return offer;
 }
 
@@ -72,7 +74,8 @@ SupabaseWorkAvailabilityRepository::withdrawMyOffer(QString offerId)
     Json params = Json::object();
     params["p_id"] = offerId;
     WorkAvailabilityOffer offer
-        = co_await rpcOne(QStringLiteral("withdraw_my_work_availability_offer"), std::move(params));
+        = co_await rpcOne(QStringLiteral("withdraw_my_work_availability_offer"),
+                          RepositoryCall::inWorkplace(m_scope, std::move(params)));
     co_return offer;
 }
 
@@ -88,6 +91,7 @@ SupabaseWorkAvailabilityRepository::listOffers(std::optional<QString> driverId,
     params["p_driver_id"] = textOrNull(driverId);
     params["p_include_withdrawn"] = includeWithdrawn;
     QList<WorkAvailabilityOffer> offers
-        = co_await rpcList(QStringLiteral("list_work_availability_offers"), std::move(params));
+        = co_await rpcList(QStringLiteral("list_work_availability_offers"),
+                           RepositoryCall::inWorkplace(m_scope, std::move(params)));
     co_return offers;
 }

@@ -4,7 +4,7 @@
 #include "backend/company_scope.h"
 
 // The work-availability server functions of the backend, which scope every call to the
-// caller's workplace; the scope serves the role guards. Keeps nothing between calls.
+// workplace the scope names; the scope serves the role guards too. Keeps nothing between calls.
 class SupabaseWorkAvailabilityRepository final : public WorkAvailabilityRepository
 {
 public:

@@ -34,6 +34,14 @@ void throwMapped(std::exception_ptr failure, SupabaseWriteErrorMapper::UniqueKey
     SupabaseWriteErrorMapper::throwAsStateError(failure, key);
 }
 
+Json inWorkplace(const CompanyScope &scope, Json params)
+{
+    if (!params.is_object())
+        params = Json::object();
+    params["p_company_id"] = scope.requiredCompanyId();
+    return params;
+}
+
 QCoro::Task<Json> call(QString function, Json params)
 {
     const Json answer = co_await SupabaseClientProvider::client().rpc(function, std::move(params));

@@ -5,6 +5,7 @@
 #include <exception>
 #include <qcoro/qcorotask.h>
 
+#include "backend/company_scope.h"
 #include "backend/strict_columns.h"
 #include "backend/supabase_write_error_mapper.h"
 #include "platform/json/json.h"
@@ -34,6 +35,11 @@ template <typename Read> auto readMapped(const Read &read) -> decltype(read())
 }
 
 // Server functions ---------------------------------------------------------------------------
+
+// The parameters of a server function that acts on the active workplace, with p_company_id
+// naming it: a member of several workplaces is answered from the one named, never from whichever
+// the backend would find first. Fails as requiredCompanyId does when none is active.
+Json inWorkplace(const CompanyScope &scope, Json params);
 
 // The configured client's RPC; before configuration the client guard's StateError.
 QCoro::Task<Json> call(QString function, Json params);

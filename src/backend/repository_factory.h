@@ -91,7 +91,8 @@ public:
     // The clock places each instant in its company week.
     static std::unique_ptr<RotaWeekRepository> rotaWeek(CompanyClock clock, CompanyScope scope);
     static std::unique_ptr<ShiftTemplateRepository> shiftTemplate(CompanyScope scope);
-    // Over its own scope: the server functions scope the data; the scope serves the office checks.
+    // Over its own scope: it names the active workplace to the server functions, which scope the
+    // data to it, and serves the office checks.
     static std::unique_ptr<DriverAvailabilityRepository> driverAvailability();
 
     // Over their own scope.
@@ -109,7 +110,8 @@ public:
 
     static std::unique_ptr<DriverNotificationRepository> driverNotification(CompanyScope scope);
 
-    // Over their own scope: the server functions scope the data; the scope serves the guards.
+    // Over their own scope: it names the active workplace to the server functions, which scope the
+    // data to it, and serves the guards.
     static std::unique_ptr<WorkAvailabilityRepository> workAvailability();
     static std::unique_ptr<ComplianceDashboardRepository> complianceDashboard();
 

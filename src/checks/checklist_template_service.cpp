@@ -26,13 +26,14 @@ bool acceptedRemoteDocument(const ChecklistTemplateDocument &document)
     return !document.templateId.isEmpty() && !document.sections.isEmpty();
 }
 
-// The backend's document for the type, or none; failures pass to the caller.
+// The active workplace's document for the type, or none; failures pass to the caller.
 QCoro::Task<std::optional<ChecklistTemplateDocument>> remoteDocument(QString typeName,
                                                                      Json features)
 {
     Json params = Json::object();
     params["p_vehicle_type"] = typeName;
     params["p_features"] = features;
+    params = RepositoryCall::inWorkplace(CompanyScope(), std::move(params));
     const Json answer = co_await RepositoryCall::call(kResolveFunction, params);
     if (!answer.is_object())
         co_return std::nullopt;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "backend/repository_call.h"
 #include "backend/supabase_client_provider.h"
 #include "backend/supabase_ids.h"
 #include "backend/supabase_row_mappers.h"
@@ -79,7 +80,8 @@ QCoro::Task<Defect> SupabaseDefectRepository::changeAndReload(QString function, 
     Json answer;
     std::exception_ptr failure;
     try {
-        answer = co_await SupabaseClientProvider::client().rpc(function, std::move(params));
+        Json named = RepositoryCall::inWorkplace(m_scope, std::move(params));
+        answer = co_await SupabaseClientProvider::client().rpc(function, std::move(named));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -170,6 +172,7 @@ SupabaseDefectRepository::storeAndRegister(QByteArray bytes, std::optional<QStri
         params["p_content_type"] = kPhotoType;
         params["p_file_size"] = size;
         params["p_check_id"] = checkId ? Json(*checkId) : defectRepositoryOrNull(defect.checkId);
+        params = RepositoryCall::inWorkplace(m_scope, std::move(params));
         const Json answer = co_await SupabaseClientProvider::client().rpc(
             QStringLiteral("register_defect_attachment"), std::move(params));
         const QString attachmentId = SupabaseRowMappers::idText(answer);

@@ -123,8 +123,9 @@ SupabaseWalkaroundCheckRepository::submitCheck(WalkaroundCheck check,
         ? *clientOperationId
         : SupabaseIds::newUuidV4();
     Json params = walkaroundCheckRepositorySubmitParams(check, operationId, severityByItem);
-    const Json answer = co_await RepositoryCall::mappedCall(QStringLiteral("submit_walkaround"),
-                                                            std::move(params));
+    const Json answer = co_await RepositoryCall::mappedCall(
+        QStringLiteral("submit_walkaround"),
+        RepositoryCall::inWorkplace(m_scope, std::move(params)));
     const QString checkId = SupabaseRowMappers::idText(answer);
     if (checkId.isEmpty())
         throw platform::StateError(noCheckIdMessage);
@@ -188,7 +189,7 @@ QCoro::Task<> SupabaseWalkaroundCheckRepository::updateOfficeNote(QString checkI
     params["p_check_id"] = checkId;
     params["p_office_note"] = walkaroundCheckRepositoryOrNull(note);
     co_await RepositoryCall::writeCall(QStringLiteral("update_check_office_note"),
-                                       std::move(params));
+                                       RepositoryCall::inWorkplace(m_scope, std::move(params)));
 }
 
 QCoro::Task<std::optional<WalkaroundCheck>>
@@ -202,7 +203,8 @@ SupabaseWalkaroundCheckRepository::attachEndOfUseReadings(
     params["p_end_fuel_level"] = fuelOrNull(endFuelLevel);
     params["p_end_adblue_level"] = adblueOrNull(endAdblueLevel);
     const Json answer = co_await RepositoryCall::mappedCall(
-        QStringLiteral("attach_end_of_use_readings"), std::move(params));
+        QStringLiteral("attach_end_of_use_readings"),
+        RepositoryCall::inWorkplace(m_scope, std::move(params)));
     const QString checkId = SupabaseRowMappers::idText(answer);
     if (checkId.isEmpty())
         co_return std::nullopt;

@@ -1,5 +1,6 @@
 #include "comms/notification_delivery_service.h"
 
+#include "backend/repository_call.h"
 #include "backend/supabase_client_provider.h"
 #include "platform/json/json.h"
 
@@ -24,7 +25,7 @@ QCoro::Task<QList<NotificationDeliveryDiagnostic>>
 NotificationDeliveryService::listDiagnostics() const
 {
     m_scope.requireOfficeProfile();
-    const Json params{{"p_limit", kDiagnosticsLimit}};
+    const Json params = RepositoryCall::inWorkplace(m_scope, Json{{"p_limit", kDiagnosticsLimit}});
     const Json result = co_await SupabaseClientProvider::client().rpc(
         QStringLiteral("list_notification_delivery_diagnostics"), params);
     QList<NotificationDeliveryDiagnostic> diagnostics;
@@ -42,7 +43,8 @@ NotificationDeliveryService::requestTestPushForUser(QString targetUserId) const
 {
     m_scope.requireOfficeProfile();
     Json params{{"p_target_user_id", targetUserId}};
-    co_return co_await requestTest(QStringLiteral("request_test_push_for_user"), std::move(params));
+    co_return co_await requestTest(QStringLiteral("request_test_push_for_user"),
+                                   RepositoryCall::inWorkplace(m_scope, std::move(params)));
 }
 
 QCoro::Task<NotificationTestResult>
@@ -50,7 +52,7 @@ NotificationDeliveryService::requestTestInAppNotification() const
 {
     m_scope.requireOfficeProfile();
     co_return co_await requestTest(QStringLiteral("request_test_in_app_notification"),
-                                   Json::object());
+                                   RepositoryCall::inWorkplace(m_scope, Json::object()));
 }
 
 QCoro::Task<NotificationTestResult> NotificationDeliveryService::requestTestEvaluateShiftReminders(
@@ -61,5 +63,5 @@ QCoro::Task<NotificationTestResult> NotificationDeliveryService::requestTestEval
     if (targetUserId)
         params["p_target_user_id"] = *targetUserId;
     co_return co_await requestTest(QStringLiteral("request_test_evaluate_shift_reminders"),
-                                   std::move(params));
+                                   RepositoryCall::inWorkplace(m_scope, std::move(params)));
 }

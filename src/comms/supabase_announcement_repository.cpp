@@ -76,7 +76,8 @@ SupabaseAnnouncementRepository::listDriverAnnouncements(std::optional<QString> f
     m_scope.requireDriverProfile();
     Json params = Json::object();
     params["p_filter"] = textOrNull(filter);
-    const Json result = co_await call(QStringLiteral("list_driver_announcements"), params);
+    const Json result = co_await call(QStringLiteral("list_driver_announcements"),
+                                      RepositoryCall::inWorkplace(m_scope, params));
     co_return _mapRows<Announcement>(result, &SupabaseRowMappers::announcementFromRow);
 }
 
@@ -85,7 +86,8 @@ SupabaseAnnouncementRepository::getDriverAnnouncement(QString announcementId)
 {
     m_scope.requireDriverProfile();
     const Json params{{"p_announcement_id", announcementId}};
-    const Json result = co_await call(QStringLiteral("get_driver_announcement"), params);
+    const Json result = co_await call(QStringLiteral("get_driver_announcement"),
+                                      RepositoryCall::inWorkplace(m_scope, params));
     co_return _detailFromRpc(result);
 }
 
@@ -115,7 +117,8 @@ SupabaseAnnouncementRepository::acknowledge(QString announcementId, QString vers
 QCoro::Task<AnnouncementReceipt> SupabaseAnnouncementRepository::receipt(QString function,
                                                                          Json params)
 {
-    return RepositoryCall::mappedCall(std::move(function), std::move(params),
+    return RepositoryCall::mappedCall(std::move(function),
+                                      RepositoryCall::inWorkplace(m_scope, std::move(params)),
                                       &announcementReceiptFrom);
 }
 
@@ -130,15 +133,16 @@ QCoro::Task<QList<AnnouncementRecipientStatusRow>>
 SupabaseAnnouncementRepository::listRecipientStatus(QString announcementId)
 {
     const Json params{{"p_announcement_id", announcementId}};
-    const Json result = co_await call(QStringLiteral("list_announcement_recipient_status"), params);
+    const Json result = co_await call(QStringLiteral("list_announcement_recipient_status"),
+                                      RepositoryCall::inWorkplace(m_scope, params));
     co_return _mapRows<AnnouncementRecipientStatusRow>(
         result, &SupabaseRowMappers::announcementRecipientStatusFromRow);
 }
 
 QCoro::Task<AnnouncementDashboardSummary> SupabaseAnnouncementRepository::getDashboardSummary()
 {
-    const Json result
-        = co_await call(QStringLiteral("get_announcement_dashboard_summary"), Json::object());
+    const Json result = co_await call(QStringLiteral("get_announcement_dashboard_summary"),
+                                      RepositoryCall::inWorkplace(m_scope, Json::object()));
     co_return SupabaseRowMappers::announcementDashboardFromRow(
         SupabaseRowMappers::asJsonObject(result, QStringLiteral("Announcement dashboard")));
 }
@@ -156,7 +160,8 @@ SupabaseAnnouncementRepository::listOfficeAnnouncements(OfficeAnnouncementFilter
     params["p_publish_to"] = boundText(filter.publishTo);
     params["p_expires_from"] = boundText(filter.expiryFrom);
     params["p_expires_to"] = boundText(filter.expiryTo);
-    const Json result = co_await call(QStringLiteral("list_office_announcements"), params);
+    const Json result = co_await call(QStringLiteral("list_office_announcements"),
+                                      RepositoryCall::inWorkplace(m_scope, params));
     co_return _mapRows<Announcement>(result, &SupabaseRowMappers::announcementFromRow);
 }
 
@@ -164,7 +169,8 @@ QCoro::Task<AnnouncementDetail>
 SupabaseAnnouncementRepository::getOfficeAnnouncement(QString announcementId)
 {
     const Json params{{"p_announcement_id", announcementId}};
-    const Json result = co_await call(QStringLiteral("get_office_announcement"), params);
+    const Json result = co_await call(QStringLiteral("get_office_announcement"),
+                                      RepositoryCall::inWorkplace(m_scope, params));
     co_return _detailFromRpc(result);
 }
 
@@ -172,7 +178,8 @@ QCoro::Task<QList<AnnouncementCategory>>
 SupabaseAnnouncementRepository::listCategories(bool includeInactive)
 {
     const Json params{{"p_include_inactive", includeInactive}};
-    const Json result = co_await call(QStringLiteral("list_announcement_categories"), params);
+    const Json result = co_await call(QStringLiteral("list_announcement_categories"),
+                                      RepositoryCall::inWorkplace(m_scope, params));
     co_return _mapRows<AnnouncementCategory>(result,
                                              &SupabaseRowMappers::announcementCategoryFromRow);
 }
@@ -231,5 +238,7 @@ SupabaseAnnouncementRepository::archiveAnnouncement(QString announcementId)
 QCoro::Task<AnnouncementDetail> SupabaseAnnouncementRepository::officeDetailWrite(QString function,
                                                                                   Json params)
 {
-    return RepositoryCall::mappedCall(std::move(function), std::move(params), &_detailFromRpc);
+    return RepositoryCall::mappedCall(std::move(function),
+                                      RepositoryCall::inWorkplace(m_scope, std::move(params)),
+                                      &_detailFromRpc);
 }

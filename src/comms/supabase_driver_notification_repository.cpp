@@ -84,8 +84,9 @@ SupabaseDriverNotificationRepository::markRead(QString notificationId)
 QCoro::Task<int> SupabaseDriverNotificationRepository::markAllRead(QString userId)
 {
     Q_UNUSED(userId)
-    const Json result = co_await RepositoryCall::mappedCall(
-        QStringLiteral("mark_all_driver_notifications_read"), Json::object());
+    const Json result
+        = co_await RepositoryCall::mappedCall(QStringLiteral("mark_all_driver_notifications_read"),
+                                              RepositoryCall::inWorkplace(m_scope, Json::object()));
     co_return countOf(result);
 }
 
@@ -112,7 +113,8 @@ SupabaseDriverNotificationRepository::savePreferences(DriverNotificationPreferen
                 {"p_notify_shift_reminders", preferences.notifyShiftReminders},
                 {"p_reminder_lead_minutes", preferences.reminderLeadMinutes}};
     const Json result = co_await RepositoryCall::mappedCall(
-        QStringLiteral("update_driver_notification_preferences"), std::move(params));
+        QStringLiteral("update_driver_notification_preferences"),
+        RepositoryCall::inWorkplace(m_scope, std::move(params)));
     co_return RepositoryCall::readMapped([&] {
         const std::optional<Json> row = SupabaseRowMappers::asJsonObjectOrNull(result);
         if (!row) {
@@ -127,11 +129,11 @@ SupabaseDriverNotificationRepository::savePreferences(DriverNotificationPreferen
 QCoro::Task<> SupabaseDriverNotificationRepository::evaluateMyShiftReminders()
 {
     co_await RepositoryCall::writeCall(QStringLiteral("evaluate_my_shift_reminders"),
-                                       Json::object());
+                                       RepositoryCall::inWorkplace(m_scope, Json::object()));
 }
 
 QCoro::Task<> SupabaseDriverNotificationRepository::evaluateMyCheckOutReminders()
 {
     co_await RepositoryCall::writeCall(QStringLiteral("evaluate_my_check_out_reminders"),
-                                       Json::object());
+                                       RepositoryCall::inWorkplace(m_scope, Json::object()));
 }

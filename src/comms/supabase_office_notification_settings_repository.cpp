@@ -82,7 +82,8 @@ SupabaseOfficeNotificationSettingsRepository::requestTestNotification(Notificati
 {
     Json params{{"p_channel", NotificationChannelX::name(channel)}};
     const Json result = co_await RepositoryCall::mappedCall(
-        QStringLiteral("request_test_notification"), std::move(params));
+        QStringLiteral("request_test_notification"),
+        RepositoryCall::inWorkplace(m_scope, std::move(params)));
     co_return RepositoryCall::readMapped(
         [&] { return NotificationTestResult::fromMap(_parseRpcMap(result), channel); });
 }
@@ -93,7 +94,8 @@ SupabaseOfficeNotificationSettingsRepository::getTestNotificationStatus(Notifica
 {
     Json params{{"p_channel", NotificationChannelX::name(channel)}, {"p_outbox_id", outboxId}};
     const Json result = co_await RepositoryCall::mappedCall(
-        QStringLiteral("get_test_notification_status"), std::move(params));
+        QStringLiteral("get_test_notification_status"),
+        RepositoryCall::inWorkplace(m_scope, std::move(params)));
     co_return RepositoryCall::readMapped(
         [&] { return NotificationTestStatus::fromMap(_parseRpcMap(result)); });
 }

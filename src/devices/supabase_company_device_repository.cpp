@@ -1,5 +1,6 @@
 #include "devices/supabase_company_device_repository.h"
 
+#include "backend/repository_call.h"
 #include "backend/supabase_client_provider.h"
 #include "devices/device_rows.h"
 #include "platform/errors/errors.h"
@@ -119,7 +120,8 @@ QCoro::Task<DeviceSetupCode> SupabaseCompanyDeviceRepository::generateSetupCode(
 {
     m_scope.requireOfficeProfile();
     const Json answer = co_await companyDeviceRepositoryCall(
-        QStringLiteral("generate_device_setup_code"), Json::object());
+        QStringLiteral("generate_device_setup_code"),
+        RepositoryCall::inWorkplace(m_scope, Json::object()));
     co_return DeviceSetupCode{textAnswer(answer)};
 }
 

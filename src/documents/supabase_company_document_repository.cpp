@@ -141,11 +141,14 @@ SupabaseCompanyDocumentRepository::uploadDocument(DocumentUploadRequest request)
                 {"p_expires_at", instantOrNull(request.expiresAt)},
                 {"p_family_id", textOrNull(request.familyId)}};
     const CompanyDocument document
-        = co_await writeCall(QStringLiteral("register_company_document"), std::move(params),
+        = co_await writeCall(QStringLiteral("register_company_document"),
+                             RepositoryCall::inWorkplace(m_scope, std::move(params)),
                              &SupabaseRowMappers::companyDocumentFromRow);
     co_await writeCall(
         kAssignDocument,
-        assignmentParams(document.familyId, request.assignmentScope, request.driverIds));
+        RepositoryCall::inWorkplace(
+            m_scope,
+            assignmentParams(document.familyId, request.assignmentScope, request.driverIds)));
     co_return document;
 }
 
@@ -153,13 +156,16 @@ QCoro::Task<> SupabaseCompanyDocumentRepository::assignDocument(QString familyId
                                                                 DocumentAssignmentScope scope,
                                                                 QStringList driverIds)
 {
-    co_await writeCall(kAssignDocument, assignmentParams(familyId, scope, driverIds));
+    co_await writeCall(
+        kAssignDocument,
+        RepositoryCall::inWorkplace(m_scope, assignmentParams(familyId, scope, driverIds)));
 }
 
 QCoro::Task<> SupabaseCompanyDocumentRepository::archiveFamily(QString familyId)
 {
     Json params{{"p_family_id", familyId}};
-    co_await writeCall(QStringLiteral("archive_company_document_family"), std::move(params));
+    co_await writeCall(QStringLiteral("archive_company_document_family"),
+                       RepositoryCall::inWorkplace(m_scope, std::move(params)));
 }
 
 QCoro::Task<std::optional<QString>>
@@ -303,7 +309,8 @@ QCoro::Task<DocumentReceipt> SupabaseCompanyDocumentRepository::markViewed(QStri
 {
     Json params{{"p_document_id", documentId}};
     const DocumentReceipt receipt
-        = co_await writeCall(QStringLiteral("mark_document_viewed"), std::move(params),
+        = co_await writeCall(QStringLiteral("mark_document_viewed"),
+                             RepositoryCall::inWorkplace(m_scope, std::move(params)),
                              &SupabaseRowMappers::documentReceiptFromRow);
     co_return receipt;
 }
@@ -313,7 +320,8 @@ SupabaseCompanyDocumentRepository::acknowledge(QString documentId, QString ackno
 {
     Json params{{"p_document_id", documentId}, {"p_acknowledgement_text", acknowledgementText}};
     const DocumentReceipt receipt
-        = co_await writeCall(QStringLiteral("acknowledge_company_document"), std::move(params),
+        = co_await writeCall(QStringLiteral("acknowledge_company_document"),
+                             RepositoryCall::inWorkplace(m_scope, std::move(params)),
                              &SupabaseRowMappers::documentReceiptFromRow);
     co_return receipt;
 }

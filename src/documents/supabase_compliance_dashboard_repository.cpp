@@ -36,9 +36,10 @@ QCoro::Task<ComplianceDashboardOverview> SupabaseComplianceDashboardRepository::
     m_scope.requireOfficeProfile();
     Json params = periodParams(periodStart, periodEnd);
     params["p_depot_id"] = textOrNull(depotId);
-    const ComplianceDashboardOverview overview = co_await objectCall(
-        QStringLiteral("get_compliance_dashboard_overview"), std::move(params),
-        &SupabaseRowMappers::complianceDashboardOverviewFromJson);
+    const ComplianceDashboardOverview overview
+        = co_await objectCall(QStringLiteral("get_compliance_dashboard_overview"),
+                              RepositoryCall::inWorkplace(m_scope, std::move(params)),
+                              &SupabaseRowMappers::complianceDashboardOverviewFromJson);
     co_return overview;
 }
 
@@ -55,8 +56,8 @@ SupabaseComplianceDashboardRepository::listRiskItems(std::optional<QString> depo
     params["p_status"] = nullptr;
     params["p_limit"] = limit;
     params["p_offset"] = offset;
-    const Json answer
-        = co_await call(QStringLiteral("list_compliance_risk_items"), std::move(params));
+    const Json answer = co_await call(QStringLiteral("list_compliance_risk_items"),
+                                      RepositoryCall::inWorkplace(m_scope, std::move(params)));
     ComplianceRiskListPage page;
     page.items = SupabaseRowMappers::StrictColumns::listOf(
         answer, &SupabaseRowMappers::complianceRiskItemFromRow);
@@ -69,7 +70,8 @@ QCoro::Task<QList<ComplianceTrendPoint>> SupabaseComplianceDashboardRepository::
     m_scope.requireOfficeProfile();
     Json params = periodParams(periodStart, periodEnd);
     params["p_granularity"] = granularity;
-    const Json answer = co_await call(QStringLiteral("get_compliance_trends"), std::move(params));
+    const Json answer = co_await call(QStringLiteral("get_compliance_trends"),
+                                      RepositoryCall::inWorkplace(m_scope, std::move(params)));
     co_return SupabaseRowMappers::complianceTrendFromJson(answer);
 }
 
@@ -81,7 +83,7 @@ QCoro::Task<> SupabaseComplianceDashboardRepository::acknowledgeRisk(QString ris
     params["p_risk_id"] = riskId;
     params["p_notes"] = textOrNull(notes);
     co_await RepositoryCall::writeCall(QStringLiteral("acknowledge_compliance_risk"),
-                                       std::move(params));
+                                       RepositoryCall::inWorkplace(m_scope, std::move(params)));
 }
 
 QCoro::Task<> SupabaseComplianceDashboardRepository::dismissRisk(QString riskId, QString reason)
@@ -91,14 +93,15 @@ QCoro::Task<> SupabaseComplianceDashboardRepository::dismissRisk(QString riskId,
     params["p_risk_id"] = riskId;
     params["p_reason"] = reason;
     co_await RepositoryCall::writeCall(QStringLiteral("dismiss_compliance_risk"),
-                                       std::move(params));
+                                       RepositoryCall::inWorkplace(m_scope, std::move(params)));
 }
 
 QCoro::Task<ComplianceDashboardSettings> SupabaseComplianceDashboardRepository::getSettings()
 {
     m_scope.requireOfficeProfile();
     const ComplianceDashboardSettings settings
-        = co_await objectCall(QStringLiteral("get_compliance_dashboard_settings"), Json::object(),
+        = co_await objectCall(QStringLiteral("get_compliance_dashboard_settings"),
+                              RepositoryCall::inWorkplace(m_scope, Json::object()),
                               &SupabaseRowMappers::complianceDashboardSettingsFromRow);
     co_return settings;
 }
@@ -115,7 +118,8 @@ QCoro::Task<ComplianceDashboardSettings> SupabaseComplianceDashboardRepository::
     params["p_show_low_severity_risks"] = showLowSeverityRisks;
     params["p_driver_notes_aggregate_enabled"] = driverNotesAggregateEnabled;
     const ComplianceDashboardSettings settings = co_await RepositoryCall::writeCall(
-        QStringLiteral("update_compliance_dashboard_settings"), std::move(params),
+        QStringLiteral("update_compliance_dashboard_settings"),
+        RepositoryCall::inWorkplace(m_scope, std::move(params)),
         &SupabaseRowMappers::complianceDashboardSettingsFromRow);
     co_return settings;
 }

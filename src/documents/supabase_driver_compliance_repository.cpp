@@ -11,7 +11,8 @@ using RepositoryCall::writeCall;
 using SupabaseRowMappers::StrictColumns::dateOrNull;
 using SupabaseRowMappers::StrictColumns::textOrNull;
 
-QCoro::Task<QList<DriverComplianceRecord>> records(std::optional<QString> driverId,
+QCoro::Task<QList<DriverComplianceRecord>> records(CompanyScope scope,
+                                                   std::optional<QString> driverId,
                                                    std::optional<ComplianceRecordStatus> status)
 {
     Json params{{"p_driver_id", textOrNull(driverId)},
@@ -19,7 +20,8 @@ QCoro::Task<QList<DriverComplianceRecord>> records(std::optional<QString> driver
                 {"p_compliance_type_id", nullptr},
                 {"p_depot_id", nullptr}};
     const QList<DriverComplianceRecord> result
-        = co_await listCall(QStringLiteral("list_driver_compliance_records"), std::move(params),
+        = co_await listCall(QStringLiteral("list_driver_compliance_records"),
+                            RepositoryCall::inWorkplace(scope, std::move(params)),
                             &SupabaseRowMappers::driverComplianceRecordFromRow);
     co_return result;
 }
@@ -38,14 +40,14 @@ SupabaseDriverComplianceRepository::listRecords(std::optional<QString> driverId,
                                                 std::optional<ComplianceRecordStatus> status)
 {
     const QList<DriverComplianceRecord> result
-        = co_await records(std::move(driverId), std::move(status));
+        = co_await records(m_scope, std::move(driverId), std::move(status));
     co_return result;
 }
 
 QCoro::Task<QList<DriverComplianceRecord>> SupabaseDriverComplianceRepository::listMyRecords()
 {
     const AppUser driver = m_scope.requireDriverProfile();
-    const QList<DriverComplianceRecord> result = co_await records(driver.id, std::nullopt);
+    const QList<DriverComplianceRecord> result = co_await records(m_scope, driver.id, std::nullopt);
     co_return result;
 }
 
@@ -56,7 +58,8 @@ SupabaseDriverComplianceRepository::listExpiryCalendar(std::optional<platform::D
     m_scope.requireOfficeProfile();
     Json params{{"p_from", dateOrNull(from)}, {"p_to", dateOrNull(to)}, {"p_depot_id", nullptr}};
     const QList<ComplianceCalendarEntry> entries
-        = co_await listCall(QStringLiteral("list_compliance_expiry_calendar"), std::move(params),
+        = co_await listCall(QStringLiteral("list_compliance_expiry_calendar"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::complianceCalendarEntryFromRow);
     co_return entries;
 }
@@ -65,9 +68,10 @@ QCoro::Task<ComplianceDashboardSummary> SupabaseDriverComplianceRepository::getD
 {
     m_scope.requireOfficeProfile();
     Json params{{"p_driver_id", nullptr}, {"p_depot_id", nullptr}};
-    const ComplianceDashboardSummary summary = co_await objectCall(
-        QStringLiteral("get_driver_compliance_dashboard_summary"), std::move(params),
-        &SupabaseRowMappers::complianceDashboardSummaryFromJson);
+    const ComplianceDashboardSummary summary
+        = co_await objectCall(QStringLiteral("get_driver_compliance_dashboard_summary"),
+                              RepositoryCall::inWorkplace(m_scope, std::move(params)),
+                              &SupabaseRowMappers::complianceDashboardSummaryFromJson);
     co_return summary;
 }
 
@@ -76,7 +80,8 @@ SupabaseDriverComplianceRepository::listHistory(QString recordId)
 {
     Json params{{"p_record_id", recordId}};
     const QList<DriverComplianceHistoryEntry> entries
-        = co_await listCall(QStringLiteral("list_driver_compliance_history"), std::move(params),
+        = co_await listCall(QStringLiteral("list_driver_compliance_history"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::driverComplianceHistoryFromRow);
     co_return entries;
 }
@@ -86,7 +91,8 @@ SupabaseDriverComplianceRepository::listEvidence(QString recordId)
 {
     Json params{{"p_record_id", recordId}};
     const QList<ComplianceEvidence> evidence
-        = co_await listCall(QStringLiteral("list_compliance_evidence"), std::move(params),
+        = co_await listCall(QStringLiteral("list_compliance_evidence"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::complianceEvidenceFromRow);
     co_return evidence;
 }
@@ -101,7 +107,8 @@ SupabaseDriverComplianceRepository::registerEvidence(ComplianceEvidenceRegistrat
                 {"p_mime_type", registration.mimeType},
                 {"p_file_size_bytes", registration.fileSizeBytes}};
     const ComplianceEvidence evidence
-        = co_await writeCall(QStringLiteral("register_compliance_evidence"), std::move(params),
+        = co_await writeCall(QStringLiteral("register_compliance_evidence"),
+                             RepositoryCall::inWorkplace(m_scope, std::move(params)),
                              &SupabaseRowMappers::complianceEvidenceFromRow);
     co_return evidence;
 }
@@ -111,7 +118,8 @@ SupabaseDriverComplianceRepository::listComplianceTypes(bool includeInactive)
 {
     Json params{{"p_include_inactive", includeInactive}};
     const QList<ComplianceType> types
-        = co_await listCall(QStringLiteral("list_compliance_types"), std::move(params),
+        = co_await listCall(QStringLiteral("list_compliance_types"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::complianceTypeFromRow);
     co_return types;
 }
@@ -130,7 +138,8 @@ SupabaseDriverComplianceRepository::upsertRecord(QString complianceTypeId, QStri
                 {"p_office_notes", nullptr},
                 {"p_reminder_days", nullptr}};
     const DriverComplianceRecord record
-        = co_await writeCall(QStringLiteral("upsert_driver_compliance_record"), std::move(params),
+        = co_await writeCall(QStringLiteral("upsert_driver_compliance_record"),
+                             RepositoryCall::inWorkplace(m_scope, std::move(params)),
                              &SupabaseRowMappers::driverComplianceRecordFromRow);
     co_return record;
 }
@@ -144,7 +153,8 @@ SupabaseDriverComplianceRepository::verifyRecord(ComplianceVerificationAction ac
                 {"p_action", complianceVerificationActionWireValue(action)},
                 {"p_notes", nullptr}};
     const DriverComplianceRecord record
-        = co_await writeCall(QStringLiteral("verify_driver_compliance_record"), std::move(params),
+        = co_await writeCall(QStringLiteral("verify_driver_compliance_record"),
+                             RepositoryCall::inWorkplace(m_scope, std::move(params)),
                              &SupabaseRowMappers::driverComplianceRecordFromRow);
     co_return record;
 }
@@ -155,7 +165,8 @@ SupabaseDriverComplianceRepository::archiveRecord(QString recordId)
     m_scope.requireOfficeProfile();
     Json params{{"p_record_id", recordId}};
     const DriverComplianceRecord record
-        = co_await writeCall(QStringLiteral("archive_driver_compliance_record"), std::move(params),
+        = co_await writeCall(QStringLiteral("archive_driver_compliance_record"),
+                             RepositoryCall::inWorkplace(m_scope, std::move(params)),
                              &SupabaseRowMappers::driverComplianceRecordFromRow);
     co_return record;
 }
@@ -174,7 +185,8 @@ QCoro::Task<ComplianceType> SupabaseDriverComplianceRepository::upsertCompliance
                 {"p_active", active},
                 {"p_display_order", displayOrder}};
     const ComplianceType type
-        = co_await writeCall(QStringLiteral("upsert_compliance_type"), std::move(params),
+        = co_await writeCall(QStringLiteral("upsert_compliance_type"),
+                             RepositoryCall::inWorkplace(m_scope, std::move(params)),
                              &SupabaseRowMappers::complianceTypeFromRow);
     co_return type;
 }

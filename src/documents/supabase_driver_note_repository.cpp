@@ -13,9 +13,9 @@ using SupabaseRowMappers::StrictColumns::textOrNull;
 
 const QString kNeutralColour = QStringLiteral("#64748B");
 
-QCoro::Task<DriverNote> noteWrite(QString function, QString noteId)
+QCoro::Task<DriverNote> noteWrite(CompanyScope scope, QString function, QString noteId)
 {
-    Json params{{"p_note_id", noteId}};
+    Json params = RepositoryCall::inWorkplace(scope, Json{{"p_note_id", noteId}});
     const DriverNote note = co_await writeCall(std::move(function), std::move(params),
                                                &SupabaseRowMappers::driverNoteFromRow);
     co_return note;
@@ -47,7 +47,8 @@ QCoro::Task<QList<DriverNote>> SupabaseDriverNoteRepository::listNotes(
                 {"p_search", textOrNull(search)},
                 {"p_requires_follow_up", nullptr}};
     const QList<DriverNote> notes
-        = co_await listCall(QStringLiteral("list_driver_notes"), std::move(params),
+        = co_await listCall(QStringLiteral("list_driver_notes"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::driverNoteFromRow);
     co_return notes;
 }
@@ -59,7 +60,8 @@ SupabaseDriverNoteRepository::getDashboardSummary(std::optional<QString> categor
                 {"p_depot_id", nullptr},
                 {"p_category_id", textOrNull(categoryId)}};
     const DriverNotesDashboardSummary summary
-        = co_await objectCall(QStringLiteral("get_driver_notes_dashboard"), std::move(params),
+        = co_await objectCall(QStringLiteral("get_driver_notes_dashboard"),
+                              RepositoryCall::inWorkplace(m_scope, std::move(params)),
                               &SupabaseRowMappers::driverNotesDashboardFromJson);
     co_return summary;
 }
@@ -69,7 +71,8 @@ QCoro::Task<QList<DriverNote>> SupabaseDriverNoteRepository::listDriverTimeline(
     Json params{
         {"p_driver_id", driverId}, {"p_include_archived", false}, {"p_category_id", nullptr}};
     const QList<DriverNote> notes
-        = co_await listCall(QStringLiteral("list_driver_note_timeline"), std::move(params),
+        = co_await listCall(QStringLiteral("list_driver_note_timeline"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::driverNoteFromRow);
     co_return notes;
 }
@@ -86,7 +89,8 @@ SupabaseDriverNoteRepository::listFollowUpCalendar(std::optional<QString> catego
                 {"p_category_id", textOrNull(categoryId)}};
     const QList<DriverNoteFollowUpEntry> entries
         = co_await listCall(QStringLiteral("list_driver_note_follow_up_calendar"),
-                            std::move(params), &SupabaseRowMappers::driverNoteFollowUpEntryFromRow);
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
+                            &SupabaseRowMappers::driverNoteFollowUpEntryFromRow);
     co_return entries;
 }
 
@@ -94,7 +98,8 @@ QCoro::Task<QList<DriverNoteHistoryEntry>> SupabaseDriverNoteRepository::listHis
 {
     Json params{{"p_note_id", noteId}};
     const QList<DriverNoteHistoryEntry> entries
-        = co_await listCall(QStringLiteral("list_driver_note_history"), std::move(params),
+        = co_await listCall(QStringLiteral("list_driver_note_history"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::driverNoteHistoryFromRow);
     co_return entries;
 }
@@ -102,9 +107,9 @@ QCoro::Task<QList<DriverNoteHistoryEntry>> SupabaseDriverNoteRepository::listHis
 QCoro::Task<DriverNoteDetail> SupabaseDriverNoteRepository::getNote(QString noteId)
 {
     Json params{{"p_note_id", noteId}};
-    const DriverNoteDetail detail
-        = co_await objectCall(QStringLiteral("get_driver_note"), std::move(params),
-                              &SupabaseRowMappers::driverNoteDetailFromRow);
+    const DriverNoteDetail detail = co_await objectCall(
+        QStringLiteral("get_driver_note"), RepositoryCall::inWorkplace(m_scope, std::move(params)),
+        &SupabaseRowMappers::driverNoteDetailFromRow);
     co_return detail;
 }
 
@@ -113,7 +118,8 @@ SupabaseDriverNoteRepository::listCategories(bool includeInactive)
 {
     Json params{{"p_include_inactive", includeInactive}};
     const QList<DriverNoteCategory> categories
-        = co_await listCall(QStringLiteral("list_driver_note_categories"), std::move(params),
+        = co_await listCall(QStringLiteral("list_driver_note_categories"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::driverNoteCategoryFromRow);
     co_return categories;
 }
@@ -122,7 +128,8 @@ QCoro::Task<QList<DriverNoteType>> SupabaseDriverNoteRepository::listNoteTypes(b
 {
     Json params{{"p_include_inactive", includeInactive}};
     const QList<DriverNoteType> types
-        = co_await listCall(QStringLiteral("list_driver_note_types"), std::move(params),
+        = co_await listCall(QStringLiteral("list_driver_note_types"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::driverNoteTypeFromRow);
     co_return types;
 }
@@ -151,7 +158,8 @@ QCoro::Task<DriverNote> SupabaseDriverNoteRepository::upsertNote(
                 {"p_confidential", true},
                 {"p_requires_follow_up", requiresFollowUp}};
     const DriverNote note
-        = co_await writeCall(QStringLiteral("upsert_driver_note"), std::move(params),
+        = co_await writeCall(QStringLiteral("upsert_driver_note"),
+                             RepositoryCall::inWorkplace(m_scope, std::move(params)),
                              &SupabaseRowMappers::driverNoteFromRow);
     co_return note;
 }
@@ -160,7 +168,7 @@ QCoro::Task<DriverNote> SupabaseDriverNoteRepository::completeNote(QString noteI
 {
     m_scope.requireOfficeProfile();
     const DriverNote note
-        = co_await noteWrite(QStringLiteral("complete_driver_note"), std::move(noteId));
+        = co_await noteWrite(m_scope, QStringLiteral("complete_driver_note"), std::move(noteId));
     co_return note;
 }
 
@@ -168,7 +176,7 @@ QCoro::Task<DriverNote> SupabaseDriverNoteRepository::restoreNote(QString noteId
 {
     m_scope.requireOfficeProfile();
     const DriverNote note
-        = co_await noteWrite(QStringLiteral("restore_driver_note"), std::move(noteId));
+        = co_await noteWrite(m_scope, QStringLiteral("restore_driver_note"), std::move(noteId));
     co_return note;
 }
 
@@ -176,7 +184,7 @@ QCoro::Task<DriverNote> SupabaseDriverNoteRepository::archiveNote(QString noteId
 {
     m_scope.requireOfficeProfile();
     const DriverNote note
-        = co_await noteWrite(QStringLiteral("archive_driver_note"), std::move(noteId));
+        = co_await noteWrite(m_scope, QStringLiteral("archive_driver_note"), std::move(noteId));
     co_return note;
 }
 
@@ -188,7 +196,8 @@ QCoro::Task<DriverNoteCategory> SupabaseDriverNoteRepository::upsertCategory(QSt
                 {"p_icon_key", "folder"},   {"p_active", true},
                 {"p_display_order", 0}};
     const DriverNoteCategory category
-        = co_await writeCall(QStringLiteral("upsert_driver_note_category"), std::move(params),
+        = co_await writeCall(QStringLiteral("upsert_driver_note_category"),
+                             RepositoryCall::inWorkplace(m_scope, std::move(params)),
                              &SupabaseRowMappers::driverNoteCategoryFromRow);
     co_return category;
 }
@@ -201,7 +210,8 @@ QCoro::Task<DriverNoteType> SupabaseDriverNoteRepository::upsertNoteType(QString
                 {"p_icon_key", "note"},     {"p_active", true},
                 {"p_display_order", 0}};
     const DriverNoteType type
-        = co_await writeCall(QStringLiteral("upsert_driver_note_type"), std::move(params),
+        = co_await writeCall(QStringLiteral("upsert_driver_note_type"),
+                             RepositoryCall::inWorkplace(m_scope, std::move(params)),
                              &SupabaseRowMappers::driverNoteTypeFromRow);
     co_return type;
 }

@@ -58,7 +58,8 @@ SupabaseDriverVehicleJobRepository::listJobs(bool mineOnly,
                 {"p_status", status ? Json(driverVehicleJobStatusWireValue(*status)) : Json()},
                 {"p_mine_only", mineOnly}};
     const Json answer
-        = co_await mappedCall(QStringLiteral("list_driver_vehicle_jobs"), std::move(params));
+        = co_await mappedCall(QStringLiteral("list_driver_vehicle_jobs"),
+                              RepositoryCall::inWorkplace(m_scope, std::move(params)));
     co_return _jobsFromRpc(answer);
 }
 
@@ -66,7 +67,8 @@ QCoro::Task<DriverVehicleJob> SupabaseDriverVehicleJobRepository::getJob(QString
 {
     Json params{{"p_id", jobId}};
     const DriverVehicleJob job
-        = co_await jobCall(QStringLiteral("get_driver_vehicle_job"), std::move(params));
+        = co_await jobCall(QStringLiteral("get_driver_vehicle_job"),
+                           RepositoryCall::inWorkplace(m_scope, std::move(params)));
     co_return job;
 }
 
@@ -83,7 +85,8 @@ SupabaseDriverVehicleJobRepository::allocateJob(DriverVehicleJobAllocation alloc
          allocation.dueAt ? Json(SupabaseRowMappers::instantText(*allocation.dueAt)) : Json()},
         {"p_job_type_id", textOrNull(allocation.jobTypeId)}};
     const DriverVehicleJob job
-        = co_await jobCall(QStringLiteral("allocate_driver_vehicle_job"), std::move(params));
+        = co_await jobCall(QStringLiteral("allocate_driver_vehicle_job"),
+                           RepositoryCall::inWorkplace(m_scope, std::move(params)));
     if (!allocation.clockOutExtendMinutes && !allocation.clockOutZoneId)
         co_return job;
     const DriverVehicleJob covered = co_await setJobClockOutCover(
@@ -102,7 +105,8 @@ QCoro::Task<DriverVehicleJob> SupabaseDriverVehicleJobRepository::setJobClockOut
                 {"p_radius_metres", nullptr},
                 {"p_zone_id", textOrNull(zoneId)}};
     const DriverVehicleJob job
-        = co_await jobCall(QStringLiteral("set_driver_vehicle_job_clock_out"), std::move(params));
+        = co_await jobCall(QStringLiteral("set_driver_vehicle_job_clock_out"),
+                           RepositoryCall::inWorkplace(m_scope, std::move(params)));
     co_return job;
 }
 
@@ -111,7 +115,8 @@ QCoro::Task<DriverVehicleJob> SupabaseDriverVehicleJobRepository::cancelJob(QStr
     m_scope.requireOfficeProfile();
     Json params{{"p_id", jobId}};
     const DriverVehicleJob job
-        = co_await jobCall(QStringLiteral("cancel_driver_vehicle_job"), std::move(params));
+        = co_await jobCall(QStringLiteral("cancel_driver_vehicle_job"),
+                           RepositoryCall::inWorkplace(m_scope, std::move(params)));
     co_return job;
 }
 
@@ -126,7 +131,8 @@ SupabaseDriverVehicleJobRepository::startRunOut(QString jobId, double startMilea
                 {"p_start_fuel_level", FuelLevelReadingX::name(startFuel)},
                 {"p_start_adblue_level", adBlueOrNull(startAdBlue)}};
     const DriverVehicleJob job
-        = co_await jobCall(QStringLiteral("start_driver_vehicle_job"), std::move(params));
+        = co_await jobCall(QStringLiteral("start_driver_vehicle_job"),
+                           RepositoryCall::inWorkplace(m_scope, std::move(params)));
     co_return job;
 }
 
@@ -141,7 +147,8 @@ QCoro::Task<DriverVehicleJob> SupabaseDriverVehicleJobRepository::completeJob(
                 {"p_end_fuel_level", endFuel ? Json(FuelLevelReadingX::name(*endFuel)) : Json()},
                 {"p_end_adblue_level", adBlueOrNull(endAdBlue)}};
     const DriverVehicleJob job
-        = co_await jobCall(QStringLiteral("complete_driver_vehicle_job"), std::move(params));
+        = co_await jobCall(QStringLiteral("complete_driver_vehicle_job"),
+                           RepositoryCall::inWorkplace(m_scope, std::move(params)));
     co_return job;
 }
 
@@ -150,8 +157,9 @@ SupabaseDriverVehicleJobRepository::allocateEndOfUseSweepingMopping(ShiftVehicle
 {
     m_scope.requireDriverProfile();
     Json params{{"p_usage_id", usage.id}};
-    const Json answer = co_await mappedCall(QStringLiteral("allocate_end_of_use_sweeping_mopping"),
-                                            std::move(params));
+    const Json answer
+        = co_await mappedCall(QStringLiteral("allocate_end_of_use_sweeping_mopping"),
+                              RepositoryCall::inWorkplace(m_scope, std::move(params)));
     if (answer.is_null())
         co_return std::nullopt;
     co_return jobFrom(answer);

@@ -50,7 +50,8 @@ QCoro::Task<FleetUsageEvent> SupabaseFleetUsageRepository::upsertEvent(FleetUsag
                 {"p_other_cost", numberOrNull(event.otherCost)},
                 {"p_client_operation_id", event.clientOperationId}};
     const FleetUsageEvent saved
-        = co_await writeFirstCall(QStringLiteral("upsert_fleet_usage_event"), std::move(params),
+        = co_await writeFirstCall(QStringLiteral("upsert_fleet_usage_event"),
+                                  RepositoryCall::inWorkplace(m_scope, std::move(params)),
                                   &SupabaseRowMappers::fleetUsageEventFromRow);
     co_return saved;
 }
@@ -69,7 +70,8 @@ SupabaseFleetUsageRepository::listEvents(std::optional<QString> vehicleId, bool 
                 {"p_max_cost", nullptr},
                 {"p_has_receipt", nullptr}};
     const QList<FleetUsageEvent> events
-        = co_await listCall(QStringLiteral("list_fleet_usage_events"), std::move(params),
+        = co_await listCall(QStringLiteral("list_fleet_usage_events"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::fleetUsageEventFromRow);
     co_return events;
 }
@@ -86,7 +88,8 @@ SupabaseFleetUsageRepository::recordMileage(MileageRecording recording)
                 {"p_override_confirmed", recording.overrideConfirmed},
                 {"p_override_reason", textOrNull(recording.overrideReason)}};
     const VehicleMileageHistoryEntry entry
-        = co_await writeFirstCall(QStringLiteral("record_vehicle_mileage"), std::move(params),
+        = co_await writeFirstCall(QStringLiteral("record_vehicle_mileage"),
+                                  RepositoryCall::inWorkplace(m_scope, std::move(params)),
                                   &SupabaseRowMappers::vehicleMileageHistoryFromRow);
     co_return entry;
 }
@@ -97,7 +100,8 @@ SupabaseFleetUsageRepository::validateMileage(QString vehicleId, double mileage)
     m_scope.requireDriverProfile();
     Json params{{"p_vehicle_id", vehicleId}, {"p_mileage", mileage}};
     const MileageValidationResult result
-        = co_await writeFirstCall(QStringLiteral("validate_vehicle_mileage"), std::move(params),
+        = co_await writeFirstCall(QStringLiteral("validate_vehicle_mileage"),
+                                  RepositoryCall::inWorkplace(m_scope, std::move(params)),
                                   &SupabaseRowMappers::mileageValidationResultFromRow);
     co_return result;
 }
@@ -112,7 +116,8 @@ SupabaseFleetUsageRepository::listAlerts(FleetUsageAlertStatus status)
                 {"p_from", nullptr},
                 {"p_to", nullptr}};
     const QList<FleetUsageAlert> alerts
-        = co_await listCall(QStringLiteral("list_fleet_usage_alerts"), std::move(params),
+        = co_await listCall(QStringLiteral("list_fleet_usage_alerts"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::fleetUsageAlertFromRow);
     co_return alerts;
 }
@@ -123,7 +128,8 @@ QCoro::Task<FleetUsageAlert> SupabaseFleetUsageRepository::acknowledgeAlert(QStr
     Json params{{"p_alert_id", alertId}};
     const FleetUsageAlert alert
         = co_await writeFirstCall(QStringLiteral("acknowledge_fleet_usage_alert"),
-                                  std::move(params), &SupabaseRowMappers::fleetUsageAlertFromRow);
+                                  RepositoryCall::inWorkplace(m_scope, std::move(params)),
+                                  &SupabaseRowMappers::fleetUsageAlertFromRow);
     co_return alert;
 }
 
@@ -132,7 +138,8 @@ QCoro::Task<FleetUsageDashboardSummary> SupabaseFleetUsageRepository::getDashboa
     m_scope.requireOfficeProfile();
     Json params{{"p_from", nullptr}, {"p_to", nullptr}};
     const FleetUsageDashboardSummary summary
-        = co_await writeFirstCall(QStringLiteral("get_fleet_usage_dashboard"), std::move(params),
+        = co_await writeFirstCall(QStringLiteral("get_fleet_usage_dashboard"),
+                                  RepositoryCall::inWorkplace(m_scope, std::move(params)),
                                   &SupabaseRowMappers::fleetUsageDashboardFromRow);
     co_return summary;
 }

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "backend/repository_call.h"
 #include "backend/supabase_client_provider.h"
 #include "backend/supabase_row_mappers.h"
 #include "backend/supabase_write_error_mapper.h"
@@ -84,6 +85,7 @@ SupabaseShiftVehicleUsageRepository::startUsage(bool acknowledgeRestricted, QStr
     params["p_client_operation_id"] = Json();
     std::exception_ptr failure;
     try {
+        params = RepositoryCall::inWorkplace(m_scope, std::move(params));
         const Json answer = co_await SupabaseClientProvider::client().rpc(
             QStringLiteral("start_vehicle_usage"), std::move(params));
         const ShiftVehicleUsage usage = co_await reloadAfterRpc(answer);
@@ -101,6 +103,7 @@ QCoro::Task<ShiftVehicleUsage> SupabaseShiftVehicleUsageRepository::changeMapped
 {
     std::exception_ptr failure;
     try {
+        params = RepositoryCall::inWorkplace(m_scope, std::move(params));
         const Json answer
             = co_await SupabaseClientProvider::client().rpc(function, std::move(params));
         const ShiftVehicleUsage usage = co_await reloadAfterRpc(answer);
@@ -116,6 +119,7 @@ SupabaseShiftVehicleUsageRepository::changeMappedOrNone(QString function, Json p
 {
     std::exception_ptr failure;
     try {
+        params = RepositoryCall::inWorkplace(m_scope, std::move(params));
         const Json answer
             = co_await SupabaseClientProvider::client().rpc(function, std::move(params));
         if (answer.is_null())

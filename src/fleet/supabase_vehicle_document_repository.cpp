@@ -18,9 +18,9 @@ QString datePart(const platform::DateTime &value)
     return value.toIso8601String().section(QLatin1Char('T'), 0, 0);
 }
 
-QCoro::Task<VehicleDocument> documentWrite(QString function, QString documentId)
+QCoro::Task<VehicleDocument> documentWrite(CompanyScope scope, QString function, QString documentId)
 {
-    Json params{{"p_document_id", documentId}};
+    Json params = RepositoryCall::inWorkplace(scope, Json{{"p_document_id", documentId}});
     const VehicleDocument document = co_await writeCall(
         std::move(function), std::move(params), &SupabaseRowMappers::vehicleDocumentFromRow);
     co_return document;
@@ -47,7 +47,8 @@ SupabaseVehicleDocumentRepository::listDocuments(VehicleDocumentFilter filter)
                 {"p_expiry_from", nullptr},
                 {"p_expiry_to", nullptr}};
     const QList<VehicleDocument> documents
-        = co_await listCall(QStringLiteral("list_vehicle_documents"), std::move(params),
+        = co_await listCall(QStringLiteral("list_vehicle_documents"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::vehicleDocumentFromRow);
     co_return documents;
 }
@@ -59,7 +60,8 @@ SupabaseVehicleDocumentRepository::listDriverVisibleDocuments(QString vehicleId)
     Json params{{"p_vehicle_id", vehicleId}};
     const QList<VehicleDocument> documents
         = co_await listCall(QStringLiteral("list_driver_visible_vehicle_documents"),
-                            std::move(params), &SupabaseRowMappers::vehicleDocumentFromRow);
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
+                            &SupabaseRowMappers::vehicleDocumentFromRow);
     co_return documents;
 }
 
@@ -68,7 +70,8 @@ SupabaseVehicleDocumentRepository::listVersions(QString documentId)
 {
     Json params{{"p_document_id", documentId}};
     const QList<VehicleDocumentVersion> versions
-        = co_await listCall(QStringLiteral("list_vehicle_document_versions"), std::move(params),
+        = co_await listCall(QStringLiteral("list_vehicle_document_versions"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::vehicleDocumentVersionFromRow);
     co_return versions;
 }
@@ -78,7 +81,8 @@ SupabaseVehicleDocumentRepository::listHistory(QString documentId)
 {
     Json params{{"p_document_id", documentId}};
     const QList<VehicleDocumentHistoryEntry> history
-        = co_await listCall(QStringLiteral("list_vehicle_document_history"), std::move(params),
+        = co_await listCall(QStringLiteral("list_vehicle_document_history"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::vehicleDocumentHistoryFromRow);
     co_return history;
 }
@@ -87,7 +91,7 @@ QCoro::Task<VehicleDocument> SupabaseVehicleDocumentRepository::archiveDocument(
 {
     m_scope.requireOfficeProfile();
     const VehicleDocument document
-        = co_await documentWrite(QStringLiteral("archive_vehicle_document"), documentId);
+        = co_await documentWrite(m_scope, QStringLiteral("archive_vehicle_document"), documentId);
     co_return document;
 }
 
@@ -95,7 +99,7 @@ QCoro::Task<VehicleDocument> SupabaseVehicleDocumentRepository::restoreDocument(
 {
     m_scope.requireOfficeProfile();
     const VehicleDocument document
-        = co_await documentWrite(QStringLiteral("restore_vehicle_document"), documentId);
+        = co_await documentWrite(m_scope, QStringLiteral("restore_vehicle_document"), documentId);
     co_return document;
 }
 
@@ -111,7 +115,8 @@ SupabaseVehicleDocumentRepository::registerVersion(VehicleDocumentVersionRegistr
                 {"p_file_size_bytes", registration.fileSizeBytes},
                 {"p_replace", registration.replace}};
     const VehicleDocument document
-        = co_await writeCall(QStringLiteral("register_vehicle_document_version"), std::move(params),
+        = co_await writeCall(QStringLiteral("register_vehicle_document_version"),
+                             RepositoryCall::inWorkplace(m_scope, std::move(params)),
                              &SupabaseRowMappers::vehicleDocumentFromRow);
     co_return document;
 }
@@ -121,7 +126,8 @@ SupabaseVehicleDocumentRepository::listDocumentTypes(bool includeInactive)
 {
     Json params{{"p_include_inactive", includeInactive}};
     const QList<VehicleDocumentType> types
-        = co_await listCall(QStringLiteral("list_vehicle_document_types"), std::move(params),
+        = co_await listCall(QStringLiteral("list_vehicle_document_types"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::vehicleDocumentTypeFromRow);
     co_return types;
 }
@@ -138,7 +144,8 @@ SupabaseVehicleDocumentRepository::upsertDocumentType(VehicleDocumentTypeDraft t
                 {"p_active", type.active},
                 {"p_display_order", type.displayOrder}};
     const VehicleDocumentType saved
-        = co_await writeCall(QStringLiteral("upsert_vehicle_document_type"), std::move(params),
+        = co_await writeCall(QStringLiteral("upsert_vehicle_document_type"),
+                             RepositoryCall::inWorkplace(m_scope, std::move(params)),
                              &SupabaseRowMappers::vehicleDocumentTypeFromRow);
     co_return saved;
 }
@@ -153,7 +160,8 @@ SupabaseVehicleDocumentRepository::listExpiryCalendar(std::optional<platform::Da
                 {"p_vehicle_id", nullptr}};
     const QList<VehicleDocumentCalendarEntry> entries
         = co_await listCall(QStringLiteral("list_vehicle_document_expiry_calendar"),
-                            std::move(params), &SupabaseRowMappers::vehicleDocumentCalendarFromRow);
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
+                            &SupabaseRowMappers::vehicleDocumentCalendarFromRow);
     co_return entries;
 }
 
@@ -161,8 +169,9 @@ QCoro::Task<VehicleDocumentDashboardSummary>
 SupabaseVehicleDocumentRepository::getDashboardSummary()
 {
     Json params{{"p_vehicle_id", nullptr}};
-    const VehicleDocumentDashboardSummary summary = co_await objectCall(
-        QStringLiteral("get_vehicle_document_dashboard_summary"), std::move(params),
-        &SupabaseRowMappers::vehicleDocumentDashboardFromRow);
+    const VehicleDocumentDashboardSummary summary
+        = co_await objectCall(QStringLiteral("get_vehicle_document_dashboard_summary"),
+                              RepositoryCall::inWorkplace(m_scope, std::move(params)),
+                              &SupabaseRowMappers::vehicleDocumentDashboardFromRow);
     co_return summary;
 }

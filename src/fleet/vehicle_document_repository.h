@@ -47,7 +47,7 @@ struct VehicleDocumentFilter
 };
 
 // MOT, insurance and the other documents of vehicles, all through server functions that scope
-// the data to the signed-in user's workplace. Role checks fail before anything is sent. The
+// the data to the active workplace each call names. Role checks fail before anything is sent. The
 // writes fail with a StateError carrying the sentence to show; reads pass failures on as
 // raised (a TypeError for an answer of the wrong shape).
 class VehicleDocumentRepository

@@ -49,7 +49,8 @@ QCoro::Task<QList<Incident>> SupabaseIncidentRepository::listIncidents(IncidentF
 {
     Json params = listParams(filter);
     const QList<Incident> incidents = co_await listCall(
-        QStringLiteral("list_incidents"), std::move(params), &SupabaseRowMappers::incidentFromRow);
+        QStringLiteral("list_incidents"), RepositoryCall::inWorkplace(m_scope, std::move(params)),
+        &SupabaseRowMappers::incidentFromRow);
     co_return incidents;
 }
 
@@ -66,7 +67,8 @@ QCoro::Task<QList<IncidentType>> SupabaseIncidentRepository::listIncidentTypes(b
 {
     Json params{{"p_include_inactive", includeInactive}};
     const QList<IncidentType> types
-        = co_await listCall(QStringLiteral("list_incident_types"), std::move(params),
+        = co_await listCall(QStringLiteral("list_incident_types"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::incidentTypeFromRow);
     co_return types;
 }
@@ -93,8 +95,8 @@ QCoro::Task<Incident> SupabaseIncidentRepository::upsertIncident(IncidentDraft d
                 {"p_immediate_actions", textOrNull(draft.immediateActions)},
                 {"p_office_notes", nullptr},
                 {"p_status", IncidentStatusX::wireValue(IncidentStatus::draft)}};
-    const Incident incident
-        = co_await incidentWrite(QStringLiteral("upsert_incident"), std::move(params));
+    const Incident incident = co_await incidentWrite(
+        QStringLiteral("upsert_incident"), RepositoryCall::inWorkplace(m_scope, std::move(params)));
     co_return incident;
 }
 
@@ -102,8 +104,8 @@ QCoro::Task<Incident> SupabaseIncidentRepository::submitIncident(QString inciden
 {
     m_scope.requireDriverProfile();
     Json params{{"p_incident_id", incidentId}};
-    const Incident incident
-        = co_await incidentWrite(QStringLiteral("submit_incident"), std::move(params));
+    const Incident incident = co_await incidentWrite(
+        QStringLiteral("submit_incident"), RepositoryCall::inWorkplace(m_scope, std::move(params)));
     co_return incident;
 }
 
@@ -116,7 +118,8 @@ QCoro::Task<Incident> SupabaseIncidentRepository::updateIncidentStatus(QString i
                 {"p_status", IncidentStatusX::wireValue(status)},
                 {"p_notes", textOrNull(notes)}};
     const Incident incident
-        = co_await incidentWrite(QStringLiteral("update_incident_status"), std::move(params));
+        = co_await incidentWrite(QStringLiteral("update_incident_status"),
+                                 RepositoryCall::inWorkplace(m_scope, std::move(params)));
     co_return incident;
 }
 
@@ -125,7 +128,8 @@ QCoro::Task<Incident> SupabaseIncidentRepository::archiveIncident(QString incide
     m_scope.requireOfficeProfile();
     Json params{{"p_incident_id", incidentId}};
     const Incident incident
-        = co_await incidentWrite(QStringLiteral("archive_incident"), std::move(params));
+        = co_await incidentWrite(QStringLiteral("archive_incident"),
+                                 RepositoryCall::inWorkplace(m_scope, std::move(params)));
     co_return incident;
 }
 
@@ -137,7 +141,8 @@ QCoro::Task<IncidentNote> SupabaseIncidentRepository::addNote(QString incidentId
                 {"p_body", body},
                 {"p_is_investigation_note", investigationNote}};
     const IncidentNote note
-        = co_await writeCall(QStringLiteral("add_incident_note"), std::move(params),
+        = co_await writeCall(QStringLiteral("add_incident_note"),
+                             RepositoryCall::inWorkplace(m_scope, std::move(params)),
                              &SupabaseRowMappers::incidentNoteFromRow);
     co_return note;
 }
@@ -146,7 +151,8 @@ QCoro::Task<QList<IncidentNote>> SupabaseIncidentRepository::listNotes(QString i
 {
     Json params{{"p_incident_id", incidentId}};
     const QList<IncidentNote> notes
-        = co_await listCall(QStringLiteral("list_incident_notes"), std::move(params),
+        = co_await listCall(QStringLiteral("list_incident_notes"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::incidentNoteFromRow);
     co_return notes;
 }
@@ -155,7 +161,8 @@ QCoro::Task<QList<IncidentHistoryEntry>> SupabaseIncidentRepository::listHistory
 {
     Json params{{"p_incident_id", incidentId}};
     const QList<IncidentHistoryEntry> history
-        = co_await listCall(QStringLiteral("list_incident_history"), std::move(params),
+        = co_await listCall(QStringLiteral("list_incident_history"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::incidentHistoryFromRow);
     co_return history;
 }
@@ -165,7 +172,8 @@ SupabaseIncidentRepository::listThirdParties(QString incidentId)
 {
     Json params{{"p_incident_id", incidentId}};
     const QList<IncidentThirdParty> parties
-        = co_await listCall(QStringLiteral("list_incident_third_parties"), std::move(params),
+        = co_await listCall(QStringLiteral("list_incident_third_parties"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::incidentThirdPartyFromRow);
     co_return parties;
 }
@@ -174,7 +182,8 @@ QCoro::Task<QList<IncidentWitness>> SupabaseIncidentRepository::listWitnesses(QS
 {
     Json params{{"p_incident_id", incidentId}};
     const QList<IncidentWitness> witnesses
-        = co_await listCall(QStringLiteral("list_incident_witnesses"), std::move(params),
+        = co_await listCall(QStringLiteral("list_incident_witnesses"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::incidentWitnessFromRow);
     co_return witnesses;
 }
@@ -184,7 +193,8 @@ SupabaseIncidentRepository::listAttachments(QString incidentId)
 {
     Json params{{"p_incident_id", incidentId}};
     const QList<IncidentAttachment> attachments
-        = co_await listCall(QStringLiteral("list_incident_attachments"), std::move(params),
+        = co_await listCall(QStringLiteral("list_incident_attachments"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::incidentAttachmentFromRow);
     co_return attachments;
 }
@@ -196,7 +206,8 @@ SupabaseIncidentRepository::getDashboardSummary(std::optional<platform::DateTime
     m_scope.requireOfficeProfile();
     Json params{{"p_from", instantOrNull(from)}, {"p_to", instantOrNull(to)}};
     const IncidentDashboardSummary summary
-        = co_await objectCall(QStringLiteral("get_incident_dashboard_summary"), std::move(params),
+        = co_await objectCall(QStringLiteral("get_incident_dashboard_summary"),
+                              RepositoryCall::inWorkplace(m_scope, std::move(params)),
                               &SupabaseRowMappers::incidentDashboardFromRow);
     co_return summary;
 }

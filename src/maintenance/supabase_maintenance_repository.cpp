@@ -35,17 +35,18 @@ int countAt(const Json &object, const char *key)
     return optionalInt32(object, key).value_or(0);
 }
 
-QCoro::Task<VehicleMaintenanceItem> itemWrite(QString function, QString itemId)
+QCoro::Task<VehicleMaintenanceItem> itemWrite(CompanyScope scope, QString function, QString itemId)
 {
-    Json params{{"p_id", itemId}};
+    Json params = RepositoryCall::inWorkplace(scope, Json{{"p_id", itemId}});
     const VehicleMaintenanceItem item = co_await writeCall(
         std::move(function), std::move(params), &SupabaseRowMappers::vehicleMaintenanceItemFromRow);
     co_return item;
 }
 
-QCoro::Task<ExternalRepairProvider> providerWrite(QString function, QString providerId)
+QCoro::Task<ExternalRepairProvider> providerWrite(CompanyScope scope, QString function,
+                                                  QString providerId)
 {
-    Json params{{"p_id", providerId}};
+    Json params = RepositoryCall::inWorkplace(scope, Json{{"p_id", providerId}});
     const ExternalRepairProvider provider = co_await writeCall(
         std::move(function), std::move(params), &SupabaseRowMappers::externalRepairProviderFromRow);
     co_return provider;
@@ -152,7 +153,8 @@ SupabaseMaintenanceRepository::listMaintenanceItems(std::optional<QString> vehic
                 {"p_status", nullptr},
                 {"p_include_archived", includeArchived}};
     const QList<VehicleMaintenanceItem> items
-        = co_await listCall(QStringLiteral("list_vehicle_maintenance_items"), std::move(params),
+        = co_await listCall(QStringLiteral("list_vehicle_maintenance_items"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::vehicleMaintenanceItemFromRow);
     co_return items;
 }
@@ -181,7 +183,8 @@ SupabaseMaintenanceRepository::upsertMaintenanceItem(MaintenanceItemDraft item)
                 {"p_next_due_mileage", wholeOrNull(item.nextDueMileage)},
                 {"p_custom_type_key", textOrNull(item.customTypeKey)}};
     const VehicleMaintenanceItem saved
-        = co_await writeCall(QStringLiteral("upsert_vehicle_maintenance_item"), std::move(params),
+        = co_await writeCall(QStringLiteral("upsert_vehicle_maintenance_item"),
+                             RepositoryCall::inWorkplace(m_scope, std::move(params)),
                              &SupabaseRowMappers::vehicleMaintenanceItemFromRow);
     co_return saved;
 }
@@ -191,7 +194,7 @@ SupabaseMaintenanceRepository::archiveMaintenanceItem(QString itemId)
 {
     m_scope.requireOfficeProfile();
     const VehicleMaintenanceItem item
-        = co_await itemWrite(QStringLiteral("archive_vehicle_maintenance_item"), itemId);
+        = co_await itemWrite(m_scope, QStringLiteral("archive_vehicle_maintenance_item"), itemId);
     co_return item;
 }
 
@@ -200,7 +203,7 @@ SupabaseMaintenanceRepository::restoreMaintenanceItem(QString itemId)
 {
     m_scope.requireOfficeProfile();
     const VehicleMaintenanceItem item
-        = co_await itemWrite(QStringLiteral("restore_vehicle_maintenance_item"), itemId);
+        = co_await itemWrite(m_scope, QStringLiteral("restore_vehicle_maintenance_item"), itemId);
     co_return item;
 }
 
@@ -222,7 +225,8 @@ SupabaseMaintenanceRepository::completeMaintenanceSchedule(MaintenanceCompletion
                 {"p_next_due_date", maintenanceRepositoryDateOrNull(completion.nextDueDate)},
                 {"p_next_due_mileage", wholeOrNull(completion.nextDueMileage)}};
     const MaintenanceScheduleCompleteOutcome outcome = co_await mappedCall(
-        QStringLiteral("complete_vehicle_maintenance_schedule"), std::move(params), &outcomeFrom);
+        QStringLiteral("complete_vehicle_maintenance_schedule"),
+        RepositoryCall::inWorkplace(m_scope, std::move(params)), &outcomeFrom);
     co_return outcome;
 }
 
@@ -236,7 +240,8 @@ SupabaseMaintenanceRepository::listMaintenanceCompletions(int limit,
                 {"p_limit", limit}};
     const QList<MaintenanceCompletionRecord> completions
         = co_await listCall(QStringLiteral("list_vehicle_maintenance_completions"),
-                            std::move(params), &SupabaseRowMappers::maintenanceCompletionFromRow);
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
+                            &SupabaseRowMappers::maintenanceCompletionFromRow);
     co_return completions;
 }
 
@@ -270,9 +275,9 @@ SupabaseMaintenanceRepository::completePmi(PmiInspection inspection)
                 {"p_certificate_filename", nullptr},
                 {"p_certificate_mime_type", nullptr},
                 {"p_defect_links", Json::array()}};
-    const PmiCompletionRecord record
-        = co_await writeCall(QStringLiteral("complete_pmi"), std::move(params),
-                             &SupabaseRowMappers::pmiCompletionFromRow);
+    const PmiCompletionRecord record = co_await writeCall(
+        QStringLiteral("complete_pmi"), RepositoryCall::inWorkplace(m_scope, std::move(params)),
+        &SupabaseRowMappers::pmiCompletionFromRow);
     co_return record;
 }
 
@@ -282,7 +287,8 @@ SupabaseMaintenanceRepository::listPmiCompletions(int limit, std::optional<QStri
     m_scope.requireOfficeProfile();
     Json params{{"p_vehicle_id", textOrNull(vehicleId)}, {"p_limit", limit}};
     const QList<PmiCompletionRecord> completions
-        = co_await listCall(QStringLiteral("list_pmi_completions"), std::move(params),
+        = co_await listCall(QStringLiteral("list_pmi_completions"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::pmiCompletionFromRow);
     co_return completions;
 }
@@ -290,7 +296,8 @@ SupabaseMaintenanceRepository::listPmiCompletions(int limit, std::optional<QStri
 QCoro::Task<PmiDashboardMetrics> SupabaseMaintenanceRepository::getPmiDashboardMetrics()
 {
     m_scope.requireOfficeProfile();
-    const Json answer = co_await call(QStringLiteral("get_pmi_dashboard_metrics"), Json::object());
+    const Json answer = co_await call(QStringLiteral("get_pmi_dashboard_metrics"),
+                                      RepositoryCall::inWorkplace(m_scope, Json::object()));
     const Json &object = objectOf(answer);
     PmiDashboardMetrics metrics;
     metrics.pmisOverdue = countAt(object, "pmis_overdue");
@@ -305,8 +312,8 @@ QCoro::Task<PmiDashboardMetrics> SupabaseMaintenanceRepository::getPmiDashboardM
 QCoro::Task<MaintenanceDashboardSummary> SupabaseMaintenanceRepository::getDashboardSummary()
 {
     m_scope.requireOfficeProfile();
-    const Json answer
-        = co_await call(QStringLiteral("get_maintenance_dashboard_summary"), Json::object());
+    const Json answer = co_await call(QStringLiteral("get_maintenance_dashboard_summary"),
+                                      RepositoryCall::inWorkplace(m_scope, Json::object()));
     MaintenanceDashboardSummary summary;
     summary.vehiclesOffRoad = countAt(objectOf(answer), "vehicles_off_road");
     co_return summary;
@@ -316,7 +323,8 @@ QCoro::Task<> SupabaseMaintenanceRepository::recalculateMaintenanceForVehicle(QS
 {
     m_scope.requireOfficeProfile();
     Json params{{"p_vehicle_id", vehicleId}};
-    co_await call(QStringLiteral("recalculate_maintenance_for_vehicle"), std::move(params));
+    co_await call(QStringLiteral("recalculate_maintenance_for_vehicle"),
+                  RepositoryCall::inWorkplace(m_scope, std::move(params)));
 }
 
 QCoro::Task<QList<VehicleRepair>> SupabaseMaintenanceRepository::listRepairs()
@@ -324,7 +332,8 @@ QCoro::Task<QList<VehicleRepair>> SupabaseMaintenanceRepository::listRepairs()
     m_scope.requireOfficeProfile();
     Json params{{"p_vehicle_id", nullptr}, {"p_status", nullptr}};
     const QList<VehicleRepair> repairs
-        = co_await listCall(QStringLiteral("list_vehicle_repairs"), std::move(params),
+        = co_await listCall(QStringLiteral("list_vehicle_repairs"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::vehicleRepairFromRow);
     co_return repairs;
 }
@@ -335,7 +344,8 @@ SupabaseMaintenanceRepository::listProviders(bool includeArchived, std::optional
     m_scope.requireOfficeProfile();
     Json params{{"p_include_archived", includeArchived}, {"p_search", textOrNull(search)}};
     const QList<ExternalRepairProvider> providers
-        = co_await listCall(QStringLiteral("list_external_repair_providers"), std::move(params),
+        = co_await listCall(QStringLiteral("list_external_repair_providers"),
+                            RepositoryCall::inWorkplace(m_scope, std::move(params)),
                             &SupabaseRowMappers::externalRepairProviderFromRow);
     co_return providers;
 }
@@ -353,7 +363,8 @@ SupabaseMaintenanceRepository::upsertProvider(ExternalRepairProviderDraft provid
                 {"p_notes", textOrNull(provider.notes)},
                 {"p_active", provider.active}};
     const ExternalRepairProvider saved
-        = co_await writeCall(QStringLiteral("upsert_external_repair_provider"), std::move(params),
+        = co_await writeCall(QStringLiteral("upsert_external_repair_provider"),
+                             RepositoryCall::inWorkplace(m_scope, std::move(params)),
                              &SupabaseRowMappers::externalRepairProviderFromRow);
     co_return saved;
 }
@@ -362,8 +373,8 @@ QCoro::Task<ExternalRepairProvider>
 SupabaseMaintenanceRepository::archiveProvider(QString providerId)
 {
     m_scope.requireOfficeProfile();
-    const ExternalRepairProvider provider
-        = co_await providerWrite(QStringLiteral("archive_external_repair_provider"), providerId);
+    const ExternalRepairProvider provider = co_await providerWrite(
+        m_scope, QStringLiteral("archive_external_repair_provider"), providerId);
     co_return provider;
 }
 
@@ -371,14 +382,15 @@ QCoro::Task<ExternalRepairProvider>
 SupabaseMaintenanceRepository::restoreProvider(QString providerId)
 {
     m_scope.requireOfficeProfile();
-    const ExternalRepairProvider provider
-        = co_await providerWrite(QStringLiteral("restore_external_repair_provider"), providerId);
+    const ExternalRepairProvider provider = co_await providerWrite(
+        m_scope, QStringLiteral("restore_external_repair_provider"), providerId);
     co_return provider;
 }
 
 QCoro::Task<MaintenanceSettings> SupabaseMaintenanceRepository::getSettings()
 {
-    const Json answer = co_await call(QStringLiteral("get_maintenance_settings"), Json::object());
+    const Json answer = co_await call(QStringLiteral("get_maintenance_settings"),
+                                      RepositoryCall::inWorkplace(m_scope, Json::object()));
     co_return settingsFrom(answer);
 }
 
@@ -387,7 +399,8 @@ QCoro::Task<MaintenanceSettings> SupabaseMaintenanceRepository::updateSettings(M
     m_scope.requireOfficeProfile();
     Json params{{"p_mode", MaintenanceModeX::wireValue(mode)}};
     const MaintenanceSettings settings = co_await mappedCall(
-        QStringLiteral("update_maintenance_settings"), std::move(params), &settingsFrom);
+        QStringLiteral("update_maintenance_settings"),
+        RepositoryCall::inWorkplace(m_scope, std::move(params)), &settingsFrom);
     co_return settings;
 }
 

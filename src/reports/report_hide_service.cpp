@@ -1,5 +1,6 @@
 #include "reports/report_hide_service.h"
 
+#include "backend/repository_call.h"
 #include "backend/supabase_client_provider.h"
 #include "backend/supabase_write_error_mapper.h"
 #include "backend/wire_value_table.h"
@@ -75,14 +76,15 @@ QCoro::Task<QSet<QString>> ReportHideService::hiddenIds(ReportHideEntityType typ
 {
     Json params = Json::object();
     params["p_entity_type"] = ReportHideEntityTypeX::wireValue(type);
-    co_return co_await listIds(QStringLiteral("list_report_entry_hides"), std::move(params),
+    co_return co_await listIds(QStringLiteral("list_report_entry_hides"),
+                               RepositoryCall::inWorkplace(m_scope, std::move(params)),
                                "entity_id");
 }
 
 QCoro::Task<QSet<QString>> ReportHideService::deletedAttendanceShiftIds() const
 {
-    co_return co_await listIds(QStringLiteral("list_attendance_office_deletes"), Json::object(),
-                               "shift_id");
+    co_return co_await listIds(QStringLiteral("list_attendance_office_deletes"),
+                               RepositoryCall::inWorkplace(m_scope, Json::object()), "shift_id");
 }
 
 QCoro::Task<> ReportHideService::hide(QString entityId, ReportHideEntityType type) const
@@ -94,7 +96,8 @@ QCoro::Task<> ReportHideService::hide(QString entityId, ReportHideEntityType typ
     params["p_entity_type"] = ReportHideEntityTypeX::wireValue(type);
     params["p_entity_id"] = id;
     params["p_reason"] = nullptr;
-    co_await reportHideServiceCall(QStringLiteral("hide_report_entry"), std::move(params));
+    co_await reportHideServiceCall(QStringLiteral("hide_report_entry"),
+                                   RepositoryCall::inWorkplace(m_scope, std::move(params)));
 }
 
 QCoro::Task<> ReportHideService::deleteAttendance(QString shiftId) const
@@ -105,5 +108,6 @@ QCoro::Task<> ReportHideService::deleteAttendance(QString shiftId) const
     Json params = Json::object();
     params["p_shift_id"] = id;
     params["p_reason"] = nullptr;
-    co_await reportHideServiceCall(QStringLiteral("delete_office_attendance"), std::move(params));
+    co_await reportHideServiceCall(QStringLiteral("delete_office_attendance"),
+                                   RepositoryCall::inWorkplace(m_scope, std::move(params)));
 }

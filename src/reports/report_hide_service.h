@@ -16,8 +16,8 @@ QString wireValue(ReportHideEntityType type);
 
 // The client of the server functions that take entries out of reports without touching the
 // records: hidden walkaround checks and vehicle uses, and shifts whose attendance the office
-// deleted. The workplace is the caller's; no company id is sent. Every failure reaches the
-// caller as a StateError carrying the sentence to show.
+// deleted, in the active workplace, which every call names. Every failure reaches the caller as
+// a StateError carrying the sentence to show.
 class ReportHideService
 {
 public:

@@ -90,6 +90,78 @@ TEST_F(CallerWorkplace, OnlyAnActiveMembershipOfTheRoleGrantsTheWorkplace)
     }
 }
 
+TEST_F(CallerWorkplace, ACallIsAnsweredForTheWorkplaceItNamesAndUnnamedOnlyWhereOneIsMeant)
+{
+    const QString sister = QStringLiteral("11111111-1111-4111-8111-111111111112");
+    const QString stranger = QStringLiteral("11111111-1111-4111-8111-111111111113");
+    const QString both = QStringLiteral("22222222-2222-4222-8222-222222222205");
+    const QString mixed = QStringLiteral("22222222-2222-4222-8222-222222222206");
+    const QString leftSister = QStringLiteral("22222222-2222-4222-8222-222222222207");
+    for (const QString &company : {sister, stranger})
+        backend.insertRows(QStringLiteral("companies"), Json{{"id", company}, {"name", "Other"}});
+    const auto join = [&](const QString &user, const QString &company, const char *role,
+                          bool active) {
+        backend.insertRows(
+            QStringLiteral("company_memberships"),
+            Json{
+                {"company_id", company}, {"user_id", user}, {"role", role}, {"is_active", active}});
+    };
+    for (const QString &user : {both, mixed, leftSister})
+        backend.insertRows(QStringLiteral("profiles"), Json{{"id", user}});
+    // Office in both workplaces; a driver of the first who runs the office of the second; an
+    // office member whose membership of the second has ended.
+    join(both, kCompany, "office", true);
+    join(both, sister, "office", true);
+    join(mixed, kCompany, "driver", true);
+    join(mixed, sister, "office", true);
+    join(leftSister, kCompany, "office", true);
+    join(leftSister, sister, "office", false);
+
+    struct Case
+    {
+        const char *name;
+        QString user;
+        QString named; // empty: the call names no workplace
+        const char *role;
+        QString answered; // empty: refused
+    };
+    const Case cases[] = {
+        {"a member of two names the first", both, kCompany, "office", kCompany},
+        {"a member of two names the second", both, sister, "office", sister},
+        {"a member of two names none", both, {}, "office", {}},
+        {"a member of two names none for any role", both, {}, nullptr, {}},
+        {"a member of two names a stranger", both, stranger, "office", {}},
+        {"a member of one names none", kOffice, {}, "office", kCompany},
+        {"a member of one names another", kOffice, sister, "office", {}},
+        {"the driver names the office workplace", mixed, sister, "office", sister},
+        {"the driver names the driving workplace for office work", mixed, kCompany, "office", {}},
+        {"the driver names the driving workplace", mixed, kCompany, "driver", kCompany},
+        {"the one office membership needs no name", mixed, {}, "office", sister},
+        {"the one driver membership needs no name", mixed, {}, "driver", kCompany},
+        {"two memberships of any role need a name", mixed, {}, nullptr, {}},
+        {"an ended membership grants nothing when named", leftSister, sister, "office", {}},
+        {"an ended membership leaves one to mean", leftSister, {}, "office", kCompany},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RpcCall call = callAs(c.user);
+        if (!c.named.isEmpty())
+            call.params["p_company_id"] = c.named;
+        const std::optional<Json> membership = workplace::callerMembership(call, c.role);
+        EXPECT_EQ(membership ? membership->value("company_id", QString()) : QString(), c.answered);
+        if (c.answered.isEmpty()) {
+            try {
+                workplace::callerCompanyId(call, c.role);
+                ADD_FAILURE() << "granted";
+            } catch (const platform::RestError &error) {
+                EXPECT_EQ(error.code(), QStringLiteral("42501"));
+            }
+        } else {
+            EXPECT_EQ(workplace::callerCompanyId(call, c.role), c.answered);
+        }
+    }
+}
+
 TEST_F(CallerWorkplace, TheWorkplacesActiveDriversLeaveOutTheDeactivated)
 {
     const QList<Json> drivers = workplace::activeMemberships(backend, kCompany, "driver");
