@@ -102,14 +102,16 @@ void seedDemoComplianceRecords(LocalBackend &backend, const QDate &today, const 
         bool verified;
         bool evidence;
     };
+    // The workplace's first four drivers (Gareth Hughes, Priya Sharma, Callum MacLeod and Siobhan
+    // O'Neill); a licence number starts with its holder's surname, as a real one does.
     const Record records[] = {
-        {0, "driving_licence", "HARRI 804127 JB9", 720, "valid", true, true},
+        {0, "driving_licence", "HUGHE 803123 G99AB", 720, "valid", true, true},
         {0, "driver_cpc", "CPC-77120", 24, "expiring_soon", true, true},
-        {1, "driving_licence", "OKAFO 711093 CE4", 410, "valid", true, false},
+        {1, "driving_licence", "SHARM 857215 P99XY", 410, "valid", true, false},
         {1, "tacho_card", "DTC-0049-1182", -9, "expired", true, false},
         {2, "driver_cpc", "CPC-80344", 540, "awaiting_verification", false, true},
         {2, "forklift", nullptr, 0, "missing", false, false},
-        {3, "driving_licence", "PATEL 902146 RK2", 65, "valid", true, false},
+        {3, "driving_licence", "ONEIL 961040 S99QT", 65, "valid", true, false},
         {3, "driver_cpc", "CPC-61007", -40, "archived", true, false},
     };
     int index = 0;

@@ -75,9 +75,9 @@ void seedComplianceRecords(LocalBackend &backend, const QDate &today, const QStr
         const char *status;
         bool verified;
     };
+    // Beside the licence and CPC card the compliance seed gives the same driver: a second record
+    // of either would show the driver two licences, one of them in another's name.
     const Record records[] = {
-        {"licence", "Driving licence", "MORGA 801015 JM9", 900, "valid", true},
-        {"cpc", "Driver CPC", "CPC-204-118", 21, "expiring_soon", true},
         {"medical", "D4 medical", nullptr, 365, "awaiting_verification", false},
         {"adr", "ADR certificate", "ADR-55121", -12, "expired", true},
     };

@@ -177,7 +177,7 @@ void seedDemoDriverProfiles(LocalBackend &backend, const QDate &today)
                 if (row.value("phone", Json()).is_null())
                     row["phone"] = "07700 900461";
                 if (row.value("licence_number", Json()).is_null()) {
-                    row["licence_number"] = "MORGA753116SM9IJ";
+                    row["licence_number"] = "HUGHE803123G99AB";
                     row["licence_expiry"] = today.addYears(3).toString(Qt::ISODate);
                 }
                 if (row.value("emergency_contact_name", Json()).is_null()) {

@@ -166,19 +166,21 @@ void seedModuleRecords(LocalBackend &backend, const QString &companyId, const QS
                        const QList<QString> &driverIds, const QList<QString> &vehicleIds,
                        const QDate &monday)
 {
-    const QString licenceType = seedId();
+    // A type of its own: the compliance seed gives these drivers their licences and CPC cards, and
+    // a second type of one of those names would show a driver two of them.
+    const QString inductionType = seedId();
     backend.insertRows(QStringLiteral("compliance_types"),
-                       Json::array({Json{{"id", licenceType},
+                       Json::array({Json{{"id", inductionType},
                                          {"company_id", companyId},
-                                         {"name", "Driver CPC card"},
+                                         {"name", "Port site induction"},
                                          {"display_order", 0}}}));
     const char *const expiryStatuses[] = {"expired", "expiring_soon", "expiring_soon"};
     for (int i = 0; i < 3; ++i) {
         backend.insertRows(QStringLiteral("driver_compliance_records"),
                            Json{{"company_id", companyId},
                                 {"driver_id", driverIds.at(i + 1)},
-                                {"compliance_type_id", licenceType},
-                                {"reference_number", QStringLiteral("CPC-%1").arg(4410 + i)},
+                                {"compliance_type_id", inductionType},
+                                {"reference_number", QStringLiteral("IND-%1").arg(4410 + i)},
                                 {"expiry_date", monday.addDays(1 + 2 * i).toString(Qt::ISODate)},
                                 {"status", expiryStatuses[i]},
                                 {"created_by", officeId}});
