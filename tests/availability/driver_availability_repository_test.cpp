@@ -70,7 +70,7 @@ TEST_F(DriverAvailabilityRepositoryTest, SingleRecordAnswersReadTheObjectOrTheFi
             EXPECT_EQ(stateFailureOf(repository->getSettings()), c.sentence);
         }
     }
-    EXPECT_EQ(sentTo(kSettingsFunction).front(), Json::object());
+    EXPECT_EQ(sentTo(kSettingsFunction).front(), (Json{{"p_company_id", testsupport::kCompany}}));
 }
 
 TEST_F(DriverAvailabilityRepositoryTest, TheEmptyListSentenceNamesTheFunctionCalled)
@@ -115,19 +115,24 @@ TEST_F(DriverAvailabilityRepositoryTest, EveryParameterIsSentWithNullForWhatIsAb
                     {"p_has_conflict", nullptr},
                     {"p_return_to_work_outstanding", nullptr},
                     {"p_has_attachment", nullptr},
-                    {"p_include_archived", false}}));
+                    {"p_include_archived", false},
+                    {"p_company_id", testsupport::kCompany}}));
 
     answer(QStringLiteral("list_my_availability_requests"), Json::array());
     awaitTask(repository->listMyRequests(std::nullopt, std::nullopt, std::nullopt));
     EXPECT_EQ(sentOnceTo(QStringLiteral("list_my_availability_requests")),
-              (Json{{"p_status", nullptr}, {"p_from", nullptr}, {"p_to", nullptr}}));
+              (Json{{"p_status", nullptr},
+                    {"p_from", nullptr},
+                    {"p_to", nullptr},
+                    {"p_company_id", testsupport::kCompany}}));
 
     answer(QStringLiteral("upsert_driver_availability_settings"), settingsRow(7));
     DriverAvailabilitySettings settings;
     settings.annualHolidayAllowanceDays = 25.5;
     awaitTask(repository->upsertSettings(settings));
     const Json sent = sentOnceTo(QStringLiteral("upsert_driver_availability_settings"));
-    EXPECT_EQ(sent.size(), 9u);
+    EXPECT_EQ(sent.size(), 10u);
+    EXPECT_EQ(sent["p_company_id"], testsupport::kCompany.toStdString());
     EXPECT_EQ(sent["p_annual_holiday_allowance_days"], Json(25.5));
     EXPECT_EQ(sent["p_conflict_behaviour"], Json("warning_only"));
 }

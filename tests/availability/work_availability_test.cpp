@@ -44,7 +44,8 @@ TEST_F(WorkAvailabilityTest, ASavedOfferIsAlwaysANewAllDayOfferSentInUtc)
                     {"p_end_at", "2026-12-22T07:00:00.000Z"},
                     {"p_all_day", true},
                     {"p_notes", "Dentist"},
-                    {"p_kind", "unavailable"}})
+                    {"p_kind", "unavailable"},
+                    {"p_company_id", testsupport::kCompany}})
                   .dump());
     EXPECT_FALSE(offer.id.isEmpty());
     EXPECT_EQ(offer.driverId, amy);
@@ -68,7 +69,8 @@ TEST_F(WorkAvailabilityTest, AWithdrawnOfferLeavesTheDriversAndTheOfficesLists)
     EXPECT_EQ(sentOnceTo(QStringLiteral("list_my_work_availability_offers")).dump(),
               (Json{{"p_from", "2026-12-21T00:00:00.000Z"},
                     {"p_to", nullptr},
-                    {"p_include_withdrawn", false}})
+                    {"p_include_withdrawn", false},
+                    {"p_company_id", testsupport::kCompany}})
                   .dump());
 
     signInAs(UserRole::office, office);
@@ -77,7 +79,8 @@ TEST_F(WorkAvailabilityTest, AWithdrawnOfferLeavesTheDriversAndTheOfficesLists)
               (Json{{"p_from", "2026-12-21T00:00:00.000Z"},
                     {"p_to", nullptr},
                     {"p_driver_id", nullptr},
-                    {"p_include_withdrawn", false}})
+                    {"p_include_withdrawn", false},
+                    {"p_company_id", testsupport::kCompany}})
                   .dump());
     ASSERT_EQ(everyone.size(), 2);
     QStringList names;

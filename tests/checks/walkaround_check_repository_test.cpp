@@ -85,7 +85,8 @@ protected:
     SupabaseWalkaroundCheckRepository repository{CompanyScope()};
 };
 
-TEST_F(WalkaroundCheckRepositoryTest, SubmitSendsExactlyTheTwentyParametersAndAnswersTheStoredCheck)
+TEST_F(WalkaroundCheckRepositoryTest,
+       SubmitSendsExactlyTheTwentyParametersAndTheWorkplaceAndAnswersTheStoredCheck)
 {
     const WalkaroundCheck stored = submit(check(), QStringLiteral("op-1"));
 
@@ -113,7 +114,8 @@ TEST_F(WalkaroundCheckRepositoryTest, SubmitSendsExactlyTheTwentyParametersAndAn
                            "p_template_key",
                            "p_template_version",
                            "p_mileage_override_reason",
-                           "p_mileage_override_confirmed"}));
+                           "p_mileage_override_confirmed",
+                           "p_company_id"}));
     EXPECT_EQ(params["p_vehicle_id"], kVan.toStdString());
     EXPECT_EQ(params["p_status"], "pass");
     EXPECT_EQ(params["p_started_at"], "2026-12-15T07:40:00.000Z");

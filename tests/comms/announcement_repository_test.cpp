@@ -104,13 +104,15 @@ TEST_F(AnnouncementRepositoryTest, ADraftIsSavedForAllActiveDriversAndPublished)
                     {"p_body", "Use the north gate."},
                     {"p_severity", "info"},
                     {"p_requires_acknowledgement", false},
-                    {"p_expires_at", nullptr}}));
+                    {"p_expires_at", nullptr},
+                    {"p_company_id", companyA}}));
     EXPECT_EQ(lastParams(QStringLiteral("set_announcement_recipient_scope")),
               (Json{{"p_announcement_id", saved.announcement.id},
                     {"p_scope_type", "all_active_drivers"},
                     {"p_driver_ids", Json::array()},
                     {"p_depot_ids", Json::array()},
-                    {"p_shift_ids", Json::array()}}));
+                    {"p_shift_ids", Json::array()},
+                    {"p_company_id", companyA}}));
     EXPECT_EQ(saved.announcement.status, AnnouncementPublicationStatus::draft);
     EXPECT_EQ(saved.currentVersion.title, "Yard closed");
     EXPECT_EQ(saved.recipientScope.scopeType, AnnouncementRecipientScopeType::allActiveDrivers);
@@ -157,7 +159,7 @@ TEST_F(AnnouncementRepositoryTest, ADriverReadsViewsAndAcknowledgesTheCurrentVer
 
     const QList<Announcement> listed = awaitTask(repository->listDriverAnnouncements());
     EXPECT_EQ(lastParams(QStringLiteral("list_driver_announcements")),
-              (Json{{"p_filter", nullptr}}));
+              (Json{{"p_filter", nullptr}, {"p_company_id", companyA}}));
     ASSERT_EQ(listed.size(), 1);
     EXPECT_EQ(listed.front().driverReadState, DriverAnnouncementReadState::unread);
 
@@ -185,7 +187,7 @@ TEST_F(AnnouncementRepositoryTest, ADriverReadsViewsAndAcknowledgesTheCurrentVer
     EXPECT_TRUE(
         awaitTask(repository->listDriverAnnouncements(DriverAnnouncementFilter::unread)).isEmpty());
     EXPECT_EQ(lastParams(QStringLiteral("list_driver_announcements")),
-              (Json{{"p_filter", "unread"}}));
+              (Json{{"p_filter", "unread"}, {"p_company_id", companyA}}));
 
     signInAs(office);
     const QList<AnnouncementRecipientStatusRow> lines
@@ -229,7 +231,7 @@ TEST_F(AnnouncementRepositoryTest, TheDriverSummaryCountsTheDriversOwnList)
     EXPECT_EQ(summary.acknowledgementOutstandingCount, 1);
     ASSERT_EQ(summary.criticalUnreadIds.size(), 1);
     EXPECT_EQ(lastParams(QStringLiteral("list_driver_announcements")),
-              (Json{{"p_filter", nullptr}}));
+              (Json{{"p_filter", nullptr}, {"p_company_id", companyA}}));
 }
 
 TEST_F(AnnouncementRepositoryTest, RowListsTakeNullAsEmptyAndRefuseAnythingButAList)

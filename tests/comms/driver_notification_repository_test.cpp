@@ -158,13 +158,15 @@ TEST_F(DriverNotificationRepositoryTest, MarkingReadStampsOnlyTheDriversOwnNotif
             .c_str());
 }
 
-TEST_F(DriverNotificationRepositoryTest, MarkAllReadSendsNothingAndReadsTheCountAsAWholeNumber)
+TEST_F(DriverNotificationRepositoryTest,
+       MarkAllReadSendsOnlyTheWorkplaceAndReadsTheCountAsAWholeNumber)
 {
     seed(QStringLiteral("driver_notifications"),
          Json::array({notification(driver, 1), notification(driver, 2),
                       notification(driver, 3, true), notification(secondDriver, 4)}));
     EXPECT_EQ(awaitTask(repository->markAllRead(driver.id)), 2);
-    EXPECT_EQ(lastParams(QStringLiteral("mark_all_driver_notifications_read")), Json::object());
+    EXPECT_EQ(lastParams(QStringLiteral("mark_all_driver_notifications_read")),
+              (Json{{"p_company_id", companyA}}));
     signInAs(secondDriver);
     EXPECT_EQ(awaitTask(repository->getNotifications(secondDriver.id, 50, true)).size(), 1);
     signInAs(driver);
@@ -201,7 +203,8 @@ TEST_F(DriverNotificationRepositoryTest,
     EXPECT_EQ(lastParams(QStringLiteral("update_driver_notification_preferences")),
               (Json{{"p_notify_shift_changes", true},
                     {"p_notify_shift_reminders", true},
-                    {"p_reminder_lead_minutes", 45}}));
+                    {"p_reminder_lead_minutes", 45},
+                    {"p_company_id", companyA}}));
     EXPECT_TRUE(saved.notifyShiftReminders);
     EXPECT_EQ(saved.reminderLeadMinutes, 45);
     EXPECT_TRUE(saved.updatedAt);
@@ -215,12 +218,14 @@ TEST_F(DriverNotificationRepositoryTest,
 }
 
 TEST_F(DriverNotificationRepositoryTest,
-       ReminderEvaluationsSendNothingAndRefusalsCarryTheWriteSentence)
+       ReminderEvaluationsSendOnlyTheWorkplaceAndRefusalsCarryTheWriteSentence)
 {
     awaitTask(repository->evaluateMyShiftReminders());
-    EXPECT_EQ(lastParams(QStringLiteral("evaluate_my_shift_reminders")), Json::object());
+    EXPECT_EQ(lastParams(QStringLiteral("evaluate_my_shift_reminders")),
+              (Json{{"p_company_id", companyA}}));
     awaitTask(repository->evaluateMyCheckOutReminders());
-    EXPECT_EQ(lastParams(QStringLiteral("evaluate_my_check_out_reminders")), Json::object());
+    EXPECT_EQ(lastParams(QStringLiteral("evaluate_my_check_out_reminders")),
+              (Json{{"p_company_id", companyA}}));
 
     signInAs(office); // no driver workplace: the backend refuses
     for (const auto &run :

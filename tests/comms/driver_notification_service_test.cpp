@@ -127,7 +127,7 @@ TEST_F(DriverInbox, DeliveryDiagnosticsReadOnlyAListOfObjects)
     ASSERT_EQ(listed.size(), 1);
     EXPECT_EQ(listed.front().status, "failed");
     EXPECT_EQ(lastParams(QStringLiteral("list_notification_delivery_diagnostics")),
-              (Json{{"p_limit", 50}}));
+              (Json{{"p_limit", 50}, {"p_company_id", companyA}}));
 
     for (const Json &answer :
          {Json{{"channel", "push"}, {"status", "failed"}}, Json(nullptr), Json("[]")}) {
@@ -144,13 +144,14 @@ TEST_F(DriverInbox, TestSendsNameTheirTargetOnlyWhenGivenAndReadOtherAnswersAsFa
     const NotificationDeliveryService delivery;
     EXPECT_TRUE(awaitTask(delivery.requestTestPushForUser(driver.id)).accepted);
     EXPECT_EQ(lastParams(QStringLiteral("request_test_push_for_user")),
-              (Json{{"p_target_user_id", driver.id}}));
+              (Json{{"p_target_user_id", driver.id}, {"p_company_id", companyA}}));
 
     EXPECT_TRUE(awaitTask(delivery.requestTestEvaluateShiftReminders()).accepted);
-    EXPECT_EQ(lastParams(QStringLiteral("request_test_evaluate_shift_reminders")), Json::object());
+    EXPECT_EQ(lastParams(QStringLiteral("request_test_evaluate_shift_reminders")),
+              (Json{{"p_company_id", companyA}}));
     awaitTask(delivery.requestTestEvaluateShiftReminders(driver.id));
     EXPECT_EQ(lastParams(QStringLiteral("request_test_evaluate_shift_reminders")),
-              (Json{{"p_target_user_id", driver.id}}));
+              (Json{{"p_target_user_id", driver.id}, {"p_company_id", companyA}}));
 
     backend().registerRpc(QStringLiteral("request_test_in_app_notification"),
                           [](const localbackend::RpcCall &) {

@@ -143,7 +143,7 @@ TEST_F(OfficeNotificationSettingsRepositoryTest, ATestMessageCanBeFollowedToItsD
     const NotificationTestResult result
         = awaitTask(repository->requestTestNotification(NotificationChannel::email));
     EXPECT_EQ(lastParams(QStringLiteral("request_test_notification")),
-              (Json{{"p_channel", "email"}}));
+              (Json{{"p_channel", "email"}, {"p_company_id", companyA}}));
     EXPECT_TRUE(result.accepted);
     EXPECT_EQ(result.channel, NotificationChannel::email);
     EXPECT_EQ(result.destinationMasked, "d***@alpha.example");
@@ -152,7 +152,9 @@ TEST_F(OfficeNotificationSettingsRepositoryTest, ATestMessageCanBeFollowedToItsD
     const NotificationTestStatus status = awaitTask(
         repository->getTestNotificationStatus(NotificationChannel::email, *result.outboxId));
     EXPECT_EQ(lastParams(QStringLiteral("get_test_notification_status")),
-              (Json{{"p_channel", "email"}, {"p_outbox_id", *result.outboxId}}));
+              (Json{{"p_channel", "email"},
+                    {"p_outbox_id", *result.outboxId},
+                    {"p_company_id", companyA}}));
     EXPECT_EQ(status.status, NotificationDeliveryStatus::sent);
     EXPECT_EQ(status.outboxId, result.outboxId);
 

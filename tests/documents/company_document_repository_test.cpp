@@ -103,11 +103,13 @@ TEST_F(CompanyDocumentRepositoryTest, UploadStoresTheFileUnderANewIdRegistersAnd
                     {"p_requires_acknowledgement", true},
                     {"p_published_at", upload.publishedAt.toUtcIsoString()},
                     {"p_expires_at", nullptr},
-                    {"p_family_id", nullptr}}));
+                    {"p_family_id", nullptr},
+                    {"p_company_id", testsupport::kCompany}}));
     EXPECT_EQ(sentOnceTo(QStringLiteral("assign_company_document")),
               (Json{{"p_family_id", document.familyId},
                     {"p_scope", "selected_drivers"},
-                    {"p_driver_ids", Json::array({amy, ben})}}));
+                    {"p_driver_ids", Json::array({amy, ben})},
+                    {"p_company_id", testsupport::kCompany}}));
     EXPECT_EQ(document.version, 1);
     EXPECT_EQ(document.companyId, kCompany);
 
@@ -310,7 +312,8 @@ TEST_F(CompanyDocumentRepositoryTest, ViewingAndAcknowledgingRecordTheDriversRec
     EXPECT_EQ(sentOnceTo(QStringLiteral("acknowledge_company_document")),
               (Json{{"p_document_id", id},
                     {"p_acknowledgement_text",
-                     "I confirm that I have read and understood this document."}}));
+                     "I confirm that I have read and understood this document."},
+                    {"p_company_id", testsupport::kCompany}}));
     EXPECT_EQ(acknowledged.id, viewed.id);
     EXPECT_EQ(acknowledged.acknowledgedVersion, 4);
     EXPECT_EQ(acknowledged.firstViewedAt, viewed.firstViewedAt);

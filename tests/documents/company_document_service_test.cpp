@@ -113,7 +113,9 @@ TEST_F(CompanyDocumentServiceTest, AnAcknowledgementMadeOfflineIsSentWithItsWord
     online = true;
     EXPECT_EQ(awaitTask(service->drainReceiptOutbox()), 1);
     EXPECT_EQ(sentOnceTo(QStringLiteral("acknowledge_company_document")),
-              (Json{{"p_document_id", rules.id}, {"p_acknowledgement_text", kWording}}));
+              (Json{{"p_document_id", rules.id},
+                    {"p_acknowledgement_text", kWording},
+                    {"p_company_id", testsupport::kCompany}}));
     EXPECT_TRUE(queued().isEmpty());
 }
 

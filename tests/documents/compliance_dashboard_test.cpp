@@ -109,7 +109,8 @@ TEST_F(ComplianceDashboardTest, TheWeeklyTrendIsAskedForThePeriodInUtcAndReadFro
     EXPECT_EQ(sentOnceTo(QStringLiteral("get_compliance_trends")).dump(),
               (Json{{"p_from", "2026-11-01T00:00:00.000Z"},
                     {"p_to", "2026-12-01T00:00:00.000Z"},
-                    {"p_granularity", "weekly"}})
+                    {"p_granularity", "weekly"},
+                    {"p_company_id", testsupport::kCompany}})
                   .dump());
     EXPECT_EQ(trend,
               (QList<ComplianceTrendPoint>{{DateTime::local(2026, 11, 9), 64.5},
@@ -129,7 +130,8 @@ TEST_F(ComplianceDashboardTest, TheRiskListIsOnlyEverTheFirstTwentyRisks)
                     {"p_category", nullptr},
                     {"p_status", nullptr},
                     {"p_limit", 20},
-                    {"p_offset", 0}})
+                    {"p_offset", 0},
+                    {"p_company_id", testsupport::kCompany}})
                   .dump());
 }
 
@@ -155,7 +157,10 @@ TEST_F(ComplianceDashboardTest, DismissingSendsTheReviewedReasonAndTakesTheRiskO
     const QString riskId = firstRiskId();
     awaitTask(service.dismissRisk(riskId));
     EXPECT_EQ(sentOnceTo(QStringLiteral("dismiss_compliance_risk")).dump(),
-              (Json{{"p_risk_id", riskId}, {"p_reason", "Low priority \u2014 reviewed"}}).dump());
+              (Json{{"p_risk_id", riskId},
+                    {"p_reason", "Low priority \u2014 reviewed"},
+                    {"p_company_id", testsupport::kCompany}})
+                  .dump());
     awaitTask(service.acknowledgeRisk(
         platform::json::stringAt(backend().rows(QStringLiteral("compliance_risks")).back(), "id")));
     EXPECT_TRUE(sentOnceTo(QStringLiteral("acknowledge_compliance_risk"))["p_notes"].is_null());
@@ -211,7 +216,8 @@ TEST_F(ComplianceDashboardTest, TheSettingsUpdateSendsExactlyItsFiveSettings)
                     {"p_incident_investigation_target_days", 21},
                     {"p_pmi_warning_affects_score", true},
                     {"p_show_low_severity_risks", false},
-                    {"p_driver_notes_aggregate_enabled", true}})
+                    {"p_driver_notes_aggregate_enabled", true},
+                    {"p_company_id", testsupport::kCompany}})
                   .dump());
     EXPECT_EQ(after.idleVehicleDays, 10);
     EXPECT_EQ(after.incidentInvestigationTargetDays, 21);

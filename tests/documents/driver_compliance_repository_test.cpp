@@ -84,7 +84,8 @@ TEST_F(DriverComplianceRepositoryTest, ADriversOwnRecordsAreAskedForByTheirId)
               (Json{{"p_driver_id", amy},
                     {"p_status", nullptr},
                     {"p_compliance_type_id", nullptr},
-                    {"p_depot_id", nullptr}})
+                    {"p_depot_id", nullptr},
+                    {"p_company_id", testsupport::kCompany}})
                   .dump());
 }
 
@@ -96,7 +97,8 @@ TEST_F(DriverComplianceRepositoryTest, StatusFiltersGoAsTheirWireText)
               (Json{{"p_driver_id", nullptr},
                     {"p_status", "expiring_soon"},
                     {"p_compliance_type_id", nullptr},
-                    {"p_depot_id", nullptr}})
+                    {"p_depot_id", nullptr},
+                    {"p_company_id", testsupport::kCompany}})
                   .dump());
 }
 
@@ -106,7 +108,10 @@ TEST_F(DriverComplianceRepositoryTest, WritesSendTheirFixedParameters)
     awaitTask(compliance->verifyRecord(ComplianceVerificationAction::requestEvidence,
                                        QStringLiteral("r1")));
     EXPECT_EQ(sentOnceTo(QStringLiteral("verify_driver_compliance_record")).dump(),
-              (Json{{"p_record_id", "r1"}, {"p_action", "request_evidence"}, {"p_notes", nullptr}})
+              (Json{{"p_record_id", "r1"},
+                    {"p_action", "request_evidence"},
+                    {"p_notes", nullptr},
+                    {"p_company_id", testsupport::kCompany}})
                   .dump());
 
     answer(QStringLiteral("upsert_compliance_type"),
@@ -127,7 +132,8 @@ TEST_F(DriverComplianceRepositoryTest, WritesSendTheirFixedParameters)
                     {"p_requires_evidence", false},
                     {"p_reminder_days", 60},
                     {"p_active", true},
-                    {"p_display_order", 3}})
+                    {"p_display_order", 3},
+                    {"p_company_id", testsupport::kCompany}})
                   .dump());
 
     refuse(QStringLiteral("archive_driver_compliance_record"), QStringLiteral("permission denied"),
@@ -147,7 +153,10 @@ TEST_F(DriverComplianceRepositoryTest, TheSummaryReadsMissingCountsAsZeroAndRefu
     EXPECT_EQ(summary.missing, 0);
     EXPECT_EQ(summary.driversWithIssues, 1);
     EXPECT_EQ(sentOnceTo(QStringLiteral("get_driver_compliance_dashboard_summary")).dump(),
-              (Json{{"p_driver_id", nullptr}, {"p_depot_id", nullptr}}).dump());
+              (Json{{"p_driver_id", nullptr},
+                    {"p_depot_id", nullptr},
+                    {"p_company_id", testsupport::kCompany}})
+                  .dump());
 
     answer(QStringLiteral("get_driver_compliance_dashboard_summary"), Json{{"missing", "3"}});
     EXPECT_THROW(awaitTask(compliance->getDashboardSummary()), platform::TypeError);

@@ -43,6 +43,7 @@ TEST_F(DriverNoteRepositoryTest, ListingNotesSendsEveryFilterKeyNullWhenUnset)
                             "p_follow_up_from", "p_follow_up_to", "p_meeting_from", "p_meeting_to",
                             "p_created_by", "p_depot_id", "p_search", "p_requires_follow_up"})
         allNull[key] = nullptr;
+    allNull["p_company_id"] = testsupport::kCompany;
     EXPECT_EQ(sentOnceTo(QStringLiteral("list_driver_notes")).dump(), allNull.dump());
 
     backend().clearRequestLog();
@@ -83,7 +84,8 @@ TEST_F(DriverNoteRepositoryTest, ANewNoteIsAlwaysConfidentialAndSendsNoId)
                     {"p_follow_up_date", nullptr},
                     {"p_review_date", nullptr},
                     {"p_confidential", true},
-                    {"p_requires_follow_up", true}})
+                    {"p_requires_follow_up", true},
+                    {"p_company_id", testsupport::kCompany}})
                   .dump());
 }
 
@@ -101,9 +103,10 @@ TEST_F(DriverNoteRepositoryTest, NewCategoriesAndTypesGoOutWithTheirFixedLook)
     awaitTask(notes->upsertCategory(QStringLiteral("Conduct")));
     awaitTask(notes->upsertNoteType(QStringLiteral("Conduct")));
     const auto expected = [](const char *icon) {
-        return Json{{"p_id", nullptr},           {"p_name", "Conduct"}, {"p_description", nullptr},
-                    {"p_colour_hex", "#64748B"}, {"p_icon_key", icon},  {"p_active", true},
-                    {"p_display_order", 0}}
+        return Json{{"p_id", nullptr},          {"p_name", "Conduct"},
+                    {"p_description", nullptr}, {"p_colour_hex", "#64748B"},
+                    {"p_icon_key", icon},       {"p_active", true},
+                    {"p_display_order", 0},     {"p_company_id", testsupport::kCompany}}
             .dump();
     };
     EXPECT_EQ(sentOnceTo(QStringLiteral("upsert_driver_note_category")).dump(), expected("folder"));

@@ -103,7 +103,8 @@ TEST_F(DriverRecordsFacadesTest, AComplianceTypeIsSavedWithEachFlagInItsOwnParam
                     {"p_requires_evidence", true},
                     {"p_reminder_days", 45},
                     {"p_active", false},
-                    {"p_display_order", 4}})
+                    {"p_display_order", 4},
+                    {"p_company_id", testsupport::kCompany}})
                   .dump());
 }
 

@@ -79,7 +79,8 @@ TEST_F(DriverVehicleJobRepositoryTest, AllocationWithoutCoverIsOneCallAndWithAZo
                     {"p_latitude", nullptr},
                     {"p_longitude", nullptr},
                     {"p_radius_metres", nullptr},
-                    {"p_zone_id", "z1"}}));
+                    {"p_zone_id", "z1"},
+                    {"p_company_id", testsupport::kCompany}}));
 
     backend().clearRequestLog();
     refuse(QStringLiteral("set_driver_vehicle_job_clock_out"), QStringLiteral("permission denied"),
@@ -100,7 +101,8 @@ TEST_F(DriverVehicleJobRepositoryTest, DriverStepsSendGaugeNamesAndANullAnswerIs
               (Json{{"p_id", "j1"},
                     {"p_start_mileage", 120345.5},
                     {"p_start_fuel_level", "threeQuarter"},
-                    {"p_start_adblue_level", nullptr}}));
+                    {"p_start_adblue_level", nullptr},
+                    {"p_company_id", testsupport::kCompany}}));
 
     answer(QStringLiteral("allocate_end_of_use_sweeping_mopping"), Json());
     ShiftVehicleUsage usage;
@@ -122,7 +124,10 @@ TEST_F(DriverVehicleJobRepositoryTest, MyOpenJobsAreTheSignedInDriversOnlyAndNee
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(jobs[0].id, "j1");
     EXPECT_EQ(sentOnceTo(QStringLiteral("list_driver_vehicle_jobs")),
-              (Json{{"p_kind", nullptr}, {"p_status", "open"}, {"p_mine_only", true}}));
+              (Json{{"p_kind", nullptr},
+                    {"p_status", "open"},
+                    {"p_mine_only", true},
+                    {"p_company_id", testsupport::kCompany}}));
 
     backend().clearRequestLog();
     session.user.reset();

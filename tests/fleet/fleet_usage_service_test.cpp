@@ -48,7 +48,8 @@ TEST_F(FleetUsageServiceTest, AFuelPurchaseSendsItsAmountsTheClientIdAndNullForT
     awaitTask(service->upsertEvent(event));
 
     const Json sent = sentOnceTo(QStringLiteral("upsert_fleet_usage_event"));
-    EXPECT_EQ(sent.size(), 19u);
+    EXPECT_EQ(sent.size(), 20u);
+    EXPECT_EQ(sent["p_company_id"], testsupport::kCompany.toStdString());
     EXPECT_TRUE(sent["p_id"].is_null());
     EXPECT_EQ(sent["p_event_type"], "fuel_purchase");
     EXPECT_EQ(sent["p_event_date"], "2026-12-14T07:30:00.000Z");
@@ -77,7 +78,8 @@ TEST_F(FleetUsageServiceTest, OnlyOpenAlertsAreAskedForAndASingleAnswerMayBeAOne
                     {"p_status", "open"},
                     {"p_alert_type", nullptr},
                     {"p_from", nullptr},
-                    {"p_to", nullptr}}));
+                    {"p_to", nullptr},
+                    {"p_company_id", testsupport::kCompany}}));
 
     answer(QStringLiteral("acknowledge_fleet_usage_alert"), Json::array({kAlert}));
     EXPECT_EQ(awaitTask(service->acknowledgeAlert(QStringLiteral("al1"))).id, "al1");
@@ -104,7 +106,7 @@ TEST_F(FleetUsageServiceTest, RecordingAMileageRecalculatesMaintenanceAndIgnores
     EXPECT_TRUE(recorded["p_override_reason"].is_null());
     EXPECT_TRUE(recorded["p_fleet_usage_event_id"].is_null());
     EXPECT_EQ(sentOnceTo(QStringLiteral("recalculate_maintenance_for_vehicle")),
-              (Json{{"p_vehicle_id", "v1"}}));
+              (Json{{"p_vehicle_id", "v1"}, {"p_company_id", testsupport::kCompany}}));
 }
 
 TEST_F(FleetUsageServiceTest, AFailedRecordingRecalculatesNothing)

@@ -49,7 +49,8 @@ TEST_F(VehicleDocumentRepositoryTest, AFilteredListSendsWireValuesAndNullForTheR
                     {"p_document_type_id", nullptr},
                     {"p_visibility", "driver_visible"},
                     {"p_expiry_from", nullptr},
-                    {"p_expiry_to", nullptr}}));
+                    {"p_expiry_to", nullptr},
+                    {"p_company_id", testsupport::kCompany}}));
 }
 
 TEST_F(VehicleDocumentRepositoryTest, WritesAreMappedAndGuardedReadsAreNot)

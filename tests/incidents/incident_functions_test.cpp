@@ -2,6 +2,7 @@
 
 #include "backend/repository_factory.h"
 #include "incidents/incident_service.h"
+#include "platform/errors/errors.h"
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
 
@@ -64,6 +65,10 @@ TEST_F(IncidentFunctionsTest, ASubmittedReportReachesTheOfficeOfItsOwnWorkplaceO
     seed(QStringLiteral("company_memberships"),
          Json{{"company_id", kOtherCompany}, {"user_id", outsider}, {"role", "office"}});
     signInAs(UserRole::office, outsider);
+    // Naming this workplace is refused; in their own there is nothing of it.
+    EXPECT_THROW(awaitTask(service->listIncidents()), platform::RestError);
+    session.user->companyId = kOtherCompany;
+    session.membership->companyId = kOtherCompany;
     EXPECT_TRUE(awaitTask(service->listIncidents()).isEmpty());
     testsupport::expectStateError([&] { awaitTask(service->archiveIncident(submitted.id)); },
                                   "Unable to save. Check the details and try again.");

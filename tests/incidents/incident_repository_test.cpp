@@ -47,7 +47,8 @@ TEST_F(IncidentRepositoryTest, AnUnfilteredListSendsEveryFilterAsNullAndLeavesAr
                     {"p_from", nullptr},
                     {"p_to", nullptr},
                     {"p_depot_id", nullptr},
-                    {"p_include_archived", false}}));
+                    {"p_include_archived", false},
+                    {"p_company_id", testsupport::kCompany}}));
 }
 
 TEST_F(IncidentRepositoryTest, ADriversOwnListNamesThemAndAnOfficeUserIsRefusedBeforeAnyCall)
@@ -62,7 +63,8 @@ TEST_F(IncidentRepositoryTest, ADriversOwnListNamesThemAndAnOfficeUserIsRefusedB
     EXPECT_EQ(sentOnceTo(QStringLiteral("list_incidents"))["p_driver_id"], amy.toStdString());
 }
 
-TEST_F(IncidentRepositoryTest, SavingAReportSendsAllTwentyParametersAsADraftWithTheTimeInUtc)
+TEST_F(IncidentRepositoryTest,
+       SavingAReportSendsAllTwentyParametersAndTheWorkplaceAsADraftWithTheTimeInUtc)
 {
     answer(QStringLiteral("upsert_incident"), incidentRow());
     IncidentDraft draft;
@@ -73,7 +75,8 @@ TEST_F(IncidentRepositoryTest, SavingAReportSendsAllTwentyParametersAsADraftWith
     awaitTask(repository->upsertIncident(draft));
 
     const Json sent = sentOnceTo(QStringLiteral("upsert_incident"));
-    EXPECT_EQ(sent.size(), 20u);
+    EXPECT_EQ(sent.size(), 21u);
+    EXPECT_EQ(sent["p_company_id"], testsupport::kCompany.toStdString());
     EXPECT_TRUE(sent["p_id"].is_null()) << "no id: the backend creates the report";
     EXPECT_EQ(sent["p_occurred_at"], "2026-12-14T09:30:00.000Z");
     EXPECT_EQ(sent["p_status"], "draft");
@@ -92,7 +95,8 @@ TEST_F(IncidentRepositoryTest, StatusChangesSendTheWireValueWithoutNotes)
     EXPECT_EQ(sentOnceTo(QStringLiteral("update_incident_status")),
               (Json{{"p_incident_id", kIncidentId},
                     {"p_status", "awaiting_information"},
-                    {"p_notes", nullptr}}));
+                    {"p_notes", nullptr},
+                    {"p_company_id", testsupport::kCompany}}));
 }
 
 // Writes turn every failure into the sentence to show; reads let the backend's error through.

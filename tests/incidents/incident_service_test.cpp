@@ -152,7 +152,7 @@ TEST_F(IncidentServiceTest, TheFacadeFixesTheArgumentsItForwards)
     answer(QStringLiteral("list_incident_types"), Json::array());
     awaitTask(service->listIncidentTypes());
     EXPECT_EQ(sentOnceTo(QStringLiteral("list_incident_types")),
-              (Json{{"p_include_inactive", false}}));
+              (Json{{"p_include_inactive", false}, {"p_company_id", testsupport::kCompany}}));
 
     signInAs(UserRole::office, office);
     answer(QStringLiteral("add_incident_note"),
@@ -167,7 +167,8 @@ TEST_F(IncidentServiceTest, TheFacadeFixesTheArgumentsItForwards)
     EXPECT_EQ(sentOnceTo(QStringLiteral("add_incident_note")),
               (Json{{"p_incident_id", "i1"},
                     {"p_body", "Called the depot"},
-                    {"p_is_investigation_note", true}}));
+                    {"p_is_investigation_note", true},
+                    {"p_company_id", testsupport::kCompany}}));
 }
 
 // Fault injection above the real repository: one chosen call reaches the backend (or not) and

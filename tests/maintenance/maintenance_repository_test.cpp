@@ -174,7 +174,8 @@ TEST_F(MaintenanceRepositoryTest, APmiIsCompletedOnlyForAnActiveItemOfTheWorkpla
     testsupport::expectStateError([&] { awaitTask(repository->completePmi(inspection)); },
                                   "Unable to save. Check the details and try again.");
     const Json sent = sentOnceTo(QStringLiteral("complete_pmi"));
-    EXPECT_EQ(sent.size(), 14u);
+    EXPECT_EQ(sent.size(), 15u);
+    EXPECT_EQ(sent["p_company_id"], kCompany.toStdString());
     EXPECT_EQ(sent["p_vehicle_id"], "v1");
     EXPECT_EQ(sent["p_result"], "passed_with_advisories");
     EXPECT_EQ(sent["p_inspection_date"], "2026-12-14");

@@ -247,7 +247,10 @@ TEST_F(ModuleReportServiceTest, ComplianceReportListsTheWeeksExpiriesOfTheWorkpl
     EXPECT_EQ(report.rows.back().status, ComplianceRecordStatus::expiringSoon);
     EXPECT_EQ(report.expiredCount(), 1);
     EXPECT_EQ(sentOnceTo(QStringLiteral("list_compliance_expiry_calendar")),
-              (Json{{"p_from", "2026-12-07"}, {"p_to", "2026-12-14"}, {"p_depot_id", nullptr}}));
+              (Json{{"p_from", "2026-12-07"},
+                    {"p_to", "2026-12-14"},
+                    {"p_depot_id", nullptr},
+                    {"p_company_id", testsupport::kCompany}}));
 }
 
 TEST_F(ModuleReportServiceTest, IncidentReportListsTheWeeksIncidentsNewestFirst)
@@ -323,7 +326,10 @@ TEST_F(ModuleReportServiceTest, JobsReportTakesEveryDriversJobsDueInTheWeek)
     EXPECT_EQ(report.rows.front().driverName, QStringLiteral("Amy Driver"));
     EXPECT_EQ(report.rows.front().vehicleRegistration, QStringLiteral("AB12 CDE"));
     EXPECT_EQ(sentOnceTo(QStringLiteral("list_driver_vehicle_jobs")),
-              (Json{{"p_kind", nullptr}, {"p_status", nullptr}, {"p_mine_only", false}}));
+              (Json{{"p_kind", nullptr},
+                    {"p_status", nullptr},
+                    {"p_mine_only", false},
+                    {"p_company_id", testsupport::kCompany}}));
 }
 
 TEST_F(ModuleReportServiceTest, HolidayReportTakesTheRequestsOverlappingTheWeek)

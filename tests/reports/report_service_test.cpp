@@ -126,7 +126,9 @@ TEST_F(ReportServiceTest, AnOfficeDeleteTakesTheShiftOutOfAttendanceButNotOutOfH
 {
     awaitTask(service.deleteAttendanceRow(QStringLiteral("  ") + kLate + QStringLiteral(" ")));
     EXPECT_EQ(sentOnceTo(QStringLiteral("delete_office_attendance")),
-              (Json{{"p_shift_id", kLate}, {"p_reason", nullptr}}));
+              (Json{{"p_shift_id", kLate},
+                    {"p_reason", nullptr},
+                    {"p_company_id", testsupport::kCompany}}));
     EXPECT_EQ(awaitTask(hides.deletedAttendanceShiftIds()), QSet<QString>{kLate});
 
     const AttendanceReport attendance = awaitTask(service.attendanceReport(*period));
@@ -149,7 +151,8 @@ TEST_F(ReportServiceTest, HidingTheCheckLeavesTheUseMissingAndHidingTheUseRemove
     EXPECT_EQ(sentOnceTo(QStringLiteral("hide_report_entry")),
               (Json{{"p_entity_type", "walkaround_check"},
                     {"p_entity_id", kCheck},
-                    {"p_reason", nullptr}}));
+                    {"p_reason", nullptr},
+                    {"p_company_id", testsupport::kCompany}}));
     report = awaitTask(service.walkaroundReport(*period));
     ASSERT_EQ(report.rows.size(), 1);
     EXPECT_EQ(report.rows[0].state, WalkaroundComplianceState::missing);
@@ -182,8 +185,9 @@ TEST_F(ReportServiceTest, ReadsHiddenIdsAsTextAndSkipsEmptyOnes)
                      Json{{"entity_id", "abc"}}, Json{{"entity_id", "abc"}}}));
     EXPECT_EQ(awaitTask(hides.hiddenIds(ReportHideEntityType::shiftVehicleUsage)),
               (QSet<QString>{QStringLiteral("42"), QStringLiteral("abc")}));
-    EXPECT_EQ(sentOnceTo(QStringLiteral("list_report_entry_hides")),
-              (Json{{"p_entity_type", "shift_vehicle_usage"}}));
+    EXPECT_EQ(
+        sentOnceTo(QStringLiteral("list_report_entry_hides")),
+        (Json{{"p_entity_type", "shift_vehicle_usage"}, {"p_company_id", testsupport::kCompany}}));
 
     answer(QStringLiteral("list_attendance_office_deletes"), Json{{"shift_id", "x"}});
     EXPECT_EQ(stateFailureOf(hides.deletedAttendanceShiftIds()),

@@ -194,7 +194,9 @@ TEST_F(OfficeAttendanceReportScreenTest, DeleteAsksFirstAndOnlyDeletesOnDelete)
     click(deleteButtons().first());
     ASSERT_TRUE(reloadedWith(screen, {"Cal Driver", "Ben Driver"}));
     EXPECT_EQ(sentOnceTo(QStringLiteral("delete_office_attendance")),
-              (Json{{"p_shift_id", kOnTime}, {"p_reason", nullptr}}));
+              (Json{{"p_shift_id", kOnTime},
+                    {"p_reason", nullptr},
+                    {"p_company_id", testsupport::kCompany}}));
     EXPECT_EQ(message(screen), QStringLiteral("Attendance record deleted."));
 }
 

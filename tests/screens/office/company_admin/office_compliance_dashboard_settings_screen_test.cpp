@@ -100,7 +100,8 @@ TEST_F(OfficeComplianceDashboardSettingsScreenTest,
                     {"p_incident_investigation_target_days", 21},
                     {"p_pmi_warning_affects_score", true},
                     {"p_show_low_severity_risks", false},
-                    {"p_driver_notes_aggregate_enabled", true}}));
+                    {"p_driver_notes_aggregate_enabled", true},
+                    {"p_company_id", testsupport::kCompany}}));
     ASSERT_TRUE(pumpUntil([this] { return !page->isLoading() && !page->isBusy(); }));
     testsupport::drainEvents();
     EXPECT_EQ(rpcCalls(QStringLiteral("get_compliance_dashboard_settings")), 1);

@@ -200,7 +200,7 @@ TEST_F(NotificationDeliveryScreenTest, APushToAUserNeedsAChoiceAndAConfirmation)
     click(button("testPushToUserButton"));
     ASSERT_TRUE(pumpUntil([this] { return shownMessage() == "Test push queued for Amy Driver."; }));
     EXPECT_EQ(sentOnceTo(QStringLiteral("request_test_push_for_user")),
-              (Json{{"p_target_user_id", amy}}));
+              (Json{{"p_target_user_id", amy}, {"p_company_id", testsupport::kCompany}}));
     // The reply reloads the list, which now holds the queued test; the choice survives.
     ASSERT_TRUE(pumpUntil([this] { return listCardMessage() == "list"; }));
     EXPECT_EQ(page->findChild<QComboBox *>(QStringLiteral("testPushUserCombo"))->currentText(),
@@ -222,8 +222,9 @@ TEST_F(NotificationDeliveryScreenTest, TheShiftReminderEvaluationNamesAUserOnlyW
         return sentTo(QStringLiteral("request_test_evaluate_shift_reminders")).size() == 2;
     }));
     const QList<Json> sent = sentTo(QStringLiteral("request_test_evaluate_shift_reminders"));
-    EXPECT_EQ(sent.at(0), Json::object());
-    EXPECT_EQ(sent.at(1), (Json{{"p_target_user_id", ben}}));
+    EXPECT_EQ(sent.at(0), (Json{{"p_company_id", testsupport::kCompany}}));
+    EXPECT_EQ(sent.at(1),
+              (Json{{"p_target_user_id", ben}, {"p_company_id", testsupport::kCompany}}));
 }
 
 TEST_F(NotificationDeliveryScreenTest, RepliesAreShownAsTheyComeAndOneWithoutAMessageAsFailed)

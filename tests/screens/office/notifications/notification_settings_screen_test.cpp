@@ -252,7 +252,7 @@ TEST_F(NotificationSettingsScreenTest,
     ASSERT_GE(storedAt, 0);
     EXPECT_LT(storedAt, requestedAt);
     EXPECT_EQ(sentOnceTo(QStringLiteral("request_test_notification")),
-              (Json{{"p_channel", "sms"}}));
+              (Json{{"p_channel", "sms"}, {"p_company_id", testsupport::kCompany}}));
 
     ASSERT_TRUE(advanceUntil(
         manual, [this] { return statusLine("Sms").startsWith(QLatin1String("Sent")); }));
