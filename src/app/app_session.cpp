@@ -609,8 +609,21 @@ QCoro::Task<> AppSession::applyAuthenticatedProfile(AppUser user, std::optional<
 void AppSession::_applyProfileNow(const AppUser &user, const std::optional<QString> &authUserId)
 {
     m_generation.advance();
-    const CompanyMembership membership = CompanyMembership::fromAppUser(user);
-    m_authUserId = authUserId.value_or(user.id);
+    const QString accountId = authUserId.value_or(user.id);
+    CompanyMembership membership = CompanyMembership::fromAppUser(user);
+    // The membership a user implies knows its workplace by id alone. A sign-in applies the
+    // profile after it loaded the account's memberships with their workplaces' names: the
+    // workplace keeps the name it was loaded with, so the pages that name it never show its id.
+    if (m_authUserId == accountId) {
+        for (const CompanyMembership &loaded : std::as_const(m_memberships)) {
+            if (loaded.companyId == membership.companyId && !loaded.companyName.trimmed().isEmpty()
+                && loaded.companyName != loaded.companyId) {
+                membership.companyName = loaded.companyName;
+                break;
+            }
+        }
+    }
+    m_authUserId = accountId;
     m_profile = SessionProfile::fromUser(user);
     m_memberships = {membership};
     m_activeMembership = membership;

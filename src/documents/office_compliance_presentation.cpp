@@ -262,7 +262,8 @@ OfficeComplianceFilter toggledFilter(OfficeComplianceFilter selected, OfficeComp
 }
 
 QList<DriverComplianceRecord> visibleRecords(const QList<DriverComplianceRecord> &records,
-                                             const QString &search)
+                                             const QString &search,
+                                             const QHash<QString, QString> &driverNames)
 {
     const QString needle = search.trimmed().toLower();
     if (needle.isEmpty())
@@ -270,11 +271,28 @@ QList<DriverComplianceRecord> visibleRecords(const QList<DriverComplianceRecord>
     QList<DriverComplianceRecord> shown;
     for (const DriverComplianceRecord &record : records) {
         if (record.driverId.toLower().contains(needle)
+            || driverNames.value(record.driverId).toLower().contains(needle)
             || record.referenceNumber.value_or(QString()).toLower().contains(needle)
             || record.complianceTypeName.value_or(QString()).toLower().contains(needle))
             shown.append(record);
     }
     return shown;
+}
+
+QHash<QString, QString> driverNamesById(const QList<AppUser> &members)
+{
+    QHash<QString, QString> names;
+    for (const AppUser &member : members) {
+        const QString name = member.displayName.trimmed();
+        if (!member.id.isEmpty() && !name.isEmpty())
+            names.insert(member.id, name);
+    }
+    return names;
+}
+
+QString driverLabel(const QHash<QString, QString> &driverNames, const QString &driverId)
+{
+    return driverNames.value(driverId, driverId);
 }
 
 QString driverCountsLine(const ComplianceDashboardSummary &summary)

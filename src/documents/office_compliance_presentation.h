@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -100,10 +101,16 @@ std::optional<ComplianceRecordStatus> filterStatus(OfficeComplianceFilter filter
 // Tapping the selected tile again clears the filter.
 OfficeComplianceFilter toggledFilter(OfficeComplianceFilter selected,
                                      OfficeComplianceFilter tapped);
-// The records whose driver id, reference number or type name holds the trimmed search text,
-// ignoring case; all of them for a blank search. Order kept.
+// The records whose driver id, driver's name (among those given), reference number or type name
+// holds the trimmed search text, ignoring case; all of them for a blank search. Order kept.
 QList<DriverComplianceRecord> visibleRecords(const QList<DriverComplianceRecord> &records,
-                                             const QString &search);
+                                             const QString &search,
+                                             const QHash<QString, QString> &driverNames = {});
+// The members' names by id (trimmed), for the records that carry only a driver's id; a member
+// without a name is left out.
+QHash<QString, QString> driverNamesById(const QList<AppUser> &members);
+// The driver's name, or the id itself while the name is not known.
+QString driverLabel(const QHash<QString, QString> &driverNames, const QString &driverId);
 // "Fully compliant drivers: 3 · Drivers with issues: 2".
 QString driverCountsLine(const ComplianceDashboardSummary &summary);
 // YYYY-MM-DD of a record's date, or the text given for none.

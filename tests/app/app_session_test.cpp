@@ -998,6 +998,22 @@ TEST_F(AppSessionTest, AnAuthenticatedProfileIsTakenUnchangedAsTheOnlyMembership
     EXPECT_EQ(session().blockedMessage(), kDriverRefusal);
 }
 
+TEST_F(AppSessionTest, AnAuthenticatedProfileNamesItsWorkplaceAsTheLoadedMembershipsDo)
+{
+    // Nothing loaded names the workplace: the implied membership knows it by id alone.
+    awaitTask(session().applyAuthenticatedProfile(officeUser(kCompanyB)));
+    EXPECT_EQ(session().activeMembership()->companyName, kCompanyB);
+
+    // A sign-in loads the account's memberships before it applies the profile.
+    awaitTask(session().applySessionBootstrap(bootstrapOf(
+        {membership(kCompanyA, UserRole::office), membership(kCompanyB, UserRole::office)})));
+    awaitTask(session().applyAuthenticatedProfile(officeUser(kCompanyB)));
+    EXPECT_EQ(session().activeMembership()->companyName, QStringLiteral("Company B"));
+    ASSERT_EQ(session().availableMemberships().size(), 1);
+    EXPECT_EQ(session().availableMemberships().first().companyName, QStringLiteral("Company B"));
+    EXPECT_EQ(session().company()->name, QStringLiteral("Company B"));
+}
+
 TEST_F(AppSessionTest, SigningOutNotifiesBeforeTheBackendHearsAndIgnoresItsFailure)
 {
     script->currentId = kUser;

@@ -1,5 +1,6 @@
 #include "screens/auth/workplace_selector_screen.h"
 
+#include <QAbstractButton>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -7,10 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "account/backend_auth_service.h"
+#include "app/app_routes.h"
 #include "app/app_session.h"
 #include "app/target_platform.h"
 #include "app_flow_fixture.h"
 #include "platform/routing/router.h"
+#include "screens/office/maintenance/office_maintenance_providers_screen.h"
+#include "screens/office/settings/office_settings_screen.h"
+#include "screens/office/settings/office_settings_views.h"
 
 namespace {
 
@@ -206,6 +211,118 @@ TEST_F(WorkplaceSelectorScreenTest, BothSignOutControlsLandOnTheSignInPage)
                 && find<QPushButton>(QStringLiteral("login_primary_button"))->isVisible();
         }));
     }
+}
+
+TEST_F(WorkplaceSelectorScreenTest, AfterASwitchAPageShowsOnlyTheChosenWorkplacesRecords)
+{
+    const QString userId = createMember(officeEmail, QStringLiteral("office"));
+    const QString other = platform::json::stringAt(
+        seed(QStringLiteral("companies"), Json{{"name", "Quayside Logistics"}}).front(), "id");
+    seed(QStringLiteral("company_memberships"),
+         Json{{"company_id", other}, {"user_id", userId}, {"role", "office"}});
+    seed(QStringLiteral("external_repair_providers"),
+         Json{{"company_id", company}, {"company_name", "Harbour Tyres"}, {"created_by", userId}});
+    startApp();
+    ASSERT_EQ(location(), QStringLiteral("/login"));
+    signInBehindThePage();
+
+    const auto choose = [&](const QString &name) {
+        ASSERT_TRUE(pumpUntil([&] {
+            return page<WorkplaceSelectorScreen>() != nullptr
+                && page<WorkplaceSelectorScreen>()->isVisible();
+        }));
+        WorkplaceTile *chosen = nullptr;
+        for (WorkplaceTile *tile : page<WorkplaceSelectorScreen>()->tiles()) {
+            if (tile->membership().companyName == name)
+                chosen = tile;
+        }
+        ASSERT_NE(chosen, nullptr) << name.toStdString();
+        click(chosen);
+        ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/office"); }));
+    };
+    // The providers page as it shows once loaded: the texts of its labels.
+    const auto providersShown = [&](QStringList &texts) {
+        app->router().go(AppRoutes::officeMaintenanceProviders);
+        ASSERT_TRUE(pumpUntil([&] {
+            auto *providers = page<OfficeMaintenanceProvidersScreen>();
+            return providers != nullptr && providers->isVisible() && !providers->isLoading();
+        }));
+        for (const QLabel *label : currentPage()->findChildren<QLabel *>())
+            texts.append(label->text());
+    };
+
+    ASSERT_NO_FATAL_FAILURE(choose(QStringLiteral("Harbour Freight")));
+    QStringList inHarbour;
+    ASSERT_NO_FATAL_FAILURE(providersShown(inHarbour));
+    EXPECT_TRUE(inHarbour.contains(QStringLiteral("Harbour Tyres")));
+
+    app->router().go(QStringLiteral("/office"));
+    ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/office"); }));
+    auto *switchWorkplace
+        = app->findChild<QAbstractButton *>(QStringLiteral("switchWorkplaceButton"));
+    ASSERT_TRUE(pumpUntil([&] {
+        switchWorkplace
+            = app->findChild<QAbstractButton *>(QStringLiteral("switchWorkplaceButton"));
+        return switchWorkplace != nullptr && switchWorkplace->isVisible();
+    }));
+    click(switchWorkplace);
+    ASSERT_NO_FATAL_FAILURE(choose(QStringLiteral("Quayside Logistics")));
+    QStringList inQuayside;
+    ASSERT_NO_FATAL_FAILURE(providersShown(inQuayside));
+    EXPECT_FALSE(inQuayside.contains(QStringLiteral("Harbour Tyres")));
+    EXPECT_NE(currentPage()->findChild<QWidget *>(QStringLiteral("providersEmptyState")), nullptr);
+}
+
+TEST_F(WorkplaceSelectorScreenTest, ASignInOnThePageNamesItsWorkplaceInSettingsAndOnThisPage)
+{
+    if (buildTargetPlatform() != TargetPlatform::desktop)
+        GTEST_SKIP() << "the office signs in on the desktop build";
+    const QString userId = createMember(officeEmail, QStringLiteral("office"));
+    const QString other = platform::json::stringAt(
+        seed(QStringLiteral("companies"), Json{{"name", "Quayside Logistics"}}).front(), "id");
+    seed(QStringLiteral("company_memberships"),
+         Json{{"company_id", other}, {"user_id", userId}, {"role", "office"}});
+    startApp();
+    ASSERT_EQ(location(), QStringLiteral("/login"));
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+    type(QStringLiteral("login_identifier_field"), officeEmail);
+    type(QStringLiteral("loginPasswordField"), password);
+    click(find<QPushButton>(QStringLiteral("login_primary_button")));
+    ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/office"); }))
+        << location().toStdString();
+
+    // The settings page as the shell shows it, without the desktop update card, which asks the
+    // platform for the program's version.
+    OfficeSettingsScreen::Options options;
+    options.desktopApplication = false;
+    auto settings = std::make_unique<OfficeSettingsScreen>(std::move(options), nullptr);
+    settings->resize(1200, 900);
+    settings->show();
+    OfficeSettingsViews::SettingsLinkRow *switchLink = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        switchLink = settings->findChild<OfficeSettingsViews::SettingsLinkRow *>(
+            QStringLiteral("switchWorkplaceLink"));
+        return switchLink != nullptr && switchLink->isVisible();
+    }));
+    EXPECT_EQ(switchLink->subtitle(), QStringLiteral("Harbour Freight"));
+
+    click(switchLink);
+    settings.reset();
+    ASSERT_TRUE(pumpUntil([&] {
+        return location() == QStringLiteral("/workplace")
+            && page<WorkplaceSelectorScreen>() != nullptr
+            && page<WorkplaceSelectorScreen>()->isVisible();
+    }));
+    const QList<WorkplaceTile *> tiles = page<WorkplaceSelectorScreen>()->tiles();
+    ASSERT_FALSE(tiles.isEmpty());
+    QStringList titles;
+    for (const WorkplaceTile *tile : tiles) {
+        for (const QLabel *label : tile->findChildren<QLabel *>())
+            titles.append(label->text());
+    }
+    EXPECT_TRUE(titles.contains(QStringLiteral("Harbour Freight")))
+        << titles.join(" | ").toStdString();
+    EXPECT_FALSE(titles.contains(company));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "documents/driver_compliance_service.h"
 #include "platform/async/detached.h"
 #include "platform/ui/retire_widget.h"
+#include "screens/office/compliance/office_compliance_driver_names.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_compliance_chrome.h"
@@ -170,6 +171,7 @@ QCoro::Task<> OfficeDriverComplianceDashboardScreen::load(platform::Generation::
         loaded.summary = co_await service->getDashboardSummary();
         const std::optional<ComplianceRecordStatus> status = RecordRules::filterStatus(filter);
         loaded.records = co_await service->listRecords(std::nullopt, status);
+        loaded.driverNames = co_await officeComplianceDriverNames();
         data = std::move(loaded);
     } catch (const std::exception &error) {
         failure = UserFacingError::from(error);
@@ -256,7 +258,7 @@ void OfficeDriverComplianceDashboardScreen::renderRecords()
     if (!m_data)
         return;
     const QList<DriverComplianceRecord> visible
-        = RecordRules::visibleRecords(m_data->records, m_search->text());
+        = RecordRules::visibleRecords(m_data->records, m_search->text(), m_data->driverNames);
     if (visible.isEmpty()) {
         const bool narrowed
             = m_filter != OfficeComplianceFilter::all || !m_search->text().trimmed().isEmpty();
@@ -290,16 +292,17 @@ void OfficeDriverComplianceDashboardScreen::renderRecords()
     for (const DriverComplianceRecord &record : visible) {
         const QString type
             = record.complianceTypeName.value_or(QStringLiteral("Compliance record"));
+        const QString driver = RecordRules::driverLabel(m_data->driverNames, record.driverId);
         OfficeWeightedTableRow *row = officeComplianceRow(
             columns,
-            {officeComplianceText(type, true), officeComplianceText(record.driverId),
+            {officeComplianceText(type, true), officeComplianceText(driver),
              officeComplianceCell(new OfficeComplianceStatusChip(record.status)),
              officeComplianceText(RecordRules::dateOr(record.expiryDate, QStringLiteral("—"))),
              officeComplianceCell(
                  MaterialIcons::label(QStringLiteral("chevron_right"), 20, OfficePalette::grey))},
             true);
         row->setObjectName(QStringLiteral("complianceRecordRow"));
-        row->setAccessibleName(type + QStringLiteral(", ") + record.driverId);
+        row->setAccessibleName(type + QStringLiteral(", ") + driver);
         const QString driverId = record.driverId;
         connect(row, &OfficeWeightedTableRow::clicked, this, [driverId] {
             OfficeNavigation::push(AppRoutes::officeDriverComplianceDriver(driverId));

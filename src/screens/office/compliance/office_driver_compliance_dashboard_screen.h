@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 #include <memory>
@@ -41,6 +42,8 @@ private:
     {
         ComplianceDashboardSummary summary;
         QList<DriverComplianceRecord> records;
+        // The workplace's members by id: a record names its driver by id only.
+        QHash<QString, QString> driverNames;
     };
 
     void reload();

@@ -20,6 +20,7 @@
 #include "platform/async/detached.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/retire_widget.h"
+#include "screens/office/compliance/office_compliance_driver_names.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_compliance_chrome.h"
@@ -43,11 +44,17 @@ OfficeDriverComplianceDriverScreen::OfficeDriverComplianceDriverScreen(QString d
     QWidget *header = officeCompliancePageHeader(
         QStringLiteral("Driver compliance"), QStringLiteral("Compliance records and verification"),
         {add}, parent);
+    // The records name their driver by id only; the page names them once the members are read.
+    m_driverName = new QLabel;
+    m_driverName->setObjectName(QStringLiteral("complianceDriverName"));
+    m_driverName->setTextFormat(Qt::PlainText);
+    OfficeFonts::apply(m_driverName, 16, QFont::Bold, OfficePalette::ink);
+    m_driverName->hide();
     auto *body = new QWidget;
     m_bodyLayout = new QVBoxLayout(body);
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     OfficeScaffold::Options scaffold;
-    scaffold.children = {header, body};
+    scaffold.children = {header, m_driverName, body};
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new OfficeScaffold(std::move(scaffold)));
@@ -55,6 +62,7 @@ OfficeDriverComplianceDriverScreen::OfficeDriverComplianceDriverScreen(QString d
     reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(reloadKey, &QShortcut::activated, this, &OfficeDriverComplianceDriverScreen::_reload);
     _reload();
+    platform::runDetached(loadDriverName(), QStringLiteral("compliance driver name"));
 }
 
 OfficeDriverComplianceDriverScreen::~OfficeDriverComplianceDriverScreen() = default;
@@ -108,6 +116,17 @@ QCoro::Task<> OfficeDriverComplianceDriverScreen::loadTypes(platform::Generation
     m_loadingTypes = false;
     m_types = std::move(types);
     Q_EMIT typesSettled();
+}
+
+QCoro::Task<> OfficeDriverComplianceDriverScreen::loadDriverName()
+{
+    const QPointer<OfficeDriverComplianceDriverScreen> self = this;
+    const QString driverId = m_driverId;
+    const QHash<QString, QString> names = co_await officeComplianceDriverNames();
+    if (!self || !names.contains(driverId))
+        co_return;
+    m_driverName->setText(names.value(driverId));
+    m_driverName->show();
 }
 
 QCoro::Task<> OfficeDriverComplianceDriverScreen::_createRecord()

@@ -11,6 +11,7 @@
 #include "platform/async/generation.h"
 
 class DriverComplianceService;
+class QLabel;
 class QVBoxLayout;
 
 // "/office/driver-compliance/driver/:driverId": one driver's compliance records, with adding a
@@ -40,6 +41,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> loadRecords(platform::Generation::Ticket ticket);
     QCoro::Task<> loadTypes(platform::Generation::Ticket ticket);
+    // The driver's name under the header, once the workplace's members are read.
+    QCoro::Task<> loadDriverName();
     QCoro::Task<> _createRecord();
     QCoro::Task<> _verify(QString recordId, ComplianceVerificationAction action);
     QCoro::Task<> _archive(QString recordId);
@@ -56,5 +59,6 @@ private:
     std::optional<QString> m_failure;
     // None while loading or after a failed load.
     std::optional<QList<ComplianceType>> m_types;
+    QLabel *m_driverName = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
 };

@@ -318,6 +318,53 @@ TEST_F(OfficeComplianceScreensTest, TilesFilterOnTheBackendAndTheSearchOnlyNarro
     EXPECT_EQ(pushed, QStringList({QStringLiteral("/office/driver-compliance/driver/") + amy}));
 }
 
+TEST_F(OfficeComplianceScreensTest, TheRecordsNameTheirDriversAndTheSearchFindsADriverByName)
+{
+    for (const auto &[driver, name] : {std::pair{amy, "Amy Driver"}, std::pair{ben, "Ben Driver"}})
+        seed(QStringLiteral("company_user_profiles"),
+             Json{{"company_id", kCompany},
+                  {"user_id", driver},
+                  {"role", "driver"},
+                  {"display_name", name},
+                  {"active", true}});
+    const QString licence = typeOf("Driving licence");
+    recordOf(amy, licence, "valid", "AMY-LIC-1");
+    recordOf(ben, licence, "expired", "BEN-LIC-9");
+    // Cal is no member the office can read: his record keeps his id.
+    recordOf(cal, licence, "expired", "CAL-LIC-4");
+    auto *records = show(std::make_unique<OfficeDriverComplianceDashboardScreen>());
+    ASSERT_TRUE(pumpUntil([&] { return !records->isLoading(); }));
+    const QString type = QStringLiteral("Driving licence, ");
+    EXPECT_EQ(rowNames("complianceRecordRow"),
+              QStringList({type + QStringLiteral("Amy Driver"), type + QStringLiteral("Ben Driver"),
+                           type + cal}));
+    QStringList shown;
+    for (const QLabel *label : records->findChildren<QLabel *>())
+        shown.append(label->text());
+    EXPECT_TRUE(shown.contains(QStringLiteral("Ben Driver")));
+    EXPECT_FALSE(shown.contains(ben));
+
+    auto *search = records->findChild<QLineEdit *>(QStringLiteral("complianceSearchEdit"));
+    ASSERT_NE(search, nullptr);
+    QTest::keyClicks(search, QStringLiteral("ben dr"));
+    EXPECT_EQ(rowNames("complianceRecordRow"), QStringList({type + QStringLiteral("Ben Driver")}));
+
+    auto *row
+        = records->findChildren<OfficeWeightedTableRow *>(QStringLiteral("complianceRecordRow"))
+              .front();
+    QTest::mouseClick(row, Qt::LeftButton);
+    ASSERT_EQ(pushed, QStringList({QStringLiteral("/office/driver-compliance/driver/") + ben}));
+    auto *driver = show(std::make_unique<OfficeDriverComplianceDriverScreen>(ben));
+    QLabel *name = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        name = driver->findChild<QLabel *>(QStringLiteral("complianceDriverName"));
+        return name != nullptr && name->isVisible();
+    }));
+    EXPECT_EQ(name->text(), QStringLiteral("Ben Driver"));
+    ASSERT_TRUE(pumpUntil([&] { return !driver->isLoading(); }));
+    EXPECT_EQ(rowNames("driverRecordRow"), QStringList({QStringLiteral("Driving licence")}));
+}
+
 TEST_F(OfficeComplianceScreensTest, AddRecordWithoutActiveTypesOpensNothingAndWritesNothing)
 {
     typeOf("Retired course", 30, false, false);
