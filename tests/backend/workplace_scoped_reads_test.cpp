@@ -529,6 +529,33 @@ TEST_F(WorkplaceScopedReads, EveryDriverReadOfTheSecondWorkplaceShowsNoneOfTheFi
     expectEachReadStaysInItsWorkplace(kDriverReads, std::size(kDriverReads));
 }
 
+TEST_F(WorkplaceScopedReads, ADriverWhoRunsAnotherWorkplacesOfficeSeesOnlyTheirOwnWhereTheyDrive)
+{
+    // The demo driver runs the sister company's office: that grants nothing where he drives.
+    const QString driver = userIdOf(signIns.driver.email);
+    seed(QStringLiteral("company_memberships"),
+         Json{{"company_id", sister}, {"user_id", driver}, {"role", "office"}});
+    signIn(signIns.driver, UserRole::driver);
+    const struct
+    {
+        const char *function;
+        const char *owner;
+    } reads[] = {
+        {"list_driver_compliance_records", "driver_id"},
+        {"list_incidents", "reported_by"},
+        {"list_driver_vehicle_jobs", "driver_id"},
+    };
+    for (const auto &read : reads) {
+        SCOPED_TRACE(read.function);
+        const Json rows = awaitTask(SupabaseClientProvider::client().rpc(
+            QString::fromLatin1(read.function), Json{{"p_company_id", first}}));
+        ASSERT_TRUE(rows.is_array());
+        EXPECT_FALSE(rows.empty()) << "the driver has records of his own";
+        for (const Json &row : rows)
+            EXPECT_EQ(platform::json::stringAt(row, read.owner), driver);
+    }
+}
+
 TEST_F(WorkplaceScopedReads, WhatTheOfficeMakesInTheSecondWorkplaceStaysThere)
 {
     signIn(signIns.office, UserRole::office);
