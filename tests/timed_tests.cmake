@@ -15,4 +15,5 @@ set(PLIMSORRA_TEST_SUITE_CASE_COSTS
   "DemoBackend=12"
   "PdfReportBuilder=12"
   "BackendTemplatesTest=9"
+  "WorkplaceScopedReads=8"
   "DefectRepositoryTest=7")
