@@ -280,6 +280,13 @@ QCoro::Task<> ChecklistTemplateService::refreshPublishedTemplates()
     // The server answers signed-in callers only; sign-in refreshes again once someone is.
     if (!SupabaseClientProvider::client().auth().currentSession())
         co_return;
+    // The documents are the active workplace's: while one is still to be chosen there is none
+    // to ask for, and another workplace's must not stand in for it.
+    try {
+        CompanyScope().requiredCompanyId();
+    } catch (const platform::StateError &) {
+        co_return;
+    }
     for (VehicleType type : CompanyChecklistTemplateService::builtinTypes()) {
         const QString typeName = VehicleTypeX::name(type);
         try {

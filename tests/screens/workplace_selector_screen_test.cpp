@@ -273,7 +273,7 @@ TEST_F(WorkplaceSelectorScreenTest, AfterASwitchAPageShowsOnlyTheChosenWorkplace
     EXPECT_NE(currentPage()->findChild<QWidget *>(QStringLiteral("providersEmptyState")), nullptr);
 }
 
-TEST_F(WorkplaceSelectorScreenTest, ASignInOnThePageNamesItsWorkplaceInSettingsAndOnThisPage)
+TEST_F(WorkplaceSelectorScreenTest, ASignInOnThePageNamesTheWorkplacesHereAndTheChosenOneInSettings)
 {
     if (buildTargetPlatform() != TargetPlatform::desktop)
         GTEST_SKIP() << "the office signs in on the desktop build";
@@ -288,8 +288,28 @@ TEST_F(WorkplaceSelectorScreenTest, ASignInOnThePageNamesItsWorkplaceInSettingsA
     type(QStringLiteral("login_identifier_field"), officeEmail);
     type(QStringLiteral("loginPasswordField"), password);
     click(find<QPushButton>(QStringLiteral("login_primary_button")));
-    ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/office"); }))
-        << location().toStdString();
+    // Two workplaces to choose from: each tile names its workplace.
+    ASSERT_TRUE(pumpUntil([&] {
+        return location() == QStringLiteral("/workplace")
+            && page<WorkplaceSelectorScreen>() != nullptr
+            && page<WorkplaceSelectorScreen>()->isVisible();
+    })) << location().toStdString();
+    QStringList titles;
+    WorkplaceTile *harbour = nullptr;
+    for (WorkplaceTile *tile : page<WorkplaceSelectorScreen>()->tiles()) {
+        for (const QLabel *label : tile->findChildren<QLabel *>())
+            titles.append(label->text());
+        if (tile->membership().companyId == company)
+            harbour = tile;
+    }
+    EXPECT_TRUE(titles.contains(QStringLiteral("Harbour Freight")))
+        << titles.join(" | ").toStdString();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Quayside Logistics")));
+    EXPECT_FALSE(titles.contains(company));
+    EXPECT_FALSE(titles.contains(other));
+    ASSERT_NE(harbour, nullptr);
+    click(harbour);
+    ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/office"); }));
 
     // The settings page as the shell shows it, without the desktop update card, which asks the
     // platform for the program's version.
@@ -305,24 +325,6 @@ TEST_F(WorkplaceSelectorScreenTest, ASignInOnThePageNamesItsWorkplaceInSettingsA
         return switchLink != nullptr && switchLink->isVisible();
     }));
     EXPECT_EQ(switchLink->subtitle(), QStringLiteral("Harbour Freight"));
-
-    click(switchLink);
-    settings.reset();
-    ASSERT_TRUE(pumpUntil([&] {
-        return location() == QStringLiteral("/workplace")
-            && page<WorkplaceSelectorScreen>() != nullptr
-            && page<WorkplaceSelectorScreen>()->isVisible();
-    }));
-    const QList<WorkplaceTile *> tiles = page<WorkplaceSelectorScreen>()->tiles();
-    ASSERT_FALSE(tiles.isEmpty());
-    QStringList titles;
-    for (const WorkplaceTile *tile : tiles) {
-        for (const QLabel *label : tile->findChildren<QLabel *>())
-            titles.append(label->text());
-    }
-    EXPECT_TRUE(titles.contains(QStringLiteral("Harbour Freight")))
-        << titles.join(" | ").toStdString();
-    EXPECT_FALSE(titles.contains(company));
 }
 
 } // namespace

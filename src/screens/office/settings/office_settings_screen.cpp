@@ -161,6 +161,16 @@ std::optional<QString> nonBlank(const QString &text)
     return text.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
+// The membership's workplace name; the loaded company's when the membership knows the workplace
+// only by id (one made from its user). None for a blank name.
+std::optional<QString> workplaceName(const CompanyMembership &membership,
+                                     const std::optional<Company> &company)
+{
+    if (membership.companyName != membership.companyId)
+        return nonBlank(membership.companyName);
+    return company ? nonBlank(company->name) : std::nullopt;
+}
+
 QCoro::Task<> settingsOpenLink(QPointer<QWidget> page, QCoro::Task<bool> opener, QString failure)
 {
     const bool opened = co_await std::move(opener);
@@ -678,7 +688,7 @@ QWidget *OfficeSettingsScreen::_privacyAndAccountCard()
     const std::optional<AppUser> user = SessionState::instance().currentUser();
     std::optional<QString> companyName;
     if (membership)
-        companyName = ossd::nonBlank(membership->companyName);
+        companyName = ossd::workplaceName(*membership, m_working);
     if (!companyName && m_working)
         companyName = ossd::nonBlank(m_working->name);
     const std::optional<QString> email = user ? ossd::nonBlank(user->email) : std::nullopt;
@@ -718,9 +728,9 @@ QWidget *OfficeSettingsScreen::_privacyAndAccountCard()
 QWidget *OfficeSettingsScreen::_switchWorkplaceTile()
 {
     const std::optional<CompanyMembership> membership = SessionState::instance().activeMembership();
-    const QString subtitle = membership && !membership->companyName.trimmed().isEmpty()
-        ? membership->companyName
-        : QStringLiteral("Choose another company workplace");
+    const std::optional<QString> name
+        = membership ? ossd::workplaceName(*membership, m_working) : std::nullopt;
+    const QString subtitle = name.value_or(QStringLiteral("Choose another company workplace"));
     auto *row = new OfficeSettingsViews::SettingsLinkRow(
         QStringLiteral("switchWorkplaceLink"), QStringLiteral("swap_horiz"),
         QStringLiteral("Switch workplace"), subtitle, [] {

@@ -307,6 +307,16 @@ TEST_F(OfficeSettingsScreenTest, TheLinksOpenTheirPagesAndTheWorkplaceTileNamesT
         qobject_cast<OfficeSettingsViews::SettingsLinkRow *>(widgetNamed("switchWorkplaceLink"))
             ->subtitle(),
         QStringLiteral("Alpha Haulage"));
+
+    // A membership made from its user knows the workplace by id alone: the company is named.
+    delete page.data();
+    setCompany(Json{{"name", "Alpha Haulage Group"}});
+    session.membership->companyName = session.membership->companyId;
+    open();
+    EXPECT_EQ(
+        qobject_cast<OfficeSettingsViews::SettingsLinkRow *>(widgetNamed("switchWorkplaceLink"))
+            ->subtitle(),
+        QStringLiteral("Alpha Haulage Group"));
 }
 
 TEST_F(OfficeSettingsScreenTest, DesktopChromeStandsTheCardsInTwoColumns)
