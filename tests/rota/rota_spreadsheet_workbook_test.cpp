@@ -69,10 +69,11 @@ WorkbookDeflatedEntry workbookRepeatedEntry(const QString &name, const QByteArra
         }
         const qsizetype from = entry.deflated.size();
         feed(chunk, Z_FULL_FLUSH);
-        if (i == 1)
+        if (i == 1) {
             repeated = entry.deflated.mid(from);
-        else if (i == 2) // The reset state deflates the chunk alike each time.
+        } else if (i == 2) { // The reset state deflates the chunk alike each time.
             EXPECT_EQ(entry.deflated.mid(from), repeated);
+        }
     }
     feed(tail, Z_FINISH);
     deflateEnd(&stream);
