@@ -143,6 +143,7 @@ void OfficeAnnouncementCreateScreen::showForm(const QList<AnnouncementCategory> 
     auto *category = new QComboBox;
     category->setObjectName(QStringLiteral("categoryCombo"));
     category->setAccessibleName(QStringLiteral("Category"));
+    category->setProperty("key", QStringLiteral("office-announcement-category"));
     for (const AnnouncementCategory &entry : categories)
         category->addItem(entry.name, entry.id);
     // The backend's first category until the user picks another.
@@ -160,11 +161,13 @@ void OfficeAnnouncementCreateScreen::showForm(const QList<AnnouncementCategory> 
     auto *title = new QLineEdit;
     title->setObjectName(QStringLiteral("titleEdit"));
     title->setAccessibleName(QStringLiteral("Title"));
+    title->setProperty("key", QStringLiteral("office-announcement-title"));
     m_title = title;
 
     auto *message = new QPlainTextEdit;
     message->setObjectName(QStringLiteral("messageEdit"));
     message->setAccessibleName(QStringLiteral("Message"));
+    message->setProperty("key", QStringLiteral("office-announcement-message"));
     message->setTabChangesFocus(true);
     message->setStyleSheet(createInputStyle("QPlainTextEdit"));
     const int line = message->fontMetrics().lineSpacing();

@@ -103,6 +103,14 @@ TEST_F(OfficeAnnouncementCreateTest, ASavedDraftIsTrimmedInTheFirstCategoryAndTa
     auto *combo = page()->findChild<QComboBox *>(QStringLiteral("categoryCombo"));
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->count(), 3);
+    // The fields carry the keys that scripted runs and accessibility tools find them by.
+    EXPECT_EQ(combo->property("key").toString(), QStringLiteral("office-announcement-category"));
+    const auto *titleEdit = page()->findChild<QWidget *>(QStringLiteral("titleEdit"));
+    const auto *messageEdit = page()->findChild<QWidget *>(QStringLiteral("messageEdit"));
+    ASSERT_TRUE(titleEdit && messageEdit);
+    EXPECT_EQ(titleEdit->property("key").toString(), QStringLiteral("office-announcement-title"));
+    EXPECT_EQ(messageEdit->property("key").toString(),
+              QStringLiteral("office-announcement-message"));
     fill(QStringLiteral("  Yard closed  "), QStringLiteral("  Use the north gate.\n"));
     click(saveButton());
     EXPECT_EQ(saveButton()->text(), QStringLiteral("Saving…"));
