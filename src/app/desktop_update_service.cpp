@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -14,6 +15,7 @@
 #include <qcoro/qcoroprocess.h>
 #include <qcoro/qcorosignal.h>
 
+#include "app/build_config.h"
 #include "platform/async/abort_on_quit.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
@@ -73,27 +75,24 @@ QList<qint64> versionParts(const QString &version)
 }
 
 // The installer must carry a valid signature of the configured publisher before it is opened.
-// The publisher is a deployment setting; without one nothing is trusted.
+// The publisher is a build setting beside the release host: a program opened from the desktop
+// has no environment of ours to read it from.
 QCoro::Task<bool> verifyInstaller(QString path)
 {
-#if defined(Q_OS_MACOS)
-    const QString team = qEnvironmentVariable("PLIMSORRA_UPDATE_TEAM_ID");
-    if (team.isEmpty())
+    const std::optional<InstallerAssessment> assessment = InstallerAssessment::forFile(
+        path, currentPlimSorraPlatformType(), QString::fromUtf8(BuildConfig::installerPublisher));
+    if (!assessment)
         co_return false;
     QProcess check;
     auto process = qCoro(check);
-    const QStringList arguments{QStringLiteral("--assess"), QStringLiteral("--type"),
-                                QStringLiteral("install"), QStringLiteral("-vv"), path};
-    co_await process.start(QStringLiteral("spctl"), arguments);
+    const bool started = co_await process.start(assessment->program, assessment->arguments);
+    if (!started)
+        co_return false;
     co_await process.waitForFinished();
     const QString output
         = QString::fromUtf8(check.readAllStandardError() + check.readAllStandardOutput());
-    co_return check.exitCode() == 0
-        && output.contains(QStringLiteral("(") + team + QLatin1Char(')'));
-#else
-    Q_UNUSED(path)
-    co_return false;
-#endif
+    co_return check.exitStatus() == QProcess::NormalExit
+        && assessment->accepts(check.exitCode(), output);
 }
 
 QCoro::Task<> launchInstaller(QString path)
@@ -111,6 +110,49 @@ QCoro::Task<> launchInstaller(QString path)
 }
 
 } // namespace
+
+std::optional<InstallerAssessment> InstallerAssessment::forFile(const QString &path,
+                                                                PlimSorraPlatformType platform,
+                                                                const QString &publisher)
+{
+    const QString team = publisher.trimmed();
+    if (team.isEmpty() || platform != PlimSorraPlatformType::macos)
+        return std::nullopt;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    // Gatekeeper's "install" assessment is for packages only; a disk image is assessed as a file
+    // opened, by the signature on the image itself.
+    QStringList arguments{QStringLiteral("--assess"), QStringLiteral("--type")};
+    if (suffix == QStringLiteral("dmg"))
+        arguments << QStringLiteral("open") << QStringLiteral("--context")
+                  << QStringLiteral("context:primary-signature");
+    else if (suffix == QStringLiteral("pkg"))
+        arguments << QStringLiteral("install");
+    else
+        return std::nullopt;
+    arguments << QStringLiteral("-vv") << path;
+    return InstallerAssessment{QStringLiteral("spctl"), arguments,
+                               QStringLiteral("(") + team + QLatin1Char(')')};
+}
+
+bool InstallerAssessment::accepts(int exitCode, const QString &output) const
+{
+    if (exitCode != 0 || publisherMark.isEmpty())
+        return false;
+    // "origin=Developer ID Application: Name (TEAM)": the mark must sit on the origin line, not
+    // anywhere in the text (the path is printed too, and a file may be named after a team).
+    // Gatekeeper's "source" says how it was accepted: only a notarised Developer ID signature.
+    bool notarised = false;
+    bool publishers = false;
+    const QStringList lines = output.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed == QStringLiteral("source=Notarized Developer ID"))
+            notarised = true;
+        if (trimmed.startsWith(QStringLiteral("origin=")) && trimmed.endsWith(publisherMark))
+            publishers = true;
+    }
+    return notarised && publishers;
+}
 
 PlimSorraPlatformType currentPlimSorraPlatformType()
 {

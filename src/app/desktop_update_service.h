@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <chrono>
 #include <functional>
@@ -68,6 +69,23 @@ struct InstallerDownload
     QString fileName;
     std::chrono::milliseconds timeout = std::chrono::seconds(600);
     DownloadProgress onProgress;
+};
+
+// How the operating system is asked whether an installer file is signed by the publisher: the
+// program and its arguments, and the publisher's name as the answer must show it.
+struct InstallerAssessment
+{
+    QString program;
+    QStringList arguments;
+    QString publisherMark;
+
+    // None where this platform or this kind of file cannot be verified, or no publisher is
+    // configured: such a file is never trusted. A disk image is assessed as a disk image and an
+    // installer package as a package.
+    static std::optional<InstallerAssessment>
+    forFile(const QString &path, PlimSorraPlatformType platform, const QString &publisher);
+    // Whether the verifier's exit code and printed answer accept the file as the publisher's.
+    bool accepts(int exitCode, const QString &output) const;
 };
 
 // Downloads the installer into a fresh folder under the temporary directory, verifies its

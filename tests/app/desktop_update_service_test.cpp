@@ -295,3 +295,80 @@ TEST(DesktopUpdateService, AnInstallerWithoutATrustedSignatureIsDeletedAndNeverO
                       QDirIterator::Subdirectories);
     EXPECT_FALSE(left.hasNext());
 }
+
+TEST(DesktopUpdateService, AnInstallerIsAssessedByItsKindAgainstTheBuildsPublisher)
+{
+    struct Case
+    {
+        const char *what;
+        QString path;
+        PlimSorraPlatformType platform;
+        QString publisher;
+        std::optional<QStringList> arguments;
+    };
+    const QString dmg = QStringLiteral("/tmp/u/PlimSorra-57.dmg");
+    const QString pkg = QStringLiteral("/tmp/u/PlimSorra-57.PKG");
+    const QList<Case> cases{
+        {"a disk image is assessed as a file opened", dmg, PlimSorraPlatformType::macos,
+         QStringLiteral("AB12CD34EF"),
+         QStringList{"--assess", "--type", "open", "--context", "context:primary-signature", "-vv",
+                     dmg}},
+        {"a package is assessed as an install", pkg, PlimSorraPlatformType::macos,
+         QStringLiteral(" AB12CD34EF "), QStringList{"--assess", "--type", "install", "-vv", pkg}},
+        {"another kind of file is never trusted", QStringLiteral("/tmp/u/PlimSorra-57.bin"),
+         PlimSorraPlatformType::macos, QStringLiteral("AB12CD34EF"), std::nullopt},
+        {"no publisher set trusts nothing", dmg, PlimSorraPlatformType::macos, QStringLiteral("  "),
+         std::nullopt},
+        {"a platform without a verifier trusts nothing", QStringLiteral("/tmp/u/PlimSorra.exe"),
+         PlimSorraPlatformType::windows, QStringLiteral("AB12CD34EF"), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const std::optional<InstallerAssessment> assessment
+            = InstallerAssessment::forFile(c.path, c.platform, c.publisher);
+        ASSERT_EQ(assessment.has_value(), c.arguments.has_value()) << c.what;
+        if (!assessment)
+            continue;
+        EXPECT_EQ(assessment->program, QStringLiteral("spctl")) << c.what;
+        EXPECT_EQ(assessment->arguments, *c.arguments) << c.what;
+        EXPECT_EQ(assessment->publisherMark, QStringLiteral("(AB12CD34EF)")) << c.what;
+    }
+}
+
+TEST(DesktopUpdateService, OnlyANotarisedSignatureOfThePublisherIsAccepted)
+{
+    const std::optional<InstallerAssessment> assessment
+        = InstallerAssessment::forFile(QStringLiteral("/tmp/u/PlimSorra (AB12CD34EF).dmg"),
+                                       PlimSorraPlatformType::macos, QStringLiteral("AB12CD34EF"));
+    ASSERT_TRUE(assessment.has_value());
+    const QString path = QStringLiteral("/tmp/u/PlimSorra (AB12CD34EF).dmg: accepted\n");
+    struct Case
+    {
+        const char *what;
+        int exitCode;
+        QString output;
+        bool accepted;
+    };
+    const QList<Case> cases{
+        {"the publisher's notarised image", 0,
+         path
+             + "source=Notarized Developer ID\norigin=Developer ID Application: Solent "
+               "(AB12CD34EF)\n",
+         true},
+        {"another team's", 0,
+         path
+             + "source=Notarized Developer ID\norigin=Developer ID Application: Other "
+               "(ZZ99ZZ99ZZ)\n",
+         false},
+        {"signed but not notarised", 0,
+         path + "source=Developer ID\norigin=Developer ID Application: Solent (AB12CD34EF)\n",
+         false},
+        {"refused by the verifier", 3,
+         path
+             + "source=Notarized Developer ID\norigin=Developer ID Application: Solent "
+               "(AB12CD34EF)\n",
+         false},
+        {"the team only in the file's name", 0, path + "source=Notarized Developer ID\n", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(assessment->accepts(c.exitCode, c.output), c.accepted) << c.what;
+}
