@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "app/app_session.h"
+#include "app/startup_failure.h"
 #include "platform/async/detached.h"
 #include "platform/errors/errors.h"
+#include "platform/routing/router.h"
 
 namespace {
 
@@ -42,9 +44,6 @@ PushNotificationCoordinator::PushNotificationCoordinator(
     : QObject(parent)
     , m_gateway(std::move(gateway))
     , m_session(session)
-    , m_reportFailure([](const QString &service, const QString &error) {
-        qWarning().noquote() << "Optional start-up service" << service << "failed:" << error;
-    })
 { }
 
 PushNotificationCoordinator::~PushNotificationCoordinator()
@@ -91,12 +90,16 @@ QCoro::Task<> PushNotificationCoordinator::initialize()
         m_listeners.append(connect(&m_session, &AppSession::changed, this, [this] {
             platform::runDetached(syncWithSession(), QStringLiteral("push session sync"));
         }));
+        m_listeners.append(connect(gateway.get(), &PushMessagingGateway::foregroundMessage, this,
+                                   &PushNotificationCoordinator::showForegroundMessage));
+        m_listeners.append(connect(gateway.get(), &PushMessagingGateway::openedMessage, this,
+                                   &PushNotificationCoordinator::openMessage));
         co_await syncWithSession();
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        m_reportFailure(QStringLiteral("push_notifications"), describePushFailure(failure));
+        reportFailure(QStringLiteral("push_notifications"), failure);
         tearDownListeners();
         m_initialized = false;
     }
@@ -119,7 +122,7 @@ QCoro::Task<> PushNotificationCoordinator::syncWithSession()
         failure = std::current_exception();
     }
     if (failure)
-        m_reportFailure(QStringLiteral("push_session_sync"), describePushFailure(failure));
+        reportFailure(QStringLiteral("push_session_sync"), failure);
 }
 
 QCoro::Task<> PushNotificationCoordinator::onWorkplaceActivated()
@@ -142,7 +145,7 @@ QCoro::Task<> PushNotificationCoordinator::onWorkplaceActivated()
         failure = std::current_exception();
     }
     if (failure)
-        m_reportFailure(QStringLiteral("push_workplace_activation"), describePushFailure(failure));
+        reportFailure(QStringLiteral("push_workplace_activation"), failure);
 }
 
 QCoro::Task<> PushNotificationCoordinator::onSignOut()
@@ -206,6 +209,47 @@ QCoro::Task<> PushNotificationCoordinator::registerToken(QString token)
     } catch (const std::exception &error) {
         qDebug().noquote() << "Device token registration failed:" << error.what();
     }
+}
+
+void PushNotificationCoordinator::setRouter(platform::Router *router)
+{
+    m_router = router;
+}
+
+platform::Router *PushNotificationCoordinator::router() const
+{
+    return m_router;
+}
+
+void PushNotificationCoordinator::reportFailure(const QString &service,
+                                                const std::exception_ptr &failure)
+{
+    if (m_reportFailure)
+        m_reportFailure(service, describePushFailure(failure));
+    else
+        logOptionalStartupFailure(service, failure);
+}
+
+void PushNotificationCoordinator::showForegroundMessage(const RemotePushMessage &message)
+{
+    QStringList parts;
+    for (const std::optional<QString> &part : {message.title, message.body}) {
+        if (part && !part->trimmed().isEmpty())
+            parts.append(part->trimmed());
+    }
+    if (!parts.isEmpty())
+        Q_EMIT foregroundMessageArrived(parts.join(QStringLiteral(" \u2014 ")));
+}
+
+void PushNotificationCoordinator::openMessage(const RemotePushMessage &message)
+{
+    // A message names the screen it concerns by the app's own path; anything else (an address,
+    // a path of another host) is not followed. The router's redirect rules still decide whether
+    // this session may see the page.
+    const QString route = message.data.value(QStringLiteral("route")).toString().trimmed();
+    if (!m_router || !route.startsWith(QLatin1Char('/')) || route.startsWith(QStringLiteral("//")))
+        return;
+    m_router->push(route);
 }
 
 void PushNotificationCoordinator::tearDownListeners()

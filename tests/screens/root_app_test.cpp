@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "app/crash_reporting.h"
+#include "app/push_notification_coordinator.h"
 #include "app/ui/app_launcher.h"
 #include "app/ui/app_theme.h"
 #include "app/ui/dismiss_keyboard.h"
@@ -149,6 +150,8 @@ TEST_F(RootAppTest, AnUnknownPathShowsNotFoundWhoseHomeLeadsThroughSignIn)
 {
     setStoredDeviceMode(QStringLiteral("personal"));
     startApp();
+    // The push coordinator was handed the same router, for the messages that open the app.
+    EXPECT_EQ(PushNotificationCoordinator::instance().router(), &app->router());
     app->router().go(QStringLiteral("/no-such-page"));
     ASSERT_TRUE(pumpUntil([&] { return app->router().current().notFound(); }));
     auto *home = app->view().currentPage()->findChild<QPushButton *>();

@@ -5,10 +5,12 @@
 
 #include "app/app_routes.h"
 #include "app/app_session.h"
+#include "app/push_notification_coordinator.h"
 #include "app/ui/app_router.h"
 #include "app/ui/dismiss_keyboard.h"
 #include "app/ui/scroll_wheel_guard.h"
 #include "platform/ui/router_view.h"
+#include "platform/ui/transient_message.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_style.h"
 
@@ -37,6 +39,12 @@ PlimSorraApp::PlimSorraApp(QWidget *parent)
 
     connect(&AppSession::instance(), &AppSession::changed, this, &PlimSorraApp::updateBusy);
     updateBusy();
+
+    // The process's one router is also the one a push message that opened the app follows.
+    PushNotificationCoordinator &push = PushNotificationCoordinator::instance();
+    push.setRouter(m_router.get());
+    connect(&push, &PushNotificationCoordinator::foregroundMessageArrived, this,
+            [this](const QString &text) { platform::ui::showTransientMessage(window(), text); });
 }
 
 PlimSorraApp::~PlimSorraApp()
