@@ -367,8 +367,11 @@ QCoro::Task<std::optional<int>> chooseInSheet(QPointer<QWidget> host, SheetChoic
     column->setSpacing(0);
     QPushButton *current = nullptr;
     for (int index = 0; index < request.options.size(); ++index) {
-        auto *row = new QPushButton(request.options.at(index));
+        const QString &text = request.options.at(index);
+        // "&" would mark a shortcut on a button and vanish from "Wheels & Tyres".
+        auto *row = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
         row->setObjectName(QStringLiteral("pickerSheetOption"));
+        row->setAccessibleName(text);
         row->setCheckable(true);
         row->setAutoDefault(false);
         row->setChecked(index == request.current);

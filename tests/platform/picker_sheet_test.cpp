@@ -66,7 +66,7 @@ protected:
     {
         for (QPushButton *row :
              sheet->findChildren<QPushButton *>(QStringLiteral("pickerSheetOption"))) {
-            if (row->text() == text)
+            if (row->accessibleName() == text)
                 return row;
         }
         ADD_FAILURE() << "no option " << text.toStdString();
@@ -91,7 +91,7 @@ platform::ui::SheetChoiceRequest tyrePositions()
 {
     return {.title = QStringLiteral("Which tyre?"),
             .options = {QStringLiteral("Front left"), QStringLiteral("Front right"),
-                        QStringLiteral("Rear left")},
+                        QStringLiteral("Rear left"), QStringLiteral("Spare & carrier")},
             .current = 1};
 }
 
@@ -121,6 +121,9 @@ TEST_F(PhoneWindow, AChoiceRisesFromTheWindowsFootAcrossItsWidthAndAnswersTheRow
     EXPECT_NE(current->findChild<QLabel *>(QStringLiteral("pickerSheetCurrentMark")), nullptr);
     EXPECT_FALSE(option(sheet, QStringLiteral("Front left"))->isChecked());
     EXPECT_GE(option(sheet, QStringLiteral("Front left"))->height(), 48);
+    // The ampersand is shown, not taken as a shortcut's mark.
+    EXPECT_EQ(option(sheet, QStringLiteral("Spare & carrier"))->text(),
+              QStringLiteral("Spare && carrier"));
 
     QTest::mouseClick(option(sheet, QStringLiteral("Rear left")), Qt::LeftButton);
     EXPECT_EQ(awaitTask(std::move(chosen)), std::optional<int>(2));
