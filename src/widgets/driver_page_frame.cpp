@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/async/detached.h"
+#include "widgets/office_style.h"
 
 DriverPageFrame::DriverPageFrame(const QString &title, QWidget *parent)
     : QWidget(parent)
@@ -24,10 +25,14 @@ DriverPageFrame::DriverPageFrame(const QString &title, QWidget *parent)
     barHost->setObjectName(QStringLiteral("driverAppBar"));
     m_bar = new QHBoxLayout(barHost);
     m_bar->setContentsMargins(8, 4, 8, 4);
+    barHost->setMinimumHeight(appBarHeight);
     m_title = new QLabel(title);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setObjectName(QStringLiteral("pageTitle"));
     m_title->setProperty("role", QStringLiteral("title"));
+    // The app bar's title: large and left-aligned, as the page's name, not a caption.
+    OfficeFonts::apply(m_title, titlePixelSize, QFont::DemiBold, OfficePalette::ink);
+    m_title->setContentsMargins(8, 0, 0, 0);
     m_bar->addWidget(m_title, 1);
     outer->addWidget(barHost);
 

@@ -24,6 +24,8 @@ class DriverPageFrame final : public QWidget
 
 public:
     static constexpr int maxContentWidth = 720;
+    static constexpr int appBarHeight = 56;
+    static constexpr int titlePixelSize = 22;
     // How far a pull must travel before it reloads.
     static constexpr int pullDistance = 64;
 
