@@ -25,7 +25,6 @@ DriverPageFrame::DriverPageFrame(const QString &title, QWidget *parent)
     barHost->setObjectName(QStringLiteral("driverAppBar"));
     m_bar = new QHBoxLayout(barHost);
     m_bar->setContentsMargins(8, 4, 8, 4);
-    barHost->setMinimumHeight(appBarHeight);
     m_title = new QLabel(title);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setObjectName(QStringLiteral("pageTitle"));
@@ -33,6 +32,9 @@ DriverPageFrame::DriverPageFrame(const QString &title, QWidget *parent)
     // The app bar's title: large and left-aligned, as the page's name, not a caption.
     OfficeFonts::apply(m_title, titlePixelSize, QFont::DemiBold, OfficePalette::ink);
     m_title->setContentsMargins(8, 0, 0, 0);
+    // The title, not the bar, holds the bar's height: a page that hides it to stand its own
+    // header there keeps no empty band.
+    m_title->setMinimumHeight(appBarHeight - 8);
     m_bar->addWidget(m_title, 1);
     outer->addWidget(barHost);
 
@@ -83,6 +85,11 @@ DriverPageFrame::~DriverPageFrame() = default;
 void DriverPageFrame::setLeading(QWidget *control)
 {
     m_bar->insertWidget(0, control);
+}
+
+void DriverPageFrame::setTitleCentred(bool centred)
+{
+    m_title->setAlignment(centred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void DriverPageFrame::addTrailing(QWidget *action)

@@ -33,6 +33,8 @@ public:
     ~DriverPageFrame() override;
 
     void setLeading(QWidget *control);
+    // A page named by a vehicle's registration carries it centred in the bar.
+    void setTitleCentred(bool centred);
     void addTrailing(QWidget *action);
     // The column the page fills.
     QVBoxLayout *content() const { return m_content; }

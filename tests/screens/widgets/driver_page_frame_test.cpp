@@ -70,6 +70,10 @@ TEST(DriverPageFrame, TheTitleIsTheAppBarsLargeLeftAlignedHeading)
     auto *bar = frame.findChild<QWidget *>(QStringLiteral("driverAppBar"));
     ASSERT_NE(bar, nullptr);
     EXPECT_GE(bar->height(), DriverPageFrame::appBarHeight);
+
+    // A page that stands its own header where the title was leaves no empty band.
+    title->hide();
+    ASSERT_TRUE(pumpUntil([&] { return bar->height() < DriverPageFrame::appBarHeight / 2; }));
 }
 
 TEST(DriverPageFrame, OnThePhoneTheColumnScrollsWithAThinBarWithoutArrows)
