@@ -17,6 +17,11 @@ HostWindow::HostWindow(TargetPlatform platform, QWidget *parent)
     if (platform == TargetPlatform::phone) {
         setMinimumSize(phoneMinimumSize);
         resize(phoneSize);
+        // A phone has no menu bar; the window keeps its quit shortcut.
+        addAction(m_ui->actionQuit);
+        setMenuBar(nullptr);
+        m_ui->menuBar = nullptr;
+        m_ui->menuFile = nullptr;
     }
     m_designedGeometry = geometry();
     connect(m_ui->actionQuit, &QAction::triggered, this, &QWidget::close);

@@ -14,7 +14,8 @@ class HostWindow;
 namespace host {
 
 // The program's main window. Its frame, menu and title come from the interface file (on a
-// phone build the frame is a phone's screen instead); the application library fills its
+// phone build the frame is a phone's screen instead, without a menu bar, as a phone has none;
+// Ctrl+Q still quits); the application library fills its
 // content. The frame and state of the last run of the same kind of build are restored when
 // there are any, and kept when the window closes.
 class HostWindow final : public QMainWindow

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/dialogs.h"
+#include "platform/ui/picker_sheet.h"
 
 namespace platform::ui {
 
@@ -42,6 +43,10 @@ QCoro::Task<std::optional<QDate>> WidgetDialogs::pickDate(DatePickRequest reques
     QWidget *host = m_host.data();
     if (host == nullptr)
         co_return std::nullopt;
+    if (pickerForm() == PickerForm::touch) {
+        const std::optional<QDate> day = co_await pickDateInSheet(m_host, std::move(request));
+        co_return day;
+    }
     auto *calendar = new QCalendarWidget;
     calendar->setObjectName(QStringLiteral("datePickCalendar"));
     if (request.first.isValid())
@@ -68,6 +73,11 @@ QCoro::Task<std::optional<QTime>> WidgetDialogs::pickTime(TimePickRequest reques
     QWidget *host = m_host.data();
     if (host == nullptr)
         co_return std::nullopt;
+    if (pickerForm() == PickerForm::touch) {
+        const std::optional<QTime> time
+            = co_await pickTimeInSheet(m_host, QStringLiteral("Select time"), std::move(request));
+        co_return time;
+    }
     auto *edit = new QTimeEdit(request.initial);
     edit->setObjectName(QStringLiteral("pickerTimeEdit"));
     edit->setDisplayFormat(QStringLiteral("HH:mm"));

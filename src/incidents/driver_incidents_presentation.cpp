@@ -111,6 +111,15 @@ QString DriverIncidentsPresentation::incidentMeta(const Incident &incident)
         + DriverAvailabilityPresentation::formatDate(incident.occurredAt);
 }
 
+QString DriverIncidentsPresentation::occurredAtText(const platform::DateTime &occurredAt)
+{
+    const platform::DateTime local = occurredAt.toLocal();
+    return DriverAvailabilityPresentation::formatDate(local) + QLatin1Char(' ')
+        + QStringLiteral("%1:%2")
+              .arg(local.hour(), 2, 10, QLatin1Char('0'))
+              .arg(local.minute(), 2, 10, QLatin1Char('0'));
+}
+
 QString DriverIncidentsPresentation::incidentTitle(const Incident &incident,
                                                    const QList<IncidentType> &types)
 {

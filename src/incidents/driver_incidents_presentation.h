@@ -31,6 +31,8 @@ public:
     static QString statusLabel(IncidentStatus status);
     // "Submitted · 14/03/2025".
     static QString incidentMeta(const Incident &incident);
+    // When it happened as the driver reads it, in the device's zone: "14/03/2025 08:30".
+    static QString occurredAtText(const platform::DateTime &occurredAt);
     // The incident records carry no type name, so the tile looks it up among the types.
     static QString incidentTitle(const Incident &incident, const QList<IncidentType> &types);
 };

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/async/detached.h"
+#include "widgets/office_style.h"
 
 DriverPageFrame::DriverPageFrame(const QString &title, QWidget *parent)
     : QWidget(parent)
@@ -28,6 +29,12 @@ DriverPageFrame::DriverPageFrame(const QString &title, QWidget *parent)
     m_title->setTextFormat(Qt::PlainText);
     m_title->setObjectName(QStringLiteral("pageTitle"));
     m_title->setProperty("role", QStringLiteral("title"));
+    // The app bar's title: large and left-aligned, as the page's name, not a caption.
+    OfficeFonts::apply(m_title, titlePixelSize, QFont::DemiBold, OfficePalette::ink);
+    m_title->setContentsMargins(8, 0, 0, 0);
+    // The title, not the bar, holds the bar's height: a page that hides it to stand its own
+    // header there keeps no empty band.
+    m_title->setMinimumHeight(appBarHeight - 8);
     m_bar->addWidget(m_title, 1);
     outer->addWidget(barHost);
 
@@ -78,6 +85,11 @@ DriverPageFrame::~DriverPageFrame() = default;
 void DriverPageFrame::setLeading(QWidget *control)
 {
     m_bar->insertWidget(0, control);
+}
+
+void DriverPageFrame::setTitleCentred(bool centred)
+{
+    m_title->setAlignment(centred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void DriverPageFrame::addTrailing(QWidget *action)

@@ -24,6 +24,8 @@ class DriverPageFrame final : public QWidget
 
 public:
     static constexpr int maxContentWidth = 720;
+    static constexpr int appBarHeight = 56;
+    static constexpr int titlePixelSize = 22;
     // How far a pull must travel before it reloads.
     static constexpr int pullDistance = 64;
 
@@ -31,6 +33,8 @@ public:
     ~DriverPageFrame() override;
 
     void setLeading(QWidget *control);
+    // A page named by a vehicle's registration carries it centred in the bar.
+    void setTitleCentred(bool centred);
     void addTrailing(QWidget *action);
     // The column the page fills.
     QVBoxLayout *content() const { return m_content; }

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/dialogs.h"
+#include "platform/ui/picker_sheet.h"
 
 DriverTimeEditPicker::DriverTimeEditPicker(QWidget *host)
     : m_host(host)
@@ -15,6 +16,12 @@ QCoro::Task<std::optional<QTime>> DriverTimeEditPicker::pickTime(QString title, 
 {
     if (!m_host)
         co_return std::nullopt;
+    if (platform::ui::pickerForm() == platform::ui::PickerForm::touch) {
+        platform::ui::TimePickRequest request{.initial = initial};
+        const std::optional<QTime> time
+            = co_await platform::ui::pickTimeInSheet(m_host, std::move(title), std::move(request));
+        co_return time;
+    }
     QPointer<QDialog> dialog = new QDialog(m_host);
     dialog->setObjectName(QStringLiteral("timePickerDialog"));
     dialog->setWindowTitle(title);

@@ -18,7 +18,8 @@ public:
     virtual QCoro::Task<std::optional<QTime>> pickTime(QString title, QTime initial) = 0;
 };
 
-// A small light dialog with a time field, window-modal over the host, without a nested loop.
+// A small light dialog with a time field, window-modal over the host, without a nested loop; on
+// the phone build the touch picker sheet instead.
 class DriverTimeEditPicker final : public DriverTimePicker
 {
 public:

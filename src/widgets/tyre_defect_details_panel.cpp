@@ -14,6 +14,7 @@
 #include "widgets/defect_photo_tiles.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_style.h"
+#include "widgets/picker_combo_box.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TyreDefectEntryCard::TyreDefectEntryCard(const PositionedDefectLabels &labels,
 
     auto *pickerLabel = new QLabel(m_labels.pickerLabel);
     layout->addWidget(pickerLabel);
-    m_position = new QComboBox;
+    m_position = new PickerComboBox;
     m_position->setObjectName(QStringLiteral("positionCombo"));
     m_position->setAccessibleName(m_labels.pickerLabel);
     m_position->setPlaceholderText(m_labels.pickerHint);

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include "platform/location/region_monitor.h"
 #include "platform/registry/platform_services.h"
 #include "platform/registry/shared_qobject.h"
+#include "support/await_task.h"
 
 using platform::PlatformServices;
 
@@ -117,4 +120,30 @@ TEST_F(HostTest, APhoneBuildOpensAPhoneSizedWindowAndKeepsItsFrameApartFromTheDe
     host::HostWindow phoneAgain(TargetPlatform::phone);
     phoneAgain.show();
     EXPECT_EQ(phoneAgain.size(), QSize(390, 600));
+}
+
+TEST_F(HostTest, OnlyTheDesktopWindowHasAMenuBarAndBothQuitOnTheirShortcut)
+{
+    struct Case
+    {
+        const char *name;
+        TargetPlatform platform;
+        bool menuBar;
+    };
+    for (const Case &c : {Case{"desktop", TargetPlatform::desktop, true},
+                          Case{"phone", TargetPlatform::phone, false}}) {
+        SCOPED_TRACE(c.name);
+        host::HostWindow window(c.platform);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto *menuBar = qobject_cast<QMenuBar *>(window.menuWidget());
+        EXPECT_EQ(menuBar != nullptr && menuBar->isVisible(), c.menuBar);
+        if (c.menuBar)
+            EXPECT_EQ(menuBar->actions().value(0)->text(), QStringLiteral("&File"));
+        // The page starts at the window's top edge when nothing sits above it.
+        EXPECT_EQ(window.centralWidget()->geometry().top() == 0, !c.menuBar);
+        window.activateWindow();
+        QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_TRUE(testsupport::pumpUntil([&] { return !window.isVisible(); }));
+    }
 }

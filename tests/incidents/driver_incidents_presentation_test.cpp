@@ -165,6 +165,24 @@ TEST_F(DriverIncidentRules, TilesNameTheTypeAndTheLocalDate)
     EXPECT_EQ(Texts::incidentTitle(incident, {first}), QStringLiteral("Incident"));
 }
 
+TEST_F(DriverIncidentRules, WhenItHappenedReadsAsTheDeviceZonesDateAndTime)
+{
+    const struct
+    {
+        const char *name;
+        DateTime occurredAt;
+        const char *shown;
+    } cases[] = {
+        {"winter", DateTime::utc(2026, 12, 17, 3, 31, 23, 871), "17/12/2026 03:31"},
+        {"summer", DateTime::utc(2026, 7, 10, 7, 30), "10/07/2026 08:30"},
+        {"the next day in London", DateTime::utc(2025, 6, 10, 23, 30), "11/06/2025 00:30"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Texts::occurredAtText(c.occurredAt), QString::fromLatin1(c.shown));
+    }
+}
+
 TEST(IncidentDraftPayload, TheFormGivesElevenKeysInOrderWithEmptyTextsAndExactFractions)
 {
     const struct

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <array>
 
+#include "app/target_platform.h"
 #include "widgets/filled_button_icons.h"
 #include "widgets/office_style.h"
 
@@ -122,6 +123,30 @@ QString lightStyleSheet()
             .arg(css(P::paleBlue)),
         QStringLiteral("QProgressBar::chunk { background: %1; border-radius: 2px; }")
             .arg(css(P::brandBlue)),
+    };
+    QString sheet;
+    for (const QString &rule : rules)
+        sheet += rule + QLatin1Char('\n');
+    if (buildTargetPlatform() == TargetPlatform::phone)
+        sheet += phoneScrollBarRules();
+    return sheet;
+}
+
+QString phoneScrollBarRules()
+{
+    // A phone shows where a list stands with a thin bar over its edge, without arrows or a
+    // track, and takes the width of a finger's drag for nothing.
+    const QString rules[] = {
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 4px; margin: 0; "
+                       "border: none; }"),
+        QStringLiteral("QScrollBar:horizontal { background: transparent; height: 4px; margin: 0; "
+                       "border: none; }"),
+        QStringLiteral("QScrollBar::handle { background: %1; border-radius: 2px; "
+                       "min-height: 32px; min-width: 32px; }")
+            .arg(cssAt(P::ink, 0.35)),
+        QStringLiteral("QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; "
+                       "border: none; background: transparent; }"),
+        QStringLiteral("QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"),
     };
     QString sheet;
     for (const QString &rule : rules)

@@ -19,7 +19,10 @@ class QLabel;
 namespace AppTheme {
 
 QPalette lightPalette();
+// On the phone build it ends with phoneScrollBarRules.
 QString lightStyleSheet();
+// Scroll bars as a phone draws them: a thin handle over the edge, no arrows, no track.
+QString phoneScrollBarRules();
 // Applies the palette, the style sheet and the icon font to the application.
 void applyLight(QApplication &app);
 

@@ -2,13 +2,19 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <qcoro/qcorosignal.h>
 
+#include "app/target_platform.h"
+#include "app/ui/app_theme.h"
 #include "platform/async/time_limit.h"
 #include "support/await_task.h"
+#include "support/phone_width.h"
 
 namespace driver_page_frame_test {
 
@@ -48,6 +54,62 @@ TEST(DriverPageFrame, TheColumnIsAtMost720WideAndCentred)
     const int right = frame.scrollArea()->viewport()->width() - left - column->width();
     EXPECT_LE(std::abs(left - right), 2);
     EXPECT_EQ(frame.findChild<QLabel *>(QStringLiteral("pageTitle"))->text(), "Odometer");
+}
+
+TEST(DriverPageFrame, TheTitleIsTheAppBarsLargeLeftAlignedHeading)
+{
+    DriverPageFrame frame(QStringLiteral("Shift"));
+    frame.resize(testsupport::kPhoneWidth, 700);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    auto *title = frame.findChild<QLabel *>(QStringLiteral("pageTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->font().pixelSize(), DriverPageFrame::titlePixelSize);
+    EXPECT_GE(title->font().weight(), QFont::DemiBold);
+    EXPECT_LE(title->mapTo(&frame, QPoint(0, 0)).x(), 24) << "at the bar's leading edge";
+    auto *bar = frame.findChild<QWidget *>(QStringLiteral("driverAppBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GE(bar->height(), DriverPageFrame::appBarHeight);
+
+    // A page that stands its own header where the title was leaves no empty band.
+    title->hide();
+    ASSERT_TRUE(pumpUntil([&] { return bar->height() < DriverPageFrame::appBarHeight / 2; }));
+}
+
+TEST(DriverPageFrame, OnThePhoneTheColumnScrollsWithAThinBarWithoutArrows)
+{
+    struct Case
+    {
+        const char *name;
+        TargetPlatform platform;
+        bool thin;
+    };
+    for (const Case &c : {Case{"desktop", TargetPlatform::desktop, false},
+                          Case{"phone", TargetPlatform::phone, true}}) {
+        SCOPED_TRACE(c.name);
+        setBuildTargetPlatformForTests(c.platform);
+        const QString sheet = AppTheme::lightStyleSheet();
+        setBuildTargetPlatformForTests(std::nullopt);
+        DriverPageFrame frame(QStringLiteral("Odometer"));
+        frame.setStyleSheet(sheet);
+        auto *tall = new QWidget;
+        tall->setMinimumHeight(3000);
+        frame.content()->addWidget(tall);
+        frame.resize(testsupport::kPhoneWidth, 700);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        QScrollBar *bar = frame.scrollArea()->verticalScrollBar();
+        ASSERT_TRUE(pumpUntil([&] { return bar->isVisible(); }));
+        EXPECT_EQ(bar->width() <= 4, c.thin) << bar->width();
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        const QRect arrow = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                         QStyle::SC_ScrollBarAddLine, bar);
+        EXPECT_EQ(arrow.isEmpty(), c.thin) << "arrows only on the desktop";
+    }
 }
 
 TEST(DriverPageFrame, F5AndAPullReloadOnceAndTheIndicatorStaysUntilTheLoadEnds)

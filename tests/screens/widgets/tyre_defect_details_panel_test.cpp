@@ -1,5 +1,6 @@
 #include "widgets/tyre_defect_details_panel.h"
 
+#include <QAbstractItemView>
 #include <QBuffer>
 #include <QComboBox>
 #include <QImage>
@@ -8,8 +9,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "app/target_platform.h"
+#include "platform/ui/picker_sheet.h"
+#include "support/await_task.h"
 #include "widgets/defect_photo_tiles.h"
 
 namespace tyre_defect_details_panel_test {
@@ -199,6 +204,57 @@ TEST(TyreDefectDetailsPanel, EveryControlTellsTheOwnerForItsOwnEntry)
     EXPECT_EQ(calls.changed.at(0).tyrePosition, QStringLiteral("Offside front"));
     EXPECT_EQ(calls.changed.at(2).description, QStringLiteral("Bu"));
     EXPECT_EQ(calls.changed.at(2).photos.size(), 2) << "an edit keeps the entry's photos";
+}
+
+// The phone build's widgets while it lives, whatever the case ends with.
+struct TyrePanelOnPhone
+{
+    TyrePanelOnPhone() { setBuildTargetPlatformForTests(TargetPlatform::phone); }
+    ~TyrePanelOnPhone() { setBuildTargetPlatformForTests(std::nullopt); }
+    TyrePanelOnPhone(const TyrePanelOnPhone &) = delete;
+    TyrePanelOnPhone &operator=(const TyrePanelOnPhone &) = delete;
+};
+
+TEST(TyreDefectDetailsPanel, OnThePhoneThePositionIsChosenFromTheTouchSheet)
+{
+    const TyrePanelOnPhone phone;
+    PanelCalls calls;
+    QString chosen;
+    {
+        QWidget window;
+        window.resize(412, 880);
+        auto *layout = new QVBoxLayout(&window);
+        auto *panel = new TyreDefectDetailsPanel(QStringLiteral("tyres"), tyreLabels(),
+                                                 {tyreEntry(std::nullopt, "")}, calls.actions());
+        layout->addWidget(panel);
+        window.show();
+        auto *picker = panel->findChild<QComboBox *>(QStringLiteral("positionCombo"));
+        ASSERT_NE(picker, nullptr);
+        QTest::mouseClick(picker, Qt::LeftButton);
+        platform::ui::PickerSheet *sheet = nullptr;
+        ASSERT_TRUE(testsupport::pumpUntil([&] {
+            sheet = window.findChild<platform::ui::PickerSheet *>();
+            return sheet != nullptr && sheet->isVisible();
+        }));
+        EXPECT_FALSE(picker->view()->isVisible());
+        EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("pickerSheetTitle"))->text(),
+                  QStringLiteral("Which tyre?"));
+        const QList<QPushButton *> rows
+            = sheet->findChildren<QPushButton *>(QStringLiteral("pickerSheetOption"));
+        QStringList offered;
+        for (int i = 0; i < picker->count(); ++i)
+            offered.append(picker->itemText(i));
+        QStringList shown;
+        for (const QPushButton *row : rows)
+            shown.append(row->accessibleName());
+        EXPECT_EQ(shown, offered) << "the sheet offers the field's positions";
+        ASSERT_GE(rows.size(), 2);
+        chosen = rows.at(1)->accessibleName();
+        QTest::mouseClick(rows.at(1), Qt::LeftButton);
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return !calls.changed.isEmpty(); }));
+    }
+    EXPECT_EQ(calls.log, QStringList{"changed 0"});
+    EXPECT_EQ(calls.changed.at(0).tyrePosition, chosen);
 }
 
 TEST(TyreDefectDetailsPanel, TheOwnersRebuildLeavesTheTypingAloneAndShowsWhatChanged)

@@ -28,6 +28,7 @@
 #include "widgets/driver_page_frame.h"
 #include "widgets/driver_time_picker.h"
 #include "widgets/office_style.h"
+#include "widgets/picker_combo_box.h"
 
 namespace {
 
@@ -384,7 +385,7 @@ void DriverAvailabilityRequestScreen::buildForm(QVBoxLayout *layout)
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setSpacing(8);
     fields->addWidget(requestFieldCaption(QStringLiteral("Request type")));
-    m_typeCombo = new QComboBox;
+    m_typeCombo = new PickerComboBox;
     m_typeCombo->setObjectName(QStringLiteral("typeCombo"));
     m_typeCombo->setAccessibleName(QStringLiteral("Request type"));
     int selected = 0;

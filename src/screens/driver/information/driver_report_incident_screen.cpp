@@ -15,6 +15,7 @@
 #include "app/app_routes.h"
 #include "backend/connectivity_status_service.h"
 #include "backend/user_facing_error.h"
+#include "incidents/driver_incidents_presentation.h"
 #include "incidents/incident_service.h"
 #include "incidents/incident_submission_outbox.h"
 #include "platform/async/detached.h"
@@ -29,6 +30,7 @@
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_page_frame.h"
 #include "widgets/office_style.h"
+#include "widgets/picker_combo_box.h"
 
 Q_LOGGING_CATEGORY(lcReportIncident, "plimsorra.driver.incident_report")
 
@@ -182,7 +184,7 @@ void DriverReportIncidentScreen::buildForm(const std::optional<Incident> &incide
     layout->setSpacing(8);
 
     reportFieldLabel(layout, QStringLiteral("Incident type"));
-    m_type = new QComboBox;
+    m_type = new PickerComboBox;
     m_type->setObjectName(QStringLiteral("incidentTypeCombo"));
     m_type->setAccessibleName(QStringLiteral("Incident type"));
     for (const IncidentType &type : m_types)
@@ -277,7 +279,7 @@ void DriverReportIncidentScreen::buildForm(const std::optional<Incident> &incide
 void DriverReportIncidentScreen::showOccurredAt()
 {
     if (m_occurredLabel)
-        m_occurredLabel->setText(m_occurredAt.toUtcIsoString());
+        m_occurredLabel->setText(DriverIncidentsPresentation::occurredAtText(m_occurredAt));
 }
 
 IncidentDraft DriverReportIncidentScreen::draft() const

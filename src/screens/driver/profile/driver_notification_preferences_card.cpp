@@ -16,6 +16,7 @@
 #include "platform/ui/transient_message.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_style.h"
+#include "widgets/picker_combo_box.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ void DriverNotificationPreferencesCard::render()
         return;
     auto *timingLabel = new QLabel(QStringLiteral("Reminder timing"));
     layout->addWidget(timingLabel);
-    auto *timing = new QComboBox;
+    auto *timing = new PickerComboBox;
     timing->setObjectName(QStringLiteral("reminderTimingCombo"));
     timing->setAccessibleName(QStringLiteral("Reminder timing"));
     timingLabel->setBuddy(timing);

@@ -24,6 +24,7 @@
 #include "widgets/driver_page_frame.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_style.h"
+#include "widgets/picker_combo_box.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ DriverFleetUsageDialog::DriverFleetUsageDialog(FleetUsageEventType type,
     layout->addWidget(OfficeFonts::wrappedLabel(title, 18, QFont::Bold, OfficePalette::ink));
     auto *vehicleCaption = new QLabel(QStringLiteral("Vehicle"));
     layout->addWidget(vehicleCaption);
-    m_vehicle = new QComboBox;
+    m_vehicle = new PickerComboBox;
     m_vehicle->setObjectName(QStringLiteral("vehicleCombo"));
     m_vehicle->setAccessibleName(QStringLiteral("Vehicle"));
     vehicleCaption->setBuddy(m_vehicle);

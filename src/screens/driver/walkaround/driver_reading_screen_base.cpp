@@ -221,6 +221,8 @@ DriverReadingForm::DriverReadingForm(platform::Router &router, DriverReadingKind
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *frame = new DriverPageFrame(title);
+    // The tread form is named by the vehicle's registration, centred; the fuel form by its task.
+    frame->setTitleCentred(m_kind == DriverReadingKind::tread);
     outer->addWidget(frame);
     frame->setLeading(new DriverHubLeadingAction([this] {
         if (!m_router.pop())

@@ -26,6 +26,7 @@
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_page_frame.h"
 #include "widgets/office_style.h"
+#include "widgets/picker_combo_box.h"
 #include "workplace/company_service.h"
 
 namespace driver_report_defect_screen {
@@ -163,7 +164,7 @@ void DriverReportDefectScreen::render()
         readOnly->setAccessibleName(QStringLiteral("Vehicle"));
         fields->addWidget(readOnly);
     } else {
-        m_vehicle = new QComboBox;
+        m_vehicle = new PickerComboBox;
         m_vehicle->setObjectName(QStringLiteral("vehicleCombo"));
         m_vehicle->setAccessibleName(QStringLiteral("Vehicle"));
         m_vehicle->setPlaceholderText(QStringLiteral("Select a vehicle"));
@@ -190,7 +191,7 @@ void DriverReportDefectScreen::render()
     }
     m_vehicleError = drd::reportFieldError(fields, "vehicleErrorLabel");
     fields->addWidget(new QLabel(QStringLiteral("Category")));
-    m_category = new QComboBox;
+    m_category = new PickerComboBox;
     m_category->setObjectName(QStringLiteral("categoryCombo"));
     m_category->setAccessibleName(QStringLiteral("Category"));
     m_category->addItems(DefectReportRules::categories());

@@ -33,6 +33,7 @@ WalkaroundTreadScreen::WalkaroundTreadScreen(platform::Router &router,
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_frame = new DriverPageFrame(m_args.registration);
+    m_frame->setTitleCentred(true);
     outer->addWidget(m_frame);
     m_frame->setLeading(WalkaroundCancel::appBarButton(
         [this] { platform::runDetached(_cancel(), QStringLiteral("tread cancel")); }));

@@ -2,9 +2,11 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTimeZone>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -12,12 +14,14 @@
 
 #include "app/app_routes.h"
 #include "app/app_session.h"
+#include "app/target_platform.h"
 #include "app/ui/app_router.h"
 #include "localbackend/functions/driver_availability.h"
 #include "platform/registry/platform_services.h"
 #include "platform/routing/router.h"
 #include "platform/services/file_dialogs.h"
 #include "platform/time/clock.h"
+#include "platform/ui/picker_sheet.h"
 #include "platform/ui/router_view.h"
 #include "screens/driver/availability/driver_availability_date_range_page.h"
 #include "screens/driver/availability/driver_availability_request_screen.h"
@@ -127,6 +131,7 @@ protected:
         view.reset();
         router.reset();
         testsupport::drainEvents();
+        setBuildTargetPlatformForTests(std::nullopt);
         platform::Clock::reset();
         SignedInBackendFixture::TearDown();
     }
@@ -441,6 +446,38 @@ TEST_F(AvailabilityScreensTest, APartDayDraftIsSavedAndTheListOpensOnHistory)
               DateTime::utc(2026, 7, 22, 8, 30));
     EXPECT_EQ(DateTime::parseIso8601(platform::json::stringAt(stored, "end_at")),
               DateTime::utc(2026, 7, 22, 11));
+}
+
+TEST_F(AvailabilityScreensTest, OnThePhoneATimeIsPickedFromHourAndMinuteColumnsNotATimeField)
+{
+    setBuildTargetPlatformForTests(TargetPlatform::phone);
+    openList();
+    click(in<QToolButton>(list(), "newRequestButton"));
+    ASSERT_TRUE(pumpUntil([&] { return form() && !form()->isLoading(); }));
+    in<QCheckBox>(form(), "allDaySwitch")->setChecked(false);
+    click(in<QPushButton>(form(), "startTimeButton"));
+    platform::ui::PickerSheet *sheet = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        sheet = view->findChild<platform::ui::PickerSheet *>();
+        return sheet != nullptr && sheet->isVisible();
+    }));
+    EXPECT_EQ(view->findChild<QTimeEdit *>(), nullptr) << "no desktop time field";
+    EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("pickerSheetTitle"))->text(),
+              QStringLiteral("Start time"));
+    auto *hours = sheet->findChild<QListWidget *>(QStringLiteral("pickerSheetHourList"));
+    auto *minutes = sheet->findChild<QListWidget *>(QStringLiteral("pickerSheetMinuteList"));
+    ASSERT_NE(hours, nullptr);
+    ASSERT_NE(minutes, nullptr);
+    for (const auto &[list, row] : {std::pair{hours, 7}, std::pair{minutes, 15}}) {
+        list->scrollToItem(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(row)).center());
+    }
+    click(sheet->findChild<QPushButton *>(QStringLiteral("pickerSheetConfirmButton")));
+    ASSERT_TRUE(pumpUntil([&] {
+        return in<QPushButton>(form(), "startTimeButton")->text()
+            == QStringLiteral("Start time  07:15");
+    }));
 }
 
 TEST_F(AvailabilityScreensTest, GoingBackFromTheDatePageKeepsTheDates)

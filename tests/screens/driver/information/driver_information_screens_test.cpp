@@ -1,3 +1,5 @@
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -16,6 +18,7 @@
 
 #include "app/app_routes.h"
 #include "app/app_session.h"
+#include "app/target_platform.h"
 #include "app/ui/app_router.h"
 #include "backend/connectivity_status_service.h"
 #include "comms/announcement_receipt_outbox.h"
@@ -28,6 +31,7 @@
 #include "platform/services/file_dialogs.h"
 #include "platform/services/outward_services.h"
 #include "platform/time/clock.h"
+#include "platform/ui/picker_sheet.h"
 #include "platform/ui/router_view.h"
 #include "screens/driver/information/driver_announcement_detail_screen.h"
 #include "screens/driver/information/driver_announcements_screen.h"
@@ -119,6 +123,7 @@ protected:
         view.reset();
         router.reset();
         testsupport::drainEvents();
+        setBuildTargetPlatformForTests(std::nullopt);
         ConnectivityStatusService::resetInstance();
         platform::Clock::reset();
         SignedInBackendFixture::TearDown();
@@ -553,8 +558,8 @@ TEST_F(DriverInformationScreensTest, IncidentFiltersSplitTheReportsAndADraftReop
     EXPECT_EQ(form->incidentId(), draftId);
     EXPECT_EQ(one<QLineEdit>(form, "locationEdit")->text(), QStringLiteral("  Car park  "));
     EXPECT_TRUE(one<QCheckBox>(form, "passengersCheckBox")->isChecked());
-    EXPECT_EQ(one<QLabel>(form, "occurredAtLabel")->text(),
-              QStringLiteral("2026-07-10T07:30:00.000Z"));
+    EXPECT_EQ(one<QLabel>(form, "occurredAtLabel")->text(), QStringLiteral("10/07/2026 08:30"))
+        << "07:30 UTC, read in London summer time";
     const IncidentDraft draft = form->draft();
     EXPECT_EQ(draft.locationDescription, QStringLiteral("Car park"));
     EXPECT_EQ(draft.weather, QString()) << "an empty input is an empty text";
@@ -641,10 +646,11 @@ TEST_F(DriverInformationScreensTest, APickedDateKeepsTheLocalTimeOfDay)
         const char *name;
         QDate picked;
         const char *occurredAt;
+        const char *shown;
     } cases[] = {
         // 11:00 in London, in summer and in winter time.
-        {"summer", QDate(2026, 7, 12), "2026-07-12T10:00:00.000Z"},
-        {"winter", QDate(2026, 1, 10), "2026-01-10T11:00:00.000Z"},
+        {"summer", QDate(2026, 7, 12), "2026-07-12T10:00:00.000Z", "12/07/2026 11:00"},
+        {"winter", QDate(2026, 1, 10), "2026-01-10T11:00:00.000Z", "10/01/2026 11:00"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -657,9 +663,10 @@ TEST_F(DriverInformationScreensTest, APickedDateKeepsTheLocalTimeOfDay)
         scripted->answerDate(c.picked);
         form->setDialogs(std::move(dialogs));
         click(one<QToolButton>(form, "pickDateButton"));
+        // The driver reads the day and time as a date, in the device's zone; the report keeps
+        // the instant.
         ASSERT_TRUE(pumpUntil([&] {
-            return one<QLabel>(form, "occurredAtLabel")->text()
-                == QString::fromLatin1(c.occurredAt);
+            return one<QLabel>(form, "occurredAtLabel")->text() == QString::fromLatin1(c.shown);
         }));
         ASSERT_EQ(scripted->dateQuestions().size(), 1);
         EXPECT_EQ(scripted->dateQuestions()[0].initial, QDate(2026, 7, 15));
@@ -667,6 +674,67 @@ TEST_F(DriverInformationScreensTest, APickedDateKeepsTheLocalTimeOfDay)
         EXPECT_EQ(scripted->dateQuestions()[0].last, QDate(2026, 7, 16));
         EXPECT_EQ(form->draft().toPayload()["occurredAt"], c.occurredAt);
     }
+}
+
+TEST_F(DriverInformationScreensTest,
+       OnThePhoneTheIncidentTypeAndDateOpenTouchPickersAndTheDateReadsAsADate)
+{
+    seed(QStringLiteral("incident_types"),
+         Json{{"id", "e2000000-0000-4000-8000-000000000002"},
+              {"company_id", kCompany},
+              {"type_key", "near_miss"},
+              {"name", "Near miss"},
+              {"display_order", 2}});
+    setBuildTargetPlatformForTests(TargetPlatform::phone);
+    auto *form = openLoaded<DriverReportIncidentScreen>(AppRoutes::driverIncidentReport,
+                                                        testsupport::kPhoneWidth);
+    ASSERT_NE(form, nullptr);
+    // Opened at 10:00 UTC on 15 July, 11:00 in London.
+    EXPECT_EQ(one<QLabel>(form, "occurredAtLabel")->text(), QStringLiteral("15/07/2026 11:00"));
+
+    auto *type = one<QComboBox>(form, "incidentTypeCombo");
+    ASSERT_NE(type, nullptr);
+    EXPECT_GE(type->height(), 48) << "a field sized for a thumb";
+    QTest::mouseClick(type, Qt::LeftButton);
+    platform::ui::PickerSheet *sheet = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        sheet = view->findChild<platform::ui::PickerSheet *>();
+        return sheet != nullptr && sheet->isVisible();
+    }));
+    EXPECT_FALSE(type->view()->isVisible()) << "no desktop pop-up list";
+    QStringList options;
+    QPushButton *nearMiss = nullptr;
+    for (QPushButton *row :
+         sheet->findChildren<QPushButton *>(QStringLiteral("pickerSheetOption"))) {
+        options.append(row->accessibleName());
+        if (row->accessibleName() == QLatin1String("Near miss"))
+            nearMiss = row;
+    }
+    EXPECT_EQ(options, (QStringList{"Collision", "Near miss"}));
+    ASSERT_NE(nearMiss, nullptr);
+    click(nearMiss);
+    ASSERT_TRUE(pumpUntil([&] { return type->currentText() == QLatin1String("Near miss"); }));
+    EXPECT_EQ(form->draft().incidentTypeId, QStringLiteral("e2000000-0000-4000-8000-000000000002"));
+
+    click(one<QToolButton>(form, "pickDateButton"));
+    ASSERT_TRUE(pumpUntil([&] {
+        sheet = view->findChild<platform::ui::PickerSheet *>();
+        return sheet != nullptr && sheet->isVisible()
+            && sheet->findChild<QWidget *>(QStringLiteral("pickerSheetMonth")) != nullptr;
+    }));
+    EXPECT_EQ(view->findChild<QCalendarWidget *>(), nullptr) << "no desktop calendar";
+    QToolButton *twelfth = nullptr;
+    for (QToolButton *day : sheet->findChildren<QToolButton *>(QStringLiteral("pickerSheetDay"))) {
+        if (day->property("date").toDate() == QDate(2026, 7, 12))
+            twelfth = day;
+    }
+    ASSERT_NE(twelfth, nullptr);
+    click(twelfth);
+    click(sheet->findChild<QPushButton *>(QStringLiteral("pickerSheetConfirmButton")));
+    ASSERT_TRUE(pumpUntil([&] {
+        return one<QLabel>(form, "occurredAtLabel")->text() == QLatin1String("12/07/2026 11:00");
+    }));
+    EXPECT_EQ(form->draft().toPayload()["occurredAt"], "2026-07-12T10:00:00.000Z");
 }
 
 TEST_F(DriverInformationScreensTest, ComplianceShowsBadgesAndAFailedUploadSaysWhy)

@@ -1,5 +1,6 @@
 #include "screens/driver/walkaround/driver_report_defect_screen.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "app/app_routes.h"
+#include "app/target_platform.h"
 #include "app/ui/app_router.h"
 #include "checks/pending_operations_store.h"
 #include "platform/errors/errors.h"
@@ -20,10 +22,12 @@
 #include "platform/routing/router.h"
 #include "platform/time/clock.h"
 #include "platform/ui/action_dialog.h"
+#include "platform/ui/picker_sheet.h"
 #include "platform/ui/router_view.h"
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
 #include "support/manual_time.h"
+#include "support/phone_width.h"
 #include "support/scripted_file_dialogs.h"
 #include "widgets/driver_home_views.h"
 
@@ -50,6 +54,7 @@ protected:
     {
         view.reset();
         router.reset();
+        setBuildTargetPlatformForTests(std::nullopt);
         ChecksBackendFixture::TearDown();
     }
 
@@ -139,6 +144,54 @@ TEST_F(DriverReportDefectTest, TheVehicleChoiceListsUsableVehiclesAndTheAssigned
     open(AppRoutes::driverReportDefectFor(QStringLiteral("AB12 CDE"), kVan, true));
     EXPECT_EQ(field<QLineEdit>("vehicleField")->text(), QStringLiteral("AB12 CDE"));
     EXPECT_EQ(field<QComboBox>("vehicleCombo"), nullptr);
+}
+
+TEST_F(DriverReportDefectTest, OnThePhoneTheVehicleAndCategoryAreChosenFromTouchSheets)
+{
+    setBuildTargetPlatformForTests(TargetPlatform::phone);
+    open(AppRoutes::driverReportDefectFor(QString(), kUnlisted));
+    view->resize(testsupport::kPhoneWidth, 844);
+    struct Case
+    {
+        const char *field;
+        const char *title;
+        const char *choice;
+    };
+    for (const Case &c : {Case{"vehicleCombo", "Vehicle", "AB12 CDE"},
+                          Case{"categoryCombo", "Category", "Wheels & Tyres"}}) {
+        SCOPED_TRACE(c.field);
+        auto *combo = field<QComboBox>(c.field);
+        ASSERT_NE(combo, nullptr);
+        QTest::mouseClick(combo, Qt::LeftButton);
+        platform::ui::PickerSheet *sheet = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            sheet = view->findChild<platform::ui::PickerSheet *>();
+            return sheet != nullptr && sheet->isVisible();
+        }));
+        EXPECT_FALSE(combo->view()->isVisible()) << "no desktop pop-up list";
+        EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("pickerSheetTitle"))->text(),
+                  QString::fromLatin1(c.title));
+        EXPECT_EQ(sheet->panel()->geometry().width(), testsupport::kPhoneWidth);
+        QPushButton *choice = nullptr;
+        for (QPushButton *row :
+             sheet->findChildren<QPushButton *>(QStringLiteral("pickerSheetOption"))) {
+            if (row->accessibleName() == QLatin1String(c.choice))
+                choice = row;
+        }
+        ASSERT_NE(choice, nullptr);
+        QTest::mouseClick(choice, Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] {
+            return combo->currentText() == QLatin1String(c.choice)
+                && view->findChild<platform::ui::PickerSheet *>() == nullptr;
+        }));
+    }
+    // What the sheets chose is what the report sends.
+    QTest::keyClicks(field<QPlainTextEdit>("descriptionEdit"), "Brake light out");
+    QTest::mouseClick(field<DriverPremiumCtaButton>("submitDefectButton"), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return backend().rows(QStringLiteral("defects")).size() == 1; }));
+    const Json defect = backend().rows(QStringLiteral("defects")).front();
+    EXPECT_EQ(platform::json::stringAt(defect, "category"), QStringLiteral("Wheels & Tyres"));
+    EXPECT_EQ(platform::json::stringAt(defect, "vehicle_id"), checkstest::kVan);
 }
 
 TEST_F(DriverReportDefectTest,

@@ -118,6 +118,11 @@ TEST_F(WalkaroundTreadTest, TheVehicleLayoutDecidesTheRowsAndOnlyTheSpareHasNa)
         SCOPED_TRACE(c.registration);
         open(c.vehicle, c.registration);
         ASSERT_TRUE(pumpUntil([&] { return rows().size() == c.rows; }));
+        // The step is named by the vehicle, its registration centred in the bar.
+        auto *title = screen()->findChild<QLabel *>(QStringLiteral("pageTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), QString::fromLatin1(c.registration));
+        EXPECT_TRUE(title->alignment() & Qt::AlignHCenter);
         for (TyreTreadDepthRow *row : rows())
             EXPECT_EQ(row->notApplicableChip() != nullptr,
                       row->reading().position == QStringLiteral("Spare wheel"));
