@@ -31,6 +31,8 @@ constexpr auto kPresentationProperty = "dialogShellPresentation";
 constexpr auto kControllerName = "dialogShellController";
 constexpr int kCornerRadius = 20;
 constexpr int kHandleHeight = 20;
+// The room between the frame and what it holds.
+constexpr int kContentInset = 24;
 // The backdrop's dimming, as the dialogs of the design draw it.
 constexpr QRgb kBackdropColour = 0x88000000;
 constexpr QRgb kFrameBorderColour = 0xFFD8E0E8;
@@ -257,6 +259,9 @@ protected:
         else if (watched == m_host || watched == m_outer) {
             if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
                 placeLater();
+            // A widget the page adds to the window later would otherwise sit over the dimming.
+            if (watched == m_host && event->type() == QEvent::ChildAdded)
+                placeLater();
         }
         return QObject::eventFilter(watched, event);
     }
@@ -324,8 +329,11 @@ private:
 
     void fitBackdrop()
     {
-        if (m_backdrop && m_host)
+        if (m_backdrop && m_host) {
             m_backdrop->setGeometry(m_host->rect());
+            if (m_dialog && m_dialog->isVisible())
+                m_backdrop->raise();
+        }
     }
 
     int contentHeight() const
@@ -363,8 +371,7 @@ private:
                 continue;
             QWidget *body = scroll->takeWidget();
             delete own->replaceWidget(scroll, body);
-            scroll->deleteLater();
-            scroll->hide();
+            delete scroll;
         }
     }
 
@@ -425,9 +432,7 @@ private:
         m_footer = new QWidget;
         m_footer->setObjectName(QStringLiteral("dialogShellFooter"));
         m_footerLayout = new QVBoxLayout(m_footer);
-        const QMargins inner = own != nullptr ? own->contentsMargins() : QMargins(16, 16, 16, 16);
-        m_footerLayout->setContentsMargins(inner.left(), 8, inner.right(),
-                                           std::max(inner.bottom(), 12));
+        m_footerLayout->setContentsMargins(kContentInset, 8, kContentInset, 16);
         m_footerLayout->setSpacing(8);
         for (QLayoutItem *row : rows) {
             if (QWidget *widget = row->widget()) {
@@ -440,10 +445,13 @@ private:
         m_footer->setVisible(!rows.isEmpty());
         frame->addWidget(m_footer);
         if (own != nullptr) {
-            // The button rows no longer pad the bottom of the scrolling box.
+            // Clear of the rounded corners, whatever the dialog's own margins; the button rows
+            // no longer pad the bottom of the scrolling box.
             QMargins margins = own->contentsMargins();
-            if (!rows.isEmpty())
-                margins.setBottom(4);
+            margins.setLeft(std::max(margins.left(), kContentInset));
+            margins.setRight(std::max(margins.right(), kContentInset));
+            margins.setTop(std::max(margins.top(), m_handle != nullptr ? 4 : kContentInset));
+            margins.setBottom(rows.isEmpty() ? std::max(margins.bottom(), kContentInset) : 4);
             own->setContentsMargins(margins);
         }
         dialog->setLayout(frame);

@@ -249,3 +249,30 @@ TEST(DialogShell, AMessageBelowThePartOfAFormInViewIsScrolledIntoView)
     EXPECT_TRUE(inView.contains(globalRect(message)));
     delete dialog.data();
 }
+
+TEST(DialogShell, AFormsOwnScrollingBodyIsShownWholeInsteadOfInAShortInnerBox)
+{
+    ShellWindow shell(QSize(800, 700));
+    auto *dialog = new QDialog(shell.page());
+    auto *outer = new QVBoxLayout(dialog);
+    outer->addWidget(new QLabel(QStringLiteral("End mileage")));
+    auto *body = new QWidget;
+    auto *fields = new QVBoxLayout(body);
+    for (int field = 0; field < 12; ++field)
+        fields->addWidget(new QLabel(QStringLiteral("Reading %1").arg(field)));
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+    outer->addWidget(buttons);
+    QPointer<QDialog> guarded(dialog);
+    platform::ui::openInShell(dialog);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return dialog->isVisible() && body->isVisible(); }));
+
+    const QList<QScrollArea *> scrolls = dialog->findChildren<QScrollArea *>();
+    ASSERT_EQ(scrolls.size(), 1) << "only the shell scrolls";
+    EXPECT_EQ(scrolls.front()->objectName(), QStringLiteral("dialogShellScroll"));
+    EXPECT_GE(body->height(), body->sizeHint().height()) << "every field is shown at its height";
+    delete guarded.data();
+}
