@@ -370,6 +370,8 @@ private:
             if (scroll == nullptr || !scroll->widgetResizable() || scroll->widget() == nullptr)
                 continue;
             QWidget *body = scroll->takeWidget();
+            // A scrolling box fills its body with the window colour; the frame's white shows.
+            body->setAutoFillBackground(false);
             delete own->replaceWidget(scroll, body);
             delete scroll;
         }
@@ -423,9 +425,9 @@ private:
         m_scroll->setStyleSheet(QStringLiteral("QScrollArea#dialogShellScroll,"
                                                " QWidget#dialogShellContent"
                                                " { background: transparent; }"));
+        m_scroll->setWidget(m_content);
         m_scroll->viewport()->setAutoFillBackground(false);
         m_content->setAutoFillBackground(false);
-        m_scroll->setWidget(m_content);
         m_content->installEventFilter(this);
         frame->addWidget(m_scroll, 1);
 
