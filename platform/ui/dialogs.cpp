@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/ui/action_dialog.h"
+#include "platform/ui/dialog_shell.h"
 
 namespace platform::ui {
 
@@ -100,8 +101,7 @@ QCoro::Task<std::optional<int>> openAndAwait(QPointer<QDialog> dialog)
 {
     if (dialog.isNull())
         co_return std::nullopt;
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
+    openInShell(dialog.data());
     FormDialogSettled settled(dialog.data());
     const std::optional<int> answer = co_await settled;
     co_return answer;
@@ -159,7 +159,7 @@ QCoro::Task<std::optional<int>> WidgetDialogs::ask(DialogRequest request)
     if (host == nullptr)
         co_return std::nullopt;
     auto *dialog = new ActionDialog(request, host);
-    dialog->open();
+    openInShell(dialog);
     DialogSettled settled(dialog);
     const std::optional<int> answer = co_await settled;
     co_return answer;

@@ -1,5 +1,6 @@
 #include "platform/ui/transient_message.h"
 
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 #include "platform/time/timer.h"
+#include "platform/ui/dialog_shell.h"
 
 namespace platform::ui {
 
@@ -19,6 +21,11 @@ void showTransientMessage(QWidget *window, const QString &text, std::chrono::mil
 {
     qCInfo(lcTransient).noquote() << text;
     if (window == nullptr)
+        return;
+    // While a dialog is open over the window the message belongs inside it, where the user is
+    // looking, not behind it or over its buttons.
+    if (QDialog *dialog = topmostShellDialog(window);
+        dialog && showShellMessage(dialog, text, duration))
         return;
     for (QFrame *old :
          window->findChildren<QFrame *>(QStringLiteral("snackBar"), Qt::FindDirectChildrenOnly))

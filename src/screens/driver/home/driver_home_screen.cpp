@@ -40,6 +40,7 @@
 #include "platform/routing/router.h"
 #include "platform/time/clock.h"
 #include "platform/time/timer.h"
+#include "platform/ui/dialog_shell.h"
 #include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
 #include "rota/shift_formatters.h"
@@ -1309,7 +1310,7 @@ QCoro::Task<> DriverHomeScreen::_showLoadingDialog(QString text)
         co_return;
     auto *dialog = new driverhomescreen::HomeProgressDialog(text, this);
     m_loadingDialog = dialog;
-    dialog->open();
+    platform::ui::openInShell(dialog);
     co_return;
 }
 

@@ -17,6 +17,7 @@
 #include "comms/alert_presentation.h"
 #include "comms/alert_service.h"
 #include "platform/async/detached.h"
+#include "platform/ui/dialog_shell.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
@@ -487,8 +488,7 @@ void OfficeAlertsScreen::openDetail(const Alert &alert)
     auto *dialog = new AlertDetailDialog(alert, clock(), acknowledge, resolve, this);
     *holder = dialog;
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
+    platform::ui::openInShell(dialog);
 }
 
 void OfficeAlertsScreen::acknowledgeAlert(const Alert &alert)

@@ -19,6 +19,7 @@
 #include "platform/routing/router.h"
 #include "platform/time/clock.h"
 #include "platform/time/timer.h"
+#include "platform/ui/dialog_shell.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/retire_widget.h"
 #include "rota/operations_calendar_service.h"
@@ -553,6 +554,9 @@ QCoro::Task<> OfficeOperationsCalendarScreen::showNewEventMenu()
     const QPointer<OfficeOperationsCalendarScreen> self(this);
     const QPointer<OperationsCalendarNewEventPicker> picker(
         new OperationsCalendarNewEventPicker(this));
+    // Without the desktop chrome the picker rises from the bottom as a sheet.
+    if (!OfficeShellScope::useDesktopChrome(this))
+        platform::ui::setDialogPresentation(picker.data(), platform::ui::DialogPresentation::sheet);
     co_await platform::ui::openAndAwait(picker.data());
     std::optional<QString> key;
     if (picker) {

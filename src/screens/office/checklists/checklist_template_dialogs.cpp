@@ -14,6 +14,7 @@
 
 #include "checks/checklist_template_editing.h"
 #include "checks/company_checklist_template_service.h"
+#include "platform/ui/dialog_shell.h"
 #include "widgets/office_checklist_templates/office_checklist_templates_views.h"
 #include "widgets/office_style.h"
 
@@ -191,7 +192,6 @@ QDialog *showChecklistTemplatePreview(QWidget *parent, const CompanyChecklistTem
     layout->addWidget(checklistDialogHeading(dialog->windowTitle()));
     layout->addWidget(scroll);
     layout->addWidget(buttons);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
+    platform::ui::openInShell(dialog);
     return dialog;
 }

@@ -14,6 +14,7 @@
 #include "documents/company_document_service.h"
 #include "documents/office_compliance_presentation.h"
 #include "platform/async/detached.h"
+#include "platform/ui/dialog_shell.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/retire_widget.h"
 #include "screens/office/documents/office_document_upload_dialog.h"
@@ -154,6 +155,7 @@ QCoro::Task<> OfficeDocumentsScreen::_showReport(CompanyDocument document)
         co_return;
     QPointer<QDialog> sheet = new QDialog(this);
     sheet->setObjectName(QStringLiteral("recipientSheet"));
+    platform::ui::setDialogPresentation(sheet, platform::ui::DialogPresentation::sheet);
     sheet->setWindowTitle(QStringLiteral("Recipient status"));
     sheet->setMinimumWidth(560);
     auto *layout = new QVBoxLayout(sheet);

@@ -10,6 +10,7 @@
 #include "backend/user_facing_error.h"
 #include "maintenance/maintenance_service.h"
 #include "platform/async/detached.h"
+#include "platform/ui/dialog_shell.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/retire_widget.h"
 #include "widgets/maintenance_status_badge.h"
@@ -54,6 +55,7 @@ MaintenanceItemDetailSheet::MaintenanceItemDetailSheet(platform::ui::Dialogs &di
     , m_services(std::move(services))
     , m_vehicleLabel(std::move(vehicleLabel))
 {
+    platform::ui::setDialogPresentation(this, platform::ui::DialogPresentation::sheet);
     setObjectName(QStringLiteral("maintenanceItemDetailSheet"));
     setWindowTitle(m_item.title);
     resize(560, 640);

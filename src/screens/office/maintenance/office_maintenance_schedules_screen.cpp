@@ -12,6 +12,7 @@
 #include "maintenance/maintenance_service.h"
 #include "platform/async/detached.h"
 #include "platform/errors/errors.h"
+#include "platform/ui/dialog_shell.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/retire_widget.h"
 #include "screens/office/maintenance/maintenance_admin_chrome.h"
@@ -79,6 +80,7 @@ QPushButton *schedulesChip(const char *name, const char *text, bool checked)
 MaintenanceScheduleAddSheet::MaintenanceScheduleAddSheet(QWidget *parent)
     : QDialog(parent)
 {
+    platform::ui::setDialogPresentation(this, platform::ui::DialogPresentation::sheet);
     setObjectName(QStringLiteral("scheduleAddSheet"));
     setWindowTitle(QStringLiteral("Add schedule"));
     auto *column = new QVBoxLayout(this);

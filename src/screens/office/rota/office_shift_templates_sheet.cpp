@@ -14,6 +14,7 @@
 #include "app/ui/app_theme.h"
 #include "backend/user_facing_error.h"
 #include "platform/async/detached.h"
+#include "platform/ui/dialog_shell.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
@@ -43,6 +44,7 @@ OfficeShiftTemplatesSheet::OfficeShiftTemplatesSheet(ShiftTemplateService servic
     , m_jobTypes(std::move(jobTypes))
     , m_colorAction(std::move(colorAction))
 {
+    platform::ui::setDialogPresentation(this, platform::ui::DialogPresentation::sheet);
     setObjectName(QStringLiteral("shiftTemplatesSheet"));
     setWindowTitle(QStringLiteral("Shift templates"));
     setAutoFillBackground(true);

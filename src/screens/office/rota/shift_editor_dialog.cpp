@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "platform/async/detached.h"
+#include "platform/ui/dialog_shell.h"
 #include "platform/ui/dialogs.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_exact_time_picker.h"
@@ -131,7 +132,8 @@ ShiftEditorDialog::ShiftEditorDialog(ShiftEditorInputs inputs, platform::ui::Dia
     outer->addWidget(m_title);
 
     auto *column = new QWidget;
-    column->setFixedWidth(480);
+    // As wide as the form reads best, narrower in a phone's window.
+    column->setMaximumWidth(480);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
@@ -321,7 +323,6 @@ ShiftEditorDialog::ShiftEditorDialog(ShiftEditorInputs inputs, platform::ui::Dia
     scroll->setWidget(column);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMinimumWidth(500);
     outer->addWidget(scroll, 1);
 
     auto *actions = new QHBoxLayout;
@@ -473,8 +474,16 @@ void ShiftEditorDialog::submit()
     shiftEditorShowError(m_driverError, outcome.driverError);
     shiftEditorShowError(m_breakError, outcome.breakError);
     shiftEditorShowError(m_error, outcome.error);
-    if (!outcome.shift)
+    if (!outcome.shift) {
+        // The message may sit below the part of the form in view: bring the first one up.
+        for (QLabel *error : {m_driverError, m_breakError, m_error}) {
+            if (error->isVisibleTo(this)) {
+                platform::ui::revealInDialog(error);
+                break;
+            }
+        }
         return;
+    }
     m_result = outcome.shift;
     accept();
 }

@@ -394,7 +394,8 @@ void OfficeNotificationSettingsScreen::showPhase(Phase phase)
         m_errorLabel->setStyleSheet(
             QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::red)));
         m_errorLabel->hide();
-        m_content = onssd::column({forms, testNotificationsCard(), m_errorLabel}, 12);
+        // The refusal of a save stands at the top, under the header's "Save settings".
+        m_content = onssd::column({m_errorLabel, forms, testNotificationsCard()}, 12);
         m_content->setObjectName(QStringLiteral("notificationSettingsForm"));
         break;
     }

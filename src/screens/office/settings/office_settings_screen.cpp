@@ -323,7 +323,9 @@ void OfficeSettingsScreen::showLoaded()
         QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::red)));
     m_errorLabel->setContentsMargins(0, 0, 0, 12);
     m_errorLabel->hide();
-    m_contentLayout->addWidget(m_errorLabel);
+    // Right under "Save settings", where the user pressed: under the cards it would be a page
+    // away from the button.
+    m_contentLayout->insertWidget(0, m_errorLabel);
     const bool desktopApp
         = m_options.desktopApplication.value_or(buildTargetPlatform() == TargetPlatform::desktop);
     if (desktopApp) {

@@ -13,6 +13,7 @@
 #include "fleet/vehicle_document_presentation.h"
 #include "fleet/vehicle_document_service.h"
 #include "platform/async/detached.h"
+#include "platform/ui/dialog_shell.h"
 #include "platform/ui/retire_widget.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
@@ -243,5 +244,5 @@ void OfficeVehicleDocumentTypesScreen::showEditor(std::optional<VehicleDocumentT
     connect(editor, &VehicleDocTypeEditor::saved, this, [this] {
         platform::runDetached(reload(), QStringLiteral("vehicle document types reload"));
     });
-    editor->open();
+    platform::ui::openInShell(editor);
 }

@@ -212,6 +212,41 @@ TEST_F(VehicleSelectionTest, ADefectsTypedTextShowsAsWrittenInTheOutstandingDefe
     ASSERT_TRUE(pumpUntil([&] { return !screen()->isBusy(); }));
 }
 
+TEST_F(VehicleSelectionTest, TheOutstandingDefectsDialogSitsInsideItsWindowWithItsButtonsInside)
+{
+    struct Case
+    {
+        const char *name;
+        QSize window;
+    };
+    const Case cases[] = {{"phone", QSize(412, 800)}, {"desktop", QSize(800, 700)}};
+    seedDefect("minor", "Wing mirror");
+    seedDefect("major", "Brakes");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        view->resize(c.window);
+        ASSERT_TRUE(pumpUntil([&] { return view->size() == c.window; }));
+        tap("AB12 CDE");
+        auto *defects = dialog<DriverOutstandingDefectsDialog>();
+        ASSERT_NE(defects, nullptr);
+        const QRect window(view->mapToGlobal(QPoint(0, 0)), view->size());
+        ASSERT_TRUE(pumpUntil([&] { return window.contains(defects->geometry()); }))
+            << "the dialog is " << defects->width() << " wide in a window " << window.width();
+        for (const char *name :
+             {"defectsCancelButton", "defectsViewDetailsButton", "defectsAcknowledgeButton"}) {
+            SCOPED_TRACE(name);
+            auto *button = defects->findChild<QPushButton *>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(button->isVisible());
+            const QRect shown(button->mapToGlobal(QPoint(0, 0)), button->size());
+            EXPECT_TRUE(defects->geometry().contains(shown)) << "its buttons are inside its frame";
+        }
+        QTest::mouseClick(defects->findChild<QPushButton *>("defectsCancelButton"), Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return !screen()->isBusy(); }));
+    }
+}
+
 TEST_F(VehicleSelectionTest, OpenDefectsAreShownOncePerSignInAndCancelStops)
 {
     seedDefect("minor", "Wing mirror");

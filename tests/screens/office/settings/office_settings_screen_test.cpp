@@ -251,7 +251,7 @@ TEST_F(OfficeSettingsScreenTest, ANumberFieldThatIsNotAWholeNumberStopsTheSaveAn
     }
 }
 
-TEST_F(OfficeSettingsScreenTest, ValidationMessagesShowUnderTheCardsAndWriteNothing)
+TEST_F(OfficeSettingsScreenTest, ValidationMessagesShowUnderTheSaveButtonAndWriteNothing)
 {
     setCompany(
         Json{{"default_attendance_grace_minutes", 10}, {"missed_shift_threshold_minutes", 10}});
@@ -259,6 +259,20 @@ TEST_F(OfficeSettingsScreenTest, ValidationMessagesShowUnderTheCardsAndWriteNoth
     save();
     EXPECT_EQ(labelText("settingsErrorLabel"),
               QStringLiteral("Missed-shift threshold must be greater than the grace period."));
+    {
+        // Where the user pressed Save: just below it, above every card.
+        QWidget *error = widgetNamed("settingsErrorLabel");
+        QWidget *saveButton = buttonNamed("saveSettingsButton");
+        QWidget *firstField = widgetNamed("graceMinutesEdit");
+        ASSERT_TRUE(error && saveButton && firstField);
+        const auto top = [&](QWidget *widget) { return widget->mapTo(page, QPoint(0, 0)).y(); };
+        const int saveBottom = top(saveButton) + saveButton->height();
+        // Once the page has laid the shown message out.
+        EXPECT_TRUE(pumpUntil([&] { return top(error) < top(firstField); }))
+            << top(error) << " " << top(firstField);
+        EXPECT_GE(top(error), saveBottom);
+        EXPECT_LT(top(error) - saveBottom, 40);
+    }
     EXPECT_EQ(companyWrites(), 0);
     type("missedShiftMinutesEdit", QStringLiteral("11"));
     save();
