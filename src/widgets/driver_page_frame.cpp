@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/async/detached.h"
+#include "platform/ui/router_view.h"
 
 DriverPageFrame::DriverPageFrame(const QString &title, QWidget *parent)
     : QWidget(parent)
@@ -87,6 +88,12 @@ void DriverPageFrame::addTrailing(QWidget *action)
 
 void DriverPageFrame::setReload(std::function<QCoro::Task<>()> reload)
 {
+    if (!m_reload) {
+        platform::ui::onShownAgain(this, [this] {
+            if (m_reloadsWhenShownAgain)
+                this->reload();
+        });
+    }
     m_reload = std::move(reload);
 }
 
