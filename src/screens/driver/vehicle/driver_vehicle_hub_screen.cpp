@@ -187,9 +187,8 @@ QWidget *vehicleHubDetailRow(const QString &label, const QString &value)
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 2 + 2);
     layout->addWidget(name, 2);
+    // No chevron: the rows are facts with nowhere to lead, and a chevron would promise a tap.
     layout->addWidget(text, 3);
-    layout->addWidget(
-        MaterialIcons::label(QStringLiteral("chevron_right"), 16, OfficePalette::grey));
     return row;
 }
 

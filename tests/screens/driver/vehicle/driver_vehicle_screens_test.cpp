@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -202,6 +203,21 @@ TEST_F(DriverVehicleScreensTest, TheTabShowsTheAssignedVehicleItsStatsAndWhatIsD
     QTest::mouseClick(row, Qt::LeftButton);
     EXPECT_EQ(router->currentLocation(),
               AppRoutes::driverReportDefectFor(QStringLiteral("SF21 BUS"), kBus, false));
+}
+
+TEST_F(DriverVehicleScreensTest, TheDetailsRowsAreFactsWithoutAChevronThatWouldPromiseATap)
+{
+    open(AppRoutes::driverVehicle);
+    ASSERT_TRUE(hubSettled());
+    auto *details = view->findChild<QWidget *>("vehicleDetailsCard");
+    ASSERT_NE(details, nullptr);
+    const QList<QWidget *> rows = details->findChildren<QWidget *>("detailRow");
+    ASSERT_FALSE(rows.isEmpty());
+    for (QWidget *row : rows) {
+        for (const QLabel *label : row->findChildren<QLabel *>())
+            EXPECT_NE(label->text(), QStringLiteral("chevron_right"));
+    }
+    EXPECT_TRUE(details->findChildren<QAbstractButton *>().isEmpty());
 }
 
 TEST_F(DriverVehicleScreensTest, HealthStandsBesideTheDetailsFrom520Wide)
