@@ -297,19 +297,17 @@ void RouterView::watchWindow()
 bool RouterView::eventFilter(QObject *watched, QEvent *event)
 {
     // A key reaches the window when no widget on its way up took it: a field that ignores
-    // Escape, or no focus at all. Dialogs and menus of their own keep theirs.
-    // A layer over the pages (an in-window dialog) has the focus outside this view: its keys
-    // are its own.
+    // Escape, or no focus at all. Dialogs and menus of their own keep theirs, and so does a
+    // layer over the pages inside the window (its focus is outside this view).
+    if (watched != m_watchedWindow || event->type() != QEvent::KeyPress || !isVisible())
+        return QWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
     QWidget *focus = QApplication::focusWidget();
     const bool focusHere = focus == nullptr || focus == this || isAncestorOf(focus);
-    if (watched == m_watchedWindow && event->type() == QEvent::KeyPress && isVisible() && focusHere
-        && QApplication::activeModalWidget() == nullptr
-        && QApplication::activePopupWidget() == nullptr) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (isBackKey(key) && goBack()) {
-            key->accept();
-            return true;
-        }
+    if (focusHere && isBackKey(key) && QApplication::activeModalWidget() == nullptr
+        && QApplication::activePopupWidget() == nullptr && goBack()) {
+        key->accept();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
