@@ -1,6 +1,9 @@
 #include "platform/ui/router_view.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -42,7 +45,84 @@ private:
     FrameFactory m_factory;
 };
 
+constexpr char kBackControlProperty[] = "plimsorraBackControl";
+
+bool isBackKey(const QKeyEvent *key)
+{
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
+        return true;
+    if (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier)
+        return true;
+    return key->key() == Qt::Key_Back || key->matches(QKeySequence::Back);
+}
+
+// The shown, enabled back control inside the widget, or null.
+QAbstractButton *visibleBackControl(QWidget *within)
+{
+    if (within == nullptr)
+        return nullptr;
+    const QList<QAbstractButton *> buttons = within->findChildren<QAbstractButton *>();
+    for (QAbstractButton *button : buttons) {
+        if (isBackControl(button) && button->isEnabled() && button->isVisibleTo(within->window()))
+            return button;
+    }
+    return nullptr;
+}
+
+class ShownAgainWatch final : public QObject
+{
+public:
+    ShownAgainWatch(QWidget *widget, std::function<void()> shownAgain)
+        : QObject(widget)
+        , m_shownAgain(std::move(shownAgain))
+    {
+        m_shown = widget->isVisible();
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->spontaneous())
+            return false;
+        if (event->type() == QEvent::Hide) {
+            m_hidden = m_shown;
+        } else if (event->type() == QEvent::Show) {
+            const bool again = m_hidden;
+            m_shown = true;
+            m_hidden = false;
+            if (again && m_shownAgain) {
+                // After the show has settled, so the page is laid out when its reload renders.
+                QMetaObject::invokeMethod(
+                    this, [this] { m_shownAgain(); }, Qt::QueuedConnection);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_shownAgain;
+    bool m_shown = false;
+    bool m_hidden = false;
+};
+
 } // namespace
+
+void markBackControl(QAbstractButton *control)
+{
+    if (control != nullptr)
+        control->setProperty(kBackControlProperty, true);
+}
+
+bool isBackControl(const QObject *object)
+{
+    return object != nullptr && object->property(kBackControlProperty).toBool();
+}
+
+void onShownAgain(QWidget *widget, std::function<void()> shownAgain)
+{
+    if (widget != nullptr)
+        new ShownAgainWatch(widget, std::move(shownAgain));
+}
 
 // A shell's frame with its body. A stateful shell keeps one page per branch, built when the
 // branch is first shown; a plain shell shows one page at a time.
@@ -180,6 +260,57 @@ RouterView::RouterView(Router &router, QWidget *parent)
 }
 
 RouterView::~RouterView() = default;
+
+bool RouterView::goBack()
+{
+    if (m_built.isEmpty())
+        return false;
+    // The page's own control first: a frame around it may carry one for a wider way back.
+    QAbstractButton *control = visibleBackControl(m_built.last().page);
+    if (control == nullptr)
+        control = visibleBackControl(m_built.last().widget);
+    if (control != nullptr) {
+        control->click();
+        return true;
+    }
+    return m_router.pop();
+}
+
+bool RouterView::event(QEvent *event)
+{
+    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)
+        watchWindow();
+    return QWidget::event(event);
+}
+
+void RouterView::watchWindow()
+{
+    QWidget *top = window();
+    if (top == m_watchedWindow)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = top;
+    top->installEventFilter(this);
+}
+
+bool RouterView::eventFilter(QObject *watched, QEvent *event)
+{
+    // A key reaches the window when no widget on its way up took it: a field that ignores
+    // Escape, or no focus at all. Dialogs and menus of their own keep theirs, and so does a
+    // layer over the pages inside the window (its focus is outside this view).
+    if (watched != m_watchedWindow || event->type() != QEvent::KeyPress || !isVisible())
+        return QWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    QWidget *focus = QApplication::focusWidget();
+    const bool focusHere = focus == nullptr || focus == this || isAncestorOf(focus);
+    if (focusHere && isBackKey(key) && QApplication::activeModalWidget() == nullptr
+        && QApplication::activePopupWidget() == nullptr && goBack()) {
+        key->accept();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void RouterView::setNotFoundFactory(NotFoundFactory factory)
 {

@@ -10,6 +10,7 @@
 
 #include "platform/routing/router.h"
 
+class QAbstractButton;
 class QStackedLayout;
 class QStackedWidget;
 
@@ -68,6 +69,17 @@ public:
     virtual QWidget *build(ShellNavigator &navigator, QWidget *body) const = 0;
 };
 
+// Marks a control as its page's way back: Escape and Alt+Left press it, so the keys always do
+// what the visible control does (a page that asks before leaving asks for the keys too).
+void markBackControl(QAbstractButton *control);
+bool isBackControl(const QObject *object);
+
+// Calls the function each time the widget is shown again after it was hidden by the app (a page
+// come back to after another was on top, a tab returned to), so what changed elsewhere shows.
+// The first show and a window restored from the task bar do not count. Lives as a child of the
+// widget.
+void onShownAgain(QWidget *widget, std::function<void()> shownAgain);
+
 using PageFactory = std::function<QWidget *(const RouteMatch &match, Router &router)>;
 using FrameFactory = std::function<QWidget *(ShellNavigator &navigator, QWidget *body)>;
 std::shared_ptr<const PageBuilder> widgetPage(PageFactory factory);
@@ -94,10 +106,21 @@ public:
     QWidget *currentPage() const;
     Router &router() const { return m_router; }
 
+    // Leaves the page on top as its back control would: presses the control when the page shows
+    // one, else closes the page when there is one under it. Escape and Alt+Left that no widget
+    // took come here. Returns whether anything happened.
+    bool goBack();
+
 signals:
     void pageShown(QWidget *page);
 
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void watchWindow();
+
     struct Built
     {
         quint64 serial = 0;
@@ -117,6 +140,8 @@ private:
     QList<Built> m_built;
     NotFoundFactory m_notFound;
     QString m_homeLocation = QStringLiteral("/");
+    // The window whose unclaimed keys are watched for a way back.
+    QPointer<QWidget> m_watchedWindow;
 };
 
 } // namespace platform::ui

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "platform/ui/router_view.h"
 #include "widgets/async_state_card.h"
 
 namespace {
@@ -109,6 +110,7 @@ DriverHubLeadingAction::DriverHubLeadingAction(std::function<void()> action, QWi
     : QToolButton(parent)
 {
     setObjectName(QStringLiteral("driverHubLeadingAction"));
+    platform::ui::markBackControl(this);
     setFixedSize(44, 44);
     setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), 22, OfficePalette::brandBlue));
     setIconSize(QSize(22, 22));

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/async/detached.h"
+#include "platform/ui/router_view.h"
 #include "widgets/office_style.h"
 
 DriverPageFrame::DriverPageFrame(const QString &title, QWidget *parent)
@@ -99,6 +100,12 @@ void DriverPageFrame::addTrailing(QWidget *action)
 
 void DriverPageFrame::setReload(std::function<QCoro::Task<>()> reload)
 {
+    if (!m_reload) {
+        platform::ui::onShownAgain(this, [this] {
+            if (m_reloadsWhenShownAgain)
+                this->reload();
+        });
+    }
     m_reload = std::move(reload);
 }
 

@@ -15,8 +15,10 @@ class QVBoxLayout;
 
 // The frame of a driver page opened over the tabs: an app bar (a leading control, the title,
 // trailing actions) over a scrolling column at most 720 wide, centred. With a reload given, F5
-// and a downward pull at the top of the column reload; the pull's indicator stays until the
-// reload has finished, and a second reload does not start while one runs.
+// and a downward pull at the top of the column reload, and so does coming back to the page (a
+// page opened over it closed, its tab chosen again), so what was done elsewhere shows; the pull's
+// indicator stays until the reload has finished, and a second reload does not start while one
+// runs.
 class DriverPageFrame final : public QWidget
 {
     Q_OBJECT
@@ -43,6 +45,9 @@ public:
     QScrollArea *scrollArea() const { return m_scroll; }
 
     void setReload(std::function<QCoro::Task<>()> reload);
+    // For a page that decides itself what a return means (it reloads only after the page it
+    // opened reports a save): coming back then leaves it as it was.
+    void setReloadsWhenShownAgain(bool reloads) { m_reloadsWhenShownAgain = reloads; }
     bool isReloading() const { return m_reloading; }
     // Starts a reload unless one runs or none is set.
     void reload();
@@ -64,5 +69,6 @@ private:
     QVBoxLayout *m_footer = nullptr;
     std::function<QCoro::Task<>()> m_reload;
     bool m_reloading = false;
+    bool m_reloadsWhenShownAgain = true;
     std::optional<int> m_pullStartY;
 };

@@ -3,7 +3,10 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+#include "platform/ui/router_view.h"
 
 #include "widgets/flow_layout.h"
 #include "widgets/office_shell_scope.h"
@@ -59,6 +62,20 @@ OfficeHubPremiumHeadline::OfficeHubPremiumHeadline(const QString &title, const Q
 }
 
 OfficeHubPremiumHeadline::~OfficeHubPremiumHeadline() = default;
+
+QPushButton *officeBackButton(QWidget *parent)
+{
+    auto *back = new QPushButton(
+        MaterialIcons::icon(QStringLiteral("arrow_back"), 18, OfficePalette::brandBlue),
+        QStringLiteral("Back"), parent);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setAccessibleName(QStringLiteral("Back"));
+    back->setProperty("variant", QStringLiteral("text"));
+    back->setCursor(Qt::PointingHandCursor);
+    platform::ui::markBackControl(back);
+    QObject::connect(back, &QPushButton::clicked, back, [] { OfficeNavigation::back(); });
+    return back;
+}
 
 OfficePremiumPageHeader::OfficePremiumPageHeader(Options options, QWidget *parent)
     : QWidget(parent)

@@ -5,6 +5,13 @@
 #include <QWidget>
 #include <optional>
 
+class QPushButton;
+
+// The back control of an office page opened from another: a text button "Back" with a back
+// arrow that leaves the page as the system back does (OfficeNavigation::back), so it returns to
+// the page it came from. Escape and Alt+Left press it.
+QPushButton *officeBackButton(QWidget *parent = nullptr);
+
 // The headline of an office page: dark on the workspace, or white on the brand band.
 class OfficeHubPremiumHeadline final : public QWidget
 {

@@ -5,8 +5,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include "support/await_task.h"
 
 namespace router_view_test {
 
@@ -134,6 +137,147 @@ TEST(RouterView, ABranchResumesWhereItWasLeftUntilItIsSentBackToItsRoot)
     // The other branch was left alone.
     navigator->goBranch(1);
     EXPECT_EQ(view.currentPage(), second.data());
+}
+
+namespace {
+
+// A detail page whose back control goes somewhere of its own, so a press is told from a pop.
+std::shared_ptr<const platform::PageBuilder> withOwnBack(bool shown)
+{
+    return platform::ui::widgetPage(
+        [shown](const platform::RouteMatch &match, Router &router) -> QWidget * {
+            auto *page = new QWidget;
+            page->setObjectName(match.location);
+            auto *layout = new QVBoxLayout(page);
+            auto *field = new QLineEdit;
+            field->setObjectName(QStringLiteral("field"));
+            layout->addWidget(field);
+            auto *back = new QToolButton;
+            back->setObjectName(QStringLiteral("ownBack"));
+            platform::ui::markBackControl(back);
+            back->setVisible(shown);
+            layout->addWidget(back);
+            QObject::connect(back, &QToolButton::clicked, page,
+                             [&router] { router.replace(QStringLiteral("/pressed")); });
+            return page;
+        });
+}
+
+QList<RouteNode> backTable()
+{
+    return {
+        RouteNode::page(QStringLiteral("/"), labelled()),
+        RouteNode::page(QStringLiteral("/plain/:id"), labelled()),
+        RouteNode::page(QStringLiteral("/own"), withOwnBack(true)),
+        RouteNode::page(QStringLiteral("/hidden"), withOwnBack(false)),
+        RouteNode::page(QStringLiteral("/pressed"), labelled()),
+    };
+}
+
+struct BackKeyCase
+{
+    const char *name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+const BackKeyCase kBackKeys[] = {
+    {"escape", Qt::Key_Escape, Qt::NoModifier},
+    {"alt left", Qt::Key_Left, Qt::AltModifier},
+};
+
+} // namespace
+
+TEST(RouterView, BackKeysCloseAPushedPageFromAFieldThatIgnoresThem)
+{
+    for (const BackKeyCase &c : kBackKeys) {
+        SCOPED_TRACE(c.name);
+        Router router(backTable());
+        RouterView view(router);
+        router.go(QStringLiteral("/plain/1"));
+        router.push(QStringLiteral("/plain/2"));
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        auto *field = qobject_cast<QLineEdit *>(view.currentPage());
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QTest::keyClick(field, c.key, c.modifiers);
+        EXPECT_EQ(router.currentLocation(), QStringLiteral("/plain/1"));
+        // At the bottom of the stack there is nowhere to go: the page stays.
+        QTest::keyClick(view.currentPage(), c.key, c.modifiers);
+        EXPECT_EQ(router.currentLocation(), QStringLiteral("/plain/1"));
+    }
+}
+
+TEST(RouterView, BackKeysPressThePagesOwnBackControlWhileItIsShown)
+{
+    struct Case
+    {
+        const char *name;
+        QString page;
+        QString after;
+    };
+    const Case cases[] = {
+        // The control decides where back leads.
+        {"shown control", QStringLiteral("/own"), QStringLiteral("/pressed")},
+        // A control the page hides is not a way back: the page is closed instead.
+        {"hidden control", QStringLiteral("/hidden"), QStringLiteral("/plain/1")},
+    };
+    for (const Case &c : cases) {
+        for (const BackKeyCase &key : kBackKeys) {
+            SCOPED_TRACE(std::string(c.name) + ", " + key.name);
+            Router router(backTable());
+            RouterView view(router);
+            router.go(QStringLiteral("/plain/1"));
+            router.push(c.page);
+            view.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+            auto *field = view.currentPage()->findChild<QLineEdit *>(QStringLiteral("field"));
+            ASSERT_NE(field, nullptr);
+            field->setFocus();
+            QTest::keyClick(field, key.key, key.modifiers);
+            EXPECT_EQ(router.currentLocation(), c.after);
+        }
+    }
+}
+
+TEST(RouterView, OtherKeysAndModifiersLeaveThePageWhereItIs)
+{
+    Router router(backTable());
+    RouterView view(router);
+    router.go(QStringLiteral("/plain/1"));
+    router.push(QStringLiteral("/plain/2"));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto *field = qobject_cast<QLineEdit *>(view.currentPage());
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Left);
+    QTest::keyClick(field, Qt::Key_Escape, Qt::ShiftModifier);
+    QTest::keyClick(field, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(router.currentLocation(), QStringLiteral("/plain/2"));
+}
+
+TEST(RouterView, APageIsToldEachTimeItIsComeBackToButNotWhenFirstShown)
+{
+    Router router(backTable());
+    RouterView view(router);
+    router.go(QStringLiteral("/plain/1"));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QPointer<QWidget> under = view.currentPage();
+    int shownAgain = 0;
+    platform::ui::onShownAgain(under, [&shownAgain] { ++shownAgain; });
+    router.push(QStringLiteral("/plain/2"));
+    testsupport::pumpUntilAtRest();
+    EXPECT_EQ(shownAgain, 0);
+    router.pop();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return shownAgain == 1; }));
+    router.push(QStringLiteral("/plain/3"));
+    router.pop();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return shownAgain == 2; }));
+    testsupport::pumpUntilAtRest();
+    EXPECT_EQ(shownAgain, 2);
 }
 
 } // namespace router_view_test

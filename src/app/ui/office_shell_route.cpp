@@ -1,7 +1,9 @@
 #include "app/ui/office_shell_route.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QUrl>
+#include <memory>
 
 #include "app/ui/office_route_pages.h"
 #include "platform/routing/router.h"
@@ -18,6 +20,20 @@ QCoro::Task<QVariant> officeShellPushForResult(QPointer<platform::Router> router
         co_return QVariant();
     QVariant result = co_await router->pushForResult(std::move(location));
     co_return result;
+}
+
+// Office pages replace one another (go), so the router keeps no page under them: the shell
+// remembers where each go came from, and Back returns there when there is nothing to pop.
+// The oldest steps are forgotten past a long walk.
+constexpr qsizetype kOfficeHistoryLength = 50;
+
+void officeShellRemember(QStringList &history, const QString &leaving, const QString &next)
+{
+    if (leaving.isEmpty() || leaving == next)
+        return;
+    history.append(leaving);
+    while (history.size() > kOfficeHistoryLength)
+        history.removeFirst();
 }
 
 } // namespace
@@ -40,39 +56,42 @@ platform::RouteNode OfficeShellRoute::node()
                     return OfficeRoutePages::build(office);
                 })));
     }
-    auto frame
-        = platform::ui::shellFrame([](platform::ui::ShellNavigator &navigator, QWidget *body) {
-              auto *shell = new OfficeAppShell;
-              shell->setCurrentPath(QUrl(navigator.currentLocation()).path());
-              shell->setPage(body);
-              QObject::connect(&navigator, &platform::ui::ShellNavigator::currentChanged, shell,
-                               [shell, navigator = &navigator] {
-                                   shell->setCurrentPath(QUrl(navigator->currentLocation()).path());
-                               });
-              // Office navigation replaces the location on the one router.
-              platform::Router *router = &navigator.router();
-              OfficeNavigation::setGoHandler(
-                  [router = QPointer<platform::Router>(router)](const QString &location) {
-                      if (router)
-                          router->go(location);
-                  });
-              OfficeNavigation::setPushHandler(
-                  [router = QPointer<platform::Router>(router)](const QString &location) {
-                      if (router)
-                          router->push(location);
-                  });
-              OfficeNavigation::setPushForResultHandler(
-                  [router = QPointer<platform::Router>(router)](QString location) {
-                      return officeShellPushForResult(router, std::move(location));
-                  });
-              OfficeNavigation::setPopHandler([router = QPointer<platform::Router>(router)] {
-                  return router && router->pop();
-              });
-              OfficeNavigation::setBackHandler([router = QPointer<platform::Router>(router)] {
-                  if (router && !router->pop())
-                      router->go(QStringLiteral("/office"));
-              });
-              return shell;
-          });
+    auto frame = platform::ui::shellFrame([](platform::ui::ShellNavigator &navigator,
+                                             QWidget *body) {
+        auto *shell = new OfficeAppShell;
+        shell->setCurrentPath(QUrl(navigator.currentLocation()).path());
+        shell->setPage(body);
+        QObject::connect(&navigator, &platform::ui::ShellNavigator::currentChanged, shell,
+                         [shell, navigator = &navigator] {
+                             shell->setCurrentPath(QUrl(navigator->currentLocation()).path());
+                         });
+        // Office navigation replaces the location on the one router.
+        platform::Router *router = &navigator.router();
+        auto history = std::make_shared<QStringList>();
+        OfficeNavigation::setGoHandler(
+            [router = QPointer<platform::Router>(router), history](const QString &location) {
+                if (!router)
+                    return;
+                officeShellRemember(*history, router->currentLocation(), location);
+                router->go(location);
+            });
+        OfficeNavigation::setPushHandler(
+            [router = QPointer<platform::Router>(router)](const QString &location) {
+                if (router)
+                    router->push(location);
+            });
+        OfficeNavigation::setPushForResultHandler(
+            [router = QPointer<platform::Router>(router)](QString location) {
+                return officeShellPushForResult(router, std::move(location));
+            });
+        OfficeNavigation::setPopHandler(
+            [router = QPointer<platform::Router>(router)] { return router && router->pop(); });
+        OfficeNavigation::setBackHandler([router = QPointer<platform::Router>(router), history] {
+            if (!router || router->pop())
+                return;
+            router->go(history->isEmpty() ? QStringLiteral("/office") : history->takeLast());
+        });
+        return shell;
+    });
     return platform::RouteNode::shell(std::move(frame), std::move(children));
 }

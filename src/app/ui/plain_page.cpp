@@ -46,6 +46,7 @@ std::shared_ptr<const platform::PageBuilder> plainDriverPage(QString title)
         back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), 24, OfficePalette::ink));
         back->setIconSize(QSize(24, 24));
         back->setAutoRaise(true);
+        platform::ui::markBackControl(back);
         back->setFixedSize(40, 40);
         QObject::connect(back, &QToolButton::clicked, page,
                          [router = QPointer<platform::Router>(&router)] {

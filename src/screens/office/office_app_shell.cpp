@@ -21,6 +21,7 @@
 #include "backend/user_facing_error.h"
 #include "platform/async/detached.h"
 #include "platform/time/timer.h"
+#include "platform/ui/router_view.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/session_app_switch.h"
@@ -425,6 +426,7 @@ QWidget *OfficeAppShell::buildDesktopHeader()
     leftRow->addWidget(m_sidebarToggle);
     m_backButton = iconButton(QStringLiteral("arrow_back"), QStringLiteral("Back to checks"),
                               QStringLiteral("checksBackButton"));
+    platform::ui::markBackControl(m_backButton);
     connect(m_backButton, &QToolButton::clicked, this,
             [] { OfficeNavigation::go(AppRoutes::officeChecks); });
     leftRow->addWidget(m_backButton);

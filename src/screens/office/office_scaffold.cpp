@@ -2,16 +2,20 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "platform/ui/router_view.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 
 namespace {
 constexpr int headerGap = 20;
+constexpr int backGap = 4;
 constexpr int narrowWidth = 600;
 
 QWidget *column(const QList<QWidget *> &widgets, QMargins margins, int spacing)
@@ -129,6 +133,15 @@ OfficeScaffold::OfficeScaffold(Options options, QWidget *parent)
     const QMargins padding
         = options.padding.value_or(defaultPadding(desktop, options.fillHeight, width));
 
+    QWidget *backRow = nullptr;
+    if (options.showsBack) {
+        backRow = new QWidget;
+        backRow->setObjectName(QStringLiteral("scaffoldBackRow"));
+        auto *rowLayout = new QHBoxLayout(backRow);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->addWidget(officeBackButton());
+        rowLayout->addStretch(1);
+    }
     QList<QWidget *> top;
     if (showsHeader(options)) {
         top.append(new OfficeHeader(options.title, options.subtitle, options.actions, desktop,
@@ -142,6 +155,10 @@ OfficeScaffold::OfficeScaffold(Options options, QWidget *parent)
         auto *holderLayout = new QVBoxLayout(holder);
         holderLayout->setContentsMargins(padding);
         holderLayout->setSpacing(0);
+        if (backRow) {
+            holderLayout->addWidget(backRow);
+            holderLayout->addSpacing(backGap);
+        }
         for (QWidget *header : top) {
             holderLayout->addWidget(header);
             holderLayout->addSpacing(headerGap);
@@ -155,6 +172,10 @@ OfficeScaffold::OfficeScaffold(Options options, QWidget *parent)
     } else {
         auto *content = column({}, padding, 0);
         auto *contentLayout = static_cast<QVBoxLayout *>(content->layout());
+        if (backRow) {
+            contentLayout->addWidget(backRow);
+            contentLayout->addSpacing(backGap);
+        }
         for (QWidget *header : top) {
             contentLayout->addWidget(header);
             contentLayout->addSpacing(headerGap);
@@ -171,6 +192,8 @@ OfficeScaffold::OfficeScaffold(Options options, QWidget *parent)
         m_floatingAction->setParent(this);
         m_floatingAction->raise();
     }
+    if (options.reload)
+        platform::ui::onShownAgain(this, std::move(options.reload));
 }
 
 OfficeScaffold::~OfficeScaffold() = default;

@@ -4,6 +4,7 @@
 #include <QMargins>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 // How an office page describes itself: its header (title, subtitle, actions) and its body. Inside
@@ -24,6 +25,12 @@ public:
         // The body takes all the height below the header; several children scroll inside it.
         bool fillHeight = false;
         std::optional<QMargins> padding;
+        // A page opened from another shows the office back control above its content, in every
+        // state of its load, so there is always a way back to where it came from.
+        bool showsBack = false;
+        // The page's reload, run when the page is come back to (a page opened over it closed),
+        // so what was done on that page shows here without pressing refresh.
+        std::function<void()> reload;
     };
 
     explicit OfficeScaffold(Options options, QWidget *parent = nullptr);

@@ -103,8 +103,11 @@ void DriverInformationTile::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
-    painter.fillPath(card, isDown() ? OfficePalette::paleBlue : OfficePalette::white);
-    painter.setPen(QPen(hasFocus() ? OfficePalette::brandBlue : OfficePalette::borderBlue, 1));
+    // A tile without an action gives no sign of a press, so it does not pass for a button.
+    const bool pressed = m_tappable && isDown();
+    painter.fillPath(card, pressed ? OfficePalette::paleBlue : OfficePalette::white);
+    painter.setPen(
+        QPen(m_tappable && hasFocus() ? OfficePalette::brandBlue : OfficePalette::borderBlue, 1));
     painter.drawPath(card);
 }
 

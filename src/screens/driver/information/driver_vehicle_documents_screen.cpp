@@ -110,8 +110,14 @@ void DriverVehicleDocumentsScreen::render()
                 vehicle->setObjectName(QStringLiteral("vehicleLabel"));
                 lines->addWidget(vehicle);
                 row->addLayout(lines, 1);
-                row->addWidget(
-                    MaterialIcons::label(QStringLiteral("visibility"), 22, OfficePalette::slate));
+                // The eye says the office shares the document; the cards open nothing, so it is
+                // a small mark beside the title rather than a control-sized icon at the end.
+                QLabel *shared
+                    = MaterialIcons::label(QStringLiteral("visibility"), 16, OfficePalette::grey);
+                shared->setObjectName(QStringLiteral("sharedMark"));
+                shared->setToolTip(QStringLiteral("Shared with drivers"));
+                shared->setAccessibleName(QStringLiteral("Shared with drivers"));
+                row->addWidget(shared, 0, Qt::AlignTop);
                 auto *card = new DriverHomeSurfaceCard(body);
                 card->setObjectName(QStringLiteral("vehicleDocumentCard"));
                 card->setProperty("group", group.name);

@@ -88,6 +88,17 @@ DriverHistoryScreen::DriverHistoryScreen(platform::Router &router, const QString
 
 DriverHistoryScreen::~DriverHistoryScreen() = default;
 
+void DriverHistoryScreen::returnTo(platform::Router &router)
+{
+    const QList<platform::Router::Entry> &stack = router.stack();
+    if (stack.size() >= 2
+        && QUrl(stack.at(stack.size() - 2).location).path() == AppRoutes::driverHistory) {
+        router.pop();
+        return;
+    }
+    router.replace(AppRoutes::driverHistory);
+}
+
 void DriverHistoryScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

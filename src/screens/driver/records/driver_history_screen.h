@@ -33,6 +33,10 @@ public:
                         QWidget *parent = nullptr);
     ~DriverHistoryScreen() override;
 
+    // The way back of the pages it opens: to the history under them when it is there, else the
+    // history takes the top page's place, so the page under that stays to go back to.
+    static void returnTo(platform::Router &router);
+
     bool isLoading() const { return m_loading; }
     DriverHistoryFilter filter() const { return m_filter; }
     void reload();

@@ -13,6 +13,7 @@
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
 #include "platform/ui/retire_widget.h"
+#include "screens/driver/records/driver_history_screen.h"
 #include "widgets/async_state_card.h"
 #include "widgets/defect_chips.h"
 #include "widgets/driver_history_card.h"
@@ -64,7 +65,7 @@ DriverVehicleHistoryScreen::DriverVehicleHistoryScreen(platform::Router &router,
         = new DriverPageFrame(registration.isEmpty() ? QStringLiteral("Vehicle") : registration);
     outer->addWidget(m_frame);
     m_frame->setLeading(
-        new DriverHubLeadingAction([this] { m_router.go(AppRoutes::driverHistory); }));
+        new DriverHubLeadingAction([this] { DriverHistoryScreen::returnTo(m_router); }));
     render();
     reload();
 }

@@ -28,6 +28,7 @@
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
 #include "platform/ui/retire_widget.h"
+#include "platform/ui/router_view.h"
 #include "rota/shift_service.h"
 #include "widgets/async_state_card.h"
 #include "widgets/driver_action_row.h"
@@ -186,9 +187,8 @@ QWidget *vehicleHubDetailRow(const QString &label, const QString &value)
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 2 + 2);
     layout->addWidget(name, 2);
+    // No chevron: the rows are facts with nowhere to lead, and a chevron would promise a tap.
     layout->addWidget(text, 3);
-    layout->addWidget(
-        MaterialIcons::label(QStringLiteral("chevron_right"), 16, OfficePalette::grey));
     return row;
 }
 
@@ -482,10 +482,22 @@ DriverVehicleHubScreen::DriverVehicleHubScreen(platform::Router &router, QWidget
     centre->addWidget(column, 1, Qt::AlignTop);
     scroll->setWidget(holder);
     outer->addWidget(scroll);
+    platform::ui::onShownAgain(this, [this] { refreshShownAgain(); });
     refresh();
 }
 
 DriverVehicleHubScreen::~DriverVehicleHubScreen() = default;
+
+void DriverVehicleHubScreen::refreshShownAgain()
+{
+    if (m_state == LoadState::loading)
+        return;
+    if (m_state == LoadState::failed) {
+        refresh();
+        return;
+    }
+    platform::runDetached(_runLoad(m_loads.next(), true), QStringLiteral("driver vehicle tab"));
+}
 
 void DriverVehicleHubScreen::keyPressEvent(QKeyEvent *event)
 {
@@ -505,7 +517,7 @@ void DriverVehicleHubScreen::refresh()
     platform::runDetached(_runLoad(ticket), QStringLiteral("driver vehicle tab"));
 }
 
-QCoro::Task<> DriverVehicleHubScreen::_runLoad(platform::Generation::Ticket ticket)
+QCoro::Task<> DriverVehicleHubScreen::_runLoad(platform::Generation::Ticket ticket, bool quietly)
 {
     QPointer<DriverVehicleHubScreen> self(this);
     std::optional<DriverVehicleHubData> loaded;
@@ -516,6 +528,10 @@ QCoro::Task<> DriverVehicleHubScreen::_runLoad(platform::Generation::Ticket tick
     }
     if (!self || !ticket.isCurrent())
         co_return;
+    if (quietly && !loaded) {
+        emit loadSettled();
+        co_return;
+    }
     m_data = loaded;
     m_state = loaded ? LoadState::loaded : LoadState::failed;
     render();

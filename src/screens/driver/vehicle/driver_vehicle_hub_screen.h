@@ -105,7 +105,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QCoro::Task<> _runLoad(platform::Generation::Ticket ticket);
+    // Quietly, what is shown stays in place while the load runs and when it fails.
+    QCoro::Task<> _runLoad(platform::Generation::Ticket ticket, bool quietly = false);
+    // Coming back to the tab: what was done on other pages (a defect reported or closed, a
+    // vehicle taken or handed back) shows without a loading state in between.
+    void refreshShownAgain();
     QCoro::Task<> _pushPlimSorra();
     void setOpeningPlimSorra(bool opening);
     void render();

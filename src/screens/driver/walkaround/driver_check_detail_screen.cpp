@@ -15,6 +15,8 @@
 #include "checks/defect_service.h"
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
+#include "platform/ui/router_view.h"
+#include "screens/driver/records/driver_history_screen.h"
 #include "widgets/async_state_card.h"
 #include "widgets/check_status_badges.h"
 #include "widgets/driver_home_views.h"
@@ -58,8 +60,9 @@ DriverCheckDetailScreen::DriverCheckDetailScreen(platform::Router &router, QStri
     back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), 22, OfficePalette::ink));
     back->setAutoRaise(true);
     back->setShortcut(Qt::Key_Escape);
+    platform::ui::markBackControl(back);
     // Whichever history opened it, the way out is the driver's own history.
-    connect(back, &QToolButton::clicked, this, [this] { m_router.go(AppRoutes::driverHistory); });
+    connect(back, &QToolButton::clicked, this, [this] { DriverHistoryScreen::returnTo(m_router); });
     m_frame->setLeading(back);
     render();
     platform::runDetached(load(), QStringLiteral("check detail"));
@@ -75,12 +78,16 @@ QCoro::Task<> DriverCheckDetailScreen::load()
     CompanyClock clock = CompanyClock::forTimezone();
     std::optional<WalkaroundCheck> check;
     QList<Defect> defects;
+    // Read before the first wait: the page may be left while it loads.
+    const QString checkId = m_checkId;
     try {
         CompanyService companies;
         const Company company = co_await companies.getCurrentCompany();
+        if (!self)
+            co_return;
         clock = CompanyClock::forTimezone(company.timezone);
         CheckService checks;
-        check = co_await checks.getSubmittedCheckById(m_checkId);
+        check = co_await checks.getSubmittedCheckById(checkId);
         if (check) {
             DefectService defectService;
             for (const QString &id : check->defectIds) {

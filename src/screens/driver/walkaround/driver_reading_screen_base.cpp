@@ -82,6 +82,10 @@ DriverReadingChooser::DriverReadingChooser(platform::Router &router, DriverReadi
     outer->setContentsMargins(0, 0, 0, 0);
     m_frame = new DriverPageFrame(title);
     outer->addWidget(m_frame);
+    m_frame->setLeading(new DriverHubLeadingAction([this] {
+        if (!m_router.pop())
+            m_router.go(AppRoutes::driverVehicle);
+    }));
     auto *refresh = new QToolButton;
     refresh->setObjectName(QStringLiteral("refreshButton"));
     refresh->setToolTip(QStringLiteral("Refresh"));
@@ -95,6 +99,8 @@ DriverReadingChooser::DriverReadingChooser(platform::Router &router, DriverReadi
         if (self)
             co_await self->_reload();
     });
+    // Its form reports a save, and only then does the list read again.
+    m_frame->setReloadsWhenShownAgain(false);
     auto *host = new QWidget;
     m_body = new QVBoxLayout(host);
     m_body->setContentsMargins(0, 0, 0, 0);

@@ -21,6 +21,7 @@
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
 #include "platform/time/clock.h"
+#include "platform/ui/router_view.h"
 #include "platform/ui/transient_message.h"
 #include "widgets/async_state_card.h"
 #include "widgets/driver_home_views.h"
@@ -86,6 +87,7 @@ DriverReportDefectScreen::DriverReportDefectScreen(platform::Router &router, QSt
     back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), 22, OfficePalette::ink));
     back->setAutoRaise(true);
     back->setShortcut(Qt::Key_Escape);
+    platform::ui::markBackControl(back);
     connect(back, &QToolButton::clicked, this, [this] {
         if (m_router.canPop())
             m_router.pop();

@@ -171,6 +171,7 @@ OfficeCheckDetailScreen::OfficeCheckDetailScreen(QString checkId, QWidget *paren
     auto *bodyLayout = new QVBoxLayout(m_body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     OfficeScaffold::Options scaffold;
+    scaffold.showsBack = true;
     // The shell names the page as its route does.
     scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeCheckDetailScreen"));
     scaffold.children = {m_body};

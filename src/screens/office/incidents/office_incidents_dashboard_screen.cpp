@@ -54,6 +54,8 @@ OfficeIncidentsDashboardScreen::OfficeIncidentsDashboardScreen(QWidget *parent)
     m_body->setContentsMargins(0, 0, 0, 0);
     OfficeScaffold::Options scaffold;
     scaffold.children = {body};
+    // An incident's status changed on its page shows on return.
+    scaffold.reload = [this] { reload(); };
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new OfficeScaffold(std::move(scaffold)));

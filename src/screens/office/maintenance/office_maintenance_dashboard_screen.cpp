@@ -299,6 +299,8 @@ OfficeMaintenanceDashboardScreen::OfficeMaintenanceDashboardScreen(Options optio
 
     OfficeScaffold::Options scaffold;
     scaffold.children = {headerWidget, m_content};
+    // The maintenance mode chosen on the settings page shows on return.
+    scaffold.reload = [this] { this->refresh(); };
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new OfficeScaffold(std::move(scaffold)));

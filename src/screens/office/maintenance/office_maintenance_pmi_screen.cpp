@@ -14,6 +14,7 @@
 #include "platform/errors/errors.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/retire_widget.h"
+#include "platform/ui/router_view.h"
 #include "screens/office/maintenance/maintenance_admin_chrome.h"
 #include "screens/office/maintenance/maintenance_admin_presentation.h"
 #include "screens/office/office_scaffold.h"
@@ -173,6 +174,7 @@ OfficeMaintenancePmiScreen::OfficeMaintenancePmiScreen(Options options, QWidget 
         MaterialIcons::icon(QStringLiteral("arrow_back"), 18, OfficePalette::brandBlue),
         QStringLiteral("Back"));
     back->setObjectName(QStringLiteral("pmiBackButton"));
+    platform::ui::markBackControl(back);
     back->setProperty("variant", QStringLiteral("text"));
     // As the system back action: the page under this one, else the office home.
     connect(back, &QPushButton::clicked, this, [] { OfficeNavigation::back(); });

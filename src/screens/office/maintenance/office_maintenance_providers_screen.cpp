@@ -209,6 +209,7 @@ OfficeMaintenanceProvidersScreen::OfficeMaintenanceProvidersScreen(QWidget *pare
     auto *contentLayout = new QVBoxLayout(m_content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     OfficeScaffold::Options scaffold;
+    scaffold.showsBack = true;
     scaffold.children = {MaintenanceAdminChrome::headline(
                              QStringLiteral("Repair providers"),
                              QStringLiteral("Manage external garages and repair partners."), this),

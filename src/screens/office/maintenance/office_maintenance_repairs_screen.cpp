@@ -76,6 +76,7 @@ OfficeMaintenanceRepairsScreen::OfficeMaintenanceRepairsScreen(QWidget *parent)
     auto *contentLayout = new QVBoxLayout(m_content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     OfficeScaffold::Options scaffold;
+    scaffold.showsBack = true;
     scaffold.children = {top, m_content};
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

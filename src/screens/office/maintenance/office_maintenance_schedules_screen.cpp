@@ -169,6 +169,7 @@ OfficeMaintenanceSchedulesScreen::OfficeMaintenanceSchedulesScreen(Options optio
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(16);
     OfficeScaffold::Options scaffold;
+    scaffold.showsBack = true;
     scaffold.children = {new OfficePremiumPageHeader(std::move(header)), m_content};
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

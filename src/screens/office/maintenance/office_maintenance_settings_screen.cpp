@@ -104,6 +104,7 @@ OfficeMaintenanceSettingsScreen::OfficeMaintenanceSettingsScreen(QWidget *parent
     contentLayout->setContentsMargins(0, 0, 0, 0);
 
     OfficeScaffold::Options scaffold;
+    scaffold.showsBack = true;
     scaffold.children
         = {MaintenanceAdminChrome::headline(
                QStringLiteral("Maintenance settings"),

@@ -30,7 +30,12 @@ OfficeVehicleDocumentCalendarScreen::OfficeVehicleDocumentCalendarScreen(QWidget
     bodyLayout->setContentsMargins(0, 0, 0, 0);
 
     OfficeScaffold::Options scaffold;
+    scaffold.showsBack = true;
     scaffold.children = {header, m_body};
+    // A document renewed or archived on its page leaves or changes its entry here.
+    scaffold.reload = [this] {
+        platform::runDetached(reload(), QStringLiteral("vehicle document calendar reload"));
+    };
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new OfficeScaffold(std::move(scaffold)));

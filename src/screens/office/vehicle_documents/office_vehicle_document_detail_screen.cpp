@@ -124,6 +124,7 @@ OfficeVehicleDocumentDetailScreen::OfficeVehicleDocumentDetailScreen(QString doc
     bodyLayout->setSpacing(16);
 
     OfficeScaffold::Options scaffold;
+    scaffold.showsBack = true;
     scaffold.children = {header, m_body};
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

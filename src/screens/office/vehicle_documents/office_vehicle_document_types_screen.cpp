@@ -149,6 +149,7 @@ OfficeVehicleDocumentTypesScreen::OfficeVehicleDocumentTypesScreen(QWidget *pare
     bodyLayout->setContentsMargins(0, 0, 0, 0);
 
     OfficeScaffold::Options scaffold;
+    scaffold.showsBack = true;
     scaffold.children = {header, m_body};
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

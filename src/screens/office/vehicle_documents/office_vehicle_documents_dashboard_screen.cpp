@@ -112,6 +112,9 @@ OfficeVehicleDocumentsDashboardScreen::OfficeVehicleDocumentsDashboardScreen(QWi
 
     OfficeScaffold::Options scaffold;
     scaffold.children = {new OfficePremiumPageHeader(std::move(header)), m_body};
+    // A document archived or renewed, or a type changed, on the pages this one opens.
+    scaffold.reload
+        = [this] { platform::runDetached(reload(), QStringLiteral("vehicle documents reload")); };
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new OfficeScaffold(std::move(scaffold)));

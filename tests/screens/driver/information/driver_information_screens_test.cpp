@@ -783,6 +783,45 @@ TEST_F(DriverInformationScreensTest, ComplianceShowsBadgesAndAFailedUploadSaysWh
 
 namespace driver_information_screens_test {
 
+TEST_F(DriverInformationScreensTest, OnlyADraftsTileAnswersAPressTheOthersDoNotPassForButtons)
+{
+    struct Case
+    {
+        const char *status;
+        bool answers;
+    };
+    const Case cases[] = {{"draft", true}, {"submitted", false}, {"closed", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        seedIncident(c.status);
+        auto *list = openLoaded<DriverIncidentsScreen>(AppRoutes::driverIncidents);
+        ASSERT_NE(list, nullptr);
+        if (QString::fromLatin1(c.status) == QLatin1String("draft"))
+            click(one<QPushButton>(list, "draftsPill"));
+        else if (QString::fromLatin1(c.status) == QLatin1String("closed"))
+            click(one<QPushButton>(list, "closedPill"));
+        auto *tile = one<DriverInformationTile>(list, "incidentTile");
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->isTappable(), c.answers);
+        EXPECT_EQ(tile->findChild<QLabel *>(QStringLiteral("chevronIcon")) != nullptr, c.answers);
+        // Held down, a tile with an action tints; one without stays as it was.
+        const QPoint margin(tile->width() / 2, 6);
+        const QColor resting = tile->grab().toImage().pixelColor(margin);
+        QTest::mousePress(tile, Qt::LeftButton, {}, tile->rect().center());
+        const QColor held = tile->grab().toImage().pixelColor(margin);
+        QTest::mouseRelease(tile, Qt::LeftButton, {}, QPoint(-1, -1));
+        EXPECT_EQ(held != resting, c.answers)
+            << resting.name().toStdString() << " then " << held.name().toStdString();
+        EXPECT_EQ(tile->cursor().shape(), c.answers ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        ASSERT_TRUE(testsupport::pumpUntilAtRest());
+        view.reset();
+        router.reset();
+        Json snapshot = backend().snapshot();
+        snapshot["tables"]["incidents"] = Json::array();
+        backend().restore(snapshot);
+    }
+}
+
 TEST_F(DriverInformationScreensTest, VehicleDocumentsShowOnlyDriverVisiblePapersGroupedByType)
 {
     const char *van = "7a000000-0000-4000-8000-000000000001";
@@ -824,6 +863,14 @@ TEST_F(DriverInformationScreensTest, VehicleDocumentsShowOnlyDriverVisiblePapers
               (QStringList{"MOT: MOT 2026", "MOT: MOT advisory sheet", "Insurance: Fleet cover"}))
         << "the second MOT paper joins its group";
     EXPECT_EQ(visible<QLabel>(page, "vehicleLabel").first()->text(), QStringLiteral("AB12 CDE"));
+    // The cards open nothing: the eye is a small mark that says what it means, not a control.
+    for (QWidget *card : visible<QWidget>(page, "vehicleDocumentCard")) {
+        auto *mark = card->findChild<QLabel *>(QStringLiteral("sharedMark"));
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->toolTip(), QStringLiteral("Shared with drivers"));
+        EXPECT_LT(mark->width(), 20);
+        EXPECT_EQ(card->findChildren<QAbstractButton *>().size(), 0);
+    }
 }
 
 TEST_F(DriverInformationScreensTest, VehicleDocumentsSayWhenThereAreNoneOrTheLoadFails)

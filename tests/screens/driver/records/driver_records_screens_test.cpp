@@ -724,4 +724,34 @@ TEST_F(DriverRecordsScreensTest, NoTasksMeansAllCaughtUpAndABadgeOfZero)
     EXPECT_EQ(DriverTaskBadgeStore::instance().count(), 0);
 }
 
+TEST_F(DriverRecordsScreensTest, AJobCompletedFromTasksLeavesTheListAndItsCountOnTheWayBack)
+{
+    seedJob("cleaning");
+    seedJob("run_out", Json{{"vehicle_id", kLorry}});
+    auto *tasks = openLoaded<DriverTasksScreen>(AppRoutes::driverTasks);
+    ASSERT_NE(tasks, nullptr);
+    const auto titles = [&] {
+        QStringList shown;
+        for (QWidget *tile : visible<QWidget>(tasks, "taskTile"))
+            shown.append(tile->findChild<QLabel *>(QStringLiteral("titleLabel"))->text());
+        return shown;
+    };
+    ASSERT_EQ(titles(), (QStringList{"Run out · XY70 ZZZ", "Clean AB12 CDE"}));
+    ASSERT_EQ(DriverTaskBadgeStore::instance().count(), 2);
+
+    click(visible<QWidget>(tasks, "taskTile").last());
+    ASSERT_TRUE(pumpUntil([&] {
+        return shown<DriverVehicleJobScreen>() != nullptr
+            && !shown<DriverVehicleJobScreen>()->isLoading();
+    }));
+    click(one<DriverPremiumCtaButton>(shown<DriverVehicleJobScreen>(), "markCompleteButton"));
+    // The job page closes itself once the job is done; the list under it reads again.
+    ASSERT_TRUE(pumpUntil([&] { return router->currentLocation() == AppRoutes::driverTasks; }));
+    ASSERT_TRUE(pumpUntil([&] { return titles() == QStringList{"Run out · XY70 ZZZ"}; }))
+        << titles().join('|').toStdString();
+    EXPECT_EQ(DriverTaskBadgeStore::instance().count(), 1);
+    EXPECT_EQ(text(tasks, "headlineLabel"), QStringLiteral("1 action needs attention"));
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+}
+
 } // namespace driver_records_screens_test

@@ -249,10 +249,15 @@ TEST_F(DriverRotaScreenTest, TwoQuickTapsOnTodaysPlimsorraRowOpenTheCheckOnce)
     EXPECT_TRUE(router->currentLocation().startsWith(AppRoutes::driverSelectVehicle))
         << router->currentLocation().toStdString();
 
-    // Back on the rota, the row opens the check again.
+    // Back on the rota, the row opens the check again. The rota reads again on its return, so
+    // the row is the one it shows now.
     router->pop();
-    ASSERT_TRUE(pumpUntil([&] { return row->isEnabled(); }));
-    QTest::mouseClick(row, Qt::LeftButton);
+    QPushButton *again = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        again = button("plimSorraButton");
+        return again != nullptr && again->isVisible() && again->isEnabled();
+    }));
+    QTest::mouseClick(again, Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return router->stack().size() == 2; }));
 }
 

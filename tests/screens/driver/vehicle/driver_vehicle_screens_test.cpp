@@ -1,7 +1,9 @@
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -201,6 +203,21 @@ TEST_F(DriverVehicleScreensTest, TheTabShowsTheAssignedVehicleItsStatsAndWhatIsD
     QTest::mouseClick(row, Qt::LeftButton);
     EXPECT_EQ(router->currentLocation(),
               AppRoutes::driverReportDefectFor(QStringLiteral("SF21 BUS"), kBus, false));
+}
+
+TEST_F(DriverVehicleScreensTest, TheDetailsRowsAreFactsWithoutAChevronThatWouldPromiseATap)
+{
+    open(AppRoutes::driverVehicle);
+    ASSERT_TRUE(hubSettled());
+    auto *details = view->findChild<QWidget *>("vehicleDetailsCard");
+    ASSERT_NE(details, nullptr);
+    const QList<QWidget *> rows = details->findChildren<QWidget *>("detailRow");
+    ASSERT_FALSE(rows.isEmpty());
+    for (QWidget *row : rows) {
+        for (const QLabel *label : row->findChildren<QLabel *>())
+            EXPECT_NE(label->text(), QStringLiteral("chevron_right"));
+    }
+    EXPECT_TRUE(details->findChildren<QAbstractButton *>().isEmpty());
 }
 
 TEST_F(DriverVehicleScreensTest, HealthStandsBesideTheDetailsFrom520Wide)
@@ -424,6 +441,118 @@ TEST(DriverShiftDetailPresentation, HeadlineSubtitleAndVehicleFollowTheLoad)
     EXPECT_EQ(P::vehicleLabel(timed, {}), QStringLiteral("v1"));
     EXPECT_EQ(P::vehicleLabel(timed, {{QStringLiteral("v1"), QStringLiteral("AB12 CDE")}}),
               QStringLiteral("AB12 CDE"));
+}
+
+namespace {
+
+struct DriverBackWay
+{
+    const char *name;
+    // Key_unknown: the page's back arrow is tapped.
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+const DriverBackWay kDriverBackWays[] = {
+    {"back arrow", Qt::Key_unknown, Qt::NoModifier},
+    {"escape", Qt::Key_Escape, Qt::NoModifier},
+    {"alt left", Qt::Key_Left, Qt::AltModifier},
+};
+
+} // namespace
+
+TEST_F(DriverVehicleScreensTest, TheFuelAndTreadChoosersGoBackToTheTabByArrowEscapeOrAltLeft)
+{
+    Json snapshot = backend().snapshot();
+    for (Json &row : snapshot["tables"]["companies"])
+        row["enable_driver_fuel_checks"] = true;
+    backend().restore(snapshot);
+    const std::pair<const char *, QString> choosers[] = {
+        {"vehicleFuelCheckCard", AppRoutes::driverPortReadings},
+        {"vehicleTreadCheckCard", AppRoutes::driverPortTread},
+    };
+    for (const auto &[card, location] : choosers) {
+        for (const DriverBackWay &way : kDriverBackWays) {
+            SCOPED_TRACE(std::string(card) + " by " + way.name);
+            open(AppRoutes::driverVehicle);
+            ASSERT_TRUE(hubSettled());
+            QWidget *hubPage = view->currentPage();
+            auto *holder = view->findChild<QWidget *>(QString::fromLatin1(card));
+            ASSERT_NE(holder, nullptr);
+            QTest::mouseClick(holder->findChild<DriverActionRow *>(), Qt::LeftButton);
+            ASSERT_EQ(router->currentLocation(), location);
+            QWidget *chooser = view->currentPage();
+            ASSERT_NE(chooser, hubPage);
+            auto *arrow = chooser->findChild<DriverHubLeadingAction *>();
+            ASSERT_NE(arrow, nullptr) << "the chooser shows a back arrow";
+            ASSERT_TRUE(pumpUntil([&] { return arrow->isVisible(); }));
+            if (way.key == Qt::Key_unknown)
+                QTest::mouseClick(arrow, Qt::LeftButton);
+            else
+                QTest::keyClick(chooser, way.key, way.modifiers);
+            EXPECT_EQ(router->currentLocation(), AppRoutes::driverVehicle);
+            EXPECT_EQ(view->currentPage(), hubPage) << "the tab as it was left";
+            // The tab reads again on its return; that read ends with the case.
+            ASSERT_TRUE(testsupport::pumpUntilAtRest());
+        }
+    }
+}
+
+TEST_F(DriverVehicleScreensTest, ADefectClosedWhileAnotherPageWasOpenIsGoneWhenTheTabIsComeBackTo)
+{
+    seed(QStringLiteral("defects"),
+         Json{{"company_id", kCompany},
+              {"vehicle_id", kBus},
+              {"category", "Body"},
+              {"description", "Scuffed panel"},
+              {"severity", "major"},
+              {"status", "open"},
+              {"reported_at", kNow.addSeconds(-7200).toUtcIsoString()}});
+    open(AppRoutes::driverVehicle);
+    ASSERT_TRUE(hubSettled());
+    const auto activeDefects = [&]() -> DriverActionRow * {
+        auto *card = view->findChild<QWidget *>("activeDefectsCard");
+        return card ? card->findChild<DriverActionRow *>() : nullptr;
+    };
+    ASSERT_NE(activeDefects(), nullptr);
+    ASSERT_EQ(activeDefects()->detail(), QStringLiteral("1 open defect need attention."));
+    QTest::mouseClick(activeDefects(), Qt::LeftButton);
+    ASSERT_EQ(router->stack().size(), 2);
+
+    // While the report page is open, the office closes the defect.
+    Json snapshot = backend().snapshot();
+    for (Json &row : snapshot["tables"]["defects"])
+        row["status"] = "closed";
+    backend().restore(snapshot);
+    QTest::keyClick(view->currentPage(), Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return router->currentLocation() == AppRoutes::driverVehicle; }));
+    ASSERT_TRUE(pumpUntil([&] {
+        return activeDefects() != nullptr
+            && activeDefects()->detail()
+            == QStringLiteral("No active defects. Vehicle is safe to operate.");
+    }));
+    EXPECT_EQ(hub()->loadState(), DriverVehicleHubScreen::LoadState::loaded);
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+}
+
+TEST_F(DriverVehicleScreensTest,
+       ACheckGoesBackToTheHistoryAndTheHistoryBackToThePageItWasOpenedFrom)
+{
+    open(AppRoutes::driverVehicle);
+    ASSERT_TRUE(hubSettled());
+    QWidget *hubPage = view->currentPage();
+    router->push(AppRoutes::driverCheck(QStringLiteral("no-such-check")));
+    auto *back = view->currentPage()->findChild<QToolButton *>(QStringLiteral("backButton"));
+    ASSERT_NE(back, nullptr);
+    QTest::mouseClick(back, Qt::LeftButton);
+    ASSERT_EQ(router->currentLocation(), AppRoutes::driverHistory);
+    QWidget *history = view->currentPage();
+    auto *arrow = history->findChild<DriverHubLeadingAction *>();
+    ASSERT_NE(arrow, nullptr) << "the history has a page to go back to";
+    QTest::keyClick(history, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(router->currentLocation(), AppRoutes::driverVehicle);
+    EXPECT_EQ(view->currentPage(), hubPage);
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
 }
 
 } // namespace driver_vehicle_screens_test

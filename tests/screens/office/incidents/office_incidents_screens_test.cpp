@@ -373,12 +373,33 @@ TEST_F(OfficeIncidentsScreensTest, ARowOpensTheIncidentOverTheDashboardAndBackRe
     ASSERT_NE(opened, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return opened->shownData().has_value(); }));
 
+    const auto statuses = [&page] {
+        QStringList shown;
+        for (const QAbstractButton *row : page->findChildren<QAbstractButton *>("incidentRow")) {
+            for (const OfficeIncidentsStatusChip *chip :
+                 row->findChildren<OfficeIncidentsStatusChip *>())
+                shown.append(chip->text());
+        }
+        return shown;
+    };
+    ASSERT_EQ(statuses().count(QStringLiteral("Submitted")), 1);
+    // While the incident is open it moves on, as another office user would move it.
+    Json snapshot = backend().snapshot();
+    for (Json &row : snapshot["tables"]["incidents"]) {
+        if (platform::json::stringAt(row, "id") == kNearMiss)
+            row["status"] = "closed";
+    }
+    backend().restore(snapshot);
+
     QTest::mouseClick(opened->findChild<QPushButton *>("backButton"), Qt::LeftButton);
     ASSERT_TRUE(
         pumpUntil([&] { return router.currentLocation() == QStringLiteral("/office/incidents"); }));
     EXPECT_EQ(view.currentPage(), page) << "the same dashboard, not a new one";
-    QTest::qWait(0);
-    EXPECT_EQ(sentTo(QStringLiteral("get_incident_dashboard_summary")).size(), summaries);
+    // Come back to, it reads again and shows what changed while it was covered.
+    ASSERT_TRUE(pumpUntil([&] {
+        return sentTo(QStringLiteral("get_incident_dashboard_summary")).size() == summaries + 1
+            && listSettled(page) && statuses().count(QStringLiteral("Submitted")) == 0;
+    })) << statuses().join('|').toStdString();
     OfficeNavigation::setGoHandler({});
     OfficeNavigation::setPopHandler({});
 }
