@@ -138,8 +138,9 @@ TEST_F(HostTest, OnlyTheDesktopWindowHasAMenuBarAndBothQuitOnTheirShortcut)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         auto *menuBar = qobject_cast<QMenuBar *>(window.menuWidget());
         EXPECT_EQ(menuBar != nullptr && menuBar->isVisible(), c.menuBar);
-        if (c.menuBar)
+        if (c.menuBar) {
             EXPECT_EQ(menuBar->actions().value(0)->text(), QStringLiteral("&File"));
+        }
         // The page starts at the window's top edge when nothing sits above it.
         EXPECT_EQ(window.centralWidget()->geometry().top() == 0, !c.menuBar);
         window.activateWindow();

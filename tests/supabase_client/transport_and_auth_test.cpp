@@ -98,6 +98,11 @@ TEST(SupabaseTransport, FailuresWithoutAnAnswerNameTheirCause)
     ASSERT_TRUE(held.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
     const QUrl refusedUrl(QStringLiteral("http://127.0.0.1:%1").arg(held.localPort()));
     ScriptedHttpServer silent([](const Request &) { return Reply{200, {}, {}, true}; });
+    // A name longer than DNS allows (over 255 bytes, each label within 63) is a valid URL host
+    // that the resolver refuses on this machine without asking a name server, so the lookup
+    // fails at once however slow or far the network's resolver is.
+    const QString unresolvable
+        = (QString(60, QLatin1Char('a')) + QLatin1Char('.')).repeated(5) + "no-such-host.invalid";
 
     struct Case
     {
@@ -108,7 +113,7 @@ TEST(SupabaseTransport, FailuresWithoutAnAnswerNameTheirCause)
     const Case cases[] = {
         {"refused", refusedUrl, platform::NetworkError::Cause::Refused},
         {"timed out", silent.url(), platform::NetworkError::Cause::TimedOut},
-        {"host lookup", QUrl(QStringLiteral("https://no-such-host.invalid")),
+        {"host lookup", QUrl(QStringLiteral("https://") + unresolvable),
          platform::NetworkError::Cause::HostLookup},
     };
     testsupport::ManualTimers manual;
