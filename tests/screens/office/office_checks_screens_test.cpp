@@ -14,6 +14,8 @@
 #include "platform/registry/platform_services.h"
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
+#include "support/manual_time.h"
+#include "support/page_checks.h"
 #include "support/pdf_text.h"
 #include "support/scripted_file_dialogs.h"
 #include "widgets/async_state_card.h"
@@ -180,6 +182,38 @@ TEST_F(OfficeChecksScreensTest, EachListShowsItsKindWithItsReadingAndTheHubMixes
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                       table->visualRect(table->model()->index(0, 0)).center());
     EXPECT_EQ(visited, QStringList{"/office/check/" + kFullCheck});
+}
+
+TEST_F(OfficeChecksScreensTest, TheTableTakesThePagesHeightAndAShortPageScrollsAsAWhole)
+{
+    seedThreeKinds();
+    struct Case
+    {
+        const char *name;
+        bool hub;
+    };
+    for (const Case c : {Case{"hub", true}, Case{"plimsorras", false}}) {
+        SCOPED_TRACE(c.name);
+        QWidget *screen = c.hub
+            ? static_cast<QWidget *>(open(std::make_unique<OfficeChecksHubScreen>()))
+            : open(std::make_unique<OfficeChecksScreen>(SubmittedCheckKind::plimsorra));
+        QTableView *table = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            table = screen->findChild<QTableView *>(QStringLiteral("checksTable"));
+            return table != nullptr;
+        }));
+        // A tall window: the table runs down to the page's bottom padding, with no empty page
+        // left under a box of its own.
+        screen->resize(1032, 1400);
+        testsupport::drainEvents();
+        testsupport::saveShotIfAsked(screen, QStringLiteral("checks_%1_tall").arg(c.name));
+        const int bottom = table->mapTo(screen, QPoint(0, table->height())).y();
+        EXPECT_GT(bottom, screen->height() - 60) << bottom << " of " << screen->height();
+        // A short window: the page scrolls rather than squeezing the table away.
+        screen->resize(1032, 300);
+        testsupport::drainEvents();
+        EXPECT_GE(table->height(), table->minimumHeight());
+    }
 }
 
 TEST_F(OfficeChecksScreensTest, AKindWithoutChecksShowsItsEmptyText)

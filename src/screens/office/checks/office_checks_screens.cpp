@@ -297,7 +297,10 @@ void OfficeChecksList::showContent(QWidget *content)
 {
     platform::ui::retireWidget(m_content);
     m_content = content;
-    layout()->addWidget(content);
+    // The table takes the list's whole height; a state card keeps its own at the top.
+    const bool fills = qobject_cast<AsyncStateCard *>(content) == nullptr;
+    static_cast<QVBoxLayout *>(layout())->addWidget(content, fills ? 1 : 0,
+                                                    fills ? Qt::Alignment() : Qt::AlignTop);
     content->show();
     fitColumns();
     Q_EMIT stateShown();
@@ -428,6 +431,7 @@ OfficeChecksHubScreen::OfficeChecksHubScreen(QWidget *parent)
     // The shell names the page as its route does.
     scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeChecksHubScreen"));
     scaffold.children = {page};
+    scaffold.fillHeight = true;
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new OfficeScaffold(std::move(scaffold)));
@@ -455,6 +459,7 @@ OfficeChecksScreen::OfficeChecksScreen(SubmittedCheckKind kind, QWidget *parent)
     // The shell names the page as its route does.
     scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeChecksScreen"));
     scaffold.children = {m_list};
+    scaffold.fillHeight = true;
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new OfficeScaffold(std::move(scaffold)));

@@ -328,8 +328,11 @@ void OfficeVehiclesScreen::fitColumns()
         const int scrollBar = m_table->horizontalScrollBar()->isVisible()
             ? m_table->horizontalScrollBar()->sizeHint().height()
             : 0;
-        m_table->setFixedHeight(m_table->horizontalHeader()->height()
-                                + m_table->verticalHeader()->length() + 2 * m_table->frameWidth()
-                                + scrollBar);
+        // The header's own height is not known until it is first laid out; its hint is.
+        const int header = std::max(m_table->horizontalHeader()->height(),
+                                    m_table->horizontalHeader()->sizeHint().height());
+        m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_table->setFixedHeight(header + m_table->verticalHeader()->length()
+                                + 2 * m_table->frameWidth() + scrollBar);
     }
 }
