@@ -664,7 +664,7 @@ void OperationsCalendarMonthCanvas::mouseReleaseEvent(QMouseEvent *event)
 // ---- agenda ----
 
 OperationsCalendarAgendaRow::OperationsCalendarAgendaRow(const CompanyClock &clock,
-                                                         OperationsCalendarEvent event,
+                                                         OperationsCalendarEvent event, bool dated,
                                                          QWidget *parent)
     : QPushButton(parent)
     , m_event(std::move(event))
@@ -680,9 +680,12 @@ OperationsCalendarAgendaRow::OperationsCalendarAgendaRow(const CompanyClock &clo
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(0);
-    auto *time = calendarText(OperationsCalendarPresentation::timeText(m_event, clock),
-                              QStringLiteral("color: #6B7280; font-weight: 600;"));
-    time->setFixedWidth(56);
+    const QString timeText = OperationsCalendarPresentation::timeText(m_event, clock);
+    auto *time
+        = calendarText(dated ? clock.formatDayLabel(m_event.start) + u'\n' + timeText : timeText,
+                       QStringLiteral("color: #6B7280; font-weight: 600;"));
+    time->setObjectName(QStringLiteral("calendarAgendaRowTime"));
+    time->setFixedWidth(dated ? 84 : 56);
     row->addWidget(time);
     auto *bar = new QFrame;
     bar->setFixedSize(3, 28);
@@ -726,7 +729,7 @@ namespace {
 // A titled white box of rows, or "Nothing scheduled.".
 QWidget *calendarAgendaSection(const QString &title, const CompanyClock &clock,
                                const QList<OperationsCalendarEvent> &events,
-                               OperationsCalendarAgendaList *list)
+                               OperationsCalendarAgendaList *list, bool dated = false)
 {
     auto *section = new QWidget;
     section->setObjectName(QStringLiteral("calendarAgendaSection"));
@@ -758,7 +761,7 @@ QWidget *calendarAgendaSection(const QString &title, const CompanyClock &clock,
             indent->addWidget(divider);
             rows->addLayout(indent);
         }
-        auto *row = new OperationsCalendarAgendaRow(clock, events.at(index));
+        auto *row = new OperationsCalendarAgendaRow(clock, events.at(index), dated);
         QObject::connect(row, &QPushButton::clicked, list,
                          [list, event = events.at(index)] { Q_EMIT list->eventActivated(event); });
         rows->addWidget(row);
@@ -784,7 +787,7 @@ OperationsCalendarAgendaList::OperationsCalendarAgendaList(
     layout->addWidget(
         calendarAgendaSection(QStringLiteral("Tomorrow"), clock, sections.tomorrow, this));
     layout->addWidget(
-        calendarAgendaSection(QStringLiteral("Upcoming"), clock, sections.upcoming, this));
+        calendarAgendaSection(QStringLiteral("Upcoming"), clock, sections.upcoming, this, true));
     layout->addStretch(1);
     auto *fling = new OperationsCalendarFlingWatcher(this);
     fling->watch(this);
@@ -867,7 +870,8 @@ void OperationsCalendarWeekAgendaPanel::setContent(const CompanyClock &clock,
             indentLayout->addWidget(calendarDivider());
             m_rows->addWidget(indent);
         }
-        auto *row = new OperationsCalendarAgendaRow(clock, sorted.at(index));
+        // The panel lists the whole week, so each row names its day.
+        auto *row = new OperationsCalendarAgendaRow(clock, sorted.at(index), true);
         connect(row, &QPushButton::clicked, this,
                 [this, event = sorted.at(index)] { Q_EMIT eventActivated(event); });
         m_rows->addWidget(row);
