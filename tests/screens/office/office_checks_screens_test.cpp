@@ -19,6 +19,7 @@
 #include "support/pdf_text.h"
 #include "support/scripted_file_dialogs.h"
 #include "widgets/async_state_card.h"
+#include "widgets/elided_label.h"
 #include "widgets/office_shell_scope.h"
 
 namespace office_checks_screens_test {
@@ -213,6 +214,30 @@ TEST_F(OfficeChecksScreensTest, TheTableTakesThePagesHeightAndAShortPageScrollsA
         screen->resize(1032, 300);
         testsupport::drainEvents();
         EXPECT_GE(table->height(), table->minimumHeight());
+    }
+}
+
+TEST_F(OfficeChecksScreensTest, TheHubTilesKeepTheirTitlesReadableInANarrowWindow)
+{
+    QWidget *screen = open(std::make_unique<OfficeChecksHubScreen>());
+    for (const int width : {1280 - 248, 800 - 248}) {
+        SCOPED_TRACE(width);
+        screen->resize(width, 700);
+        testsupport::drainEvents();
+        testsupport::saveShotIfAsked(screen, QStringLiteral("checks_hub_%1").arg(width));
+        QWidget *tiles = screen->findChild<QWidget *>(QStringLiteral("checksHubTiles"));
+        ASSERT_NE(tiles, nullptr);
+        const QList<ElidedLabel *> titles
+            = tiles->findChildren<ElidedLabel *>(QStringLiteral("hubTitleLabel"));
+        ASSERT_EQ(titles.size(), 4);
+        // The narrow window takes two across rather than squeezing every title to an icon; a
+        // title still too long ends in "…" and shows whole as its tooltip.
+        for (const ElidedLabel *title : titles) {
+            EXPECT_GE(title->text().size(), std::min<qsizetype>(title->fullText().size(), 12))
+                << title->text().toStdString();
+            if (title->isElided())
+                EXPECT_EQ(title->toolTip(), title->fullText());
+        }
     }
 }
 

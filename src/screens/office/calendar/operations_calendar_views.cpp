@@ -19,6 +19,7 @@
 #include "platform/time/timer.h"
 #include "rota/operations_calendar_logic.h"
 #include "screens/office/calendar/operations_calendar_colors.h"
+#include "widgets/elided_label.h"
 
 namespace {
 
@@ -79,7 +80,26 @@ void paintCalendarBlock(QPainter &painter, const OperationsCalendarEventCanvas::
     painter.setPen(OperationsCalendarColors::kBodyText);
     const QRectF textRect = block.rect.adjusted(block.compact ? 3 : 6, 1, -2, -1);
     const QFontMetricsF metrics(font);
-    if (block.compact) {
+    if (block.compact && metrics.horizontalAdvance(text) > textRect.width()
+        && textRect.height() > textRect.width()) {
+        // Overlapping events leave each block a narrow, tall strip: the label runs up it,
+        // in a size whose line fits the strip, so no block is left without one.
+        QFont upright = font;
+        for (double size = font.pointSizeF(); size > 6; size -= 1) {
+            upright.setPointSizeF(size);
+            if (QFontMetricsF(upright).height() <= textRect.width() + 2)
+                break;
+        }
+        painter.setFont(upright);
+        const QFontMetricsF uprightMetrics(upright);
+        painter.translate(textRect.center());
+        painter.rotate(-90);
+        // Read from the block's start, where the grid is usually scrolled to.
+        const QRectF along(-textRect.height() / 2, -textRect.width() / 2, textRect.height() - 4,
+                           textRect.width());
+        painter.drawText(along, Qt::AlignRight | Qt::AlignVCenter,
+                         uprightMetrics.elidedText(text, Qt::ElideRight, along.width()));
+    } else if (block.compact) {
         painter.drawText(textRect, Qt::AlignCenter,
                          metrics.elidedText(text, Qt::ElideRight, textRect.width()));
     } else if (textRect.height() < 30) {
@@ -695,13 +715,15 @@ OperationsCalendarAgendaRow::OperationsCalendarAgendaRow(const CompanyClock &clo
     row->addSpacing(10);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto *title = calendarText(m_event.title, QStringLiteral("color: #1F2937; font-weight: 600;"));
+    // One line each, ending in "…" where the row is short of room.
+    QLabel *title = new ElidedLabel(m_event.title);
+    title->setStyleSheet(QStringLiteral("color: #1F2937; font-weight: 600;"));
     title->setObjectName(QStringLiteral("calendarAgendaRowTitle"));
     title->setMinimumWidth(40);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(title);
-    auto *meta = calendarText(OperationsCalendarPresentation::metaLine(m_event),
-                              QStringLiteral("color: #6B7280; font-size: 12px;"));
+    QLabel *meta = new ElidedLabel(OperationsCalendarPresentation::metaLine(m_event));
+    meta->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
     meta->setObjectName(QStringLiteral("calendarAgendaRowMeta"));
     meta->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(meta);

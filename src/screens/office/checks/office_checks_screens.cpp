@@ -405,11 +405,6 @@ OfficeChecksHubScreen::OfficeChecksHubScreen(QWidget *parent)
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto *tiles = new QWidget;
-    tiles->setObjectName(QStringLiteral("checksHubTiles"));
-    auto *grid = new QGridLayout(tiles);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(12);
     const QList<OfficeHubEntry> entries{
         {QStringLiteral("Plimsorras"), std::nullopt, AppRoutes::officeChecksPlimsorra,
          QStringLiteral("fact_check")},
@@ -420,10 +415,10 @@ OfficeChecksHubScreen::OfficeChecksHubScreen(QWidget *parent)
         {QStringLiteral("Tread depth checks"), std::nullopt, AppRoutes::officeChecksTread,
          QStringLiteral("tire_repair")},
     };
-    // Four across with the desktop chrome, two otherwise.
-    const int across = OfficeShellScope::useDesktopChrome(this) ? 4 : 2;
-    for (int i = 0; i < entries.size(); ++i)
-        grid->addWidget(new OfficeHubDesktopShortcutTile(entries.at(i)), i / across, i % across);
+    // As many across as fit (four in a wide window, two in a narrow one), so no tile's title is
+    // squeezed to nothing.
+    auto *tiles = new OfficeHubDesktopShortcutStrip(entries);
+    tiles->setObjectName(QStringLiteral("checksHubTiles"));
     column->addWidget(tiles);
     m_list = new OfficeChecksList(OfficeChecksList::Options{});
     column->addWidget(m_list, 1);

@@ -22,6 +22,7 @@
 #include "screens/office/fleet/office_vehicles_table_model.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/flow_layout.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 
@@ -69,8 +70,11 @@ OfficeVehiclesScreen::OfficeVehiclesScreen(Options options, QWidget *parent)
     toolbar->addWidget(add);
     column->addLayout(toolbar);
 
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    // The chips wrap onto a second row in a narrow window rather than squeezing their labels.
+    auto *chipRow = new QWidget;
+    chipRow->setObjectName(QStringLiteral("vehicleFilterChips"));
+    auto *chips = new FlowLayout(chipRow, 8, 8);
+    chips->setContentsMargins(0, 0, 0, 0);
     for (const VehicleListFilter value : OfficeVehiclesRules::filters()) {
         auto *chip = new QPushButton(OfficeVehiclesRules::filterLabel(value));
         chip->setObjectName(QStringLiteral("vehicleFilterChip"));
@@ -81,8 +85,7 @@ OfficeVehiclesScreen::OfficeVehiclesScreen(Options options, QWidget *parent)
         chips->addWidget(chip);
         m_chips.append({value, chip});
     }
-    chips->addStretch(1);
-    column->addLayout(chips);
+    column->addWidget(chipRow);
 
     m_body = new QWidget;
     auto *bodyLayout = new QVBoxLayout(m_body);

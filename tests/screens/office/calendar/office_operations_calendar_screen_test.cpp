@@ -601,3 +601,54 @@ TEST(OperationsCalendarAgenda, RowsOfSeveralDaysNameTheirDayAboveTheTime)
 }
 
 } // namespace office_operations_calendar_agenda_dates_test
+
+namespace office_operations_calendar_narrow_blocks_test {
+
+// The pixels inside the rectangle drawn in the calendar's text colour, give or take antialiasing.
+int narrowBlocksInkIn(const QImage &image, const QRect &rect)
+{
+    int ink = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            ink += pixel.red() < 90 && pixel.green() < 90 && pixel.blue() < 110 ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
+TEST(OperationsCalendarTimedCanvas, EveryBlockOfACrowdedHourCarriesItsLabel)
+{
+    const CompanyClock clock = CompanyClock::forTimezone(QStringLiteral("Europe/London"));
+    const QDate day(2026, 12, 14);
+    QList<OperationsCalendarEvent> events;
+    const char *const drivers[] = {"Priya Sharma",    "Callum MacLeod", "Gareth Hughes",
+                                   "Siobhan O'Neill", "Dan Whitfield",  "Amy Adams"};
+    for (int i = 0; i < 6; ++i) {
+        OperationsCalendarEvent event;
+        event.id = QStringLiteral("shift:%1").arg(i);
+        event.kind = OperationsCalendarEventKind::shift;
+        event.title = QStringLiteral("Early shift");
+        event.driverName = QString::fromLatin1(drivers[i]);
+        event.start = platform::DateTime::utc(2026, 12, 14, 6);
+        event.end = platform::DateTime::utc(2026, 12, 14, 14);
+        events.append(event);
+    }
+    // One day of a week grid: its column is as narrow as a week's in a 1280-pixel window.
+    OperationsCalendarTimedCanvas canvas(clock, {day}, {{day, events}},
+                                         OperationsCalendarHourRange{6, 20});
+    canvas.resize(OperationsCalendarTimedCanvas::kAxisWidth + 130, 600);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    ASSERT_EQ(canvas.blocks().size(), 6);
+    const QImage image = canvas.grab().toImage();
+    for (const auto &block : canvas.blocks()) {
+        SCOPED_TRACE(block.event.driverName->toStdString());
+        EXPECT_LT(block.rect.width(), 24) << "a crowded hour's strip";
+        // Inside the left accent bar's edge, so only the label can be dark there.
+        const QRect inside = block.rect.toAlignedRect().adjusted(4, 2, -1, -2);
+        EXPECT_GT(narrowBlocksInkIn(image, inside), 20);
+    }
+}
+
+} // namespace office_operations_calendar_narrow_blocks_test

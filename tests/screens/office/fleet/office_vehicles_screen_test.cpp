@@ -303,3 +303,25 @@ TEST_F(OfficeVehiclesScreenTest, TheHubOpensOnItsOverviewWithDepotsAndTheVehicle
 }
 
 } // namespace office_vehicles_screen_test
+
+namespace office_vehicles_screen_test {
+
+TEST_F(OfficeVehiclesScreenTest, InANarrowWindowTheFilterChipsWrapWithTheirLabelsWhole)
+{
+    openList();
+    // The page's room beside the sidebar in an 800-pixel window.
+    screen->resize(800 - 248, 700);
+    QApplication::processEvents();
+    const QList<QPushButton *> chips
+        = screen->findChildren<QPushButton *>(QStringLiteral("vehicleFilterChip"));
+    ASSERT_EQ(chips.size(), 6);
+    for (const QPushButton *chip : chips) {
+        SCOPED_TRACE(chip->text().toStdString());
+        EXPECT_GE(chip->width(), chip->sizeHint().width());
+        const QRect shown(chip->mapTo(screen.get(), QPoint()), chip->size());
+        EXPECT_LE(shown.right(), screen->width());
+    }
+    EXPECT_GT(chips.last()->y(), chips.first()->y()) << "the row wraps";
+}
+
+} // namespace office_vehicles_screen_test
