@@ -54,8 +54,6 @@ QWidget *defectsSummaryTile(const QString &objectName, const QString &label, int
     auto *card = new OfficeDashboardSurfaceCard(inner);
     card->setObjectName(objectName);
     card->setAccessibleName(label + QStringLiteral(": ") + QString::number(count));
-    // The tiles keep their own height: the space a short list leaves is not theirs to fill.
-    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     return card;
 }
 
@@ -320,16 +318,16 @@ QWidget *OfficeDefectsScreen::buildLoaded()
         applyFilters();
     });
     filterColumn->addWidget(odsd2::defectsLabelled(QStringLiteral("Search"), m_search));
-    auto *filterCard = new OfficeDashboardSurfaceCard(filters);
-    filterCard->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    column->addWidget(filterCard);
+    column->addWidget(new OfficeDashboardSurfaceCard(filters));
 
     // The list, or its empty card.
     auto *noMatch = new AsyncStateCard(QStringLiteral("warning_amber"),
                                        QStringLiteral("No defects match the current filters."));
     noMatch->setObjectName(QStringLiteral("noMatchCard"));
     m_noMatch = noMatch;
-    column->addWidget(noMatch, 0, Qt::AlignTop);
+    // The list's place, empty or not, takes the height the tiles and filters leave, so they
+    // keep their own; the empty card sits at its top.
+    column->addWidget(noMatch, 1, Qt::AlignTop);
     auto *table = new QTableView;
     table->setObjectName(QStringLiteral("defectsTable"));
     table->setModel(m_model);
