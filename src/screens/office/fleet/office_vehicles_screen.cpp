@@ -328,7 +328,10 @@ void OfficeVehiclesScreen::fitColumns()
     // Inside another page the table shows every row and the page scrolls, rather than a short
     // window scrolling inside it.
     if (m_options.embedded) {
-        const int scrollBar = m_table->horizontalScrollBar()->isVisible()
+        // Room for the sideways scroll bar whenever the columns are wider than the view, also
+        // before the bar has first been shown.
+        const bool sideways = m_table->horizontalHeader()->length() > m_table->viewport()->width();
+        const int scrollBar = sideways || m_table->horizontalScrollBar()->isVisible()
             ? m_table->horizontalScrollBar()->sizeHint().height()
             : 0;
         // The header's own height is not known until it is first laid out; its hint is.

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -210,6 +211,32 @@ TEST_F(OfficeDriversScreenTest, TheHubEmbedsTheDirectoryOnActiveWithSixShortcuts
     EXPECT_EQ(titles,
               QStringList({"Driver compliance", "Driver documents", "Driver notes",
                            "Driver availability", "Zero-hours availability", "Incidents"}));
+}
+
+TEST_F(OfficeDriversScreenTest, InsideTheHubTheTableShowsEveryRowAndThePageScrollsInstead)
+{
+    OfficeDriversScreen::Options options;
+    options.dialogs = &dialogs;
+    hub = std::make_unique<OfficeDriversHubScreen>(std::move(options), nullptr);
+    hub->resize(1280 - 248, 700);
+    hub->show();
+    OfficeDriversScreen *directory = hub->directory();
+    ASSERT_TRUE(pumpUntil([&] { return directory->table() && directory->table()->isVisible(); }));
+    testsupport::drainEvents();
+    testsupport::saveShotIfAsked(hub.get(), QStringLiteral("drivers_hub_table"));
+    QTableView *table = directory->table();
+    ASSERT_EQ(directory->model()->rowCount(), 2);
+    EXPECT_EQ(table->verticalScrollBar()->maximum(), 0) << "no box scrolling inside the page";
+    const int lastRowBottom
+        = table->visualRect(directory->model()->index(1, 0)).bottom() + table->viewport()->y();
+    EXPECT_LE(lastRowBottom, table->height());
+    // Narrower than its columns, the table scrolls sideways and still shows its last row whole.
+    hub->resize(700, 700);
+    testsupport::drainEvents();
+    ASSERT_GT(table->horizontalHeader()->length(), table->viewport()->width());
+    EXPECT_EQ(table->verticalScrollBar()->maximum(), 0);
+    EXPECT_LE(table->visualRect(directory->model()->index(1, 0)).bottom(),
+              table->viewport()->height());
 }
 
 TEST_F(OfficeDriversScreenTest, PendingInvitationsShowCodeAndExpiryAndCopyOrShareTheirCode)

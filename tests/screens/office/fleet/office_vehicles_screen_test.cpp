@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -322,6 +323,20 @@ TEST_F(OfficeVehiclesScreenTest, InANarrowWindowTheFilterChipsWrapWithTheirLabel
         EXPECT_LE(shown.right(), screen->width());
     }
     EXPECT_GT(chips.last()->y(), chips.first()->y()) << "the row wraps";
+}
+
+TEST_F(OfficeVehiclesScreenTest, InsideTheFleetHubTheTableShowsEveryRowAndThePageScrollsInstead)
+{
+    OfficeFleetHubScreen hub;
+    hub.resize(1280 - 248, 700);
+    hub.show();
+    auto *list = hub.findChild<OfficeVehiclesScreen *>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return list->table() && list->table()->isVisible(); }));
+    QApplication::processEvents();
+    QTableView *table = list->table();
+    ASSERT_GT(table->model()->rowCount(), 1);
+    EXPECT_EQ(table->verticalScrollBar()->maximum(), 0) << "no box scrolling inside the page";
 }
 
 } // namespace office_vehicles_screen_test
