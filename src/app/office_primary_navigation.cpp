@@ -86,7 +86,10 @@ OfficePrimaryDestination OfficePrimaryNavigation::destinationForPath(const QStri
     if (officePathStartsWithAny(path,
                                 {"/office/fleet", "/office/vehicles", "/office/vehicle/",
                                  "/office/vehicle-document", "/office/maintenance",
-                                 "/office/fleet-usage", "/office/depots"}))
+                                 "/office/fleet-usage", "/office/depots", "/office/driver-jobs",
+                                 "/office/driver-job/"}))
+        // The driver-job pages are opened from the fleet hub's jobs tab, so they stay in Fleet
+        // rather than falling through to the Dashboard.
         return O::fleet;
     if (officePathStartsWithAny(
             path,

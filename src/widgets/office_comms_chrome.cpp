@@ -226,33 +226,13 @@ AnnouncementStatusChip::AnnouncementStatusChip(AnnouncementPublicationStatus sta
 AnnouncementStatusChip::~AnnouncementStatusChip() = default;
 
 OfficeCommsElidedLabel::OfficeCommsElidedLabel(const QString &text, QWidget *parent)
-    : QLabel(text, parent)
-    , m_fullText(text)
+    : ElidedLabel(text, 1, parent)
 {
-    setTextFormat(Qt::PlainText);
+    // The row's stretch decides the width, not the text's length.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setToolTip(platform::ui::plainToolTip(text));
 }
 
 OfficeCommsElidedLabel::~OfficeCommsElidedLabel() = default;
-
-QSize OfficeCommsElidedLabel::minimumSizeHint() const
-{
-    return {0, QLabel::minimumSizeHint().height()};
-}
-
-void OfficeCommsElidedLabel::resizeEvent(QResizeEvent *event)
-{
-    QLabel::resizeEvent(event);
-    elide();
-}
-
-void OfficeCommsElidedLabel::elide()
-{
-    const QString shown = fontMetrics().elidedText(m_fullText, Qt::ElideRight, width());
-    if (shown != text())
-        setText(shown);
-}
 
 void officeCommsStyleText(QLabel *label, int pixelSize, QFont::Weight weight, const QColor &color)
 {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "comms/announcement.h"
+#include "widgets/elided_label.h"
 #include "widgets/status_chips.h"
 
 // The chrome of the communications pages (announcements, notification settings): a page header,
@@ -129,8 +130,8 @@ private:
 // A thin rule in the line colour, as the comms rows draw under themselves.
 QWidget *officeCommsDivider();
 
-// One line of text cut with an ellipsis to the width it is given; fullText() is what it holds.
-class OfficeCommsElidedLabel final : public QLabel
+// One line of text cut with an ellipsis to the width its row shares out to it.
+class OfficeCommsElidedLabel final : public ElidedLabel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OfficeCommsElidedLabel)
@@ -138,17 +139,6 @@ class OfficeCommsElidedLabel final : public QLabel
 public:
     explicit OfficeCommsElidedLabel(const QString &text, QWidget *parent = nullptr);
     ~OfficeCommsElidedLabel() override;
-
-    QString fullText() const { return m_fullText; }
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void elide();
-
-    QString m_fullText;
 };
 
 // The font and colour of a label; the colour goes in the label's own style sheet, which the

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "widgets/elided_label.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -73,18 +74,15 @@ TapRow *entryRow(const OfficeHubEntry &entry, const RowSizes &sizes, std::functi
     auto *texts = new QVBoxLayout;
     texts->setSpacing(sizes.subtitleGap);
     texts->addStretch(1);
-    auto *title = new QLabel(entry.title);
+    // Titles keep one line and subtitles their line limit, ending in "…" where the tile is short
+    // of room, so every tile of a row keeps the same height.
+    auto *title = new ElidedLabel(entry.title);
     title->setObjectName(QStringLiteral("hubTitleLabel"));
     OfficeFonts::apply(title, sizes.titleSize, QFont::Bold, OfficePalette::ink);
     texts->addWidget(title);
     if (entry.subtitle && !entry.subtitle->isEmpty()) {
-        auto *subtitle = new QLabel(*entry.subtitle);
+        auto *subtitle = new ElidedLabel(*entry.subtitle, std::max(1, sizes.subtitleLines));
         subtitle->setObjectName(QStringLiteral("hubSubtitleLabel"));
-        subtitle->setWordWrap(sizes.subtitleLines > 1);
-        if (sizes.subtitleLines > 1) {
-            subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * sizes.subtitleLines
-                                       + 4);
-        }
         OfficeFonts::apply(subtitle, sizes.subtitleSize, QFont::Normal, OfficePalette::slate);
         texts->addWidget(subtitle);
     }

@@ -17,6 +17,8 @@
 #include "support/backend/configured_backend_fixture.h"
 #include "support/gated_secure_store.h"
 #include "support/manual_time.h"
+#include "support/page_checks.h"
+#include "widgets/elided_label.h"
 #include "widgets/office_shell_scope.h"
 
 namespace {
@@ -134,7 +136,8 @@ TEST_F(OfficeAppShellTest,
         {"/office/checklist-templates", "Checklist Templates", 5, false},
         {"/office/vehicle-documents/calendar", "Fleet", 3, false},
         {"/office/settings/notifications/delivery", "Settings", 13, false},
-        {"/office/driver-jobs", "Dashboard", 0, false},
+        {"/office/driver-jobs", "Fleet", 3, false},
+        {"/office/driver-job/j-1", "Fleet", 3, false},
         {"/driver/announcements", "Dashboard", 0, false},
     };
     for (const auto &c : cases) {
@@ -146,6 +149,23 @@ TEST_F(OfficeAppShellTest,
         EXPECT_EQ(button(QStringLiteral("checksBackButton"))->isVisible(), c.back);
     }
     EXPECT_TRUE(OfficeShellScope::useDesktopChrome(shell->page()));
+}
+
+TEST_F(OfficeAppShellTest, ACompanyNameLongerThanTheSidebarEndsInAnEllipsisAndShowsWholeAsItsTip)
+{
+    const QString name = QStringLiteral("Solent Freight Haulage and Distribution Services Ltd");
+    signInWith({officeMembership(kCompanyA, name)});
+    openShell(QStringLiteral("/office"));
+    shell->resize(1280, 800);
+
+    auto *label = shell->findChild<ElidedLabel *>(QStringLiteral("companyNameLabel"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return label->fullText() == name && label->isElided(); }));
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_TRUE(name.startsWith(label->text().chopped(1).trimmed()));
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    EXPECT_EQ(label->toolTip(), name);
+    testsupport::saveShotIfAsked(shell.get(), QStringLiteral("shell_long_company_name"));
 }
 
 TEST_F(OfficeAppShellTest, ADestinationAndTheBackButtonReplaceTheLocation)

@@ -58,10 +58,9 @@ QString trimmedCompanyName(const AppSession &session)
 } // namespace
 
 OfficeCompanyNameText::OfficeCompanyNameText(QWidget *parent)
-    : QLabel(sessionName(), parent)
+    : ElidedLabel(sessionName(), 1, parent)
 {
     setObjectName(QStringLiteral("companyNameLabel"));
-    setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     connect(&AppSession::instance(), &AppSession::changed, this,
             [this] { platform::runDetached(load(), QStringLiteral("office company name")); });
@@ -88,7 +87,7 @@ QCoro::Task<> OfficeCompanyNameText::load()
         name = sessionName();
     }
     if (self)
-        self->setText(name);
+        self->setFullText(name);
 }
 
 OfficeAccountActions::OfficeAccountActions(bool allowAppSwitch, QWidget *parent)

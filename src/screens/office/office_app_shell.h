@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "app/office_primary_navigation.h"
+#include "widgets/elided_label.h"
 
 class QAbstractButton;
 class QScrollArea;
@@ -17,8 +18,9 @@ class QVariantAnimation;
 class OfficeShellScope;
 class SessionAppSwitchButton;
 
-// The company's name in the office frame: the session's at once, then the loaded company's.
-class OfficeCompanyNameText final : public QLabel
+// The company's name in the office frame: the session's at once, then the loaded company's; a
+// name longer than the frame has room for ends in "…" and shows whole as its tooltip.
+class OfficeCompanyNameText final : public ElidedLabel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OfficeCompanyNameText)

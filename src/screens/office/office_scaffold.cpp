@@ -33,6 +33,7 @@ QWidget *column(const QList<QWidget *> &widgets, QMargins margins, int spacing)
 QScrollArea *scrolling(QWidget *content)
 {
     auto *area = new QScrollArea;
+    area->setObjectName(QStringLiteral("officePageScroll"));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -168,7 +169,9 @@ OfficeScaffold::OfficeScaffold(Options options, QWidget *parent)
         } else {
             holderLayout->addWidget(scrolling(column(options.children, QMargins(), 16)), 1);
         }
-        layout->addWidget(holder);
+        // The body fills the page while it fits; where the page is shorter than what the body
+        // needs, the whole page scrolls rather than squeezing the body's parts into each other.
+        layout->addWidget(scrolling(holder));
     } else {
         auto *content = column({}, padding, 0);
         auto *contentLayout = static_cast<QVBoxLayout *>(content->layout());

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "widgets/elided_label.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_style.h"
@@ -73,7 +74,7 @@ OfficeReportKpiTile::OfficeReportKpiTile(Options options, QWidget *parent)
                                 .arg(OfficePalette::css(OfficePalette::paleBlue)));
         top->addWidget(icon);
     }
-    auto *label = new QLabel(m_label);
+    auto *label = new ElidedLabel(m_label);
     label->setObjectName(QStringLiteral("kpiTileLabel"));
     OfficeFonts::apply(label, prominent ? 16 : 15, QFont::DemiBold, OfficePalette::slate);
     top->addWidget(label, 1);
@@ -91,11 +92,10 @@ OfficeReportKpiTile::OfficeReportKpiTile(Options options, QWidget *parent)
     OfficeFonts::apply(value, prominent ? 26 : 22, QFont::Bold, OfficePalette::ink);
     layout->addWidget(value);
     if (options.caption) {
-        QLabel *caption = OfficeFonts::wrappedLabel(m_caption, prominent ? 15 : 14, QFont::Normal,
-                                                    OfficePalette::slate);
-        caption->setObjectName(QStringLiteral("kpiTileCaption"));
         // Two lines at most: the tile's height stays that of its neighbours.
-        caption->setMaximumHeight(caption->fontMetrics().lineSpacing() * 2 + 2);
+        auto *caption = new ElidedLabel(m_caption, 2);
+        OfficeFonts::apply(caption, prominent ? 15 : 14, QFont::Normal, OfficePalette::slate);
+        caption->setObjectName(QStringLiteral("kpiTileCaption"));
         layout->addWidget(caption);
     }
     layout->addStretch(1);
@@ -250,9 +250,13 @@ OfficeReportTableHeader::OfficeReportTableHeader(const QList<QPair<int, QString>
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(8);
     for (const auto &[weight, text] : columns) {
-        auto *heading = new QLabel(text);
+        auto *heading = new ElidedLabel(text);
         heading->setObjectName(QStringLiteral("reportTableHeading"));
-        OfficeFonts::apply(heading, 15, QFont::Bold, OfficePalette::slate);
+        // 12 rather than 15 pixels, as the dashboard's table heads: in the desktop's font the
+        // eight-column attendance table's headings ("Scheduled start" in two shares, "How late"
+        // in one) fit their weights only at this size in a 1280-pixel window with the sidebar
+        // open.
+        OfficeFonts::apply(heading, 12, QFont::Bold, OfficePalette::slate);
         heading->setMinimumWidth(0);
         heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         layout->addWidget(heading, weight);

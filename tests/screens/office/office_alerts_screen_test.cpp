@@ -18,6 +18,7 @@
 #include "screens/app_flow_fixture.h"
 #include "support/await_task.h"
 #include "support/manual_time.h"
+#include "support/page_checks.h"
 #include "widgets/alert_badges.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_shell_scope.h"
@@ -351,6 +352,36 @@ TEST_F(OfficeAlertsScreenTest, AnotherWorkplacesAlertIsRefusedAndTheFailureSaysW
     screen->acknowledgeAlert(alert);
     ASSERT_TRUE(pumpUntil([&] { return alertsSnackText(inbox.get()) == expected; }));
     EXPECT_EQ(platform::json::stringAt(alertRow(foreign), "status"), QStringLiteral("open"));
+}
+
+} // namespace office_alerts_screen_test
+
+namespace office_alerts_screen_test {
+
+TEST_F(OfficeAlertsScreenTest, AtTheWidthOf1280TheStatusAndActionsColumnsAreInViewUnscrolled)
+{
+    addAlert("Brakes failed on DB12 at the Portsmouth depot gate", "criticalDefect", "critical",
+             "open", 5);
+    addAlert("Ben is late", "driverLate", "warning", "open", 10);
+    OfficeAlertsScreen *screen = openInbox();
+    ASSERT_NE(screen, nullptr);
+    // The page's room in a 1280-pixel window beside the open sidebar.
+    screen->resize(1280 - 248, 800);
+    testsupport::drainEvents();
+    testsupport::saveShotIfAsked(screen, QStringLiteral("alerts_1032"));
+    const QList<QWidget *> rows = screen->findChildren<QWidget *>(QStringLiteral("alertRow"));
+    ASSERT_EQ(rows.size(), 2);
+    for (QWidget *row : rows) {
+        for (QWidget *cell : {static_cast<QWidget *>(row->findChild<AlertStatusChip *>()),
+                              static_cast<QWidget *>(row->findChild<QToolButton *>())}) {
+            ASSERT_NE(cell, nullptr);
+            const QRect shown(cell->mapTo(screen, QPoint()), cell->size());
+            EXPECT_TRUE(screen->rect().contains(shown))
+                << cell->metaObject()->className() << " at " << shown.x() << "+" << shown.width()
+                << " of " << screen->width();
+            EXPECT_FALSE(cell->visibleRegion().isEmpty()) << cell->metaObject()->className();
+        }
+    }
 }
 
 } // namespace office_alerts_screen_test

@@ -13,8 +13,11 @@
 #include "screens/office/report_screen_fixture.h"
 #include "screens/office/reports/office_overtime_decision_dialog.h"
 #include "support/await_task.h"
+#include "support/manual_time.h"
+#include "support/page_checks.h"
 #include "support/pdf_text.h"
 #include "widgets/async_state_card.h"
+#include "widgets/elided_label.h"
 #include "widgets/office_reports/office_report_blocks.h"
 #include "widgets/office_reports/report_export_bar.h"
 
@@ -134,6 +137,49 @@ TEST_F(OfficeAttendanceReportScreenTest, ShowsTilesTableAndTheOvertimeBannerInCo
            QStringLiteral("Amy Driver"));
     ASSERT_TRUE(reloadedWith(screen, {"Amy Driver"}));
     EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("overtimeBannerText")), nullptr);
+}
+
+TEST_F(OfficeAttendanceReportScreenTest,
+       AtTheWidthOf1280TheHeadingsFitAndALongReasonEndsInAnEllipsis)
+{
+    seedDepots();
+    const QString reason = QStringLiteral(
+        "Stuck behind a breakdown on the M27 westbound between junctions 5 and 3, then diverted "
+        "through Eastleigh and held again at the level crossing");
+    seedShift({.id = kLate,
+               .driverId = ben,
+               .driverName = QStringLiteral("Ben Driver"),
+               .depotId = kDepotSouth,
+               .start = local(9, 8),
+               .checkIn = local(9, 8, 40),
+               .status = QStringLiteral("completed"),
+               .lateReason = reason});
+    // The page's room in a 1280-pixel window beside the open sidebar.
+    auto *screen = new OfficeAttendanceReportScreen(pageOptions(), nullptr);
+    showPage(screen, 1280 - 248);
+    ASSERT_TRUE(waitForContent(screen));
+    ASSERT_TRUE(pumpUntil([screen] {
+        return screen->findChild<QLabel *>(QStringLiteral("attendanceLateReasonCell")) != nullptr;
+    }));
+    testsupport::drainEvents();
+    testsupport::saveShotIfAsked(screen, QStringLiteral("attendance_report_1032"));
+
+    QStringList headings;
+    for (const ElidedLabel *heading :
+         screen->findChildren<ElidedLabel *>(QStringLiteral("reportTableHeading"))) {
+        headings.append(heading->fullText());
+        EXPECT_FALSE(heading->isElided()) << heading->text().toStdString();
+    }
+    EXPECT_EQ(headings,
+              (QStringList{"Driver", "Depot", "Scheduled start", "Actual start", "Late reason",
+                           "Status", "How late", ""}));
+    const auto *late = screen->findChild<ElidedLabel *>(QStringLiteral("attendanceLateReasonCell"));
+    ASSERT_NE(late, nullptr);
+    EXPECT_TRUE(late->isElided());
+    EXPECT_EQ(late->text().count(QLatin1Char('\n')), 1) << "two lines";
+    EXPECT_TRUE(late->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(late->toolTip(), reason);
+    EXPECT_EQ(testsupport::silentlyCutLabels(screen), QStringList());
 }
 
 TEST_F(OfficeAttendanceReportScreenTest, DepotFilterNarrowsAndAllDepotsClearsIt)

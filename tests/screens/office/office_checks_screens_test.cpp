@@ -14,9 +14,12 @@
 #include "platform/registry/platform_services.h"
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
+#include "support/manual_time.h"
+#include "support/page_checks.h"
 #include "support/pdf_text.h"
 #include "support/scripted_file_dialogs.h"
 #include "widgets/async_state_card.h"
+#include "widgets/elided_label.h"
 #include "widgets/office_shell_scope.h"
 
 namespace office_checks_screens_test {
@@ -180,6 +183,62 @@ TEST_F(OfficeChecksScreensTest, EachListShowsItsKindWithItsReadingAndTheHubMixes
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                       table->visualRect(table->model()->index(0, 0)).center());
     EXPECT_EQ(visited, QStringList{"/office/check/" + kFullCheck});
+}
+
+TEST_F(OfficeChecksScreensTest, TheTableTakesThePagesHeightAndAShortPageScrollsAsAWhole)
+{
+    seedThreeKinds();
+    struct Case
+    {
+        const char *name;
+        bool hub;
+    };
+    for (const Case c : {Case{"hub", true}, Case{"plimsorras", false}}) {
+        SCOPED_TRACE(c.name);
+        QWidget *screen = c.hub
+            ? static_cast<QWidget *>(open(std::make_unique<OfficeChecksHubScreen>()))
+            : open(std::make_unique<OfficeChecksScreen>(SubmittedCheckKind::plimsorra));
+        QTableView *table = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            table = screen->findChild<QTableView *>(QStringLiteral("checksTable"));
+            return table != nullptr;
+        }));
+        // A tall window: the table runs down to the page's bottom padding, with no empty page
+        // left under a box of its own.
+        screen->resize(1032, 1400);
+        testsupport::drainEvents();
+        testsupport::saveShotIfAsked(screen, QStringLiteral("checks_%1_tall").arg(c.name));
+        const int bottom = table->mapTo(screen, QPoint(0, table->height())).y();
+        EXPECT_GT(bottom, screen->height() - 60) << bottom << " of " << screen->height();
+        // A short window: the page scrolls rather than squeezing the table away.
+        screen->resize(1032, 300);
+        testsupport::drainEvents();
+        EXPECT_GE(table->height(), table->minimumHeight());
+    }
+}
+
+TEST_F(OfficeChecksScreensTest, TheHubTilesKeepTheirTitlesReadableInANarrowWindow)
+{
+    QWidget *screen = open(std::make_unique<OfficeChecksHubScreen>());
+    for (const int width : {1280 - 248, 800 - 248}) {
+        SCOPED_TRACE(width);
+        screen->resize(width, 700);
+        testsupport::drainEvents();
+        testsupport::saveShotIfAsked(screen, QStringLiteral("checks_hub_%1").arg(width));
+        QWidget *tiles = screen->findChild<QWidget *>(QStringLiteral("checksHubTiles"));
+        ASSERT_NE(tiles, nullptr);
+        const QList<ElidedLabel *> titles
+            = tiles->findChildren<ElidedLabel *>(QStringLiteral("hubTitleLabel"));
+        ASSERT_EQ(titles.size(), 4);
+        // The narrow window takes two across rather than squeezing every title to an icon; a
+        // title still too long ends in "…" and shows whole as its tooltip.
+        for (const ElidedLabel *title : titles) {
+            EXPECT_GE(title->text().size(), std::min<qsizetype>(title->fullText().size(), 12))
+                << title->text().toStdString();
+            if (title->isElided())
+                EXPECT_EQ(title->toolTip(), title->fullText());
+        }
+    }
 }
 
 TEST_F(OfficeChecksScreensTest, AKindWithoutChecksShowsItsEmptyText)

@@ -21,6 +21,8 @@
 #include "screens/office/defects/office_defects_table_model.h"
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
+#include "support/manual_time.h"
+#include "support/page_checks.h"
 #include "support/plain_labels.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_file_dialogs.h"
@@ -591,6 +593,41 @@ TEST_F(OfficeDefectRegisterTest, FiltersAndTheSearchNarrowTheTableWhileTheCounts
     const QRect cell = table->visualRect(registerScreen->model()->index(0, 1));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(visited, QStringList{"/office/defect/" + kDefect});
+}
+
+} // namespace office_defect_register_test
+
+namespace office_defect_register_test {
+
+TEST_F(OfficeDefectRegisterTest, TheFiveTilesKeepTheirHeightWithFewRowsOrNone)
+{
+    seedDefect(kDefect, Json{{"severity", "critical"}});
+    openRegister();
+    ASSERT_TRUE(pumpUntil([&] { return registerScreen->model()->rowCount() == 1; }));
+    registerScreen->resize(1032, 1400);
+    const char *const tiles[] = {"openTile", "criticalTile", "outOfServiceTile",
+                                 "awaitingRepairTile", "resolvedRecentlyTile"};
+    const auto expectTilesAtTheirHeight = [&] {
+        testsupport::drainEvents();
+        for (const char *name : tiles) {
+            auto *tile = registerScreen->findChild<QWidget *>(QString::fromLatin1(name));
+            ASSERT_NE(tile, nullptr) << name;
+            EXPECT_LE(tile->height(), tile->sizeHint().height()) << name;
+        }
+    };
+    SCOPED_TRACE("a short list");
+    expectTilesAtTheirHeight();
+    testsupport::saveShotIfAsked(registerScreen.get(), QStringLiteral("defect_register_few_rows"));
+    const int tableBottom = registerScreen->table()->mapTo(registerScreen.get(), QPoint()).y()
+        + registerScreen->table()->height();
+    EXPECT_GT(tableBottom, registerScreen->height() - 60) << "the list takes the rest";
+
+    SCOPED_TRACE("nothing matches");
+    auto *search = registerScreen->findChild<QLineEdit *>(QStringLiteral("searchEdit"));
+    ASSERT_NE(search, nullptr);
+    QTest::keyClicks(search, QStringLiteral("no such vehicle"));
+    ASSERT_TRUE(pumpUntil([&] { return !registerScreen->table()->isVisible(); }));
+    expectTilesAtTheirHeight();
 }
 
 } // namespace office_defect_register_test

@@ -4,6 +4,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "support/page_checks.h"
+#include "widgets/elided_label.h"
 #include "widgets/office_shell_scope.h"
 
 namespace office_fleet_hub_test {
@@ -55,6 +57,37 @@ TEST(OfficeFleetHub, OpensOnTheOverviewAndATabsLinksLeaveForTheirPages)
     EXPECT_EQ(fleetHubTitles(OfficeFleetHubScreen::entriesFor(OfficeFleetHubScreen::Tab::jobs)),
               QStringList({"Cleaning jobs", "Run outs"}));
     OfficeNavigation::setGoHandler(previous);
+}
+
+TEST(OfficeFleetHub, ATileTextWithoutRoomEndsInAnEllipsisAndShowsWholeAsItsTip)
+{
+    OfficeFleetHubScreen hub;
+    hub.show();
+    // The page's room beside the sidebar in windows 1280 and 800 wide, on every tab.
+    for (const int width : {1280 - 248, 800 - 248}) {
+        hub.resize(width, 800);
+        for (const auto tab :
+             {OfficeFleetHubScreen::Tab::overview, OfficeFleetHubScreen::Tab::maintenance,
+              OfficeFleetHubScreen::Tab::documents, OfficeFleetHubScreen::Tab::jobs}) {
+            SCOPED_TRACE(QStringLiteral("%1 wide, tab %2").arg(width).arg(int(tab)).toStdString());
+            QTest::mouseClick(fleetHubTab(hub, tab), Qt::LeftButton);
+            QApplication::processEvents();
+            testsupport::saveShotIfAsked(
+                &hub, QStringLiteral("fleet_hub_%1_tab%2").arg(width).arg(int(tab)));
+            QList<QWidget *> tiles = hub.findChildren<QWidget *>(QStringLiteral("fleetTab"));
+            tiles.append(hub.findChild<QWidget *>(QStringLiteral("fleetDestinationStrip")));
+            for (const QWidget *tile : tiles) {
+                ASSERT_NE(tile, nullptr);
+                EXPECT_EQ(testsupport::silentlyCutLabels(tile), QStringList());
+                for (const ElidedLabel *label : tile->findChildren<ElidedLabel *>()) {
+                    if (label->isElided()) {
+                        EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+                        EXPECT_EQ(label->toolTip(), label->fullText());
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(OfficeFleetHub, TheTabsShareARowFrom720Wide)

@@ -11,9 +11,12 @@
 #include "screens/office/reports/office_defect_report_screen.h"
 #include "screens/office/reports/office_walkaround_report_screen.h"
 #include "support/await_task.h"
+#include "support/manual_time.h"
+#include "support/page_checks.h"
 #include "support/pdf_text.h"
 #include "widgets/async_state_card.h"
 #include "widgets/defect_chips.h"
+#include "widgets/elided_label.h"
 #include "widgets/office_reports/office_report_blocks.h"
 #include "widgets/office_reports/report_export_bar.h"
 
@@ -409,6 +412,29 @@ TEST_F(OfficeDefectReportScreenTest, RowsShowAgeAndStatusAndOpenTheDefect)
         }
     }
     EXPECT_EQ(visited, QStringList{QStringLiteral("/office/defect/") + kDefectToday});
+}
+
+TEST_F(OfficeDefectReportScreenTest, ATileLabelTooLongForItsSlotEndsInAnEllipsisWithTheWholeAsTip)
+{
+    seedDefects();
+    OfficeDefectReportScreen *screen = openReport();
+    testsupport::drainEvents();
+    testsupport::saveShotIfAsked(screen, QStringLiteral("defect_report_tiles"));
+    QStringList labels;
+    for (const OfficeReportKpiTile *tile : screen->findChildren<OfficeReportKpiTile *>()) {
+        const auto *label = tile->findChild<ElidedLabel *>(QStringLiteral("kpiTileLabel"));
+        ASSERT_NE(label, nullptr);
+        labels.append(label->fullText());
+        if (label->isElided()) {
+            EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+            EXPECT_EQ(label->toolTip(), tile->label());
+        } else {
+            EXPECT_EQ(label->text(), tile->label());
+        }
+    }
+    EXPECT_EQ(labels,
+              (QStringList{"Open", "Critical open", "Raised in period", "Resolved in period"}));
+    EXPECT_EQ(testsupport::silentlyCutLabels(screen), QStringList());
 }
 
 TEST_F(OfficeDefectReportScreenTest, FiltersReloadAndAllStatusesClearsTheStatus)

@@ -24,6 +24,7 @@
 #include "screens/office/office_scaffold.h"
 #include "widgets/alert_badges.h"
 #include "widgets/async_state_card.h"
+#include "widgets/elided_label.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
@@ -36,7 +37,10 @@ Q_LOGGING_CATEGORY(lcOfficeAlerts, "plimsorra.office.alerts")
 
 namespace office_alerts_screen_detail {
 
-constexpr int kAlertsTableMinWidth = 1100;
+// The table scrolls sideways only below this width. Every column still reads at it (the
+// detected time wraps onto two lines), and it leaves the whole table, Status and actions
+// included, in view in a 1280-pixel window with the sidebar open; 1100 would hide them there.
+constexpr int kAlertsTableMinWidth = 900;
 
 // Ends a replaced stream's feed in order, then frees it.
 QCoro::Task<> alertsCancelThenFree(std::unique_ptr<AlertStream> stream)
@@ -82,8 +86,9 @@ QWidget *alertsTypeCell(const Alert &alert)
     layout->addWidget(
         MaterialIcons::label(AlertPresentation::typeIcon(alert.type), 18,
                              alertsColor(AlertPresentation::severityColor(alert.severity))));
-    QLabel *label = alertsCell(alertTypeLabel(alert.type));
-    label->setWordWrap(false);
+    auto *label = new ElidedLabel(alertTypeLabel(alert.type));
+    OfficeFonts::apply(label, 13, QFont::Normal, OfficePalette::ink);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(label, 1);
     return cell;
 }
@@ -102,8 +107,14 @@ QWidget *alertsLeft(QWidget *widget)
 // The column stretches of the table: Title one and a half times the others, the menu fixed.
 void alertsAddColumns(QHBoxLayout *layout, const QList<QWidget *> &cells, QWidget *menu)
 {
-    for (qsizetype i = 0; i < cells.size(); ++i)
+    // Each column takes its weight of the row, whatever its text would like, so the header's
+    // columns and the rows' stay in line.
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        QSizePolicy policy = cells.at(i)->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        cells.at(i)->setSizePolicy(policy);
         layout->addWidget(cells.at(i), i == 1 ? 3 : 2);
+    }
     if (menu) {
         menu->setFixedWidth(40);
         layout->addWidget(menu, 0);
@@ -374,8 +385,9 @@ QWidget *OfficeAlertsScreen::buildTable(const QList<Alert> &alerts)
         row->setBottomRule(i + 1 < alerts.size());
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(12, 10, 12, 10);
-        QLabel *title = oasd::alertsCell(alert.title, QFont::DemiBold);
-        title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
+        // Two lines at most, the second ending in "…" when the title runs on.
+        auto *title = new ElidedLabel(alert.title, 2);
+        OfficeFonts::apply(title, 13, QFont::DemiBold, OfficePalette::ink);
         const QString driver = alert.driverNameSnapshot.value_or(QString());
         oasd::alertsAddColumns(
             layout,

@@ -613,8 +613,10 @@ void OfficeOperationsCalendarScreen::toggleAgenda()
 
 void OfficeOperationsCalendarScreen::syncAgendaOverlay()
 {
-    QWidget *host = window();
-    if (!m_routeCurrent || !isVisible() || host == nullptr)
+    // The panel stands inside the page's own area, under the window's banner and the office
+    // header rather than over them.
+    QWidget *host = this;
+    if (!m_routeCurrent || !isVisible())
         return;
     if (!m_panel) {
         m_panel = new OperationsCalendarWeekAgendaPanel(host);

@@ -19,6 +19,7 @@
 #include "platform/time/timer.h"
 #include "rota/operations_calendar_logic.h"
 #include "screens/office/calendar/operations_calendar_colors.h"
+#include "widgets/elided_label.h"
 
 namespace {
 
@@ -79,7 +80,26 @@ void paintCalendarBlock(QPainter &painter, const OperationsCalendarEventCanvas::
     painter.setPen(OperationsCalendarColors::kBodyText);
     const QRectF textRect = block.rect.adjusted(block.compact ? 3 : 6, 1, -2, -1);
     const QFontMetricsF metrics(font);
-    if (block.compact) {
+    if (block.compact && metrics.horizontalAdvance(text) > textRect.width()
+        && textRect.height() > textRect.width()) {
+        // Overlapping events leave each block a narrow, tall strip: the label runs up it,
+        // in a size whose line fits the strip, so no block is left without one.
+        QFont upright = font;
+        for (double size = font.pointSizeF(); size > 6; size -= 1) {
+            upright.setPointSizeF(size);
+            if (QFontMetricsF(upright).height() <= textRect.width() + 2)
+                break;
+        }
+        painter.setFont(upright);
+        const QFontMetricsF uprightMetrics(upright);
+        painter.translate(textRect.center());
+        painter.rotate(-90);
+        // Read from the block's start, where the grid is usually scrolled to.
+        const QRectF along(-textRect.height() / 2, -textRect.width() / 2, textRect.height() - 4,
+                           textRect.width());
+        painter.drawText(along, Qt::AlignRight | Qt::AlignVCenter,
+                         uprightMetrics.elidedText(text, Qt::ElideRight, along.width()));
+    } else if (block.compact) {
         painter.drawText(textRect, Qt::AlignCenter,
                          metrics.elidedText(text, Qt::ElideRight, textRect.width()));
     } else if (textRect.height() < 30) {
@@ -664,7 +684,7 @@ void OperationsCalendarMonthCanvas::mouseReleaseEvent(QMouseEvent *event)
 // ---- agenda ----
 
 OperationsCalendarAgendaRow::OperationsCalendarAgendaRow(const CompanyClock &clock,
-                                                         OperationsCalendarEvent event,
+                                                         OperationsCalendarEvent event, bool dated,
                                                          QWidget *parent)
     : QPushButton(parent)
     , m_event(std::move(event))
@@ -680,9 +700,12 @@ OperationsCalendarAgendaRow::OperationsCalendarAgendaRow(const CompanyClock &clo
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(0);
-    auto *time = calendarText(OperationsCalendarPresentation::timeText(m_event, clock),
-                              QStringLiteral("color: #6B7280; font-weight: 600;"));
-    time->setFixedWidth(56);
+    const QString timeText = OperationsCalendarPresentation::timeText(m_event, clock);
+    auto *time
+        = calendarText(dated ? clock.formatDayLabel(m_event.start) + u'\n' + timeText : timeText,
+                       QStringLiteral("color: #6B7280; font-weight: 600;"));
+    time->setObjectName(QStringLiteral("calendarAgendaRowTime"));
+    time->setFixedWidth(dated ? 84 : 56);
     row->addWidget(time);
     auto *bar = new QFrame;
     bar->setFixedSize(3, 28);
@@ -692,13 +715,15 @@ OperationsCalendarAgendaRow::OperationsCalendarAgendaRow(const CompanyClock &clo
     row->addSpacing(10);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto *title = calendarText(m_event.title, QStringLiteral("color: #1F2937; font-weight: 600;"));
+    // One line each, ending in "…" where the row is short of room.
+    QLabel *title = new ElidedLabel(m_event.title);
+    title->setStyleSheet(QStringLiteral("color: #1F2937; font-weight: 600;"));
     title->setObjectName(QStringLiteral("calendarAgendaRowTitle"));
     title->setMinimumWidth(40);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(title);
-    auto *meta = calendarText(OperationsCalendarPresentation::metaLine(m_event),
-                              QStringLiteral("color: #6B7280; font-size: 12px;"));
+    QLabel *meta = new ElidedLabel(OperationsCalendarPresentation::metaLine(m_event));
+    meta->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
     meta->setObjectName(QStringLiteral("calendarAgendaRowMeta"));
     meta->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(meta);
@@ -726,7 +751,7 @@ namespace {
 // A titled white box of rows, or "Nothing scheduled.".
 QWidget *calendarAgendaSection(const QString &title, const CompanyClock &clock,
                                const QList<OperationsCalendarEvent> &events,
-                               OperationsCalendarAgendaList *list)
+                               OperationsCalendarAgendaList *list, bool dated = false)
 {
     auto *section = new QWidget;
     section->setObjectName(QStringLiteral("calendarAgendaSection"));
@@ -758,7 +783,7 @@ QWidget *calendarAgendaSection(const QString &title, const CompanyClock &clock,
             indent->addWidget(divider);
             rows->addLayout(indent);
         }
-        auto *row = new OperationsCalendarAgendaRow(clock, events.at(index));
+        auto *row = new OperationsCalendarAgendaRow(clock, events.at(index), dated);
         QObject::connect(row, &QPushButton::clicked, list,
                          [list, event = events.at(index)] { Q_EMIT list->eventActivated(event); });
         rows->addWidget(row);
@@ -784,7 +809,7 @@ OperationsCalendarAgendaList::OperationsCalendarAgendaList(
     layout->addWidget(
         calendarAgendaSection(QStringLiteral("Tomorrow"), clock, sections.tomorrow, this));
     layout->addWidget(
-        calendarAgendaSection(QStringLiteral("Upcoming"), clock, sections.upcoming, this));
+        calendarAgendaSection(QStringLiteral("Upcoming"), clock, sections.upcoming, this, true));
     layout->addStretch(1);
     auto *fling = new OperationsCalendarFlingWatcher(this);
     fling->watch(this);
@@ -867,7 +892,8 @@ void OperationsCalendarWeekAgendaPanel::setContent(const CompanyClock &clock,
             indentLayout->addWidget(calendarDivider());
             m_rows->addWidget(indent);
         }
-        auto *row = new OperationsCalendarAgendaRow(clock, sorted.at(index));
+        // The panel lists the whole week, so each row names its day.
+        auto *row = new OperationsCalendarAgendaRow(clock, sorted.at(index), true);
         connect(row, &QPushButton::clicked, this,
                 [this, event = sorted.at(index)] { Q_EMIT eventActivated(event); });
         m_rows->addWidget(row);

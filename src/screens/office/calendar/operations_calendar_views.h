@@ -229,7 +229,8 @@ private:
     QHash<QDate, QList<OperationsCalendarEvent>> m_byDay;
 };
 
-// One line of the agenda and of the week agenda panel.
+// One line of the agenda and of the week agenda panel. A dated row, in a list of several days,
+// shows its event's day above the time.
 class OperationsCalendarAgendaRow final : public QPushButton
 {
     Q_OBJECT
@@ -237,7 +238,7 @@ class OperationsCalendarAgendaRow final : public QPushButton
 
 public:
     OperationsCalendarAgendaRow(const CompanyClock &clock, OperationsCalendarEvent event,
-                                QWidget *parent = nullptr);
+                                bool dated = false, QWidget *parent = nullptr);
     ~OperationsCalendarAgendaRow() override;
 
     const OperationsCalendarEvent &event() const { return m_event; }

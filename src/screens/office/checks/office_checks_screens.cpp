@@ -297,7 +297,10 @@ void OfficeChecksList::showContent(QWidget *content)
 {
     platform::ui::retireWidget(m_content);
     m_content = content;
-    layout()->addWidget(content);
+    // The table takes the list's whole height; a state card keeps its own at the top.
+    const bool fills = qobject_cast<AsyncStateCard *>(content) == nullptr;
+    static_cast<QVBoxLayout *>(layout())->addWidget(content, fills ? 1 : 0,
+                                                    fills ? Qt::Alignment() : Qt::AlignTop);
     content->show();
     fitColumns();
     Q_EMIT stateShown();
@@ -402,11 +405,6 @@ OfficeChecksHubScreen::OfficeChecksHubScreen(QWidget *parent)
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto *tiles = new QWidget;
-    tiles->setObjectName(QStringLiteral("checksHubTiles"));
-    auto *grid = new QGridLayout(tiles);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(12);
     const QList<OfficeHubEntry> entries{
         {QStringLiteral("Plimsorras"), std::nullopt, AppRoutes::officeChecksPlimsorra,
          QStringLiteral("fact_check")},
@@ -417,10 +415,10 @@ OfficeChecksHubScreen::OfficeChecksHubScreen(QWidget *parent)
         {QStringLiteral("Tread depth checks"), std::nullopt, AppRoutes::officeChecksTread,
          QStringLiteral("tire_repair")},
     };
-    // Four across with the desktop chrome, two otherwise.
-    const int across = OfficeShellScope::useDesktopChrome(this) ? 4 : 2;
-    for (int i = 0; i < entries.size(); ++i)
-        grid->addWidget(new OfficeHubDesktopShortcutTile(entries.at(i)), i / across, i % across);
+    // As many across as fit (four in a wide window, two in a narrow one), so no tile's title is
+    // squeezed to nothing.
+    auto *tiles = new OfficeHubDesktopShortcutStrip(entries);
+    tiles->setObjectName(QStringLiteral("checksHubTiles"));
     column->addWidget(tiles);
     m_list = new OfficeChecksList(OfficeChecksList::Options{});
     column->addWidget(m_list, 1);
@@ -428,6 +426,7 @@ OfficeChecksHubScreen::OfficeChecksHubScreen(QWidget *parent)
     // The shell names the page as its route does.
     scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeChecksHubScreen"));
     scaffold.children = {page};
+    scaffold.fillHeight = true;
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new OfficeScaffold(std::move(scaffold)));
@@ -455,6 +454,7 @@ OfficeChecksScreen::OfficeChecksScreen(SubmittedCheckKind kind, QWidget *parent)
     // The shell names the page as its route does.
     scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeChecksScreen"));
     scaffold.children = {m_list};
+    scaffold.fillHeight = true;
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new OfficeScaffold(std::move(scaffold)));

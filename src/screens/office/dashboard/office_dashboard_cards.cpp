@@ -14,6 +14,7 @@
 #include "platform/ui/plain_tool_tip.h"
 #include "rota/shift_formatters.h"
 #include "widgets/attendance_status_badge.h"
+#include "widgets/elided_label.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -151,17 +152,15 @@ void addTableCells(QHBoxLayout *layout, const QList<QWidget *> &cells)
 
 QWidget *cellText(const QString &text, bool bold = false, int lines = 1)
 {
-    QLabel *label = lines > 1 ? new QLabel(text) : new OfficeDashboardCellLabel(text);
+    // A long reason keeps its first lines whole and ends the last one in "…".
+    QLabel *label = lines > 1 ? static_cast<QLabel *>(new ElidedLabel(text, lines))
+                              : new OfficeDashboardCellLabel(text);
     OfficeFonts::apply(label, 13, bold ? QFont::Bold : QFont::Normal, kSlateText);
-    label->setWordWrap(lines > 1);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    if (lines > 1) {
-        // Clipped from the top, so a long reason shows its first lines whole.
+    if (lines > 1)
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 2);
-    }
     return label;
 }
 

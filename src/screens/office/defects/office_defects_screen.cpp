@@ -325,7 +325,9 @@ QWidget *OfficeDefectsScreen::buildLoaded()
                                        QStringLiteral("No defects match the current filters."));
     noMatch->setObjectName(QStringLiteral("noMatchCard"));
     m_noMatch = noMatch;
-    column->addWidget(noMatch);
+    // The list's place, empty or not, takes the height the tiles and filters leave, so they
+    // keep their own; the empty card sits at its top.
+    column->addWidget(noMatch, 1, Qt::AlignTop);
     auto *table = new QTableView;
     table->setObjectName(QStringLiteral("defectsTable"));
     table->setModel(m_model);

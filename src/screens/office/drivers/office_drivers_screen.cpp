@@ -876,11 +876,17 @@ void OfficeDriversScreen::fitColumns()
             widths[column] + (column + 1 < widths.size() ? OfficeWeightedTable::columnGap : 0));
     // Inside the hub the table shows every row and the page scrolls.
     if (m_options.embedded) {
-        const int scrollBar = m_table->horizontalScrollBar()->isVisible()
+        // Room for the sideways scroll bar whenever the columns are wider than the view, also
+        // before the bar has first been shown.
+        const bool sideways = m_table->horizontalHeader()->length() > m_table->viewport()->width();
+        const int scrollBar = sideways || m_table->horizontalScrollBar()->isVisible()
             ? m_table->horizontalScrollBar()->sizeHint().height()
             : 0;
-        m_table->setFixedHeight(m_table->horizontalHeader()->height()
-                                + m_table->verticalHeader()->length() + 2 * m_table->frameWidth()
-                                + scrollBar);
+        // The header's own height is not known until it is first laid out; its hint is.
+        const int header = std::max(m_table->horizontalHeader()->height(),
+                                    m_table->horizontalHeader()->sizeHint().height());
+        m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_table->setFixedHeight(header + m_table->verticalHeader()->length()
+                                + 2 * m_table->frameWidth() + scrollBar);
     }
 }

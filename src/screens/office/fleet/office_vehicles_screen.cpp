@@ -22,6 +22,7 @@
 #include "screens/office/fleet/office_vehicles_table_model.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/flow_layout.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 
@@ -69,8 +70,11 @@ OfficeVehiclesScreen::OfficeVehiclesScreen(Options options, QWidget *parent)
     toolbar->addWidget(add);
     column->addLayout(toolbar);
 
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    // The chips wrap onto a second row in a narrow window rather than squeezing their labels.
+    auto *chipRow = new QWidget;
+    chipRow->setObjectName(QStringLiteral("vehicleFilterChips"));
+    auto *chips = new FlowLayout(chipRow, 8, 8);
+    chips->setContentsMargins(0, 0, 0, 0);
     for (const VehicleListFilter value : OfficeVehiclesRules::filters()) {
         auto *chip = new QPushButton(OfficeVehiclesRules::filterLabel(value));
         chip->setObjectName(QStringLiteral("vehicleFilterChip"));
@@ -81,8 +85,7 @@ OfficeVehiclesScreen::OfficeVehiclesScreen(Options options, QWidget *parent)
         chips->addWidget(chip);
         m_chips.append({value, chip});
     }
-    chips->addStretch(1);
-    column->addLayout(chips);
+    column->addWidget(chipRow);
 
     m_body = new QWidget;
     auto *bodyLayout = new QVBoxLayout(m_body);
@@ -325,11 +328,17 @@ void OfficeVehiclesScreen::fitColumns()
     // Inside another page the table shows every row and the page scrolls, rather than a short
     // window scrolling inside it.
     if (m_options.embedded) {
-        const int scrollBar = m_table->horizontalScrollBar()->isVisible()
+        // Room for the sideways scroll bar whenever the columns are wider than the view, also
+        // before the bar has first been shown.
+        const bool sideways = m_table->horizontalHeader()->length() > m_table->viewport()->width();
+        const int scrollBar = sideways || m_table->horizontalScrollBar()->isVisible()
             ? m_table->horizontalScrollBar()->sizeHint().height()
             : 0;
-        m_table->setFixedHeight(m_table->horizontalHeader()->height()
-                                + m_table->verticalHeader()->length() + 2 * m_table->frameWidth()
-                                + scrollBar);
+        // The header's own height is not known until it is first laid out; its hint is.
+        const int header = std::max(m_table->horizontalHeader()->height(),
+                                    m_table->horizontalHeader()->sizeHint().height());
+        m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_table->setFixedHeight(header + m_table->verticalHeader()->length()
+                                + 2 * m_table->frameWidth() + scrollBar);
     }
 }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "widgets/elided_label.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -155,12 +156,12 @@ OfficeIncidentsKpiTile::OfficeIncidentsKpiTile(const QString &label, int count, 
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(6);
     auto *top = new QHBoxLayout;
-    QLabel *name = OfficeIncidentsText::label(label, 12, QFont::DemiBold, OfficePalette::slate);
+    // Eight tiles share one row at any window width: where the row is short of room, the label
+    // wraps to two lines and ends in "…" rather than pushing the page past the window's edge.
+    auto *name = new ElidedLabel(label, 2);
+    OfficeFonts::apply(name, 12, QFont::DemiBold, OfficePalette::slate);
     name->setObjectName(QStringLiteral("kpiLabel"));
-    name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
-    // Eight tiles share one row at any window width: where the row is short of room, a long word
-    // gives way rather than pushing the whole page past the window's edge.
-    name->setMinimumWidth(1);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(name, 1, Qt::AlignTop);
     top->addWidget(MaterialIcons::label(icon, 20, OfficePalette::brandBlue), 0, Qt::AlignTop);
     column->addLayout(top);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/plain_tool_tip.h"
+#include "widgets/elided_label.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -50,14 +51,12 @@ QToolButton *menuButton(const QString &tooltip, const QString &objectName, QMenu
 
 QLabel *cellText(const QString &text, bool bold, const QColor &color)
 {
-    auto *label = new QLabel;
+    // A name longer than its column ends in "…" and shows whole as the tooltip.
+    auto *label = new ElidedLabel(text);
     const QColor shown = color.isValid() ? color : OfficePalette::ink;
     OfficeFonts::apply(label, 14, bold ? QFont::Bold : QFont::Normal, shown);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(shown)));
-    label->setText(text);
-    label->setMinimumWidth(0);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setToolTip(platform::ui::plainToolTip(text));
     return label;
 }
 

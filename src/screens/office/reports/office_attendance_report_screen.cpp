@@ -20,6 +20,7 @@
 #include "sites/depot_service.h"
 #include "widgets/async_state_card.h"
 #include "widgets/attendance_status_badge.h"
+#include "widgets/elided_label.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_reports/office_report_blocks.h"
 #include "widgets/office_reports/report_export_bar.h"
@@ -38,13 +39,10 @@ const QList<AttendanceStatus> kFilterStatuses{
 QLabel *attendanceCellText(const QString &text, QFont::Weight weight, const QColor &color,
                            bool wrap = false)
 {
-    auto *label = new QLabel(text);
+    // One line, or two for the late reason; what does not fit ends in "…".
+    auto *label = new ElidedLabel(text, wrap ? 2 : 1);
     OfficeFonts::apply(label, 14, weight, color);
-    label->setWordWrap(wrap);
-    label->setMinimumWidth(0);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    if (wrap)
-        label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2 + 2);
     return label;
 }
 

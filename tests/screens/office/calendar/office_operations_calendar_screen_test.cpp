@@ -373,11 +373,14 @@ TEST_F(CalendarScreenTest, TheWeekAgendaSlidesInInsetsTheGridAndGoesAwayAfterClo
     clickButton("calendarAgendaToggle");
     OperationsCalendarWeekAgendaPanel *panel = screen()->agendaPanel();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->parentWidget(), screen()->window()) << "above the pages";
+    EXPECT_EQ(panel->parentWidget(), screen()) << "inside the page, under banner and header";
     EXPECT_LT(panel->slide(), 1.0);
     advance(OperationsCalendarWeekAgendaPanel::kSlideMs);
     EXPECT_DOUBLE_EQ(panel->slide(), 1.0);
-    EXPECT_EQ(panel->x(), screen()->window()->width() - OperationsCalendarWeekAgendaPanel::kWidth);
+    EXPECT_EQ(panel->x(), screen()->width() - OperationsCalendarWeekAgendaPanel::kWidth);
+    EXPECT_EQ(panel->geometry(),
+              QRect(screen()->width() - OperationsCalendarWeekAgendaPanel::kWidth, 0,
+                    OperationsCalendarWeekAgendaPanel::kWidth, screen()->height()));
     EXPECT_EQ(screen()->bodyInset(), OfficeOperationsCalendarScreen::kAgendaInset);
     EXPECT_EQ(find<QPushButton>("calendarAgendaToggle")->text(), QStringLiteral("Hide agenda"));
     ASSERT_EQ(panel->findChildren<OperationsCalendarAgendaRow *>().size(), 1);
@@ -546,3 +549,106 @@ TEST_F(CalendarScreenTest, TheAvailabilityCalendarListsOnlyTheCallersWorkplaceTo
 }
 
 } // namespace office_operations_calendar_screen_test
+
+namespace office_operations_calendar_agenda_dates_test {
+
+OperationsCalendarEvent agendaDatesEvent(const char *id, const char *title, int day, int hour)
+{
+    OperationsCalendarEvent event;
+    event.id = QString::fromLatin1(id);
+    event.kind = OperationsCalendarEventKind::shift;
+    event.title = QString::fromLatin1(title);
+    event.start = platform::DateTime::utc(2026, 12, day, hour);
+    event.end = platform::DateTime::utc(2026, 12, day, hour + 1);
+    return event;
+}
+
+QMap<QString, QString> agendaDatesTimes(const QWidget &root)
+{
+    QMap<QString, QString> times;
+    for (const OperationsCalendarAgendaRow *row :
+         root.findChildren<OperationsCalendarAgendaRow *>())
+        times.insert(row->event().title,
+                     row->findChild<QLabel *>(QStringLiteral("calendarAgendaRowTime"))->text());
+    return times;
+}
+
+TEST(OperationsCalendarAgenda, RowsOfSeveralDaysNameTheirDayAboveTheTime)
+{
+    const CompanyClock clock = CompanyClock::forTimezone(QStringLiteral("Europe/London"));
+    const QList<OperationsCalendarEvent> events{
+        agendaDatesEvent("shift:a", "Today's run", 14, 9),
+        agendaDatesEvent("shift:b", "Tomorrow's run", 15, 10),
+        agendaDatesEvent("shift:c", "Thursday's run", 17, 11),
+        agendaDatesEvent("shift:d", "Saturday's run", 19, 7)};
+
+    // The agenda's "Today" and "Tomorrow" name their day in the heading; "Upcoming" spans days.
+    OperationsCalendarAgendaList agenda(clock, QDate(2026, 12, 14), events);
+    EXPECT_EQ(agendaDatesTimes(agenda),
+              (QMap<QString, QString>{{"Today's run", "09:00"},
+                                      {"Tomorrow's run", "10:00"},
+                                      {"Thursday's run", "Thu 17 Dec\n11:00"},
+                                      {"Saturday's run", "Sat 19 Dec\n07:00"}}));
+
+    // The week panel lists the whole week.
+    QWidget window;
+    window.resize(1200, 800);
+    OperationsCalendarWeekAgendaPanel panel(&window);
+    panel.setContent(clock, events);
+    const QMap<QString, QString> week = agendaDatesTimes(panel);
+    EXPECT_EQ(week.value("Today's run"), QStringLiteral("Mon 14 Dec\n09:00"));
+    EXPECT_EQ(week.value("Saturday's run"), QStringLiteral("Sat 19 Dec\n07:00"));
+}
+
+} // namespace office_operations_calendar_agenda_dates_test
+
+namespace office_operations_calendar_narrow_blocks_test {
+
+// The pixels inside the rectangle drawn in the calendar's text colour, give or take antialiasing.
+int narrowBlocksInkIn(const QImage &image, const QRect &rect)
+{
+    int ink = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            ink += pixel.red() < 90 && pixel.green() < 90 && pixel.blue() < 110 ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
+TEST(OperationsCalendarTimedCanvas, EveryBlockOfACrowdedHourCarriesItsLabel)
+{
+    const CompanyClock clock = CompanyClock::forTimezone(QStringLiteral("Europe/London"));
+    const QDate day(2026, 12, 14);
+    QList<OperationsCalendarEvent> events;
+    const char *const drivers[] = {"Priya Sharma",    "Callum MacLeod", "Gareth Hughes",
+                                   "Siobhan O'Neill", "Dan Whitfield",  "Amy Adams"};
+    for (int i = 0; i < 6; ++i) {
+        OperationsCalendarEvent event;
+        event.id = QStringLiteral("shift:%1").arg(i);
+        event.kind = OperationsCalendarEventKind::shift;
+        event.title = QStringLiteral("Early shift");
+        event.driverName = QString::fromLatin1(drivers[i]);
+        event.start = platform::DateTime::utc(2026, 12, 14, 6);
+        event.end = platform::DateTime::utc(2026, 12, 14, 14);
+        events.append(event);
+    }
+    // One day of a week grid: its column is as narrow as a week's in a 1280-pixel window.
+    OperationsCalendarTimedCanvas canvas(clock, {day}, {{day, events}},
+                                         OperationsCalendarHourRange{6, 20});
+    canvas.resize(OperationsCalendarTimedCanvas::kAxisWidth + 130, 600);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    ASSERT_EQ(canvas.blocks().size(), 6);
+    const QImage image = canvas.grab().toImage();
+    for (const auto &block : canvas.blocks()) {
+        SCOPED_TRACE(block.event.driverName->toStdString());
+        EXPECT_LT(block.rect.width(), 24) << "a crowded hour's strip";
+        // Inside the left accent bar's edge, so only the label can be dark there.
+        const QRect inside = block.rect.toAlignedRect().adjusted(4, 2, -1, -2);
+        EXPECT_GT(narrowBlocksInkIn(image, inside), 20);
+    }
+}
+
+} // namespace office_operations_calendar_narrow_blocks_test

@@ -2,9 +2,12 @@
 
 #include <QDialog>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -19,6 +22,8 @@
 #include "screens/office/drivers/office_drivers_table_model.h"
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
+#include "support/manual_time.h"
+#include "support/page_checks.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_shell_scope.h"
@@ -208,6 +213,32 @@ TEST_F(OfficeDriversScreenTest, TheHubEmbedsTheDirectoryOnActiveWithSixShortcuts
                            "Driver availability", "Zero-hours availability", "Incidents"}));
 }
 
+TEST_F(OfficeDriversScreenTest, InsideTheHubTheTableShowsEveryRowAndThePageScrollsInstead)
+{
+    OfficeDriversScreen::Options options;
+    options.dialogs = &dialogs;
+    hub = std::make_unique<OfficeDriversHubScreen>(std::move(options), nullptr);
+    hub->resize(1280 - 248, 700);
+    hub->show();
+    OfficeDriversScreen *directory = hub->directory();
+    ASSERT_TRUE(pumpUntil([&] { return directory->table() && directory->table()->isVisible(); }));
+    testsupport::drainEvents();
+    testsupport::saveShotIfAsked(hub.get(), QStringLiteral("drivers_hub_table"));
+    QTableView *table = directory->table();
+    ASSERT_EQ(directory->model()->rowCount(), 2);
+    EXPECT_EQ(table->verticalScrollBar()->maximum(), 0) << "no box scrolling inside the page";
+    const int lastRowBottom
+        = table->visualRect(directory->model()->index(1, 0)).bottom() + table->viewport()->y();
+    EXPECT_LE(lastRowBottom, table->height());
+    // Narrower than its columns, the table scrolls sideways and still shows its last row whole.
+    hub->resize(700, 700);
+    testsupport::drainEvents();
+    ASSERT_GT(table->horizontalHeader()->length(), table->viewport()->width());
+    EXPECT_EQ(table->verticalScrollBar()->maximum(), 0);
+    EXPECT_LE(table->visualRect(directory->model()->index(1, 0)).bottom(),
+              table->viewport()->height());
+}
+
 TEST_F(OfficeDriversScreenTest, PendingInvitationsShowCodeAndExpiryAndCopyOrShareTheirCode)
 {
     platform::Clock::setDeviceTimeZone(QTimeZone("Europe/London"));
@@ -258,6 +289,43 @@ TEST_F(OfficeDriversScreenTest, PendingInvitationsShowCodeAndExpiryAndCopyOrShar
     EXPECT_TRUE(sheet->shared().front().contains(QStringLiteral("your workplace")));
     EXPECT_TRUE(sheet->shared().front().contains(QStringLiteral("QV-OFF1")));
     platform::Clock::reset();
+}
+
+TEST_F(OfficeDriversScreenTest, ManyInvitationsKeepTheirHeightAndTheWholeListPageScrolls)
+{
+    Json invites = Json::array();
+    for (int i = 0; i < 6; ++i) {
+        invites.push_back(Json{{"company_id", kCompany},
+                               {"email", QStringLiteral("new%1@new.example").arg(i)},
+                               {"display_name", QStringLiteral("New Driver %1").arg(i)},
+                               {"code", QStringLiteral("QV-NEW%1").arg(i)},
+                               {"created_at", "2026-06-02T09:00:00Z"},
+                               {"expires_at", "2099-06-01T23:30:00Z"}});
+    }
+    seed(QStringLiteral("driver_invites"), invites);
+    open();
+    ASSERT_TRUE(pumpUntil([&] { return invitationCards().size() == 6; }));
+    // The list page in an 800 x 700 window beside the sidebar.
+    screen->resize(800 - 248, 700 - 150);
+    testsupport::drainEvents();
+    testsupport::saveShotIfAsked(screen.get(), QStringLiteral("drivers_list_invitations"));
+    for (QWidget *card : invitationCards()) {
+        EXPECT_GE(card->height(), card->sizeHint().height()) << "not squeezed";
+        EXPECT_EQ(testsupport::silentlyCutLabels(card), QStringList());
+        int previousBottom = -1;
+        for (const char *name : {"invitationTitleLabel", "invitationContactLabel",
+                                 "invitationCodeLabel", "invitationExpiryLabel"}) {
+            const auto *label = card->findChild<QLabel *>(QString::fromLatin1(name));
+            if (label == nullptr)
+                continue;
+            EXPECT_GE(label->y(), previousBottom) << name << " overlaps the line above";
+            previousBottom = label->y() + label->height();
+        }
+    }
+    EXPECT_GE(screen->table()->height(), screen->table()->minimumHeight());
+    auto *page = screen->findChild<QScrollArea *>(QStringLiteral("officePageScroll"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_GT(page->verticalScrollBar()->maximum(), 0) << "the page scrolls as a whole";
 }
 
 TEST_F(OfficeDriversScreenTest, InvitingADriverCreatesItReloadsAndShowsTheCode)

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -300,6 +301,42 @@ TEST_F(OfficeVehiclesScreenTest, TheHubOpensOnItsOverviewWithDepotsAndTheVehicle
     ASSERT_TRUE(pumpUntil([&] { return list->model()->rowCount() == 3; }));
     EXPECT_EQ(hub.findChildren<OfficeHeader *>().size(), 0)
         << "inside the hub the list has no title of its own";
+}
+
+} // namespace office_vehicles_screen_test
+
+namespace office_vehicles_screen_test {
+
+TEST_F(OfficeVehiclesScreenTest, InANarrowWindowTheFilterChipsWrapWithTheirLabelsWhole)
+{
+    openList();
+    // The page's room beside the sidebar in an 800-pixel window.
+    screen->resize(800 - 248, 700);
+    QApplication::processEvents();
+    const QList<QPushButton *> chips
+        = screen->findChildren<QPushButton *>(QStringLiteral("vehicleFilterChip"));
+    ASSERT_EQ(chips.size(), 6);
+    for (const QPushButton *chip : chips) {
+        SCOPED_TRACE(chip->text().toStdString());
+        EXPECT_GE(chip->width(), chip->sizeHint().width());
+        const QRect shown(chip->mapTo(screen.get(), QPoint()), chip->size());
+        EXPECT_LE(shown.right(), screen->width());
+    }
+    EXPECT_GT(chips.last()->y(), chips.first()->y()) << "the row wraps";
+}
+
+TEST_F(OfficeVehiclesScreenTest, InsideTheFleetHubTheTableShowsEveryRowAndThePageScrollsInstead)
+{
+    OfficeFleetHubScreen hub;
+    hub.resize(1280 - 248, 700);
+    hub.show();
+    auto *list = hub.findChild<OfficeVehiclesScreen *>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return list->table() && list->table()->isVisible(); }));
+    QApplication::processEvents();
+    QTableView *table = list->table();
+    ASSERT_GT(table->model()->rowCount(), 1);
+    EXPECT_EQ(table->verticalScrollBar()->maximum(), 0) << "no box scrolling inside the page";
 }
 
 } // namespace office_vehicles_screen_test

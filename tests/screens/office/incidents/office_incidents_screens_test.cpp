@@ -17,8 +17,11 @@
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/expect_error.h"
+#include "support/manual_time.h"
+#include "support/page_checks.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/async_state_card.h"
+#include "widgets/elided_label.h"
 #include "widgets/office_shell_scope.h"
 
 namespace office_incidents_screens_test {
@@ -300,6 +303,35 @@ TEST_F(OfficeIncidentsScreensTest, ANarrowWindowKeepsTheEightTilesInOneRowInside
         auto *list = dashboard->findChild<QWidget *>("incidentsListCard");
         ASSERT_NE(list, nullptr);
         EXPECT_LE(list->mapTo(dashboard.get(), QPoint(list->width(), 0)).x(), dashboard->width());
+    }
+}
+
+TEST_F(OfficeIncidentsScreensTest, ATileLabelWithoutRoomEndsInAnEllipsisAndShowsWholeAsItsTip)
+{
+    openDashboard();
+    // The page's room beside the sidebar in windows 1280 and 800 wide.
+    for (const int width : {1280 - 248, 800 - 248}) {
+        SCOPED_TRACE(width);
+        dashboard->resize(width, 900);
+        testsupport::drainEvents();
+        testsupport::saveShotIfAsked(dashboard.get(),
+                                     QStringLiteral("incident_tiles_%1").arg(width));
+        QWidget *tiles = dashboard->findChild<QWidget *>(QStringLiteral("incidentKpiTiles"));
+        ASSERT_NE(tiles, nullptr);
+        EXPECT_EQ(testsupport::silentlyCutLabels(tiles), QStringList());
+        int cut = 0;
+        for (const OfficeIncidentsKpiTile *tile : tiles->findChildren<OfficeIncidentsKpiTile *>()) {
+            const auto *label = tile->findChild<ElidedLabel *>(QStringLiteral("kpiLabel"));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->fullText(), tile->label());
+            if (label->isElided()) {
+                ++cut;
+                EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+                EXPECT_EQ(label->toolTip(), tile->label());
+            }
+        }
+        if (width < 600)
+            EXPECT_GT(cut, 0) << "eight tiles in 552 pixels leave some labels short of room";
     }
 }
 

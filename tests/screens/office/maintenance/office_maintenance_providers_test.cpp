@@ -19,7 +19,10 @@
 #include "screens/office/maintenance/maintenance_admin_chrome.h"
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
+#include "support/manual_time.h"
+#include "support/page_checks.h"
 #include "widgets/async_state_card.h"
+#include "widgets/elided_label.h"
 
 namespace office_maintenance_providers_test {
 
@@ -264,6 +267,36 @@ TEST_F(MaintenanceProvidersScreenTest, SaveSendsTheFieldsUntrimmedAndARefusalKee
     }));
     settle();
     EXPECT_EQ(names(), QStringList({"  Hamble Tyres "}));
+}
+
+} // namespace office_maintenance_providers_test
+
+namespace office_maintenance_providers_test {
+
+TEST_F(MaintenanceProvidersScreenTest,
+       ANameLongerThanItsColumnEndsInAnEllipsisAndShowsWholeAsItsTip)
+{
+    const QString name
+        = QStringLiteral("Hampshire Commercial Vehicle Repairs and Roadside Recovery Services Ltd");
+    provider("Hampshire Commercial Vehicle Repairs and Roadside Recovery Services Ltd");
+    provider("Kwik Fit");
+    open();
+    screen->resize(1280 - 248, 800);
+    testsupport::drainEvents();
+    testsupport::saveShotIfAsked(screen.get(), QStringLiteral("maintenance_providers_1032"));
+    QMap<QString, const ElidedLabel *> byName;
+    for (const ElidedLabel *label : screen->findChildren<ElidedLabel *>())
+        byName.insert(label->fullText(), label);
+    ASSERT_TRUE(byName.contains(name));
+    EXPECT_TRUE(byName.value(name)->isElided());
+    EXPECT_TRUE(byName.value(name)->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(byName.value(name)->toolTip(), name);
+    ASSERT_TRUE(byName.contains(QStringLiteral("Kwik Fit")));
+    EXPECT_FALSE(byName.value(QStringLiteral("Kwik Fit"))->isElided());
+    EXPECT_TRUE(byName.value(QStringLiteral("Kwik Fit"))->toolTip().isEmpty());
+    QWidget *table = screen->findChild<QWidget *>(QStringLiteral("providersTable"));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(testsupport::silentlyCutLabels(table), QStringList());
 }
 
 } // namespace office_maintenance_providers_test

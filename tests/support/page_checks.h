@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace testsupport {
+
+// The texts of the labels shown under the widget that do not fit the room they were given and
+// are cut without an ellipsis: a one-line label whose text is wider than the label, or a
+// wrapping label whose lines need more height than it has. Icon labels (the icon font's ligature
+// names) and hidden or zero-sized labels are left out. Each entry reads "name: text".
+QStringList silentlyCutLabels(const QWidget *root);
+
+// A look at a page: with PLIMSORRA_SHOTS_DIR set, the widget is drawn to <dir>/<name>.png.
+void saveShotIfAsked(QWidget *widget, const QString &name);
+
+} // namespace testsupport
