@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/dialogs.h"
+#include "platform/ui/time_field.h"
 
 namespace platform::ui {
 
@@ -68,9 +69,8 @@ QCoro::Task<std::optional<QTime>> WidgetDialogs::pickTime(TimePickRequest reques
     QWidget *host = m_host.data();
     if (host == nullptr)
         co_return std::nullopt;
-    auto *edit = new QTimeEdit(request.initial);
+    auto *edit = new TimeField(request.initial);
     edit->setObjectName(QStringLiteral("pickerTimeEdit"));
-    edit->setDisplayFormat(QStringLiteral("HH:mm"));
     QPointer<QDialog> dialog(pickerDialogShell(host, QStringLiteral("Select time"),
                                                request.helpText, edit, QStringLiteral("picker")));
     const std::optional<int> result = co_await openAndAwait(dialog);

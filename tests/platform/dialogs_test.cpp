@@ -307,6 +307,30 @@ TEST(WidgetDialogs, TheTimePickerAnswersHoursAndMinutesOrNoneWhenCancelled)
     }
 }
 
+TEST(WidgetDialogs, DigitsTypedIntoTheTimePickerSetTheTime)
+{
+    QWidget host;
+    host.show();
+    WidgetDialogs dialogs(&host);
+    auto picked = dialogs.pickTime({.initial = QTime(17, 45)});
+    QTimeEdit *edit = nullptr;
+    ASSERT_TRUE(testsupport::pumpUntil([&] {
+        edit = host.findChild<QTimeEdit *>(QStringLiteral("pickerTimeEdit"));
+        return edit != nullptr && edit->isVisible() && edit->hasFocus();
+    }));
+    QTest::keyClicks(edit, QStringLiteral("0930"));
+    EXPECT_EQ(edit->time(), QTime(9, 30));
+    // A click on the minutes and two digits change only the minutes.
+    const QRect field = edit->rect();
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(field.width() / 2 - 2, field.height() / 2));
+    QTest::keyClicks(edit, QStringLiteral("05"));
+    EXPECT_EQ(edit->time(), QTime(9, 5));
+    auto *buttons = edit->window()->findChild<QDialogButtonBox *>();
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(awaitTask(std::move(picked)), std::optional<QTime>(QTime(9, 5)));
+}
+
 namespace dialogs_test_text_prompts {
 
 TEST(WidgetDialogs, ATextPromptAnswersTheTypedTextOnlyWhenConfirmed)
