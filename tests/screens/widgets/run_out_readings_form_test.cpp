@@ -51,6 +51,22 @@ struct RunOutHarness
 
 } // namespace
 
+TEST(RunOutReadingsForm, TheButtonStaysPutAsTheLastReadingClearsTheMessage)
+{
+    RunOutHarness h;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.form));
+    h.touch("run-out-start-fuel", 1.0);
+    h.touch("run-out-start-adblue", 0.5);
+    auto *message = h.form.findChild<QLabel *>(QStringLiteral("runOutBlockingLabel"));
+    EXPECT_TRUE(message->isVisible());
+    const QPoint before = h.button()->mapTo(&h.form, QPoint());
+    QTest::keyClicks(h.field(), QStringLiteral("1204.5"));
+    testsupport::pumpUntil([&] { return message->isHidden(); });
+    EXPECT_TRUE(message->isHidden());
+    EXPECT_TRUE(h.button()->isEnabled());
+    EXPECT_EQ(h.button()->mapTo(&h.form, QPoint()), before);
+}
+
 TEST(RunOutReadingsForm, TheButtonWaitsForValidReadingsAnEditableFormAndTheOwnersGate)
 {
     RunOutHarness h;

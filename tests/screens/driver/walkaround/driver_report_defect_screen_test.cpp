@@ -141,6 +141,32 @@ TEST_F(DriverReportDefectTest, TheVehicleChoiceListsUsableVehiclesAndTheAssigned
     EXPECT_EQ(field<QComboBox>("vehicleCombo"), nullptr);
 }
 
+TEST_F(DriverReportDefectTest, TheFieldSentencesGoAsTheFieldsAreFilledAndTheSubmitStaysPut)
+{
+    open(AppRoutes::driverReportDefectFor(QString(), kUnlisted));
+    auto *submit = field<DriverPremiumCtaButton>("submitDefectButton");
+    const QPoint before = submit->mapTo(screen(), QPoint());
+    QTest::mouseClick(submit, Qt::LeftButton);
+    testsupport::drainEvents();
+    auto *description = field<QLabel>("descriptionErrorLabel");
+    auto *vehicle = field<QLabel>("vehicleErrorLabel");
+    EXPECT_TRUE(description->isVisibleTo(screen()));
+    EXPECT_TRUE(vehicle->isVisibleTo(screen()));
+    // A second tap lands where the first did.
+    EXPECT_EQ(submit->mapTo(screen(), QPoint()), before);
+
+    QTest::keyClicks(field<QPlainTextEdit>("descriptionEdit"), "W");
+    EXPECT_FALSE(description->isVisibleTo(screen()));
+    EXPECT_TRUE(vehicle->isVisibleTo(screen()));
+    auto *combo = field<QComboBox>("vehicleCombo");
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_FALSE(vehicle->isVisibleTo(screen()));
+    testsupport::drainEvents();
+    EXPECT_EQ(submit->mapTo(screen(), QPoint()), before);
+    EXPECT_TRUE(backend().rows(QStringLiteral("defects")).isEmpty());
+}
+
 TEST_F(DriverReportDefectTest,
        AReportKeepsThreeOfFivePhotosAPickReplacesThemAndTheSendNamesTheCount)
 {
