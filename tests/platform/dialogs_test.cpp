@@ -209,6 +209,27 @@ TEST(WidgetDialogs, AChoiceListsItsOptionsAndAnswersTheOneClicked)
     }
 }
 
+TEST(WidgetDialogs, AChoiceTicksTheOptionThatHoldsNowAndStillAnswersIt)
+{
+    QWidget host;
+    host.show();
+    WidgetDialogs dialogs(&host);
+    auto answer = dialogs.choose(QStringLiteral("Change severity"),
+                                 {QStringLiteral("Minor"), QStringLiteral("Major")}, 1);
+    ActionDialog *dialog = openDialog(host);
+    ASSERT_NE(dialog, nullptr);
+    const QList<QPushButton *> buttons = dialog->actionButtons();
+    ASSERT_EQ(buttons.size(), 3);
+    EXPECT_EQ(buttons[0]->text(), QStringLiteral("Minor"));
+    EXPECT_FALSE(buttons[0]->property("currentOption").toBool());
+    EXPECT_EQ(buttons[1]->text(), QStringLiteral("Major  \u2713"));
+    EXPECT_TRUE(buttons[1]->property("currentOption").toBool());
+    EXPECT_EQ(buttons[1]->accessibleName(), QStringLiteral("Major"));
+    EXPECT_EQ(buttons[2]->text(), QStringLiteral("Cancel"));
+    QTest::mouseClick(buttons[1], Qt::LeftButton);
+    EXPECT_EQ(awaitTask(std::move(answer)), std::optional<int>(1));
+}
+
 TEST(ScriptedDialogs, AnswersByLabelAndRecordsTheQuestions)
 {
     testsupport::ScriptedDialogs dialogs;
