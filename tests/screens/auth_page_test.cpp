@@ -32,11 +32,19 @@ TEST(AuthPage, TheBrandCardsStripeIsCutOffByItsRoundedCornersWithNoArcsAlongTheT
     // The stripe runs down the left edge between the corners.
     EXPECT_TRUE(near(at(2, card->height() / 2), OfficePalette::brandBlue));
     EXPECT_TRUE(near(at(20, card->height() / 2), OfficePalette::paleBlue));
-    // Inside the rounded top-left corner, right of the stripe, the card is plain pale blue.
-    for (const QPoint &point : {QPoint(12, 6), QPoint(24, 2), QPoint(12, card->height() - 6),
-                                QPoint(24, card->height() - 2)}) {
+    // Right of the stripe inside the rounded left corners the card is plain pale blue: no hook of
+    // the stripe bends round them.
+    const int h = card->height();
+    const int w = card->width();
+    for (const QPoint &point : {QPoint(8, 6), QPoint(10, 4), QPoint(8, h - 7), QPoint(10, h - 5)}) {
         SCOPED_TRACE(QStringLiteral("%1,%2").arg(point.x()).arg(point.y()).toStdString());
-        EXPECT_FALSE(near(at(point.x(), point.y()), OfficePalette::brandBlue));
+        EXPECT_TRUE(near(at(point.x(), point.y()), OfficePalette::paleBlue));
+    }
+    // The card's own corners are rounded on the right too: what shows there is not its fill.
+    const QColor fill = at(w - 30, 30);
+    for (const QPoint &point : {QPoint(w - 2, 1), QPoint(w - 2, h - 2)}) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(point.x()).arg(point.y()).toStdString());
+        EXPECT_NE(at(point.x(), point.y()), fill);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/errors/errors.h"
+#include "support/manual_time.h"
 #include "widgets/driver_list_views.h"
 
 namespace driver_list_views_test {
@@ -48,7 +49,7 @@ TEST(DriverListViews, ThePillsBelowTheHeaderStayPutAsItsHeadlineChanges)
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     const auto pillsAt = [&] {
-        layout->activate();
+        testsupport::drainEvents();
         return pills->mapTo(&page, QPoint()).y();
     };
     const int first = pillsAt();

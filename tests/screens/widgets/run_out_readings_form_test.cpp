@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "support/await_task.h"
+#include "support/manual_time.h"
 #include "widgets/fluid_level_bar_selector.h"
 
 namespace run_out_readings_form_test {
@@ -53,18 +55,35 @@ struct RunOutHarness
 
 TEST(RunOutReadingsForm, TheButtonStaysPutAsTheLastReadingClearsTheMessage)
 {
-    RunOutHarness h;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.form));
-    h.touch("run-out-start-fuel", 1.0);
-    h.touch("run-out-start-adblue", 0.5);
-    auto *message = h.form.findChild<QLabel *>(QStringLiteral("runOutBlockingLabel"));
+    // On a page, as the job screen holds it: the form at the top, the rest of the page below.
+    QWidget page;
+    auto *column = new QVBoxLayout(&page);
+    RunOutReadingsForm *form = new RunOutReadingsForm(
+        QStringLiteral("Start of run"),
+        {QStringLiteral("run-out-start-mileage"), QStringLiteral("run-out-start-fuel"),
+         QStringLiteral("run-out-start-adblue")},
+        QStringLiteral("Start run out"), [](RunOutReadingsValue) -> QCoro::Task<> { co_return; });
+    column->addWidget(form);
+    column->addStretch(1);
+    page.resize(400, 900);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    for (const char *name : {"run-out-start-fuel", "run-out-start-adblue"}) {
+        auto *selector = form->findChild<FluidLevelBarSelector *>(QString::fromLatin1(name));
+        QWidget *bar = selector->bar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
+    }
+    auto *message = form->findChild<QLabel *>(QStringLiteral("runOutBlockingLabel"));
+    auto *button = form->findChild<QAbstractButton *>(QStringLiteral("runOutSubmitButton"));
+    testsupport::drainEvents();
     EXPECT_TRUE(message->isVisible());
-    const QPoint before = h.button()->mapTo(&h.form, QPoint());
-    QTest::keyClicks(h.field(), QStringLiteral("1204.5"));
-    testsupport::pumpUntil([&] { return message->isHidden(); });
+    const QPoint before = button->mapTo(&page, QPoint());
+    QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("run-out-start-mileage")),
+                     QStringLiteral("1204.5"));
+    testsupport::drainEvents();
     EXPECT_TRUE(message->isHidden());
-    EXPECT_TRUE(h.button()->isEnabled());
-    EXPECT_EQ(h.button()->mapTo(&h.form, QPoint()), before);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->mapTo(&page, QPoint()), before);
 }
 
 TEST(RunOutReadingsForm, TheButtonWaitsForValidReadingsAnEditableFormAndTheOwnersGate)
