@@ -145,6 +145,8 @@ TEST_F(DriverReportDefectTest, TheFieldSentencesGoAsTheFieldsAreFilledAndTheSubm
 {
     open(AppRoutes::driverReportDefectFor(QString(), kUnlisted));
     auto *submit = field<DriverPremiumCtaButton>("submitDefectButton");
+    // The loaded form laid out first.
+    testsupport::drainEvents();
     const QPoint before = submit->mapTo(screen(), QPoint());
     QTest::mouseClick(submit, Qt::LeftButton);
     testsupport::drainEvents();

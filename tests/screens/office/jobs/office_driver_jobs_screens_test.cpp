@@ -14,6 +14,7 @@
 #include "sites/job_clock_out_zone_service.h"
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
+#include "support/manual_time.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/office_shell_scope.h"
 
@@ -324,6 +325,7 @@ TEST_F(OfficeDriverJobsScreensTest, EachCheckGoesWhenItsFieldIsRightAndUnreadabl
     auto *extension = child<QLineEdit>(allocate.get(), "extensionEdit");
     extension->selectAll();
     QTest::keyClicks(extension, QStringLiteral("abc"));
+    testsupport::drainEvents();
     const QPoint button = child<QPushButton>(allocate.get(), "allocateButton")->pos();
     backend().clearRequestLog();
     pressAllocate();
@@ -332,6 +334,7 @@ TEST_F(OfficeDriverJobsScreensTest, EachCheckGoesWhenItsFieldIsRightAndUnreadabl
               QStringList({"Enter a whole number of minutes"}));
     EXPECT_EQ(labelsNamed(allocate.get(), "driverCheckLabel"), QStringList({"Choose a driver"}));
     EXPECT_EQ(labelsNamed(allocate.get(), "vehicleCheckLabel"), QStringList({"Choose a vehicle"}));
+    testsupport::drainEvents();
     EXPECT_EQ(child<QPushButton>(allocate.get(), "allocateButton")->pos(), button)
         << "the sentences take lines kept for them";
 
