@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -141,6 +142,10 @@ QCoro::Task<bool> DialogPdfPrinter::printPdf(QByteArray pdf, QString jobName)
     QObject::connect(dialog, &QObject::destroyed, dialog, [printer] {});
     QPointer<QPrintDialog> guard(dialog);
     dialog->setOption(QAbstractPrintDialog::PrintToFile, true);
+    // The theme's buttons are wider than the platform's; Qt's own layout of this dialog would
+    // squeeze "Properties" below its label and cut it.
+    for (QPushButton *button : dialog->findChildren<QPushButton *>())
+        button->setMinimumWidth(button->sizeHint().width());
     // Deleted only once the answer is in, as the file dialogs are: a dialog deleted on closing
     // would drop the queued answer, and the print would never end.
     dialog->open();

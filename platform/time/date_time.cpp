@@ -166,6 +166,19 @@ QString deviceTimestampText(const DateTime &instant)
     return text;
 }
 
+QString deviceDateTimeText(const DateTime &instant)
+{
+    const DateTime local = instant.toLocal();
+    return zeroPadded(local.day(), 2) + QLatin1Char('/') + zeroPadded(local.month(), 2)
+        + QLatin1Char('/') + zeroPadded(local.year(), 4) + QLatin1Char(' ')
+        + zeroPadded(local.hour(), 2) + QLatin1Char(':') + zeroPadded(local.minute(), 2);
+}
+
+QString clockText(const QTime &time)
+{
+    return zeroPadded(time.hour(), 2) + QLatin1Char(':') + zeroPadded(time.minute(), 2);
+}
+
 } // namespace time
 
 DateTime DateTime::fromMicrosecondsSinceEpoch(qint64 micros, bool utc)

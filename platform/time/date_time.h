@@ -142,6 +142,12 @@ QString dateKey(const QDate &date);
 // when it has microseconds: how pages print an exact moment for people (an invitation's expiry,
 // a diagnostic's recording time).
 QString deviceTimestampText(const DateTime &instant);
+// The instant on the device's wall clock as people read a moment, "DD/MM/YYYY HH:MM" (22/12/2027
+// 06:00): what a page shows of a time a person acts by, such as an invitation's expiry.
+QString deviceDateTimeText(const DateTime &instant);
+// A time of day as "HH:MM" (06:00): the seconds a locale's short form may add mean nothing on a
+// page where times are chosen to the minute.
+QString clockText(const QTime &time);
 
 } // namespace time
 

@@ -96,6 +96,16 @@ ActionDialog::ActionDialog(const DialogRequest &request, QWidget *parent)
             sheet += QStringLiteral("QPushButton { text-align: left; }");
         button->setStyleSheet(sheet);
         button->setCursor(Qt::PointingHandCursor);
+        if (action.current) {
+            // Ticked and tinted, and said so to a screen reader.
+            button->setText(action.label + QStringLiteral("  \u2713"));
+            button->setAccessibleName(action.label);
+            button->setAccessibleDescription(QStringLiteral("Current"));
+            button->setProperty("currentOption", true);
+            button->setStyleSheet(button->styleSheet()
+                                  + QStringLiteral("QPushButton { background: "
+                                                   "rgba(30, 136, 199, 0.12); }"));
+        }
         // Return must never pick an answer that throws something away.
         button->setAutoDefault(false);
         button->setDefault(action.style == DialogActionStyle::filled);

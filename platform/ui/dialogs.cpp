@@ -127,10 +127,18 @@ QCoro::Task<bool> Dialogs::confirm(ConfirmRequest request)
 QCoro::Task<std::optional<int>> Dialogs::choose(QString title, QStringList options,
                                                 QString cancelLabel)
 {
+    return choose(std::move(title), std::move(options), std::nullopt, std::move(cancelLabel));
+}
+
+QCoro::Task<std::optional<int>> Dialogs::choose(QString title, QStringList options,
+                                                std::optional<int> current, QString cancelLabel)
+{
     const qsizetype optionCount = options.size();
     DialogRequest choice{.title = std::move(title), .layout = DialogLayout::optionList};
-    for (QString &option : options)
-        choice.actions.append(DialogAction{.label = std::move(option)});
+    for (qsizetype index = 0; index < optionCount; ++index) {
+        choice.actions.append(
+            DialogAction{.label = std::move(options[index]), .current = current == index});
+    }
     choice.actions.append(DialogAction{.label = std::move(cancelLabel)});
     const std::optional<int> answer = co_await ask(std::move(choice));
     if (!answer || *answer >= optionCount)

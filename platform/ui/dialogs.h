@@ -21,6 +21,8 @@ struct DialogAction
 {
     QString label{};
     DialogActionStyle style = DialogActionStyle::text;
+    // The option that holds now, in a list of options: drawn ticked, so a change is made from it.
+    bool current = false;
 };
 
 // How the actions are laid out: a row of buttons aligned right, or a list of options one
@@ -97,6 +99,10 @@ public:
     // The index of the option chosen; none when cancelled or dismissed. The options are listed
     // one below the other, the cancel action after them.
     QCoro::Task<std::optional<int>> choose(QString title, QStringList options,
+                                           QString cancelLabel = QStringLiteral("Cancel"));
+    // The same, with the option that holds now marked as current.
+    QCoro::Task<std::optional<int>> choose(QString title, QStringList options,
+                                           std::optional<int> current,
                                            QString cancelLabel = QStringLiteral("Cancel"));
     // A notice with a single action ("OK" unless told); completes when it is closed.
     QCoro::Task<void> message(QString title, QString text, QString okLabel = QStringLiteral("OK"));

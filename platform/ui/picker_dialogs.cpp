@@ -8,6 +8,7 @@
 
 #include "platform/ui/dialogs.h"
 #include "platform/ui/picker_sheet.h"
+#include "platform/ui/time_field.h"
 
 namespace platform::ui {
 
@@ -78,9 +79,8 @@ QCoro::Task<std::optional<QTime>> WidgetDialogs::pickTime(TimePickRequest reques
             = co_await pickTimeInSheet(m_host, QStringLiteral("Select time"), std::move(request));
         co_return time;
     }
-    auto *edit = new QTimeEdit(request.initial);
+    auto *edit = new TimeField(request.initial);
     edit->setObjectName(QStringLiteral("pickerTimeEdit"));
-    edit->setDisplayFormat(QStringLiteral("HH:mm"));
     QPointer<QDialog> dialog(pickerDialogShell(host, QStringLiteral("Select time"),
                                                request.helpText, edit, QStringLiteral("picker")));
     const std::optional<int> result = co_await openAndAwait(dialog);

@@ -173,6 +173,11 @@ OfficeDriverJobAllocateChecks checkForm(const OfficeDriverJobAllocateForm &form,
     OfficeDriverJobAllocateChecks checks;
     if (formKind(form) == DriverVehicleJobKind::runOut && namedJobCount > 0 && !form.namedJobId)
         checks.namedJob = QStringLiteral("Choose which job this run-out is");
+    // Text that is not a whole number would be sent as no extension at all, so it is refused
+    // rather than dropped unseen.
+    if (formKind(form) == DriverVehicleJobKind::runOut && !form.extensionText.trimmed().isEmpty()
+        && !extensionMinutes(form.extensionText))
+        checks.extension = QStringLiteral("Enter a whole number of minutes");
     if (!form.driverId)
         checks.driver = QStringLiteral("Choose a driver");
     if (!form.vehicleId)

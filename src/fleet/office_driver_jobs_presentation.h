@@ -30,10 +30,11 @@ struct OfficeDriverJobAllocateForm
 struct OfficeDriverJobAllocateChecks
 {
     std::optional<QString> namedJob;
+    std::optional<QString> extension;
     std::optional<QString> driver;
     std::optional<QString> vehicle;
 
-    bool passed() const { return !namedJob && !driver && !vehicle; }
+    bool passed() const { return !namedJob && !extension && !driver && !vehicle; }
 };
 
 // The office jobs pages' rules: the list's texts by kind and status, a job's line and readings,

@@ -3,7 +3,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <iterator>
 
@@ -163,6 +165,10 @@ DriverListHeader::DriverListHeader(QWidget *parent)
     layout->setSpacing(4);
     m_headline = OfficeFonts::wrappedLabel(QString(), 22, QFont::Bold, OfficePalette::ink);
     m_headline->setObjectName(QStringLiteral("headlineLabel"));
+    QSizePolicy headlinePolicy = m_headline->sizePolicy();
+    headlinePolicy.setRetainSizeWhenHidden(true);
+    m_headline->setSizePolicy(headlinePolicy);
+    m_headline->setMinimumHeight(m_headline->fontMetrics().lineSpacing());
     m_subtitle = OfficeFonts::wrappedLabel(QString(), 14, QFont::Normal, OfficePalette::slate);
     m_subtitle->setObjectName(QStringLiteral("subtitleLabel"));
     layout->addWidget(m_headline);
@@ -176,6 +182,30 @@ void DriverListHeader::setTexts(const QString &headline, const QString &subtitle
     m_headline->setText(headline);
     m_headline->setVisible(!headline.isEmpty());
     m_subtitle->setText(subtitle);
+    holdHeight();
+}
+
+void DriverListHeader::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (width() != m_heldWidth)
+        holdHeight();
+}
+
+void DriverListHeader::holdHeight()
+{
+    if (width() <= 0 || layout() == nullptr)
+        return;
+    const int needed = layout()->totalHeightForWidth(width());
+    if (width() != m_heldWidth) {
+        // A new width starts afresh: what wrapped at the old one may not wrap now.
+        m_heldWidth = width();
+        m_heldHeight = needed;
+    } else {
+        m_heldHeight = std::max(m_heldHeight, needed);
+    }
+    if (minimumHeight() != m_heldHeight)
+        setMinimumHeight(m_heldHeight);
 }
 
 QString DriverListHeader::headline() const

@@ -57,12 +57,21 @@ public:
     explicit DriverListHeader(QWidget *parent = nullptr);
     ~DriverListHeader() override;
 
-    // An empty headline hides it.
+    // An empty headline hides it, though its line stays.
     void setTexts(const QString &headline, const QString &subtitle);
     QString headline() const;
     QString subtitle() const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // The header never gets shorter at one width: the filter pills below it would move up
+    // under the finger each time a shorter headline replaced one that wrapped.
+    void holdHeight();
+
     QLabel *m_headline = nullptr;
     QLabel *m_subtitle = nullptr;
+    int m_heldWidth = -1;
+    int m_heldHeight = 0;
 };

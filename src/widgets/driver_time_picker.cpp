@@ -7,6 +7,7 @@
 
 #include "platform/ui/dialogs.h"
 #include "platform/ui/picker_sheet.h"
+#include "platform/ui/time_field.h"
 
 DriverTimeEditPicker::DriverTimeEditPicker(QWidget *host)
     : m_host(host)
@@ -29,9 +30,8 @@ QCoro::Task<std::optional<QTime>> DriverTimeEditPicker::pickTime(QString title, 
     dialog->setStyleSheet(QStringLiteral("QDialog { background: white; } QTimeEdit, QLabel "
                                          "{ color: #1F2937; background: white; }"));
     auto *layout = new QVBoxLayout(dialog);
-    auto *edit = new QTimeEdit(initial, dialog);
+    auto *edit = new platform::ui::TimeField(initial, dialog);
     edit->setObjectName(QStringLiteral("timeEdit"));
-    edit->setDisplayFormat(QStringLiteral("HH:mm"));
     layout->addWidget(edit);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);

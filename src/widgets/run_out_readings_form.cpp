@@ -62,6 +62,12 @@ RunOutReadingsForm::RunOutReadingsForm(const QString &title, Ids ids, const QStr
     layout->addWidget(m_noGauge);
     m_message = OfficeFonts::wrappedLabel(QString(), 13, QFont::Normal, OfficePalette::grey);
     m_message->setObjectName(QStringLiteral("runOutBlockingLabel"));
+    // Its line stays while no reading is missing, so the button does not jump up under a
+    // finger as the last reading is entered.
+    m_message->setMinimumHeight(m_message->fontMetrics().lineSpacing());
+    QSizePolicy messagePolicy = m_message->sizePolicy();
+    messagePolicy.setRetainSizeWhenHidden(true);
+    m_message->setSizePolicy(messagePolicy);
     layout->addWidget(m_message);
     m_extra = new QVBoxLayout;
     layout->addLayout(m_extra);

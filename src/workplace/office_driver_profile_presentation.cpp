@@ -313,7 +313,8 @@ QString licenceLabel(const AppUser &driver, const CompanyClock &clock)
         return QStringLiteral("—");
     if (!driver.licenceExpiry)
         return number;
-    return number + QStringLiteral(" · exp ") + clock.formatDayLabel(*driver.licenceExpiry);
+    // With its year: a weekday and day alone read as the coming week.
+    return number + QStringLiteral(" · exp ") + clock.formatDate(*driver.licenceExpiry);
 }
 
 QString emergencyLabel(const AppUser &driver)
@@ -533,6 +534,23 @@ QDate expiryPickerStart(const std::optional<QDate> &expiry, const QDate &today)
         return sameDay;
     // 29 February in a year without one rolls over to 1 March.
     return QDate(today.year() + 1, today.month(), 1).addMonths(1);
+}
+
+QString nameProblem(const QString &name)
+{
+    return name.trimmed().isEmpty() ? QStringLiteral("Enter a name") : QString();
+}
+
+QString hoursProblem(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QString();
+    const std::optional<double> hours = parseOptional(text);
+    if (!hours)
+        return QStringLiteral("Enter a number of hours");
+    if (*hours < 0)
+        return QStringLiteral("Cannot be negative");
+    return QString();
 }
 
 std::optional<AppUser> savedDetails(const AppUser &driver, const OfficeDriverDetailsFields &fields)

@@ -211,6 +211,10 @@ QList<Depot> depotsByName(const QList<Depot> &depots);
 QString expiryLabel(const std::optional<QDate> &expiry);
 // The expiry, else this day and month a year after today (29 February gives 1 March).
 QDate expiryPickerStart(const std::optional<QDate> &expiry, const QDate &today);
+// The sentence under the name field: "Enter a name" when it is blank, else empty.
+QString nameProblem(const QString &name);
+// The sentence under an hours field: empty when blank or a number of 0 or more; else what is wrong.
+QString hoursProblem(const QString &text);
 // The edited driver; none when the name is blank.
 std::optional<AppUser> savedDetails(const AppUser &driver, const OfficeDriverDetailsFields &fields);
 QString initialContracted(const AppUser &driver);

@@ -212,6 +212,34 @@ TEST(OfficeDriverJobsPresentation, ChecksAskForDriverVehicleAndANamedJobWhenTher
     EXPECT_TRUE(P::checkForm(form, 1).passed());
 }
 
+TEST(OfficeDriverJobsPresentation, ARunOutRefusesExtensionTextThatIsNotWholeMinutes)
+{
+    const struct
+    {
+        const char *text;
+        DriverVehicleJobKind kind;
+        bool refused;
+    } cases[] = {
+        {"abc", DriverVehicleJobKind::runOut, true},    {"1.5", DriverVehicleJobKind::runOut, true},
+        {" 45 ", DriverVehicleJobKind::runOut, false},  {"", DriverVehicleJobKind::runOut, false},
+        {"abc", DriverVehicleJobKind::cleaning, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        OfficeDriverJobAllocateForm form;
+        form.chosenKind = c.kind;
+        form.driverId = QStringLiteral("d");
+        form.vehicleId = QStringLiteral("v");
+        form.extensionText = QString::fromLatin1(c.text);
+        const OfficeDriverJobAllocateChecks checks = P::checkForm(form, 0);
+        EXPECT_EQ(checks.extension,
+                  c.refused
+                      ? std::optional<QString>(QStringLiteral("Enter a whole number of minutes"))
+                      : std::nullopt);
+        EXPECT_EQ(checks.passed(), !c.refused);
+    }
+}
+
 TEST(OfficeDriverJobsPresentation, DueTimesAreOnTheDeviceClockAndDefaultTo0800)
 {
     platform::Clock::setDeviceTimeZone(QTimeZone("Europe/London"));

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "support/await_task.h"
+#include "support/manual_time.h"
 #include "support/pdf_text.h"
 
 namespace desktop_pdf_printer_test {
@@ -134,6 +135,35 @@ TEST(DesktopPdfPrinter, ACancelledOrFilePrintEndsTheWaitAndLeavesNoTemporaryCopy
         EXPECT_TRUE(testsupport::pdfInfo(file.readAll())
                         .contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))));
     }
+}
+
+TEST(DesktopPdfPrinter, ThePrintDialogsButtonsAreNeverNarrowerThanTheirLabels)
+{
+    // Buttons and fields as the theme draws them: the dialog's own layout cut "Properties".
+    const QString theme = qApp->styleSheet();
+    qApp->setStyleSheet(QStringLiteral(
+        "QPushButton { border: none; min-height: 48px; min-width: 48px; padding: 0 20px; "
+        "font-weight: 600; } QLineEdit { border: 1px solid #D6EAF2; border-radius: 16px; "
+        "min-height: 46px; padding: 0 14px; }"));
+    host::DialogPdfPrinter printer;
+    auto printed = printer.printPdf(twoPageDocument(), QStringLiteral("Widths"));
+    QPrintDialog *dialog = nullptr;
+    ASSERT_TRUE(testsupport::pumpUntil([&] {
+        dialog = shownPrintDialog();
+        return dialog != nullptr;
+    }));
+    testsupport::drainEvents();
+    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        if (!button->isVisible())
+            continue;
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_GE(button->width(), button->sizeHint().width());
+    }
+    QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel),
+                      Qt::LeftButton);
+    EXPECT_FALSE(testsupport::awaitTask(std::move(printed)));
+    EXPECT_TRUE(testsupport::pumpUntil([] { return shownPrintDialog() == nullptr; }));
+    qApp->setStyleSheet(theme);
 }
 
 } // namespace desktop_pdf_printer_test

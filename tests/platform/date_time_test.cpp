@@ -324,6 +324,31 @@ TEST(Clock, NowAndTheDeviceZoneAreInjectable)
     EXPECT_LE(qAbs(Clock::nowUtc().millisecondsSinceEpoch() - real), 5000);
 }
 
+TEST(DeviceDateTimeText, PrintsTheDeviceWallClockAsDayMonthYearHoursAndMinutes)
+{
+    struct Case
+    {
+        const char *name;
+        const char *zone;
+        DateTime instant;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"summer in London is an hour ahead", "Europe/London", DateTime::utc(2026, 6, 1, 23, 30),
+         "02/06/2026 00:30"},
+        {"seconds and milliseconds are not shown", "UTC",
+         DateTime::utc(2027, 12, 22, 6, 0, 59, 871, 5), "22/12/2027 06:00"},
+        {"west of UTC goes back a day", "America/New_York",
+         DateTime::utc(2026, 7, 1, 2, 15, 59, 999), "30/06/2026 22:15"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Clock::setDeviceTimeZone(QTimeZone(c.zone));
+        EXPECT_EQ(platform::time::deviceDateTimeText(c.instant), QString::fromLatin1(c.expected));
+    }
+    Clock::reset();
+}
+
 TEST(DeviceTimestampText, PrintsTheDeviceWallClockWithMillisecondsAndAnyMicroseconds)
 {
     struct Case

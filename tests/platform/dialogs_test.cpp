@@ -209,6 +209,27 @@ TEST(WidgetDialogs, AChoiceListsItsOptionsAndAnswersTheOneClicked)
     }
 }
 
+TEST(WidgetDialogs, AChoiceTicksTheOptionThatHoldsNowAndStillAnswersIt)
+{
+    QWidget host;
+    host.show();
+    WidgetDialogs dialogs(&host);
+    auto answer = dialogs.choose(QStringLiteral("Change severity"),
+                                 {QStringLiteral("Minor"), QStringLiteral("Major")}, 1);
+    ActionDialog *dialog = openDialog(host);
+    ASSERT_NE(dialog, nullptr);
+    const QList<QPushButton *> buttons = dialog->actionButtons();
+    ASSERT_EQ(buttons.size(), 3);
+    EXPECT_EQ(buttons[0]->text(), QStringLiteral("Minor"));
+    EXPECT_FALSE(buttons[0]->property("currentOption").toBool());
+    EXPECT_EQ(buttons[1]->text(), QStringLiteral("Major  \u2713"));
+    EXPECT_TRUE(buttons[1]->property("currentOption").toBool());
+    EXPECT_EQ(buttons[1]->accessibleName(), QStringLiteral("Major"));
+    EXPECT_EQ(buttons[2]->text(), QStringLiteral("Cancel"));
+    QTest::mouseClick(buttons[1], Qt::LeftButton);
+    EXPECT_EQ(awaitTask(std::move(answer)), std::optional<int>(1));
+}
+
 TEST(ScriptedDialogs, AnswersByLabelAndRecordsTheQuestions)
 {
     testsupport::ScriptedDialogs dialogs;
@@ -305,6 +326,30 @@ TEST(WidgetDialogs, TheTimePickerAnswersHoursAndMinutesOrNoneWhenCancelled)
                   accept ? std::optional<QTime>(QTime(1, 7)) : std::nullopt);
         testsupport::pumpUntil([&] { return host.findChild<QTimeEdit *>() == nullptr; });
     }
+}
+
+TEST(WidgetDialogs, DigitsTypedIntoTheTimePickerSetTheTime)
+{
+    QWidget host;
+    host.show();
+    WidgetDialogs dialogs(&host);
+    auto picked = dialogs.pickTime({.initial = QTime(17, 45)});
+    QTimeEdit *edit = nullptr;
+    ASSERT_TRUE(testsupport::pumpUntil([&] {
+        edit = host.findChild<QTimeEdit *>(QStringLiteral("pickerTimeEdit"));
+        return edit != nullptr && edit->isVisible() && edit->hasFocus();
+    }));
+    QTest::keyClicks(edit, QStringLiteral("0930"));
+    EXPECT_EQ(edit->time(), QTime(9, 30));
+    // A click on the minutes and two digits change only the minutes.
+    const QRect field = edit->rect();
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(field.width() / 2 - 2, field.height() / 2));
+    QTest::keyClicks(edit, QStringLiteral("05"));
+    EXPECT_EQ(edit->time(), QTime(9, 5));
+    auto *buttons = edit->window()->findChild<QDialogButtonBox *>();
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(awaitTask(std::move(picked)), std::optional<QTime>(QTime(9, 5)));
 }
 
 namespace dialogs_test_text_prompts {

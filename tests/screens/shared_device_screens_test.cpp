@@ -17,6 +17,7 @@
 #include "screens/auth/shared_driver_password_screen.h"
 #include "screens/device/shared_device_registration_screen.h"
 #include "screens/device/shared_driver_select_screen.h"
+#include "support/manual_time.h"
 #include "widgets/async_state_card.h"
 
 namespace {
@@ -124,6 +125,29 @@ TEST_F(SharedDeviceScreensTest, ACodeThatIsNotSixCharactersIsRefusedWithoutSendi
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(rpcCalls().isEmpty()) << rpcCalls().join(',').toStdString();
+}
+
+TEST_F(SharedDeviceScreensTest, TheCodeSentenceGoesOnceTheCodeCanBeSentAndTheButtonStaysPut)
+{
+    startApp();
+    ASSERT_EQ(location(), AppRoutes::sharedDeviceRegister);
+    auto *screen = page<SharedDeviceRegistrationScreen>();
+    ASSERT_NE(screen, nullptr);
+    auto *button = find<QPushButton>(QStringLiteral("registerDeviceButton"));
+    auto *field = find<QLineEdit>(QStringLiteral("setupCodeField"));
+    testsupport::drainEvents();
+    const QPoint before = button->mapTo(screen, QPoint());
+    QTest::keyClicks(field, QStringLiteral("123"));
+    click(button);
+    testsupport::drainEvents();
+    EXPECT_EQ(screen->errorText(), QStringLiteral("Enter the 6-digit setup code."));
+    EXPECT_EQ(button->mapTo(screen, QPoint()), before) << "a second tap lands where the first did";
+    QTest::keyClicks(field, QStringLiteral("45"));
+    EXPECT_EQ(screen->errorText(), QStringLiteral("Enter the 6-digit setup code."));
+    QTest::keyClicks(field, QStringLiteral("6"));
+    testsupport::drainEvents();
+    EXPECT_EQ(screen->errorText(), QString());
+    EXPECT_EQ(button->mapTo(screen, QPoint()), before);
 }
 
 TEST_F(SharedDeviceScreensTest, ARefusedCodeShowsTheRegistrationFailureAndStoresNothing)

@@ -291,6 +291,40 @@ TEST(OfficeDriverProfilePresentation, TheDetailsEditorTrimsAndKeepsAnUnknownHome
     EXPECT_FALSE(P::savedDetails(driver, fields)) << "a blank name blocks saving";
 }
 
+TEST(OfficeDriverProfilePresentation, TheLicenceExpiryReadsWithItsYear)
+{
+    AppUser driver;
+    EXPECT_EQ(P::licenceLabel(driver, profileLondon()), QStringLiteral("—"));
+    driver.licenceNumber = QStringLiteral(" SMITH712 ");
+    EXPECT_EQ(P::licenceLabel(driver, profileLondon()), QStringLiteral("SMITH712"));
+    // Stored as the day at midnight UTC; a weekday and day alone would read as next week.
+    driver.licenceExpiry = DateTime::utc(2027, 12, 22);
+    EXPECT_EQ(P::licenceLabel(driver, profileLondon()),
+              QStringLiteral("SMITH712 · exp 22/12/2027"));
+}
+
+TEST(OfficeDriverProfilePresentation, EditorFieldsSayWhatIsWrongAndNothingWhenRight)
+{
+    const struct
+    {
+        const char *text;
+        const char *hours;
+    } hours[] = {
+        {"", ""},
+        {" 37,5 ", ""},
+        {"0", ""},
+        {"abc", "Enter a number of hours"},
+        {"inf", "Enter a number of hours"},
+        {"-1", "Cannot be negative"},
+    };
+    for (const auto &c : hours) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(P::hoursProblem(QString::fromLatin1(c.text)), QString::fromLatin1(c.hours));
+    }
+    EXPECT_EQ(P::nameProblem(QStringLiteral("  ")), QStringLiteral("Enter a name"));
+    EXPECT_EQ(P::nameProblem(QStringLiteral(" Amy ")), QString());
+}
+
 TEST(OfficeDriverProfilePresentation, DepotsAreListedByNameInCodeUnitOrder)
 {
     QList<Depot> depots;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "widgets/async_state_card.h"
+#include "widgets/field_message.h"
 #include "widgets/office_style.h"
 
 namespace P = OfficePalette;
@@ -40,12 +41,11 @@ QLineEdit *passwordField(const QString &objectName)
 
 QLabel *errorLabel(const QString &objectName)
 {
-    auto *label = new QLabel;
-    label->setObjectName(objectName);
-    label->setWordWrap(true);
+    // Its line is kept while it is empty, so a failure shown does not push the button below
+    // it away from where the next tap lands.
+    auto *label = new FieldMessage(objectName);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    OfficeFonts::apply(label, 14, QFont::Medium, P::red);
-    label->hide();
+    label->setTextSize(14, QFont::Medium);
     return label;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -14,11 +16,34 @@ namespace P = OfficePalette;
 
 namespace {
 
+// The wide brand card, painted rather than styled: a style sheet's one-sided border on a
+// rounded frame bends round the corners as thin arcs, where the stripe should be cut off by them.
+class AuthBrandCard final : public QFrame
+{
+public:
+    static constexpr int kStripe = 6;
+    static constexpr qreal kRadius = 20;
+
+    AuthBrandCard() = default;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+        painter.fillPath(card, P::paleBlue);
+        painter.setClipPath(card);
+        painter.fillRect(QRect(0, 0, kStripe, height()), P::brandBlue);
+    }
+};
+
 // The product's name and lines: a light-blue card with a brand stripe (wide), or the name and
 // first line centred (compact).
 QWidget *brandPanel(bool compact)
 {
-    auto *panel = new QFrame;
+    QFrame *panel = compact ? new QFrame : new AuthBrandCard;
     panel->setObjectName(compact ? QStringLiteral("authBrandPanelCompact")
                                  : QStringLiteral("authBrandPanel"));
     auto *layout = new QVBoxLayout(panel);
@@ -35,9 +60,6 @@ QWidget *brandPanel(bool compact)
         layout->addWidget(line);
         return panel;
     }
-    panel->setStyleSheet(QStringLiteral("QFrame#authBrandPanel { background: %1; border: none; "
-                                        "border-left: 6px solid %2; border-radius: 20px; }")
-                             .arg(P::css(P::paleBlue), P::css(P::brandBlue)));
     layout->setContentsMargins(40, 40, 40, 40);
     layout->setSpacing(12);
     layout->addStretch();

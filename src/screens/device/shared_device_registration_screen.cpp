@@ -76,6 +76,13 @@ SharedDeviceRegistrationScreen::SharedDeviceRegistrationScreen(platform::Router 
             platform::runDetached(_submit(), QStringLiteral("shared device registration"));
     };
     connect(m_code, &QLineEdit::returnPressed, this, submit);
+    // A sentence about the code goes once the code is edited into one that can be sent.
+    connect(m_code, &QLineEdit::textEdited, this, [this] {
+        if (!m_errorMessage || m_busy)
+            return;
+        m_errorMessage = SharedDeviceSignIn::setupCodeProblem(m_code->text().trimmed());
+        render();
+    });
     connect(m_register, &QPushButton::clicked, this, submit);
     setTabOrder(m_name, m_code);
     setTabOrder(m_code, m_register);

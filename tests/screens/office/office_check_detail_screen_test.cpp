@@ -221,4 +221,29 @@ TEST_F(OfficeCheckDetailTest, TheNoteSavesTrimmedAndAFailedSaveSaysSoAndKeepsThe
     EXPECT_TRUE(save->isEnabled());
 }
 
+TEST_F(OfficeCheckDetailTest, ASavedNoteSaysSoUntilItIsEditedAgain)
+{
+    seedFullCheck(Json{{"defect_ids", Json::array()}});
+    open(kCheck);
+    auto *note = screen->findChild<QPlainTextEdit *>(QStringLiteral("officeNoteEdit"));
+    auto *save = screen->findChild<QPushButton *>(QStringLiteral("saveNoteButton"));
+    auto *saved = screen->findChild<QLabel *>(QStringLiteral("noteSavedLabel"));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_FALSE(saved->isVisible());
+    QSignalSpy finished(screen.get(), &OfficeCheckDetailScreen::noteSaveFinished);
+    QTest::keyClicks(note, QStringLiteral(" Booked in"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return finished.size() == 1; }));
+    EXPECT_TRUE(saved->isVisible());
+    EXPECT_EQ(saved->text(), QStringLiteral("Note saved"));
+    QTest::keyClicks(note, QStringLiteral("."));
+    EXPECT_FALSE(saved->isVisible()) << "an edit is not saved yet";
+
+    refuse(QStringLiteral("update_check_office_note"), QStringLiteral("permission denied"),
+           QStringLiteral("42501"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return finished.size() == 2; }));
+    EXPECT_FALSE(saved->isVisible());
+}
+
 } // namespace office_check_detail_screen_test

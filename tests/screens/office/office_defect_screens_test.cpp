@@ -321,6 +321,22 @@ TEST_F(OfficeDefectScreensTest, EachActionSendsItsChangeShowsDefectUpdatedAndRel
     EXPECT_TRUE(sentOnceTo(QStringLiteral("update_defect_status"))["p_notes"].is_null());
 }
 
+TEST_F(OfficeDefectScreensTest, TheSeverityListMarksTheCurrentSeverity)
+{
+    seedDefect(kDefect);
+    openDetail(kDefect);
+    dialogs.dismiss();
+    QTest::mouseClick(button("changeSeverityButton"), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return dialogs.questions().size() == 1; }));
+    QStringList marked;
+    for (const platform::ui::DialogAction &action : dialogs.questions().front().actions) {
+        if (action.current)
+            marked.append(action.label);
+    }
+    EXPECT_EQ(marked, QStringList({"Major"}));
+    EXPECT_TRUE(pumpUntil([&] { return !detail->isBusy(); }));
+}
+
 TEST_F(OfficeDefectScreensTest, ABlankOrCancelledPromptSendsNothingAndLeavesThePageAlone)
 {
     seedDefect(kDefect);

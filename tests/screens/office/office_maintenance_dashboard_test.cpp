@@ -272,15 +272,26 @@ TEST_F(MaintenanceDashboardTest, ThePmiChoiceOpensItsPresetAndCustomShowsItsErro
     click(picker->rowFor(ScheduleMaintenanceTypeChoice::custom));
     form = dialogOf<MaintenanceScheduleFormDialog>("maintenanceScheduleFormDialog");
     ASSERT_NE(form, nullptr);
+    // A new form opens without telling the user off; Save shows what is missing.
+    for (const char *name : {"scheduleVehicleError", "scheduleTitleError", "scheduleIntervalError"})
+        EXPECT_FALSE(form->findChild<QLabel *>(name)->isVisible()) << name;
+    const QPoint saveAt = form->findChild<QPushButton *>("scheduleSaveButton")->pos();
+    backend().clearRequestLog();
+    click(form->findChild<QPushButton *>("scheduleSaveButton"));
     EXPECT_EQ(form->findChild<QLabel *>("scheduleVehicleError")->text(),
               QStringLiteral("Select a vehicle."));
     EXPECT_EQ(form->findChild<QLabel *>("scheduleTitleError")->text(),
               QStringLiteral("Enter a custom title."));
     EXPECT_EQ(form->findChild<QLabel *>("scheduleIntervalError")->text(),
               QStringLiteral("Enter a positive interval."));
-    backend().clearRequestLog();
-    click(form->findChild<QPushButton *>("scheduleSaveButton"));
+    EXPECT_TRUE(form->findChild<QLabel *>("scheduleVehicleError")->isVisible());
+    EXPECT_EQ(form->findChild<QPushButton *>("scheduleSaveButton")->pos(), saveAt);
     EXPECT_EQ(snackText(), QStringLiteral("Select a vehicle."));
+    // Each sentence goes as its field is put right.
+    QTest::keyClicks(form->findChild<QLineEdit *>("scheduleTitleField"),
+                     QStringLiteral("Tail lift"));
+    EXPECT_FALSE(form->findChild<QLabel *>("scheduleTitleError")->isVisible());
+    EXPECT_TRUE(form->findChild<QLabel *>("scheduleVehicleError")->isVisible());
     EXPECT_TRUE(form->isVisible());
     for (const auto &request : backend().requestLog())
         EXPECT_FALSE(request.path.contains(QLatin1String("upsert"))) << "nothing sent";

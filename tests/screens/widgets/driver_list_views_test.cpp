@@ -1,10 +1,13 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
 #include "platform/errors/errors.h"
+#include "support/manual_time.h"
 #include "widgets/driver_list_views.h"
 
 namespace driver_list_views_test {
@@ -28,6 +31,48 @@ TEST(DriverListViews, AFailedLoadReadsAsItsOwnTextForm)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(driverListFailureText(c.failure), QString::fromUtf8(c.text));
     }
+}
+
+TEST(DriverListViews, ThePillsBelowTheHeaderStayPutAsItsHeadlineChanges)
+{
+    QWidget page;
+    auto *layout = new QVBoxLayout(&page);
+    auto *header = new DriverListHeader;
+    auto *pills
+        = new DriverFilterPillCard({{QStringLiteral("Current"), QStringLiteral("Unread")}}, 0);
+    layout->addWidget(header);
+    layout->addWidget(pills);
+    layout->addStretch(1);
+    page.resize(380, 600);
+    header->setTexts(QStringLiteral("2 announcements to acknowledge"),
+                     QStringLiteral("These announcements still need your acknowledgement."));
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const auto pillsAt = [&] {
+        testsupport::drainEvents();
+        return pills->mapTo(&page, QPoint()).y();
+    };
+    const int first = pillsAt();
+    // A reload empties the headline, a long one wraps, a short one follows: none moves the pills
+    // back up.
+    const struct
+    {
+        const char *headline;
+        const char *subtitle;
+    } steps[] = {
+        {"", "Loading announcements\u2026"},
+        {"You have 12 announcements waiting for you to acknowledge them", "Read them soon."},
+        {"No unread announcements", "You're up to date."},
+    };
+    int lowest = first;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.headline);
+        header->setTexts(QString::fromUtf8(step.headline), QString::fromUtf8(step.subtitle));
+        const int at = pillsAt();
+        EXPECT_GE(at, lowest);
+        lowest = std::max(lowest, at);
+    }
+    EXPECT_EQ(header->headline(), QStringLiteral("No unread announcements"));
 }
 
 TEST(DriverListViews, OnlyAnotherPillReportsAChoiceAndTheOwnerMovesTheSelection)

@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "support/await_task.h"
+#include "support/manual_time.h"
 #include "widgets/fluid_level_bar_selector.h"
 
 namespace run_out_readings_form_test {
@@ -50,6 +52,39 @@ struct RunOutHarness
 };
 
 } // namespace
+
+TEST(RunOutReadingsForm, TheButtonStaysPutAsTheLastReadingClearsTheMessage)
+{
+    // On a page, as the job screen holds it: the form at the top, the rest of the page below.
+    QWidget page;
+    auto *column = new QVBoxLayout(&page);
+    RunOutReadingsForm *form = new RunOutReadingsForm(
+        QStringLiteral("Start of run"),
+        {QStringLiteral("run-out-start-mileage"), QStringLiteral("run-out-start-fuel"),
+         QStringLiteral("run-out-start-adblue")},
+        QStringLiteral("Start run out"), [](RunOutReadingsValue) -> QCoro::Task<> { co_return; });
+    column->addWidget(form);
+    column->addStretch(1);
+    page.resize(400, 900);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    for (const char *name : {"run-out-start-fuel", "run-out-start-adblue"}) {
+        auto *selector = form->findChild<FluidLevelBarSelector *>(QString::fromLatin1(name));
+        QWidget *bar = selector->bar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
+    }
+    auto *message = form->findChild<QLabel *>(QStringLiteral("runOutBlockingLabel"));
+    auto *button = form->findChild<QAbstractButton *>(QStringLiteral("runOutSubmitButton"));
+    testsupport::drainEvents();
+    EXPECT_TRUE(message->isVisible());
+    const QPoint before = button->mapTo(&page, QPoint());
+    QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("run-out-start-mileage")),
+                     QStringLiteral("1204.5"));
+    testsupport::drainEvents();
+    EXPECT_TRUE(message->isHidden());
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->mapTo(&page, QPoint()), before);
+}
 
 TEST(RunOutReadingsForm, TheButtonWaitsForValidReadingsAnEditableFormAndTheOwnersGate)
 {

@@ -1,5 +1,6 @@
 #include "screens/driver/home/driver_home_screen.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -539,6 +540,12 @@ void DriverHomeScreen::render()
 {
     if (m_renderHeld)
         return;
+    // The button just pressed has the focus. Hidden with the old content, it would hand the
+    // focus on to the next control, and the scroll area would scroll that one into view: the
+    // page would jump as a dialog opens. The page itself keeps the focus meanwhile.
+    if (QWidget *focused = QApplication::focusWidget(); focused != nullptr
+        && m_column->parentWidget() != nullptr && m_column->parentWidget()->isAncestorOf(focused))
+        setFocus(Qt::OtherFocusReason);
     // The old content leaves the page at once, so nothing finds it while it waits to be
     // deleted (a press may still be running in one of its buttons).
     while (QLayoutItem *item = m_column->takeAt(0)) {

@@ -26,6 +26,7 @@
 #include "widgets/async_state_card.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_page_frame.h"
+#include "widgets/field_message.h"
 #include "widgets/office_style.h"
 #include "widgets/picker_combo_box.h"
 #include "workplace/company_service.h"
@@ -51,11 +52,9 @@ QPlainTextEdit *reportTextField(QVBoxLayout *layout, const QString &label, const
     return field;
 }
 
-QLabel *reportFieldError(QVBoxLayout *layout, const char *name)
+FieldMessage *reportFieldError(QVBoxLayout *layout, const char *name)
 {
-    QLabel *error = OfficeFonts::wrappedLabel(QString(), 12, QFont::Normal, OfficePalette::red);
-    error->setObjectName(QString::fromLatin1(name));
-    error->hide();
+    auto *error = new FieldMessage(QString::fromLatin1(name));
     layout->addWidget(error);
     return error;
 }
@@ -192,6 +191,11 @@ void DriverReportDefectScreen::render()
             m_selectedVehicleId.reset();
     }
     m_vehicleError = drd::reportFieldError(fields, "vehicleErrorLabel");
+    if (m_vehicle) {
+        m_vehicleError->watch(m_vehicle, [this] {
+            return m_vehicle->currentIndex() < 0 ? QStringLiteral("Select a vehicle") : QString();
+        });
+    }
     fields->addWidget(new QLabel(QStringLiteral("Category")));
     m_category = new PickerComboBox;
     m_category->setObjectName(QStringLiteral("categoryCombo"));
@@ -201,6 +205,11 @@ void DriverReportDefectScreen::render()
     m_description = drd::reportTextField(fields, QStringLiteral("Description"),
                                          QStringLiteral("What is wrong?"), 3, 5, "descriptionEdit");
     m_descriptionError = drd::reportFieldError(fields, "descriptionErrorLabel");
+    m_descriptionError->watch(m_description, [this] {
+        return m_description->toPlainText().trimmed().isEmpty()
+            ? QStringLiteral("Description is required")
+            : QString();
+    });
     m_notes = drd::reportTextField(fields, QStringLiteral("Notes (optional)"), QString(), 2, 4,
                                    "notesEdit");
     m_photoButton = new QPushButton;
@@ -268,10 +277,9 @@ QCoro::Task<> DriverReportDefectScreen::submit()
     QPointer<DriverReportDefectScreen> self(this);
     const QString description = m_description->toPlainText().trimmed();
     const bool vehicleMissing = !m_selectedVehicleId || m_selectedVehicleId->isEmpty();
-    m_vehicleError->setText(QStringLiteral("Select a vehicle"));
-    m_vehicleError->setVisible(m_vehicle && vehicleMissing);
-    m_descriptionError->setText(QStringLiteral("Description is required"));
-    m_descriptionError->setVisible(description.isEmpty());
+    m_vehicleError->setMessage(m_vehicle && vehicleMissing ? QStringLiteral("Select a vehicle")
+                                                           : QString());
+    m_descriptionError->validate();
     if (description.isEmpty() || (m_vehicle && vehicleMissing))
         co_return;
     if (vehicleMissing) {

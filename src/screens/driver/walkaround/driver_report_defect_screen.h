@@ -19,6 +19,7 @@ class QPushButton;
 class QVBoxLayout;
 class DriverPageFrame;
 class DriverPremiumCtaButton;
+class FieldMessage;
 
 namespace platform {
 class Router;
@@ -67,10 +68,10 @@ private:
     DriverPageFrame *m_frame = nullptr;
     QWidget *m_shown = nullptr;
     QComboBox *m_vehicle = nullptr;
-    QLabel *m_vehicleError = nullptr;
+    FieldMessage *m_vehicleError = nullptr;
     QComboBox *m_category = nullptr;
     QPlainTextEdit *m_description = nullptr;
-    QLabel *m_descriptionError = nullptr;
+    FieldMessage *m_descriptionError = nullptr;
     QPlainTextEdit *m_notes = nullptr;
     QPushButton *m_photoButton = nullptr;
     QPushButton *m_removePhotos = nullptr;

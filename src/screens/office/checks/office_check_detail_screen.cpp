@@ -565,6 +565,14 @@ QWidget *OfficeCheckDetailScreen::buildNoteSection(const WalkaroundCheck &check)
     column->addWidget(note);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
+    // A save that worked says so beside the button until the note is edited again; the note
+    // stays in the field either way, so without it a save looks like nothing happened.
+    auto *saved = new QLabel(QStringLiteral("Note saved"));
+    saved->setObjectName(QStringLiteral("noteSavedLabel"));
+    OfficeFonts::apply(saved, 13, QFont::DemiBold, OfficePalette::green);
+    saved->hide();
+    connect(note, &QPlainTextEdit::textChanged, saved, &QLabel::hide);
+    actions->addWidget(saved);
     auto *save = new QPushButton(QStringLiteral("Save note"));
     save->setObjectName(QStringLiteral("saveNoteButton"));
     save->setIcon(MaterialIcons::icon(QStringLiteral("save"), 18, Qt::white));
@@ -576,6 +584,7 @@ QWidget *OfficeCheckDetailScreen::buildNoteSection(const WalkaroundCheck &check)
     column->addLayout(actions);
     m_note = note;
     m_saveNote = save;
+    m_noteSaved = saved;
     return ocdsd::checkDetailSection(QStringLiteral("officeNoteSection"), QStringLiteral("lock"),
                                      QStringLiteral("Internal Office Note"),
                                      QStringLiteral("Visible to office staff only."), nullptr,
@@ -589,6 +598,8 @@ QCoro::Task<> OfficeCheckDetailScreen::saveNote()
     QPointer<OfficeCheckDetailScreen> self(this);
     QPointer<QPushButton> button = m_saveNote;
     m_savingNote = true;
+    if (m_noteSaved)
+        m_noteSaved->hide();
     if (button) {
         button->setEnabled(false);
         button->setText(QStringLiteral("Saving…"));
@@ -613,5 +624,7 @@ QCoro::Task<> OfficeCheckDetailScreen::saveNote()
     }
     if (failure)
         platform::ui::showTransientMessage(window(), *failure);
+    else if (m_noteSaved && m_note && m_note->toPlainText().trimmed() == text)
+        m_noteSaved->show();
     Q_EMIT noteSaveFinished();
 }

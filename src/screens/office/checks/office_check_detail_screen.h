@@ -68,5 +68,6 @@ private:
     QWidget *m_content = nullptr;
     QPointer<QPlainTextEdit> m_note;
     QPointer<QPushButton> m_saveNote;
+    QPointer<QLabel> m_noteSaved;
     bool m_savingNote = false;
 };

@@ -621,10 +621,14 @@ QCoro::Task<> OfficeDefectDetailScreen::promptSeverity()
         co_return;
     const QString id = m_data->defect->id;
     QStringList labels;
-    for (const DefectSeverity severity : OfficeDefectRules::severityOrder())
+    std::optional<int> current;
+    for (const DefectSeverity severity : OfficeDefectRules::severityOrder()) {
+        if (severity == m_data->defect->severity)
+            current = int(labels.size());
         labels.append(DefectFormatters::severityLabel(severity));
+    }
     const std::optional<int> chosen
-        = co_await dialogs().choose(QStringLiteral("Change severity"), labels);
+        = co_await dialogs().choose(QStringLiteral("Change severity"), labels, current);
     if (!self || !chosen)
         co_return;
     const DefectSeverity severity = OfficeDefectRules::severityOrder().at(*chosen);

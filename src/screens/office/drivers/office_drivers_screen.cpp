@@ -23,9 +23,11 @@
 #include "attendance/attendance_service.h"
 #include "backend/user_facing_error.h"
 #include "comms/alert_service.h"
+#include "comms/office_notification_settings_validator.h"
 #include "fleet/shift_vehicle_usage_service.h"
 #include "platform/async/detached.h"
 #include "platform/errors/errors.h"
+#include "platform/time/clock.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
@@ -34,9 +36,11 @@
 #include "screens/office/office_scaffold.h"
 #include "sites/depot_service.h"
 #include "widgets/async_state_card.h"
+#include "widgets/field_message.h"
 #include "widgets/invite_sharing.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
+#include "widgets/status_chips.h"
 #include "widgets/surface_cards.h"
 #include "workplace/company_service.h"
 #include "workplace/user_service.h"
@@ -665,11 +669,23 @@ QWidget *OfficeDriversScreen::invitationCard(const DriverInvite &invite)
     OfficeFonts::apply(code, 13, QFont::Normal, OfficePalette::ink);
     texts->addWidget(code);
     if (invite.expiresAt) {
+        // A passed expiry is marked: the code no longer joins, though the invitation is listed.
+        const bool expired = !platform::Clock::nowUtc().isBefore(*invite.expiresAt);
+        auto *expiryRow = new QHBoxLayout;
+        expiryRow->setSpacing(8);
         auto *expiry = new QLabel(QStringLiteral("Expires: ")
-                                  + platform::time::deviceTimestampText(*invite.expiresAt));
+                                  + platform::time::deviceDateTimeText(*invite.expiresAt));
         expiry->setObjectName(QStringLiteral("invitationExpiryLabel"));
         OfficeFonts::apply(expiry, 13, QFont::Normal, OfficePalette::slate);
-        texts->addWidget(expiry);
+        expiryRow->addWidget(expiry);
+        if (expired) {
+            auto *chip = new OfficeStatusChip(
+                StatusChipStyle{QStringLiteral("Expired"), StatusTone::danger});
+            chip->setObjectName(QStringLiteral("invitationExpiredChip"));
+            expiryRow->addWidget(chip);
+        }
+        expiryRow->addStretch(1);
+        texts->addLayout(expiryRow);
     }
     row->addLayout(texts, 1);
     const QString inviteCode = invite.code;
@@ -768,6 +784,15 @@ QCoro::Task<> OfficeDriversScreen::inviteMember(bool office)
     column->addWidget(name);
     column->addWidget(emailLabel);
     column->addWidget(email);
+    // An invite is joined by its e-mail address, so one that cannot be an address is refused
+    // here rather than sent.
+    auto *emailError = new FieldMessage(QStringLiteral("inviteEmailErrorLabel"));
+    emailError->watch(email, [email] {
+        return OfficeNotificationSettingsValidator::isValidEmail(email->text())
+            ? QString()
+            : QStringLiteral("Enter a valid email address.");
+    });
+    column->addWidget(emailError);
     if (office) {
         column->addWidget(OfficeFonts::wrappedLabel(
             QStringLiteral("They join this company. The same login opens the office on a tablet or "
@@ -782,16 +807,23 @@ QCoro::Task<> OfficeDriversScreen::inviteMember(bool office)
                                        QStringLiteral("createInviteButton"));
     create->setDefault(true);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(create, &QPushButton::clicked, dialog, &QDialog::accept);
+    connect(create, &QPushButton::clicked, dialog, [dialog, emailError, email] {
+        if (emailError->validate())
+            dialog->accept();
+        else
+            email->setFocus();
+    });
     actions->addWidget(cancel);
     actions->addWidget(create);
     column->addLayout(actions);
-    const std::optional<int> result
-        = co_await platform::ui::openAndAwait(QPointer<QDialog>(dialog));
+    QPointer<QDialog> shown(dialog);
+    const std::optional<int> result = co_await platform::ui::openAndAwait(shown);
+    if (!self || !shown)
+        co_return;
     const QString typedName = name->text();
     const QString typedEmail = email->text();
-    dialog->deleteLater();
-    if (result != QDialog::Accepted || !self)
+    shown->deleteLater();
+    if (result != QDialog::Accepted)
         co_return;
     // A failure goes to the detached-task runner, which reports its sentence; nothing reloads.
     DriverInvite invite;

@@ -26,6 +26,7 @@
 #include "screens/office/office_scaffold.h"
 #include "sites/job_clock_out_zone_service.h"
 #include "widgets/async_state_card.h"
+#include "widgets/field_message.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -55,12 +56,10 @@ QLabel *allocateFieldLabel(const QString &text)
 }
 
 // The text under a field whose check failed; hidden while it passes.
-QLabel *allocateCheckLabel(const std::optional<QString> &text, const QString &objectName)
+FieldMessage *allocateCheckLabel(const std::optional<QString> &text, const QString &objectName)
 {
-    auto *label = new QLabel(text.value_or(QString()));
-    label->setObjectName(objectName);
-    OfficeFonts::apply(label, 12, QFont::Normal, OfficePalette::red);
-    label->setVisible(text.has_value());
+    auto *label = new FieldMessage(objectName);
+    label->setMessage(text.value_or(QString()));
     return label;
 }
 
@@ -270,6 +269,7 @@ QWidget *OfficeDriverJobAllocateScreen::buildForm()
                         m_form.zoneId = *preset.clockOutZoneId;
                 }
             }
+            recheckShown();
             render();
         });
         column->addWidget(named);
@@ -282,9 +282,13 @@ QWidget *OfficeDriverJobAllocateScreen::buildForm()
         extension->setObjectName(QStringLiteral("extensionEdit"));
         extension->setAccessibleName(QStringLiteral("Extend clock-out (minutes after end)"));
         extension->setInputMethodHints(Qt::ImhDigitsOnly);
-        connect(extension, &QLineEdit::textChanged, this,
-                [this](const QString &text) { m_form.extensionText = text; });
+        connect(extension, &QLineEdit::textChanged, this, [this](const QString &text) {
+            m_form.extensionText = text;
+            recheckShown();
+        });
         column->addWidget(extension);
+        column->addWidget(
+            allocateCheckLabel(m_checks.extension, QStringLiteral("extensionCheckLabel")));
 
         column->addWidget(allocateFieldLabel(QStringLiteral("Clock-out zone")));
         QComboBox *zone
@@ -326,8 +330,10 @@ QWidget *OfficeDriverJobAllocateScreen::buildForm()
     for (const AppUser &user : std::as_const(m_drivers))
         driver->addItem(user.displayName, user.id);
     driver->setCurrentIndex(m_form.driverId ? driver->findData(*m_form.driverId) : -1);
-    connect(driver, &QComboBox::activated, this,
-            [this, driver](int index) { m_form.driverId = driver->itemData(index).toString(); });
+    connect(driver, &QComboBox::activated, this, [this, driver](int index) {
+        m_form.driverId = driver->itemData(index).toString();
+        recheckShown();
+    });
     column->addWidget(driver);
     column->addWidget(allocateCheckLabel(m_checks.driver, QStringLiteral("driverCheckLabel")));
 
@@ -336,8 +342,10 @@ QWidget *OfficeDriverJobAllocateScreen::buildForm()
     for (const Vehicle &listed : std::as_const(m_vehicles))
         vehicle->addItem(listed.registration, listed.id);
     vehicle->setCurrentIndex(m_form.vehicleId ? vehicle->findData(*m_form.vehicleId) : -1);
-    connect(vehicle, &QComboBox::activated, this,
-            [this, vehicle](int index) { m_form.vehicleId = vehicle->itemData(index).toString(); });
+    connect(vehicle, &QComboBox::activated, this, [this, vehicle](int index) {
+        m_form.vehicleId = vehicle->itemData(index).toString();
+        recheckShown();
+    });
     column->addWidget(vehicle);
     column->addWidget(allocateCheckLabel(m_checks.vehicle, QStringLiteral("vehicleCheckLabel")));
 
@@ -390,11 +398,9 @@ QWidget *OfficeDriverJobAllocateScreen::buildForm()
     dueRow->addWidget(choose);
     column->addLayout(dueRow);
 
-    auto *error = new QLabel(m_error.value_or(QString()));
-    error->setObjectName(QStringLiteral("errorLabel"));
-    error->setWordWrap(true);
-    OfficeFonts::apply(error, 14, QFont::Normal, OfficePalette::red);
-    error->setVisible(m_error.has_value());
+    auto *error = new FieldMessage(QStringLiteral("errorLabel"));
+    error->setTextSize(14);
+    error->setMessage(m_error.value_or(QString()));
     m_errorLabel = error;
     column->addWidget(error);
 
@@ -412,6 +418,28 @@ QWidget *OfficeDriverJobAllocateScreen::buildForm()
     auto *card = new SurfaceCard(content, QMargins(20, 20, 20, 20), 16);
     card->setMaximumWidth(720);
     return card;
+}
+
+void OfficeDriverJobAllocateScreen::recheckShown()
+{
+    // The checks first run when "Allocate" is pressed; after that, each one shown follows its
+    // field, so a chosen driver no longer reads "Choose a driver".
+    const OfficeDriverJobAllocateChecks now
+        = AllocateText::checkForm(m_form, int(m_namedJobs.size()));
+    const auto follow = [this](std::optional<QString> &shown, const std::optional<QString> &current,
+                               const QString &labelName) {
+        if (!shown)
+            return;
+        shown = current;
+        if (m_body == nullptr)
+            return;
+        if (auto *label = m_body->findChild<FieldMessage *>(labelName))
+            label->setMessage(shown.value_or(QString()));
+    };
+    follow(m_checks.namedJob, now.namedJob, QStringLiteral("namedJobCheckLabel"));
+    follow(m_checks.extension, now.extension, QStringLiteral("extensionCheckLabel"));
+    follow(m_checks.driver, now.driver, QStringLiteral("driverCheckLabel"));
+    follow(m_checks.vehicle, now.vehicle, QStringLiteral("vehicleCheckLabel"));
 }
 
 QCoro::Task<> OfficeDriverJobAllocateScreen::chooseDue()

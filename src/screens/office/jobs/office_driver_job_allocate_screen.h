@@ -74,6 +74,8 @@ private:
     void reload();
     void render();
     QWidget *buildForm();
+    // Asks the checks whose sentences are shown again, after a field changed.
+    void recheckShown();
     platform::ui::Dialogs *dialogs();
 
     Options m_options;

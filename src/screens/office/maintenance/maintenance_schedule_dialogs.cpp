@@ -22,6 +22,7 @@
 #include "platform/time/clock.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/transient_message.h"
+#include "widgets/field_message.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_style.h"
 
@@ -112,21 +113,14 @@ QLabel *scheduleFieldLabel(const QString &text)
     return label;
 }
 
-QLabel *scheduleErrorLabel(const char *name)
+FieldMessage *scheduleErrorLabel(const char *name)
 {
-    auto *label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setStyleSheet(QStringLiteral("color: #DC2626;"));
-    label->setWordWrap(true);
-    label->hide();
-    return label;
+    return new FieldMessage(QString::fromLatin1(name));
 }
 
-void scheduleShowError(QLabel *label, const QString &message)
+void scheduleShowError(FieldMessage *label, const QString &message)
 {
-    label->setText(message);
-    label->setVisible(!message.isEmpty());
+    label->setMessage(message);
 }
 
 // A labelled field with its error line below, as one block.
@@ -340,6 +334,7 @@ MaintenanceScheduleFormDialog::MaintenanceScheduleFormDialog(platform::ui::Dialo
     setObjectName(QStringLiteral("maintenanceScheduleFormDialog"));
     setWindowTitle(editing ? QStringLiteral("Edit schedule")
                            : QStringLiteral("Schedule maintenance"));
+    m_showAllErrors = m_editing;
     build();
     inferPmiPreset();
     syncFieldsFromData();
@@ -379,6 +374,7 @@ void MaintenanceScheduleFormDialog::build()
     connect(m_vehicle, &QComboBox::activated, this, [this](int index) {
         const QString id = m_vehicle->itemData(index).toString();
         m_data.vehicleId = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+        m_touched.insert(QStringLiteral("vehicleId"));
         recalculate();
     });
 
@@ -434,7 +430,10 @@ void MaintenanceScheduleFormDialog::build()
     m_title->setObjectName(QStringLiteral("scheduleTitleField"));
     m_titleError = scheduleErrorLabel("scheduleTitleError");
     form->addWidget(scheduleFieldBlock(QStringLiteral("Title"), m_title, m_titleError));
-    connect(m_title, &QLineEdit::textEdited, this, [this] { recalculate(); });
+    connect(m_title, &QLineEdit::textEdited, this, [this] {
+        m_touched.insert(QStringLiteral("title"));
+        recalculate();
+    });
 
     m_trigger = new QComboBox;
     m_trigger->setObjectName(QStringLiteral("scheduleTriggerField"));
@@ -454,14 +453,20 @@ void MaintenanceScheduleFormDialog::build()
     m_intervalRow
         = scheduleFieldBlock(QStringLiteral("Interval value"), m_interval, m_intervalError);
     form->addWidget(m_intervalRow);
-    connect(m_interval, &QLineEdit::textEdited, this, [this] { recalculate(); });
+    connect(m_interval, &QLineEdit::textEdited, this, [this] {
+        m_touched.insert(QStringLiteral("intervalValue"));
+        recalculate();
+    });
 
     m_mileageInterval = scheduleNumberField("scheduleMileageIntervalField");
     m_mileageIntervalError = scheduleErrorLabel("scheduleMileageIntervalError");
     m_mileageIntervalRow = scheduleFieldBlock(QStringLiteral("Mileage interval"), m_mileageInterval,
                                               m_mileageIntervalError);
     form->addWidget(m_mileageIntervalRow);
-    connect(m_mileageInterval, &QLineEdit::textEdited, this, [this] { recalculate(); });
+    connect(m_mileageInterval, &QLineEdit::textEdited, this, [this] {
+        m_touched.insert(QStringLiteral("mileageInterval"));
+        recalculate();
+    });
 
     // The date fields: the day as text and a calendar button.
     const auto dateRow
@@ -493,8 +498,10 @@ void MaintenanceScheduleFormDialog::build()
     m_nextMileageRow
         = scheduleFieldBlock(QStringLiteral("Next due mileage"), m_nextMileage, m_nextMileageError);
     // A typed next due mileage is kept as typed: no recalculation, no validation.
-    connect(m_nextMileage, &QLineEdit::textEdited, this,
-            [this](const QString &text) { m_data.nextDueMileage = scheduleWholeOf(text); });
+    connect(m_nextMileage, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_data.nextDueMileage = scheduleWholeOf(text);
+        m_touched.insert(QStringLiteral("nextDueMileage"));
+    });
     m_reminderDays = scheduleNumberField("scheduleReminderDaysField");
     m_reminderDaysHint = new QLabel(QStringLiteral("How many days before MOT due to remind"));
     m_reminderDaysHint->setStyleSheet(QStringLiteral("color: #6B7280;"));
@@ -633,15 +640,17 @@ void MaintenanceScheduleFormDialog::recalculateData()
 void MaintenanceScheduleFormDialog::validateAndShow()
 {
     m_validation = MaintenanceScheduleFormLogic::validate(m_data);
-    scheduleShowError(m_vehicleError, m_validation.errorFor(QStringLiteral("vehicleId")));
-    scheduleShowError(m_titleError, m_validation.errorFor(QStringLiteral("title")));
-    scheduleShowError(m_intervalError, m_validation.errorFor(QStringLiteral("intervalValue")));
-    scheduleShowError(m_mileageIntervalError,
-                      m_validation.errorFor(QStringLiteral("mileageInterval")));
-    scheduleShowError(m_nextMileageError, m_validation.errorFor(QStringLiteral("nextDueMileage")));
+    const auto shownError = [this](const QString &key) {
+        return m_showAllErrors || m_touched.contains(key) ? m_validation.errorFor(key) : QString();
+    };
+    scheduleShowError(m_vehicleError, shownError(QStringLiteral("vehicleId")));
+    scheduleShowError(m_titleError, shownError(QStringLiteral("title")));
+    scheduleShowError(m_intervalError, shownError(QStringLiteral("intervalValue")));
+    scheduleShowError(m_mileageIntervalError, shownError(QStringLiteral("mileageInterval")));
+    scheduleShowError(m_nextMileageError, shownError(QStringLiteral("nextDueMileage")));
     m_lastDate->setText(scheduleDayText(m_data.lastCompletedDate));
     m_nextDate->setText(scheduleDayText(m_data.nextDueDate));
-    m_nextDate->setStyleSheet(m_validation.errorFor(QStringLiteral("nextDueDate")).isEmpty()
+    m_nextDate->setStyleSheet(shownError(QStringLiteral("nextDueDate")).isEmpty()
                                   ? QString()
                                   : QStringLiteral("color: #DC2626;"));
     m_warnings->setText(m_validation.warnings.join(QLatin1Char('\n')));
@@ -773,6 +782,7 @@ QCoro::Task<> MaintenanceScheduleFormDialog::pickDate(bool lastCompleted)
         recalculateData();
     } else if (picked) {
         m_data.nextDueDate = dayOf(*picked);
+        m_touched.insert(QStringLiteral("nextDueDate"));
         validateAndShow();
     }
 }
@@ -784,6 +794,7 @@ QCoro::Task<> MaintenanceScheduleFormDialog::save()
     syncFromFields();
     m_data = MaintenanceScheduleFormLogic::withCalculatedNextDue(m_data);
     inferPmiPreset();
+    m_showAllErrors = true;
     validateAndShow();
     if (!m_validation.isValid()) {
         platform::ui::showTransientMessage(window(), m_validation.fieldErrors.first().second);

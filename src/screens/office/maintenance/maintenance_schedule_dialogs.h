@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "maintenance/vehicle_maintenance_item.h"
 
 class MaintenanceService;
+class FieldMessage;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -154,25 +156,30 @@ private:
     bool m_saving = false;
     bool m_vehiclesAnswered = false;
     bool m_updating = false;
+    // The fields whose errors show: those the user changed, and every field once Save was
+    // pressed (or from the start when a saved schedule is edited). A new form does not open
+    // telling the user off for what they have not filled in yet.
+    QSet<QString> m_touched;
+    bool m_showAllErrors = false;
     std::optional<bool> m_laidOutMot;
     QList<Vehicle> m_vehicles;
 
     QComboBox *m_vehicle = nullptr;
-    QLabel *m_vehicleError = nullptr;
+    FieldMessage *m_vehicleError = nullptr;
     QComboBox *m_type = nullptr;
     QWidget *m_pmiPresets = nullptr;
     QList<QPair<MaintenanceScheduleFormPreset, QPushButton *>> m_pmiChips;
     QWidget *m_serviceTriggers = nullptr;
     QList<QPair<MaintenanceIntervalTrigger, QPushButton *>> m_triggerChips;
     QLineEdit *m_title = nullptr;
-    QLabel *m_titleError = nullptr;
+    FieldMessage *m_titleError = nullptr;
     QComboBox *m_trigger = nullptr;
     QWidget *m_intervalRow = nullptr;
     QLineEdit *m_interval = nullptr;
-    QLabel *m_intervalError = nullptr;
+    FieldMessage *m_intervalError = nullptr;
     QWidget *m_mileageIntervalRow = nullptr;
     QLineEdit *m_mileageInterval = nullptr;
-    QLabel *m_mileageIntervalError = nullptr;
+    FieldMessage *m_mileageIntervalError = nullptr;
     QWidget *m_motBox = nullptr;
     QVBoxLayout *m_motLayout = nullptr;
     QVBoxLayout *m_standardLayout = nullptr;
@@ -184,7 +191,7 @@ private:
     QLineEdit *m_lastMileage = nullptr;
     QWidget *m_nextMileageRow = nullptr;
     QLineEdit *m_nextMileage = nullptr;
-    QLabel *m_nextMileageError = nullptr;
+    FieldMessage *m_nextMileageError = nullptr;
     QWidget *m_reminderDaysRow = nullptr;
     QLineEdit *m_reminderDays = nullptr;
     QLabel *m_reminderDaysHint = nullptr;
@@ -227,14 +234,14 @@ private:
     QDate m_date;
     QLabel *m_dateText = nullptr;
     QLineEdit *m_odometer = nullptr;
-    QLabel *m_odometerError = nullptr;
+    FieldMessage *m_odometerError = nullptr;
     QComboBox *m_result = nullptr;
     QLineEdit *m_otherResult = nullptr;
     QComboBox *m_provider = nullptr;
     QLineEdit *m_inspector = nullptr;
     QPlainTextEdit *m_advisories = nullptr;
     QPlainTextEdit *m_notes = nullptr;
-    QLabel *m_failure = nullptr;
+    FieldMessage *m_failure = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_submit = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "platform/async/detached.h"
+#include "platform/time/date_time.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/transient_message.h"
 #include "screens/office/rota/shift_editor_dialog.h"
@@ -63,8 +64,7 @@ QPushButton *templateEditorTimeRow(const char *name, const QString &label)
 
 void templateEditorSetTime(QPushButton *row, const QString &label, const std::optional<QTime> &time)
 {
-    const QString value
-        = time ? QLocale().toString(*time, QLocale::ShortFormat) : QStringLiteral("Not set");
+    const QString value = time ? platform::time::clockText(*time) : QStringLiteral("Not set");
     row->setText(label + QStringLiteral("    ") + value);
 }
 

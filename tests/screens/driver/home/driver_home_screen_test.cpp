@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -341,6 +343,27 @@ TEST_F(DriverHomeScreenTest, TheCardShowsTheShiftInCompanyTimeWithItsStateAndSta
     ASSERT_NE(button("driver_home_primary_action"), nullptr);
     EXPECT_EQ(button("driver_home_primary_action")->text(), QStringLiteral("Start shift"));
     EXPECT_EQ(home()->findChild<QWidget *>("offlineCard"), nullptr);
+}
+
+TEST_F(DriverHomeScreenTest, ThePageStaysWhereItWasWhenStartShiftAsks)
+{
+    open();
+    view->resize(420, 360);
+    auto *scroll = home()->findChild<QScrollArea *>(QStringLiteral("homeScrollArea"));
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return scroll->verticalScrollBar()->maximum() > 0; }));
+    DriverActionBar *start = button("driver_home_primary_action");
+    ASSERT_NE(start, nullptr);
+    // The button at the foot of the view, the controls after it out of sight below.
+    scroll->ensureWidgetVisible(start, 0, 0);
+    const int kept = scroll->verticalScrollBar()->value();
+    QTest::mouseClick(start, Qt::LeftButton);
+    ActionDialog *confirm = dialog<ActionDialog>();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), kept);
+    confirm->reject();
+    ASSERT_TRUE(pumpUntil([&] { return !home()->isBusy(); }));
+    EXPECT_TRUE(sentTo(QStringLiteral("manual_check_in")).isEmpty());
 }
 
 TEST_F(DriverHomeScreenTest, StartShiftAsksALateReasonBeyondTheGraceOrChecksInOnTime)

@@ -194,6 +194,34 @@ TEST_F(DriverReportDefectTest, OnThePhoneTheVehicleAndCategoryAreChosenFromTouch
     EXPECT_EQ(platform::json::stringAt(defect, "vehicle_id"), checkstest::kVan);
 }
 
+TEST_F(DriverReportDefectTest, TheFieldSentencesGoAsTheFieldsAreFilledAndTheSubmitStaysPut)
+{
+    open(AppRoutes::driverReportDefectFor(QString(), kUnlisted));
+    auto *submit = field<DriverPremiumCtaButton>("submitDefectButton");
+    // The loaded form laid out first.
+    testsupport::drainEvents();
+    const QPoint before = submit->mapTo(screen(), QPoint());
+    QTest::mouseClick(submit, Qt::LeftButton);
+    testsupport::drainEvents();
+    auto *description = field<QLabel>("descriptionErrorLabel");
+    auto *vehicle = field<QLabel>("vehicleErrorLabel");
+    EXPECT_TRUE(description->isVisibleTo(screen()));
+    EXPECT_TRUE(vehicle->isVisibleTo(screen()));
+    // A second tap lands where the first did.
+    EXPECT_EQ(submit->mapTo(screen(), QPoint()), before);
+
+    QTest::keyClicks(field<QPlainTextEdit>("descriptionEdit"), "W");
+    EXPECT_FALSE(description->isVisibleTo(screen()));
+    EXPECT_TRUE(vehicle->isVisibleTo(screen()));
+    auto *combo = field<QComboBox>("vehicleCombo");
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_FALSE(vehicle->isVisibleTo(screen()));
+    testsupport::drainEvents();
+    EXPECT_EQ(submit->mapTo(screen(), QPoint()), before);
+    EXPECT_TRUE(backend().rows(QStringLiteral("defects")).isEmpty());
+}
+
 TEST_F(DriverReportDefectTest,
        AReportKeepsThreeOfFivePhotosAPickReplacesThemAndTheSendNamesTheCount)
 {

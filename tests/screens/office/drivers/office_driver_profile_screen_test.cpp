@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "screens/office/drivers/profile/office_driver_profile_sections.h"
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
+#include "support/manual_time.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_shell_scope.h"
@@ -260,6 +262,57 @@ TEST_F(OfficeDriverProfileScreenTest, SavedDetailsAreReportedAndReloaded)
     EXPECT_EQ(textOf("phoneValue"), QStringLiteral("07700 900123"));
 }
 
+TEST_F(OfficeDriverProfileScreenTest, AnEditorFieldItCannotSaveSaysWhyUntilItIsCorrected)
+{
+    const struct
+    {
+        const char *name;
+        const char *button;
+        const char *field;
+        const char *message;
+        const char *wrong;
+        const char *sentence;
+        const char *right;
+    } cases[] = {
+        {"a blank name", "editDetailsButton", "nameField", "nameErrorLabel", "   ", "Enter a name",
+         "Amy D"},
+        {"contracted hours as letters", "editEmploymentButton", "contractedField",
+         "contractedErrorLabel", "abc", "Enter a number of hours", "40"},
+        {"negative holiday hours", "editEmploymentButton", "holidayField", "holidayErrorLabel",
+         "-8", "Cannot be negative", "8"},
+    };
+    open(amy);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseClick(screen->findChild<QPushButton *>(QString::fromLatin1(c.button)),
+                          Qt::LeftButton);
+        QDialog *dialog = waitForDialog<QDialog>();
+        ASSERT_NE(dialog, nullptr);
+        auto *field = dialog->findChild<QLineEdit *>(QString::fromLatin1(c.field));
+        auto *message = dialog->findChild<QLabel *>(QString::fromLatin1(c.message));
+        auto *save = dialog->findChild<QPushButton *>(QStringLiteral("saveButton"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_FALSE(message->isVisible());
+        const QPoint before = save->mapTo(dialog, QPoint());
+        field->clear();
+        QTest::keyClicks(field, QString::fromLatin1(c.wrong));
+        QTest::mouseClick(save, Qt::LeftButton);
+        testsupport::drainEvents();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(message->isVisible());
+        EXPECT_EQ(message->text(), QString::fromLatin1(c.sentence));
+        EXPECT_EQ(save->mapTo(dialog, QPoint()), before);
+        field->clear();
+        QTest::keyClicks(field, QString::fromLatin1(c.right));
+        EXPECT_FALSE(message->isVisible());
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cancelButton")),
+                          Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return screen->findChild<QDialog *>() == nullptr; }));
+    }
+    EXPECT_EQ(callsTo(QStringLiteral("update_driver_details")), 0);
+    EXPECT_EQ(callsTo(QStringLiteral("update_driver_employment_profile")), 0);
+}
+
 TEST_F(OfficeDriverProfileScreenTest, SavedEmploymentIsReportedAndReloaded)
 {
     open(amy);
@@ -336,6 +389,13 @@ TEST_F(OfficeDriverProfileScreenTest, AnAdjustmentNeedsAReasonAndIsReportedWithA
     QTest::mouseClick(buttons.last(), Qt::LeftButton);
     auto *dialog = waitForDialog<OfficeAttendanceAdjustDialog>();
     ASSERT_NE(dialog, nullptr);
+    // Times read to the minute, as they are chosen.
+    const QRegularExpression clock(QStringLiteral("^\\d\\d:\\d\\d$"));
+    for (const char *name : {"actualStartButton", "actualEndButton"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(clock.match(dialog->findChild<QPushButton *>(QString::fromLatin1(name))->text())
+                        .hasMatch());
+    }
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("saveButton")),
                       Qt::LeftButton);
     EXPECT_EQ(snack(dialog), QStringLiteral("A reason is required."));

@@ -273,7 +273,9 @@ TEST_F(OfficeDriversScreenTest, PendingInvitationsShowCodeAndExpiryAndCopyOrShar
     EXPECT_EQ(labelIn(cards[0], "invitationTitleLabel"), QStringLiteral("Sam New"));
     EXPECT_EQ(labelIn(cards[0], "invitationCodeLabel"), QStringLiteral("Code: QV-SAM1"));
     EXPECT_EQ(labelIn(cards[0], "invitationExpiryLabel"),
-              QStringLiteral("Expires: 2020-06-02 00:30:00.123456"));
+              QStringLiteral("Expires: 02/06/2020 00:30"));
+    EXPECT_EQ(labelIn(cards[0], "invitationExpiredChip"), QStringLiteral("Expired"));
+    EXPECT_EQ(labelIn(cards[1], "invitationExpiredChip"), QStringLiteral("<none>"));
     EXPECT_EQ(labelIn(cards[1], "invitationTitleLabel"), QStringLiteral("planner@new.example"));
     EXPECT_EQ(labelIn(cards[1], "invitationContactLabel"),
               QStringLiteral("planner@new.example \u00b7 Office"));
@@ -362,6 +364,46 @@ TEST_F(OfficeDriversScreenTest, InvitingADriverCreatesItReloadsAndShowsTheCode)
     EXPECT_TRUE(pumpUntil([&] { return !screen->findChild<QDialog *>(); }));
 }
 
+TEST_F(OfficeDriversScreenTest, AnInviteRefusesAnAddressItCannotReadUntilItIsCorrected)
+{
+    open();
+    backend().clearRequestLog();
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("inviteDriverButton")),
+                      Qt::LeftButton);
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        dialog = screen->findChild<QDialog *>(QStringLiteral("inviteDialog"));
+        return dialog && dialog->isVisible();
+    }));
+    auto *email = dialog->findChild<QLineEdit *>(QStringLiteral("inviteEmailEdit"));
+    auto *error = dialog->findChild<QLabel *>(QStringLiteral("inviteEmailErrorLabel"));
+    auto *create = dialog->findChild<QPushButton *>(QStringLiteral("createInviteButton"));
+    const QPoint before = create->mapTo(dialog, QPoint());
+    QTest::keyClicks(email, QStringLiteral("not-an-email"));
+    QTest::mouseClick(create, Qt::LeftButton);
+    testsupport::drainEvents();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), QStringLiteral("Enter a valid email address."));
+    EXPECT_EQ(create->mapTo(dialog, QPoint()), before);
+    EXPECT_EQ(sentTo(QStringLiteral("create_driver_invite")).size(), 0);
+
+    QTest::keyClicks(email, QStringLiteral("@new.example"));
+    EXPECT_FALSE(error->isVisible());
+    QTest::mouseClick(create, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] {
+        auto *code = screen->findChild<QDialog *>(QStringLiteral("inviteCodeDialog"));
+        return code && code->isVisible();
+    }));
+    EXPECT_EQ(
+        platform::json::stringAt(sentOnceTo(QStringLiteral("create_driver_invite")), "p_email"),
+        QStringLiteral("not-an-email@new.example"));
+    QTest::mouseClick(screen->findChild<QDialog *>(QStringLiteral("inviteCodeDialog"))
+                          ->findChild<QPushButton *>(QStringLiteral("doneButton")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil([&] { return !screen->findChild<QDialog *>(); }));
+}
+
 TEST_F(OfficeDriversScreenTest, AFailedInviteOrCancelReachesTheDetachedRunnerAndNothingReloads)
 {
     seed(QStringLiteral("driver_invites"),
@@ -379,6 +421,8 @@ TEST_F(OfficeDriversScreenTest, AFailedInviteOrCancelReachesTheDetachedRunnerAnd
         return dialog && dialog->isVisible();
     }));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Invite office member"));
+    QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("inviteEmailEdit")),
+                     QStringLiteral("planner@new.example"));
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("createInviteButton")),
                       Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return detachedFailures.size() == 1; }));

@@ -14,6 +14,7 @@
 #include "sites/job_clock_out_zone_service.h"
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
+#include "support/manual_time.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/office_shell_scope.h"
 
@@ -316,6 +317,43 @@ TEST_F(OfficeDriverJobsScreensTest, WithoutAKindItAllocatesACleaningJobOnlyOnceT
     EXPECT_EQ(platform::json::stringAt(sent, "p_notes"), QString());
     EXPECT_TRUE(sent.value("p_due_at", Json()).is_null());
     EXPECT_TRUE(sentTo(QStringLiteral("set_driver_vehicle_job_clock_out")).isEmpty());
+}
+
+TEST_F(OfficeDriverJobsScreensTest, EachCheckGoesWhenItsFieldIsRightAndUnreadableMinutesAreRefused)
+{
+    openAllocate(DriverVehicleJobKind::runOut);
+    auto *extension = child<QLineEdit>(allocate.get(), "extensionEdit");
+    extension->selectAll();
+    QTest::keyClicks(extension, QStringLiteral("abc"));
+    testsupport::drainEvents();
+    const QPoint button = child<QPushButton>(allocate.get(), "allocateButton")->pos();
+    backend().clearRequestLog();
+    pressAllocate();
+    ASSERT_TRUE(formShown());
+    EXPECT_EQ(labelsNamed(allocate.get(), "extensionCheckLabel"),
+              QStringList({"Enter a whole number of minutes"}));
+    EXPECT_EQ(labelsNamed(allocate.get(), "driverCheckLabel"), QStringList({"Choose a driver"}));
+    EXPECT_EQ(labelsNamed(allocate.get(), "vehicleCheckLabel"), QStringList({"Choose a vehicle"}));
+    testsupport::drainEvents();
+    EXPECT_EQ(child<QPushButton>(allocate.get(), "allocateButton")->pos(), button)
+        << "the sentences take lines kept for them";
+
+    choose("driverCombo", QStringLiteral("Amy Driver"));
+    EXPECT_TRUE(labelsNamed(allocate.get(), "driverCheckLabel").isEmpty());
+    EXPECT_EQ(labelsNamed(allocate.get(), "vehicleCheckLabel"), QStringList({"Choose a vehicle"}));
+    choose("vehicleCombo", QStringLiteral("AB12 CDE"));
+    EXPECT_TRUE(labelsNamed(allocate.get(), "vehicleCheckLabel").isEmpty());
+    extension = child<QLineEdit>(allocate.get(), "extensionEdit");
+    extension->selectAll();
+    QTest::keyClicks(extension, QStringLiteral("45"));
+    EXPECT_TRUE(labelsNamed(allocate.get(), "extensionCheckLabel").isEmpty());
+    EXPECT_TRUE(nothingSent());
+
+    pressAllocate();
+    ASSERT_TRUE(pumpUntil([&] { return pops == 1; }));
+    EXPECT_EQ(sentOnceTo(QStringLiteral("set_driver_vehicle_job_clock_out"))
+                  .value("p_extend_minutes", Json()),
+              Json(45));
 }
 
 TEST_F(OfficeDriverJobsScreensTest, ADismissedTimePickerDuesThePickedDayAt0800)

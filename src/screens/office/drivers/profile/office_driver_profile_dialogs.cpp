@@ -13,8 +13,10 @@
 #include <QVBoxLayout>
 
 #include "platform/async/detached.h"
+#include "platform/time/date_time.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/transient_message.h"
+#include "widgets/field_message.h"
 #include "widgets/office_exact_time_picker.h"
 #include "widgets/office_style.h"
 #include "workplace/office_driver_profile_presentation.h"
@@ -103,6 +105,9 @@ OfficeDriverDetailsDialog::OfficeDriverDetailsDialog(AppUser driver, QList<Depot
     column->setContentsMargins(0, 0, 0, 0);
     m_name = profileDialogField(column, QStringLiteral("nameField"), QStringLiteral("Name"),
                                 m_driver.displayName);
+    m_nameError = new FieldMessage(QStringLiteral("nameErrorLabel"));
+    m_nameError->watch(m_name, [this] { return ProfileDialogRules::nameProblem(m_name->text()); });
+    column->addWidget(m_nameError);
     m_phone = profileDialogField(column, QStringLiteral("phoneField"), QStringLiteral("Phone"),
                                  m_driver.phone.value_or(QString()));
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
@@ -226,8 +231,10 @@ void OfficeDriverDetailsDialog::submit()
     if (!depot.isEmpty())
         fields.homeDepotId = depot;
     std::optional<AppUser> saved = ProfileDialogRules::savedDetails(m_driver, fields);
-    if (!saved)
+    if (!m_nameError->validate() || !saved) {
+        m_name->setFocus();
         return;
+    }
     m_result = std::move(saved);
     accept();
 }
@@ -252,11 +259,19 @@ OfficeDriverEmploymentDialog::OfficeDriverEmploymentDialog(AppUser driver, QWidg
                                       QStringLiteral("Contracted hours per week"),
                                       ProfileDialogRules::initialContracted(m_driver));
     m_contracted->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_contractedError = new FieldMessage(QStringLiteral("contractedErrorLabel"));
+    m_contractedError->watch(
+        m_contracted, [this] { return ProfileDialogRules::hoursProblem(m_contracted->text()); });
+    outer->addWidget(m_contractedError);
     outer->addWidget(profileDialogHint(QStringLiteral("Use 0 for zero-hours contracts.")));
     m_holiday = profileDialogField(outer, QStringLiteral("holidayField"),
                                    QStringLiteral("Holiday hours per year"),
                                    ProfileDialogRules::initialHoliday(m_driver));
     m_holiday->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_holidayError = new FieldMessage(QStringLiteral("holidayErrorLabel"));
+    m_holidayError->watch(m_holiday,
+                          [this] { return ProfileDialogRules::hoursProblem(m_holiday->text()); });
+    outer->addWidget(m_holidayError);
     outer->addWidget(profileDialogHint(
         QStringLiteral("Leave blank for full-time company default, or 0 for none.")));
     connect(m_type, &QComboBox::activated, this, [this](int index) {
@@ -275,7 +290,9 @@ void OfficeDriverEmploymentDialog::submit()
     const auto type = EmploymentType(m_type->currentData().toInt());
     std::optional<AppUser> saved = ProfileDialogRules::savedEmployment(
         m_driver, {type, m_contracted->text(), m_holiday->text()});
-    if (!saved)
+    const bool contractedRead = m_contractedError->validate();
+    const bool holidayRead = m_holidayError->validate();
+    if (!contractedRead || !holidayRead || !saved)
         return;
     m_result = std::move(saved);
     accept();
@@ -335,9 +352,8 @@ OfficeAttendanceAdjustDialog::~OfficeAttendanceAdjustDialog()
 
 void OfficeAttendanceAdjustDialog::showTimes()
 {
-    const QLocale locale;
-    m_startButton->setText(locale.toString(m_start, QLocale::ShortFormat));
-    m_endButton->setText(locale.toString(m_end, QLocale::ShortFormat));
+    m_startButton->setText(platform::time::clockText(m_start));
+    m_endButton->setText(platform::time::clockText(m_end));
 }
 
 QCoro::Task<> OfficeAttendanceAdjustDialog::pickTime(bool start)

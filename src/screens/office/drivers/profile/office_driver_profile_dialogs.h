@@ -14,6 +14,7 @@
 #include "time/company_clock.h"
 #include "workplace/app_user.h"
 
+class FieldMessage;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -52,6 +53,7 @@ private:
     std::optional<AppUser> m_result;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QLineEdit *m_name = nullptr;
+    FieldMessage *m_nameError = nullptr;
     QLineEdit *m_phone = nullptr;
     QLineEdit *m_licence = nullptr;
     QLineEdit *m_emergencyName = nullptr;
@@ -81,6 +83,8 @@ private:
     QComboBox *m_type = nullptr;
     QLineEdit *m_contracted = nullptr;
     QLineEdit *m_holiday = nullptr;
+    FieldMessage *m_contractedError = nullptr;
+    FieldMessage *m_holidayError = nullptr;
 };
 
 // What the adjustment dialog hands back: both times in the company's zone and a reason.
