@@ -383,7 +383,11 @@ TEST(SpreadsheetGridXlsx, AHugeSharedTextOrCountlessOnesEndAtTheirBoundWithBound
         const qint64 growth = workbookPeakGrowthKb([&] { failure = workbookFailure(bytes); });
         EXPECT_EQ(failure, c.sentence);
         // Holding the text, or tens of millions of entries, would take hundreds of megabytes.
-        EXPECT_LT(growth, 64 * 1024);
+        // Under the sanitizers every allocation carries their bookkeeping and freed blocks wait
+        // in quarantine, so there the bound would weigh them, not the reader.
+        if (!testsupport::underSanitizer()) {
+            EXPECT_LT(growth, 64 * 1024);
+        }
     }
 }
 
