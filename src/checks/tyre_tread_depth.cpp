@@ -76,6 +76,22 @@ bool TyreTreadDepth::includeSpareFor(const std::optional<QString> &companyId,
     return featureOn(vehicle, "spareTyre");
 }
 
+std::optional<QString>
+TyreTreadDepth::spareRuleCompanyId(const std::optional<CompanyMembership> &membership,
+                                   const std::optional<AppUser> &user,
+                                   const std::optional<Vehicle> &vehicle)
+{
+    // A driver whose workplace is not chosen yet still gets the rule of the company they or the
+    // vehicle belong to, rather than a spare row the company never asks for.
+    if (membership && !membership->companyId.isEmpty())
+        return membership->companyId;
+    if (user && !user->companyId.isEmpty())
+        return user->companyId;
+    if (vehicle && !vehicle->companyId.isEmpty())
+        return vehicle->companyId;
+    return std::nullopt;
+}
+
 QString TyreTreadDepth::label(const QString &position, bool includeDualRear)
 {
     if (!includeDualRear && position == nearsideRearOuter)

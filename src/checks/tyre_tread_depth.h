@@ -7,6 +7,8 @@
 
 #include "checks/walkaround_check.h"
 #include "fleet/vehicle.h"
+#include "workplace/app_user.h"
+#include "workplace/company_membership.h"
 
 // The one configured company whose spare wheels are left out of tread entry.
 class OrvaneCompany
@@ -45,6 +47,11 @@ public:
     static bool includeDualRearFor(const std::optional<Vehicle> &vehicle);
     static bool includeSpareFor(const std::optional<QString> &companyId,
                                 const std::optional<Vehicle> &vehicle);
+    // The workplace the spare-wheel rule is asked about: the active membership's company, else
+    // the signed-in user's, else the vehicle's; none when none of them names one.
+    static std::optional<QString>
+    spareRuleCompanyId(const std::optional<CompanyMembership> &membership,
+                       const std::optional<AppUser> &user, const std::optional<Vehicle> &vehicle);
     // Without dual rear tyres the outer rear positions are shown as "Nearside rear" and
     // "Offside rear"; the stored name never changes.
     static QString label(const QString &position, bool includeDualRear);

@@ -120,6 +120,9 @@ public:
 
     void showItems(const QList<ChecklistItemView> &items, bool forcedOpen);
     bool isExpanded() const { return m_expanded; }
+    // The next showing counts as the first: the open state is decided again from its items,
+    // as when the card was new (for answers that arrived after it was first shown).
+    void startShowingAgain() { m_shown = false; }
     bool isComplete() const;
     void toggle();
     QString title() const { return m_titleText; }

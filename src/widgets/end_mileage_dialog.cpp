@@ -18,6 +18,7 @@
 #include "widgets/fluid_level_bar_selector.h"
 #include "widgets/mileage_override_prompt.h"
 #include "widgets/office_style.h"
+#include "widgets/unit_suffix.h"
 
 EndMileageDialog::EndMileageDialog(ShiftVehicleUsage usage, std::optional<Vehicle> vehicle,
                                    QWidget *parent)
@@ -132,9 +133,15 @@ void EndMileageDialog::refresh()
     m_errorLabel->setText(m_error.value_or(QString()));
     m_errorLabel->setVisible(m_error.has_value());
     m_adBlueBlock->setVisible(VehicleAdBlueConfiguration(m_vehicle).requiresLevelReading());
+    UnitSuffix::set(m_odometer,
+                    m_vehicle.odometerUnit == OdometerUnit::miles ? QStringLiteral("mi")
+                                                                  : QStringLiteral("km"));
     m_fuelSelector->setLevel(m_fuel);
     m_adBlueSelector->setLevel(m_adBlue == AdBlueLevelReading::na ? std::nullopt : m_adBlue);
     m_odometer->setEnabled(!m_saving);
+    // A level chosen while the readings are on their way would not be the one saved.
+    m_fuelSelector->setEnabled(!m_saving);
+    m_adBlueSelector->setEnabled(!m_saving);
     m_cancel->setEnabled(!m_saving);
     m_save->setEnabled(!m_saving);
 }

@@ -11,6 +11,7 @@
 #include "widgets/driver_home_views.h"
 #include "widgets/fluid_level_bar_selector.h"
 #include "widgets/office_style.h"
+#include "widgets/unit_suffix.h"
 
 RunOutReadingsForm::RunOutReadingsForm(const QString &title, Ids ids, const QString &submitLabel,
                                        Submit submit, QWidget *parent)
@@ -130,7 +131,7 @@ bool RunOutReadingsForm::canSubmit() const
 void RunOutReadingsForm::refresh()
 {
     const bool miles = m_vehicle && m_vehicle->odometerUnit == OdometerUnit::miles;
-    m_odometer->setProperty("unitSuffix", miles ? QStringLiteral("mi") : QStringLiteral("km"));
+    UnitSuffix::set(m_odometer, miles ? QStringLiteral("mi") : QStringLiteral("km"));
     m_odometer->setEnabled(editable());
     m_fuelSelector->setEnabled(editable());
     m_adBlueSelector->setEnabled(editable());

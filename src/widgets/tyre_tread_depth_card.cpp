@@ -11,6 +11,7 @@
 #include "checks/tyre_tread_depth.h"
 #include "platform/ui/retire_widget.h"
 #include "widgets/office_style.h"
+#include "widgets/unit_suffix.h"
 
 namespace {
 
@@ -133,10 +134,11 @@ void TyreTreadDepthRow::refresh()
     m_field->setEnabled(!m_reading.notApplicable);
     m_field->setPlaceholderText(m_reading.notApplicable ? QStringLiteral("N/A")
                                                         : QStringLiteral("mm"));
-    m_field->setProperty("unitSuffix", m_reading.notApplicable ? QString() : QStringLiteral("mm"));
-    QPalette palette = m_field->palette();
-    palette.setColor(QPalette::Text, valueColor());
-    m_field->setPalette(palette);
+    UnitSuffix::set(m_field, m_reading.notApplicable ? QString() : QStringLiteral("mm"));
+    // The theme's style sheet gives every field its text colour, so a palette would never show:
+    // the field's own sheet wins over it.
+    m_field->setStyleSheet(
+        QStringLiteral("QLineEdit { color: %1; }").arg(OfficePalette::css(valueColor())));
     const QString error = errorText();
     m_error->setText(error);
     m_error->setVisible(!error.isEmpty());

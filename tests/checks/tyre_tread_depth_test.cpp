@@ -20,6 +20,40 @@ Vehicle withFeatures(Json features)
     return vehicle;
 }
 
+TEST(TyreTreadDepth, TheSpareRuleAsksAboutTheActiveWorkplaceElseTheUsersElseTheVehicles)
+{
+    CompanyMembership membership;
+    membership.companyId = QStringLiteral("from-membership");
+    AppUser user;
+    user.companyId = QStringLiteral("from-user");
+    Vehicle vehicle;
+    vehicle.companyId = QStringLiteral("from-vehicle");
+    CompanyMembership blankMembership;
+    AppUser blankUser;
+    struct Case
+    {
+        const char *name;
+        std::optional<CompanyMembership> membership;
+        std::optional<AppUser> user;
+        std::optional<Vehicle> vehicle;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"membership first", membership, user, vehicle, QStringLiteral("from-membership")},
+        {"no workplace chosen: the user's", std::nullopt, user, vehicle,
+         QStringLiteral("from-user")},
+        {"signed out: the vehicle's", std::nullopt, std::nullopt, vehicle,
+         QStringLiteral("from-vehicle")},
+        {"blank ids are skipped", blankMembership, blankUser, vehicle,
+         QStringLiteral("from-vehicle")},
+        {"nothing known", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(T::spareRuleCompanyId(c.membership, c.user, c.vehicle), c.expected);
+    }
+}
+
 TEST(TyreTreadDepth, PositionsAndTheirLabelsFollowTheVehiclesLayout)
 {
     EXPECT_EQ(T::missingLabels({}, false, false),

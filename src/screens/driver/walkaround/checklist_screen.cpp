@@ -110,9 +110,18 @@ ChecklistScreen::ChecklistScreen(platform::Router &router, AppRoutes::Walkaround
     m_sectionsHost->hide();
     m_notesCard->hide();
     m_bar->hide();
-    // A save at the end of every scroll keeps the place the driver reached.
-    connect(m_frame->scrollArea()->verticalScrollBar(), &QScrollBar::sliderReleased, this,
-            [this] { persist(); });
+    // A save at the end of every scroll keeps the place the driver reached, however the list
+    // moved (slider, wheel, keys, touch); a scroll still going on waits for its end.
+    m_scrollSaveTimer = new platform::Timer(this);
+    m_scrollSaveTimer->setSingleShot(true);
+    m_scrollSaveTimer->setInterval(scrollSaveDelay);
+    connect(m_scrollSaveTimer, &platform::Timer::timeout, this, [this] { persist(); });
+    QScrollBar *scrollBar = m_frame->scrollArea()->verticalScrollBar();
+    connect(scrollBar, &QScrollBar::valueChanged, this, [this, scrollBar] {
+        if (!scrollBar->isSliderDown())
+            m_scrollSaveTimer->start();
+    });
+    connect(scrollBar, &QScrollBar::sliderReleased, this, [this] { m_scrollSaveTimer->start(); });
     m_gateTimer = new platform::Timer(this);
     m_gateTimer->setSingleShot(true);
     connect(m_gateTimer, &platform::Timer::timeout, this, [this] {
@@ -511,6 +520,10 @@ QCoro::Task<> ChecklistScreen::_restoreDraft()
     }
     if (m_vehicle && !VehicleAdBlueConfiguration(*m_vehicle).requiresLevelReading())
         m_adblueLevel = AdBlueLevelReadingX::name(AdBlueLevelReading::na);
+    // The cards were shown before the answers came back from the device: each decides again,
+    // from the restored answers, whether it starts open, so answered sections start closed.
+    for (ChecklistSectionCard *card : std::as_const(m_sectionCards))
+        card->startShowingAgain();
     armSubmitGate();
     redraw();
     restoreViewport(0);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <chrono>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -41,6 +42,10 @@ public:
     ChecklistScreen(platform::Router &router, AppRoutes::WalkaroundStepArgs args,
                     QWidget *parent = nullptr);
     ~ChecklistScreen() override;
+
+    // How long the list must rest after a scroll before its place is saved: one save per
+    // scroll, not one per wheel notch or key press.
+    static constexpr std::chrono::milliseconds scrollSaveDelay{400};
 
     bool isLoading() const { return m_loading; }
     int workInFlight() const { return m_writesInFlight; }
@@ -147,4 +152,5 @@ private:
     QList<ChecklistSectionCard *> m_sectionCards;
     ChecklistBottomActionBar *m_bar = nullptr;
     platform::Timer *m_gateTimer = nullptr;
+    platform::Timer *m_scrollSaveTimer = nullptr;
 };

@@ -77,11 +77,11 @@ bool DriverRecordTreadScreen::includeDualRear() const
 
 bool DriverRecordTreadScreen::includeSpare() const
 {
-    std::optional<QString> companyId;
-    if (const std::optional<CompanyMembership> membership
-        = SessionState::instance().activeMembership())
-        companyId = membership->companyId;
-    return TyreTreadDepth::includeSpareFor(companyId, vehicle());
+    const SessionState &session = SessionState::instance();
+    return TyreTreadDepth::includeSpareFor(
+        TyreTreadDepth::spareRuleCompanyId(session.activeMembership(), session.currentUser(),
+                                           vehicle()),
+        vehicle());
 }
 
 bool DriverRecordTreadScreen::readingsAllowSave() const

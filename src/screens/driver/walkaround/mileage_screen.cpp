@@ -24,6 +24,7 @@
 #include "widgets/fluid_level_bar_selector.h"
 #include "widgets/mileage_override_prompt.h"
 #include "widgets/office_style.h"
+#include "widgets/unit_suffix.h"
 #include "workplace/company_service.h"
 
 namespace {
@@ -180,8 +181,8 @@ void MileageScreen::refresh()
     const bool parses = OdometerReading::tryParse(m_odometer->text()).has_value();
     m_odometer->setToolTip(parses ? (miles ? QStringLiteral("mi") : QStringLiteral("km"))
                                   : QString());
-    m_odometer->setProperty(
-        "unitSuffix", parses ? (miles ? QStringLiteral("mi") : QStringLiteral("km")) : QString());
+    UnitSuffix::set(m_odometer,
+                    parses ? (miles ? QStringLiteral("mi") : QStringLiteral("km")) : QString());
     const bool showPrevious = m_previousMileage.has_value() && !m_warning.has_value();
     m_previousLabel->setText(showPrevious ? QStringLiteral("Previous reading: ")
                                      + mileageScreenPrevious(*m_previousMileage)

@@ -70,11 +70,11 @@ bool WalkaroundTreadScreen::includeDualRear() const
 
 bool WalkaroundTreadScreen::includeSpare() const
 {
-    std::optional<QString> companyId;
-    if (const std::optional<CompanyMembership> membership
-        = SessionState::instance().activeMembership())
-        companyId = membership->companyId;
-    return TyreTreadDepth::includeSpareFor(companyId, m_vehicle);
+    const SessionState &session = SessionState::instance();
+    return TyreTreadDepth::includeSpareFor(
+        TyreTreadDepth::spareRuleCompanyId(session.activeMembership(), session.currentUser(),
+                                           m_vehicle),
+        m_vehicle);
 }
 
 bool WalkaroundTreadScreen::canContinue() const

@@ -1,5 +1,6 @@
 #include "screens/driver/walkaround/checklist_screen.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
@@ -760,6 +762,78 @@ TEST_F(ChecklistScreenTest, AStoredOffsetIsScrolledBackToAndWithoutOneTheResumeS
     const int room = std::max(0, area->viewport()->height() - resumed->height());
     EXPECT_EQ(area->verticalScrollBar()->value(),
               qBound(0, top - qRound(0.08 * room), area->verticalScrollBar()->maximum()));
+}
+
+TEST_F(ChecklistScreenTest, ASectionAnsweredInTheRestoredDraftStartsClosedUntilTapped)
+{
+    open();
+    ChecklistSectionCard *section = screen()->sectionCards().first();
+    ASSERT_TRUE(section->isExpanded());
+    for (ChecklistItemCard *card : section->cards())
+        QTest::mouseClick(card->answerControl()->okButton(), Qt::LeftButton);
+    settle();
+    // Answering never closes the section the driver is working in.
+    EXPECT_TRUE(section->isExpanded());
+    EXPECT_EQ(section->summaryText(), QStringLiteral("Complete \u2014 tap to collapse"));
+
+    open();
+    ChecklistSectionCard *restored = screen()->sectionCards().first();
+    EXPECT_FALSE(restored->isExpanded());
+    EXPECT_EQ(restored->summaryText(), QStringLiteral("Complete \u2014 tap to review"));
+    // The sections still to answer open as before.
+    EXPECT_TRUE(screen()->sectionCards().at(1)->isExpanded());
+    QTest::mouseClick(restored->headerButton(), Qt::LeftButton);
+    EXPECT_TRUE(restored->isExpanded());
+    EXPECT_EQ(restored->summaryText(), QStringLiteral("Complete \u2014 tap to collapse"));
+}
+
+TEST_F(ChecklistScreenTest, AScrollOfAnyKindIsSavedOnceTheListComesToRest)
+{
+    struct Case
+    {
+        const char *name;
+        void (*scroll)(QScrollArea *area);
+    };
+    const Case cases[] = {
+        {"mouse wheel",
+         [](QScrollArea *area) {
+             const QPointF at(area->viewport()->width() / 2.0, area->viewport()->height() / 2.0);
+             QWheelEvent wheel(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -360),
+                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(area->viewport(), &wheel);
+         }},
+        {"page down key", [](QScrollArea *area) { QTest::keyClick(area, Qt::Key_PageDown); }},
+        // A touch flick moves the list through its scroll bar's value.
+        {"touch flick",
+         [](QScrollArea *area) {
+             QScrollBar *bar = area->verticalScrollBar();
+             for (int step = 1; step <= 5; ++step)
+                 bar->setValue(step * 80);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ManualTimers timers;
+        // Each case starts at the top, with no place of an earlier one to restore.
+        awaitTask(store.clearWalkaroundDraft());
+        open();
+        QScrollArea *area = view->findChild<DriverPageFrame *>()->scrollArea();
+        QScrollBar *bar = area->verticalScrollBar();
+        ASSERT_TRUE(pumpUntil([&] { return bar->maximum() > 0; }));
+        bar->setValue(0);
+        timers.advance(ChecklistScreen::scrollSaveDelay);
+        settle();
+        c.scroll(area);
+        const int reached = bar->value();
+        ASSERT_GT(reached, 0);
+        // Still moving: nothing is written yet.
+        testsupport::drainEvents();
+        settle();
+        EXPECT_NE(draft()->scrollOffset, std::optional<double>(reached));
+        timers.advance(ChecklistScreen::scrollSaveDelay);
+        settle();
+        EXPECT_EQ(draft()->scrollOffset, std::optional<double>(reached));
+    }
 }
 
 TEST_F(ChecklistScreenTest,

@@ -180,9 +180,17 @@ TEST_F(EndMileageFlowTest, ALowerReadingAsksAndCancelKeepsTheDialogOpen)
         prompt = dialog->findChild<MileageOverridePrompt *>();
         return prompt != nullptr && prompt->isVisible();
     }));
+    // While the save waits on the question no reading can change under it.
+    const QStringList readings{QStringLiteral("end-mileage-field"),
+                               QStringLiteral("end-mileage-fuel"),
+                               QStringLiteral("end-mileage-adblue")};
+    for (const QString &name : readings)
+        EXPECT_FALSE(dialog->findChild<QWidget *>(name)->isEnabled()) << name.toStdString();
     QTest::mouseClick(prompt->findChild<QPushButton *>(QStringLiteral("overrideCancelButton")),
                       Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return !dialog->isSaving(); }));
+    for (const QString &name : readings)
+        EXPECT_TRUE(dialog->findChild<QWidget *>(name)->isEnabled()) << name.toStdString();
     EXPECT_TRUE(dialog->isVisible()) << "Cancel leaves the end-mileage dialog open";
     EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("end-mileage-field"))->text(), "83000");
 
