@@ -348,6 +348,7 @@ DriverHomePrimaryActionButton::DriverHomePrimaryActionButton(const DriverHomePri
                       filled ? OfficePalette::white : DriverHomeVisual::gradientEnd, parent)
     , m_identityKey(primary.label.value_or(QString()) + QLatin1Char('-')
                     + (filled ? QStringLiteral("true") : QStringLiteral("false")))
+    , m_filled(filled)
 {
     setObjectName(testKey(primary.kind, filled));
     setEnabled(enabled);
@@ -360,6 +361,15 @@ DriverHomePrimaryActionButton::DriverHomePrimaryActionButton(const DriverHomePri
 }
 
 DriverHomePrimaryActionButton::~DriverHomePrimaryActionButton() = default;
+
+void DriverHomePrimaryActionButton::setBusy(bool busy)
+{
+    m_busy = busy;
+    setEnabled(!busy);
+    setLook(DriverHomeVisual::actionButtonDecoration(!busy, m_filled),
+            m_filled ? OfficePalette::white : DriverHomeVisual::gradientEnd);
+    setSpinning(busy);
+}
 
 DriverHomeSection::DriverHomeSection(QWidget *card, QWidget *parent)
     : QWidget(parent)

@@ -184,8 +184,15 @@ public:
     // Label, "-" and the filled flag: a change of either is a different button.
     QString identityKey() const { return m_identityKey; }
 
+    // While its action runs the button cannot be pressed again and a spinner stands in for its
+    // icon.
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+
 private:
     QString m_identityKey;
+    bool m_filled = true;
+    bool m_busy = false;
 };
 
 // One card placed as a section of a driver page.

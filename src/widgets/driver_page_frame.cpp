@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -11,6 +10,7 @@
 #include "platform/async/detached.h"
 #include "platform/ui/router_view.h"
 #include "widgets/office_style.h"
+#include "widgets/pull_to_refresh.h"
 
 DriverPageFrame::DriverPageFrame(const QString &title, QWidget *parent)
     : QWidget(parent)
@@ -63,7 +63,8 @@ DriverPageFrame::DriverPageFrame(const QString &title, QWidget *parent)
     centring->addWidget(column, 1);
     centring->addStretch(0);
     m_scroll->setWidget(canvas);
-    m_scroll->viewport()->installEventFilter(this);
+    connect(new PullToRefreshGesture(m_scroll), &PullToRefreshGesture::pulled, this,
+            &DriverPageFrame::reload);
     outer->addWidget(m_scroll, 1);
 
     auto *footerHost = new QWidget;
@@ -136,22 +137,4 @@ QCoro::Task<> DriverPageFrame::runReload(std::function<QCoro::Task<>()> reload)
     m_reloading = false;
     m_pullIndicator->hide();
     emit reloadFinished();
-}
-
-bool DriverPageFrame::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_scroll->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            if (m_scroll->verticalScrollBar()->value() == 0)
-                m_pullStartY = int(mouse->position().y());
-        } else if (event->type() == QEvent::MouseButtonRelease && m_pullStartY) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            const int travelled = int(mouse->position().y()) - *m_pullStartY;
-            m_pullStartY.reset();
-            if (travelled >= pullDistance)
-                reload();
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "widgets/pull_to_refresh.h"
+
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
@@ -29,7 +31,7 @@ public:
     static constexpr int appBarHeight = 56;
     static constexpr int titlePixelSize = 22;
     // How far a pull must travel before it reloads.
-    static constexpr int pullDistance = 64;
+    static constexpr int pullDistance = PullToRefreshGesture::pullDistance;
 
     explicit DriverPageFrame(const QString &title, QWidget *parent = nullptr);
     ~DriverPageFrame() override;
@@ -55,9 +57,6 @@ public:
 signals:
     void reloadFinished();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QCoro::Task<> runReload(std::function<QCoro::Task<>()> reload);
 
@@ -70,5 +69,4 @@ private:
     std::function<QCoro::Task<>()> m_reload;
     bool m_reloading = false;
     bool m_reloadsWhenShownAgain = true;
-    std::optional<int> m_pullStartY;
 };

@@ -57,6 +57,7 @@
 #include "widgets/driver_home_views.h"
 #include "widgets/end_mileage_dialog.h"
 #include "widgets/office_style.h"
+#include "widgets/pull_to_refresh.h"
 
 namespace driverhomescreen {
 
@@ -206,7 +207,18 @@ DriverHomeScreen::DriverHomeScreen(platform::Router &router, QWidget *parent)
     m_column->setSpacing(0);
     centre->addWidget(column, 1, Qt::AlignTop);
     scroll->setWidget(holder);
+    m_pullIndicator = new QLabel(QStringLiteral("Refreshing…"));
+    m_pullIndicator->setObjectName(QStringLiteral("refreshIndicatorLabel"));
+    m_pullIndicator->setAlignment(Qt::AlignCenter);
+    m_pullIndicator->hide();
+    outer->addWidget(m_pullIndicator);
     outer->addWidget(scroll);
+    connect(new PullToRefreshGesture(scroll), &PullToRefreshGesture::pulled, this, [this] {
+        // One pull at a time: the indicator of the first stays until its load ends.
+        if (m_pulling)
+            return;
+        platform::runDetached(_runPull(), QStringLiteral("driver home pull"));
+    });
 
     if (ConnectivityStatusService *connectivity = driverhomescreen::connectivityOrNone()) {
         m_online = connectivity->isOnline();
@@ -324,6 +336,25 @@ QCoro::Task<> DriverHomeScreen::pullToRefresh()
     refresh();
     if (m_loading)
         co_await qCoro(this, &DriverHomeScreen::loadSettled);
+}
+
+QCoro::Task<> DriverHomeScreen::_runPull()
+{
+    QPointer<DriverHomeScreen> self(this);
+    m_pulling = true;
+    m_pullIndicator->show();
+    struct Lower
+    {
+        QPointer<DriverHomeScreen> screen;
+        ~Lower()
+        {
+            if (screen) {
+                screen->m_pulling = false;
+                screen->m_pullIndicator->hide();
+            }
+        }
+    } lower{self};
+    co_await pullToRefresh();
 }
 
 void DriverHomeScreen::startLoad(bool askLateReasonAfter, bool reconcileAfter)
@@ -807,6 +838,9 @@ QCoro::Task<> DriverHomeScreen::_confirmArrivalFromNotification(DriverNotificati
     if (!self)
         co_return;
     co_await confirmArrival(*shift, depot);
+    // Whatever the verdict, the banner's notification is read and the home shows what is now.
+    if (self)
+        self->refresh();
 }
 
 QWidget *DriverHomeScreen::buildActions(const DriverHomeData &data,

@@ -32,8 +32,9 @@
 #include "workplace/company.h"
 
 class DriverGeofenceController;
-class QVBoxLayout;
 class QDialog;
+class QLabel;
+class QVBoxLayout;
 namespace platform {
 class Router;
 class Timer;
@@ -104,8 +105,10 @@ public:
     bool summariesPending() const { return m_summariesPending; }
     // A new load, and the geofence controller asked to reconcile.
     void refresh();
-    // The same, finishing when the new load has.
+    // The same, finishing when the new load has. A downward pull at the top of the page runs
+    // it, its indicator shown until then.
     QCoro::Task<> pullToRefresh();
+    bool isPulling() const { return m_pulling; }
 
     // The driver confirms an arrival that automatic detection did not record: one fix, the
     // server's verdict, then a message or a dialog; a success asks any late reason and reloads.
@@ -145,6 +148,7 @@ private:
     QCoro::Task<> _runLoad(platform::Generation::Ticket ticket, bool askLateReasonAfter,
                            bool reconcileAfter);
     QCoro::Task<> _reconcileForegroundArrival();
+    QCoro::Task<> _runPull();
     // Touches nothing of the screen, which may go while it runs.
     static QCoro::Task<DriverHomeData> _load(ArrivalReadinessCheck checkArrival,
                                              QPointer<DriverGeofenceController> geofence);
@@ -209,6 +213,8 @@ private:
     bool m_loading = false;
     bool m_busy = false;
     bool m_confirmingArrival = false;
+    bool m_pulling = false;
+    QLabel *m_pullIndicator = nullptr;
     int m_loadsStarted = 0;
     std::optional<DriverHomeData> m_data;
     QString m_todayFingerprint;

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "fleet/driver_home_presentation.h"
@@ -38,8 +39,22 @@ LateReasonDialog::LateReasonDialog(Kind kind, int minutesLate, QList<LateClockOu
     const QString title
         = clockIn ? QStringLiteral("Late clock-in") : QStringLiteral("Late clock-out");
     setWindowTitle(title);
-    setMaximumWidth(420);
-    auto *layout = new QVBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    // The question scrolls within a short window; the buttons stay in view below it.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("lateReasonScrollArea"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMaximumWidth(contentMaxWidth);
+    auto *content = new QWidget;
+    content->setMaximumWidth(contentMaxWidth);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+    const QMargins margins = outer->contentsMargins();
+    setMaximumWidth(contentMaxWidth + margins.left() + margins.right());
     auto *heading = OfficeFonts::wrappedLabel(title, 18, QFont::Bold, OfficePalette::ink);
     heading->setObjectName(QStringLiteral("dialogTitle"));
     layout->addWidget(heading);
@@ -115,7 +130,7 @@ LateReasonDialog::LateReasonDialog(Kind kind, int minutesLate, QList<LateClockOu
             accept();
     });
     buttons->addWidget(m_continue);
-    layout->addLayout(buttons);
+    outer->addLayout(buttons);
     refresh();
     if (!clockIn && m_reasons.isEmpty())
         m_details->setFocus();

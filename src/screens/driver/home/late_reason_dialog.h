@@ -27,6 +27,9 @@ class LateReasonDialog final : public QDialog
 public:
     enum class Kind { clockIn, clockOut };
 
+    // The question's column, scrolled when the window is short.
+    static constexpr int contentMaxWidth = 360;
+
     static inline const QStringList clockInReasons{
         QStringLiteral("Traffic delay"), QStringLiteral("Previous job overran"),
         QStringLiteral("Vehicle issue"), QStringLiteral("Personal"), QStringLiteral("Other")};

@@ -179,7 +179,7 @@ void DriverAnnouncementDetailScreen::render()
             15, QFont::Bold, OfficePalette::red);
         label->setObjectName(QStringLiteral("severityLabel"));
         row->addWidget(label, 1);
-        auto *card = new DriverHomeSurfaceCard(body);
+        auto *card = new DriverHomeSurfaceCard(body, QMargins(16, 16, 16, 16), true);
         card->setObjectName(QStringLiteral("severityCard"));
         layout->addWidget(card);
     }

@@ -1,8 +1,12 @@
 #include "screens/driver/profile/driver_profile_screen.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -14,6 +18,7 @@
 #include "attendance/hours_calculator.h"
 #include "availability/driver_availability_service.h"
 #include "checks/check_service.h"
+#include "checks/office_defect_photo_downloader.h"
 #include "documents/driver_compliance_service.h"
 #include "fleet/driver_home_presentation.h"
 #include "platform/async/detached.h"
@@ -58,6 +63,28 @@ QLabel *profileAvatar(const AppUser &user, int size)
                               .arg(OfficePalette::css(OfficePalette::brandBlue))
                               .arg(size / 2));
     return avatar;
+}
+
+// The photo cut to the avatar's circle.
+QPixmap profileRoundPhoto(const QImage &image, int size)
+{
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap round(QSize(size, size) * ratio);
+    round.setDevicePixelRatio(ratio);
+    round.fill(Qt::transparent);
+    QPainter painter(&round);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, size, size));
+    painter.setClipPath(circle);
+    const QImage filled = image.scaled(QSize(size, size) * ratio, Qt::KeepAspectRatioByExpanding,
+                                       Qt::SmoothTransformation);
+    const QSizeF shown = QSizeF(filled.size()) / ratio;
+    painter.drawImage(QRectF((size - shown.width()) / 2, (size - shown.height()) / 2, shown.width(),
+                             shown.height()),
+                      filled);
+    return round;
 }
 
 QWidget *profileBadge(const char *name, const QString &text, const QColor &color)
@@ -252,6 +279,44 @@ QCoro::Task<> DriverProfileScreen::runRefresh()
     emit loaded();
 }
 
+QLabel *DriverProfileScreen::identityAvatar(const AppUser &user, int size)
+{
+    QLabel *avatar = profileAvatar(user, size);
+    const QString address = user.photoUrl.value_or(QString()).trimmed();
+    if (address.isEmpty())
+        return avatar;
+    if (const auto photo = m_photos.constFind(address); photo != m_photos.cend()) {
+        avatar->setPixmap(*photo);
+        avatar->setStyleSheet(QString());
+        avatar->setProperty("showsPhoto", true);
+        return avatar;
+    }
+    if (!m_photosAsked.contains(address)) {
+        m_photosAsked.insert(address);
+        platform::runDetached(_fetchPhoto(address), QStringLiteral("driver profile photo"));
+    }
+    return avatar;
+}
+
+QCoro::Task<> DriverProfileScreen::_fetchPhoto(QString address)
+{
+    QPointer<DriverProfileScreen> self(this);
+    QByteArray bytes;
+    try {
+        bytes = co_await fetchDefectPhotoBytes(address);
+    } catch (const std::exception &) {
+        // Unreachable or refused: the initials stay.
+        co_return;
+    }
+    if (!self || bytes.size() > maxPhotoBytes)
+        co_return;
+    QImage image;
+    if (!image.loadFromData(bytes) || image.isNull())
+        co_return;
+    m_photos.insert(address, profileRoundPhoto(image, 64));
+    render();
+}
+
 QWidget *DriverProfileScreen::identityCard(bool canSwitchWorkplace)
 {
     const AppSession &session = AppSession::instance();
@@ -281,7 +346,7 @@ QWidget *DriverProfileScreen::identityCard(bool canSwitchWorkplace)
     layout->setSpacing(12);
     auto *top = new QHBoxLayout;
     top->setSpacing(14);
-    top->addWidget(profileAvatar(user, 64), 0, Qt::AlignTop);
+    top->addWidget(identityAvatar(user, 64), 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(3);
     QLabel *name

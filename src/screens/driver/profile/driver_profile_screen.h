@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QHash>
+#include <QPixmap>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -11,6 +14,8 @@
 #include "workplace/driver_profile_presentation.h"
 
 class DriverHomeGreetingHeader;
+class QLabel;
+struct AppUser;
 class DriverPageFrame;
 
 namespace platform {
@@ -44,6 +49,9 @@ public:
     bool isRefreshing() const { return m_refreshing; }
     void refresh();
 
+    // A stored photo larger than this is not read; the initials stand instead.
+    static constexpr qsizetype maxPhotoBytes = 5 * 1024 * 1024;
+
 Q_SIGNALS:
     void loaded();
 
@@ -56,6 +64,9 @@ private:
     QCoro::Task<> runRefresh();
     void render();
     QWidget *identityCard(bool canSwitchWorkplace);
+    // The stored photo once it has been read, else the initials; asks for the photo once.
+    QLabel *identityAvatar(const AppUser &user, int size);
+    QCoro::Task<> _fetchPhoto(QString address);
     QWidget *heroCard();
     QWidget *weekOverviewCard(const DriverProfileWeekOverview &overview);
     QWidget *holidayCard(const DriverHolidayAllowance &allowance);
@@ -68,6 +79,9 @@ private:
     bool m_failed = false;
     std::optional<DriverProfileHubData> m_data;
     std::optional<bool> m_legacy;
+    // Photos read, by address; an address is asked for once while the tab lives.
+    QHash<QString, QPixmap> m_photos;
+    QSet<QString> m_photosAsked;
 
     DriverPageFrame *m_frame = nullptr;
     QWidget *m_shown = nullptr;

@@ -304,13 +304,27 @@ QWidget *DriverRotaScreen::weekSummary()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("THIS WEEK"), 12, QFont::Bold,
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    QLabel *tile
+        = MaterialIcons::label(QStringLiteral("calendar_month"), 22, OfficePalette::brandBlue);
+    tile->setObjectName(QStringLiteral("weekSummaryIconTile"));
+    tile->setFixedSize(44, 44);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+                            .arg(OfficePalette::css(OfficePalette::paleBlue)));
+    header->addWidget(tile, 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("THIS WEEK"), 12, QFont::Bold,
                                                 OfficePalette::slate));
     QLabel *range = OfficeFonts::wrappedLabel(
         DriverRotaPresentation::weekDateRangeLabel(m_hub->clock, monday), 22, QFont::Bold,
         OfficePalette::ink);
     range->setObjectName(QStringLiteral("weekRangeLabel"));
-    column->addWidget(range);
+    titles->addWidget(range);
+    header->addLayout(titles, 1);
+    column->addLayout(header);
     auto *statsRow = new QHBoxLayout;
     statsRow->addWidget(rotaWeekStat("work", stats.shiftCountLabel(), "shiftCountLabel"), 1);
     statsRow->addWidget(rotaStatDivider());
@@ -383,8 +397,6 @@ QCoro::Task<> DriverRotaScreen::openPlimSorra()
 void DriverRotaScreen::setOpeningPlimSorra(bool opening)
 {
     m_openingPlimSorra = opening;
-    if (!m_todayCard)
-        return;
-    if (auto *action = m_todayCard->findChild<QPushButton *>(QStringLiteral("plimSorraButton")))
-        action->setEnabled(!opening);
+    if (m_todayCard)
+        m_todayCard->setPlimSorraBusy(opening);
 }

@@ -1,10 +1,12 @@
 #include "screens/driver/rota/driver_rota_week_schedule.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -107,6 +109,138 @@ QLabel *rotaPill(const QString &text, const QColor &foreground, const QColor &fi
     return pill;
 }
 
+// The day's timeline beside each entry: an open ring on a pale line that joins the entries, the
+// line cut off above the day's first entry and below its last.
+class RotaTimelineNode final : public QWidget
+{
+public:
+    // Level with the entry's title; an entry under a divider starts that much lower.
+    static constexpr int titleCentreY = 22;
+    static constexpr int dividerAllowance = 7;
+
+    RotaTimelineNode(bool first, bool last)
+        : m_first(first)
+        , m_last(last)
+        , m_centreY(first ? titleCentreY : titleCentreY + dividerAllowance)
+    {
+        setObjectName(QStringLiteral("timelineNode"));
+        setProperty("lineAbove", !first);
+        setProperty("lineBelow", !last);
+        setFixedWidth(16);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal x = width() / 2.0;
+        painter.setPen(QPen(OfficePalette::borderBlue, 2));
+        if (!m_first)
+            painter.drawLine(QPointF(x, 0), QPointF(x, m_centreY - 6));
+        if (!m_last)
+            painter.drawLine(QPointF(x, m_centreY + 6), QPointF(x, height()));
+        painter.setPen(QPen(OfficePalette::brandBlue, 2));
+        painter.setBrush(OfficePalette::white);
+        painter.drawEllipse(QPointF(x, m_centreY), 5, 5);
+    }
+
+private:
+    bool m_first;
+    bool m_last;
+    int m_centreY;
+};
+
+// The share of today's shift already worked, as a ring around a clock.
+class RotaRemainingRing final : public QWidget
+{
+public:
+    static constexpr int diameter = 58;
+
+    explicit RotaRemainingRing(double progress)
+        : m_progress(progress)
+    {
+        setObjectName(QStringLiteral("remainingRing"));
+        setProperty("progress", progress);
+        setFixedSize(diameter, diameter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF ring = QRectF(rect()).adjusted(4, 4, -4, -4);
+        painter.setPen(QPen(OfficePalette::paleBlue, 6));
+        painter.drawEllipse(ring);
+        painter.setPen(QPen(OfficePalette::brandBlue, 6, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(ring, 90 * 16, -int(m_progress * 360 * 16));
+        painter.setPen(OfficePalette::brandBlue);
+        painter.setFont(MaterialIcons::font(20));
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("schedule"));
+    }
+
+private:
+    double m_progress;
+};
+
+// An icon before a fact of the shift, the text at most two lines.
+QWidget *rotaDetailRow(const char *icon, const QString &text, const char *name)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(MaterialIcons::label(QString::fromLatin1(icon), 16, OfficePalette::slate), 0,
+                      Qt::AlignTop);
+    QLabel *label = rotaText(text, 14, QFont::Normal, OfficePalette::slate, name);
+    label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * 2 + 2);
+    layout->addWidget(label, 1);
+    return row;
+}
+
+// The vehicle of today's shift: its name unless that only repeats the registration, the
+// registration on a yellow number plate and the fleet label.
+QWidget *rotaVehicleChip(const QString &name, const QString &plate, const QString &fleet)
+{
+    auto *chip = new QFrame;
+    chip->setObjectName(QStringLiteral("vehicleChip"));
+    chip->setStyleSheet(
+        QStringLiteral("QFrame#vehicleChip { background: %1; border-radius: 12px; }")
+            .arg(OfficePalette::css(OfficePalette::paleBlue)));
+    chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    auto *row = new QHBoxLayout(chip);
+    row->setContentsMargins(8, 6, 12, 6);
+    row->setSpacing(8);
+    QLabel *tile = rotaIconTile("directions_bus", OfficePalette::brandBlue);
+    tile->setFixedSize(30, 30);
+    row->addWidget(tile, 0, Qt::AlignVCenter);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    if (!name.isEmpty() && (plate.isEmpty() || name.toLower() != plate.toLower()))
+        lines->addWidget(
+            rotaText(name, 13, QFont::Bold, OfficePalette::ink, "vehicleChipNameLabel"));
+    auto *facts = new QHBoxLayout;
+    facts->setSpacing(6);
+    if (!plate.isEmpty()) {
+        QLabel *badge = rotaText(plate, 11, QFont::Bold, OfficePalette::ink, "plateBadge");
+        badge->setWordWrap(false);
+        badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        badge->setStyleSheet(QStringLiteral("background: #FDE68A; border: 1px solid %1; "
+                                            "border-radius: 4px; padding: 1px 6px;")
+                                 .arg(OfficePalette::css(OfficePalette::amber)));
+        facts->addWidget(badge);
+    }
+    if (!fleet.isEmpty())
+        facts->addWidget(rotaText(QStringLiteral("· ") + fleet, 12, QFont::Normal,
+                                  OfficePalette::slate, "vehicleChipFleetLabel"));
+    facts->addStretch(1);
+    lines->addLayout(facts);
+    row->addLayout(lines);
+    return chip;
+}
+
 } // namespace
 
 DriverRotaShiftTile::DriverRotaShiftTile(QWidget *parent)
@@ -158,45 +292,67 @@ DriverRotaTodayShiftHeroCard::DriverRotaTodayShiftHeroCard(
     column->setSpacing(8);
     auto *top = new QHBoxLayout;
     auto *left = new QVBoxLayout;
-    left->addWidget(
-        rotaText(QStringLiteral("TODAY'S SHIFT"), 12, QFont::Bold, OfficePalette::brandBlue));
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    QLabel *calendar = MaterialIcons::label(QStringLiteral("today"), 14, OfficePalette::brandBlue);
+    calendar->setObjectName(QStringLiteral("todayHeaderBadge"));
+    calendar->setFixedSize(24, 24);
+    calendar->setAlignment(Qt::AlignCenter);
+    calendar->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+                                .arg(OfficePalette::css(OfficePalette::paleBlue)));
+    header->addWidget(calendar);
+    header->addWidget(
+        rotaText(QStringLiteral("TODAY'S SHIFT"), 12, QFont::Bold, OfficePalette::brandBlue), 1);
+    left->addLayout(header);
     left->addWidget(
         rotaText(ShiftFormatters::scheduleLabel(*shift, hub->clock, QStringLiteral(" — ")), 24,
                  QFont::Bold, OfficePalette::ink, "todayTimesLabel"));
     if (const std::optional<QString> depot = ShiftFormatters::depotLabel(*shift))
-        left->addWidget(
-            rotaText(*depot, 14, QFont::Normal, OfficePalette::slate, "todayDepotLabel"));
+        left->addWidget(rotaDetailRow("location_on", *depot, "todayDepotLabel"));
     const std::optional<QString> vehicleName
         = WeekRules::vehicleDisplayName(*shift, hub->vehiclesById);
     const std::optional<QString> registration
         = WeekRules::vehicleRegistration(*shift, hub->vehiclesById, hub->registrationsById);
     if (vehicleName || registration) {
-        QStringList parts;
-        const QString plate = registration.value_or(QString()).trimmed();
-        const QString name = vehicleName.value_or(QString()).trimmed();
-        if (!name.isEmpty() && (plate.isEmpty() || name.toLower() != plate.toLower()))
-            parts.append(name);
-        if (!plate.isEmpty())
-            parts.append(plate);
-        if (const std::optional<QString> fleet
+        const std::optional<QString> fleet
             = WeekRules::vehicleFleetLabel(*shift, hub->vehiclesById);
-            fleet && !fleet->isEmpty())
-            parts.append(*fleet);
-        left->addWidget(rotaText(parts.join(QStringLiteral(" · ")), 13, QFont::DemiBold,
-                                 OfficePalette::ink, "todayVehicleLabel"));
+        left->addWidget(rotaVehicleChip(vehicleName.value_or(QString()).trimmed(),
+                                        registration.value_or(QString()).trimmed(),
+                                        fleet.value_or(QString()).trimmed()),
+                        0, Qt::AlignLeft);
     }
     top->addLayout(left, 1);
     auto *right = new QVBoxLayout;
-    if (WeekRules::isShiftCheckedIn(record))
-        right->addWidget(rotaPill(QStringLiteral("Checked in"), OfficePalette::green,
-                                  OfficePalette::statusBackground(OfficePalette::green),
-                                  "checkedInBadge"));
+    right->setSpacing(8);
+    if (WeekRules::isShiftCheckedIn(record)) {
+        QLabel *badge
+            = rotaPill(QStringLiteral("Checked in"), OfficePalette::green,
+                       OfficePalette::statusBackground(OfficePalette::green), "checkedInBadge");
+        // The check icon stands inside the pill before its text.
+        badge->setTextFormat(Qt::RichText);
+        badge->setText(QStringLiteral("<span style=\"font-family:'%1'\">check_circle</span> "
+                                      "Checked in")
+                           .arg(MaterialIcons::font(12).family()));
+        badge->setAccessibleName(QStringLiteral("Checked in"));
+        right->addWidget(badge, 0, Qt::AlignRight);
+    }
     if (const std::optional<DriverHomeRemainingShiftTime> remaining
-        = DriverHomePresentation::remainingShiftTime(record, hub->clock, *shift))
-        right->addWidget(rotaText(remaining->label + QStringLiteral(" remaining"), 13, QFont::Bold,
-                                  OfficePalette::ink, "remainingLabel"));
+        = DriverHomePresentation::remainingShiftTime(record, hub->clock, *shift)) {
+        right->addWidget(new RotaRemainingRing(remaining->progress), 0, Qt::AlignHCenter);
+        QLabel *timeLeft
+            = rotaText(remaining->label, 14, QFont::Bold, OfficePalette::ink, "remainingLabel");
+        timeLeft->setAlignment(Qt::AlignHCenter);
+        right->addWidget(timeLeft);
+        QLabel *word
+            = rotaText(QStringLiteral("remaining"), 11, QFont::Normal, OfficePalette::slate);
+        word->setAlignment(Qt::AlignHCenter);
+        right->addWidget(word);
+    }
     right->addStretch(1);
-    top->addLayout(right);
+    if (right->count() > 1)
+        top->addLayout(right);
+    else
+        delete right;
     column->addLayout(top);
     const bool required = WeekRules::plimSorraRequiredForShift(
         hub->activeUsage, record, hub->submittedChecks, hub->clock, hub->company, *shift);
@@ -211,17 +367,36 @@ DriverRotaTodayShiftHeroCard::DriverRotaTodayShiftHeroCard(
                                   .arg(OfficePalette::css(OfficePalette::brandBlue),
                                        required ? OfficePalette::css(OfficePalette::paleBlue)
                                                 : QStringLiteral("transparent")));
+        // The chevron after the text says the row opens a page.
+        auto *inside = new QHBoxLayout(action);
+        inside->setContentsMargins(0, 0, 8, 0);
+        inside->addStretch(1);
+        QLabel *chevron
+            = MaterialIcons::label(QStringLiteral("chevron_right"), 20, OfficePalette::brandBlue);
+        chevron->setObjectName(QStringLiteral("plimSorraChevron"));
+        chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+        inside->addWidget(chevron);
         connect(action, &QPushButton::clicked, this, [onPlimSorra] {
             if (onPlimSorra)
                 onPlimSorra();
         });
         column->addWidget(action);
+        m_plimSorra = action;
+        m_plimSorraLabel = action->text();
     }
     auto *card = new DriverHomeSurfaceCard(body, QMargins(16, 16, 16, 16), true);
     outer->addWidget(card);
 }
 
 DriverRotaTodayShiftHeroCard::~DriverRotaTodayShiftHeroCard() = default;
+
+void DriverRotaTodayShiftHeroCard::setPlimSorraBusy(bool busy)
+{
+    if (!m_plimSorra)
+        return;
+    m_plimSorra->setEnabled(!busy);
+    m_plimSorra->setText(busy ? m_plimSorraLabel + QStringLiteral("…") : m_plimSorraLabel);
+}
 
 DriverRotaWeekSchedule::DriverRotaWeekSchedule(std::shared_ptr<const DriverRotaHubData> hub,
                                                const CompanyDateTime &weekMonday,
@@ -272,28 +447,34 @@ QWidget *DriverRotaWeekSchedule::dayEntry(const CompanyDateTime &day)
     }
     row->addWidget(rotaDateColumn(clock, day, today && shifts.size() > 1));
     auto *timeline = new QVBoxLayout;
-    timeline->setSpacing(6);
-    bool first = true;
-    const auto divider = [&] {
-        if (first) {
-            first = false;
-            return;
+    timeline->setSpacing(0);
+    const qsizetype count = shifts.size() + entries.size();
+    qsizetype index = 0;
+    // Each entry stands beside its node; the divider sits inside the entry, so the line that
+    // joins the nodes runs on unbroken past it.
+    const auto place = [&](QWidget *entry) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(8);
+        line->addWidget(new RotaTimelineNode(index == 0, index == count - 1));
+        auto *stack = new QVBoxLayout;
+        stack->setSpacing(6);
+        if (index > 0) {
+            auto *divider = new QFrame;
+            divider->setObjectName(QStringLiteral("entryDivider"));
+            divider->setFrameShape(QFrame::HLine);
+            divider->setStyleSheet(
+                QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+            stack->addWidget(divider);
         }
-        auto *line = new QFrame;
-        line->setObjectName(QStringLiteral("entryDivider"));
-        line->setFrameShape(QFrame::HLine);
-        line->setStyleSheet(
-            QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
-        timeline->addWidget(line);
+        stack->addWidget(entry);
+        line->addLayout(stack, 1);
+        timeline->addLayout(line);
+        ++index;
     };
-    for (const Shift &shift : shifts) {
-        divider();
-        timeline->addWidget(shiftTile(shift));
-    }
-    for (const DriverAvailabilityRequest &request : entries) {
-        divider();
-        timeline->addWidget(availabilityRow(request));
-    }
+    for (const Shift &shift : shifts)
+        place(shiftTile(shift));
+    for (const DriverAvailabilityRequest &request : entries)
+        place(availabilityRow(request));
     row->addLayout(timeline, 1);
     auto *card = new DriverHomeSurfaceCard(body, QMargins(14, 12, 14, 12), today);
     card->setObjectName(QStringLiteral("dayCard"));

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QFrame>
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
 #include "rota/driver_rota_presentation.h"
 
+class QPushButton;
 namespace platform {
 class Router;
 }
@@ -22,6 +24,14 @@ public:
     DriverRotaTodayShiftHeroCard(std::shared_ptr<const DriverRotaHubData> hub,
                                  std::function<void()> onPlimSorra, QWidget *parent = nullptr);
     ~DriverRotaTodayShiftHeroCard() override;
+
+    // While the check is being opened its button cannot be pressed again and reads "…" after
+    // its label.
+    void setPlimSorraBusy(bool busy);
+
+private:
+    QPushButton *m_plimSorra = nullptr;
+    QString m_plimSorraLabel;
 };
 
 // One shift of a day card; a tap or Return opens the shift.

@@ -35,6 +35,7 @@
 #include "widgets/driver_home_greeting_header.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/office_style.h"
+#include "widgets/pull_to_refresh.h"
 #include "workplace/company_service.h"
 
 namespace {
@@ -482,6 +483,9 @@ DriverVehicleHubScreen::DriverVehicleHubScreen(platform::Router &router, QWidget
     centre->addWidget(column, 1, Qt::AlignTop);
     scroll->setWidget(holder);
     outer->addWidget(scroll);
+    // The loading card that replaces the tab is the pull's only indicator.
+    connect(new PullToRefreshGesture(scroll), &PullToRefreshGesture::pulled, this,
+            &DriverVehicleHubScreen::refresh);
     platform::ui::onShownAgain(this, [this] { refreshShownAgain(); });
     refresh();
 }
@@ -652,7 +656,7 @@ void DriverVehicleHubScreen::setOpeningPlimSorra(bool opening)
 {
     m_openingPlimSorra = opening;
     if (m_primaryButton)
-        m_primaryButton->setEnabled(!opening);
+        m_primaryButton->setBusy(opening);
 }
 
 void DriverVehicleHubScreen::render()
@@ -663,7 +667,7 @@ void DriverVehicleHubScreen::render()
         delete item;
     }
     if (m_state == LoadState::loading) {
-        auto *loading = new AsyncStateCard(QString(), QStringLiteral("Loading vehicle…"));
+        auto *loading = new AsyncStateCard(QString(), QStringLiteral("Loading vehicle…"), true);
         loading->setObjectName(QStringLiteral("vehicleLoadingCard"));
         m_column->addWidget(vehicleHubSection(loading));
         m_column->addStretch(1);
@@ -704,13 +708,11 @@ void DriverVehicleHubScreen::render()
     }
     const DriverHomePrimaryAction action = DriverVehiclePresentation::primaryPlimSorraAction(
         data.activeUsage, vehicleHubFirstShiftId(data));
-    auto *primary = new DriverHomePrimaryActionButton(
-        action,
-        [this] {
-            platform::runDetached(_pushPlimSorra(), QStringLiteral("driver vehicle plimsorra"));
-        },
-        !m_openingPlimSorra);
+    auto *primary = new DriverHomePrimaryActionButton(action, [this] {
+        platform::runDetached(_pushPlimSorra(), QStringLiteral("driver vehicle plimsorra"));
+    });
     primary->setObjectName(QStringLiteral("vehiclePrimaryButton"));
+    primary->setBusy(m_openingPlimSorra);
     m_primaryButton = primary;
     m_column->addWidget(vehicleHubSection(primary));
     if (data.vehicle) {

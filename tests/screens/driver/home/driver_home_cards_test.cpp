@@ -3,6 +3,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -384,6 +386,22 @@ TEST(DriverHomeGreetingHeader, TheNameTheRefreshAndTheSwitchFollowTheirInputs)
     EXPECT_TRUE(header.refreshButton()->property("spinning").toBool());
     QTest::mouseClick(header.refreshButton(), Qt::LeftButton);
     EXPECT_EQ(refreshes, 1);
+}
+
+TEST(LateReasonDialog, InAShortWindowTheQuestionScrollsAndTheButtonsStayInView)
+{
+    QWidget host;
+    LateReasonDialog dialog(Kind::clockIn, 12, {}, &host);
+    dialog.resize(600, 240);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *scroll = dialog.findChild<QScrollArea *>("lateReasonScrollArea");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(scroll->width(), LateReasonDialog::contentMaxWidth);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the reasons scroll";
+    auto *go = dialog.findChild<QPushButton *>("lateReasonContinueButton");
+    EXPECT_FALSE(scroll->isAncestorOf(go));
+    EXPECT_TRUE(dialog.rect().contains(go->geometry()));
 }
 
 TEST(LateReasonDialog, ClockInContinueNeedsAReasonAndDetailsOnlyForOther)

@@ -36,6 +36,7 @@
 #include "tasks/driver_task_badge_store.h"
 #include "widgets/async_state_card.h"
 #include "widgets/driver_home_views.h"
+#include "widgets/pull_to_refresh.h"
 
 namespace driver_home_screen_test {
 
@@ -588,6 +589,35 @@ TEST_F(DriverHomeScreenTest, ReturningToTheTabAndResumingOnItReloadOtherMovesDoN
     EXPECT_EQ(home()->loadsStarted(), first + 3) << "F5";
 }
 
+TEST_F(DriverHomeScreenTest, APullDownAtTheTopReloadsOnceAndItsIndicatorStaysUntilTheLoadEnds)
+{
+    open();
+    ASSERT_TRUE(settled());
+    auto *scroll = home()->findChild<QScrollArea *>("homeScrollArea");
+    ASSERT_NE(scroll, nullptr);
+    auto *indicator = home()->findChild<QLabel *>("refreshIndicatorLabel");
+    ASSERT_NE(indicator, nullptr);
+    const auto pull = [&](int distance) {
+        QTest::mousePress(scroll->viewport(), Qt::LeftButton, {}, QPoint(100, 10));
+        QTest::mouseRelease(scroll->viewport(), Qt::LeftButton, {}, QPoint(100, 10 + distance));
+    };
+    const int loads = home()->loadsStarted();
+    pull(PullToRefreshGesture::pullDistance - 10);
+    EXPECT_EQ(home()->loadsStarted(), loads) << "a short pull does nothing";
+    EXPECT_FALSE(indicator->isVisible());
+
+    pull(PullToRefreshGesture::pullDistance);
+    EXPECT_EQ(home()->loadsStarted(), loads + 1);
+    EXPECT_TRUE(home()->isPulling());
+    EXPECT_TRUE(indicator->isVisible());
+    pull(PullToRefreshGesture::pullDistance);
+    EXPECT_EQ(home()->loadsStarted(), loads + 1) << "one pull at a time";
+    ASSERT_TRUE(pumpUntil([&] { return !home()->isPulling(); }));
+    EXPECT_FALSE(home()->isLoading()) << "the indicator waited for the load";
+    EXPECT_FALSE(indicator->isVisible());
+    EXPECT_EQ(home()->loadState(), DriverHomeScreen::LoadState::loaded);
+}
+
 TEST_F(DriverHomeScreenTest, EachTickEvaluatesBothRemindersAndReloadsOnlyOnAChange)
 {
     testsupport::ManualTimers timers;
@@ -818,6 +848,40 @@ TEST_F(DriverHomeScreenTest, ADoubleTapOnTheBannersConfirmArrivalVerifiesTheArri
         return button == nullptr || button->isEnabled();
     }));
     testsupport::drainEvents();
+    EXPECT_EQ(sentTo(QStringLiteral("verify_arrival")).size(), 1);
+}
+
+TEST_F(DriverHomeScreenTest, AnArrivalConfirmedFromTheBannerReloadsTheHomeWhateverTheVerdict)
+{
+    setCompany({{"geofence_enabled", true}});
+    watchArrivalsAutomatically();
+    seed(QStringLiteral("driver_notifications"),
+         Json{{"id", "9d000000-0000-4000-8000-0000000000a2"},
+              {"company_id", kCompany},
+              {"user_id", amy},
+              {"type", "attendanceManualRequired"},
+              {"shift_id", kShift},
+              {"title", "We could not see you arrive"},
+              {"message", "Confirm your arrival at North yard."},
+              {"created_at", kShiftStart.toUtcIsoString()}});
+    answer(QStringLiteral("verify_arrival"),
+           Json{{"status", "outside_geofence"}, {"message", "You are 900 m from North yard."}});
+    // The notification stays unread, so no changed list reloads the home in its stead.
+    refuse(QStringLiteral("mark_driver_notification_read"), QStringLiteral("Not now."),
+           QStringLiteral("P0001"));
+    open();
+    home()->setLocationService(std::make_shared<MobileLocationService>());
+    QPushButton *confirm = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        auto *banner = home()->findChild<DriverNotificationBanner *>();
+        confirm = banner ? banner->findChild<QPushButton *>("bannerActionButton") : nullptr;
+        return confirm != nullptr && confirm->isEnabled() && !home()->isLoading();
+    }));
+    const int loads = home()->loadsStarted();
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    EXPECT_EQ(snackBar(), QStringLiteral("You are 900 m from North yard."));
+    ASSERT_TRUE(pumpUntil([&] { return home()->loadsStarted() > loads; }));
+    ASSERT_TRUE(settled());
     EXPECT_EQ(sentTo(QStringLiteral("verify_arrival")).size(), 1);
 }
 

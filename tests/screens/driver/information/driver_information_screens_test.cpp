@@ -352,6 +352,9 @@ TEST_F(DriverInformationScreensTest,
     ASSERT_EQ(views.size(), 1);
     EXPECT_EQ(views[0]["p_version_id"], version);
     EXPECT_EQ(one<QLabel>(detail, "severityLabel")->text(), QStringLiteral("Urgent notice"));
+    auto *severity = one<DriverHomeSurfaceCard>(detail, "severityCard");
+    ASSERT_NE(severity, nullptr);
+    EXPECT_TRUE(severity->isHighlighted()) << "the notice stands on the tinted card";
     EXPECT_EQ(one<QLabel>(detail, "metaLabel")->text(), QStringLiteral("Safety · Read"));
     ASSERT_NE(one<QWidget>(detail, "acknowledgeCard"), nullptr);
 

@@ -1,6 +1,8 @@
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -12,6 +14,7 @@
 #include "app/app_session.h"
 #include "app/ui/app_router.h"
 #include "backend/connectivity_status_service.h"
+#include "backend/supabase_storage_gateway.h"
 #include "devices/device_profile.h"
 #include "localbackend/functions/driver_notifications.h"
 #include "platform/connectivity/connectivity_monitor.h"
@@ -262,6 +265,28 @@ TEST_F(DriverProfileScreensTest, TheProfileShowsWhoTheDriverIsAndTheirWeek)
 
     click(one<QPushButton>(profile, "viewMoreButton"));
     EXPECT_TRUE(pumpUntil([&] { return shown<DriverHoursScreen>() != nullptr; }));
+}
+
+TEST_F(DriverProfileScreensTest, AStoredPhotoTakesTheAvatarsPlaceOfTheInitials)
+{
+    QImage photo(40, 40, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "PNG");
+    const QString path = kCompany + QStringLiteral("/profiles/amy.png");
+    backend().putObject(QStringLiteral("defect-evidence"), path, png, QStringLiteral("image/png"));
+    session.user->photoUrl = testsupport::awaitTask(SupabaseStorageGateway().getReadableUrl(path));
+    auto *profile = openProfile();
+    ASSERT_NE(profile, nullptr);
+    QLabel *avatar = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        avatar = one<QLabel>(profile, "avatarLabel");
+        return avatar != nullptr && avatar->property("showsPhoto").toBool();
+    }));
+    EXPECT_FALSE(avatar->pixmap().isNull());
+    EXPECT_EQ(avatar->size(), QSize(64, 64));
 }
 
 TEST_F(DriverProfileScreensTest, EveryWorkLinkOpensItsPageOverTheProfileInTheDriverFrame)

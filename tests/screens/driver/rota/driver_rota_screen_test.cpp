@@ -241,7 +241,10 @@ TEST_F(DriverRotaScreenTest, TwoQuickTapsOnTodaysPlimsorraRowOpenTheCheckOnce)
     open();
     QPushButton *row = button("plimSorraButton");
     ASSERT_NE(row, nullptr);
+    const QString label = row->text();
     QTest::mouseClick(row, Qt::LeftButton);
+    EXPECT_FALSE(row->isEnabled()) << "busy while the check is being opened";
+    EXPECT_EQ(row->text(), label + QStringLiteral("…"));
     QTest::mouseClick(row, Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return router->stack().size() >= 2; }));
     testsupport::drainEvents();
@@ -257,8 +260,101 @@ TEST_F(DriverRotaScreenTest, TwoQuickTapsOnTodaysPlimsorraRowOpenTheCheckOnce)
         again = button("plimSorraButton");
         return again != nullptr && again->isVisible() && again->isEnabled();
     }));
+    EXPECT_EQ(again->text(), label);
     QTest::mouseClick(again, Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return router->stack().size() == 2; }));
+}
+
+TEST_F(DriverRotaScreenTest, EachDaysTimelineLineStopsAtItsFirstAndLastEntry)
+{
+    // Friday: two shifts and a pending request of part of the day.
+    seed(QStringLiteral("availability_types"),
+         Json{{"id", "a1000000-0000-4000-8000-000000000021"},
+              {"company_id", kCompany},
+              {"type_key", "appointment"},
+              {"name", "Appointment"}});
+    seedShift("6b000000-0000-4000-8000-000000000021", londonJuly(17, 6), londonJuly(17, 10));
+    seedShift("6b000000-0000-4000-8000-000000000022", londonJuly(17, 12), londonJuly(17, 16));
+    seed(QStringLiteral("driver_availability_requests"),
+         Json{{"company_id", kCompany},
+              {"driver_id", amy},
+              {"requested_by", amy},
+              {"availability_type_id", "a1000000-0000-4000-8000-000000000021"},
+              {"start_at", londonJuly(17, 17).toUtcIsoString()},
+              {"end_at", londonJuly(17, 19).toUtcIsoString()},
+              {"all_day", false},
+              {"status", "submitted"}});
+    // Wednesday: one shift alone.
+    seedShift("6b000000-0000-4000-8000-000000000023", londonJuly(15, 8), londonJuly(15, 16));
+    open();
+    testsupport::drainEvents();
+    const auto nodesOf = [&](const char *dateKey) {
+        QList<std::pair<bool, bool>> lines;
+        for (QWidget *card : screen()->findChildren<QWidget *>(QStringLiteral("dayCard"))) {
+            if (card->property("dateKey").toString() != QLatin1String(dateKey))
+                continue;
+            for (QWidget *node : card->findChildren<QWidget *>(QStringLiteral("timelineNode")))
+                lines.append(
+                    {node->property("lineAbove").toBool(), node->property("lineBelow").toBool()});
+        }
+        return lines;
+    };
+    const struct
+    {
+        const char *day;
+        QList<std::pair<bool, bool>> lines; // above, below
+    } cases[] = {
+        {"2026-07-17", {{false, true}, {true, true}, {true, false}}},
+        {"2026-07-15", {{false, false}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.day);
+        EXPECT_EQ(nodesOf(c.day), c.lines);
+    }
+}
+
+TEST_F(DriverRotaScreenTest, TodaysCardShowsTheDepotPinThePlateTheTimeLeftRingAndTheChevron)
+{
+    const char *shift = "6b000000-0000-4000-8000-000000000031";
+    const char *bus = "6c000000-0000-4000-8000-000000000031";
+    seed(QStringLiteral("vehicles"),
+         Json{{"id", bus},
+              {"company_id", kCompany},
+              {"registration", "SF21 BUS"},
+              {"nickname", "sf21 bus"},
+              {"vehicle_type", "doubleDeckerBus"}});
+    seed(QStringLiteral("shifts"),
+         Json{{"id", shift},
+              {"company_id", kCompany},
+              {"driver_id", amy},
+              {"driver_name_snapshot", "Amy Driver"},
+              {"depot_name_snapshot", "North yard"},
+              {"scheduled_start", londonJuly(15, 6).toUtcIsoString()},
+              {"scheduled_end", londonJuly(15, 14).toUtcIsoString()},
+              {"vehicle_assignment_mode", "fixed"},
+              {"assigned_vehicle_ids", Json::array({bus})}});
+    seed(QStringLiteral("attendance"),
+         Json{{"shift_id", shift},
+              {"company_id", kCompany},
+              {"driver_id", amy},
+              {"scheduled_start", londonJuly(15, 6).toUtcIsoString()},
+              {"scheduled_end", londonJuly(15, 14).toUtcIsoString()},
+              {"actual_start", londonJuly(15, 6, 2).toUtcIsoString()},
+              {"status", "onShift"}});
+    open();
+    auto *card = screen()->findChild<QWidget *>(QStringLiteral("todayShiftCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(text("todayDepotLabel"), QStringLiteral("North yard"));
+    EXPECT_NE(card->findChild<QWidget *>(QStringLiteral("vehicleChip")), nullptr);
+    EXPECT_EQ(text("plateBadge"), QStringLiteral("SF21 BUS"));
+    EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("vehicleChipNameLabel")), nullptr)
+        << "a nickname that only repeats the plate is not shown twice";
+    EXPECT_EQ(text("remainingLabel"), QStringLiteral("3h 20m"));
+    auto *ring = card->findChild<QWidget *>(QStringLiteral("remainingRing"));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_NEAR(ring->property("progress").toDouble(), 280.0 / 480.0, 0.01);
+    EXPECT_NE(card->findChild<QLabel *>(QStringLiteral("plimSorraChevron")), nullptr);
+    EXPECT_NE(screen()->findChild<QLabel *>(QStringLiteral("weekSummaryIconTile")), nullptr);
 }
 
 TEST_F(DriverRotaScreenTest, WithoutASignedInDriverTheRotaFailsToLoad)

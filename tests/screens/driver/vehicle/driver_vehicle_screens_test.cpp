@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -23,8 +24,10 @@
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/manual_time.h"
 #include "tasks/driver_task_badge_store.h"
+#include "widgets/async_state_card.h"
 #include "widgets/driver_action_row.h"
 #include "widgets/driver_home_views.h"
+#include "widgets/pull_to_refresh.h"
 
 namespace driver_vehicle_screens_test {
 
@@ -288,6 +291,7 @@ TEST_F(DriverVehicleScreensTest, TwoQuickTapsOnThePlimsorraButtonOpenTheCheckOnc
     auto *primary = view->findChild<DriverHomePrimaryActionButton *>("vehiclePrimaryButton");
     ASSERT_NE(primary, nullptr);
     QTest::mouseClick(primary, Qt::LeftButton);
+    EXPECT_TRUE(primary->showsSpinner()) << "a spinner stands for the icon while it opens";
     QTest::mouseClick(primary, Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return router->stack().size() >= 2; }));
     testsupport::drainEvents();
@@ -297,8 +301,28 @@ TEST_F(DriverVehicleScreensTest, TwoQuickTapsOnThePlimsorraButtonOpenTheCheckOnc
     // Back on the tab, the button opens the check again.
     router->pop();
     ASSERT_TRUE(pumpUntil([&] { return primary->isEnabled(); }));
+    EXPECT_FALSE(primary->showsSpinner());
     QTest::mouseClick(primary, Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return router->stack().size() == 2; }));
+}
+
+TEST_F(DriverVehicleScreensTest, APullDownAtTheTopShowsTheLoadingCardAndReadsTheTabAgain)
+{
+    open(AppRoutes::driverVehicle);
+    ASSERT_TRUE(hubSettled());
+    auto *scroll = view->findChild<QScrollArea *>("vehicleScrollArea");
+    ASSERT_NE(scroll, nullptr);
+    const qsizetype reads = requestsTo("/rest/v1/vehicles");
+    QTest::mousePress(scroll->viewport(), Qt::LeftButton, {}, QPoint(100, 10));
+    QTest::mouseRelease(scroll->viewport(), Qt::LeftButton, {},
+                        QPoint(100, 10 + PullToRefreshGesture::pullDistance));
+    EXPECT_EQ(hub()->loadState(), DriverVehicleHubScreen::LoadState::loading);
+    auto *loading = view->findChild<AsyncStateCard *>("vehicleLoadingCard");
+    ASSERT_NE(loading, nullptr);
+    EXPECT_TRUE(loading->isLoading()) << "a spinner in place of the icon";
+    ASSERT_TRUE(hubSettled());
+    EXPECT_EQ(hub()->loadState(), DriverVehicleHubScreen::LoadState::loaded);
+    EXPECT_EQ(requestsTo("/rest/v1/vehicles"), reads + 1);
 }
 
 TEST_F(DriverVehicleScreensTest, WithoutASignedInDriverTheTabFailsWithRetry)
