@@ -4,6 +4,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "screens/office/fleet/office_vehicles_screen.h"
 #include "support/page_checks.h"
 #include "widgets/elided_label.h"
 #include "widgets/office_shell_scope.h"
@@ -57,6 +58,19 @@ TEST(OfficeFleetHub, OpensOnTheOverviewAndATabsLinksLeaveForTheirPages)
     EXPECT_EQ(fleetHubTitles(OfficeFleetHubScreen::entriesFor(OfficeFleetHubScreen::Tab::jobs)),
               QStringList({"Cleaning jobs", "Run outs"}));
     OfficeNavigation::setGoHandler(previous);
+}
+
+TEST(OfficeFleetHub, TheOverviewListsTheVehiclesAboveTheDepotsLink)
+{
+    OfficeFleetHubScreen hub;
+    hub.resize(1200, 800);
+    hub.show();
+    QApplication::processEvents();
+    auto *vehicles = hub.findChild<OfficeVehiclesScreen *>();
+    QWidget *strip = hub.findChild<QWidget *>(QStringLiteral("fleetDestinationStrip"));
+    ASSERT_NE(vehicles, nullptr);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_LT(vehicles->mapTo(&hub, QPoint(0, 0)).y(), strip->mapTo(&hub, QPoint(0, 0)).y());
 }
 
 TEST(OfficeFleetHub, ATileTextWithoutRoomEndsInAnEllipsisAndShowsWholeAsItsTip)

@@ -23,6 +23,7 @@
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/async_state_card.h"
+#include "widgets/maintenance_status_badge.h"
 #include "widgets/office_shell_scope.h"
 
 namespace office_maintenance_dashboard_test {
@@ -402,6 +403,31 @@ TEST_F(MaintenanceDashboardTest, TheSheetArchivesAndCompletesAndTheDashboardRelo
         }
         return false;
     }));
+}
+
+TEST_F(MaintenanceDashboardTest, TheTableShowsEachStatusAsItsPillInColumnsWeighted3322222)
+{
+    open();
+    auto *table = find<QTableView>("maintenanceTable");
+    ASSERT_NE(table, nullptr);
+    // The widths follow the table's own size, which it has once it is laid out and shown.
+    ASSERT_TRUE(pumpUntil([&] { return table->isVisible() && table->columnWidth(0) > 0; }));
+    const QList<VehicleMaintenanceItem> items = screen->visibleItems();
+    ASSERT_FALSE(items.isEmpty());
+    for (int row = 0; row < int(items.size()); ++row) {
+        SCOPED_TRACE(items.at(row).title.toStdString());
+        QWidget *cell = table->indexWidget(table->model()->index(row, 3));
+        ASSERT_NE(cell, nullptr);
+        auto *badge = cell->findChild<MaintenanceStatusBadge *>();
+        ASSERT_NE(badge, nullptr);
+        EXPECT_EQ(badge->label(), MaintenanceStatusBadge::labelOf(items.at(row).status));
+    }
+    const int widths[] = {3, 3, 2, 2, 2, 2, 2};
+    const double unit = table->viewport()->width() / 16.0;
+    for (int column = 0; column < 7; ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_NEAR(table->columnWidth(column), widths[column] * unit, 2.0);
+    }
 }
 
 TEST_F(MaintenanceDashboardTest, AFailedLoadShowsItsSentence)

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "backend/repository_factory.h"
@@ -11,6 +12,8 @@
 #include "documents/driver_compliance_repository.h"
 #include "documents/driver_compliance_service.h"
 #include "platform/async/detached.h"
+#include "platform/registry/platform_services.h"
+#include "platform/services/outward_services.h"
 #include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
 #include "screens/office/office_scaffold.h"
@@ -71,9 +74,9 @@ OfficeDriverComplianceEvidenceScreen::OfficeDriverComplianceEvidenceScreen(QStri
                                                                            QWidget *parent)
     : QWidget(parent)
     , m_recordId(std::move(recordId))
-    // Over the repository alone, as the office's other compliance pages: links come only where
-    // the facade is given a storage gateway.
-    , m_service(std::make_shared<DriverComplianceService>(RepositoryFactory::driverCompliance()))
+    // With the storage gateway: drivers upload their evidence there, and a facade without it
+    // could never hand the office a link to what they sent.
+    , m_service(std::make_shared<DriverComplianceService>())
 {
     setObjectName(QStringLiteral("officeDriverComplianceEvidenceScreen"));
     QWidget *header = officeCompliancePageHeader(
@@ -142,18 +145,41 @@ QCoro::Task<> OfficeDriverComplianceEvidenceScreen::loadHistory()
 
 QCoro::Task<> OfficeDriverComplianceEvidenceScreen::requestLink(ComplianceEvidence evidence)
 {
+    // One file at a time: a second tap while a link is on its way asks nothing more.
+    if (m_linkBusy)
+        co_return;
     const QPointer<OfficeDriverComplianceEvidenceScreen> self = this;
     const std::shared_ptr<DriverComplianceService> service = m_service;
+    m_linkBusy = true;
     std::optional<QString> link;
     try {
         link = co_await service->signedUrlForEvidence(evidence);
     } catch (const std::exception &) {
-        co_return;
+        // A file storage cannot sign is as unavailable as one it has not got.
+        link.reset();
     }
     if (!self)
         co_return;
-    const QString message = link ? QStringLiteral("Signed URL ready (expires in 1 hour).")
-                                 : QStringLiteral("Evidence unavailable.");
+    QString message = QStringLiteral("Evidence unavailable.");
+    if (link && !link->isEmpty()) {
+        // The link grants reading the file for an hour: it goes to the system's handler only,
+        // never into a log or a message.
+        bool opened = false;
+        try {
+            const std::shared_ptr<platform::UrlLauncher> launcher
+                = platform::PlatformServices::urlLauncher();
+            const QUrl url(*link);
+            opened = co_await launcher->launch(url);
+        } catch (const std::exception &) {
+            // No way to open files on this device: said below like a refused launch.
+            opened = false;
+        }
+        if (!self)
+            co_return;
+        message = opened ? QStringLiteral("Signed URL ready (expires in 1 hour).")
+                         : QStringLiteral("Could not open the document on this device.");
+    }
+    m_linkBusy = false;
     platform::ui::showTransientMessage(window(), message);
     Q_EMIT linkSettled(message);
 }
@@ -189,8 +215,8 @@ void OfficeDriverComplianceEvidenceScreen::renderEvidence()
         auto *link = new QToolButton;
         link->setObjectName(QStringLiteral("evidenceLinkButton"));
         link->setIcon(MaterialIcons::icon(QStringLiteral("link"), 20, OfficePalette::brandBlue));
-        link->setToolTip(QStringLiteral("Get link"));
-        link->setAccessibleName(QStringLiteral("Get link to ") + evidence.originalFilename);
+        link->setToolTip(QStringLiteral("Open"));
+        link->setAccessibleName(QStringLiteral("Open ") + evidence.originalFilename);
         connect(link, &QToolButton::clicked, this, [this, evidence] {
             platform::runDetached(requestLink(evidence),
                                   QStringLiteral("compliance evidence link"));

@@ -40,6 +40,7 @@ private:
     std::shared_ptr<DriverComplianceService> m_service;
     bool m_loadingEvidence = true;
     bool m_loadingHistory = true;
+    bool m_linkBusy = false;
     std::optional<QList<ComplianceEvidence>> m_evidence;
     std::optional<QString> m_evidenceFailure;
     QList<DriverComplianceHistoryEntry> m_history;

@@ -104,14 +104,15 @@ void OfficeFleetHubScreen::select(Tab tab)
             platform::ui::retireWidget(widget);
         delete item;
     }
-    auto *strip = new OfficeHubDesktopShortcutStrip(entriesFor(tab));
-    strip->setObjectName(QStringLiteral("fleetDestinationStrip"));
-    layout->addWidget(strip);
+    // The overview leads with the vehicles themselves; the depots link follows them.
     if (tab == Tab::overview) {
         OfficeVehiclesScreen::Options list;
         list.embedded = true;
         layout->addWidget(new OfficeVehiclesScreen(std::move(list), nullptr));
     }
+    auto *strip = new OfficeHubDesktopShortcutStrip(entriesFor(tab));
+    strip->setObjectName(QStringLiteral("fleetDestinationStrip"));
+    layout->addWidget(strip);
 }
 
 void OfficeFleetHubScreen::resizeEvent(QResizeEvent *event)

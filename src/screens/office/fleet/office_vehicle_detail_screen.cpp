@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -46,8 +47,38 @@ namespace office_vehicle_detail_screen_detail {
 QLabel *vehicleText(const QString &text, int size = 14, QFont::Weight weight = QFont::Normal,
                     const QColor &colour = OfficePalette::ink)
 {
-    return OfficeFonts::wrappedLabel(text, size, weight, colour);
+    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, colour);
+    // Registrations, names and notes come from the backend and are never markup.
+    label->setTextFormat(Qt::PlainText);
+    return label;
 }
+
+// A tappable surface sized by what it holds: a plain push button keeps its own one-line height,
+// which clipped a row's wrapped title and subtitle into each other.
+class VehicleRecordButton final : public QPushButton
+{
+public:
+    VehicleRecordButton()
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QSize sizeHint() const override
+    {
+        return layout() ? layout()->totalSizeHint() : QPushButton::sizeHint();
+    }
+    QSize minimumSizeHint() const override
+    {
+        return layout() ? layout()->totalMinimumSize() : QPushButton::minimumSizeHint();
+    }
+    bool hasHeightForWidth() const override { return layout() != nullptr; }
+    int heightForWidth(int width) const override
+    {
+        return layout() ? layout()->totalHeightForWidth(width) : -1;
+    }
+};
 
 // A titled card of the page.
 QWidget *vehiclePanel(const QString &objectName, const QString &title,
@@ -82,7 +113,7 @@ QWidget *vehicleInfoRow(const QString &label, const QString &value)
 QWidget *vehicleRecordRow(const QString &icon, const QString &title, const QString &subtitle,
                           std::function<void()> tap, std::optional<QColor> tint = std::nullopt)
 {
-    auto *row = new QPushButton;
+    auto *row = new VehicleRecordButton;
     row->setObjectName(QStringLiteral("recordRow"));
     row->setAccessibleName(title);
     row->setProperty("title", title);
@@ -113,6 +144,83 @@ QWidget *vehicleRecordRow(const QString &icon, const QString &title, const QStri
     }
     row->setMinimumHeight(56);
     return row;
+}
+
+// One check of the period as a card: what kind and when, its result, the facts, a line per
+// faulty item and the office's note. Tapping anywhere on it opens the check.
+QWidget *vehicleCheckCard(const WalkaroundCheck &check, const platform::DateTime &at,
+                          std::function<void()> tap)
+{
+    auto *card = new VehicleRecordButton;
+    card->setObjectName(QStringLiteral("checkCard"));
+    card->setCursor(Qt::PointingHandCursor);
+    card->setStyleSheet(QStringLiteral("QPushButton#checkCard { background: white; border: 1px"
+                                       " solid %1; border-radius: 12px; text-align: left; }")
+                            .arg(OfficePalette::css(OfficePalette::borderBlue)));
+    const QString heading = SubmittedCheckKindX::label(SubmittedCheckKindX::of(check))
+        + QStringLiteral(" · ") + CheckFormatters::date(at) + QStringLiteral(" at ")
+        + CheckFormatters::time(at);
+    card->setAccessibleName(heading);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(6);
+    auto *top = new QHBoxLayout;
+    auto *headingLabel = vehicleText(heading, 14, QFont::DemiBold);
+    headingLabel->setObjectName(QStringLiteral("checkCardHeading"));
+    top->addWidget(headingLabel, 1);
+    top->addWidget(new CheckStatusBadge(check.status), 0, Qt::AlignTop);
+    column->addLayout(top);
+
+    QList<const ChecklistItem *> faulty;
+    for (const ChecklistItem &item : check.items) {
+        if (item.status == ChecklistItemStatus::fault || item.status == ChecklistItemStatus::defect)
+            faulty.append(&item);
+    }
+    QStringList facts{QStringLiteral("Driver: ") + check.driverNameSnapshot,
+                      QStringLiteral("Mileage: ") + platform::json::doubleText(check.mileage)};
+    if (check.fuelLevel)
+        facts.append(QStringLiteral("Fuel: ") + CheckFormatters::fuelLevelDisplay(check.fuelLevel));
+    if (check.adblueLevel)
+        facts.append(QStringLiteral("AdBlue: ")
+                     + CheckFormatters::adblueLevelDisplay(check.adblueLevel));
+    facts.append(QStringLiteral("Defects: ") + QString::number(faulty.size()));
+    auto *factHolder = new QWidget;
+    auto *factFlow = new FlowLayout(factHolder, 16, 4);
+    for (const QString &fact : std::as_const(facts)) {
+        auto *label = vehicleText(fact, 12, QFont::Normal, OfficePalette::slate);
+        label->setWordWrap(false);
+        label->setObjectName(QStringLiteral("checkCardFact"));
+        factFlow->addWidget(label);
+    }
+    column->addWidget(factHolder);
+    for (const ChecklistItem *item : std::as_const(faulty)) {
+        const QString notes = item->defectNotes.trimmed();
+        auto *line = vehicleText(item->title + QStringLiteral(": ")
+                                     + (notes.isEmpty() ? QStringLiteral("No notes") : notes),
+                                 12, QFont::Normal, OfficePalette::ink);
+        line->setObjectName(QStringLiteral("checkCardDefectLine"));
+        column->addWidget(line);
+    }
+    const QString note = check.officeNote.value_or(QString()).trimmed();
+    if (!note.isEmpty()) {
+        auto *divider = new QFrame;
+        divider->setFrameShape(QFrame::HLine);
+        divider->setStyleSheet(
+            QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+        column->addWidget(divider);
+        auto *noteLine = new QHBoxLayout;
+        noteLine->addWidget(
+            MaterialIcons::label(QStringLiteral("sticky_note_2"), 16, OfficePalette::slate), 0,
+            Qt::AlignTop);
+        auto *noteLabel = vehicleText(note, 12, QFont::Normal, OfficePalette::ink);
+        noteLabel->setObjectName(QStringLiteral("checkCardOfficeNote"));
+        noteLine->addWidget(noteLabel, 1);
+        column->addLayout(noteLine);
+    }
+    for (QLabel *label : card->findChildren<QLabel *>())
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QObject::connect(card, &QPushButton::clicked, card, std::move(tap));
+    return card;
 }
 
 QWidget *vehicleRecordList(const QList<QWidget *> &rows)
@@ -333,6 +441,7 @@ void OfficeVehicleDetailScreen::render()
     m_content = content;
     m_body->layout()->addWidget(content);
     content->show();
+    keepSectionRoom();
     setBusy(m_busy);
     Q_EMIT stateShown();
 }
@@ -524,6 +633,8 @@ QWidget *OfficeVehicleDetailScreen::buildLoaded()
     auto *holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
     holderLayout->addWidget(buildSection());
+    // The section keeps its own height; the room kept below the chips stays empty.
+    holderLayout->addStretch(1);
     m_sectionHolder = holder;
     column->addWidget(holder);
     column->addStretch(1);
@@ -545,7 +656,27 @@ void OfficeVehicleDetailScreen::selectSection(VehicleDetailSection section)
     }
     QWidget *body = buildSection();
     layout->addWidget(body);
+    static_cast<QVBoxLayout *>(layout)->addStretch(1);
     body->show();
+    keepSectionRoom();
+}
+
+void OfficeVehicleDetailScreen::keepSectionRoom()
+{
+    // The section below the chips is never shorter than the page's view: a short section would
+    // otherwise shrink the page under a scrolled view, and the chips would jump away from the
+    // pointer that chose it.
+    if (!m_sectionHolder)
+        return;
+    auto *area = findChild<QScrollArea *>(QStringLiteral("officePageScroll"));
+    if (area)
+        m_sectionHolder->setMinimumHeight(area->viewport()->height());
+}
+
+void OfficeVehicleDetailScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    keepSectionRoom();
 }
 
 QWidget *OfficeVehicleDetailScreen::buildSection()
@@ -713,35 +844,18 @@ QWidget *OfficeVehicleDetailScreen::buildSection()
     case VehicleDetailSection::checks: {
         if (data.checks.isEmpty())
             return empty(QStringLiteral("assignment"), QStringLiteral("No checks in this range."));
-        QList<QWidget *> rows;
+        auto *cards = new QWidget;
+        cards->setObjectName(QStringLiteral("checkCards"));
+        auto *stack = new QVBoxLayout(cards);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(10);
         for (const WalkaroundCheck &check : data.checks) {
-            const platform::DateTime at = ovdr::checkTime(check);
-            int faults = 0;
-            for (const ChecklistItem &item : check.items) {
-                if (item.status == ChecklistItemStatus::fault
-                    || item.status == ChecklistItemStatus::defect)
-                    ++faults;
-            }
-            QStringList parts{QStringLiteral("Driver: ") + check.driverNameSnapshot,
-                              QStringLiteral("Mileage: ")
-                                  + platform::json::doubleText(check.mileage)};
-            if (check.fuelLevel)
-                parts.append(QStringLiteral("Fuel: ")
-                             + CheckFormatters::fuelLevelDisplay(check.fuelLevel));
-            if (check.adblueLevel)
-                parts.append(QStringLiteral("AdBlue: ")
-                             + CheckFormatters::adblueLevelDisplay(check.adblueLevel));
-            parts.append(QStringLiteral("Defects: ") + QString::number(faults));
             const QString checkId = check.id;
-            rows.append(ovdsd::vehicleRecordRow(
-                QStringLiteral("fact_check"),
-                SubmittedCheckKindX::label(SubmittedCheckKindX::of(check)) + QStringLiteral(" · ")
-                    + CheckFormatters::date(at) + QStringLiteral(" at ")
-                    + CheckFormatters::time(at),
-                parts.join(QStringLiteral("   ")),
-                [checkId] { OfficeNavigation::go(AppRoutes::officeCheck(checkId)); }));
+            stack->addWidget(ovdsd::vehicleCheckCard(check, ovdr::checkTime(check), [checkId] {
+                OfficeNavigation::go(AppRoutes::officeCheck(checkId));
+            }));
         }
-        return ovdsd::vehicleRecordList(rows);
+        return cards;
     }
     case VehicleDetailSection::defects: {
         if (data.defects.isEmpty())

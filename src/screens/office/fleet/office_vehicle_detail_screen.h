@@ -54,6 +54,9 @@ public:
     // The last load's result; none while loading or after a failure.
     const std::optional<VehicleDetailData> &data() const { return m_data; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 Q_SIGNALS:
     void stateShown();
 
@@ -72,6 +75,7 @@ private:
     QWidget *buildLoaded();
     QWidget *buildSection();
     void selectSection(VehicleDetailSection section);
+    void keepSectionRoom();
     platform::DateTime now() const;
 
     QString m_vehicleId;

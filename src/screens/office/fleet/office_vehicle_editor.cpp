@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -335,9 +336,37 @@ void OfficeVehicleEditorDialog::rebuildFeatures()
         auto *boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(0, 8, 0, 0);
         boxColumn->setSpacing(0);
-        auto *heading = new QLabel(group.title);
+        // Each group folds away under its heading; a rebuild keeps what the user folded.
+        const bool expanded = !m_collapsedGroups.contains(group.title);
+        auto *heading = new QToolButton;
+        heading->setObjectName(QStringLiteral("featureGroupHeading"));
+        heading->setText(group.title);
         heading->setFont(OfficeFonts::font(14, QFont::Bold));
+        heading->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        heading->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+        heading->setCheckable(true);
+        heading->setChecked(expanded);
+        heading->setAutoRaise(true);
+        heading->setAccessibleName(group.title);
+        heading->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         boxColumn->addWidget(heading);
+        auto *groupBody = new QWidget;
+        groupBody->setObjectName(QStringLiteral("featureGroupBody"));
+        auto *bodyColumn = new QVBoxLayout(groupBody);
+        bodyColumn->setContentsMargins(0, 0, 0, 0);
+        bodyColumn->setSpacing(0);
+        groupBody->setVisible(expanded);
+        boxColumn->addWidget(groupBody);
+        const QString title = group.title;
+        connect(heading, &QToolButton::toggled, groupBody,
+                [this, heading, groupBody, title](bool on) {
+                    if (on)
+                        m_collapsedGroups.remove(title);
+                    else
+                        m_collapsedGroups.insert(title);
+                    heading->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
+                    groupBody->setVisible(on);
+                });
         for (const QString &key : group.keys) {
             OfficeSwitchRow::Options row;
             row.title = VehicleFeatureKeys::labelFor(key);
@@ -350,7 +379,7 @@ void OfficeVehicleEditorDialog::rebuildFeatures()
             auto *switchRow = new OfficeSwitchRow(std::move(row));
             switchRow->setObjectName(QStringLiteral("featureSwitch"));
             switchRow->setProperty("featureKey", key);
-            boxColumn->addWidget(switchRow);
+            bodyColumn->addWidget(switchRow);
         }
         m_featuresLayout->addWidget(box);
     }

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -94,6 +95,8 @@ private:
     std::optional<Vehicle> m_vehicle;
     bool m_listedCompany = false;
     VehicleEditorDraft m_draft;
+    // Titles of the feature groups the user folded away; every group starts open.
+    QSet<QString> m_collapsedGroups;
     bool m_saving = false;
     QLineEdit *m_registration = nullptr;
     QLabel *m_registrationError = nullptr;

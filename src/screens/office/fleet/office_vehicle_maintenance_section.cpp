@@ -157,8 +157,10 @@ void OfficeVehicleMaintenanceSection::render(const QString &failure)
         header->addStretch(1);
         auto *completeButton = new QPushButton(QStringLiteral("Complete"));
         completeButton->setObjectName(QStringLiteral("vehicle_complete_maintenance"));
+        // Outlined, so the filled "Schedule maintenance" stays the block's main action.
+        completeButton->setProperty("variant", QStringLiteral("outlined"));
         completeButton->setIcon(
-            MaterialIcons::icon(QStringLiteral("check"), 18, OfficePalette::white));
+            MaterialIcons::icon(QStringLiteral("check"), 18, OfficePalette::brandBlue));
         connect(completeButton, &QPushButton::clicked, this, [this] {
             platform::runDetached(completeFirstAvailable(),
                                   QStringLiteral("vehicle maintenance complete"));

@@ -133,23 +133,52 @@ QCoro::Task<VehiclesBoardData> OfficeVehiclesScreen::readAll()
         co_return data;
     }
     if (!m_usageService)
-        m_usageService = std::make_unique<ShiftVehicleUsageService>();
+        m_usageService = std::make_shared<ShiftVehicleUsageService>();
     if (!m_defectService)
-        m_defectService = std::make_unique<DefectService>();
+        m_defectService = std::make_shared<DefectService>();
     if (!m_checkService)
-        m_checkService = std::make_unique<CheckService>();
-    QPointer<OfficeVehiclesScreen> self(this);
-    const auto gone = [] { return platform::StateError(QStringLiteral("The list was closed.")); };
-    QList<Vehicle> vehicles = co_await m_vehicleService->getVehicles();
-    if (!self)
-        throw gone();
-    const QList<ShiftVehicleUsage> usages = co_await m_usageService->getActiveUsagesForCompany();
-    if (!self)
-        throw gone();
-    const QList<Defect> defects = co_await m_defectService->getOpenDefects();
-    if (!self)
-        throw gone();
-    const QList<WalkaroundCheck> checks = co_await m_checkService->getSubmittedChecks();
+        m_checkService = std::make_shared<CheckService>();
+    // Held here, so a list closed mid-load does not take the facades from its reads.
+    const std::shared_ptr<VehicleService> vehicleService = m_vehicleService;
+    const std::shared_ptr<ShiftVehicleUsageService> usageService = m_usageService;
+    const std::shared_ptr<DefectService> defectService = m_defectService;
+    const std::shared_ptr<CheckService> checkService = m_checkService;
+    // The four reads go out together; the list waits for them in order. Every one is awaited
+    // even after a failure, so none is still running on facades this frame lets go.
+    QCoro::Task<QList<Vehicle>> vehiclesRead = vehicleService->getVehicles();
+    QCoro::Task<QList<ShiftVehicleUsage>> usagesRead = usageService->getActiveUsagesForCompany();
+    QCoro::Task<QList<Defect>> defectsRead = defectService->getOpenDefects();
+    QCoro::Task<QList<WalkaroundCheck>> checksRead = checkService->getSubmittedChecks();
+    std::exception_ptr failure;
+    QList<Vehicle> vehicles;
+    QList<ShiftVehicleUsage> usages;
+    QList<Defect> defects;
+    QList<WalkaroundCheck> checks;
+    try {
+        vehicles = co_await std::move(vehiclesRead);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        usages = co_await std::move(usagesRead);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    try {
+        defects = co_await std::move(defectsRead);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    try {
+        checks = co_await std::move(checksRead);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
     co_return OfficeVehiclesRules::board(std::move(vehicles), usages, defects, checks);
 }
 

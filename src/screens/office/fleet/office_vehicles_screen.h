@@ -73,9 +73,9 @@ private:
 
     Options m_options;
     std::shared_ptr<VehicleService> m_vehicleService;
-    std::unique_ptr<ShiftVehicleUsageService> m_usageService;
-    std::unique_ptr<DefectService> m_defectService;
-    std::unique_ptr<CheckService> m_checkService;
+    std::shared_ptr<ShiftVehicleUsageService> m_usageService;
+    std::shared_ptr<DefectService> m_defectService;
+    std::shared_ptr<CheckService> m_checkService;
     platform::Generation m_loads;
     State m_state = State::loading;
     std::optional<VehiclesBoardData> m_data;

@@ -45,9 +45,7 @@ int OfficeVehiclesTableModel::columnWeight(int column)
 {
     switch (column) {
     case vehicleColumn:
-    case statusColumn:
     case indicatorsColumn:
-    case equipmentColumn:
         return 3;
     case actionsColumn:
         return 0;

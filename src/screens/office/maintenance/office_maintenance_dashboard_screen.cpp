@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
 
 #include "app/ui/app_theme.h"
 #include "backend/user_facing_error.h"
@@ -39,6 +41,32 @@ const Vehicle *maintenanceHubVehicle(const QString &id, const QList<Vehicle> &ve
     }
     return nullptr;
 }
+
+// The hub's table shares its width 3, 3, 2, 2, 2, 2, 2 among its columns, whatever the window.
+class MaintenanceHubTableView final : public QTableView
+{
+public:
+    static inline const int weights[] = {3, 3, 2, 2, 2, 2, 2};
+
+    MaintenanceHubTableView() { horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QTableView::resizeEvent(event);
+        int total = 0;
+        for (const int weight : weights)
+            total += weight;
+        const int width = viewport()->width();
+        int used = 0;
+        const int last = int(std::size(weights)) - 1;
+        for (int column = 0; column <= last; ++column) {
+            const int share = column == last ? width - used : width * weights[column] / total;
+            horizontalHeader()->resizeSection(column, std::max(0, share));
+            used += share;
+        }
+    }
+};
 
 const QList<QPair<Category, const char *>> kCategoryChips = {
     {Category::all, "All"},
@@ -243,9 +271,14 @@ QVariant MaintenanceHubTableModel::data(const QModelIndex &index, int role) cons
         font.setBold(true);
         return font;
     }
-    if (role != Qt::DisplayRole || index.column() < 0 || index.column() >= 7)
+    if (index.column() < 0 || index.column() >= 7)
         return {};
-    return m_texts.at(index.row()).at(std::size_t(index.column()));
+    const QString text = m_texts.at(index.row()).at(std::size_t(index.column()));
+    // The status cell holds its badge; the label stays for screen readers and tips.
+    if (index.column() == 3)
+        return role == Qt::AccessibleTextRole || role == Qt::ToolTipRole ? QVariant(text)
+                                                                         : QVariant();
+    return role == Qt::DisplayRole ? QVariant(text) : QVariant();
 }
 
 // ---- screen ----
@@ -276,6 +309,8 @@ OfficeMaintenanceDashboardScreen::OfficeMaintenanceDashboardScreen(Options optio
     auto *settings = new QPushButton(QStringLiteral("Settings"));
     settings->setObjectName(QStringLiteral("maintenanceSettingsButton"));
     settings->setProperty("variant", QStringLiteral("text"));
+    settings->setIcon(
+        MaterialIcons::icon(QStringLiteral("settings"), 18, OfficePalette::brandBlue));
     connect(settings, &QPushButton::clicked, this,
             [] { OfficeNavigation::push(QStringLiteral("/office/maintenance/settings")); });
     auto *schedule = new QPushButton(QStringLiteral("Schedule maintenance"));
@@ -651,7 +686,7 @@ void OfficeMaintenanceDashboardScreen::rebuildList()
         layout->addWidget(new OfficeHubSurfaceCard(empty));
         return;
     }
-    auto *table = new QTableView;
+    auto *table = new MaintenanceHubTableView;
     table->setObjectName(QStringLiteral("maintenanceTable"));
     m_model = new MaintenanceHubTableModel(table);
     m_model->setRows(items, m_data);
@@ -671,7 +706,18 @@ void OfficeMaintenanceDashboardScreen::rebuildList()
     // The page scrolls as one: the table is as tall as its rows.
     table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + 40 * int(items.size())
                           + 2);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The status is the pill every maintenance page shows, not a coloured word.
+    for (int row = 0; row < int(items.size()); ++row) {
+        auto *cell = new QWidget;
+        cell->setObjectName(QStringLiteral("maintenanceStatusCell"));
+        cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *cellLayout = new QHBoxLayout(cell);
+        cellLayout->setContentsMargins(4, 0, 4, 0);
+        cellLayout->addWidget(new MaintenanceStatusBadge(items.at(row).status), 0,
+                              Qt::AlignLeft | Qt::AlignVCenter);
+        cellLayout->addStretch(1);
+        table->setIndexWidget(m_model->index(row, 3), cell);
+    }
     connect(table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (m_model == nullptr || !index.isValid())
             return;

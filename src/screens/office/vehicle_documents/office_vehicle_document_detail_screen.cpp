@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/session_state.h"
@@ -14,6 +15,8 @@
 #include "fleet/vehicle_document_service.h"
 #include "platform/async/detached.h"
 #include "platform/errors/errors.h"
+#include "platform/registry/platform_services.h"
+#include "platform/services/outward_services.h"
 #include "platform/ui/retire_widget.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
@@ -242,6 +245,39 @@ QCoro::Task<> OfficeVehicleDocumentDetailScreen::upload(bool replace)
     Q_EMIT actionSettled();
 }
 
+QCoro::Task<> OfficeVehicleDocumentDetailScreen::openVersion(VehicleDocumentVersion version)
+{
+    if (m_busy)
+        co_return;
+    const QPointer<OfficeVehicleDocumentDetailScreen> self = this;
+    std::shared_ptr<VehicleDocumentService> service = m_service;
+    m_busy = true;
+    renderActions();
+    std::optional<QString> failure;
+    try {
+        const std::optional<QString> link = co_await service->signedUrlForVersion(version);
+        if (!link || link->isEmpty())
+            throw platform::StateError(QStringLiteral("Unable to open this document right now."));
+        // The link grants reading the file for an hour: it goes to the system's handler only,
+        // never into a log or a message.
+        const QUrl url(*link);
+        const std::shared_ptr<platform::UrlLauncher> launcher
+            = platform::PlatformServices::urlLauncher();
+        const bool opened = co_await launcher->launch(url);
+        if (!opened)
+            throw platform::StateError(
+                QStringLiteral("Could not open the document on this device."));
+    } catch (const std::exception &error) {
+        failure = UserFacingError::from(error);
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    m_actionFailure = failure;
+    renderActions();
+    Q_EMIT actionSettled();
+}
+
 void OfficeVehicleDocumentDetailScreen::renderActions()
 {
     auto *layout = static_cast<QHBoxLayout *>(m_actions->layout());
@@ -309,7 +345,7 @@ void OfficeVehicleDocumentDetailScreen::render()
     layout->addStretch(1);
 }
 
-QWidget *OfficeVehicleDocumentDetailScreen::buildLoaded(const VehicleDocDetailData &data) const
+QWidget *OfficeVehicleDocumentDetailScreen::buildLoaded(const VehicleDocDetailData &data)
 {
     const VehicleDocument &document = data.document;
     auto *page = new QWidget;
@@ -344,11 +380,34 @@ QWidget *OfficeVehicleDocumentDetailScreen::buildLoaded(const VehicleDocDetailDa
     factsCard->setObjectName(QStringLiteral("vehicleDocFacts"));
 
     QList<QWidget *> versionRows;
-    for (const VehicleDocumentVersion &version : data.versions)
-        versionRows.append(vehicleDocTwoLines(
-            QStringLiteral("v%1 · %2").arg(version.versionNumber).arg(version.originalFilename),
-            version.isCurrent ? QStringLiteral("Current version") : QStringLiteral("Superseded"),
-            "vehicleDocVersionRow"));
+    for (const VehicleDocumentVersion &version : data.versions) {
+        auto *row = new QWidget;
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 16, 0);
+        line->addWidget(
+            vehicleDocTwoLines(
+                QStringLiteral("v%1 · %2").arg(version.versionNumber).arg(version.originalFilename),
+                version.isCurrent ? QStringLiteral("Current version")
+                                  : QStringLiteral("Superseded"),
+                "vehicleDocVersionRow"),
+            1);
+        if (version.isCurrent) {
+            QLabel *current
+                = AppTheme::iconLabel(QStringLiteral("check_circle"), 20, QColor(0xFF16A34A));
+            current->setObjectName(QStringLiteral("vehicleDocCurrentVersionIcon"));
+            line->addWidget(current);
+        }
+        auto *open = new QPushButton(QStringLiteral("Open"));
+        open->setObjectName(QStringLiteral("vehicleDocOpenVersionButton"));
+        open->setProperty("variant", QStringLiteral("text"));
+        open->setAccessibleName(QStringLiteral("Open v%1").arg(version.versionNumber));
+        open->setEnabled(!m_busy);
+        connect(open, &QPushButton::clicked, this, [this, version] {
+            platform::runDetached(openVersion(version), QStringLiteral("vehicle document open"));
+        });
+        line->addWidget(open);
+        versionRows.append(row);
+    }
     if (versionRows.isEmpty()) {
         auto *none = new QWidget;
         none->setObjectName(QStringLiteral("vehicleDocNoVersions"));

@@ -48,7 +48,8 @@ private:
     QCoro::Task<> upload(bool replace);
     void render();
     void renderActions();
-    QWidget *buildLoaded(const VehicleDocDetailData &data) const;
+    QCoro::Task<> openVersion(VehicleDocumentVersion version);
+    QWidget *buildLoaded(const VehicleDocDetailData &data);
 
     QString m_documentId;
     std::shared_ptr<VehicleDocumentService> m_service;

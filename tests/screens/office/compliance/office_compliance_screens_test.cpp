@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -16,6 +17,8 @@
 #include "documents/driver_compliance_service.h"
 #include "platform/async/detached.h"
 #include "platform/json/json.h"
+#include "platform/registry/platform_services.h"
+#include "platform/services/outward_services.h"
 #include "screens/office/compliance/office_compliance_dashboard_screen.h"
 #include "screens/office/compliance/office_driver_compliance_calendar_screen.h"
 #include "screens/office/compliance/office_driver_compliance_dashboard_screen.h"
@@ -467,6 +470,46 @@ TEST_F(OfficeComplianceScreensTest, EvidenceRowsAskForALinkAndSayItIsUnavailable
     QTest::mouseClick(evidence->findChild<QToolButton *>(QStringLiteral("evidenceLinkButton")),
                       Qt::LeftButton);
     EXPECT_TRUE(pumpUntil([&] { return snack() == QStringLiteral("Evidence unavailable."); }));
+}
+
+TEST_F(OfficeComplianceScreensTest, AnUploadedEvidenceFileOpensThroughItsSignedLink)
+{
+    const QString cpc = typeOf("Driver CPC card");
+    const QString record = recordOf(amy, cpc, "awaiting_verification");
+    const QString path = kCompany + QStringLiteral("/") + amy + QStringLiteral("/cpc-front.pdf");
+    const QByteArray scan("%PDF-1.4 the CPC card");
+    backend().putObject(QStringLiteral("driver-compliance-evidence"), path, scan,
+                        QStringLiteral("application/pdf"));
+    seed(QStringLiteral("compliance_evidence"),
+         Json{{"company_id", kCompany},
+              {"record_id", record},
+              {"driver_id", amy},
+              {"storage_path", path},
+              {"original_filename", "cpc-front.pdf"},
+              {"mime_type", "application/pdf"},
+              {"file_size_bytes", scan.size()},
+              {"is_current", true},
+              {"uploaded_by", amy}});
+    const auto launcher = std::make_shared<platform::RecordingUrlLauncher>();
+    launcher->allowScheme(QStringLiteral("http"));
+    platform::PlatformServices::setUrlLauncher(launcher);
+    auto *evidence = show(std::make_unique<OfficeDriverComplianceEvidenceScreen>(record));
+    ASSERT_TRUE(pumpUntil([&] { return !evidence->isLoading(); }));
+    QTest::mouseClick(evidence->findChild<QToolButton *>(QStringLiteral("evidenceLinkButton")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil([&] {
+        return snack() == QStringLiteral("Signed URL ready (expires in 1 hour).");
+    })) << snack().toStdString();
+    ASSERT_EQ(launcher->launched().size(), 1);
+    const QUrl url = launcher->launched().first();
+    localbackend::HttpRequest request;
+    request.method = "GET";
+    request.path = url.path(QUrl::FullyEncoded).toLatin1();
+    request.query = url.query(QUrl::FullyEncoded).toLatin1();
+    const localbackend::HttpResponse response = backend().handle(request);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body, scan);
+    platform::PlatformServices::setUrlLauncher(nullptr);
 }
 
 TEST_F(OfficeComplianceScreensTest, EditingACustomTypeKeepsItsOwnReminderDays)

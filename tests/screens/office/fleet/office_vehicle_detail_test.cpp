@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include "support/backend/checks_backend_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/async_state_card.h"
+#include "widgets/check_status_badges.h"
 #include "widgets/office_shell_scope.h"
 
 namespace office_vehicle_detail_test {
@@ -413,6 +416,122 @@ TEST_F(OfficeVehicleDetailTest, ARefusedStatusChangeClearsBusyAndKeepsThePage)
     ASSERT_TRUE(page->data().has_value());
     EXPECT_TRUE(button("changeStatusButton")->isEnabled());
     EXPECT_NE(snack(), QStringLiteral("Operational status updated."));
+}
+
+TEST_F(OfficeVehicleDetailTest, ACheckCardShowsItsStatusEachFaultAndTheOfficeNote)
+{
+    Json items = Json::array();
+    items.push_back(Json{{"id", "i1"},
+                         {"title", "Tyres"},
+                         {"status", "fault"},
+                         {"defectNotes", "  Cut in the sidewall  "}});
+    items.push_back(
+        Json{{"id", "i2"}, {"title", "Mirrors"}, {"status", "defect"}, {"defectNotes", "   "}});
+    items.push_back(Json{{"id", "i3"}, {"title", "Lights"}, {"status", "ok"}});
+    seed(QStringLiteral("walkaround_checks"),
+         Json{{"company_id", kCompanyA},
+              {"vehicle_id", kVan},
+              {"registration_snapshot", "AB12 CDE"},
+              {"driver_id", amy},
+              {"driver_name_snapshot", "Amy Driver"},
+              {"mileage", 84210},
+              {"started_at", "2026-12-15T07:50:00Z"},
+              {"submitted_at", "2026-12-15T08:00:00Z"},
+              {"status", "defectReported"},
+              {"checklist_snapshot", Json{{"items", items}}},
+              {"office_note", " <b>Booked</b> in for Friday "}});
+    openPage(kVan);
+    for (QPushButton *chip : page->findChildren<QPushButton *>(QStringLiteral("sectionChip"))) {
+        if (chip->text() == QLatin1String("Checks"))
+            QTest::mouseClick(chip, Qt::LeftButton);
+    }
+    QWidget *card = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        card = page->findChild<QWidget *>(QStringLiteral("checkCard"));
+        return card != nullptr;
+    }));
+    auto *badge = card->findChild<CheckStatusBadge *>();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->status(), WalkaroundCheckStatus::defectReported);
+    QStringList lines;
+    for (QLabel *line : card->findChildren<QLabel *>(QStringLiteral("checkCardDefectLine")))
+        lines.append(line->text());
+    EXPECT_EQ(lines, QStringList({"Tyres: Cut in the sidewall", "Mirrors: No notes"}));
+    QStringList facts;
+    for (QLabel *fact : card->findChildren<QLabel *>(QStringLiteral("checkCardFact")))
+        facts.append(fact->text());
+    EXPECT_TRUE(facts.contains(QStringLiteral("Defects: 2"))) << facts.join('|').toStdString();
+    auto *note = card->findChild<QLabel *>(QStringLiteral("checkCardOfficeNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), QStringLiteral("<b>Booked</b> in for Friday"));
+    EXPECT_EQ(note->textFormat(), Qt::PlainText);
+
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, card->height() - 8));
+    ASSERT_EQ(visited.size(), 1);
+    EXPECT_TRUE(visited.first().startsWith(QStringLiteral("/office/check")))
+        << visited.first().toStdString();
+}
+
+TEST_F(OfficeVehicleDetailTest, RecordRowsAreTallEnoughForBothLinesAndChoosingASectionKeepsTheChips)
+{
+    seed(QStringLiteral("shift_vehicle_usage"),
+         Json{{"company_id", kCompanyA},
+              {"shift_id", checkstest::kAmysShift},
+              {"driver_id", amy},
+              {"driver_name_snapshot",
+               "Amy Driver with a name long enough to need more room"
+               " than one line of a narrow row can give it, twice over"},
+              {"vehicle_id", kVan},
+              {"vehicle_registration_snapshot", "AB12 CDE"},
+              {"started_at", "2026-12-15T07:30:00Z"},
+              {"ended_at", "2026-12-15T15:30:00Z"},
+              {"start_mileage", 84000},
+              {"end_mileage", 84120},
+              {"status", "completed"}});
+    openPage(kVan);
+    // A window the page scrolls in, scrolled so the chips sit near the top of the view.
+    page->resize(900, 700);
+    QPushButton *firstChip = nullptr;
+    QPushButton *usage = nullptr;
+    for (QPushButton *chip : page->findChildren<QPushButton *>(QStringLiteral("sectionChip"))) {
+        if (!firstChip)
+            firstChip = chip;
+        if (chip->text() == QLatin1String("Usage"))
+            usage = chip;
+    }
+    ASSERT_NE(usage, nullptr);
+    QApplication::processEvents();
+    auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("officePageScroll"));
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(firstChip->mapTo(scroll->widget(), QPoint(0, 0)).y()
+                                          - 20);
+    QApplication::processEvents();
+    ASSERT_GT(scroll->verticalScrollBar()->value(), 0);
+    const QPoint chipAt = firstChip->mapTo(page.get(), QPoint(0, 0));
+    const QSize chipSize = usage->size();
+    QTest::mouseClick(usage, Qt::LeftButton);
+    QWidget *row = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        row = page->findChild<QWidget *>(QStringLiteral("recordRow"));
+        return row != nullptr && row->isVisible();
+    }));
+    QApplication::processEvents();
+    EXPECT_EQ(firstChip->mapTo(page.get(), QPoint(0, 0)), chipAt);
+    EXPECT_EQ(usage->size(), chipSize);
+    const QList<QLabel *> labels = row->findChildren<QLabel *>();
+    QLabel *title = nullptr;
+    QLabel *subtitle = nullptr;
+    for (QLabel *label : labels) {
+        if (label->text() == row->property("title").toString())
+            title = label;
+        if (label->text() == row->property("subtitle").toString())
+            subtitle = label;
+    }
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+    EXPECT_LE(title->geometry().bottom(), subtitle->geometry().top());
+    EXPECT_LE(subtitle->mapTo(row, QPoint(0, subtitle->height())).y(), row->height());
 }
 
 } // namespace office_vehicle_detail_test

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "screens/office/fleet/office_fleet_hub_screen.h"
@@ -337,6 +338,62 @@ TEST_F(OfficeVehiclesScreenTest, InsideTheFleetHubTheTableShowsEveryRowAndThePag
     QTableView *table = list->table();
     ASSERT_GT(table->model()->rowCount(), 1);
     EXPECT_EQ(table->verticalScrollBar()->maximum(), 0) << "no box scrolling inside the page";
+}
+
+TEST_F(OfficeVehiclesScreenTest, TheColumnsShareTheWidth3222322AfterTheFixedActions)
+{
+    openList();
+    QTableView *table = screen->table();
+    const int shared
+        = std::max(980, table->viewport()->width()) - OfficeVehiclesTableModel::actionsWidth;
+    const int weights[] = {3, 2, 2, 2, 3, 2, 2};
+    for (int column = 0; column < 7; ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_NEAR(table->columnWidth(column), shared * weights[column] / 16.0, 1.0);
+    }
+    EXPECT_EQ(table->columnWidth(OfficeVehiclesTableModel::actionsColumn),
+              OfficeVehiclesTableModel::actionsWidth);
+}
+
+TEST_F(OfficeVehiclesScreenTest, AFeatureGroupFoldsAwayAndStaysFoldedWhenAnotherSwitchChanges)
+{
+    openList();
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("addVehicleButton")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return editor() && editor()->isVisible(); }));
+    OfficeVehicleEditorDialog *dialog = editor();
+    const auto group = [dialog](const QString &title) -> QWidget * {
+        for (QWidget *box : dialog->findChildren<QWidget *>(QStringLiteral("featureGroup"))) {
+            if (box->property("title").toString() == title)
+                return box;
+        }
+        return nullptr;
+    };
+    QWidget *accessibility = group(QStringLiteral("Accessibility"));
+    ASSERT_NE(accessibility, nullptr);
+    auto *body = accessibility->findChild<QWidget *>(QStringLiteral("featureGroupBody"));
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->isVisible()) << "every group starts open";
+    QTest::mouseClick(
+        accessibility->findChild<QToolButton *>(QStringLiteral("featureGroupHeading")),
+        Qt::LeftButton);
+    EXPECT_FALSE(body->isVisible());
+
+    // A switch of another group rebuilds the groups; the folded one stays folded.
+    QWidget *equipment = group(QStringLiteral("Equipment on this vehicle"));
+    ASSERT_NE(equipment, nullptr);
+    auto *row = equipment->findChild<OfficeSwitchRow *>(QStringLiteral("featureSwitch"));
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row->toggle(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] {
+        QWidget *rebuilt = group(QStringLiteral("Equipment on this vehicle"));
+        return rebuilt && rebuilt != equipment
+            && rebuilt->findChild<QWidget *>(QStringLiteral("featureGroupBody"))->isVisible();
+    }));
+    accessibility = group(QStringLiteral("Accessibility"));
+    ASSERT_TRUE(accessibility->isVisible());
+    EXPECT_FALSE(
+        accessibility->findChild<QWidget *>(QStringLiteral("featureGroupBody"))->isVisible());
 }
 
 } // namespace office_vehicles_screen_test

@@ -11,6 +11,7 @@
 #include "platform/json/json.h"
 #include "platform/registry/platform_services.h"
 #include "platform/services/file_dialogs.h"
+#include "platform/services/outward_services.h"
 #include "screens/office/vehicle_documents/office_vehicle_document_detail_screen.h"
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
@@ -340,6 +341,74 @@ TEST_F(VehicleDocumentUploadTest, TheServerRegistersOnlyTheOfficesFilesStoredUnd
                      platform::RestError);
     }
     EXPECT_TRUE(backend().rows(QStringLiteral("vehicle_document_versions")).isEmpty());
+}
+
+TEST_F(VehicleDocumentUploadTest, AVersionOpensItsOwnFileAndTheCurrentOneCarriesTheCheckIcon)
+{
+    const auto launcher = std::make_shared<platform::RecordingUrlLauncher>();
+    platform::PlatformServices::setUrlLauncher(launcher);
+    openPage();
+    const QByteArray first("%PDF-1.4 the first scan");
+    pickNext(QStringLiteral("first.pdf"), first);
+    runAction("vehicleDocUploadButton");
+    const QByteArray second("%PDF-1.4 the clearer scan");
+    pickNext(QStringLiteral("second.pdf"), second);
+    runAction("vehicleDocReplaceButton");
+    ASSERT_EQ(screen->findChildren<QWidget *>(QStringLiteral("vehicleDocVersionRow")).size(), 2);
+    EXPECT_EQ(screen->findChildren<QLabel *>(QStringLiteral("vehicleDocCurrentVersionIcon")).size(),
+              1);
+
+    // Each version's button opens that version: the superseded one serves the first file.
+    const struct
+    {
+        const char *name;
+        const char *versionText;
+        QByteArray bytes;
+    } cases[] = {{"the current version", "v2 · second.pdf", second},
+                 {"a superseded version", "v1 · first.pdf", first}};
+    launcher->allowScheme(QStringLiteral("http"));
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        QPushButton *open = nullptr;
+        for (QWidget *version :
+             screen->findChildren<QWidget *>(QStringLiteral("vehicleDocVersionRow"))) {
+            bool named = false;
+            for (const QLabel *label : version->findChildren<QLabel *>())
+                named = named || label->text() == QString::fromUtf8(row.versionText);
+            if (named)
+                open = version->parentWidget()->findChild<QPushButton *>(
+                    QStringLiteral("vehicleDocOpenVersionButton"));
+        }
+        ASSERT_NE(open, nullptr);
+        const qsizetype before = launcher->launched().size();
+        bool settled = false;
+        const QMetaObject::Connection connection
+            = QObject::connect(screen.get(), &OfficeVehicleDocumentDetailScreen::actionSettled,
+                               screen.get(), [&] { settled = true; });
+        QTest::mouseClick(open, Qt::LeftButton);
+        const bool ended = pumpUntil([&] { return settled; });
+        QObject::disconnect(connection);
+        ASSERT_TRUE(ended);
+        ASSERT_EQ(launcher->launched().size(), before + 1);
+        const auto [status, body] = fetch(launcher->launched().last().toString());
+        EXPECT_EQ(status, 200);
+        EXPECT_EQ(body, row.bytes);
+        EXPECT_EQ(actionError(), "");
+    }
+    platform::PlatformServices::setUrlLauncher(nullptr);
+}
+
+TEST_F(VehicleDocumentUploadTest, AVersionTheDeviceCannotOpenSaysSo)
+{
+    const auto launcher = std::make_shared<platform::RecordingUrlLauncher>();
+    platform::PlatformServices::setUrlLauncher(launcher);
+    openPage();
+    pickNext(QStringLiteral("scan.pdf"), QByteArray("%PDF-1.4 scan"));
+    runAction("vehicleDocUploadButton");
+    runAction("vehicleDocOpenVersionButton");
+    EXPECT_EQ(launcher->launched().size(), 1);
+    EXPECT_EQ(actionError(), "Could not open the document on this device.");
+    platform::PlatformServices::setUrlLauncher(nullptr);
 }
 
 } // namespace office_vehicle_document_upload_test
