@@ -10,6 +10,7 @@
 #include "localbackend/local_backend.h"
 #include "screens/office/settings/office_settings_views.h"
 #include "support/await_task.h"
+#include "support/manual_time.h"
 
 namespace testsupport {
 
