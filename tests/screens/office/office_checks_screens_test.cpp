@@ -235,8 +235,9 @@ TEST_F(OfficeChecksScreensTest, TheHubTilesKeepTheirTitlesReadableInANarrowWindo
         for (const ElidedLabel *title : titles) {
             EXPECT_GE(title->text().size(), std::min<qsizetype>(title->fullText().size(), 12))
                 << title->text().toStdString();
-            if (title->isElided())
+            if (title->isElided()) {
                 EXPECT_EQ(title->toolTip(), title->fullText());
+            }
         }
     }
 }

@@ -330,8 +330,9 @@ TEST_F(OfficeIncidentsScreensTest, ATileLabelWithoutRoomEndsInAnEllipsisAndShows
                 EXPECT_EQ(label->toolTip(), tile->label());
             }
         }
-        if (width < 600)
+        if (width < 600) {
             EXPECT_GT(cut, 0) << "eight tiles in 552 pixels leave some labels short of room";
+        }
     }
 }
 
