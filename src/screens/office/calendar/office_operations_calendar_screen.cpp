@@ -439,22 +439,7 @@ void OfficeOperationsCalendarScreen::render()
             platform::ui::retireWidget(widget);
         delete item;
     }
-    QWidget *body = buildBody();
-    m_canvasView = nullptr;
-    if (!m_loading && !m_error && m_view != OperationsCalendarViewMode::agenda) {
-        // The grid fills what is left below the toolbar but never shrinks below the canvas
-        // height; a window too short for it scrolls the page instead of squeezing the hours.
-        auto *scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("calendarCanvasScroll"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setWidget(body);
-        m_canvasView = body;
-        applyCanvasHeight();
-        body = scroll;
-    }
-    layout->addWidget(body, 1);
+    layout->addWidget(buildBody(), 1);
     if (m_panelInserted && m_panel)
         m_panel->setContent(clockOrDefault(), m_events);
     animateInset();
@@ -704,24 +689,9 @@ void OfficeOperationsCalendarScreen::hideEvent(QHideEvent *event)
     removeAgendaOverlay();
 }
 
-void OfficeOperationsCalendarScreen::applyCanvasHeight()
-{
-    if (m_canvasView)
-        m_canvasView->setMinimumHeight(
-            OperationsCalendarPresentation::canvasHeight(window()->height()));
-}
-
-void OfficeOperationsCalendarScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    // The page follows the window, so its height changes whenever the window's does.
-    applyCanvasHeight();
-}
-
 void OfficeOperationsCalendarScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    applyCanvasHeight();
     if (m_agendaOpen && m_routeCurrent)
         syncAgendaOverlay();
 }

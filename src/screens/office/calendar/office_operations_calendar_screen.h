@@ -78,7 +78,6 @@ Q_SIGNALS:
 
 protected:
     void hideEvent(QHideEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -99,8 +98,6 @@ private:
     QWidget *buildToolbarFilters();
     QWidget *buildBody();
     void animateInset();
-    // The shown day, week or month view takes at least the canvas height of the window.
-    void applyCanvasHeight();
 
     void toggleAgenda();
     void closeAgenda();
@@ -135,7 +132,6 @@ private:
 
     QVBoxLayout *m_pageLayout = nullptr;
     QWidget *m_bodyHolder = nullptr;
-    QPointer<QWidget> m_canvasView;
     OperationsCalendarToolbar *m_toolbar = nullptr;
     QLabel *m_periodLabel = nullptr;
     QList<QPair<OperationsCalendarViewMode, QPushButton *>> m_viewButtons;

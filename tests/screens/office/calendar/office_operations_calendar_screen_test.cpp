@@ -485,45 +485,6 @@ TEST_F(CalendarScreenTest, GridBlocksShowTheirTooltipLateAndTheDayFollowsAQuickS
     }
 }
 
-// The grid fills the room below the toolbar but never gets shorter than the window's height
-// less 272 (at least 520): a short window scrolls the page to the whole grid.
-TEST_F(CalendarScreenTest, TheGridsTakeAtLeastTheCanvasHeightOfTheWindow)
-{
-    open();
-    const struct
-    {
-        const char *view;
-        int windowHeight;
-        int canvas;
-    } cases[] = {
-        {"calendarViewMonth", 700, 520}, {"calendarViewWeek", 1100, 828},
-        {"calendarViewDay", 640, 520},   {"calendarViewMonth", 1000, 728},
-        {"calendarViewWeek", 700, 520},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 at %2")
-                         .arg(QLatin1String(c.view))
-                         .arg(c.windowHeight)
-                         .toStdString());
-        const int before = loads;
-        view->resize(1280, c.windowHeight);
-        clickButton(c.view);
-        ASSERT_TRUE(settledAfter(before + 1));
-        auto *scroll = find<QScrollArea>("calendarCanvasScroll");
-        ASSERT_NE(scroll, nullptr);
-        QWidget *grid = scroll->widget();
-        ASSERT_NE(grid, nullptr);
-        ASSERT_TRUE(pumpUntil([&] {
-            return scroll->isVisible() && scroll->viewport()->height() > 100
-                && grid->height() >= c.canvas;
-        }));
-        EXPECT_EQ(grid->minimumHeight(), c.canvas);
-        // Never taller than needed: it fills the room when there is more, or takes the canvas.
-        EXPECT_EQ(grid->height(), std::max(c.canvas, scroll->viewport()->height()));
-    }
-    testsupport::saveShotIfAsked(view.get(), QStringLiteral("calendar_month_canvas"));
-}
-
 // From the keyboard: Tab reaches the grid's events, the arrows step through them and Return
 // opens one; in the month the arrows move the day and Return opens it. Each place is named for
 // assistive tools.
