@@ -509,7 +509,14 @@ TEST_F(OfficeRotaScreenTest, TheKeyboardAddsOpensMovesAndCancelsShiftsInTheGrid)
     click(dialog->findChild<QPushButton *>(QStringLiteral("shiftCancelButton")));
     ASSERT_TRUE(pumpUntil([&] { return !opened || !opened->isVisible(); }));
 
-    // Ctrl+Down moves it to Ben on the same day.
+    // Ctrl+Down moves it to Ben on the same day. Closing the editor may have reloaded the week
+    // into a new grid, which keeps the place.
+    grid = screen->grid();
+    grid->window()->activateWindow();
+    grid->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return screen->grid()->hasFocus(); }));
+    grid = screen->grid();
+    ASSERT_EQ(grid->keyFocus().chip, 0);
     bool settled = false;
     QObject::connect(screen.get(), &OfficeRotaScreen::loadSettled, [&settled] { settled = true; });
     QTest::keyClick(grid, Qt::Key_Down, Qt::ControlModifier);
