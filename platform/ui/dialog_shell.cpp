@@ -422,6 +422,8 @@ private:
         m_scroll->setObjectName(QStringLiteral("dialogShellScroll"));
         m_scroll->setFrameShape(QFrame::NoFrame);
         m_scroll->setWidgetResizable(true);
+        // The box only scrolls: the dialog's first field keeps the focus it opens with.
+        m_scroll->setFocusPolicy(Qt::NoFocus);
         m_scroll->setStyleSheet(QStringLiteral("QScrollArea#dialogShellScroll,"
                                                " QWidget#dialogShellContent"
                                                " { background: transparent; }"));
