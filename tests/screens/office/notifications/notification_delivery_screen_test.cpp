@@ -201,7 +201,9 @@ TEST_F(NotificationDeliveryScreenTest, APushToAUserNeedsAChoiceAndAConfirmation)
     ASSERT_TRUE(pumpUntil([this] { return shownMessage() == "Test push queued for Amy Driver."; }));
     EXPECT_EQ(sentOnceTo(QStringLiteral("request_test_push_for_user")),
               (Json{{"p_target_user_id", amy}, {"p_company_id", testsupport::kCompany}}));
-    // The reply reloads the list, which now holds the queued test; the choice survives.
+    // The reply reloads the list, which now holds the queued test; the choice survives. The list
+    // shows before the reload too, so the check waits for the reload to have ended.
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
     ASSERT_TRUE(pumpUntil([this] { return listCardMessage() == "list"; }));
     EXPECT_EQ(page->findChild<QComboBox *>(QStringLiteral("testPushUserCombo"))->currentText(),
               "Amy Driver (driver)");
