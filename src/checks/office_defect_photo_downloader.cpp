@@ -16,7 +16,7 @@ DefectPhotoHttpError::DefectPhotoHttpError(int statusCode)
     , m_statusCode(statusCode)
 { }
 
-QCoro::Task<QByteArray> fetchDefectPhotoBytes(QString url, qint64 maxBytes)
+QCoro::Task<QByteArray> fetchDefectPhotoBytes(QString url)
 {
     // A client of its own per photo, gone with this frame whichever way it ends.
     auto client = std::make_unique<QNetworkAccessManager>();
@@ -24,23 +24,7 @@ QCoro::Task<QByteArray> fetchDefectPhotoBytes(QString url, qint64 maxBytes)
     std::unique_ptr<QNetworkReply> reply(client->get(request));
     // Its manager goes with this frame, which a quit must end while Qt is still there.
     platform::abortOnQuit(reply.get());
-    bool tooLarge = false;
-    if (maxBytes > 0) {
-        QNetworkReply *watched = reply.get();
-        QObject::connect(watched, &QNetworkReply::downloadProgress, watched,
-                         [watched, maxBytes, &tooLarge](qint64 received, qint64 total) {
-                             if (tooLarge || (received <= maxBytes && total <= maxBytes))
-                                 return;
-                             tooLarge = true;
-                             // Not from inside the reply's own signal: ending it resumes this
-                             // frame, which deletes the reply.
-                             QMetaObject::invokeMethod(watched, &QNetworkReply::abort,
-                                                       Qt::QueuedConnection);
-                         });
-    }
     co_await reply.get();
-    if (tooLarge)
-        throw platform::StateError(QStringLiteral("This photo is too large to show."));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw platform::StateError(OfficeDefectPhotoDownloader::networkFailureMessage);

@@ -21,9 +21,8 @@ private:
 };
 
 // The body of a successful GET of the link; a fixed sentence for a network failure (whose own
-// text would carry the link). With a bound above 0, a body announced or growing past it is
-// abandoned as it arrives, never held whole, and the fetch fails.
-QCoro::Task<QByteArray> fetchDefectPhotoBytes(QString url, qint64 maxBytes = 0);
+// text would carry the link).
+QCoro::Task<QByteArray> fetchDefectPhotoBytes(QString url);
 
 // Fetches a defect photo from its signed link and saves it where the user chooses.
 class OfficeDefectPhotoDownloader

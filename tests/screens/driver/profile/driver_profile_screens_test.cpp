@@ -15,11 +15,9 @@
 #include "app/ui/app_router.h"
 #include "backend/connectivity_status_service.h"
 #include "backend/supabase_storage_gateway.h"
-#include "checks/office_defect_photo_downloader.h"
 #include "devices/device_profile.h"
 #include "localbackend/functions/driver_notifications.h"
 #include "platform/connectivity/connectivity_monitor.h"
-#include "platform/errors/errors.h"
 #include "platform/registry/platform_services.h"
 #include "platform/routing/router.h"
 #include "platform/services/outward_services.h"
@@ -289,21 +287,6 @@ TEST_F(DriverProfileScreensTest, AStoredPhotoTakesTheAvatarsPlaceOfTheInitials)
     }));
     EXPECT_FALSE(avatar->pixmap().isNull());
     EXPECT_EQ(avatar->size(), QSize(64, 64));
-}
-
-TEST_F(DriverProfileScreensTest, APhotoOverItsBoundIsAbandonedAsItArrivesNotReadWhole)
-{
-    const QString path = kCompany + QStringLiteral("/profiles/huge.png");
-    backend().putObject(QStringLiteral("defect-evidence"), path,
-                        QByteArray(DriverProfileScreen::maxPhotoBytes + 1, 'x'),
-                        QStringLiteral("image/png"));
-    const QString url = testsupport::awaitTask(SupabaseStorageGateway().getReadableUrl(path));
-    EXPECT_THROW(
-        testsupport::awaitTask(fetchDefectPhotoBytes(url, DriverProfileScreen::maxPhotoBytes)),
-        platform::StateError);
-    // Without a bound the same body comes whole.
-    EXPECT_EQ(testsupport::awaitTask(fetchDefectPhotoBytes(url)).size(),
-              DriverProfileScreen::maxPhotoBytes + 1);
 }
 
 TEST_F(DriverProfileScreensTest, EveryWorkLinkOpensItsPageOverTheProfileInTheDriverFrame)
