@@ -3,6 +3,7 @@
 #include <QAbstractAnimation>
 #include <QCoreApplication>
 #include <QEvent>
+#include <ctime>
 
 #include "platform/time/clock.h"
 #include "platform/time/timer.h"
@@ -81,6 +82,13 @@ void drainEvents()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
+}
+
+qint64 threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 } // namespace testsupport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGlobal>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -38,5 +39,9 @@ private:
 // Runs what is queued on the event loop now, deferred deletes included, without waiting for
 // anything to arrive.
 void drainEvents();
+
+// The calling thread's own CPU time in milliseconds: the work a case bounds, which a machine busy
+// with other tests stretches on the wall clock but not here.
+qint64 threadCpuMs();
 
 } // namespace testsupport

@@ -8,7 +8,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <chrono>
-#include <ctime>
 #include <gtest/gtest.h>
 #include <qcoro/qcorofuture.h>
 
@@ -885,13 +884,6 @@ using testsupport::pumpUntil;
 class FirstPaint final : public QObject
 {
 public:
-    static qint64 uiThreadMs()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    }
-
     // Watches the whole application, so every dashboard is armed as it is made, before its
     // first load can finish, whatever the order in which the test would find it. The shell may
     // make a page more than once while it settles; the first record shown on any counts.
@@ -909,7 +901,7 @@ public:
             }
         } else if (started && !painted && watched == board && event->type() == QEvent::Paint) {
             painted = true;
-            elapsedMs = uiThreadMs() - startedMs;
+            elapsedMs = testsupport::threadCpuMs() - startedMs;
         }
         return QObject::eventFilter(watched, event);
     }
@@ -934,7 +926,7 @@ private:
             if (!board)
                 return;
             screen = page;
-            startedMs = uiThreadMs();
+            startedMs = testsupport::threadCpuMs();
             started = true;
         });
     }

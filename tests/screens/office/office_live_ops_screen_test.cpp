@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -371,12 +370,7 @@ TEST_F(OfficeLiveOpsScreenTest, AClockInWrittenToTheBackendReachesTheBoardsRowWi
     // joined by the time of the write. The 100 ms are the UI thread's own CPU time (the backend
     // answers on it too): the work between the write and the row, which a machine busy with other
     // tests stretches on the wall clock but not here.
-    const auto uiThreadMs = [] {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    };
-    const qint64 startedMs = uiThreadMs();
+    const qint64 startedMs = testsupport::threadCpuMs();
     seed(QStringLiteral("attendance"),
          Json{{"shift_id", shiftId},
               {"company_id", company},
@@ -406,7 +400,7 @@ TEST_F(OfficeLiveOpsScreenTest, AClockInWrittenToTheBackendReachesTheBoardsRowWi
     if (!arrived())
         manual.advance(OfficeLiveOpsScreen::softRefreshDebounce);
     ASSERT_TRUE(waitFor(arrived));
-    EXPECT_LE(uiThreadMs() - startedMs, 100);
+    EXPECT_LE(testsupport::threadCpuMs() - startedMs, 100);
 }
 
 TEST_F(OfficeLiveOpsScreenTest, ASessionChangeBeforeTheFirstLoadSubscribesAndReloads)
