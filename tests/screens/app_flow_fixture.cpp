@@ -13,6 +13,7 @@
 #include "localbackend/functions/functions.h"
 #include "platform/routing/router.h"
 #include "platform/ui/router_view.h"
+#include "support/await_task.h"
 
 namespace testsupport {
 
@@ -79,7 +80,8 @@ QWidget *AppFlowFixture::currentPage() const
 void AppFlowFixture::click(QWidget *widget)
 {
     ASSERT_NE(widget, nullptr);
-    ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+    const std::string name = widget->objectName().toStdString();
+    ASSERT_TRUE(testsupport::pumpUntilShown(widget)) << name;
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 

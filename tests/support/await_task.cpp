@@ -5,8 +5,10 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWidget>
 #include <stdexcept>
 
 #include "platform/supabase/requests_in_flight.h"
@@ -87,6 +89,13 @@ bool pumpUntilOrAtRest(const std::function<bool()> &condition, std::chrono::mill
         rested = !awaitTaskRunReady() && !awaitTaskBusyOffTheLoop();
     }
     return true;
+}
+
+bool pumpUntilShown(QWidget *widget, std::chrono::milliseconds timeout)
+{
+    const QPointer<QWidget> watched(widget);
+    return pumpUntil([&] { return !watched || watched->isVisible(); }, timeout) && watched
+        && watched->isVisible();
 }
 
 bool pumpUntilAtRest(std::chrono::milliseconds timeout)

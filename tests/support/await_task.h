@@ -14,6 +14,8 @@
 
 #include "platform/json/json.h"
 
+class QWidget;
+
 namespace testsupport {
 
 // Pumps the event loop until the condition holds or the time runs out; returns the condition.
@@ -29,6 +31,10 @@ bool pumpUntilOrAtRest(const std::function<bool()> &condition,
                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
 // Pumps until the app has come to rest as above; false when it has not within the time.
 bool pumpUntilAtRest(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// Pumps until the widget is shown; false when it is gone or still hidden when the time runs out.
+// A widget put into a layout that is already on screen is shown only on a later turn of the
+// loop, so a page that has just redrawn has its new buttons hidden for a moment.
+bool pumpUntilShown(QWidget *widget, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 namespace detail {
 struct TaskEnd

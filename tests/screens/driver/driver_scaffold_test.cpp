@@ -88,7 +88,8 @@ protected:
     void tap(QWidget *widget)
     {
         ASSERT_NE(widget, nullptr);
-        ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+        const std::string name = widget->objectName().toStdString();
+        ASSERT_TRUE(testsupport::pumpUntilShown(widget)) << name;
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
     }
     void tapTab(int index)

@@ -82,7 +82,8 @@ bool AnnouncementScreensFixture::settled()
 void AnnouncementScreensFixture::click(QWidget *widget)
 {
     ASSERT_NE(widget, nullptr);
-    ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+    const std::string name = widget->objectName().toStdString();
+    ASSERT_TRUE(testsupport::pumpUntilShown(widget)) << name;
     ASSERT_TRUE(widget->isEnabled()) << widget->objectName().toStdString();
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }

@@ -92,7 +92,8 @@ QString DepotPagesFixture::shownMessage() const
 void DepotPagesFixture::click(QWidget *widget)
 {
     ASSERT_NE(widget, nullptr);
-    ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+    const std::string name = widget->objectName().toStdString();
+    ASSERT_TRUE(testsupport::pumpUntilShown(widget)) << name;
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
