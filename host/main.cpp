@@ -9,6 +9,10 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("PlimSorra"));
     QApplication::setApplicationName(QStringLiteral("PlimSorra"));
     QApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::appVersion));
+#ifdef PLIMSORRA_DESKTOP_ENTRY_ID
+    // Lets the desktop match the window to its installed entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(PLIMSORRA_DESKTOP_ENTRY_ID));
+#endif
     return host::runHost([](QMainWindow &window) { return plimsorra::runApplication(window); },
                          BuildConfig::useMock);
 }

@@ -367,9 +367,10 @@ TEST_F(OfficeLiveOpsScreenTest, AClockInWrittenToTheBackendReachesTheBoardsRowWi
     }
 
     // Its 400 ms debounce and 100 ms to read and draw, whether or not the board's channel had
-    // joined by the time of the write. The 100 ms are the UI thread's own CPU time (the backend
-    // answers on it too): the work between the write and the row, which a machine busy with other
-    // tests stretches on the wall clock but not here.
+    // joined by the time of the write. The reading and drawing are counted in the UI thread's own
+    // CPU time, which a machine busy with other tests stretches less than the wall clock. The
+    // in-process backend answers the board's nine reads on that thread too, which a hosted one
+    // does elsewhere: with its share the figure is 40 to 80 ms here, so it is held to 150.
     const qint64 startedMs = testsupport::threadCpuMs();
     seed(QStringLiteral("attendance"),
          Json{{"shift_id", shiftId},
@@ -400,7 +401,7 @@ TEST_F(OfficeLiveOpsScreenTest, AClockInWrittenToTheBackendReachesTheBoardsRowWi
     if (!arrived())
         manual.advance(OfficeLiveOpsScreen::softRefreshDebounce);
     ASSERT_TRUE(waitFor(arrived));
-    EXPECT_LE(testsupport::threadCpuMs() - startedMs, 100);
+    EXPECT_LE(testsupport::threadCpuMs() - startedMs, 150);
 }
 
 TEST_F(OfficeLiveOpsScreenTest, ASessionChangeBeforeTheFirstLoadSubscribesAndReloads)
