@@ -108,7 +108,9 @@ private:
     bool m_desktop = true;
     bool m_sidebarOpen = true;
     int m_selectedIndex = 0;
+    // The rail's scroll offset, kept across frames like the open state.
     int m_sidebarScroll = 0;
+    bool m_restoringSidebarScroll = false;
     QPointer<QWidget> m_page;
     QWidget *m_frame = nullptr;
     QWidget *m_contentHost = nullptr;
@@ -119,7 +121,7 @@ private:
     QVariantAnimation *m_sidebarAnimation = nullptr;
     QToolButton *m_sidebarToggle = nullptr;
     QToolButton *m_backButton = nullptr;
-    QLabel *m_sectionLabel = nullptr;
+    ElidedLabel *m_sectionLabel = nullptr;
     QLabel *m_transientLabel = nullptr;
     QList<QAbstractButton *> m_destinationButtons;
 };

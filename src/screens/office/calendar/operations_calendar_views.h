@@ -86,6 +86,9 @@ public:
     const Block *blockAt(const QPointF &point) const;
     // The tooltip shown now, empty when none.
     QString shownTooltip() const { return m_shownTooltip; }
+    // The block the keyboard stands on (arrows step through the blocks day by day, Return
+    // or Space opens it); none before the first arrow or when there are no blocks.
+    std::optional<int> keyBlock() const { return m_keyBlock; }
 
 Q_SIGNALS:
     void eventActivated(const OperationsCalendarEvent &event);
@@ -103,9 +106,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void showPendingTooltip();
+    void setKeyBlock(std::optional<int> index);
 
     CompanyClock m_clock;
     QList<Block> m_blocks;
@@ -114,6 +121,7 @@ private:
     platform::Timer *m_tooltipTimer = nullptr;
     QPointF m_hoverPoint;
     QString m_shownTooltip;
+    std::optional<int> m_keyBlock;
 };
 
 // The timed part of a day or week grid: the hour axis, one lane per day and the blocks of each
@@ -213,6 +221,9 @@ public:
     QRectF cellRect(const QDate &date) const;
     // The events a cell lists, in start order.
     QList<OperationsCalendarEvent> eventsOn(const QDate &date) const;
+    // The day the keyboard stands on: arrows move it by a day or a week within the month,
+    // Return or Space opens it.
+    QDate keyDay() const { return m_keyDay; }
 
 Q_SIGNALS:
     void dayChosen(const QDate &date);
@@ -220,13 +231,19 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QRectF cellAt(int index) const;
+    void setKeyDay(const QDate &date);
+    QString keyDayDescription() const;
 
     CompanyClock m_clock;
     OperationsCalendarMonthLayout m_layout;
     QHash<QDate, QList<OperationsCalendarEvent>> m_byDay;
+    QDate m_keyDay;
 };
 
 // One line of the agenda and of the week agenda panel. A dated row, in a list of several days,

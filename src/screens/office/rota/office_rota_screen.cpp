@@ -230,6 +230,14 @@ QCoro::Task<> OfficeRotaScreen::loadWeek(platform::Generation::Ticket ticket)
 void OfficeRotaScreen::render()
 {
     auto *layout = static_cast<QVBoxLayout *>(m_content->layout());
+    // Each load builds a new grid: one worked from the keyboard keeps its place and its focus.
+    const bool gridHadFocus = m_grid && m_grid->hasFocus();
+    if (m_grid) {
+        const OfficeRotaGrid::KeyFocus place = m_grid->keyFocus();
+        m_gridPlaceRow = place.row;
+        m_gridPlaceDay = place.day;
+        m_gridPlaceChip = place.chip;
+    }
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *widget = item->widget())
             platform::ui::retireWidget(widget);
@@ -274,6 +282,9 @@ void OfficeRotaScreen::render()
     m_grid = new OfficeRotaGrid;
     const CompanyClock clock = *m_clock;
     m_grid->setWeek(m_data, clock, *m_weekStart, clock.nowLocal().date());
+    m_grid->setKeyFocus({m_gridPlaceRow, m_gridPlaceDay, m_gridPlaceChip});
+    if (gridHadFocus)
+        m_grid->setFocus(Qt::OtherFocusReason);
     connect(m_grid, &OfficeRotaGrid::addRequested, this,
             [this](const AppUser &driver, const CompanyDateTime &day) {
                 runOperation(addShift(driver, day), QStringLiteral("rota add shift"));

@@ -105,4 +105,8 @@ private:
     platform::Generation m_page;
     QWidget *m_content = nullptr;
     QPointer<OfficeRotaGrid> m_grid;
+    // The keyboard's place in the grid (row, day, shift in the cell or -1), kept across loads.
+    int m_gridPlaceRow = 0;
+    int m_gridPlaceDay = 0;
+    int m_gridPlaceChip = -1;
 };

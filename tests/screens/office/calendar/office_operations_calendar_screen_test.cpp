@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include "support/await_task.h"
 #include "support/expect_error.h"
 #include "support/manual_time.h"
+#include "support/page_checks.h"
 #include "widgets/async_state_card.h"
 
 #include "calendar_screen_fixture.h"
@@ -481,6 +483,76 @@ TEST_F(CalendarScreenTest, GridBlocksShowTheirTooltipLateAndTheDayFollowsAQuickS
         }
         EXPECT_EQ(screen()->focusDay(), swipe.focus);
     }
+}
+
+// From the keyboard: Tab reaches the grid's events, the arrows step through them and Return
+// opens one; in the month the arrows move the day and Return opens it. Each place is named for
+// assistive tools.
+TEST_F(CalendarScreenTest, TheKeyboardReachesOpensEventsAndMonthDays)
+{
+    const QString van = vehicle("SF23 VAN");
+    maintenanceItem(van, "mot", "Annual MOT", "2026-12-17");
+    shift(amy, "Amy Adams", "2026-12-15T08:00:00Z", "2026-12-15T16:00:00Z", "Airport run");
+    shift(amy, "Amy Adams", "2026-12-16T09:00:00Z", "2026-12-16T17:00:00Z", "School run");
+    open();
+    auto *grid = screen()->findChild<OperationsCalendarTimeGrid *>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->accessibleName(), QStringLiteral("Week"));
+    OperationsCalendarTimedCanvas *timed = grid->timedCanvas();
+    ASSERT_TRUE(pumpUntil([&] { return timed->blocks().size() == 2; }));
+    EXPECT_EQ(timed->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+
+    timed->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(pumpUntil([&] { return timed->hasFocus(); }));
+    EXPECT_EQ(timed->keyBlock(), 0);
+    EXPECT_EQ(timed->accessibleDescription(), QStringLiteral("08:00  Amy Adams · Airport run"));
+    QTest::keyClick(timed, Qt::Key_Right);
+    EXPECT_EQ(timed->keyBlock(), 1);
+    EXPECT_EQ(timed->accessibleDescription(), QStringLiteral("09:00  Amy Adams · School run"));
+    QTest::keyClick(timed, Qt::Key_Right);
+    EXPECT_EQ(timed->keyBlock(), 1) << "the last event stays";
+    testsupport::saveShotIfAsked(view.get(), QStringLiteral("calendar_keyboard_focus"));
+
+    // The all-day row opens the maintenance item's sheet.
+    OperationsCalendarAllDayCanvas *allDay = grid->allDayCanvas();
+    allDay->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(pumpUntil([&] { return allDay->hasFocus(); }));
+    EXPECT_EQ(allDay->accessibleDescription(), QStringLiteral("Annual MOT"));
+    QTest::keyClick(allDay, Qt::Key_Return);
+    auto *sheet = shownChild<MaintenanceItemDetailSheet>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->item().title, QStringLiteral("Annual MOT"));
+    int before = loads;
+    sheet->reject();
+    ASSERT_TRUE(settledAfter(before + 1));
+
+    before = loads;
+    clickButton("calendarViewMonth");
+    ASSERT_TRUE(settledAfter(before + 1));
+    auto *month = screen()->findChild<OperationsCalendarMonthCanvas *>();
+    ASSERT_NE(month, nullptr);
+    // The sheet was a window of its own: the calendar's window takes the keyboard back.
+    month->window()->activateWindow();
+    month->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(pumpUntil([&] { return month->hasFocus(); }));
+    EXPECT_EQ(month->accessibleName(), QStringLiteral("Month"));
+    const QDate start = month->keyDay();
+    ASSERT_EQ(start.month(), 12);
+    QTest::keyClick(month, start.day() > 7 ? Qt::Key_Up : Qt::Key_Down);
+    EXPECT_EQ(month->keyDay(), start.addDays(start.day() > 7 ? -7 : 7));
+    // Onto the 17th, a day at a time.
+    const QDate target(2026, 12, 17);
+    while (month->keyDay() != target) {
+        const QDate was = month->keyDay();
+        QTest::keyClick(month, was < target ? Qt::Key_Right : Qt::Key_Left);
+        ASSERT_NE(month->keyDay(), was);
+    }
+    EXPECT_EQ(month->accessibleDescription(), QStringLiteral("Thursday 17 December 2026: 1 event"));
+    before = loads;
+    QTest::keyClick(month, Qt::Key_Return);
+    ASSERT_TRUE(settledAfter(before + 1));
+    EXPECT_EQ(screen()->view(), View::day);
+    EXPECT_EQ(screen()->focusDay(), QDate(2026, 12, 17));
 }
 
 TEST_F(CalendarScreenTest, TappingAMonthDayOpensThatDay)

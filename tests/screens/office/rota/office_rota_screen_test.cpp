@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "screens/office/rota/shift_editor_dialog.h"
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
+#include "support/page_checks.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/async_state_card.h"
 
@@ -470,6 +472,82 @@ TEST_F(OfficeRotaScreenTest, DraggingAShiftMovesItAndAFailedMoveSaysWhy)
     ASSERT_TRUE(pumpUntil([&] { return snackText() == expected; }));
     EXPECT_EQ(stringAt(shiftRows().front(), "scheduled_start").left(10),
               QStringLiteral("2025-03-04"));
+}
+
+// An office user who works from the keyboard reaches a cell or a shift with the arrows, adds
+// and opens with Insert and Return, moves with Ctrl and an arrow and cancels with Delete; the
+// grid names where it stands for assistive tools.
+TEST_F(OfficeRotaScreenTest, TheKeyboardAddsOpensMovesAndCancelsShiftsInTheGrid)
+{
+    const QString moved = shift(amy, rotaTestIso(4, 8), rotaTestIso(4, 16));
+    open();
+    const int amyRow = rowOf(amy);
+    const int benRow = rowOf(ben);
+    ASSERT_EQ(benRow, amyRow + 1) << "the case moves the shift one row down";
+    OfficeRotaGrid *grid = screen->grid();
+    grid->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return grid->hasFocus(); }));
+    for (int i = 0; i < amyRow; ++i)
+        QTest::keyClick(grid, Qt::Key_Down);
+
+    // To Tuesday's cell, then onto its shift.
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_EQ(grid->accessibleDescription(), QStringLiteral("Amy Driver, Tue 4 Mar: 1 shift"));
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->keyFocus().chip, 0);
+    EXPECT_TRUE(grid->accessibleDescription().startsWith(QStringLiteral("Amy Driver, Tue 4 Mar: ")))
+        << grid->accessibleDescription().toStdString();
+
+    testsupport::saveShotIfAsked(screen.get(), QStringLiteral("rota_keyboard_focus"));
+
+    // Return opens the shift's editor, not the choice of what to add.
+    QTest::keyClick(grid, Qt::Key_Return);
+    ShiftEditorDialog *dialog = editor();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialogs.questions().isEmpty());
+    const QPointer<ShiftEditorDialog> opened = dialog;
+    click(dialog->findChild<QPushButton *>(QStringLiteral("shiftCancelButton")));
+    ASSERT_TRUE(pumpUntil([&] { return !opened || !opened->isVisible(); }));
+
+    // Ctrl+Down moves it to Ben on the same day. Closing the editor may have reloaded the week
+    // into a new grid, which keeps the place.
+    grid = screen->grid();
+    grid->window()->activateWindow();
+    grid->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return screen->grid()->hasFocus(); }));
+    grid = screen->grid();
+    ASSERT_EQ(grid->keyFocus().chip, 0);
+    bool settled = false;
+    QObject::connect(screen.get(), &OfficeRotaScreen::loadSettled, [&settled] { settled = true; });
+    QTest::keyClick(grid, Qt::Key_Down, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return settled; }));
+    EXPECT_EQ(snackText(), QStringLiteral("Moved to Ben Driver · Tue 4 Mar"));
+    EXPECT_EQ(stringAt(shiftRows().front(), "driver_id"), ben);
+
+    // Delete on the moved shift cancels it.
+    grid = screen->grid();
+    grid->window()->activateWindow();
+    grid->setFocus();
+    const OfficeRotaGrid::KeyFocus place = grid->keyFocus();
+    EXPECT_EQ(place.row, benRow);
+    EXPECT_EQ(place.day, 1);
+    QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_EQ(grid->keyFocus().chip, 0);
+    dialogs.answerText(QString());
+    QTest::keyClick(grid, Qt::Key_Delete);
+    ASSERT_TRUE(pumpUntil([&] { return stringAt(shiftRows().front(), "status") == "cancelled"; }));
+
+    // Insert on an empty cell starts adding a shift there.
+    grid = screen->grid();
+    grid->window()->activateWindow();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Right);
+    const qsizetype asked = dialogs.questions().size();
+    dialogs.dismiss();
+    QTest::keyClick(grid, Qt::Key_Insert);
+    ASSERT_TRUE(pumpUntil([&] { return dialogs.questions().size() == asked + 1; }));
+    EXPECT_EQ(shiftRows().size(), 1u);
+    EXPECT_EQ(moved, stringAt(shiftRows().front(), "id"));
 }
 
 TEST_F(OfficeRotaScreenTest, AFailedWriteAfterItsDialogClosedShowsItsSentenceAndKeepsTheWeek)
