@@ -286,7 +286,14 @@ TEST_F(DriverScaffoldTest, TappingTheTabShownTakesItBackToItsFirstPageAndOtherTa
 TEST_F(DriverScaffoldTest, TheDrawerClosesBeforeItSwitchesAndATapBesideItOnlyClosesIt)
 {
     open(412);
-    scaffold()->openDrawer();
+    // The bottom bar's menu control opens the drawer.
+    QWidget *bar = part("driverBottomBar");
+    ASSERT_NE(bar, nullptr);
+    auto *menu = bar->findChild<QAbstractButton *>(QStringLiteral("driverDrawerButton"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->accessibleName(), QStringLiteral("Open navigation menu"));
+    ASSERT_TRUE(pumpUntil([&] { return menu->isVisible(); }));
+    tap(menu);
     ASSERT_TRUE(scaffold()->isDrawerOpen());
     const QList<QAbstractButton *> entries = destinations("driverDrawer");
     ASSERT_EQ(entries.size(), 5);

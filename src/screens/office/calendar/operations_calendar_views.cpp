@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/ui/app_theme.h"
 #include "platform/time/timer.h"
@@ -214,7 +215,30 @@ void OperationsCalendarEventCanvas::setBlocks(QList<Block> blocks)
     m_blocks = std::move(blocks);
     if (m_keyBlock && *m_keyBlock >= m_blocks.size())
         m_keyBlock.reset();
+    if (!m_pendingKeyEvent.isEmpty() && !m_blocks.isEmpty()) {
+        const QString wanted = std::exchange(m_pendingKeyEvent, QString());
+        std::optional<int> found;
+        for (int i = 0; i < m_blocks.size() && !found; ++i) {
+            if (m_blocks.at(i).event.id == wanted)
+                found = i;
+        }
+        setKeyBlock(found.value_or(0));
+        return;
+    }
     update();
+}
+
+QString OperationsCalendarEventCanvas::keyEventId() const
+{
+    return m_keyBlock && *m_keyBlock < m_blocks.size() ? m_blocks.at(*m_keyBlock).event.id
+                                                       : QString();
+}
+
+void OperationsCalendarEventCanvas::setKeyEvent(const QString &eventId)
+{
+    m_pendingKeyEvent = eventId;
+    if (!m_blocks.isEmpty())
+        setBlocks(m_blocks);
 }
 
 void OperationsCalendarEventCanvas::setKeyBlock(std::optional<int> index)

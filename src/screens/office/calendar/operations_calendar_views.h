@@ -89,6 +89,11 @@ public:
     // The block the keyboard stands on (arrows step through the blocks day by day, Return
     // or Space opens it); none before the first arrow or when there are no blocks.
     std::optional<int> keyBlock() const { return m_keyBlock; }
+    // The id of the event the keyboard stands on, empty when none.
+    QString keyEventId() const;
+    // Puts the keyboard on the event with that id once the blocks are laid out (a rebuilt grid
+    // keeps the place of the one it replaces); an id no block has leaves the first block.
+    void setKeyEvent(const QString &eventId);
 
 Q_SIGNALS:
     void eventActivated(const OperationsCalendarEvent &event);
@@ -122,6 +127,7 @@ private:
     QPointF m_hoverPoint;
     QString m_shownTooltip;
     std::optional<int> m_keyBlock;
+    QString m_pendingKeyEvent;
 };
 
 // The timed part of a day or week grid: the hour axis, one lane per day and the blocks of each
@@ -224,6 +230,8 @@ public:
     // The day the keyboard stands on: arrows move it by a day or a week within the month,
     // Return or Space opens it.
     QDate keyDay() const { return m_keyDay; }
+    // Moves the keyboard to the date; a date outside the shown month is refused.
+    void setKeyDay(const QDate &date);
 
 Q_SIGNALS:
     void dayChosen(const QDate &date);
@@ -237,7 +245,6 @@ protected:
 
 private:
     QRectF cellAt(int index) const;
-    void setKeyDay(const QDate &date);
     QString keyDayDescription() const;
 
     CompanyClock m_clock;

@@ -695,6 +695,39 @@ void OfficeRotaGrid::setKeyFocus(KeyFocus focus)
     viewport()->update();
 }
 
+OfficeRotaGrid::KeyPlace OfficeRotaGrid::keyPlace() const
+{
+    KeyPlace place;
+    place.day = m_keyFocus.day;
+    if (m_data && m_keyFocus.row >= 0 && m_keyFocus.row < m_data->drivers.size())
+        place.driverId = m_data->drivers.at(m_keyFocus.row).id;
+    if (const Shift *shift = keyFocusShift())
+        place.shiftId = shift->id;
+    return place;
+}
+
+void OfficeRotaGrid::setKeyPlace(const KeyPlace &place)
+{
+    if (!place.shiftId.isEmpty()) {
+        if (const auto found = findChip(place.shiftId)) {
+            setKeyFocus({(*found)[0], (*found)[1], (*found)[2]});
+            return;
+        }
+    }
+    KeyFocus focus = m_keyFocus;
+    focus.day = place.day;
+    focus.chip = -1;
+    if (m_data) {
+        for (int row = 0; row < m_data->drivers.size(); ++row) {
+            if (m_data->drivers.at(row).id == place.driverId) {
+                focus.row = row;
+                break;
+            }
+        }
+    }
+    setKeyFocus(focus);
+}
+
 const Shift *OfficeRotaGrid::keyFocusShift() const
 {
     if (!m_data || m_rows.isEmpty() || m_keyFocus.chip < 0)
@@ -766,8 +799,7 @@ void OfficeRotaGrid::keyPressEvent(QKeyEvent *event)
         const Shift shift = *focused;
         const AppUser driver = m_data->drivers.at(row);
         const CompanyDateTime target = m_days.at(day);
-        // The place follows the shift to its new cell once the week is read again.
-        setKeyFocus({row, day, -1});
+        // The place stays on the shift, which the reloaded week shows in its new cell.
         Q_EMIT moveRequested(shift, driver, target);
         return;
     }

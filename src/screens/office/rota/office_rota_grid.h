@@ -62,6 +62,18 @@ public:
     void setKeyFocus(KeyFocus focus);
     // What the keyboard's place is, for assistive tools and the tooltip.
     QString keyFocusDescription() const;
+    // The keyboard's place by what it stands on rather than by index: a reloaded week, whose
+    // rows and chips may have moved, finds the same driver, day and shift again.
+    struct KeyPlace
+    {
+        QString driverId;
+        int day = 0;
+        QString shiftId; // empty: the cell itself
+    };
+    KeyPlace keyPlace() const;
+    // Finds the place in this week: the shift wherever it now is, else the driver's cell on
+    // that day, else the nearest cell.
+    void setKeyPlace(const KeyPlace &place);
 
 Q_SIGNALS:
     void addRequested(const AppUser &driver, const CompanyDateTime &day);

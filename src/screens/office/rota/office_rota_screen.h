@@ -9,13 +9,13 @@
 
 #include "platform/async/generation.h"
 #include "rota/office_rota_data.h"
+#include "screens/office/rota/office_rota_grid.h"
 #include "rota/rota_spreadsheet_import_access.h"
 #include "rota/shift_template_assignment_result.h"
 #include "time/company_clock.h"
 
 class CompanyService;
 class DepotService;
-class OfficeRotaGrid;
 class RotaService;
 class ShiftService;
 class UserService;
@@ -105,8 +105,6 @@ private:
     platform::Generation m_page;
     QWidget *m_content = nullptr;
     QPointer<OfficeRotaGrid> m_grid;
-    // The keyboard's place in the grid (row, day, shift in the cell or -1), kept across loads.
-    int m_gridPlaceRow = 0;
-    int m_gridPlaceDay = 0;
-    int m_gridPlaceChip = -1;
+    // The keyboard's place in the grid (driver, day, shift), kept across loads.
+    OfficeRotaGrid::KeyPlace m_gridPlace;
 };
