@@ -442,8 +442,8 @@ void TileMapView::paintScale(QPainter &painter)
     if (bar.pixels <= 0)
         return;
     const double left = 8;
-    const double bottom = height() - m_attribution->sizeHint().height()
-        - 2 * PlimsorraMapTilesAttribution::kInset;
+    const double bottom
+        = height() - m_attribution->sizeHint().height() - 2 * PlimsorraMapTilesAttribution::kInset;
     const QString label = bar.metres >= 1000 ? QStringLiteral("%1 km").arg(bar.metres / 1000)
                                              : QStringLiteral("%1 m").arg(bar.metres);
     painter.setFont(OfficeFonts::font(11, QFont::DemiBold));

@@ -9,9 +9,9 @@
 
 #include "platform/async/generation.h"
 #include "rota/office_rota_data.h"
-#include "screens/office/rota/office_rota_grid.h"
 #include "rota/rota_spreadsheet_import_access.h"
 #include "rota/shift_template_assignment_result.h"
+#include "screens/office/rota/office_rota_grid.h"
 #include "time/company_clock.h"
 
 class CompanyService;
