@@ -39,7 +39,7 @@ PushPermissionBanner::PushPermissionBanner(PushNotificationCoordinator &coordina
     m_enable = new QPushButton(QStringLiteral("Enable notifications"));
     m_enable->setObjectName(QStringLiteral("enablePushButton"));
     // While the request runs the button keeps its size and shows a spinner instead of its label.
-    m_spinner = new ProgressSpinner(18, 2, OfficePalette::white, m_enable);
+    m_spinner = new ProgressSpinner(18, 2, OfficePalette::brandBlue, m_enable);
     m_spinner->setObjectName(QStringLiteral("enablePushSpinner"));
     m_spinner->hide();
     m_enable->installEventFilter(this);

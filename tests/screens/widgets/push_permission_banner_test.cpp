@@ -13,6 +13,7 @@
 #include "app/push_notification_coordinator.h"
 #include "platform/registry/platform_services.h"
 #include "support/await_task.h"
+#include "support/page_checks.h"
 #include "widgets/surface_cards.h"
 
 namespace {
@@ -122,6 +123,7 @@ TEST(PushPermissionBanner, WhileAskingTheButtonShowsASpinnerInsteadOfItsLabel)
     EXPECT_TRUE(spinner->isVisible());
     ASSERT_TRUE(testsupport::pumpUntil([&] { return enable->size() == size; }));
     EXPECT_TRUE(enable->rect().contains(spinner->geometry()));
+    testsupport::saveShotIfAsked(b.banner.get(), QStringLiteral("push_banner_requesting"));
     EXPECT_EQ(b.gateway->requests, 1);
 
     b.gateway->held->finish();

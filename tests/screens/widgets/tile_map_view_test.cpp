@@ -18,6 +18,7 @@
 
 #include "support/await_task.h"
 #include "support/manual_time.h"
+#include "support/page_checks.h"
 #include "widgets/office_style.h"
 
 namespace tile_map_view_test {
@@ -344,6 +345,7 @@ TEST_F(TileMapViewTest, TheCreditSitsInsetAtTheBottomLeftAndLetsTheMapTakeItsPre
     const QImage shot = view->grab().toImage();
     const QColor band = shot.pixelColor(credit->geometry().topLeft() + QPoint(2, 1));
     EXPECT_LT(band.lightness(), 120) << band.name().toStdString();
+    testsupport::saveShotIfAsked(view.get(), QStringLiteral("map_credit"));
 
     const QPoint onCredit = credit->geometry().center();
     EXPECT_EQ(view->childAt(onCredit), nullptr);
