@@ -235,8 +235,9 @@ void OfficeRotaScreen::render()
     // The window's focus child is asked rather than the focus itself, so a dialog over the page
     // (the editor) does not lose the place when it closes after a reload.
     const QWidget *keyboard = window()->focusWidget();
-    const bool keyboardHere
-        = keyboard && (keyboard == m_content || (m_grid && keyboard == m_grid.data()));
+    const bool keyboardHere = keyboard
+        && (keyboard == m_content
+            || (m_grid && (keyboard == m_grid.data() || m_grid->isAncestorOf(keyboard))));
     if (m_grid)
         m_gridPlace = m_grid->keyPlace();
     if (keyboardHere)
