@@ -325,15 +325,26 @@ TEST_F(OfficeAppShellTest, ASectionLabelWiderThanTheHeaderEndsInAnEllipsis)
 {
     signInWith({officeMembership(kCompanyA, QStringLiteral("Harbour Coaches"))});
     openShell(QStringLiteral("/office/checks/tread"));
-    shell->resize(330, 600);
+    shell->resize(560, 600);
 
     auto *label = shell->findChild<ElidedLabel *>(QStringLiteral("officeSectionLabel"));
     ASSERT_NE(label, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return label->isElided(); }));
+    QToolButton *back = button(QStringLiteral("checksBackButton"));
+    ASSERT_TRUE(pumpUntil([&] { return label->isElided() && back->isVisible(); }));
     EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
     EXPECT_EQ(label->toolTip(), QStringLiteral("Tread depth checks"));
     EXPECT_EQ(shell->sectionLabel(), QStringLiteral("Tread depth checks"));
-    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    // The cut text stays centred on the bar and clear of the controls at both sides.
+    const int shown = label->fontMetrics().horizontalAdvance(label->text());
+    EXPECT_LE(shown, label->contentsRect().width());
+    QWidget *header = label->parentWidget();
+    const QRect text(label->x() + (label->width() - shown) / 2, label->y(), shown, label->height());
+    for (const QWidget *control : header->findChildren<QToolButton *>()) {
+        if (!control->isVisible())
+            continue;
+        const QRect place(control->mapTo(header, QPoint()), control->size());
+        EXPECT_FALSE(text.intersects(place)) << control->objectName().toStdString();
+    }
     testsupport::saveShotIfAsked(shell.get(), QStringLiteral("shell_elided_section_label"));
 }
 

@@ -241,6 +241,21 @@ void OfficeAppShell::resizeEvent(QResizeEvent *event)
     build();
 }
 
+bool OfficeAppShell::eventFilter(QObject *watched, QEvent *event)
+{
+    // The side groups change width as the back button and the account controls come and go:
+    // the label keeps an equal margin on both sides, as wide as the wider group, so that it
+    // stays centred on the bar.
+    if (event->type() == QEvent::Resize && m_sectionLabel
+        && (watched == m_headerLeft || watched == m_headerActions)) {
+        const int side = std::max(m_headerLeft->isVisible() ? m_headerLeft->width() : 0,
+                                  m_headerActions->isVisible() ? m_headerActions->width() : 0)
+            + 8;
+        m_sectionLabel->setContentsMargins(side, 0, side, 0);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void OfficeAppShell::build()
 {
     // The routed page outlives a change of frame.
@@ -257,6 +272,8 @@ void OfficeAppShell::build()
     m_sidebarToggle = nullptr;
     m_backButton = nullptr;
     m_sectionLabel = nullptr;
+    m_headerLeft = nullptr;
+    m_headerActions = nullptr;
     m_transientLabel = nullptr;
 
     m_contentHost = new QWidget;
@@ -452,11 +469,16 @@ QWidget *OfficeAppShell::buildDesktopHeader()
     auto *actions = new OfficeAccountActions(false);
     connect(actions, &OfficeAccountActions::failed, this, &OfficeAppShell::showTransient);
 
-    // The label is centred on the whole bar, independent of the controls at its sides.
+    // The label is centred on the whole bar, independent of the controls at its sides, and is
+    // cut before it would run under them.
     grid->addWidget(m_sectionLabel, 0, 0, 1, 3);
     grid->addWidget(left, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     grid->addWidget(actions, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
     grid->setColumnStretch(1, 1);
+    m_headerLeft = left;
+    m_headerActions = actions;
+    left->installEventFilter(this);
+    actions->installEventFilter(this);
     return header;
 }
 

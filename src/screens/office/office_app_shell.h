@@ -93,6 +93,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();
@@ -122,6 +123,9 @@ private:
     QToolButton *m_sidebarToggle = nullptr;
     QToolButton *m_backButton = nullptr;
     ElidedLabel *m_sectionLabel = nullptr;
+    // The header's side groups, which the centred section label keeps clear of.
+    QWidget *m_headerLeft = nullptr;
+    QWidget *m_headerActions = nullptr;
     QLabel *m_transientLabel = nullptr;
     QList<QAbstractButton *> m_destinationButtons;
 };
