@@ -75,6 +75,9 @@ void ElidedLabel::changeEvent(QEvent *event)
     if (event->type() == QEvent::FontChange) {
         updateGeometry();
         recut();
+    } else if (event->type() == QEvent::ContentsRectChange) {
+        // New margins give the text a different width to be cut to.
+        recut();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "widgets/push_permission_banner.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -10,6 +11,9 @@
 #include "app/push_notification_coordinator.h"
 #include "platform/async/detached.h"
 #include "platform/registry/platform_services.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_style.h"
+#include "widgets/surface_cards.h"
 
 PushPermissionBanner::PushPermissionBanner(QWidget *parent)
     : PushPermissionBanner(PushNotificationCoordinator::instance(), parent)
@@ -22,25 +26,33 @@ PushPermissionBanner::PushPermissionBanner(PushNotificationCoordinator &coordina
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_card = new QWidget(this);
-    m_card->setObjectName(QStringLiteral("pushPermissionCard"));
-    auto *layout = new QVBoxLayout(m_card);
-    auto *title = new QLabel(QStringLiteral("Device notifications"), m_card);
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto *title = new QLabel(QStringLiteral("Device notifications"));
     title->setObjectName(QStringLiteral("pushPermissionTitle"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    m_body = new QLabel(m_card);
+    OfficeFonts::apply(title, 15, QFont::DemiBold, OfficePalette::ink);
+    m_body = new QLabel;
     m_body->setWordWrap(true);
-    m_enable = new QPushButton(QStringLiteral("Enable notifications"), m_card);
+    OfficeFonts::apply(m_body, 14, QFont::Normal, OfficePalette::slate);
+    m_enable = new QPushButton(QStringLiteral("Enable notifications"));
     m_enable->setObjectName(QStringLiteral("enablePushButton"));
-    m_settings = new QPushButton(QStringLiteral("Open Settings"), m_card);
+    // While the request runs the button keeps its size and shows a spinner instead of its label.
+    m_spinner = new ProgressSpinner(18, 2, OfficePalette::brandBlue, m_enable);
+    m_spinner->setObjectName(QStringLiteral("enablePushSpinner"));
+    m_spinner->hide();
+    m_enable->installEventFilter(this);
+    m_settings = new QPushButton(QStringLiteral("Open Settings"));
     m_settings->setObjectName(QStringLiteral("openSettingsButton"));
+    m_settings->setProperty("variant", QStringLiteral("text"));
     m_settings->setFlat(true);
     layout->addWidget(title);
     layout->addWidget(m_body);
     layout->addWidget(m_enable, 0, Qt::AlignLeft);
     layout->addWidget(m_settings, 0, Qt::AlignLeft);
+    m_card = new OfficeDashboardSurfaceCard(content);
+    m_card->setObjectName(QStringLiteral("pushPermissionCard"));
     outer->addWidget(m_card);
     connect(m_enable, &QPushButton::clicked, this, [this] {
         platform::runDetached(request(), QStringLiteral("push permission request"));
@@ -103,7 +115,24 @@ void PushPermissionBanner::render()
     m_body->setText(denied ? deniedText : inviteText);
     m_settings->setVisible(denied);
     m_enable->setVisible(invite);
+    if (m_requesting && !m_enable->text().isEmpty())
+        m_enable->setMinimumSize(m_enable->sizeHint());
     m_enable->setEnabled(!m_requesting);
-    m_enable->setText(m_requesting ? QStringLiteral("\u2026")
-                                   : QStringLiteral("Enable notifications"));
+    m_enable->setText(m_requesting ? QString() : QStringLiteral("Enable notifications"));
+    m_enable->setAccessibleName(QStringLiteral("Enable notifications"));
+    m_spinner->setVisible(m_requesting);
+    placeSpinner();
+}
+
+void PushPermissionBanner::placeSpinner()
+{
+    m_spinner->move((m_enable->width() - m_spinner->width()) / 2,
+                    (m_enable->height() - m_spinner->height()) / 2);
+}
+
+bool PushPermissionBanner::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_enable && event->type() == QEvent::Resize)
+        placeSpinner();
+    return QWidget::eventFilter(watched, event);
 }

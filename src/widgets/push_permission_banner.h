@@ -6,6 +6,7 @@
 
 #include "devices/push_messaging_gateway.h"
 
+class ProgressSpinner;
 class PushNotificationCoordinator;
 class QLabel;
 class QPushButton;
@@ -33,7 +34,11 @@ public:
     std::optional<PushPermissionStatus> status() const { return m_status; }
     bool isRequesting() const { return m_requesting; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void placeSpinner();
     QCoro::Task<> refresh();
     QCoro::Task<> request();
     QCoro::Task<> openSettings();
@@ -46,4 +51,5 @@ private:
     QLabel *m_body = nullptr;
     QPushButton *m_enable = nullptr;
     QPushButton *m_settings = nullptr;
+    ProgressSpinner *m_spinner = nullptr;
 };

@@ -55,22 +55,22 @@ QPointF pinHead(const QPointF &tip)
 
 namespace tmv = tile_map_view_detail;
 
-const QString PlimsorraMapTilesAttribution::text
-    = QStringLiteral("Tiles © Esri — Source: Esri, Maxar, Earthstar Geographics, and the GIS "
-                     "User Community");
+const QString PlimsorraMapTilesAttribution::text = QStringLiteral("Tiles © Esri");
 
 PlimsorraMapTilesAttribution::PlimsorraMapTilesAttribution(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("mapAttribution"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#mapAttribution { background: rgba(255, 255, 255, 0.78); "
-                                 "border-top-right-radius: 4px; }"));
+    // A drag or a tap that starts on the credit still moves the map below it.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setStyleSheet(QStringLiteral("#mapAttribution { background: rgba(0, 0, 0, 0.6); }"));
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(6, 2, 6, 2);
+    layout->setContentsMargins(kPaddingX, kPaddingY, kPaddingX, kPaddingY);
     auto *label = new QLabel(text);
     label->setObjectName(QStringLiteral("mapAttributionLabel"));
-    OfficeFonts::apply(label, 10, QFont::Normal, OfficePalette::ink);
+    label->setTextFormat(Qt::PlainText);
+    OfficeFonts::apply(label, 11, QFont::Normal, OfficePalette::white);
     layout->addWidget(label);
     setAccessibleName(text);
 }
@@ -442,7 +442,8 @@ void TileMapView::paintScale(QPainter &painter)
     if (bar.pixels <= 0)
         return;
     const double left = 8;
-    const double bottom = height() - m_attribution->sizeHint().height() - 8;
+    const double bottom
+        = height() - m_attribution->sizeHint().height() - 2 * PlimsorraMapTilesAttribution::kInset;
     const QString label = bar.metres >= 1000 ? QStringLiteral("%1 km").arg(bar.metres / 1000)
                                              : QStringLiteral("%1 m").arg(bar.metres);
     painter.setFont(OfficeFonts::font(11, QFont::DemiBold));
@@ -591,7 +592,9 @@ void TileMapView::keyPressEvent(QKeyEvent *event)
 void TileMapView::resizeEvent(QResizeEvent *)
 {
     const QSize hint = m_attribution->sizeHint();
-    m_attribution->setGeometry(0, height() - hint.height(), std::min(hint.width(), width()),
+    const int inset = PlimsorraMapTilesAttribution::kInset;
+    m_attribution->setGeometry(inset, height() - hint.height() - inset,
+                               std::min(hint.width(), std::max(0, width() - 2 * inset)),
                                hint.height());
     requestVisibleTiles();
 }

@@ -156,13 +156,17 @@ private:
     class PlimsorraMapTilesAttribution *m_attribution = nullptr;
 };
 
-// The credit the satellite imagery asks for, laid at the bottom left of each map.
+// The credit the satellite imagery asks for: small white text on a dark band, laid at the
+// bottom left of each map, kInset from both edges, never taking a press meant for the map.
 class PlimsorraMapTilesAttribution final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PlimsorraMapTilesAttribution)
 
 public:
+    static constexpr int kInset = 8;
+    static constexpr int kPaddingX = 8;
+    static constexpr int kPaddingY = 4;
     static const QString text;
     explicit PlimsorraMapTilesAttribution(QWidget *parent = nullptr);
     ~PlimsorraMapTilesAttribution() override;

@@ -3,8 +3,11 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "app/app_routes.h"
@@ -299,6 +302,80 @@ TEST_F(OfficeAppShellTest, TheSidebarStaysClosedWhileMovingBetweenOfficePages)
     manual.advance(slide);
     ASSERT_EQ(panel->width(), 248);
     EXPECT_EQ(toggle->toolTip(), QStringLiteral("Hide sidebar"));
+}
+
+TEST_F(OfficeAppShellTest, TheSidebarToggleAndPanelCarryTheirKeys)
+{
+    signInWith({officeMembership(kCompanyA, QStringLiteral("Harbour Coaches"))});
+    openShell(QStringLiteral("/office"));
+
+    EXPECT_EQ(button(QStringLiteral("officeSidebarToggle"))->property("key").toString(),
+              QStringLiteral("office_sidebar_toggle"));
+    EXPECT_EQ(shell->findChild<QWidget *>(QStringLiteral("officeSidebarPanel"))
+                  ->property("key")
+                  .toString(),
+              QStringLiteral("office_sidebar_panel"));
+    EXPECT_EQ(shell->findChild<QWidget *>(QStringLiteral("officeSidebarScroll"))
+                  ->property("key")
+                  .toString(),
+              QStringLiteral("office-sidebar-scroll"));
+}
+
+TEST_F(OfficeAppShellTest, ASectionLabelWiderThanTheHeaderEndsInAnEllipsis)
+{
+    signInWith({officeMembership(kCompanyA, QStringLiteral("Harbour Coaches"))});
+    openShell(QStringLiteral("/office/checks/tread"));
+    shell->resize(560, 600);
+
+    auto *label = shell->findChild<ElidedLabel *>(QStringLiteral("officeSectionLabel"));
+    ASSERT_NE(label, nullptr);
+    QToolButton *back = button(QStringLiteral("checksBackButton"));
+    ASSERT_TRUE(pumpUntil([&] { return label->isElided() && back->isVisible(); }));
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_EQ(label->toolTip(), QStringLiteral("Tread depth checks"));
+    EXPECT_EQ(shell->sectionLabel(), QStringLiteral("Tread depth checks"));
+    // The cut text stays centred on the bar and clear of the controls at both sides.
+    const int shown = label->fontMetrics().horizontalAdvance(label->text());
+    EXPECT_LE(shown, label->contentsRect().width());
+    QWidget *header = label->parentWidget();
+    const QRect text(label->x() + (label->width() - shown) / 2, label->y(), shown, label->height());
+    for (const QWidget *control : header->findChildren<QToolButton *>()) {
+        if (!control->isVisible())
+            continue;
+        const QRect place(control->mapTo(header, QPoint()), control->size());
+        EXPECT_FALSE(text.intersects(place)) << control->objectName().toStdString();
+    }
+    testsupport::saveShotIfAsked(shell.get(), QStringLiteral("shell_elided_section_label"));
+}
+
+// A window too short for the rail scrolls it; growing the window and shrinking it again
+// brings the rail back where the user left it.
+TEST_F(OfficeAppShellTest, TheSidebarKeepsItsScrollOffsetWhenTheWindowGrowsAndShrinks)
+{
+    signInWith({officeMembership(kCompanyA, QStringLiteral("Harbour Coaches"))});
+    openShell(QStringLiteral("/office"));
+    shell->resize(1200, 360);
+    auto *scroll = shell->findChild<QScrollArea *>(QStringLiteral("officeSidebarScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(pumpUntil([&] { return bar->maximum() > 100; }));
+
+    // Wheel down over the rail until it reaches its end.
+    const QPoint inside = scroll->viewport()->rect().center();
+    for (int i = 0; i < 20 && bar->value() < bar->maximum(); ++i) {
+        QWheelEvent wheel(inside, scroll->viewport()->mapToGlobal(inside), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(scroll->viewport(), &wheel);
+    }
+    const int offset = bar->value();
+    ASSERT_EQ(offset, bar->maximum());
+    ASSERT_GT(offset, 0);
+
+    shell->resize(1200, 1400);
+    ASSERT_TRUE(pumpUntil([&] { return bar->maximum() == 0; }));
+    shell->resize(1200, 360);
+    ASSERT_TRUE(pumpUntil([&] { return bar->maximum() >= offset; }));
+    EXPECT_EQ(bar->value(), offset);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -316,6 +317,18 @@ QWidget *DriverScaffold::buildBottomBar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 5, 4, 4);
     row->setSpacing(0);
+    // The drawer's own way in: a narrow window has no edge to swipe from with a mouse.
+    auto *menu = new QToolButton;
+    menu->setObjectName(QStringLiteral("driverDrawerButton"));
+    menu->setIcon(MaterialIcons::icon(QStringLiteral("menu"), 24, OfficePalette::slate));
+    menu->setIconSize(QSize(24, 24));
+    menu->setToolTip(QStringLiteral("Open navigation menu"));
+    menu->setAccessibleName(QStringLiteral("Open navigation menu"));
+    menu->setAutoRaise(true);
+    menu->setCursor(Qt::PointingHandCursor);
+    menu->setFixedSize(40, driverBarHeight - 9);
+    connect(menu, &QToolButton::clicked, this, &DriverScaffold::openDrawer);
+    row->addWidget(menu);
     const int count = static_cast<int>(DriverPrimaryNavigation::destinations().size());
     for (int i = 0; i < count; ++i)
         row->addWidget(addDestination(m_barButtons, i, true, false));

@@ -207,7 +207,7 @@ bool OfficeAppShell::checksListShowsBack(const QString &path)
 
 QString OfficeAppShell::sectionLabel() const
 {
-    return m_sectionLabel ? m_sectionLabel->text() : QString();
+    return m_sectionLabel ? m_sectionLabel->fullText() : QString();
 }
 
 void OfficeAppShell::setCurrentPath(const QString &path)
@@ -241,6 +241,21 @@ void OfficeAppShell::resizeEvent(QResizeEvent *event)
     build();
 }
 
+bool OfficeAppShell::eventFilter(QObject *watched, QEvent *event)
+{
+    // The side groups change width as the back button and the account controls come and go:
+    // the label keeps an equal margin on both sides, as wide as the wider group, so that it
+    // stays centred on the bar.
+    if (event->type() == QEvent::Resize && m_sectionLabel
+        && (watched == m_headerLeft || watched == m_headerActions)) {
+        const int side = std::max(m_headerLeft->isVisible() ? m_headerLeft->width() : 0,
+                                  m_headerActions->isVisible() ? m_headerActions->width() : 0)
+            + 8;
+        m_sectionLabel->setContentsMargins(side, 0, side, 0);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void OfficeAppShell::build()
 {
     // The routed page outlives a change of frame.
@@ -248,11 +263,8 @@ void OfficeAppShell::build()
     if (page)
         page->setParent(nullptr);
     m_page = nullptr;
-    if (m_frame) {
-        if (m_sidebarScrollArea)
-            m_sidebarScroll = m_sidebarScrollArea->verticalScrollBar()->value();
+    if (m_frame)
         delete m_frame;
-    }
     m_destinationButtons.clear();
     m_sidebarPanel = nullptr;
     m_sidebarScrollArea = nullptr;
@@ -260,6 +272,8 @@ void OfficeAppShell::build()
     m_sidebarToggle = nullptr;
     m_backButton = nullptr;
     m_sectionLabel = nullptr;
+    m_headerLeft = nullptr;
+    m_headerActions = nullptr;
     m_transientLabel = nullptr;
 
     m_contentHost = new QWidget;
@@ -289,6 +303,7 @@ QWidget *OfficeAppShell::buildDesktop()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     m_sidebarPanel = buildSidebar();
+    m_sidebarPanel->setProperty("key", QStringLiteral("office_sidebar_panel"));
     m_sidebarPanel->setFixedWidth(m_sidebarOpen ? sidebarWidth : 0);
     row->addWidget(m_sidebarPanel);
     auto *column = new QVBoxLayout;
@@ -397,7 +412,20 @@ QWidget *OfficeAppShell::buildSidebar()
     m_sidebarScrollArea->setWidgetResizable(true);
     m_sidebarScrollArea->viewport()->setStyleSheet(QStringLiteral("background: white;"));
     m_sidebarScrollArea->setWidget(rail);
-    m_sidebarScrollArea->verticalScrollBar()->setValue(m_sidebarScroll);
+    m_sidebarScrollArea->setProperty("key", QStringLiteral("office-sidebar-scroll"));
+    // The offset is stored whenever the rail moves and given back once the rail has room for
+    // it again: a new rail has no range until it is laid out, and a window that shrinks and
+    // grows again must not lose the place.
+    QScrollBar *bar = m_sidebarScrollArea->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        if (!m_restoringSidebarScroll && value <= bar->maximum())
+            m_sidebarScroll = value;
+    });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        m_restoringSidebarScroll = true;
+        bar->setValue(std::min(m_sidebarScroll, maximum));
+        m_restoringSidebarScroll = false;
+    });
     column->addWidget(m_sidebarScrollArea, 1);
     clip->addWidget(sidebar, 1, Qt::AlignLeft);
     return panel;
@@ -421,6 +449,7 @@ QWidget *OfficeAppShell::buildDesktopHeader()
     leftRow->setSpacing(4);
     m_sidebarToggle = iconButton(QStringLiteral("menu_open"), QStringLiteral("Hide sidebar"),
                                  QStringLiteral("officeSidebarToggle"));
+    m_sidebarToggle->setProperty("key", QStringLiteral("office_sidebar_toggle"));
     connect(m_sidebarToggle, &QToolButton::clicked, this, &OfficeAppShell::toggleSidebar);
     leftRow->addWidget(m_sidebarToggle);
     m_backButton = iconButton(QStringLiteral("arrow_back"), QStringLiteral("Back to checks"),
@@ -430,7 +459,7 @@ QWidget *OfficeAppShell::buildDesktopHeader()
             [] { OfficeNavigation::go(AppRoutes::officeChecks); });
     leftRow->addWidget(m_backButton);
 
-    m_sectionLabel = new QLabel;
+    m_sectionLabel = new ElidedLabel;
     m_sectionLabel->setObjectName(QStringLiteral("officeSectionLabel"));
     m_sectionLabel->setAlignment(Qt::AlignCenter);
     m_sectionLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -440,11 +469,16 @@ QWidget *OfficeAppShell::buildDesktopHeader()
     auto *actions = new OfficeAccountActions(false);
     connect(actions, &OfficeAccountActions::failed, this, &OfficeAppShell::showTransient);
 
-    // The label is centred on the whole bar, independent of the controls at its sides.
+    // The label is centred on the whole bar, independent of the controls at its sides, and is
+    // cut before it would run under them.
     grid->addWidget(m_sectionLabel, 0, 0, 1, 3);
     grid->addWidget(left, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     grid->addWidget(actions, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
     grid->setColumnStretch(1, 1);
+    m_headerLeft = left;
+    m_headerActions = actions;
+    left->installEventFilter(this);
+    actions->installEventFilter(this);
     return header;
 }
 
@@ -517,7 +551,7 @@ void OfficeAppShell::refreshSelection()
     for (qsizetype i = 0; i < m_destinationButtons.size(); ++i)
         m_destinationButtons.at(i)->setChecked(i == m_selectedIndex);
     if (m_sectionLabel)
-        m_sectionLabel->setText(officeSectionLabel(destinations, m_path, m_selectedIndex));
+        m_sectionLabel->setFullText(officeSectionLabel(destinations, m_path, m_selectedIndex));
     if (m_backButton)
         m_backButton->setVisible(checksListShowsBack(m_path));
 }

@@ -93,6 +93,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();
@@ -108,7 +109,9 @@ private:
     bool m_desktop = true;
     bool m_sidebarOpen = true;
     int m_selectedIndex = 0;
+    // The rail's scroll offset, kept across frames like the open state.
     int m_sidebarScroll = 0;
+    bool m_restoringSidebarScroll = false;
     QPointer<QWidget> m_page;
     QWidget *m_frame = nullptr;
     QWidget *m_contentHost = nullptr;
@@ -119,7 +122,10 @@ private:
     QVariantAnimation *m_sidebarAnimation = nullptr;
     QToolButton *m_sidebarToggle = nullptr;
     QToolButton *m_backButton = nullptr;
-    QLabel *m_sectionLabel = nullptr;
+    ElidedLabel *m_sectionLabel = nullptr;
+    // The header's side groups, which the centred section label keeps clear of.
+    QWidget *m_headerLeft = nullptr;
+    QWidget *m_headerActions = nullptr;
     QLabel *m_transientLabel = nullptr;
     QList<QAbstractButton *> m_destinationButtons;
 };

@@ -13,6 +13,7 @@
 #include "platform/routing/router.h"
 #include "platform/ui/router_view.h"
 #include "support/await_task.h"
+#include "support/page_checks.h"
 #include "tasks/driver_task_badge_store.h"
 
 namespace {
@@ -287,8 +288,17 @@ TEST_F(DriverScaffoldTest, TappingTheTabShownTakesItBackToItsFirstPageAndOtherTa
 TEST_F(DriverScaffoldTest, TheDrawerClosesBeforeItSwitchesAndATapBesideItOnlyClosesIt)
 {
     open(412);
-    scaffold()->openDrawer();
+    // The bottom bar's menu control opens the drawer.
+    QWidget *bar = part("driverBottomBar");
+    ASSERT_NE(bar, nullptr);
+    auto *menu = bar->findChild<QAbstractButton *>(QStringLiteral("driverDrawerButton"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->accessibleName(), QStringLiteral("Open navigation menu"));
+    ASSERT_TRUE(pumpUntil([&] { return menu->isVisible(); }));
+    testsupport::saveShotIfAsked(scaffold(), QStringLiteral("driver_bottom_bar_menu"));
+    tap(menu);
     ASSERT_TRUE(scaffold()->isDrawerOpen());
+    testsupport::saveShotIfAsked(scaffold(), QStringLiteral("driver_drawer_open"));
     const QList<QAbstractButton *> entries = destinations("driverDrawer");
     ASSERT_EQ(entries.size(), 5);
     // Twelve clear above the first entry.

@@ -1,16 +1,20 @@
 #include "widgets/push_permission_banner.h"
 
 #include <QLabel>
+#include <QPromise>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <qcoro/qcorofuture.h>
 
 #include "app/app_session.h"
 #include "app/push_notification_coordinator.h"
 #include "platform/registry/platform_services.h"
 #include "support/await_task.h"
+#include "support/page_checks.h"
+#include "widgets/surface_cards.h"
 
 namespace {
 
@@ -21,12 +25,18 @@ public:
     PushPermissionStatus status = PushPermissionStatus::notDetermined;
     PushPermissionStatus afterRequest = PushPermissionStatus::granted;
     int requests = 0;
+    // Set: a request waits until it is finished.
+    std::shared_ptr<QPromise<void>> held;
 
     QCoro::Task<bool> initialize() override { co_return false; }
     QCoro::Task<PushPermissionStatus> getPermissionStatus() override { co_return status; }
     QCoro::Task<PushPermissionStatus> requestPermission() override
     {
         ++requests;
+        if (held) {
+            const QFuture<void> released = held->future();
+            co_await released;
+        }
         status = afterRequest;
         co_return status;
     }
@@ -88,6 +98,39 @@ TEST(PushPermissionBanner, EnablingAsksForPermissionThenHides)
     EXPECT_EQ(b.gateway->requests, 1);
     EXPECT_EQ(b.banner->status(), PushPermissionStatus::granted);
     EXPECT_FALSE(b.banner->isRequesting());
+}
+
+// From the press until the answer the filled button cannot be pressed again and shows a small
+// spinner in place of its label, keeping its size; the invitation sits on a card.
+TEST(PushPermissionBanner, WhileAskingTheButtonShowsASpinnerInsteadOfItsLabel)
+{
+    Banner b(PushPermissionStatus::notDetermined);
+    EXPECT_NE(qobject_cast<SurfaceCard *>(b.card()), nullptr);
+    b.gateway->held = std::make_shared<QPromise<void>>();
+    b.gateway->held->start();
+    b.gateway->afterRequest = PushPermissionStatus::denied;
+    QPushButton *enable = b.button("enablePushButton");
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return enable->isVisible(); }));
+    const QSize size = enable->size();
+    auto *spinner = enable->findChild<QWidget *>(QStringLiteral("enablePushSpinner"));
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_FALSE(spinner->isVisible());
+
+    QTest::mouseClick(enable, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return b.banner->isRequesting(); }));
+    EXPECT_FALSE(enable->isEnabled());
+    EXPECT_TRUE(enable->text().isEmpty());
+    EXPECT_TRUE(spinner->isVisible());
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return enable->size() == size; }));
+    EXPECT_TRUE(enable->rect().contains(spinner->geometry()));
+    testsupport::saveShotIfAsked(b.banner.get(), QStringLiteral("push_banner_requesting"));
+    EXPECT_EQ(b.gateway->requests, 1);
+
+    b.gateway->held->finish();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !b.banner->isRequesting(); }));
+    EXPECT_FALSE(spinner->isVisible());
+    EXPECT_EQ(b.banner->status(), PushPermissionStatus::denied);
+    EXPECT_TRUE(b.button("openSettingsButton")->isVisible());
 }
 
 TEST(PushPermissionBanner, WhenRefusedOffersSettingsAndOpensOnlyWhatTheSystemCanOpen)

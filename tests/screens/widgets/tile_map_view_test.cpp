@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointingDevice>
@@ -16,6 +18,7 @@
 
 #include "support/await_task.h"
 #include "support/manual_time.h"
+#include "support/page_checks.h"
 #include "widgets/office_style.h"
 
 namespace tile_map_view_test {
@@ -322,6 +325,37 @@ TEST_F(TileMapViewTest, RedrawsReuseTheLaidOutImageryUntilTheCameraSizeOrTilesCh
     view->setCamera({at, 16});
     paintOnce();
     EXPECT_TRUE(view->showedGrid());
+}
+
+// The credit sits 8 from the map's bottom-left corner as small white text on a dark band, and
+// a press on it belongs to the map: a drag that starts there pans.
+TEST_F(TileMapViewTest, TheCreditSitsInsetAtTheBottomLeftAndLetsTheMapTakeItsPresses)
+{
+    std::unique_ptr<TileMapView> view = makeView(tileTestDeadUrl());
+    auto *credit = view->findChild<QWidget *>(QStringLiteral("mapAttribution"));
+    ASSERT_NE(credit, nullptr);
+    auto *label = credit->findChild<QLabel *>(QStringLiteral("mapAttributionLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Tiles © Esri"));
+    EXPECT_EQ(label->font().pixelSize(), 11);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), OfficePalette::white);
+    EXPECT_EQ(credit->layout()->contentsMargins(), QMargins(8, 4, 8, 4));
+    EXPECT_EQ(credit->geometry().left(), 8);
+    EXPECT_EQ(view->height() - credit->geometry().bottom() - 1, 8);
+    const QImage shot = view->grab().toImage();
+    const QColor band = shot.pixelColor(credit->geometry().topLeft() + QPoint(2, 1));
+    EXPECT_LT(band.lightness(), 120) << band.name().toStdString();
+    testsupport::saveShotIfAsked(view.get(), QStringLiteral("map_credit"));
+
+    const QPoint onCredit = credit->geometry().center();
+    EXPECT_EQ(view->childAt(onCredit), nullptr);
+    const GeoCoordinate before = view->camera().centre;
+    tileTestMouse(view.get(), QEvent::MouseButtonPress, onCredit, Qt::LeftButton, 1000);
+    tileTestMouse(view.get(), QEvent::MouseMove, onCredit + QPoint(30, -20), Qt::LeftButton, 1010);
+    tileTestMouse(view.get(), QEvent::MouseMove, onCredit + QPoint(60, -40), Qt::LeftButton, 1020);
+    tileTestMouse(view.get(), QEvent::MouseButtonRelease, onCredit + QPoint(60, -40), Qt::NoButton,
+                  1030);
+    EXPECT_NE(view->camera().centre.longitude, before.longitude);
 }
 
 } // namespace tile_map_view_test

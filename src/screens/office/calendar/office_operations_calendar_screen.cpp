@@ -433,16 +433,91 @@ void OfficeOperationsCalendarScreen::renderToolbar()
 void OfficeOperationsCalendarScreen::render()
 {
     renderToolbar();
+    // Every load rebuilds the body, first as its loading card: a body worked from the keyboard
+    // hands its place to the page, which gives it to the next body. The window's focus child
+    // is asked rather than the focus itself, so a sheet over the page keeps the place too.
+    QWidget *keyboard = window()->focusWidget();
+    const bool keyboardHere
+        = keyboard && (keyboard == m_bodyHolder || m_bodyHolder->isAncestorOf(keyboard));
+    if (auto *month = qobject_cast<OperationsCalendarMonthCanvas *>(keyboard)) {
+        m_keyDay = month->keyDay();
+        m_keyEvent.clear();
+        m_keyAllDay = false;
+    } else if (auto *canvas = qobject_cast<OperationsCalendarEventCanvas *>(keyboard)) {
+        m_keyEvent = canvas->keyEventId();
+        m_keyAllDay = qobject_cast<OperationsCalendarAllDayCanvas *>(canvas) != nullptr;
+    }
+    if (keyboardHere)
+        m_bodyHolder->setFocus(Qt::OtherFocusReason);
     auto *layout = static_cast<QVBoxLayout *>(m_bodyHolder->layout());
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *widget = item->widget())
             platform::ui::retireWidget(widget);
         delete item;
     }
-    layout->addWidget(buildBody(), 1);
+    QWidget *body = buildBody();
+    m_canvasView = nullptr;
+    if (!m_loading && !m_error && m_view != OperationsCalendarViewMode::agenda) {
+        // The grid fills the room below the toolbar and is never shorter than the canvas
+        // height of the window; a window too short for it scrolls the grid's box, which starts
+        // right below the toolbar and is exactly as tall as the room.
+        auto *scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("calendarCanvasScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setFocusPolicy(Qt::NoFocus);
+        scroll->setWidget(body);
+        m_canvasView = body;
+        applyCanvasHeight();
+        body = scroll;
+    }
+    layout->addWidget(body, 1);
+    if (keyboardHere)
+        giveKeyboardToBody();
     if (m_panelInserted && m_panel)
         m_panel->setContent(clockOrDefault(), m_events);
     animateInset();
+}
+
+void OfficeOperationsCalendarScreen::giveKeyboardToBody()
+{
+    QWidget *target = nullptr;
+    if (auto *month = qobject_cast<OperationsCalendarMonthCanvas *>(m_canvasView.data())) {
+        // The same date as before when the month still shows it, else the focus day.
+        if (m_keyDay.isValid())
+            month->setKeyDay(m_keyDay);
+        target = month;
+    } else if (auto *grid = qobject_cast<OperationsCalendarTimeGrid *>(m_canvasView.data())) {
+        // The lanes the keyboard was in, or the other when a day without timed events has
+        // none of its own.
+        OperationsCalendarEventCanvas *allDay = grid->allDayCanvas();
+        OperationsCalendarEventCanvas *timed = grid->timedCanvas();
+        OperationsCalendarEventCanvas *canvas = (m_keyAllDay && allDay) || !timed ? allDay : timed;
+        if (canvas) {
+            canvas->setKeyEvent(m_keyEvent);
+            target = canvas;
+        }
+    }
+    if (!target)
+        return;
+    // A body added to a shown page is shown on the next turn of the loop; the keyboard follows
+    // it there, unless the user has put it elsewhere meanwhile or a newer load replaced it.
+    const QPointer<QWidget> body = m_canvasView;
+    QMetaObject::invokeMethod(
+        target,
+        [this, body, target] {
+            if (body && body == m_canvasView && window()->focusWidget() == m_bodyHolder)
+                target->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
+}
+
+void OfficeOperationsCalendarScreen::applyCanvasHeight()
+{
+    if (m_canvasView)
+        m_canvasView->setMinimumHeight(
+            OperationsCalendarPresentation::canvasHeight(window()->height()));
 }
 
 QWidget *OfficeOperationsCalendarScreen::buildBody()
@@ -689,9 +764,17 @@ void OfficeOperationsCalendarScreen::hideEvent(QHideEvent *event)
     removeAgendaOverlay();
 }
 
+void OfficeOperationsCalendarScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The page follows the window, so its height changes whenever the window's does.
+    applyCanvasHeight();
+}
+
 void OfficeOperationsCalendarScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    applyCanvasHeight();
     if (m_agendaOpen && m_routeCurrent)
         syncAgendaOverlay();
 }

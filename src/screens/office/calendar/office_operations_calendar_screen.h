@@ -78,6 +78,7 @@ Q_SIGNALS:
 
 protected:
     void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -98,6 +99,10 @@ private:
     QWidget *buildToolbarFilters();
     QWidget *buildBody();
     void animateInset();
+    // The shown day, week or month view takes at least the canvas height of the window.
+    void applyCanvasHeight();
+    // Puts the keyboard back where it was on the rebuilt day, week or month view.
+    void giveKeyboardToBody();
 
     void toggleAgenda();
     void closeAgenda();
@@ -132,6 +137,13 @@ private:
 
     QVBoxLayout *m_pageLayout = nullptr;
     QWidget *m_bodyHolder = nullptr;
+    // The day, week or month view shown, inside its scrolling box.
+    QPointer<QWidget> m_canvasView;
+    // Where the keyboard stood in the views, kept across rebuilds: the month's date, or the
+    // event of the timed or all-day lanes.
+    QDate m_keyDay;
+    QString m_keyEvent;
+    bool m_keyAllDay = false;
     OperationsCalendarToolbar *m_toolbar = nullptr;
     QLabel *m_periodLabel = nullptr;
     QList<QPair<OperationsCalendarViewMode, QPushButton *>> m_viewButtons;

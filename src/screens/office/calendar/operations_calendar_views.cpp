@@ -1,9 +1,11 @@
 #include "screens/office/calendar/operations_calendar_views.h"
 
+#include <QAccessible>
 #include <QEasingCurve>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/ui/app_theme.h"
 #include "platform/time/timer.h"
@@ -188,6 +191,7 @@ OperationsCalendarEventCanvas::OperationsCalendarEventCanvas(CompanyClock clock,
     , m_tooltipTimer(new platform::Timer(this))
 {
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     m_tooltipTimer->setSingleShot(true);
     m_tooltipTimer->setInterval(std::chrono::milliseconds(kTooltipDelayMs));
     connect(m_tooltipTimer, &platform::Timer::timeout, this,
@@ -209,6 +213,107 @@ OperationsCalendarEventCanvas::blockAt(const QPointF &point) const
 void OperationsCalendarEventCanvas::setBlocks(QList<Block> blocks)
 {
     m_blocks = std::move(blocks);
+    if (m_keyBlock && *m_keyBlock >= m_blocks.size())
+        m_keyBlock.reset();
+    if (!m_pendingKeyEvent.isEmpty() && !m_blocks.isEmpty()) {
+        const QString wanted = std::exchange(m_pendingKeyEvent, QString());
+        std::optional<int> found;
+        for (int i = 0; i < m_blocks.size() && !found; ++i) {
+            if (m_blocks.at(i).event.id == wanted)
+                found = i;
+        }
+        setKeyBlock(found.value_or(0));
+        return;
+    }
+    update();
+}
+
+QString OperationsCalendarEventCanvas::keyEventId() const
+{
+    return m_keyBlock && *m_keyBlock < m_blocks.size() ? m_blocks.at(*m_keyBlock).event.id
+                                                       : QString();
+}
+
+void OperationsCalendarEventCanvas::setKeyEvent(const QString &eventId)
+{
+    m_pendingKeyEvent = eventId;
+    if (!m_blocks.isEmpty())
+        setBlocks(m_blocks);
+}
+
+void OperationsCalendarEventCanvas::setKeyBlock(std::optional<int> index)
+{
+    m_keyBlock = index;
+    const QString description = index
+        ? OperationsCalendarPresentation::blockTooltip(m_blocks.at(*index).event, m_clock)
+        : QString();
+    setAccessibleDescription(description);
+    QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+    // The timed lanes scroll: the block the keyboard reaches is brought into view.
+    for (QWidget *above = parentWidget(); index && above; above = above->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(above);
+        if (area && area->widget() == this) {
+            const QRect block = m_blocks.at(*index).rect.toAlignedRect();
+            area->ensureVisible(block.center().x(), block.center().y(), block.width() / 2 + 8,
+                                block.height() / 2 + 8);
+            break;
+        }
+    }
+    update();
+}
+
+void OperationsCalendarEventCanvas::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (m_blocks.isEmpty()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int last = int(m_blocks.size()) - 1;
+    switch (key) {
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        setKeyBlock(m_keyBlock ? std::min(*m_keyBlock + 1, last) : 0);
+        event->accept();
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        setKeyBlock(m_keyBlock ? std::max(*m_keyBlock - 1, 0) : 0);
+        event->accept();
+        return;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        setKeyBlock(key == Qt::Key_Home ? 0 : last);
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        event->accept();
+        if (m_keyBlock) {
+            // The screen may rebuild the grid from this signal: nothing of it is read after.
+            const OperationsCalendarEvent opened = m_blocks.at(*m_keyBlock).event;
+            Q_EMIT eventActivated(opened);
+        }
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void OperationsCalendarEventCanvas::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    // Tabbing in lands on the first event, so one key more opens it.
+    if (!m_keyBlock && !m_blocks.isEmpty())
+        setKeyBlock(0);
+    update();
+}
+
+void OperationsCalendarEventCanvas::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
     update();
 }
 
@@ -224,6 +329,11 @@ void OperationsCalendarEventCanvas::paintEvent(QPaintEvent *)
         const QString text = block.compact ? OperationsCalendarLogic::compactGridLabel(block.event)
                                            : block.event.title;
         paintCalendarBlock(painter, block, text);
+    }
+    if (hasFocus() && m_keyBlock) {
+        painter.setPen(QPen(OperationsCalendarColors::kAccentBlue, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(m_blocks.at(*m_keyBlock).rect.adjusted(-1, -1, 1, 1), 6, 6);
     }
 }
 
@@ -301,6 +411,7 @@ OperationsCalendarTimedCanvas::OperationsCalendarTimedCanvas(
     , m_hours(hours)
 {
     setObjectName(QStringLiteral("calendarTimedCanvas"));
+    setAccessibleName(QStringLiteral("Timed events"));
     setMinimumHeight(int(std::ceil(m_hours.rows() * OperationsCalendarPresentation::kHourHeight)));
 }
 
@@ -368,6 +479,7 @@ OperationsCalendarAllDayCanvas::OperationsCalendarAllDayCanvas(
     , m_allDayByDay(std::move(allDayByDay))
 {
     setObjectName(QStringLiteral("calendarAllDayCanvas"));
+    setAccessibleName(QStringLiteral("All-day events"));
     if (weekMode())
         setFixedHeight(kCalendarWeekAllDayHeight);
     else
@@ -460,6 +572,7 @@ OperationsCalendarTimeGrid::OperationsCalendarTimeGrid(CompanyClock clock, QList
 {
     const bool week = days.size() > 1;
     setObjectName(week ? QStringLiteral("calendarWeekGrid") : QStringLiteral("calendarDayGrid"));
+    setAccessibleName(week ? QStringLiteral("Week") : QStringLiteral("Day"));
     setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #D6EAF2; "
                                  "border-radius: 20px; }")
                       .arg(objectName()));
@@ -562,7 +675,80 @@ OperationsCalendarMonthCanvas::OperationsCalendarMonthCanvas(CompanyClock clock,
     , m_byDay(calendarEventsByDay(events, m_clock))
 {
     setObjectName(QStringLiteral("calendarMonthGrid"));
+    setAccessibleName(QStringLiteral("Month"));
+    setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(m_layout.rows * 76 + 30);
+    // The keyboard starts on the focus day, which is always in the shown month.
+    m_keyDay = focus.isValid() && focus.month() == m_layout.firstDay.month()
+            && focus.year() == m_layout.firstDay.year()
+        ? focus
+        : m_layout.firstDay;
+}
+
+QString OperationsCalendarMonthCanvas::keyDayDescription() const
+{
+    if (!m_keyDay.isValid())
+        return {};
+    const int count = int(m_byDay.value(m_keyDay).size());
+    return m_keyDay.toString(QStringLiteral("dddd d MMMM yyyy")) + QStringLiteral(": ")
+        + (count == 1 ? QStringLiteral("1 event") : QStringLiteral("%1 events").arg(count));
+}
+
+void OperationsCalendarMonthCanvas::setKeyDay(const QDate &date)
+{
+    if (!date.isValid() || date.month() != m_layout.firstDay.month()
+        || date.year() != m_layout.firstDay.year())
+        return;
+    m_keyDay = date;
+    setAccessibleDescription(keyDayDescription());
+    QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+    update();
+}
+
+void OperationsCalendarMonthCanvas::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+        setKeyDay(m_keyDay.addDays(-1));
+        break;
+    case Qt::Key_Right:
+        setKeyDay(m_keyDay.addDays(1));
+        break;
+    case Qt::Key_Up:
+        setKeyDay(m_keyDay.addDays(-7));
+        break;
+    case Qt::Key_Down:
+        setKeyDay(m_keyDay.addDays(7));
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (m_keyDay.isValid()) {
+            const QDate chosen = m_keyDay;
+            event->accept();
+            Q_EMIT dayChosen(chosen);
+            return;
+        }
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void OperationsCalendarMonthCanvas::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    setAccessibleDescription(keyDayDescription());
+    update();
+}
+
+void OperationsCalendarMonthCanvas::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 OperationsCalendarMonthCanvas::~OperationsCalendarMonthCanvas() = default;
@@ -621,8 +807,10 @@ void OperationsCalendarMonthCanvas::paintEvent(QPaintEvent *)
             painter.fillPath(
                 outline,
                 OperationsCalendarColors::tinted(OperationsCalendarColors::kAccentBlue, 0.08));
-        painter.setPen(QPen(
-            isToday ? OperationsCalendarColors::kAccentBlue : OperationsCalendarColors::kLine, 1));
+        const bool keyed = hasFocus() && date == m_keyDay;
+        painter.setPen(QPen(isToday || keyed ? OperationsCalendarColors::kAccentBlue
+                                             : OperationsCalendarColors::kLine,
+                            keyed ? 2 : 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(outline);
 

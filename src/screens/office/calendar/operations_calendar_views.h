@@ -86,6 +86,14 @@ public:
     const Block *blockAt(const QPointF &point) const;
     // The tooltip shown now, empty when none.
     QString shownTooltip() const { return m_shownTooltip; }
+    // The block the keyboard stands on (arrows step through the blocks day by day, Return
+    // or Space opens it); none before the first arrow or when there are no blocks.
+    std::optional<int> keyBlock() const { return m_keyBlock; }
+    // The id of the event the keyboard stands on, empty when none.
+    QString keyEventId() const;
+    // Puts the keyboard on the event with that id once the blocks are laid out (a rebuilt grid
+    // keeps the place of the one it replaces); an id no block has leaves the first block.
+    void setKeyEvent(const QString &eventId);
 
 Q_SIGNALS:
     void eventActivated(const OperationsCalendarEvent &event);
@@ -103,9 +111,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void showPendingTooltip();
+    void setKeyBlock(std::optional<int> index);
 
     CompanyClock m_clock;
     QList<Block> m_blocks;
@@ -114,6 +126,8 @@ private:
     platform::Timer *m_tooltipTimer = nullptr;
     QPointF m_hoverPoint;
     QString m_shownTooltip;
+    std::optional<int> m_keyBlock;
+    QString m_pendingKeyEvent;
 };
 
 // The timed part of a day or week grid: the hour axis, one lane per day and the blocks of each
@@ -213,6 +227,11 @@ public:
     QRectF cellRect(const QDate &date) const;
     // The events a cell lists, in start order.
     QList<OperationsCalendarEvent> eventsOn(const QDate &date) const;
+    // The day the keyboard stands on: arrows move it by a day or a week within the month,
+    // Return or Space opens it.
+    QDate keyDay() const { return m_keyDay; }
+    // Moves the keyboard to the date; a date outside the shown month is refused.
+    void setKeyDay(const QDate &date);
 
 Q_SIGNALS:
     void dayChosen(const QDate &date);
@@ -220,13 +239,18 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QRectF cellAt(int index) const;
+    QString keyDayDescription() const;
 
     CompanyClock m_clock;
     OperationsCalendarMonthLayout m_layout;
     QHash<QDate, QList<OperationsCalendarEvent>> m_byDay;
+    QDate m_keyDay;
 };
 
 // One line of the agenda and of the week agenda panel. A dated row, in a list of several days,

@@ -1,6 +1,8 @@
 #include "screens/office/rota/office_rota_grid.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -47,6 +49,7 @@ OfficeRotaGrid::OfficeRotaGrid(QWidget *parent)
 {
     setObjectName(QStringLiteral("rotaGrid"));
     setAccessibleName(QStringLiteral("Rota week"));
+    setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
@@ -80,6 +83,8 @@ void OfficeRotaGrid::setWeek(std::shared_ptr<const OfficeRotaData> data, Company
     m_dragging = false;
     m_dropTarget.reset();
     relayout();
+    // A reload after a keyboard action keeps the place, as far as the new week still has it.
+    clampKeyFocus();
 }
 
 void OfficeRotaGrid::relayout()
@@ -587,6 +592,14 @@ void OfficeRotaGrid::paintEvent(QPaintEvent *event)
             painter.setPen(OfficePalette::actionBlue);
             painter.drawText(addContentRect(row, day), Qt::AlignLeft | Qt::AlignVCenter,
                              QStringLiteral("+ Add"));
+            if (hasFocus() && m_keyFocus.row == row && m_keyFocus.day == day) {
+                const QRect ring = m_keyFocus.chip >= 0
+                    ? chipContentRect(row, day, m_keyFocus.chip).adjusted(-2, -2, 2, 2)
+                    : cell.adjusted(1, 1, -2, -2);
+                painter.setPen(QPen(kRotaGridAccentBlue, 2));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRoundedRect(ring, 6, 6);
+            }
         }
         painter.setPen(kRotaGridDivider);
         if (row + 1 < m_rows.size())
@@ -647,5 +660,206 @@ void OfficeRotaGrid::paintEvent(QPaintEvent *event)
         painter.setPen(OfficePalette::ink);
         painter.drawText(card.adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter,
                          chipTexts(chip.shiftIndex).at(0));
+    }
+}
+
+void OfficeRotaGrid::clampKeyFocus()
+{
+    KeyFocus focus = m_keyFocus;
+    if (m_rows.isEmpty()) {
+        m_keyFocus = {};
+        return;
+    }
+    focus.row = std::clamp(focus.row, 0, int(m_rows.size()) - 1);
+    focus.day = std::clamp(focus.day, 0, 6);
+    const int chips = int(m_rows.at(focus.row).cells[std::size_t(focus.day)].chips.size());
+    focus.chip = std::min(focus.chip, chips - 1);
+    m_keyFocus = focus;
+    if (hasFocus())
+        setAccessibleDescription(keyFocusDescription());
+}
+
+void OfficeRotaGrid::setKeyFocus(KeyFocus focus)
+{
+    m_keyFocus = focus;
+    clampKeyFocus();
+    // A grid not laid out yet has no room to scroll in; it shows the place when focused.
+    if (!m_rows.isEmpty() && isVisible()) {
+        const KeyFocus &f = m_keyFocus;
+        ensureContentVisible(f.chip >= 0 ? chipContentRect(f.row, f.day, f.chip)
+                                         : cellContentRect(f.row, f.day));
+    }
+    setAccessibleDescription(keyFocusDescription());
+    QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+    viewport()->update();
+}
+
+OfficeRotaGrid::KeyPlace OfficeRotaGrid::keyPlace() const
+{
+    KeyPlace place;
+    place.day = m_keyFocus.day;
+    if (m_data && m_keyFocus.row >= 0 && m_keyFocus.row < m_data->drivers.size())
+        place.driverId = m_data->drivers.at(m_keyFocus.row).id;
+    if (const Shift *shift = keyFocusShift())
+        place.shiftId = shift->id;
+    return place;
+}
+
+void OfficeRotaGrid::setKeyPlace(const KeyPlace &place)
+{
+    if (!place.shiftId.isEmpty()) {
+        if (const auto found = findChip(place.shiftId)) {
+            setKeyFocus({(*found)[0], (*found)[1], (*found)[2]});
+            return;
+        }
+    }
+    KeyFocus focus = m_keyFocus;
+    focus.day = place.day;
+    focus.chip = -1;
+    if (m_data) {
+        for (int row = 0; row < m_data->drivers.size(); ++row) {
+            if (m_data->drivers.at(row).id == place.driverId) {
+                focus.row = row;
+                break;
+            }
+        }
+    }
+    setKeyFocus(focus);
+}
+
+const Shift *OfficeRotaGrid::keyFocusShift() const
+{
+    if (!m_data || m_rows.isEmpty() || m_keyFocus.chip < 0)
+        return nullptr;
+    const Cell &cell = m_rows.at(m_keyFocus.row).cells[std::size_t(m_keyFocus.day)];
+    if (m_keyFocus.chip >= cell.chips.size())
+        return nullptr;
+    return &m_data->shifts.at(cell.chips.at(m_keyFocus.chip).shiftIndex);
+}
+
+QString OfficeRotaGrid::keyFocusDescription() const
+{
+    if (!m_data || m_rows.isEmpty() || m_keyFocus.day >= m_dayLabels.size())
+        return {};
+    const QString place = m_data->drivers.at(m_keyFocus.row).displayName + QStringLiteral(", ")
+        + m_dayLabels.at(m_keyFocus.day);
+    if (const Shift *shift = keyFocusShift()) {
+        QString text
+            = place + QStringLiteral(": ") + ShiftFormatters::scheduleLabel(*shift, m_clock);
+        if (shift->status == ShiftStatus::cancelled)
+            text += QStringLiteral(" (cancelled)");
+        return text;
+    }
+    const int count
+        = int(m_rows.at(m_keyFocus.row).cells[std::size_t(m_keyFocus.day)].chips.size());
+    return place + QStringLiteral(": ")
+        + (count == 1 ? QStringLiteral("1 shift") : QStringLiteral("%1 shifts").arg(count));
+}
+
+void OfficeRotaGrid::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    clampKeyFocus();
+    setAccessibleDescription(keyFocusDescription());
+    viewport()->update();
+}
+
+void OfficeRotaGrid::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void OfficeRotaGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_data || m_rows.isEmpty()) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    const bool move = event->modifiers().testFlag(Qt::ControlModifier);
+    const int key = event->key();
+    KeyFocus focus = m_keyFocus;
+    const auto chipsIn = [this](int row, int day) {
+        return int(m_rows.at(row).cells[std::size_t(day)].chips.size());
+    };
+    if (move
+        && (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up
+            || key == Qt::Key_Down)) {
+        event->accept();
+        const Shift *focused = keyFocusShift();
+        if (!focused || !RotaGridRules::chipActions(*focused).drag)
+            return;
+        const int row = focus.row + (key == Qt::Key_Down ? 1 : key == Qt::Key_Up ? -1 : 0);
+        const int day = focus.day + (key == Qt::Key_Right ? 1 : key == Qt::Key_Left ? -1 : 0);
+        if (row < 0 || row >= m_rows.size() || day < 0 || day > 6)
+            return;
+        if (!RotaGridRules::acceptsDrop(m_clock, m_data->drivers.at(row), *focused, m_days.at(day)))
+            return;
+        const Shift shift = *focused;
+        const AppUser driver = m_data->drivers.at(row);
+        const CompanyDateTime target = m_days.at(day);
+        // The place stays on the shift, which the reloaded week shows in its new cell.
+        Q_EMIT moveRequested(shift, driver, target);
+        return;
+    }
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        focus.day = std::clamp(focus.day + (key == Qt::Key_Right ? 1 : -1), 0, 6);
+        focus.chip = -1;
+        setKeyFocus(focus);
+        event->accept();
+        return;
+    case Qt::Key_Down:
+        if (focus.chip + 1 < chipsIn(focus.row, focus.day))
+            ++focus.chip;
+        else if (focus.row + 1 < m_rows.size())
+            focus = {focus.row + 1, focus.day, -1};
+        setKeyFocus(focus);
+        event->accept();
+        return;
+    case Qt::Key_Up:
+        if (focus.chip >= 0)
+            --focus.chip;
+        else if (focus.row > 0)
+            focus = {focus.row - 1, focus.day, chipsIn(focus.row - 1, focus.day) - 1};
+        setKeyFocus(focus);
+        event->accept();
+        return;
+    default:
+        break;
+    }
+    // The signals may lead to the grid being replaced: nothing of it is read after them.
+    const AppUser driver = m_data->drivers.at(focus.row);
+    const CompanyDateTime day = m_days.at(focus.day);
+    const Shift *focused = keyFocusShift();
+    const std::optional<Shift> shift = focused ? std::optional<Shift>(*focused) : std::nullopt;
+    const RotaGridRules::ChipActions actions
+        = shift ? RotaGridRules::chipActions(*shift) : RotaGridRules::ChipActions{};
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        event->accept();
+        if (!shift)
+            Q_EMIT addRequested(driver, day);
+        else if (actions.edit)
+            Q_EMIT editRequested(*shift);
+        return;
+    case Qt::Key_Insert:
+        event->accept();
+        Q_EMIT addRequested(driver, day);
+        return;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        event->accept();
+        if (shift && actions.remove)
+            Q_EMIT deleteRequested(*shift);
+        else if (shift && actions.cancel)
+            Q_EMIT cancelRequested(*shift);
+        return;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
     }
 }

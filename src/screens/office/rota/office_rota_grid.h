@@ -48,6 +48,33 @@ public:
     // The cell a drag hovers and would drop on.
     std::optional<QPair<int, int>> dropTarget() const { return m_dropTarget; }
 
+    // The keyboard's place: a cell, or one of its shifts (chip >= 0). Arrows move it, Return
+    // opens the shift or adds one to the cell, Insert adds, Delete cancels (or deletes a
+    // cancelled shift) and Ctrl with an arrow moves the shift to the next cell.
+    struct KeyFocus
+    {
+        int row = 0;
+        int day = 0;
+        int chip = -1;
+    };
+    KeyFocus keyFocus() const { return m_keyFocus; }
+    // Puts the keyboard's place there, as far as the week has it (a reloaded week keeps it).
+    void setKeyFocus(KeyFocus focus);
+    // What the keyboard's place is, for assistive tools and the tooltip.
+    QString keyFocusDescription() const;
+    // The keyboard's place by what it stands on rather than by index: a reloaded week, whose
+    // rows and chips may have moved, finds the same driver, day and shift again.
+    struct KeyPlace
+    {
+        QString driverId;
+        int day = 0;
+        QString shiftId; // empty: the cell itself
+    };
+    KeyPlace keyPlace() const;
+    // Finds the place in this week: the shift wherever it now is, else the driver's cell on
+    // that day, else the nearest cell.
+    void setKeyPlace(const KeyPlace &place);
+
 Q_SIGNALS:
     void addRequested(const AppUser &driver, const CompanyDateTime &day);
     void editRequested(const Shift &shift);
@@ -63,6 +90,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     // One chip's place and what its lines hold; texts are written when first painted.
@@ -110,6 +140,8 @@ private:
     int rowAt(int contentY) const;
     void paintChip(QPainter &painter, const Chip &chip, const QRect &rect, bool lifted);
     const QStringList &chipTexts(int shiftIndex);
+    void clampKeyFocus();
+    const Shift *keyFocusShift() const;
 
     std::shared_ptr<const OfficeRotaData> m_data;
     CompanyClock m_clock = CompanyClock::forTimezone();
@@ -127,4 +159,5 @@ private:
     QPoint m_dragPos;
     QPoint m_grabOffset;
     std::optional<QPair<int, int>> m_dropTarget;
+    KeyFocus m_keyFocus;
 };

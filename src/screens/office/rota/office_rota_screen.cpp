@@ -230,6 +230,18 @@ QCoro::Task<> OfficeRotaScreen::loadWeek(platform::Generation::Ticket ticket)
 void OfficeRotaScreen::render()
 {
     auto *layout = static_cast<QVBoxLayout *>(m_content->layout());
+    // Each load builds a new grid, and a load first shows its loading card: a grid worked from
+    // the keyboard hands its place and its focus to the page, which gives both to the next grid.
+    // The window's focus child is asked rather than the focus itself, so a dialog over the page
+    // (the editor) does not lose the place when it closes after a reload.
+    const QWidget *keyboard = window()->focusWidget();
+    const bool keyboardHere = keyboard
+        && (keyboard == m_content
+            || (m_grid && (keyboard == m_grid.data() || m_grid->isAncestorOf(keyboard))));
+    if (m_grid)
+        m_gridPlace = m_grid->keyPlace();
+    if (keyboardHere)
+        m_content->setFocus(Qt::OtherFocusReason);
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *widget = item->widget())
             platform::ui::retireWidget(widget);
@@ -274,6 +286,20 @@ void OfficeRotaScreen::render()
     m_grid = new OfficeRotaGrid;
     const CompanyClock clock = *m_clock;
     m_grid->setWeek(m_data, clock, *m_weekStart, clock.nowLocal().date());
+    m_grid->setKeyPlace(m_gridPlace);
+    if (keyboardHere) {
+        // A grid added to a shown page is shown on the next turn of the loop; focus follows it
+        // there, unless the user has put the keyboard elsewhere meanwhile or a newer load
+        // replaced this grid.
+        const QPointer<OfficeRotaGrid> grid = m_grid;
+        QMetaObject::invokeMethod(
+            grid,
+            [this, grid] {
+                if (grid && grid == m_grid && window()->focusWidget() == m_content)
+                    grid->setFocus(Qt::OtherFocusReason);
+            },
+            Qt::QueuedConnection);
+    }
     connect(m_grid, &OfficeRotaGrid::addRequested, this,
             [this](const AppUser &driver, const CompanyDateTime &day) {
                 runOperation(addShift(driver, day), QStringLiteral("rota add shift"));

@@ -11,11 +11,11 @@
 #include "rota/office_rota_data.h"
 #include "rota/rota_spreadsheet_import_access.h"
 #include "rota/shift_template_assignment_result.h"
+#include "screens/office/rota/office_rota_grid.h"
 #include "time/company_clock.h"
 
 class CompanyService;
 class DepotService;
-class OfficeRotaGrid;
 class RotaService;
 class ShiftService;
 class UserService;
@@ -105,4 +105,6 @@ private:
     platform::Generation m_page;
     QWidget *m_content = nullptr;
     QPointer<OfficeRotaGrid> m_grid;
+    // The keyboard's place in the grid (driver, day, shift), kept across loads.
+    OfficeRotaGrid::KeyPlace m_gridPlace;
 };

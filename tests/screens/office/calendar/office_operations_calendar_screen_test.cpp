@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@
 #include "support/await_task.h"
 #include "support/expect_error.h"
 #include "support/manual_time.h"
+#include "support/page_checks.h"
 #include "widgets/async_state_card.h"
 
 #include "calendar_screen_fixture.h"
@@ -86,6 +89,21 @@ protected:
             return false;
         })) << title.toStdString();
         QTest::mouseClick(canvas, Qt::LeftButton, {}, at.toPoint());
+    }
+
+    // Makes the calendar's window the active one and puts the keyboard on the widget, waiting
+    // for both: a window that takes the keyboard back after a sheet does so on a later turn.
+    bool keyboardOn(QWidget *widget)
+    {
+        const QPointer<QWidget> target = widget;
+        target->window()->activateWindow();
+        if (!pumpUntil([&] {
+                return target && QApplication::activeWindow() == target->window()
+                    && target->isVisible();
+            }))
+            return false;
+        target->setFocus(Qt::TabFocusReason);
+        return pumpUntil([&] { return target && target->hasFocus(); });
     }
 
     template <typename T> T *shownChild(const char *name = nullptr)
@@ -481,6 +499,155 @@ TEST_F(CalendarScreenTest, GridBlocksShowTheirTooltipLateAndTheDayFollowsAQuickS
         }
         EXPECT_EQ(screen()->focusDay(), swipe.focus);
     }
+}
+
+// The day, week and month views take the room below the toolbar and never less than the
+// window's canvas height (its height less 272, 520 to 1600): their box starts right below the
+// toolbar, the view fills the box with no band above or below it, and a window too short for
+// the canvas scrolls the box instead of squeezing the view.
+TEST_F(CalendarScreenTest, TheViewsFillTheRoomBelowTheToolbarAndTakeAtLeastTheCanvasHeight)
+{
+    open();
+    const struct
+    {
+        const char *view;
+        int width;
+        int height;
+        int canvas;
+    } cases[] = {
+        {"Month", 1280, 800, 528},  {"Week", 1280, 800, 528}, {"Day", 1280, 800, 528},
+        {"Month", 800, 700, 520},   {"Week", 800, 700, 520},  {"Day", 800, 700, 520},
+        {"Month", 1280, 1100, 828},
+    };
+    for (const auto &c : cases) {
+        const QString name
+            = QStringLiteral("%1 at %2x%3").arg(QLatin1String(c.view)).arg(c.width).arg(c.height);
+        SCOPED_TRACE(name.toStdString());
+        const int before = loads;
+        view->resize(c.width, c.height);
+        const QByteArray button = QByteArray("calendarView") + c.view;
+        clickButton(button.constData());
+        ASSERT_TRUE(settledAfter(before + 1));
+        auto *scroll = find<QScrollArea>("calendarCanvasScroll");
+        ASSERT_NE(scroll, nullptr);
+        QWidget *body = scroll->widget();
+        ASSERT_NE(body, nullptr);
+        QWidget *toolbar = screen()->toolbar();
+        ASSERT_TRUE(pumpUntil([&] {
+            return scroll->isVisible() && body->isVisible() && screen()->height() > 0
+                && body->height() >= c.canvas && scroll->viewport()->height() > 100
+                && scroll->mapTo(screen(), QPoint()).y()
+                == toolbar->mapTo(screen(), QPoint(0, toolbar->height())).y() + 12;
+        }));
+        EXPECT_EQ(body->minimumHeight(), c.canvas);
+        EXPECT_EQ(body->height(), std::max(c.canvas, scroll->viewport()->height()));
+        EXPECT_EQ(body->y(), 0);
+        EXPECT_EQ(scroll->viewport()->y(), 0);
+        // The box reaches the bottom of the page's room, so nothing is left empty below it.
+        QWidget *page = find<QWidget>("calendarPage");
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(scroll->mapTo(page, QPoint(0, scroll->height())).y(), page->height());
+        testsupport::saveShotIfAsked(view.get(),
+                                     QStringLiteral("calendar_%1_%2x%3")
+                                         .arg(QString::fromLatin1(c.view).toLower())
+                                         .arg(c.width)
+                                         .arg(c.height));
+    }
+}
+
+// From the keyboard: Tab reaches the grid's events, the arrows step through them and Return
+// opens one; in the month the arrows move the day and Return opens it. Each place is named for
+// assistive tools, and a reload, which rebuilds the view, leaves the keyboard where it was.
+TEST_F(CalendarScreenTest, TheKeyboardReachesOpensEventsAndMonthDays)
+{
+    const QString van = vehicle("SF23 VAN");
+    maintenanceItem(van, "mot", "Annual MOT", "2026-12-17");
+    shift(amy, "Amy Adams", "2026-12-15T08:00:00Z", "2026-12-15T16:00:00Z", "Airport run");
+    shift(amy, "Amy Adams", "2026-12-16T09:00:00Z", "2026-12-16T17:00:00Z", "School run");
+    open();
+    auto *grid = screen()->findChild<OperationsCalendarTimeGrid *>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->accessibleName(), QStringLiteral("Week"));
+    OperationsCalendarTimedCanvas *timed = grid->timedCanvas();
+    ASSERT_TRUE(pumpUntil([&] { return timed->blocks().size() == 2; }));
+    EXPECT_EQ(timed->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+
+    ASSERT_TRUE(keyboardOn(timed));
+    EXPECT_EQ(timed->keyBlock(), 0);
+    EXPECT_EQ(timed->accessibleDescription(), QStringLiteral("08:00  Amy Adams · Airport run"));
+    QTest::keyClick(timed, Qt::Key_Right);
+    EXPECT_EQ(timed->keyBlock(), 1);
+    EXPECT_EQ(timed->accessibleDescription(), QStringLiteral("09:00  Amy Adams · School run"));
+    QTest::keyClick(timed, Qt::Key_Right);
+    EXPECT_EQ(timed->keyBlock(), 1) << "the last event stays";
+    testsupport::saveShotIfAsked(view.get(), QStringLiteral("calendar_keyboard_focus"));
+
+    // A reload builds a new grid: the keyboard is on the same event of it, unasked.
+    int before = loads;
+    screen()->refresh();
+    ASSERT_TRUE(settledAfter(before + 1));
+    ASSERT_TRUE(pumpUntil([&] {
+        auto *now = screen()->findChild<OperationsCalendarTimeGrid *>();
+        return now && now->timedCanvas()->hasFocus() && now->timedCanvas()->keyBlock() == 1;
+    }));
+    grid = screen()->findChild<OperationsCalendarTimeGrid *>();
+    EXPECT_EQ(grid->timedCanvas()->accessibleDescription(),
+              QStringLiteral("09:00  Amy Adams · School run"));
+
+    // The all-day row opens the maintenance item's sheet.
+    OperationsCalendarAllDayCanvas *allDay = grid->allDayCanvas();
+    ASSERT_TRUE(keyboardOn(allDay));
+    EXPECT_EQ(allDay->accessibleDescription(), QStringLiteral("Annual MOT"));
+    QTest::keyClick(allDay, Qt::Key_Return);
+    const QPointer<MaintenanceItemDetailSheet> sheet = shownChild<MaintenanceItemDetailSheet>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->item().title, QStringLiteral("Annual MOT"));
+    before = loads;
+    sheet->reject();
+    ASSERT_TRUE(settledAfter(before + 1));
+    ASSERT_TRUE(pumpUntil([&] { return !sheet || !sheet->isVisible(); }));
+
+    before = loads;
+    clickButton("calendarViewMonth");
+    ASSERT_TRUE(settledAfter(before + 1));
+    auto *month = screen()->findChild<OperationsCalendarMonthCanvas *>();
+    ASSERT_NE(month, nullptr);
+    ASSERT_TRUE(keyboardOn(month));
+    EXPECT_EQ(month->accessibleName(), QStringLiteral("Month"));
+    const QDate start = month->keyDay();
+    ASSERT_EQ(start.month(), 12);
+    QTest::keyClick(month, start.day() > 7 ? Qt::Key_Up : Qt::Key_Down);
+    EXPECT_EQ(month->keyDay(), start.addDays(start.day() > 7 ? -7 : 7));
+    // Onto the 17th, a day at a time.
+    const QDate target(2026, 12, 17);
+    while (month->keyDay() != target) {
+        const QDate was = month->keyDay();
+        QTest::keyClick(month, was < target ? Qt::Key_Right : Qt::Key_Left);
+        ASSERT_NE(month->keyDay(), was);
+    }
+    EXPECT_EQ(month->accessibleDescription(), QStringLiteral("Thursday 17 December 2026: 1 event"));
+
+    // The rebuilt month keeps the keyboard on the same date.
+    before = loads;
+    screen()->refresh();
+    ASSERT_TRUE(settledAfter(before + 1));
+    ASSERT_TRUE(pumpUntil([&] {
+        auto *now = screen()->findChild<OperationsCalendarMonthCanvas *>();
+        return now && now->hasFocus() && now->keyDay() == target;
+    }));
+    month = screen()->findChild<OperationsCalendarMonthCanvas *>();
+    EXPECT_EQ(month->accessibleDescription(), QStringLiteral("Thursday 17 December 2026: 1 event"));
+
+    before = loads;
+    QTest::keyClick(month, Qt::Key_Return);
+    ASSERT_TRUE(settledAfter(before + 1));
+    EXPECT_EQ(screen()->view(), View::day);
+    EXPECT_EQ(screen()->focusDay(), QDate(2026, 12, 17));
+    // The keyboard goes on into the day it opened.
+    ASSERT_TRUE(pumpUntil([&] {
+        auto *day = screen()->findChild<OperationsCalendarTimeGrid *>();
+        return day && day->isAncestorOf(QApplication::focusWidget());
+    }));
 }
 
 TEST_F(CalendarScreenTest, TappingAMonthDayOpensThatDay)

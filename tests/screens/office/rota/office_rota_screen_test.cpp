@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "screens/office/rota/shift_editor_dialog.h"
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
+#include "support/page_checks.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/async_state_card.h"
 
@@ -167,6 +169,33 @@ protected:
             return found != nullptr && found->isVisible();
         });
         return found;
+    }
+
+    // The grid of the settled page, with the keyboard in it: the window is made active and the
+    // grid focused when it is not already. None when the page never gets there.
+    OfficeRotaGrid *keyboardGrid()
+    {
+        screen->activateWindow();
+        const bool ready = pumpUntil([&] {
+            return QApplication::activeWindow() == screen.get() && !screen->isLoading()
+                && screen->grid() && screen->grid()->isVisible();
+        });
+        if (!ready)
+            return nullptr;
+        if (!screen->grid()->hasFocus())
+            screen->grid()->setFocus(Qt::TabFocusReason);
+        if (!pumpUntil([&] { return screen->grid() && screen->grid()->hasFocus(); }))
+            return nullptr;
+        return screen->grid();
+    }
+
+    // One key on the grid that has the keyboard now; a reload may replace the grid after any
+    // key, so none is kept from one press to the next.
+    void pressInGrid(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        OfficeRotaGrid *grid = keyboardGrid();
+        ASSERT_NE(grid, nullptr);
+        QTest::keyClick(grid, key, modifiers);
     }
 
     QString snackText() const
@@ -470,6 +499,76 @@ TEST_F(OfficeRotaScreenTest, DraggingAShiftMovesItAndAFailedMoveSaysWhy)
     ASSERT_TRUE(pumpUntil([&] { return snackText() == expected; }));
     EXPECT_EQ(stringAt(shiftRows().front(), "scheduled_start").left(10),
               QStringLiteral("2025-03-04"));
+}
+
+// An office user who works from the keyboard reaches a cell or a shift with the arrows, adds
+// and opens with Insert and Return, moves with Ctrl and an arrow and cancels with Delete; the
+// grid names where it stands for assistive tools. Each write reloads the week into a new grid,
+// which takes the keyboard over at the same shift without being asked.
+TEST_F(OfficeRotaScreenTest, TheKeyboardAddsOpensMovesAndCancelsShiftsInTheGrid)
+{
+    const QString moved = shift(amy, rotaTestIso(4, 8), rotaTestIso(4, 16));
+    open();
+    const int amyRow = rowOf(amy);
+    const int benRow = rowOf(ben);
+    ASSERT_EQ(benRow, amyRow + 1) << "the case moves the shift one row down";
+    for (int i = 0; i < amyRow; ++i)
+        pressInGrid(Qt::Key_Down);
+
+    // To Tuesday's cell, then onto its shift.
+    pressInGrid(Qt::Key_Right);
+    EXPECT_EQ(screen->grid()->accessibleDescription(),
+              QStringLiteral("Amy Driver, Tue 4 Mar: 1 shift"));
+    pressInGrid(Qt::Key_Down);
+    EXPECT_EQ(screen->grid()->keyFocus().chip, 0);
+    EXPECT_TRUE(screen->grid()->accessibleDescription().startsWith(
+        QStringLiteral("Amy Driver, Tue 4 Mar: ")))
+        << screen->grid()->accessibleDescription().toStdString();
+    testsupport::saveShotIfAsked(screen.get(), QStringLiteral("rota_keyboard_focus"));
+
+    // Return opens the shift's editor, not the choice of what to add.
+    pressInGrid(Qt::Key_Return);
+    const QPointer<ShiftEditorDialog> opened = editor();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(dialogs.questions().isEmpty());
+    click(opened->findChild<QPushButton *>(QStringLiteral("shiftCancelButton")));
+    ASSERT_TRUE(pumpUntil([&] { return !opened || !opened->isVisible(); }));
+
+    // Ctrl+Down moves it to Ben on the same day; the reloaded grid has the keyboard on it there.
+    bool settled = false;
+    QObject::connect(screen.get(), &OfficeRotaScreen::loadSettled, screen.get(),
+                     [&settled] { settled = true; });
+    pressInGrid(Qt::Key_Down, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] {
+        return settled && !screen->isLoading() && screen->grid() && screen->grid()->hasFocus();
+    }));
+    EXPECT_EQ(snackText(), QStringLiteral("Moved to Ben Driver · Tue 4 Mar"));
+    EXPECT_EQ(stringAt(shiftRows().front(), "driver_id"), ben);
+    const OfficeRotaGrid::KeyFocus place = screen->grid()->keyFocus();
+    EXPECT_EQ(place.row, benRow);
+    EXPECT_EQ(place.day, 1);
+    EXPECT_EQ(place.chip, 0);
+    EXPECT_EQ(screen->grid()->keyPlace().shiftId, moved);
+
+    // Delete on the moved shift cancels it, and the keyboard stays on it.
+    settled = false;
+    dialogs.answerText(QString());
+    pressInGrid(Qt::Key_Delete);
+    ASSERT_TRUE(pumpUntil([&] {
+        return settled && !screen->isLoading() && screen->grid() && screen->grid()->hasFocus()
+            && stringAt(shiftRows().front(), "status") == "cancelled";
+    }));
+    EXPECT_EQ(screen->grid()->keyPlace().shiftId, moved);
+
+    // Insert on an empty cell starts adding a shift there.
+    pressInGrid(Qt::Key_Right);
+    EXPECT_EQ(screen->grid()->keyFocus().chip, -1);
+    const qsizetype asked = dialogs.questions().size();
+    dialogs.dismiss();
+    pressInGrid(Qt::Key_Insert);
+    ASSERT_TRUE(pumpUntil([&] { return dialogs.questions().size() == asked + 1; }));
+    EXPECT_EQ(shiftRows().size(), 1u);
+    EXPECT_EQ(moved, stringAt(shiftRows().front(), "id"));
 }
 
 TEST_F(OfficeRotaScreenTest, AFailedWriteAfterItsDialogClosedShowsItsSentenceAndKeepsTheWeek)
