@@ -982,6 +982,34 @@ TEST_F(ChecklistScreenTest, TheHeaderNamesTheVehicleWhenTheWalkaroundBeganAndIts
     EXPECT_EQ(header->mileageChip()->text(), QStringLiteral("1,200 mi"));
 }
 
+TEST_F(ChecklistScreenTest, OnAWideWindowTheListIsAColumnOf1040CentredAndOnAPhoneItFills)
+{
+    open();
+    struct Case
+    {
+        const char *name;
+        int width;
+        bool capped;
+    };
+    for (const Case &c : {Case{"wide window", 1600, true}, Case{"desktop window", 1000, false},
+                          Case{"phone", 412, false}}) {
+        SCOPED_TRACE(c.name);
+        view->resize(c.width, 900);
+        QWidget *column = screen()->findChild<QWidget *>(QStringLiteral("pageColumn"));
+        ASSERT_NE(column, nullptr);
+        QWidget *viewport = column->parentWidget()->parentWidget();
+        // The page's margins of 16 at each side of the column.
+        auto expected = [&] {
+            return c.capped ? ChecklistScreen::checklistColumnWidth : viewport->width() - 32;
+        };
+        ASSERT_TRUE(pumpUntil([&] { return column->width() == expected(); }))
+            << "column " << column->width() << " expected " << expected();
+        const QRect inView(column->mapTo(viewport, QPoint()), column->size());
+        EXPECT_NEAR(inView.center().x(), viewport->rect().center().x(), 1) << "centred";
+        EXPECT_LE(screen()->findChild<ChecklistHeader *>()->width(), column->width());
+    }
+}
+
 TEST_F(ChecklistScreenTest, ASubmissionOnAShiftStartsOneUsageThatEveryRetryReusesAndLinksTheCheck)
 {
     setCompanyColumn("enable_end_of_use_sweeping_mopping", true);
