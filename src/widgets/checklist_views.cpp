@@ -15,6 +15,7 @@
 #include "checks/checklist_presentation.h"
 #include "checks/tyre_checklist_helper.h"
 #include "widgets/defect_details_panel.h"
+#include "widgets/flow_layout.h"
 #include "widgets/office_style.h"
 #include "widgets/tyre_defect_details_panel.h"
 
@@ -667,8 +668,9 @@ ChecklistHeader::ChecklistHeader(QWidget *parent)
     names->addWidget(m_nickname);
     row->addLayout(names, 1);
     layout->addLayout(row);
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    // The chips wrap onto a second row rather than widen a narrow page.
+    m_chipRow = new QWidget;
+    auto *chips = new FlowLayout(m_chipRow, 8, 8);
     // Each chip is a pill of its icon and its text: a clock for the start, a speedometer for
     // the mileage.
     struct Chip
@@ -701,8 +703,7 @@ ChecklistHeader::ChecklistHeader(QWidget *parent)
         *chip.pill = pill;
         *chip.text = text;
     }
-    chips->addStretch(1);
-    layout->addLayout(chips);
+    layout->addWidget(m_chipRow);
 }
 
 ChecklistHeader::~ChecklistHeader() = default;
@@ -723,4 +724,5 @@ void ChecklistHeader::showVehicle(const QString &registration,
     m_mileage->setText(shown);
     m_mileage->setAccessibleName(shown);
     m_mileagePill->setVisible(!mileage.isEmpty());
+    m_chipRow->setVisible(!startText.isEmpty() || !mileage.isEmpty());
 }

@@ -349,6 +349,8 @@ TEST(ChecklistHeader, EachChipCarriesItsIconBesideItsText)
                        OdometerUnit::miles);
     EXPECT_FALSE(header.startChip()->isVisible()) << "an empty chip goes with its icon";
     EXPECT_FALSE(header.mileageChip()->parentWidget()->isVisible());
+    EXPECT_FALSE(header.mileageChip()->parentWidget()->parentWidget()->isVisible())
+        << "and the row with neither";
 }
 
 TEST(ChecklistBottomActionBar, TheSubmitButtonFollowsTheGateAndTheSubmission)

@@ -997,15 +997,14 @@ TEST_F(ChecklistScreenTest, OnAWideWindowTheListIsAColumnOf1040CentredAndOnAPhon
         view->resize(c.width, 900);
         QWidget *column = screen()->findChild<QWidget *>(QStringLiteral("pageColumn"));
         ASSERT_NE(column, nullptr);
-        QWidget *viewport = column->parentWidget()->parentWidget();
-        // The page's margins of 16 at each side of the column.
+        // The scrolling page the column stands on, with its margins of 16 at each side.
+        QWidget *canvas = column->parentWidget();
         auto expected = [&] {
-            return c.capped ? ChecklistScreen::checklistColumnWidth : viewport->width() - 32;
+            return c.capped ? ChecklistScreen::checklistColumnWidth : canvas->width() - 32;
         };
         ASSERT_TRUE(pumpUntil([&] { return column->width() == expected(); }))
             << "column " << column->width() << " expected " << expected();
-        const QRect inView(column->mapTo(viewport, QPoint()), column->size());
-        EXPECT_NEAR(inView.center().x(), viewport->rect().center().x(), 1) << "centred";
+        EXPECT_NEAR(column->geometry().center().x(), canvas->rect().center().x(), 1) << "centred";
         EXPECT_LE(screen()->findChild<ChecklistHeader *>()->width(), column->width());
     }
 }
