@@ -1,6 +1,7 @@
 #include "platform/ui/dialog_shell.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -19,7 +20,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/time/timer.h"
 
@@ -170,6 +173,46 @@ private:
     QPointer<QDialog> m_dialog;
 };
 
+// Tells its dialog's controller of every press (mouse, key or touch) inside the dialog.
+class ShellPressWatcher final : public QObject
+{
+public:
+    ShellPressWatcher(QObject *owner, QDialog *dialog, std::function<void()> pressed)
+        : QObject(owner)
+        , m_dialog(dialog)
+        , m_pressed(std::move(pressed))
+    { }
+
+    Q_DISABLE_COPY_MOVE(ShellPressWatcher)
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::TouchBegin:
+            if (isInDialog(watched))
+                m_pressed();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool isInDialog(const QObject *watched) const
+    {
+        const auto *widget = qobject_cast<const QWidget *>(watched);
+        return widget != nullptr && m_dialog != nullptr
+            && (widget == m_dialog || m_dialog->isAncestorOf(widget));
+    }
+
+    QPointer<QDialog> m_dialog;
+    std::function<void()> m_pressed;
+};
+
 // Lays one dialog out in the shell and keeps it there. It lives as a child of the dialog, so it
 // goes with it, and takes the backdrop along.
 class ShellController final : public QObject
@@ -191,6 +234,9 @@ public:
         if (m_host)
             m_backdrop = new ShellBackdrop(m_host, dialog);
         dialog->installEventFilter(this);
+        // Presses anywhere in the dialog: from the first one on, its buttons hold their place.
+        qApp->installEventFilter(
+            new ShellPressWatcher(this, dialog, [this] { m_holdButtons = true; }));
         if (m_host)
             m_host->installEventFilter(this);
         if (m_outer && m_outer != m_host)
@@ -208,11 +254,13 @@ public:
 
     DialogPresentation presentation() const { return m_presentation; }
 
+    // The message floats over the foot of the contents, just above the buttons: in the layout
+    // it would push the buttons down, or grow the dialog, under a second tap.
     void showMessage(const QString &text, std::chrono::milliseconds duration)
     {
-        for (QFrame *old : m_footer->findChildren<QFrame *>(QStringLiteral("snackBar")))
-            old->deleteLater();
-        auto *bar = new QFrame;
+        if (m_message)
+            m_message->deleteLater();
+        auto *bar = new QFrame(m_dialog);
         bar->setObjectName(QStringLiteral("snackBar"));
         auto *row = new QHBoxLayout(bar);
         row->setContentsMargins(16, 10, 16, 10);
@@ -221,10 +269,11 @@ public:
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         row->addWidget(label);
-        m_footerLayout->insertWidget(0, bar);
-        m_footer->show();
+        m_message = bar;
         platform::Timer::singleShot(duration, bar, [bar] { bar->deleteLater(); });
-        place();
+        fitMessage();
+        bar->show();
+        bar->raise();
     }
 
     // Sizes and places the dialog in its window for what its contents ask now.
@@ -236,16 +285,14 @@ public:
         const QRect area = usableArea(m_outer);
         QSize wanted = wantedSize();
         QRect frame = dialogShellFrame(area, wanted, m_presentation);
-        // Wrapped text grows taller in a narrower frame: ask again for the width it got.
-        if (m_content->hasHeightForWidth()) {
-            const int narrowed
-                = wanted.height() - contentHeight() + m_content->heightForWidth(frame.width());
-            wanted.setHeight(std::max(wanted.height(), narrowed));
-            frame = dialogShellFrame(area, wanted, m_presentation);
-        }
+        wanted.setHeight(wantedHeightAt(frame.width()));
+        frame = dialogShellFrame(area, wanted, m_presentation);
+        if (m_holdButtons && m_presentation == DialogPresentation::dialog && m_dialog->isVisible())
+            frame = heldFrame(area);
         if (m_dialog->geometry() != frame)
             m_dialog->setGeometry(frame);
         fitBackdrop();
+        fitMessage();
         m_placing = false;
     }
 
@@ -257,8 +304,11 @@ protected:
         else if (watched == m_content && event->type() == QEvent::LayoutRequest)
             placeLater();
         else if (watched == m_host || watched == m_outer) {
-            if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+            if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
+                // A window that moved or changed size is a new place: centre again.
+                m_holdButtons = false;
                 placeLater();
+            }
             // A widget the page adds to the window later would otherwise sit over the dimming.
             if (watched == m_host && event->type() == QEvent::ChildAdded)
                 placeLater();
@@ -271,6 +321,7 @@ private:
     {
         switch (event->type()) {
         case QEvent::Show:
+            m_holdButtons = false;
             shownDialogs().removeAll(m_dialog);
             shownDialogs().append(m_dialog);
             place();
@@ -286,6 +337,8 @@ private:
                 m_backdrop->hide();
             break;
         case QEvent::Resize:
+            fitMessage();
+            [[fallthrough]];
         case QEvent::Move: {
             // Outside the rounded frame the dialog's window shows the page beneath (the
             // offscreen platform of the tests has no window shapes).
@@ -336,29 +389,70 @@ private:
         }
     }
 
-    int contentHeight() const
+    // What the frame adds to the contents' height: the sheet's handle and the button rows.
+    int chromeHeight() const
     {
-        return m_content->sizeHint().expandedTo(m_content->minimumSizeHint()).height();
+        int height = m_handle != nullptr ? kHandleHeight : 0;
+        if (m_footer->isVisibleTo(m_dialog))
+            height += m_footer->sizeHint().height();
+        return height;
+    }
+
+    QSize bounded(QSize wanted) const
+    {
+        if (m_requested.isValid())
+            wanted = wanted.expandedTo(m_requested);
+        return wanted.expandedTo(m_minimum).boundedTo(m_maximum);
     }
 
     QSize wantedSize() const
     {
-        QSize content = m_content->sizeHint().expandedTo(m_content->minimumSizeHint());
+        const QSize content = m_content->sizeHint().expandedTo(m_content->minimumSizeHint());
         int width = content.width();
-        int height = content.height();
-        if (m_handle != nullptr) {
-            height += kHandleHeight;
-        }
-        if (m_footer->isVisibleTo(m_dialog)) {
-            const QSize footer = m_footer->sizeHint();
-            width = std::max(width, footer.width());
-            height += footer.height();
-        }
-        QSize wanted(width, height);
-        if (m_requested.isValid())
-            wanted = wanted.expandedTo(m_requested);
-        wanted = wanted.expandedTo(m_minimum).boundedTo(m_maximum);
-        return wanted;
+        if (m_footer->isVisibleTo(m_dialog))
+            width = std::max(width, m_footer->sizeHint().width());
+        return bounded(QSize(width, content.height() + chromeHeight()));
+    }
+
+    // The height wanted at a frame's width. Wrapped text takes the lines it needs at that width:
+    // the size hint guesses a width of its own, and the lines it counts there would pad every
+    // row of a narrower dialog.
+    int wantedHeightAt(int frameWidth) const
+    {
+        if (!m_content->hasHeightForWidth())
+            return wantedSize().height();
+        const int content = std::max(m_content->heightForWidth(frameWidth),
+                                     m_content->minimumSizeHint().height());
+        return bounded(QSize(0, content + chromeHeight())).height();
+    }
+
+    // Once the dialog is in use, what its contents ask later (a field's sentence showing or
+    // going, a wrapped line more) changes its height at its top edge: the buttons along its
+    // bottom stay under the finger that may press them again. Only the window's top edge makes
+    // it give way, and the contents scroll from there.
+    QRect heldFrame(const QRect &area) const
+    {
+        const QRect now = m_dialog->geometry();
+        const bool phone = area.width() < kPhoneShellWidth;
+        const int top = area.top() + (phone ? kPhoneShellInset : kDesktopShellInset);
+        const int height = std::clamp(wantedHeightAt(now.width()), 0, now.bottom() + 1 - top);
+        return QRect(now.left(), now.bottom() + 1 - height, now.width(), height);
+    }
+
+    void fitMessage()
+    {
+        if (!m_message || m_dialog.isNull())
+            return;
+        const int width = std::max(0, m_dialog->width() - 2 * kContentInset);
+        const int height = m_message->hasHeightForWidth() ? m_message->heightForWidth(width)
+                                                          : m_message->sizeHint().height();
+        // From the dialog's height, not the footer's place: on a resize the layout moves the
+        // footer only after this has run.
+        const int bottom = m_footer->isVisibleTo(m_dialog)
+            ? m_dialog->height() - m_footer->sizeHint().height()
+            : m_dialog->height() - kContentInset;
+        m_message->setGeometry(kContentInset, std::max(0, bottom - height), width, height);
+        m_message->raise();
     }
 
     // A dialog's own scrolling body would scroll inside the shell's, squeezed to a short inner
@@ -471,11 +565,13 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_footer = nullptr;
     QVBoxLayout *m_footerLayout = nullptr;
+    QPointer<QFrame> m_message;
     QSize m_requested;
     QSize m_minimum;
     QSize m_maximum;
     bool m_placing = false;
     bool m_placeQueued = false;
+    bool m_holdButtons = false;
 };
 
 ShellController *controllerOf(QDialog *dialog)

@@ -34,15 +34,17 @@ void setDialogPresentation(QDialog *dialog, DialogPresentation presentation);
 
 // Opens the dialog window-modal in the shell without waiting: over a dimmed page, framed, inside
 // its window, its contents scrolling when they are taller than the window and its button boxes
-// kept below them, inside the frame. It follows its window when that moves or resizes. Every
-// dialog of the program opens through here (openAndAwait does).
+// kept below them, inside the frame. It follows its window when that moves or resizes. Once the
+// user has pressed anything in it, a change of its contents' height (a field's sentence showing)
+// moves its top edge, never the buttons along its bottom. Every dialog of the program opens
+// through here (openAndAwait does).
 void openInShell(QDialog *dialog);
 
 // The dialog the shell shows topmost over this window (or over a dialog of it); none when none.
 QDialog *topmostShellDialog(QWidget *window);
 
-// Shows a short message inside a shell dialog, just above its buttons, for a while; a newer one
-// replaces it. False when the dialog was not opened in the shell.
+// Shows a short message inside a shell dialog, floating just above its buttons (so nothing
+// moves), for a while; a newer one replaces it. False when the dialog was not opened in the shell.
 bool showShellMessage(QDialog *dialog, const QString &text, std::chrono::milliseconds duration);
 
 // Scrolls a shell dialog's contents so the widget (a field's message, typically) is in view.

@@ -15,6 +15,7 @@
 #include "checks/checklist_presentation.h"
 #include "checks/tyre_checklist_helper.h"
 #include "widgets/defect_details_panel.h"
+#include "widgets/flow_layout.h"
 #include "widgets/office_style.h"
 #include "widgets/tyre_defect_details_panel.h"
 
@@ -667,22 +668,42 @@ ChecklistHeader::ChecklistHeader(QWidget *parent)
     names->addWidget(m_nickname);
     row->addLayout(names, 1);
     layout->addLayout(row);
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(8);
-    for (QLabel **chip : {&m_start, &m_mileage}) {
-        *chip = new QLabel;
-        (*chip)->setTextFormat(Qt::PlainText);
-        (*chip)->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px "
-                                              "solid %3; border-radius: 14px; padding: 4px 10px; }")
-                                   .arg(OfficePalette::css(OfficePalette::ink),
-                                        OfficePalette::css(OfficePalette::white),
-                                        OfficePalette::css(OfficePalette::borderBlue)));
-        chips->addWidget(*chip);
+    // The chips wrap onto a second row rather than widen a narrow page.
+    m_chipRow = new QWidget;
+    auto *chips = new FlowLayout(m_chipRow, 8, 8);
+    // Each chip is a pill of its icon and its text: a clock for the start, a speedometer for
+    // the mileage.
+    struct Chip
+    {
+        QWidget **pill;
+        QLabel **text;
+        const char *icon;
+        const char *name;
+    };
+    for (const Chip &chip : {Chip{&m_startPill, &m_start, "schedule", "startChipLabel"},
+                             Chip{&m_mileagePill, &m_mileage, "speed", "mileageChipLabel"}}) {
+        auto *pill = new QFrame;
+        pill->setObjectName(QStringLiteral("checklistMetaChip"));
+        pill->setStyleSheet(QStringLiteral("QFrame#checklistMetaChip { background: %1; border: 1px "
+                                           "solid %2; border-radius: 14px; }")
+                                .arg(OfficePalette::css(OfficePalette::white),
+                                     OfficePalette::css(OfficePalette::borderBlue)));
+        auto *row = new QHBoxLayout(pill);
+        row->setContentsMargins(10, 4, 10, 4);
+        row->setSpacing(6);
+        QLabel *icon
+            = MaterialIcons::label(QString::fromLatin1(chip.icon), 16, OfficePalette::slate);
+        icon->setObjectName(QStringLiteral("metaChipIcon"));
+        row->addWidget(icon, 0, Qt::AlignVCenter);
+        auto *text = new QLabel;
+        text->setObjectName(QString::fromLatin1(chip.name));
+        OfficeFonts::apply(text, 13, QFont::Medium, OfficePalette::ink);
+        row->addWidget(text, 0, Qt::AlignVCenter);
+        chips->addWidget(pill);
+        *chip.pill = pill;
+        *chip.text = text;
     }
-    m_start->setObjectName(QStringLiteral("startChipLabel"));
-    m_mileage->setObjectName(QStringLiteral("mileageChipLabel"));
-    chips->addStretch(1);
-    layout->addLayout(chips);
+    layout->addWidget(m_chipRow);
 }
 
 ChecklistHeader::~ChecklistHeader() = default;
@@ -697,10 +718,11 @@ void ChecklistHeader::showVehicle(const QString &registration,
     m_nickname->setVisible(!trimmedNickname.isEmpty());
     m_start->setText(startText);
     m_start->setAccessibleName(startText);
-    m_start->setVisible(!startText.isEmpty());
+    m_startPill->setVisible(!startText.isEmpty());
     const QString mileage = mileageText.trimmed();
     const QString shown = ChecklistPresentation::formatMileage(mileage, unit);
     m_mileage->setText(shown);
     m_mileage->setAccessibleName(shown);
-    m_mileage->setVisible(!mileage.isEmpty());
+    m_mileagePill->setVisible(!mileage.isEmpty());
+    m_chipRow->setVisible(!startText.isEmpty() || !mileage.isEmpty());
 }

@@ -243,4 +243,7 @@ private:
     QLabel *m_nickname = nullptr;
     QLabel *m_start = nullptr;
     QLabel *m_mileage = nullptr;
+    QWidget *m_chipRow = nullptr;
+    QWidget *m_startPill = nullptr;
+    QWidget *m_mileagePill = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <utility>
 
 #include "platform/async/detached.h"
@@ -94,8 +95,59 @@ void DefectDetailsPanel::setPhotos(QList<QByteArray> photos)
 {
     if (photos == m_photos)
         return;
+    const int from = height();
     m_photos = std::move(photos);
     showPhotos();
+    if (isVisible())
+        animateHeightFrom(from);
+}
+
+bool DefectDetailsPanel::isAnimatingHeight() const
+{
+    return m_heightAnimation != nullptr
+        && m_heightAnimation->state() == QAbstractAnimation::Running;
+}
+
+int DefectDetailsPanel::fullHeight() const
+{
+    QLayout *own = layout();
+    if (own->hasHeightForWidth())
+        return own->totalHeightForWidth(width());
+    return own->totalSizeHint().height();
+}
+
+void DefectDetailsPanel::animateHeightFrom(int from)
+{
+    const int to = fullHeight();
+    if (m_heightAnimation)
+        m_heightAnimation->stop();
+    // The height is held at each step, both ways: a cap alone would not keep a shrinking
+    // panel taller than its contents now ask.
+    auto hold = [this](int height) {
+        setMinimumHeight(height);
+        setMaximumHeight(height);
+    };
+    // At the end the panel takes whatever height its contents ask from then on.
+    auto release = [this] {
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+    };
+    if (from == to) {
+        release();
+        return;
+    }
+    if (m_heightAnimation == nullptr) {
+        m_heightAnimation = new QVariantAnimation(this);
+        m_heightAnimation->setDuration(heightAnimationMs);
+        m_heightAnimation->setEasingCurve(QEasingCurve::InOutCubic);
+        connect(m_heightAnimation, &QVariantAnimation::valueChanged, this,
+                [hold](const QVariant &height) { hold(height.toInt()); });
+        connect(m_heightAnimation, &QVariantAnimation::finished, this, release);
+    }
+    hold(from);
+    m_heightAnimation->setStartValue(from);
+    m_heightAnimation->setEndValue(to);
+    m_heightAnimation->start();
 }
 
 void DefectDetailsPanel::showPhotos()
@@ -107,17 +159,25 @@ void DefectDetailsPanel::showPhotos()
         }
         delete item;
     }
+    QList<QWidget *> tiles;
     for (int photo = 0; photo < m_photos.size(); ++photo) {
-        m_photoFlow->addWidget(new PhotoThumbnail(m_photos.at(photo), [this, photo] {
+        tiles.append(new PhotoThumbnail(m_photos.at(photo), [this, photo] {
             if (m_actions.removePhoto)
                 m_actions.removePhoto(photo);
         }));
     }
     if (m_photos.size() < maxPhotos) {
-        m_photoFlow->addWidget(new AddPhotoTile(!m_photos.isEmpty(), [this] {
+        tiles.append(new AddPhotoTile(!m_photos.isEmpty(), [this] {
             if (m_actions.addPhotos)
                 platform::runDetached(m_actions.addPhotos(), QStringLiteral("defect photos"));
         }));
+    }
+    for (QWidget *tile : tiles) {
+        m_photoFlow->addWidget(tile);
+        // Shown now rather than on the next turn of the loop, so the height the panel grows
+        // to counts them.
+        if (isVisible())
+            tile->show();
     }
     m_removeAll->setVisible(!m_photos.isEmpty());
 }

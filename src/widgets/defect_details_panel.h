@@ -9,6 +9,7 @@
 
 class QPlainTextEdit;
 class QPushButton;
+class QVariantAnimation;
 class FlowLayout;
 
 // What the defect form of an ordinary failed item hands back to its owner.
@@ -29,6 +30,9 @@ class DefectDetailsPanel final : public QFrame
 
 public:
     static constexpr int maxPhotos = 3;
+    // A change of the panel's height (photos added or removed) is drawn over this time, the
+    // top edge fixed, so the list under it does not jump.
+    static constexpr int heightAnimationMs = 250;
 
     DefectDetailsPanel(QString itemId, QString notes, QList<QByteArray> photos,
                        DefectDetailsPanelActions actions, QWidget *parent = nullptr);
@@ -39,9 +43,13 @@ public:
     void setNotes(const QString &notes);
     void setPhotos(QList<QByteArray> photos);
     QPlainTextEdit *descriptionEdit() const { return m_description; }
+    bool isAnimatingHeight() const;
 
 private:
     void showPhotos();
+    // The height the panel's contents take at its width.
+    int fullHeight() const;
+    void animateHeightFrom(int from);
 
     QString m_itemId;
     QList<QByteArray> m_photos;
@@ -50,4 +58,5 @@ private:
     QPlainTextEdit *m_description = nullptr;
     FlowLayout *m_photoFlow = nullptr;
     QPushButton *m_removeAll = nullptr;
+    QVariantAnimation *m_heightAnimation = nullptr;
 };

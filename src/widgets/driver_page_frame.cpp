@@ -55,6 +55,7 @@ DriverPageFrame::DriverPageFrame(const QString &title, QWidget *parent)
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("pageColumn"));
     column->setMaximumWidth(maxContentWidth);
+    m_column = column;
     m_content = new QVBoxLayout(column);
     m_content->setContentsMargins(0, 0, 0, 0);
     m_content->setSpacing(12);
@@ -72,6 +73,7 @@ DriverPageFrame::DriverPageFrame(const QString &title, QWidget *parent)
     footerCentring->setContentsMargins(16, 0, 16, 12);
     auto *footerColumn = new QWidget;
     footerColumn->setMaximumWidth(maxContentWidth);
+    m_footerColumn = footerColumn;
     m_footer = new QVBoxLayout(footerColumn);
     m_footer->setContentsMargins(0, 0, 0, 0);
     footerCentring->addWidget(footerColumn, 1);
@@ -87,6 +89,12 @@ DriverPageFrame::~DriverPageFrame() = default;
 void DriverPageFrame::setLeading(QWidget *control)
 {
     m_bar->insertWidget(0, control);
+}
+
+void DriverPageFrame::setMaxContentWidth(int width)
+{
+    m_column->setMaximumWidth(width);
+    m_footerColumn->setMaximumWidth(width);
 }
 
 void DriverPageFrame::setTitleCentred(bool centred)

@@ -45,6 +45,8 @@ public:
     // Below the scrolling column, always visible (a primary action).
     QVBoxLayout *footer() const { return m_footer; }
     QScrollArea *scrollArea() const { return m_scroll; }
+    // A page of wider content (the checklist) widens its column and footer beyond 720.
+    void setMaxContentWidth(int width);
 
     void setReload(std::function<QCoro::Task<>()> reload);
     // For a page that decides itself what a return means (it reloads only after the page it
@@ -66,6 +68,8 @@ private:
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_content = nullptr;
     QVBoxLayout *m_footer = nullptr;
+    QWidget *m_column = nullptr;
+    QWidget *m_footerColumn = nullptr;
     std::function<QCoro::Task<>()> m_reload;
     bool m_reloading = false;
     bool m_reloadsWhenShownAgain = true;

@@ -1,10 +1,12 @@
 #include "widgets/field_message.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTextEdit>
+#include <algorithm>
 
 #include "widgets/office_style.h"
 
@@ -27,8 +29,26 @@ FieldMessage::~FieldMessage() = default;
 void FieldMessage::setTextSize(int pixelSize, QFont::Weight weight)
 {
     OfficeFonts::apply(this, pixelSize, weight, OfficePalette::red);
-    // One line is always held for the sentence, shown or not.
-    setMinimumHeight(fontMetrics().lineSpacing());
+    keepLine();
+}
+
+void FieldMessage::keepLine()
+{
+    // One line is always held for the sentence, shown or not, as tall as the label draws one:
+    // a font's line height and its line spacing differ by a pixel or two in some fonts, and
+    // margins add to both.
+    const QFontMetrics metrics = fontMetrics();
+    const QMargins margins = contentsMargins();
+    setMinimumHeight(std::max(metrics.lineSpacing(), metrics.height()) + margins.top()
+                     + margins.bottom() + 2 * margin());
+}
+
+void FieldMessage::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    // A style sheet may set another font after the label was made.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        keepLine();
 }
 
 void FieldMessage::setMessage(const QString &message)

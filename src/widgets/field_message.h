@@ -46,8 +46,13 @@ public:
     void watch(QComboBox *field, Check check = {});
     void watch(QSpinBox *field, Check check = {});
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void recheck();
+    // Holds the height one shown line takes, in the font and margins the label has now.
+    void keepLine();
 
     Check m_check;
 };

@@ -17,7 +17,6 @@ RunOutReadingsForm::RunOutReadingsForm(const QString &title, Ids ids, const QStr
                                        Submit submit, QWidget *parent)
     : QWidget(parent)
     , m_submit(std::move(submit))
-    , m_label(submitLabel)
 {
     setObjectName(QStringLiteral("runOutReadingsForm"));
     auto *layout = new QVBoxLayout(this);
@@ -72,7 +71,8 @@ RunOutReadingsForm::RunOutReadingsForm(const QString &title, Ids ids, const QStr
     layout->addWidget(m_message);
     m_extra = new QVBoxLayout;
     layout->addLayout(m_extra);
-    m_button = new DriverPremiumCtaButton(submitLabel, [this] { this->submit(); });
+    m_button = new DriverPremiumCtaButton(
+        submitLabel, [this] { this->submit(); }, true, false, QStringLiteral("Saving…"));
     m_button->setObjectName(QStringLiteral("runOutSubmitButton"));
     layout->addWidget(m_button);
     refresh();
@@ -143,8 +143,8 @@ void RunOutReadingsForm::refresh()
     const QString message = blockingMessage();
     m_message->setText(message);
     m_message->setVisible(!message.isEmpty());
-    m_button->setText(m_saving ? QStringLiteral("Saving…") : m_label);
-    m_button->setEnabled(canSubmit());
+    // While saving the button spins where its icon was and reads "Saving…".
+    m_button->setState(canSubmit(), m_saving);
 }
 
 void RunOutReadingsForm::submit()

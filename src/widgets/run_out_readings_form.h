@@ -75,5 +75,4 @@ private:
     QLabel *m_message = nullptr;
     QVBoxLayout *m_extra = nullptr;
     DriverPremiumCtaButton *m_button = nullptr;
-    QString m_label;
 };

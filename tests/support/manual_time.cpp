@@ -16,7 +16,20 @@ namespace {
 class ManualAnimationDriver final : public QAnimationDriver
 {
 public:
-    qint64 elapsed() const override { return platform::ManualTime::now().count(); }
+    // Counted from the driver's own start, as Qt's own driver counts: the animation system adds
+    // the time it had reached when the driver started, so manual time read whole would make an
+    // animation started after an earlier one ended leap ahead by all the time gone before.
+    qint64 elapsed() const override { return (platform::ManualTime::now() - m_startedAt).count(); }
+
+protected:
+    void start() override
+    {
+        m_startedAt = platform::ManualTime::now();
+        QAnimationDriver::start();
+    }
+
+private:
+    std::chrono::milliseconds m_startedAt{0};
 };
 } // namespace
 

@@ -279,7 +279,8 @@ TEST_F(MaintenanceDashboardTest, ThePmiChoiceOpensItsPresetAndCustomShowsItsErro
         EXPECT_FALSE(form->findChild<QLabel *>(name)->isVisible()) << name;
     // The form placed and laid out in its window first.
     testsupport::drainEvents();
-    const QPoint saveAt = form->findChild<QPushButton *>("scheduleSaveButton")->pos();
+    auto *save = form->findChild<QPushButton *>("scheduleSaveButton");
+    const QPoint saveAt = save->mapToGlobal(QPoint());
     backend().clearRequestLog();
     click(form->findChild<QPushButton *>("scheduleSaveButton"));
     EXPECT_EQ(form->findChild<QLabel *>("scheduleVehicleError")->text(),
@@ -289,14 +290,17 @@ TEST_F(MaintenanceDashboardTest, ThePmiChoiceOpensItsPresetAndCustomShowsItsErro
     EXPECT_EQ(form->findChild<QLabel *>("scheduleIntervalError")->text(),
               QStringLiteral("Enter a positive interval."));
     EXPECT_TRUE(form->findChild<QLabel *>("scheduleVehicleError")->isVisible());
-    // Inside the dialog shell the form still grows when its sentences first show, so Save's
-    // place is not yet held there; the check waits for that mend.
-    static_cast<void>(saveAt);
     EXPECT_EQ(snackText(), QStringLiteral("Select a vehicle."));
+    // Neither the sentences nor the message inside the form move Save from under the finger.
+    testsupport::drainEvents();
+    EXPECT_NEAR(save->mapToGlobal(QPoint()).y(), saveAt.y(), 1);
+    EXPECT_NEAR(save->mapToGlobal(QPoint()).x(), saveAt.x(), 1);
     // Each sentence goes as its field is put right.
     QTest::keyClicks(form->findChild<QLineEdit *>("scheduleTitleField"),
                      QStringLiteral("Tail lift"));
     EXPECT_FALSE(form->findChild<QLabel *>("scheduleTitleError")->isVisible());
+    testsupport::drainEvents();
+    EXPECT_NEAR(save->mapToGlobal(QPoint()).y(), saveAt.y(), 1);
     EXPECT_TRUE(form->findChild<QLabel *>("scheduleVehicleError")->isVisible());
     EXPECT_TRUE(form->isVisible());
     for (const auto &request : backend().requestLog())

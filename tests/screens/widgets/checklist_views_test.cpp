@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 
@@ -266,6 +268,89 @@ TEST(DefectDetailsPanel, TheAddTileReadsByThePhotosAndRemovalsNameTheirPhoto)
             EXPECT_EQ(calls.takeLast(), QStringLiteral("remove all"));
         }
     }
+}
+
+TEST(DefectDetailsPanel, APhotoAddedOrRemovedGrowsOrShrinksThePanelOverAQuarterSecond)
+{
+    testsupport::ManualTimers timers;
+    QWidget page;
+    auto *column = new QVBoxLayout(&page);
+    auto *panel = new DefectDetailsPanel(QStringLiteral("a"), QString(), {}, {});
+    auto *below = new QLabel(QStringLiteral("Next item"));
+    column->addWidget(panel);
+    column->addWidget(below);
+    column->addStretch(1);
+    page.resize(420, 900);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    testsupport::drainEvents();
+    const int empty = panel->height();
+
+    struct Step
+    {
+        const char *name;
+        int photos;
+    };
+    for (const Step &step : {Step{"three photos added", 3}, Step{"all removed", 0}}) {
+        SCOPED_TRACE(step.name);
+        const int from = panel->height();
+        const int top = panel->y();
+        QList<QByteArray> photos;
+        for (int i = 0; i < step.photos; ++i)
+            photos.append(checklistPhotoPng());
+        panel->setPhotos(photos);
+        testsupport::drainEvents();
+        EXPECT_TRUE(panel->isAnimatingHeight());
+        timers.advance(std::chrono::milliseconds(DefectDetailsPanel::heightAnimationMs / 2));
+        testsupport::drainEvents();
+        const int halfWay = panel->height();
+        EXPECT_EQ(panel->y(), top) << "its top edge stays";
+        timers.advance(std::chrono::milliseconds(DefectDetailsPanel::heightAnimationMs));
+        testsupport::drainEvents();
+        EXPECT_FALSE(panel->isAnimatingHeight());
+        EXPECT_EQ(panel->maximumHeight(), QWIDGETSIZE_MAX);
+        EXPECT_EQ(panel->minimumHeight(), 0) << "nothing holds its height any more";
+        const int full = panel->layout()->totalHeightForWidth(panel->width());
+        EXPECT_EQ(panel->height(), full) << "it ends at its full height";
+        EXPECT_GT(halfWay, std::min(from, full)) << "half way it is between the two";
+        EXPECT_LT(halfWay, std::max(from, full));
+        EXPECT_GE(below->y(), panel->geometry().bottom()) << "nothing below is covered";
+        if (step.photos > 0)
+            EXPECT_GT(full, from);
+        else
+            EXPECT_EQ(full, empty);
+    }
+}
+
+TEST(ChecklistHeader, EachChipCarriesItsIconBesideItsText)
+{
+    ChecklistHeader header;
+    header.showVehicle(QStringLiteral("CL12 AAA"), std::nullopt, QStringLiteral("Started 09:00"),
+                       QStringLiteral("1200"), OdometerUnit::miles);
+    header.resize(420, 200);
+    header.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&header));
+    struct Case
+    {
+        QLabel *text;
+        const char *icon;
+    };
+    for (const Case &c :
+         {Case{header.startChip(), "schedule"}, Case{header.mileageChip(), "speed"}}) {
+        SCOPED_TRACE(c.icon);
+        ASSERT_TRUE(c.text->isVisible());
+        auto *icon = c.text->parentWidget()->findChild<QLabel *>(QStringLiteral("metaChipIcon"));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->text(), QString::fromLatin1(c.icon));
+        EXPECT_TRUE(icon->isVisible());
+        EXPECT_LT(icon->geometry().right(), c.text->geometry().left()) << "the icon leads";
+    }
+    header.showVehicle(QStringLiteral("CL12 AAA"), std::nullopt, QString(), QString(),
+                       OdometerUnit::miles);
+    EXPECT_FALSE(header.startChip()->isVisible()) << "an empty chip goes with its icon";
+    EXPECT_FALSE(header.mileageChip()->parentWidget()->isVisible());
+    EXPECT_FALSE(header.mileageChip()->parentWidget()->parentWidget()->isVisible())
+        << "and the row with neither";
 }
 
 TEST(ChecklistBottomActionBar, TheSubmitButtonFollowsTheGateAndTheSubmission)

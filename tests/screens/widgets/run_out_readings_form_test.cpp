@@ -9,6 +9,7 @@
 
 #include "support/await_task.h"
 #include "support/manual_time.h"
+#include "widgets/driver_home_views.h"
 #include "widgets/fluid_level_bar_selector.h"
 
 namespace run_out_readings_form_test {
@@ -131,6 +132,26 @@ TEST(RunOutReadingsForm, TheButtonWaitsForValidReadingsAnEditableFormAndTheOwner
     EXPECT_EQ(h.received[0].mileage, 1204.5);
     EXPECT_EQ(h.received[0].fuelLevel, FuelLevelReading::full);
     EXPECT_EQ(h.received[0].adblueLevel, AdBlueLevelReading::half);
+}
+
+TEST(RunOutReadingsForm, WhileTheOwnerSavesTheButtonSpinsAndReadsSavingThenComesBack)
+{
+    RunOutHarness h;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.form));
+    auto *button = qobject_cast<DriverPremiumCtaButton *>(h.button());
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->showsSpinner());
+    h.form.setState(true, true);
+    EXPECT_TRUE(button->showsSpinner());
+    QWidget *spinner = button->findChild<QWidget *>(QStringLiteral("actionBarSpinner"));
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(spinner->isVisible());
+    EXPECT_EQ(button->text(), QStringLiteral("Saving…"));
+    EXPECT_FALSE(button->isEnabled());
+    h.form.setState(true, false);
+    EXPECT_FALSE(button->showsSpinner());
+    EXPECT_FALSE(spinner->isVisible());
+    EXPECT_EQ(button->text(), QStringLiteral("Start run out"));
 }
 
 TEST(RunOutReadingsForm, AVehicleWithoutAGaugeCarriesNa)

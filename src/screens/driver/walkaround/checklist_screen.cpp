@@ -78,6 +78,8 @@ ChecklistScreen::ChecklistScreen(platform::Router &router, AppRoutes::Walkaround
     outer->setContentsMargins(0, 0, 0, 0);
     // The header under the app bar names the vehicle.
     m_frame = new DriverPageFrame(QString());
+    // The checklist's cards take a wider column than other driver pages.
+    m_frame->setMaxContentWidth(checklistColumnWidth);
     outer->addWidget(m_frame);
     m_frame->setLeading(WalkaroundCancel::appBarButton(
         [this] { platform::runDetached(_cancel(), QStringLiteral("checklist cancel")); }));

@@ -46,6 +46,8 @@ public:
     // How long the list must rest after a scroll before its place is saved: one save per
     // scroll, not one per wheel notch or key press.
     static constexpr std::chrono::milliseconds scrollSaveDelay{400};
+    // The list is at most this wide, centred.
+    static constexpr int checklistColumnWidth = 1040;
 
     bool isLoading() const { return m_loading; }
     int workInFlight() const { return m_writesInFlight; }

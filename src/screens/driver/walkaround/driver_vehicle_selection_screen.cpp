@@ -29,6 +29,7 @@
 #include "rota/shift_service.h"
 #include "screens/driver/walkaround_cancel.h"
 #include "time/company_clock.h"
+#include "widgets/async_state_card.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_outstanding_defects_dialog.h"
 #include "widgets/driver_page_frame.h"
@@ -109,10 +110,18 @@ DriverVehicleSelectionScreen::DriverVehicleSelectionScreen(platform::Router &rou
     m_list = new QVBoxLayout(m_listHost);
     m_list->setContentsMargins(0, 0, 0, 0);
     content->addWidget(m_listHost);
-    m_busyOverlay = new QLabel(QStringLiteral("Please wait…"), this);
+    // A translucent veil with a spinner over the list while a selection runs; it takes the
+    // presses, so no card reacts under it.
+    m_busyOverlay = new QWidget(this);
     m_busyOverlay->setObjectName(QStringLiteral("selectionBusyOverlay"));
-    m_busyOverlay->setAlignment(Qt::AlignCenter);
-    m_busyOverlay->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 170);"));
+    m_busyOverlay->setAttribute(Qt::WA_StyledBackground);
+    m_busyOverlay->setStyleSheet(
+        QStringLiteral("#selectionBusyOverlay { background: rgba(255, 255, 255, 170); }"));
+    m_busyOverlay->setAccessibleName(QStringLiteral("Please wait"));
+    auto *veil = new QVBoxLayout(m_busyOverlay);
+    auto *spinner = new ProgressSpinner(36, 4, OfficePalette::brandBlue);
+    spinner->setObjectName(QStringLiteral("selectionBusySpinner"));
+    veil->addWidget(spinner, 0, Qt::AlignCenter);
     m_busyOverlay->hide();
 
     renderList();
@@ -197,19 +206,29 @@ void DriverVehicleSelectionScreen::renderList()
         auto *lines = new QVBoxLayout(card);
         lines->setContentsMargins(16, 12, 16, 12);
         lines->setSpacing(2);
-        auto addLine
-            = [&](const QString &text, int pixelSize, QFont::Weight weight, const QColor &color) {
+        auto makeLine
+            = [](const QString &text, int pixelSize, QFont::Weight weight, const QColor &color) {
                   QLabel *line = OfficeFonts::wrappedLabel(text, pixelSize, weight, color);
                   line->setAttribute(Qt::WA_TransparentForMouseEvents);
                   // Under the button's style sheet a palette colour would be lost.
                   line->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
-                  lines->addWidget(line);
+                  return line;
               };
-        addLine(vehicle.registration, 16, QFont::Bold, OfficePalette::ink);
+        lines->addWidget(makeLine(vehicle.registration, 16, QFont::Bold, OfficePalette::ink));
         if (const std::optional<QString> meta = driverVehicleCardMeta(vehicle))
-            addLine(*meta, 13, QFont::Normal, OfficePalette::slate);
-        if (vehicle.operationalStatus == VehicleOperationalStatus::restricted)
-            addLine(QStringLiteral("⚠ Restricted"), 13, QFont::DemiBold, OfficePalette::amber);
+            lines->addWidget(makeLine(*meta, 13, QFont::Normal, OfficePalette::slate));
+        if (vehicle.operationalStatus == VehicleOperationalStatus::restricted) {
+            auto *restricted = new QHBoxLayout;
+            restricted->setSpacing(4);
+            QLabel *icon
+                = MaterialIcons::label(QStringLiteral("warning_amber"), 16, OfficePalette::amber);
+            icon->setObjectName(QStringLiteral("restrictedIconLabel"));
+            restricted->addWidget(icon, 0, Qt::AlignVCenter);
+            restricted->addWidget(
+                makeLine(QStringLiteral("Restricted"), 13, QFont::DemiBold, OfficePalette::amber),
+                1);
+            lines->addLayout(restricted);
+        }
         // The application's style sheet sizes every button for one line of text; the card's
         // lines decide its height instead.
         card->setStyleSheet(

@@ -78,5 +78,5 @@ private:
     QVBoxLayout *m_list = nullptr;
     QWidget *m_listHost = nullptr;
     QPointer<QWidget> m_listBody;
-    QLabel *m_busyOverlay = nullptr;
+    QWidget *m_busyOverlay = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "screens/driver/walkaround/mileage_screen.h"
 
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,6 +120,12 @@ void MileageScreen::build()
     m_overrideLabel->setObjectName(QStringLiteral("overrideConfirmedLabel"));
     cardLayout->addWidget(m_overrideLabel);
 
+    auto *divider = new QFrame;
+    divider->setObjectName(QStringLiteral("mileageCardDivider"));
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("QFrame#mileageCardDivider { background: %1; }")
+                               .arg(OfficePalette::css(OfficePalette::borderBlue)));
+    cardLayout->addWidget(divider);
     auto *fuelTitle = OfficeFonts::wrappedLabel(QStringLiteral("Fuel level"), 15, QFont::Bold,
                                                 OfficePalette::ink);
     cardLayout->addWidget(fuelTitle);

@@ -982,6 +982,33 @@ TEST_F(ChecklistScreenTest, TheHeaderNamesTheVehicleWhenTheWalkaroundBeganAndIts
     EXPECT_EQ(header->mileageChip()->text(), QStringLiteral("1,200 mi"));
 }
 
+TEST_F(ChecklistScreenTest, OnAWideWindowTheListIsAColumnOf1040CentredAndOnAPhoneItFills)
+{
+    open();
+    struct Case
+    {
+        const char *name;
+        int width;
+        bool capped;
+    };
+    for (const Case &c : {Case{"wide window", 1600, true}, Case{"desktop window", 1000, false},
+                          Case{"phone", 412, false}}) {
+        SCOPED_TRACE(c.name);
+        view->resize(c.width, 900);
+        QWidget *column = screen()->findChild<QWidget *>(QStringLiteral("pageColumn"));
+        ASSERT_NE(column, nullptr);
+        // The scrolling page the column stands on, with its margins of 16 at each side.
+        QWidget *canvas = column->parentWidget();
+        auto expected = [&] {
+            return c.capped ? ChecklistScreen::checklistColumnWidth : canvas->width() - 32;
+        };
+        ASSERT_TRUE(pumpUntil([&] { return column->width() == expected(); }))
+            << "column " << column->width() << " expected " << expected();
+        EXPECT_NEAR(column->geometry().center().x(), canvas->rect().center().x(), 1) << "centred";
+        EXPECT_LE(screen()->findChild<ChecklistHeader *>()->width(), column->width());
+    }
+}
+
 TEST_F(ChecklistScreenTest, ASubmissionOnAShiftStartsOneUsageThatEveryRetryReusesAndLinksTheCheck)
 {
     setCompanyColumn("enable_end_of_use_sweeping_mopping", true);

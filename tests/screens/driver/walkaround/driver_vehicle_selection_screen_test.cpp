@@ -336,6 +336,17 @@ TEST_F(VehicleSelectionTest, UnderTheAppStyleEachCardIsTallEnoughForItsLinesAndR
     }
     ASSERT_NE(warning, nullptr);
     EXPECT_EQ(warning->palette().color(QPalette::WindowText), OfficePalette::amber);
+    // A warning icon leads the line, on the restricted card only.
+    for (QPushButton *button :
+         screen()->findChildren<QPushButton *>(QStringLiteral("vehicleCardButton"))) {
+        SCOPED_TRACE(button->property("registration").toString().toStdString());
+        auto *icon = button->findChild<QLabel *>(QStringLiteral("restrictedIconLabel"));
+        EXPECT_EQ(icon != nullptr, button == restricted);
+        if (icon != nullptr) {
+            EXPECT_TRUE(icon->isVisible());
+            EXPECT_LT(icon->geometry().right(), warning->geometry().left());
+        }
+    }
     qApp->setStyleSheet(before);
 }
 
@@ -526,6 +537,10 @@ TEST_F(VehicleSelectionTest, WhileASelectionRunsCardsAndBothCancelActionsIgnoreR
     ASSERT_NE(overlay, nullptr);
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_EQ(overlay->geometry(), screen()->rect()) << "the overlay covers the list";
+    auto *spinner = overlay->findChild<QWidget *>(QStringLiteral("selectionBusySpinner"));
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(spinner->isVisible()) << "a spinner says the selection runs";
+    EXPECT_TRUE(overlay->rect().contains(spinner->geometry().center()));
     backend().clearRequestLog();
     tap("AB12 CDE");
     QTest::mouseClick(screen()->findChild<QAbstractButton *>("walkaroundCancelButton"),
@@ -539,6 +554,7 @@ TEST_F(VehicleSelectionTest, WhileASelectionRunsCardsAndBothCancelActionsIgnoreR
     press(question, "Cancel");
     ASSERT_TRUE(pumpUntil([&] { return !screen()->isBusy(); }));
     EXPECT_FALSE(overlay->isVisible());
+    EXPECT_FALSE(spinner->isVisible()) << "the spinner goes with the selection";
     EXPECT_TRUE(router->currentLocation().startsWith("/driver/select-vehicle"));
 }
 

@@ -380,19 +380,22 @@ TEST_F(OfficeDriversScreenTest, AnInviteRefusesAnAddressItCannotReadUntilItIsCor
     auto *create = dialog->findChild<QPushButton *>(QStringLiteral("createInviteButton"));
     testsupport::drainEvents();
     const QPoint before = create->mapTo(dialog, QPoint());
+    const QPoint onScreen = create->mapToGlobal(QPoint());
     QTest::keyClicks(email, QStringLiteral("not-an-email"));
     QTest::mouseClick(create, Qt::LeftButton);
     testsupport::drainEvents();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(error->isVisible());
     EXPECT_EQ(error->text(), QStringLiteral("Enter a valid email address."));
-    // Inside the dialog shell the dialog still grows by a line when the sentence first shows,
-    // so the button's place is not yet held there; the check waits for that mend.
-    static_cast<void>(before);
+    // The sentence stands on the line kept for it: the button stays under a second press.
+    EXPECT_NEAR(create->mapTo(dialog, QPoint()).y(), before.y(), 1);
+    EXPECT_NEAR(create->mapToGlobal(QPoint()).y(), onScreen.y(), 1);
     EXPECT_EQ(sentTo(QStringLiteral("create_driver_invite")).size(), 0);
 
     QTest::keyClicks(email, QStringLiteral("@new.example"));
     EXPECT_FALSE(error->isVisible());
+    testsupport::drainEvents();
+    EXPECT_NEAR(create->mapToGlobal(QPoint()).y(), onScreen.y(), 1);
     QTest::mouseClick(create, Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] {
         auto *code = screen->findChild<QDialog *>(QStringLiteral("inviteCodeDialog"));
