@@ -16,15 +16,55 @@ DefectPhotoHttpError::DefectPhotoHttpError(int statusCode)
     , m_statusCode(statusCode)
 { }
 
-QCoro::Task<QByteArray> fetchDefectPhotoBytes(QString url)
+namespace office_defect_photo_downloader_detail {
+
+// Deletes on the next turn of the event loop. The frame that owns a download may end inside one
+// of the reply's own calls: an abort (on quit, or of a photo past its bound) announces the end at
+// once, which resumes the frame, and goes on using the reply afterwards.
+struct DeleteOnNextTurn
 {
-    // A client of its own per photo, gone with this frame whichever way it ends.
-    auto client = std::make_unique<QNetworkAccessManager>();
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+} // namespace office_defect_photo_downloader_detail
+
+QCoro::Task<QByteArray> fetchDefectPhotoBytes(QString url, qint64 maxBytes)
+{
+    // A client of its own per photo, gone with this frame whichever way it ends; the reply is
+    // its child and goes with it.
+    const std::unique_ptr<QNetworkAccessManager,
+                          office_defect_photo_downloader_detail::DeleteOnNextTurn>
+        client(new QNetworkAccessManager);
     QNetworkRequest request{QUrl(url)};
-    std::unique_ptr<QNetworkReply> reply(client->get(request));
+    QNetworkReply *reply = client->get(request);
     // Its manager goes with this frame, which a quit must end while Qt is still there.
-    platform::abortOnQuit(reply.get());
-    co_await reply.get();
+    platform::abortOnQuit(reply);
+    // Shared with the reply's handlers, which may outlive this frame by a turn of the loop.
+    const auto tooLarge = std::make_shared<bool>(false);
+    if (maxBytes > 0) {
+        const auto refuse = [reply, tooLarge] {
+            if (*tooLarge)
+                return;
+            *tooLarge = true;
+            // Not from inside the reply's own signal.
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        };
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, refuse] {
+            bool announced = false;
+            const qint64 size
+                = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+            if (announced && size > maxBytes)
+                refuse();
+        });
+        // Each part as it arrives, unread by us, so what the reply holds is all that came.
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, maxBytes, refuse] {
+            if (reply->bytesAvailable() > maxBytes)
+                refuse();
+        });
+    }
+    co_await reply;
+    if (*tooLarge)
+        throw platform::StateError(QStringLiteral("This photo is too large to show."));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw platform::StateError(OfficeDefectPhotoDownloader::networkFailureMessage);

@@ -21,8 +21,10 @@ private:
 };
 
 // The body of a successful GET of the link; a fixed sentence for a network failure (whose own
-// text would carry the link).
-QCoro::Task<QByteArray> fetchDefectPhotoBytes(QString url);
+// text would carry the link). With a bound above 0, a body larger than it is refused and never
+// held whole: one announced larger is given up as its head arrives, before any of it is read;
+// one that does not say its size is given up as soon as more than the bound has arrived.
+QCoro::Task<QByteArray> fetchDefectPhotoBytes(QString url, qint64 maxBytes = 0);
 
 // Fetches a defect photo from its signed link and saves it where the user chooses.
 class OfficeDefectPhotoDownloader

@@ -1,6 +1,11 @@
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "backend_http_test.h"
+#include "support/await_task.h"
 
 namespace {
 
@@ -31,7 +36,32 @@ protected:
                                    : QByteArray();
     }
 
+    // Starts the download of a large object and gives it up once part of the answer has
+    // arrived, as a client past its size bound or leaving its page does: the server still has
+    // most of the answer to send when the connection goes.
+    void abandonLargeDownloadMidAnswer()
+    {
+        backend().putObject(QStringLiteral("company-documents"), QStringLiteral("co/large.bin"),
+                            QByteArray(kLargeBytes, 'x'));
+        const QByteArray url = signedUrl("co/large.bin", 60);
+        ASSERT_FALSE(url.isEmpty());
+        if (!m_client)
+            m_client = std::make_unique<QNetworkAccessManager>();
+        const std::unique_ptr<QNetworkReply> reply(m_client->get(
+            QNetworkRequest(QUrl::fromEncoded(baseUrl().toEncoded() + "/storage/v1" + url))));
+        // Read slowly, so the answer backs up in the server's socket as over a slow network.
+        reply->setReadBufferSize(64 * 1024);
+        ASSERT_TRUE(testsupport::pumpUntil(
+            [&] { return reply->bytesAvailable() > 0 || reply->isFinished(); }));
+        ASSERT_FALSE(reply->isFinished()) << "the whole answer came before it could be left";
+        // Given up outside the reply's own signals, which an abort emits at once.
+        reply->abort();
+        EXPECT_EQ(reply->error(), QNetworkReply::OperationCanceledError);
+    }
+
+    static constexpr qsizetype kLargeBytes = 24 * 1024 * 1024;
     QDateTime m_now;
+    std::unique_ptr<QNetworkAccessManager> m_client;
 };
 
 // What a client does with a signed URL's path: encodes each segment of the part before the
@@ -310,6 +340,27 @@ TEST_F(Storage, RemovingObjectsByPrefixListAnswersWhatWent)
     ASSERT_EQ(removed.status, 200);
     EXPECT_EQ(removed.json().size(), 1u);
     EXPECT_FALSE(backend().object("company-documents", "co/a.pdf"));
+}
+
+TEST_F(Storage, ADownloadGivenUpMidAnswerLeavesTheServerAnsweringWhole)
+{
+    abandonLargeDownloadMidAnswer();
+    // Each request on a fresh connection of its own, after the abandoned one's reset.
+    ASSERT_EQ(upload("co/after.pdf", "%PDF-1.4").status, 200);
+    const RawReply after
+        = send("GET", "/storage/v1" + signedUrl("co/after.pdf", 60), {}, {}, false);
+    EXPECT_EQ(after.status, 200);
+    EXPECT_EQ(after.body, "%PDF-1.4");
+    const RawReply whole
+        = send("GET", "/storage/v1" + signedUrl("co/large.bin", 60), {}, {}, false);
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_EQ(whole.body.size(), kLargeBytes);
+}
+
+TEST_F(Storage, ADownloadGivenUpMidAnswerAsTheBackendStopsEndsCleanly)
+{
+    // The backend goes while its answer is still being sent to the connection just reset.
+    abandonLargeDownloadMidAnswer();
 }
 
 } // namespace

@@ -439,6 +439,33 @@ TEST_F(MaintenanceDashboardTest, TheTableShowsEachStatusAsItsPillInColumnsWeight
     }
 }
 
+TEST_F(MaintenanceDashboardTest, TheHeaderRefreshesOpensSettingsAndSchedulesEachWithItsIcon)
+{
+    open();
+    auto *refresh = find<QPushButton>("maintenanceRefreshButton");
+    auto *settings = find<QPushButton>("maintenanceSettingsButton");
+    auto *schedule = find<QPushButton>("schedule_maintenance_action");
+    ASSERT_NE(refresh, nullptr);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(schedule, nullptr);
+    EXPECT_EQ(refresh->toolTip(), QStringLiteral("Refresh"));
+    EXPECT_EQ(settings->text(), QStringLiteral("Settings"));
+    EXPECT_FALSE(settings->icon().isNull()) << "a settings icon";
+    EXPECT_EQ(schedule->text(), QStringLiteral("Schedule maintenance"));
+    EXPECT_FALSE(schedule->icon().isNull()) << "an add icon";
+    // Every action stands in the header's row, refresh first.
+    EXPECT_LT(refresh->mapTo(screen.get(), QPoint(0, 0)).x(),
+              settings->mapTo(screen.get(), QPoint(0, 0)).x());
+    EXPECT_LT(settings->mapTo(screen.get(), QPoint(0, 0)).x(),
+              schedule->mapTo(screen.get(), QPoint(0, 0)).x());
+    QStringList pushed;
+    const OfficeNavigation::GoHandler previous = OfficeNavigation::setPushHandler(
+        [&pushed](const QString &location) { pushed.append(location); });
+    click(settings);
+    OfficeNavigation::setPushHandler(previous);
+    EXPECT_EQ(pushed, QStringList({QStringLiteral("/office/maintenance/settings")}));
+}
+
 TEST_F(MaintenanceDashboardTest, AFailedLoadShowsItsSentence)
 {
     backend().registerRpc(QStringLiteral("get_maintenance_dashboard_summary"),

@@ -303,7 +303,7 @@ QCoro::Task<> DriverProfileScreen::_fetchPhoto(QString address)
     QPointer<DriverProfileScreen> self(this);
     QByteArray bytes;
     try {
-        bytes = co_await fetchDefectPhotoBytes(address);
+        bytes = co_await fetchDefectPhotoBytes(address, maxPhotoBytes);
     } catch (const std::exception &) {
         // Unreachable or refused: the initials stay.
         co_return;

@@ -1,11 +1,14 @@
 #include "screens/office/fleet/office_vehicle_detail_screen.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -315,6 +318,13 @@ OfficeVehicleDetailScreen::OfficeVehicleDetailScreen(QString vehicleId, Options 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    if (auto *area = findChild<QScrollArea *>(QStringLiteral("officePageScroll"))) {
+        QScrollBar *bar = area->verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, this, &OfficeVehicleDetailScreen::noteChipsPlace);
+        // The page's height and the chips' place change in either order as it is laid out anew:
+        // the chips are put back after each of the two (their move is watched below).
+        connect(bar, &QScrollBar::rangeChanged, this, &OfficeVehicleDetailScreen::keepChipsInPlace);
+    }
     auto *reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
     reload->setContext(Qt::WidgetWithChildrenShortcut);
     connect(reload, &QShortcut::activated, this, &OfficeVehicleDetailScreen::refresh);
@@ -438,6 +448,8 @@ void OfficeVehicleDetailScreen::render()
     else
         content = buildLoaded();
     platform::ui::retireWidget(m_content);
+    // A new page (a reload, another period) starts from its own top.
+    m_chipsInView.reset();
     m_content = content;
     m_body->layout()->addWidget(content);
     content->show();
@@ -605,8 +617,10 @@ QWidget *OfficeVehicleDetailScreen::buildLoaded()
                      1);
     column->addLayout(split);
 
-    column->addWidget(
-        new OfficeVehicleMaintenanceSection(vehicle.id, vehicle.odometerUnit, *m_dialogs));
+    auto *maintenance
+        = new OfficeVehicleMaintenanceSection(vehicle.id, vehicle.odometerUnit, *m_dialogs);
+    m_maintenanceBlock = maintenance;
+    column->addWidget(maintenance);
 
     // Section and period choices.
     auto *bar = new QWidget;
@@ -626,7 +640,10 @@ QWidget *OfficeVehicleDetailScreen::buildLoaded()
         });
         flow->addWidget(chip);
     }
-    column->addWidget(new OfficeDashboardSurfaceCard(bar));
+    auto *barCard = new OfficeDashboardSurfaceCard(bar);
+    barCard->installEventFilter(this);
+    m_sectionBar = barCard;
+    column->addWidget(barCard);
 
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("vehicleSectionHolder"));
@@ -671,6 +688,42 @@ void OfficeVehicleDetailScreen::keepSectionRoom()
     auto *area = findChild<QScrollArea *>(QStringLiteral("officePageScroll"));
     if (area)
         m_sectionHolder->setMinimumHeight(area->viewport()->height());
+}
+
+void OfficeVehicleDetailScreen::noteChipsPlace()
+{
+    if (m_keepingChips)
+        return;
+    m_chipsInView.reset();
+    auto *area = findChild<QScrollArea *>(QStringLiteral("officePageScroll"));
+    if (!area || !area->widget() || !m_sectionBar || !m_maintenanceBlock
+        || !m_sectionBar->isVisible())
+        return;
+    const int top = area->verticalScrollBar()->value();
+    // Scrolled no further than the block's top, the page reads from the top down and a block
+    // that grows pushes what follows it down, as on first showing.
+    if (top <= m_maintenanceBlock->mapTo(area->widget(), QPoint(0, 0)).y())
+        return;
+    m_chipsInView = m_sectionBar->mapTo(area->widget(), QPoint(0, 0)).y() - top;
+}
+
+void OfficeVehicleDetailScreen::keepChipsInPlace()
+{
+    auto *area = findChild<QScrollArea *>(QStringLiteral("officePageScroll"));
+    if (!m_chipsInView || !area || !area->widget() || !m_sectionBar || !m_sectionBar->isVisible())
+        return;
+    QScrollBar *bar = area->verticalScrollBar();
+    const int wanted = m_sectionBar->mapTo(area->widget(), QPoint(0, 0)).y() - *m_chipsInView;
+    m_keepingChips = true;
+    bar->setValue(std::clamp(wanted, bar->minimum(), bar->maximum()));
+    m_keepingChips = false;
+}
+
+bool OfficeVehicleDetailScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Move && watched == m_sectionBar)
+        keepChipsInPlace();
+    return QWidget::eventFilter(watched, event);
 }
 
 void OfficeVehicleDetailScreen::resizeEvent(QResizeEvent *event)

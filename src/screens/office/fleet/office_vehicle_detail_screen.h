@@ -56,6 +56,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 Q_SIGNALS:
     void stateShown();
@@ -76,6 +77,8 @@ private:
     QWidget *buildSection();
     void selectSection(VehicleDetailSection section);
     void keepSectionRoom();
+    void noteChipsPlace();
+    void keepChipsInPlace();
     platform::DateTime now() const;
 
     QString m_vehicleId;
@@ -100,5 +103,12 @@ private:
     QWidget *m_body = nullptr;
     QWidget *m_content = nullptr;
     QPointer<QWidget> m_sectionHolder;
+    // The chips and the maintenance block above them, which loads on its own and changes height
+    // when it lands: while the view is scrolled past the block's top, the chips keep their place
+    // in the view (their distance from its top) through such a change.
+    QPointer<QWidget> m_sectionBar;
+    QPointer<QWidget> m_maintenanceBlock;
+    std::optional<int> m_chipsInView;
+    bool m_keepingChips = false;
     QList<QPointer<QPushButton>> m_busyControls;
 };

@@ -315,6 +315,7 @@ OfficeMaintenanceDashboardScreen::OfficeMaintenanceDashboardScreen(Options optio
             [] { OfficeNavigation::push(QStringLiteral("/office/maintenance/settings")); });
     auto *schedule = new QPushButton(QStringLiteral("Schedule maintenance"));
     schedule->setObjectName(QStringLiteral("schedule_maintenance_action"));
+    schedule->setIcon(MaterialIcons::icon(QStringLiteral("add"), 18, OfficePalette::white));
     connect(schedule, &QPushButton::clicked, this, [this] {
         platform::runDetached(scheduleMaintenance(), QStringLiteral("schedule maintenance"));
     });

@@ -4,11 +4,16 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimeZone>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 #include "app/app_routes.h"
 #include "app/app_session.h"
@@ -65,6 +70,46 @@ QString profileSnackText(QWidget *window)
         return {};
     return bars.last()->findChild<QLabel *>()->text();
 }
+
+// Answers every photo request with a head and the first part of a body, then holds the
+// connection open and sends nothing more: only a client that gives the photo up ends the
+// download, and then the server sees the connection go.
+class ProfilePartPhotoServer final
+{
+public:
+    ProfilePartPhotoServer(std::optional<qint64> announced, qint64 sent)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [=, this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::disconnected, &m_server,
+                                 [this] { m_clientLeft = true; });
+                const auto request = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [=] {
+                    const bool started = request->contains("\r\n\r\n");
+                    request->append(socket->readAll());
+                    if (started || !request->contains("\r\n\r\n"))
+                        return;
+                    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n";
+                    head += announced ? "Content-Length: " + QByteArray::number(*announced) + "\r\n"
+                                      : QByteArray("Connection: close\r\n");
+                    socket->write(head + "\r\n");
+                    socket->write(QByteArray(sent, 'x'));
+                });
+            }
+        });
+    }
+
+    QString url() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/profiles/amy.png").arg(m_server.serverPort());
+    }
+    bool clientLeft() const { return m_clientLeft; }
+
+private:
+    QTcpServer m_server;
+    bool m_clientLeft = false;
+};
 
 class DriverProfileScreensTest : public testsupport::SignedInBackendFixture
 {
@@ -287,6 +332,66 @@ TEST_F(DriverProfileScreensTest, AStoredPhotoTakesTheAvatarsPlaceOfTheInitials)
     }));
     EXPECT_FALSE(avatar->pixmap().isNull());
     EXPECT_EQ(avatar->size(), QSize(64, 64));
+}
+
+TEST_F(DriverProfileScreensTest, APhotoOverItsBoundIsRefusedUnreadAndTheInitialsStay)
+{
+    const qint64 bound = DriverProfileScreen::maxPhotoBytes;
+    const struct
+    {
+        const char *name;
+        std::optional<qint64> announced;
+        qint64 sent;
+    } cases[] = {
+        {"a size announced over the bound, refused before its body", bound + 1, 16 * 1024},
+        {"no size announced, given up once the bound is passed", std::nullopt, bound + 64 * 1024},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        view.reset();
+        router.reset();
+        ProfilePartPhotoServer server(row.announced, row.sent);
+        session.user->photoUrl = server.url();
+        auto *profile = openProfile();
+        ASSERT_NE(profile, nullptr);
+        // The rest of the body never comes: a download that waited to read it whole would
+        // never end.
+        ASSERT_TRUE(pumpUntil([&] { return server.clientLeft(); }));
+        ASSERT_TRUE(testsupport::pumpUntilAtRest());
+        auto *avatar = one<QLabel>(profile, "avatarLabel");
+        ASSERT_NE(avatar, nullptr);
+        EXPECT_EQ(avatar->text(), QStringLiteral("AD"));
+        EXPECT_FALSE(avatar->property("showsPhoto").toBool());
+    }
+}
+
+TEST_F(DriverProfileScreensTest, TheCompactBodyFillsANarrowPageAndKeepsTo720OnAWideOne)
+{
+    const struct
+    {
+        const char *name;
+        int width;
+    } cases[] = {
+        {"a phone", testsupport::kPhoneWidth},
+        {"just below the wide form", DriverProfileScreen::wideMinWidth - 1},
+        {"the wide form", DriverProfileScreen::wideMinWidth},
+        {"the wide form just below the legacy body", DriverProfileScreen::legacyMinWidth - 1},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        view.reset();
+        router.reset();
+        auto *profile = openProfile(row.width);
+        ASSERT_NE(profile, nullptr);
+        auto *card = one<QWidget>(profile, "identityCard");
+        ASSERT_NE(card, nullptr) << "the compact body";
+        auto *column = view->findChild<QWidget *>(QStringLiteral("pageColumn"));
+        ASSERT_NE(column, nullptr);
+        const QMargins margins = column->parentWidget()->layout()->contentsMargins();
+        const int room = column->parentWidget()->width() - margins.left() - margins.right();
+        const bool wide = row.width >= DriverProfileScreen::wideMinWidth;
+        EXPECT_EQ(card->width(), wide ? std::min(room, 720) : room);
+    }
 }
 
 TEST_F(DriverProfileScreensTest, EveryWorkLinkOpensItsPageOverTheProfileInTheDriverFrame)

@@ -472,9 +472,7 @@ TEST_F(OfficeVehicleDetailTest, ACheckCardShowsItsStatusEachFaultAndTheOfficeNot
         << visited.first().toStdString();
 }
 
-// Off until choosing a section keeps the chips in place inside the page's outer scroll again.
-TEST_F(OfficeVehicleDetailTest,
-       DISABLED_RecordRowsAreTallEnoughForBothLinesAndChoosingASectionKeepsTheChips)
+TEST_F(OfficeVehicleDetailTest, RecordRowsAreTallEnoughForBothLinesAndChoosingASectionKeepsTheChips)
 {
     seed(QStringLiteral("shift_vehicle_usage"),
          Json{{"company_id", kCompanyA},
@@ -517,7 +515,8 @@ TEST_F(OfficeVehicleDetailTest,
         row = page->findChild<QWidget *>(QStringLiteral("recordRow"));
         return row != nullptr && row->isVisible();
     }));
-    QApplication::processEvents();
+    // Laid out to rest, with whatever the maintenance block above loaded meanwhile.
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
     EXPECT_EQ(firstChip->mapTo(page.get(), QPoint(0, 0)), chipAt);
     EXPECT_EQ(usage->size(), chipSize);
     const QList<QLabel *> labels = row->findChildren<QLabel *>();
@@ -534,6 +533,47 @@ TEST_F(OfficeVehicleDetailTest,
     EXPECT_GE(title->height(), title->heightForWidth(title->width()));
     EXPECT_LE(title->geometry().bottom(), subtitle->geometry().top());
     EXPECT_LE(subtitle->mapTo(row, QPoint(0, subtitle->height())).y(), row->height());
+}
+
+TEST_F(OfficeVehicleDetailTest, TheMaintenanceBlockGrowingAboveChipsScrolledToKeepsThemInPlace)
+{
+    openPage(kVan);
+    page->resize(900, 700);
+    auto *block = page->findChild<OfficeVehicleMaintenanceSection *>();
+    ASSERT_NE(block, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return block->isLoaded(); }));
+    auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("officePageScroll"));
+    ASSERT_NE(scroll, nullptr);
+    auto *chip = page->findChild<QPushButton *>(QStringLiteral("sectionChip"));
+    ASSERT_NE(chip, nullptr);
+    // Scrolled past the block's top, the chips near the top of the view.
+    int chipsNearTop = 0;
+    ASSERT_TRUE(pumpUntil([&] {
+        chipsNearTop = chip->mapTo(scroll->widget(), QPoint(0, 0)).y() - 20;
+        return chipsNearTop > block->mapTo(scroll->widget(), QPoint(0, 0)).y()
+            && scroll->verticalScrollBar()->maximum() >= chipsNearTop;
+    }));
+    scroll->verticalScrollBar()->setValue(chipsNearTop);
+    const QPoint chipAt = chip->mapTo(page.get(), QPoint(0, 0));
+    const int blockHeight = block->height();
+
+    // An item falls due and the block reloads itself, as after a completion: it shrinks to its
+    // loading line, then comes back taller by the overdue banner.
+    seed(QStringLiteral("vehicle_maintenance_items"),
+         Json{{"company_id", kCompanyA},
+              {"vehicle_id", kVan},
+              {"schedule_type", "mot"},
+              {"title", "Annual MOT"},
+              {"next_due_date", "2026-12-01"},
+              {"reminder_days", 14},
+              {"created_by", office}});
+    block->refresh();
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+    ASSERT_TRUE(block->isLoaded());
+    ASSERT_NE(block->findChild<QLabel *>(QStringLiteral("overdueBanner")), nullptr);
+    ASSERT_GT(block->height(), blockHeight);
+    EXPECT_EQ(chip->mapTo(page.get(), QPoint(0, 0)), chipAt);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), chipsNearTop);
 }
 
 } // namespace office_vehicle_detail_test
