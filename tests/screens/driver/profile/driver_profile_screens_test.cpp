@@ -409,8 +409,12 @@ TEST_F(DriverProfileScreensTest, EveryWorkLinkOpensItsPageOverTheProfileInTheDri
                              AppRoutes::driverVehicleDocuments, AppRoutes::driverAnnouncements};
     for (const QString &route : routes) {
         SCOPED_TRACE(route.toStdString());
-        DriverProfileLinkTile *tile = linkTo(profile, route);
-        ASSERT_NE(tile, nullptr);
+        // Shown again, the profile reloads and lays its tiles anew: wait for this one.
+        DriverProfileLinkTile *tile = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            tile = linkTo(profile, route);
+            return tile != nullptr;
+        }));
         click(tile);
         ASSERT_TRUE(pumpUntil([&] { return router->currentLocation() == route; }));
         ASSERT_TRUE(pumpUntil([&] { return !profile->isVisible(); })) << "opened over the profile";
