@@ -125,7 +125,7 @@ void OfficeListPage::buildFrame()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     QWidget *frame = column;
-    if (m_form != Form::wide) {
+    if (m_form != Form::wide && m_options.scrollsRows) {
         // Rows grow with the list: the header scrolls away with them rather than keeping half
         // of a phone's height.
         auto *scroll = new QScrollArea;
@@ -137,7 +137,7 @@ void OfficeListPage::buildFrame()
         scroll->setWidget(column);
         frame = scroll;
     }
-    replaceContent(frame, true);
+    replaceContent(frame, m_form == Form::wide || m_options.scrollsRows);
     if (m_header) {
         layout->addWidget(m_header);
         m_header->show();

@@ -48,6 +48,9 @@ public:
         // The widget whose width picks the form; none: the list's own. A list beside other
         // columns measures its page, so that it changes form with the page's other parts.
         QPointer<QWidget> measure;
+        // The rows scroll inside the list (a page whose list takes its height). Off for a list
+        // inside a page that scrolls as a whole, which would otherwise hold a box of its own.
+        bool scrollsRows = true;
         // The card shown in place of the list when no entry is left (after the page's filters).
         QString emptyIcon = QStringLiteral("info");
         QString emptyText;

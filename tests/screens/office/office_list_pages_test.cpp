@@ -1,3 +1,4 @@
+#include <QImage>
 #include <QLabel>
 #include <QTableView>
 #include <QTest>
@@ -241,6 +242,22 @@ TEST_F(OfficeListPagesTest, ACompactDefectRowReadsItsLinesWithoutATintAndOpensTh
                            DefectFormatters::dateTime(platform::DateTime::utc(2026, 12, 15, 7, 58)),
                            "Amy Driver", "Out of service"}));
     EXPECT_FALSE(static_cast<OfficeTintedTapRow *>(row)->tint().isValid());
+    // Drawn in its own colours: "Out of service" in red, not in the row's button text colour.
+    QLabel *outOfService = nullptr;
+    for (QLabel *label : row->findChildren<QLabel *>()) {
+        if (label->text() == QStringLiteral("Out of service"))
+            outOfService = label;
+    }
+    ASSERT_NE(outOfService, nullptr);
+    const QImage drawn = outOfService->grab().toImage();
+    bool red = false;
+    for (int y = 0; y < drawn.height() && !red; ++y) {
+        for (int x = 0; x < drawn.width() && !red; ++x) {
+            const QColor pixel = drawn.pixelColor(x, y);
+            red = pixel.red() > 180 && pixel.green() < 90 && pixel.blue() < 90;
+        }
+    }
+    EXPECT_TRUE(red);
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(8, 8));
     EXPECT_EQ(visited, QStringList({QStringLiteral("/office/defect/") + kListDefect}));
 }

@@ -521,6 +521,7 @@ QWidget *OfficeLiveOpsScreen::buildDriversSection()
     // The board's width, not the section's: beside the supporting column the section is always
     // narrower than a table needs, and the table scrolls sideways in its card.
     list.measure = this;
+    list.scrollsRows = false;
     auto *drivers = new OfficeListPage(std::move(list));
     drivers->setObjectName(QStringLiteral("liveDriversList"));
     layout->addWidget(drivers);
