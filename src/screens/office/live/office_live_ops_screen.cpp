@@ -125,18 +125,10 @@ QWidget *liveDefectCountChip(const LiveShiftPresentation &row)
     return chip;
 }
 
-QWidget *liveVehicleCell(const LiveShiftPresentation &row)
+// The chip wrap of the row's vehicles and their defects, then the "Out of service: " line, as
+// far as the row has them: the same in a table cell and in a compact row.
+void addLiveVehicleState(QVBoxLayout *layout, const LiveShiftPresentation &row)
 {
-    auto *cell = new QWidget;
-    auto *layout = new QVBoxLayout(cell);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    if (const std::optional<QString> label = row.vehicleLabel())
-        layout->addWidget(liveText(*label));
-    if (row.vehicleMismatch && !row.assignedRegistrations.isEmpty())
-        layout->addWidget(
-            liveText(QStringLiteral("Assigned (planning): ") + row.assignedRegistrations, 12,
-                     QFont::Normal, OfficePalette::slate));
     if (!row.vehicles.isEmpty()) {
         auto *chips = new QWidget;
         auto *flow = new FlowLayout(chips, 4, 4);
@@ -150,10 +142,27 @@ QWidget *liveVehicleCell(const LiveShiftPresentation &row)
         QStringList registrations;
         for (const Vehicle &vehicle : row.outOfServiceVehicles)
             registrations.append(vehicle.registration);
-        layout->addWidget(
-            liveText(QStringLiteral("Out of service: ") + registrations.join(QStringLiteral(", ")),
-                     12, QFont::Bold, OfficePalette::red));
+        QLabel *line = liveText(QStringLiteral("Out of service: ")
+                                    + registrations.join(QStringLiteral(", ")),
+                                12, QFont::Bold, OfficePalette::red);
+        line->setObjectName(QStringLiteral("outOfServiceLine"));
+        layout->addWidget(line);
     }
+}
+
+QWidget *liveVehicleCell(const LiveShiftPresentation &row)
+{
+    auto *cell = new QWidget;
+    auto *layout = new QVBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    if (const std::optional<QString> label = row.vehicleLabel())
+        layout->addWidget(liveText(*label));
+    if (row.vehicleMismatch && !row.assignedRegistrations.isEmpty())
+        layout->addWidget(
+            liveText(QStringLiteral("Assigned (planning): ") + row.assignedRegistrations, 12,
+                     QFont::Normal, OfficePalette::slate));
+    addLiveVehicleState(layout, row);
     if (layout->count() == 0)
         layout->addWidget(liveText(QStringLiteral("—")));
     return cell;
@@ -240,25 +249,7 @@ QWidget *liveDriverRow(const LiveShiftPresentation &row)
     if (row.vehicleMismatch && !row.assignedRegistrations.isEmpty())
         line(QStringLiteral("Assigned (planning): ") + row.assignedRegistrations,
              QStringLiteral("assignedLine"));
-    if (!row.vehicles.isEmpty()) {
-        auto *chips = new QWidget;
-        auto *flow = new FlowLayout(chips, 4, 4);
-        for (const Vehicle &vehicle : row.vehicles)
-            flow->addWidget(new VehicleOperationalStatusChip(vehicle.operationalStatus));
-        if (row.openDefectCount > 0)
-            flow->addWidget(liveDefectCountChip(row));
-        column->addWidget(chips);
-    }
-    if (!row.outOfServiceVehicles.isEmpty()) {
-        QStringList registrations;
-        for (const Vehicle &vehicle : row.outOfServiceVehicles)
-            registrations.append(vehicle.registration);
-        QLabel *label = liveText(QStringLiteral("Out of service: ")
-                                     + registrations.join(QStringLiteral(", ")),
-                                 12, QFont::Bold, OfficePalette::red);
-        label->setObjectName(QStringLiteral("outOfServiceLine"));
-        column->addWidget(label);
-    }
+    addLiveVehicleState(column, row);
     line(row.walkaroundLabel(), QStringLiteral("walkaroundLabel"));
     const QString titles = liveAlertTitles(row);
     if (!titles.isEmpty())
