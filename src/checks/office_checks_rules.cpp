@@ -39,6 +39,16 @@ QString OfficeChecksRules::readingValue(const WalkaroundCheck &check, SubmittedC
     return check.fuelLevel ? CheckFormatters::fuelLevelDisplay(check.fuelLevel) : none;
 }
 
+QString OfficeChecksRules::readingSuffix(const WalkaroundCheck &check, SubmittedCheckKind kind)
+{
+    const QString value = readingValue(check, kind);
+    if (value == QStringLiteral("—"))
+        return {};
+    return QStringLiteral(" · ")
+        + (kind == SubmittedCheckKind::tread ? QStringLiteral("Tread") : QStringLiteral("Fuel"))
+        + QLatin1Char(' ') + value;
+}
+
 QString OfficeChecksRules::readingHeader(std::optional<SubmittedCheckKind> kind)
 {
     if (!kind)

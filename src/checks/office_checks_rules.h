@@ -22,6 +22,8 @@ public:
     static platform::DateTime shownTime(const WalkaroundCheck &check);
     // The lowest measured tread for tread checks ("2.5 mm"), else the fuel level; "—" for none.
     static QString readingValue(const WalkaroundCheck &check, SubmittedCheckKind kind);
+    // A compact row's reading: " · Tread 2.5 mm", " · Fuel 3/4"; empty when there is none.
+    static QString readingSuffix(const WalkaroundCheck &check, SubmittedCheckKind kind);
     // "Reading" in the mixed list, "Tread" on the tread page, "Fuel" elsewhere.
     static QString readingHeader(std::optional<SubmittedCheckKind> kind);
     static QString emptyText(std::optional<SubmittedCheckKind> kind);

@@ -108,7 +108,7 @@ OfficeHubPremiumLinkSection::OfficeHubPremiumLinkSection(const QString &title,
         setFixedSize(0, 0);
         return;
     }
-    const bool wide = OfficeShellScope::useDesktopChrome(parent) || !onBrand;
+    const bool wide = OfficeShellScope::useDesktopChrome(parent);
     auto *titleLabel = new QLabel(title);
     titleLabel->setObjectName(QStringLiteral("sectionTitleLabel"));
     if (wide) {

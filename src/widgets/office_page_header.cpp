@@ -17,8 +17,9 @@ OfficeHubPremiumHeadline::OfficeHubPremiumHeadline(const QString &title, const Q
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("officeHeadline"));
-    // The desktop build is always wide; compact headlines belong to phone layouts.
-    const bool wide = OfficeShellScope::useDesktopChrome(parent) || !onBrand;
+    // The desktop build is always wide; compact headlines belong to phone layouts, whatever
+    // ground they are drawn on.
+    const bool wide = OfficeShellScope::useDesktopChrome(parent);
     auto *titleLabel = new QLabel(title);
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setObjectName(QStringLiteral("headlineTitleLabel"));

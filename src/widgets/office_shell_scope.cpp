@@ -39,6 +39,11 @@ bool OfficeShellScope::useDesktopChrome(const QWidget *widget)
     return OfficeDashboardLayout::useDesktopChrome(width);
 }
 
+bool OfficeShellScope::useOnBrandChrome(const QWidget *)
+{
+    return false;
+}
+
 namespace {
 OfficeNavigation::GoHandler &goHandler()
 {

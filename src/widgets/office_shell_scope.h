@@ -28,8 +28,12 @@ public:
     static OfficeShellScope *maybeOf(const QWidget *widget);
     // The scope's flag; without a scope, the width rule over the widget's window.
     static bool useDesktopChrome(const QWidget *widget);
-    // White headers on the brand band (compact) rather than dark text on the workspace.
-    static bool useOnBrandChrome(const QWidget *widget) { return !useDesktopChrome(widget); }
+    // White headers and headings for a page laid on the brand colour, rather than dark text on
+    // the workspace. Every office frame, the compact one included, lays its pages on the light
+    // workspace (the brand colour is only in the compact top and bottom bars and in cards that
+    // fill themselves with it), so white text there would vanish: pages read this one answer
+    // rather than deciding from the chrome.
+    static bool useOnBrandChrome(const QWidget *widget);
 
 Q_SIGNALS:
     void desktopChromeChanged(bool desktopChrome);

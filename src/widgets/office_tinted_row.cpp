@@ -11,6 +11,10 @@ OfficeTintedTapRow::OfficeTintedTapRow(QColor tint, QWidget *parent)
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // A button's background role is Button, which its children inherit and from which each
+    // label takes the button text role as its foreground: every label in the row would turn
+    // black whatever colour it was given. The row paints its own tint, not the role.
+    setBackgroundRole(QPalette::Window);
 }
 
 OfficeTintedTapRow::~OfficeTintedTapRow() = default;

@@ -21,7 +21,7 @@ TyreTreadReading treadOf(const char *position, std::optional<double> mm, bool na
     return reading;
 }
 
-TEST(OfficeChecksRules, TheReadingIsTheLowestMeasuredTreadOrTheFuelLevel)
+TEST(OfficeChecksRules, TheReadingIsTheLowestMeasuredTreadOrTheFuelLevelAndACompactRowNamesIt)
 {
     WalkaroundCheck fuel;
     fuel.templateKey = QStringLiteral("operational_readings");
@@ -32,25 +32,29 @@ TEST(OfficeChecksRules, TheReadingIsTheLowestMeasuredTreadOrTheFuelLevel)
         WalkaroundCheck check;
         SubmittedCheckKind kind;
         QString value;
+        // A compact row's suffix: none when the value is "—".
+        const char *suffix;
     };
     const Case cases[] = {
         {"3.0 and 2.46",
          treadCheck({treadOf("Nearside front", 3.0), treadOf("Offside front", 2.46)}),
-         SubmittedCheckKind::tread, QStringLiteral("2.5 mm")},
+         SubmittedCheckKind::tread, QStringLiteral("2.5 mm"), " · Tread 2.5 mm"},
         {"4.0 and 6.0", treadCheck({treadOf("Nearside front", 4.0), treadOf("Offside front", 6.0)}),
-         SubmittedCheckKind::tread, QStringLiteral("4 mm")},
+         SubmittedCheckKind::tread, QStringLiteral("4 mm"), " · Tread 4 mm"},
         {"a lower depth marked not applicable",
          treadCheck({treadOf("Spare wheel", 0.5, true), treadOf("Offside front", 5.0)}),
-         SubmittedCheckKind::tread, QStringLiteral("5 mm")},
+         SubmittedCheckKind::tread, QStringLiteral("5 mm"), " · Tread 5 mm"},
         {"all not applicable or unmeasured",
          treadCheck({treadOf("Spare wheel", 3.0, true), treadOf("Offside front", std::nullopt)}),
-         SubmittedCheckKind::tread, QStringLiteral("—")},
-        {"fuel level", fuel, SubmittedCheckKind::fuel, QStringLiteral("3/4")},
-        {"no fuel level", WalkaroundCheck{}, SubmittedCheckKind::plimsorra, QStringLiteral("—")},
+         SubmittedCheckKind::tread, QStringLiteral("—"), ""},
+        {"fuel level", fuel, SubmittedCheckKind::fuel, QStringLiteral("3/4"), " · Fuel 3/4"},
+        {"no fuel level", WalkaroundCheck{}, SubmittedCheckKind::plimsorra, QStringLiteral("—"),
+         ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(OfficeChecksRules::readingValue(c.check, c.kind), c.value);
+        EXPECT_EQ(OfficeChecksRules::readingSuffix(c.check, c.kind), QString::fromUtf8(c.suffix));
     }
 }
 

@@ -13,6 +13,12 @@ namespace testsupport {
 // names) and hidden or zero-sized labels are left out. Each entry reads "name: text".
 QStringList silentlyCutLabels(const QWidget *root);
 
+// The texts of the headings shown under the widget (labels of 14 px or more in a semibold or bold
+// weight) that barely stand out from the ground they are drawn on: as drawn, the contrast
+// between the ground at the label's edge and its most different pixel is below 2:1 (white text
+// on the light workspace, say). Each entry reads "name: text".
+QStringList faintHeadings(QWidget *root);
+
 // A look at a page: with PLIMSORRA_SHOTS_DIR set, the widget is drawn to <dir>/<name>.png.
 void saveShotIfAsked(QWidget *widget, const QString &name);
 

@@ -35,6 +35,8 @@ void OfficeLiveRecordLoads::start()
 
 void OfficeLiveRecordLoads::refresh()
 {
+    if (m_shownTicket == 0 && m_options.retrying)
+        m_options.retrying();
     platform::runDetached(explicitLoad(), m_options.name + QStringLiteral(" refresh"));
 }
 

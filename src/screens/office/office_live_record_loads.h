@@ -41,6 +41,9 @@ public:
         std::function<QCoro::Task<Loaded>()> load;
         // A first (true) or explicit (false) load failed while the owner is still there.
         std::function<void(const std::exception &error, bool first)> failed;
+        // An explicit load starts before any record was shown (a retry after a failed first
+        // load): the page shows its loading state again rather than the old failure.
+        std::function<void()> retrying;
         // Names the background work in the log ("office dashboard", say).
         QString name;
     };
@@ -50,7 +53,8 @@ public:
 
     // Starts the first load; call once the page can show what it answers.
     void start();
-    // Reloads in the background; what is shown stays until the new record is in.
+    // Reloads in the background; what is shown stays until the new record is in. Before any
+    // record was shown, tells the page through retrying first.
     void refresh();
     DebouncedRealtimeRefresher &refresher() { return *m_refresher; }
 

@@ -5,12 +5,16 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
 
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
+#include "support/page_checks.h"
+#include "support/phone_width.h"
 #include "widgets/async_state_card.h"
+#include "widgets/check_status_badges.h"
 #include "widgets/office_defect_photo_views.h"
 #include "widgets/office_shell_scope.h"
 
@@ -174,6 +178,59 @@ TEST_F(OfficeCheckDetailTest, AFullCheckShowsItsSectionsLinkedDefectNotesAndPhot
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("linkedDefectTile")),
                       Qt::LeftButton);
     EXPECT_EQ(visited, QStringList{"/office/defect/" + kDefect});
+}
+
+TEST_F(OfficeCheckDetailTest, TheCompactPageNarrowsItsFactLabelsAndPutsEachItemsBadgeUnderItsTitle)
+{
+    seedLinkedDefect();
+    seedFullCheck();
+    struct Case
+    {
+        const char *name;
+        bool desktopChrome;
+        int width;
+        int labelWidth;
+        bool badgeUnderTitle;
+    };
+    const Case cases[] = {
+        {"compact, on a phone", false, 412, 110, true},
+        {"desktop", true, 1300, 140, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget host;
+        new OfficeShellScope(c.desktopChrome, &host);
+        auto *layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *page = new OfficeCheckDetailScreen(kCheck, &host);
+        layout->addWidget(page);
+        host.resize(c.width, 1600);
+        host.show();
+        ASSERT_TRUE(pumpUntil([&] {
+            return page->findChild<QWidget *>(QStringLiteral("checkDetailContent")) != nullptr;
+        }));
+        testsupport::drainEvents();
+        testsupport::saveShotIfAsked(&host, QStringLiteral("check_detail_%1").arg(c.width));
+        const QList<QLabel *> labels = page->findChildren<QLabel *>(QStringLiteral("factLabel"));
+        ASSERT_FALSE(labels.isEmpty());
+        for (const QLabel *label : labels)
+            EXPECT_EQ(label->width(), c.labelWidth) << label->text().toStdString();
+        const QList<QWidget *> rows
+            = page->findChildren<QWidget *>(QStringLiteral("checklistResultRow"));
+        ASSERT_EQ(rows.size(), 5);
+        for (const QWidget *row : rows) {
+            const auto *badge = row->findChild<ChecklistItemStatusBadge *>();
+            const auto *title = row->findChild<QLabel *>();
+            ASSERT_NE(badge, nullptr);
+            ASSERT_NE(title, nullptr);
+            const QRect badgeAt(badge->mapTo(row, QPoint(0, 0)), badge->size());
+            const QRect titleAt(title->mapTo(row, QPoint(0, 0)), title->size());
+            EXPECT_EQ(badgeAt.top() >= titleAt.bottom(), c.badgeUnderTitle)
+                << title->text().toStdString();
+        }
+        EXPECT_EQ(testsupport::sidewaysOverflow(&host), "");
+        EXPECT_EQ(testsupport::faintHeadings(&host), QStringList());
+    }
 }
 
 TEST_F(OfficeCheckDetailTest, AReadingsCheckShowsOnlyItsFactsAndAnUnknownIdIsNotFound)

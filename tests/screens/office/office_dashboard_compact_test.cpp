@@ -4,10 +4,14 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "support/await_task.h"
+#include "support/manual_time.h"
+#include "support/page_checks.h"
 #include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
 
 namespace office_dashboard_compact_test {
 
@@ -152,6 +156,32 @@ TEST(OfficeDashboardCompactContent, SectionsFollowThePreferencesAndTheCompanysAt
             EXPECT_EQ(compactHeadings(&content), c.headings);
             EXPECT_EQ(tileLabels(&content), c.tiles);
         }
+    }
+}
+
+TEST(OfficeDashboardCompactContent, ItsHeadingsReadOnTheLightPageOfTheCompactFrame)
+{
+    for (const bool fill : {false, true}) {
+        SCOPED_TRACE(fill ? "fill form" : "scroll form");
+        // As the compact frame lays a page: on the workspace colour, without desktop chrome.
+        QWidget host;
+        new OfficeShellScope(false, &host);
+        host.setAutoFillBackground(true);
+        QPalette ground = host.palette();
+        ground.setColor(QPalette::Window, OfficePalette::workspace);
+        host.setPalette(ground);
+        auto *layout = new QVBoxLayout(&host);
+        auto *content = new OfficeDashboardCompactContent(record(dayFields()), {}, fill, &host);
+        layout->addWidget(content);
+        host.resize(fill ? 800 : 412, 900);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        testsupport::drainEvents();
+        testsupport::saveShotIfAsked(&host,
+                                     fill ? QStringLiteral("dashboard_compact_fill")
+                                          : QStringLiteral("dashboard_compact_scroll"));
+        ASSERT_FALSE(compactHeadings(content).isEmpty());
+        EXPECT_EQ(testsupport::faintHeadings(&host), QStringList());
     }
 }
 

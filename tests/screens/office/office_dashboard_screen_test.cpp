@@ -619,6 +619,19 @@ TEST(OfficeDashboardScreenLoads, CompactTryAgainShowsTheRecordWithoutStartingThe
 
     QTest::mouseClick(retry, Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 2; }));
+    // While it retries, the loading card stands where the failure was, without "Try again".
+    const auto shownCards = [&] {
+        QStringList shown;
+        for (const AsyncStateCard *card : held.screen->findChildren<AsyncStateCard *>()) {
+            if (card->isVisibleTo(held.screen.get()))
+                shown.append(card->message());
+        }
+        return shown;
+    };
+    EXPECT_TRUE(pumpUntil([&] { return shownCards() == QStringList({"Loading overview…"}); }))
+        << shownCards().join(u'|').toStdString();
+    const QWidget *staleRetry = held.screen->findChild<QWidget *>(QStringLiteral("tryAgainButton"));
+    EXPECT_TRUE(staleRetry == nullptr || !staleRetry->isVisibleTo(held.screen.get()));
     const OfficeDashboardDataPtr data = heldRecord("Retried");
     held.loads.finish(1, data);
     ASSERT_TRUE(pumpUntil([&] { return held.screen->shownData() == data; }));

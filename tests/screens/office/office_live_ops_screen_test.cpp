@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -22,8 +23,12 @@
 #include "screens/app_flow_fixture.h"
 #include "support/await_task.h"
 #include "support/manual_time.h"
+#include "support/page_checks.h"
+#include "support/phone_width.h"
 #include "support/sanitizer.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_list_page.h"
+#include "widgets/office_shell_scope.h"
 #include "widgets/office_tinted_row.h"
 
 namespace office_live_ops_screen_test {
@@ -242,6 +247,141 @@ TEST(OfficeLiveOpsScreenLoads, AFailedFirstLoadShowsTheSentenceOfItsFailure)
     // A state error reads as its own message.
     EXPECT_EQ(card->message(), QStringLiteral("The backend is unreachable."));
     EXPECT_TRUE(held.feed->events.isEmpty());
+}
+
+TEST(OfficeLiveOpsScreenLoads, RefreshAfterAFailedFirstLoadShowsTheLoadingCardUntilItEnds)
+{
+    HeldBoard held;
+    held.make();
+    ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 1; }));
+    held.loads.fail(0);
+    ASSERT_TRUE(pumpUntil([&] {
+        return held.screen->findChild<QWidget *>(QStringLiteral("liveOpsErrorCard")) != nullptr;
+    }));
+    const auto shownCards = [&] {
+        QStringList messages;
+        for (const AsyncStateCard *card : held.screen->findChildren<AsyncStateCard *>()) {
+            if (card->isVisibleTo(held.screen.get()))
+                messages.append(card->message());
+        }
+        return messages;
+    };
+    QTest::mouseClick(held.screen->findChild<QPushButton *>(QStringLiteral("liveRefreshButton")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 2; }));
+    const QStringList loading{QStringLiteral("Loading live operations…")};
+    EXPECT_TRUE(pumpUntil([&] { return shownCards() == loading; }))
+        << shownCards().join(u'|').toStdString();
+
+    SCOPED_TRACE("the retry fails too: its sentence again");
+    held.loads.fail(1);
+    ASSERT_TRUE(pumpUntil([&] {
+        return shownCards() == QStringList{QStringLiteral("The backend is unreachable.")};
+    }));
+
+    SCOPED_TRACE("a retry that loads");
+    QTest::mouseClick(held.screen->findChild<QPushButton *>(QStringLiteral("liveRefreshButton")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return held.loads.started() == 3; }));
+    EXPECT_TRUE(pumpUntil([&] { return shownCards() == loading; }))
+        << shownCards().join(u'|').toStdString();
+    const LiveOpsDataPtr data = heldSnapshot();
+    held.loads.finish(2, data);
+    ASSERT_TRUE(pumpUntil([&] { return held.screen->shownData() == data; }));
+    EXPECT_TRUE(pumpUntil([&] { return shownCards().isEmpty(); }))
+        << shownCards().join(u'|').toStdString();
+}
+
+// One driver on shift today, driving the van the rota planned, with an open alert.
+LiveOpsDataPtr heldDriverSnapshot()
+{
+    Company company;
+    company.id = QStringLiteral("company-1");
+    const CompanyClock clock = CompanyClock::forTimezone(QStringLiteral("Europe/London"));
+    const platform::DateTime start = platform::DateTime::utc(2026, 1, 12, 8);
+    LiveOpsData::Reads reads;
+    Shift shift;
+    shift.id = QStringLiteral("shift-1");
+    shift.companyId = company.id;
+    shift.driverId = QStringLiteral("driver-1");
+    shift.driverNameSnapshot = QStringLiteral("Ava Driver");
+    shift.scheduledStart = start;
+    shift.scheduledEnd = start.addSeconds(8 * 3600);
+    reads.shifts = {shift};
+    ShiftVehicleUsage usage;
+    usage.id = QStringLiteral("usage-1");
+    usage.companyId = company.id;
+    usage.shiftId = shift.id;
+    usage.driverId = shift.driverId;
+    usage.vehicleId = QStringLiteral("van-1");
+    usage.vehicleRegistrationSnapshot = QStringLiteral("DB12 ARD");
+    usage.startedAt = start;
+    reads.activeUsages = {usage};
+    return std::make_shared<const LiveOpsData>(
+        clock, company, clock.toLocal(platform::DateTime::utc(2026, 1, 12, 10)), std::move(reads));
+}
+
+TEST(OfficeLiveOpsScreenLoads, ABoardWithoutRoomForTheTableListsEachDriverAsARow)
+{
+    struct Case
+    {
+        const char *name;
+        bool desktopChrome;
+        int width;
+        bool rows;
+    };
+    const Case cases[] = {
+        {"a phone", false, 412, true},
+        {"a narrow desktop window", true, 800, true},
+        {"a wide desktop window", true, 1280, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldLiveLoads loads;
+        auto feed = std::make_shared<LiveFeedRecord>();
+        QWidget host;
+        new OfficeShellScope(c.desktopChrome, &host);
+        auto *hostLayout = new QVBoxLayout(&host);
+        hostLayout->setContentsMargins(0, 0, 0, 0);
+        OfficeLiveOpsScreen::Options options;
+        options.gateways = [feed] { return std::make_unique<LiveRecordedGateway>(feed); };
+        options.load = loads.loader();
+        auto *screen = new OfficeLiveOpsScreen(std::move(options), &host);
+        hostLayout->addWidget(screen);
+        host.resize(c.width, 900);
+        host.show();
+        ASSERT_TRUE(pumpUntil([&] { return loads.started() == 1; }));
+        loads.finish(0, heldDriverSnapshot());
+        OfficeListPage *drivers = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            drivers = screen->findChild<OfficeListPage *>(QStringLiteral("liveDriversList"));
+            return drivers != nullptr;
+        }));
+        testsupport::drainEvents();
+        testsupport::saveShotIfAsked(&host, QStringLiteral("live_ops_%1").arg(c.width));
+        const QWidget *table = screen->findChild<QWidget *>(QStringLiteral("liveOpsTable"));
+        EXPECT_EQ(table != nullptr && table->isVisibleTo(screen), !c.rows);
+        ASSERT_EQ(drivers->rows().size(), c.rows ? 1 : 0);
+        EXPECT_EQ(testsupport::faintHeadings(&host), QStringList());
+        if (!c.rows)
+            continue;
+        EXPECT_EQ(testsupport::sidewaysOverflow(&host), "");
+        QWidget *row = drivers->rows().front();
+        const auto textOf = [row](const char *name) {
+            const auto *label = row->findChild<QLabel *>(QString::fromLatin1(name));
+            return label ? label->text() : QStringLiteral("<none>");
+        };
+        EXPECT_EQ(textOf("driverName"), QStringLiteral("Ava Driver"));
+        EXPECT_EQ(textOf("currentVehicleLine"), QStringLiteral("Current vehicle: DB12 ARD"));
+        EXPECT_EQ(textOf("walkaroundLabel"), QStringLiteral("Plimsorra: None today"));
+        EXPECT_NE(row->findChild<QWidget *>(QStringLiteral("liveStateBadge")), nullptr);
+        QStringList actions;
+        for (const QPushButton *button : row->findChildren<QPushButton *>()) {
+            actions.append(button->text());
+            EXPECT_GE(button->height(), 36) << button->text().toStdString();
+        }
+        EXPECT_EQ(actions, QStringList({"Driver profile", "Shift"}));
+    }
 }
 
 class OfficeLiveOpsScreenTest : public testsupport::AppFlowFixture

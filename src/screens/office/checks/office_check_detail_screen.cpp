@@ -104,7 +104,8 @@ QWidget *checkDetailSection(const QString &objectName, const QString &icon, cons
     return card;
 }
 
-QWidget *checkDetailFacts(const QList<std::pair<QString, QString>> &rows)
+// The label column is 140 wide, 110 in the compact layout, where the values need the room.
+QWidget *checkDetailFacts(const QList<std::pair<QString, QString>> &rows, int labelWidth)
 {
     auto *holder = new QWidget;
     auto *column = new QVBoxLayout(holder);
@@ -118,7 +119,8 @@ QWidget *checkDetailFacts(const QList<std::pair<QString, QString>> &rows)
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 7, 0, 7);
         QLabel *name = checkDetailText(rows[i].first, 12, QFont::DemiBold, OfficePalette::slate);
-        name->setFixedWidth(140);
+        name->setObjectName(QStringLiteral("factLabel"));
+        name->setFixedWidth(labelWidth);
         line->addWidget(name, 0, Qt::AlignTop);
         line->addWidget(checkDetailText(rows[i].second, 13, QFont::Normal, OfficePalette::ink), 1);
         column->addWidget(row);
@@ -275,6 +277,7 @@ QWidget *OfficeCheckDetailScreen::buildLoaded(const OfficeCheckDetailData &data)
     const SubmittedCheckKind kind = SubmittedCheckKindX::of(check);
     const bool full = kind == SubmittedCheckKind::plimsorra;
     const bool desktop = OfficeShellScope::useDesktopChrome(this);
+    const int factLabelWidth = desktop ? 140 : 110;
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("checkDetailContent"));
     auto *column = new QVBoxLayout(page);
@@ -317,16 +320,18 @@ QWidget *OfficeCheckDetailScreen::buildLoaded(const OfficeCheckDetailData &data)
     QWidget *details = ocdsd::checkDetailSection(
         QStringLiteral("checkDetailsSection"), QStringLiteral("info"),
         QStringLiteral("Check details"), {}, nullptr,
-        ocdsd::checkDetailFacts({
-            {QStringLiteral("Type"), SubmittedCheckKindX::label(kind)},
-            {QStringLiteral("Vehicle"), check.vehicle.registration},
-            {QStringLiteral("Driver"), check.driverNameSnapshot},
-            {QStringLiteral("Started"), formatChecklistDateTime(check.startedAt)},
-            {QStringLiteral("Finished"), formatChecklistDateTime(finished)},
-            {QStringLiteral("Duration"),
-             CheckFormatters::duration(duration > 0 ? std::optional<qint64>(duration)
-                                                    : std::nullopt)},
-        }));
+        ocdsd::checkDetailFacts(
+            {
+                {QStringLiteral("Type"), SubmittedCheckKindX::label(kind)},
+                {QStringLiteral("Vehicle"), check.vehicle.registration},
+                {QStringLiteral("Driver"), check.driverNameSnapshot},
+                {QStringLiteral("Started"), formatChecklistDateTime(check.startedAt)},
+                {QStringLiteral("Finished"), formatChecklistDateTime(finished)},
+                {QStringLiteral("Duration"),
+                 CheckFormatters::duration(duration > 0 ? std::optional<qint64>(duration)
+                                                        : std::nullopt)},
+            },
+            factLabelWidth));
     const OdometerUnit unit = check.vehicle.odometerUnit;
     const auto mileage = [unit](double value) {
         return value > 0 ? CheckFormatters::mileageDisplay(value, unit)
@@ -350,9 +355,10 @@ QWidget *OfficeCheckDetailScreen::buildLoaded(const OfficeCheckDetailData &data)
         for (const TyreTreadReading &reading : TyreTreadDepth::forReport(check.tyreTreadDepths))
             readings.append({reading.position, TyreTreadDepth::display(reading)});
     }
-    QWidget *operational = ocdsd::checkDetailSection(
-        QStringLiteral("operationalReadingsSection"), QStringLiteral("speed"),
-        QStringLiteral("Operational readings"), {}, nullptr, ocdsd::checkDetailFacts(readings));
+    QWidget *operational
+        = ocdsd::checkDetailSection(QStringLiteral("operationalReadingsSection"),
+                                    QStringLiteral("speed"), QStringLiteral("Operational readings"),
+                                    {}, nullptr, ocdsd::checkDetailFacts(readings, factLabelWidth));
     auto *pair = new QWidget;
     QBoxLayout *pairLayout = desktop ? static_cast<QBoxLayout *>(new QHBoxLayout(pair))
                                      : static_cast<QBoxLayout *>(new QVBoxLayout(pair));
@@ -418,7 +424,12 @@ QWidget *OfficeCheckDetailScreen::buildLoaded(const OfficeCheckDetailData &data)
                     texts->addWidget(box);
                 }
                 line->addLayout(texts, 1);
-                line->addWidget(new ChecklistItemStatusBadge(item.status), 0, Qt::AlignTop);
+                // Compact: under the title, so a long title keeps the row's width.
+                auto *badge = new ChecklistItemStatusBadge(item.status);
+                if (desktop)
+                    line->addWidget(badge, 0, Qt::AlignTop);
+                else
+                    texts->insertWidget(1, badge, 0, Qt::AlignLeft);
                 rowColumn->addWidget(row);
             }
             QLabel *badge = sectionFailing > 0

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QPainter>
@@ -28,6 +29,7 @@
 #include "widgets/check_status_badges.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_hub_links.h"
+#include "widgets/office_list_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -57,6 +59,15 @@ const QList<PlimsorraDownloadWindow> &checksWindows()
                                                         PlimsorraDownloadWindow::past7Days,
                                                         PlimsorraDownloadWindow::past30Days};
     return windows;
+}
+
+QLabel *checksRowText(const QString &text, int size, QFont::Weight weight, const QColor &color)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    OfficeFonts::apply(label, size, weight, color);
+    return label;
 }
 
 } // namespace office_checks_screens_detail
@@ -230,8 +241,22 @@ OfficeChecksList::OfficeChecksList(Options options, QWidget *parent)
 {
     setObjectName(QStringLiteral("checksList"));
     m_model = new OfficeChecksTableModel(m_options.kind, m_options.downloads, this);
+    OfficeListPage::Options list;
+    list.table = [this] { return buildTable(); };
+    list.narrowTools = [this] { return buildTools(); };
+    list.row = [this](int row) { return buildCheckRow(row); };
+    list.open = [this](int row) {
+        if (row >= 0 && row < m_model->checks().size())
+            OfficeNavigation::go(AppRoutes::officeCheck(m_model->checks().at(row).id));
+    };
+    m_list = new OfficeListPage(std::move(list));
+    connect(m_list, &OfficeListPage::shown, this, [this] {
+        fitColumns();
+        Q_EMIT stateShown();
+    });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_list);
     refresh();
 }
 
@@ -240,6 +265,11 @@ OfficeChecksList::~OfficeChecksList() = default;
 QTableView *OfficeChecksList::table() const
 {
     return m_table.data();
+}
+
+OfficeListPage::Form OfficeChecksList::form() const
+{
+    return m_list->form();
 }
 
 QList<WalkaroundCheck> OfficeChecksList::loadedChecks() const
@@ -252,8 +282,7 @@ QList<WalkaroundCheck> OfficeChecksList::loadedChecks() const
 void OfficeChecksList::refresh()
 {
     m_loaded.reset();
-    showContent(new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                   QStringLiteral("Loading checks..."), true));
+    m_list->showLoading(QStringLiteral("Loading checks..."));
     platform::runDetached(load(m_loads.next()), QStringLiteral("office checks load"));
 }
 
@@ -275,8 +304,7 @@ QCoro::Task<> OfficeChecksList::load(platform::Generation::Ticket ticket)
             co_return;
         qCWarning(lcOfficeChecks).noquote()
             << "Checks not loaded:" << platform::logSummaryOf(error);
-        showContent(new AsyncStateCard(QStringLiteral("error_outline"),
-                                       QStringLiteral("Unable to load checks.")));
+        m_list->showFailure(QStringLiteral("Unable to load checks."));
         co_return;
     }
     if (!self || !ticket.isCurrent())
@@ -285,34 +313,20 @@ QCoro::Task<> OfficeChecksList::load(platform::Generation::Ticket ticket)
     QList<WalkaroundCheck> shown = OfficeChecksRules::ofKind(checks, m_options.kind);
     if (shown.isEmpty()) {
         m_model->setChecks({});
-        showContent(new AsyncStateCard(QStringLiteral("fact_check"),
-                                       OfficeChecksRules::emptyText(m_options.kind)));
+        m_list->showMessage(QStringLiteral("fact_check"),
+                            OfficeChecksRules::emptyText(m_options.kind));
         co_return;
     }
     m_model->setChecks(std::move(shown));
-    showContent(buildTable());
+    m_list->showList(int(m_model->checks().size()));
 }
 
-void OfficeChecksList::showContent(QWidget *content)
+QWidget *OfficeChecksList::buildTools()
 {
-    platform::ui::retireWidget(m_content);
-    m_content = content;
-    // The table takes the list's whole height; a state card keeps its own at the top.
-    const bool fills = qobject_cast<AsyncStateCard *>(content) == nullptr;
-    static_cast<QVBoxLayout *>(layout())->addWidget(content, fills ? 1 : 0,
-                                                    fills ? Qt::Alignment() : Qt::AlignTop);
-    content->show();
-    fitColumns();
-    Q_EMIT stateShown();
-}
-
-QWidget *OfficeChecksList::buildTable()
-{
-    auto *inner = new QWidget;
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    auto *tools = new QHBoxLayout;
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("checksTools"));
+    auto *tools = new QHBoxLayout(holder);
+    tools->setContentsMargins(0, 0, 0, 0);
     tools->addStretch(1);
     if (m_options.downloads) {
         QToolButton *download = ocsd::checksToolButton(QStringLiteral("downloadWindowButton"),
@@ -333,7 +347,56 @@ QWidget *OfficeChecksList::buildTable()
         QStringLiteral("refreshButton"), QStringLiteral("refresh"), QStringLiteral("Refresh"));
     connect(refreshButton, &QToolButton::clicked, this, &OfficeChecksList::refresh);
     tools->addWidget(refreshButton);
-    column->addLayout(tools);
+    return holder;
+}
+
+QWidget *OfficeChecksList::buildCheckRow(int row)
+{
+    const WalkaroundCheck check = m_model->checks().value(row);
+    const SubmittedCheckKind kind = m_options.kind.value_or(SubmittedCheckKindX::of(check));
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("checkRow"));
+    holder->setAccessibleName(check.vehicle.registration);
+    auto *line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel *registration
+        = ocsd::checksRowText(check.vehicle.registration, 14, QFont::Bold, OfficePalette::ink);
+    registration->setObjectName(QStringLiteral("checkRowRegistration"));
+    texts->addWidget(registration);
+    const platform::DateTime shownAt = OfficeChecksRules::shownTime(check);
+    QString facts = check.driverNameSnapshot + QStringLiteral(" · ")
+        + CheckFormatters::date(shownAt) + QLatin1Char(' ') + CheckFormatters::time(shownAt)
+        + OfficeChecksRules::readingSuffix(check, kind);
+    if (!m_options.kind)
+        facts = SubmittedCheckKindX::label(kind) + QStringLiteral(" · ") + facts;
+    QLabel *factsLabel = ocsd::checksRowText(facts, 12, QFont::Normal, OfficePalette::slate);
+    factsLabel->setObjectName(QStringLiteral("checkRowFacts"));
+    texts->addWidget(factsLabel);
+    line->addLayout(texts, 1);
+    if (m_options.downloads) {
+        QToolButton *download = ocsd::checksToolButton(QStringLiteral("downloadCheckButton"),
+                                                       QStringLiteral("download"),
+                                                       QStringLiteral("Download plimsorra"));
+        download->setIcon(
+            MaterialIcons::icon(QStringLiteral("download"), 22, OfficePalette::actionBlue));
+        connect(download, &QToolButton::clicked, this,
+                [this, check] { Q_EMIT downloadOneRequested(check); });
+        line->addWidget(download, 0, Qt::AlignVCenter);
+    }
+    line->addWidget(new CheckStatusBadge(check.status), 0, Qt::AlignVCenter);
+    return holder;
+}
+
+QWidget *OfficeChecksList::buildTable()
+{
+    auto *inner = new QWidget;
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(buildTools());
 
     auto *table = new QTableView;
     table->setObjectName(QStringLiteral("checksTable"));
@@ -380,6 +443,11 @@ void OfficeChecksList::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     fitColumns();
+}
+
+QWidget *OfficeChecksList::listPage() const
+{
+    return m_list;
 }
 
 void OfficeChecksList::fitColumns()

@@ -14,6 +14,7 @@
 #include "checks/walkaround_check.h"
 #include "platform/async/generation.h"
 #include "reports/plimsorra_check_pdf.h"
+#include "widgets/office_list_page.h"
 
 class CheckService;
 class CompanyService;
@@ -67,8 +68,9 @@ public:
 
 class QTableView;
 
-// A list of submitted checks over one load: loading, error and empty cards, else a table whose
-// rows open the check. A plimsorra list also downloads one check or a window of them.
+// A list of submitted checks over one load: loading, error and empty cards, else a table (rows
+// where the room is narrow) whose rows open the check. A plimsorra list also downloads one check or
+// a window of them.
 class OfficeChecksList final : public QWidget
 {
     Q_OBJECT
@@ -92,6 +94,9 @@ public:
     QList<WalkaroundCheck> loadedChecks() const;
     OfficeChecksTableModel *model() const { return m_model; }
     QTableView *table() const;
+    // Table wide, rows narrow and compact.
+    OfficeListPage::Form form() const;
+    QWidget *listPage() const;
 
 Q_SIGNALS:
     void stateShown();
@@ -103,8 +108,9 @@ protected:
 
 private:
     QCoro::Task<> load(platform::Generation::Ticket ticket);
-    void showContent(QWidget *content);
     QWidget *buildTable();
+    QWidget *buildTools();
+    QWidget *buildCheckRow(int row);
     void fitColumns();
 
     Options m_options;
@@ -112,7 +118,7 @@ private:
     platform::Generation m_loads;
     std::optional<QList<WalkaroundCheck>> m_loaded;
     OfficeChecksTableModel *m_model = nullptr;
-    QWidget *m_content = nullptr;
+    OfficeListPage *m_list = nullptr;
     QPointer<QTableView> m_table;
 };
 

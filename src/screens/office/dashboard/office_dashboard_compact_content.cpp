@@ -305,13 +305,13 @@ QWidget *activityCard(const OfficeDashboardData &data, bool fill)
     return compactColumn(rows, QStringLiteral("recentActivityCard"), fill, top);
 }
 
-QWidget *panel(const QString &heading, QWidget *card)
+QWidget *panel(const QString &heading, QWidget *card, bool onBrand)
 {
     auto *box = new QWidget;
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    layout->addWidget(new OfficeDashboardSectionTitle(heading, true));
+    layout->addWidget(new OfficeDashboardSectionTitle(heading, onBrand));
     layout->addWidget(card, 1);
     return box;
 }
@@ -489,6 +489,8 @@ void OfficeDashboardCompactContent::layOut()
     // the form; the content's own width, smaller by the page padding, would disagree near the
     // boundary.
     const bool fillForm = m_fill;
+    // Headings sit on the page's ground, beside (not on) the brand-coloured overview card.
+    const bool onBrand = OfficeShellScope::useOnBrandChrome(this);
     const OfficeDashboardData &data = *m_data;
     const Company &company = data.company();
     QWidget *old = m_form;
@@ -532,7 +534,7 @@ void OfficeDashboardCompactContent::layOut()
     layout->addWidget(overview);
 
     if (OfficeDashboardPresentation::anyMetricVisible(company)) {
-        layout->addWidget(new OfficeDashboardSectionTitle(QStringLiteral("Today"), true));
+        layout->addWidget(new OfficeDashboardSectionTitle(QStringLiteral("Today"), onBrand));
         layout->addWidget(odcc::summaryGrid(data, fillForm));
     }
     using S = OfficeDashboardSection;
@@ -543,41 +545,42 @@ void OfficeDashboardCompactContent::layOut()
     if (fillForm) {
         auto *area = new QHBoxLayout;
         area->setSpacing(12);
-        area->addWidget(
-            odcc::panel(QStringLiteral("Attention required"), odcc::attentionCard(data, true)), 1);
+        area->addWidget(odcc::panel(QStringLiteral("Attention required"),
+                                    odcc::attentionCard(data, true), onBrand),
+                        1);
         if (shifts || activity || m_snapshot) {
             auto *right = new QVBoxLayout;
             right->setSpacing(8);
             if (shifts)
-                right->addWidget(
-                    odcc::panel(QStringLiteral("Today's shifts"), odcc::operationCard(data, true)),
-                    3);
+                right->addWidget(odcc::panel(QStringLiteral("Today's shifts"),
+                                             odcc::operationCard(data, true), onBrand),
+                                 3);
             if (activity)
-                right->addWidget(
-                    odcc::panel(QStringLiteral("Recent activity"), odcc::activityCard(data, true)),
-                    2);
+                right->addWidget(odcc::panel(QStringLiteral("Recent activity"),
+                                             odcc::activityCard(data, true), onBrand),
+                                 2);
             if (m_snapshot)
-                right->addWidget(odcc::panel(QStringLiteral("Due soon"), m_snapshot), 2);
+                right->addWidget(odcc::panel(QStringLiteral("Due soon"), m_snapshot, onBrand), 2);
             area->addLayout(right, 1);
         }
         layout->addLayout(area, 1);
         m_form = page;
     } else {
         layout->addWidget(
-            new OfficeDashboardSectionTitle(QStringLiteral("Attention required"), true));
+            new OfficeDashboardSectionTitle(QStringLiteral("Attention required"), onBrand));
         layout->addWidget(odcc::attentionCard(data, false));
         if (shifts) {
             layout->addWidget(
-                new OfficeDashboardSectionTitle(QStringLiteral("Today's shifts"), true));
+                new OfficeDashboardSectionTitle(QStringLiteral("Today's shifts"), onBrand));
             layout->addWidget(odcc::operationCard(data, false));
         }
         if (activity) {
             layout->addWidget(
-                new OfficeDashboardSectionTitle(QStringLiteral("Recent activity"), true));
+                new OfficeDashboardSectionTitle(QStringLiteral("Recent activity"), onBrand));
             layout->addWidget(odcc::activityCard(data, false));
         }
         if (m_snapshot) {
-            layout->addWidget(new OfficeDashboardSectionTitle(QStringLiteral("Due soon"), true));
+            layout->addWidget(new OfficeDashboardSectionTitle(QStringLiteral("Due soon"), onBrand));
             layout->addWidget(m_snapshot);
         }
         layout->addStretch(1);

@@ -78,6 +78,13 @@ OfficeDashboardScreen::OfficeDashboardScreen(Options options, QWidget *parent)
             self->render();
         }
     };
+    loads.retrying = [self] {
+        if (!self || self->m_shown)
+            return;
+        self->m_failed = false;
+        self->setBody(new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                                         QStringLiteral("Loading overview…"), true));
+    };
     m_loads = std::make_unique<OfficeLiveRecordLoads>(std::move(loads));
 
     m_body = new QWidget;

@@ -1,6 +1,7 @@
 #include "screens/office/defects/office_defects_screen.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,6 +24,9 @@
 #include "screens/office/defects/office_defects_table_model.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/defect_chips.h"
+#include "widgets/flow_layout.h"
+#include "widgets/office_list_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -84,6 +88,13 @@ const QString &defectsFieldSheet()
     return sheet;
 }
 
+QLabel *defectsRowText(const QString &text, int size, QFont::Weight weight, const QColor &color)
+{
+    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 } // namespace office_defects_screen_detail
 
 namespace odsd2 = office_defects_screen_detail;
@@ -115,10 +126,27 @@ OfficeDefectsScreen::OfficeDefectsScreen(Options options, QWidget *parent)
     connect(refreshButton, &QToolButton::clicked, this, &OfficeDefectsScreen::refresh);
     headerRow->addWidget(refreshButton);
     column->addLayout(headerRow);
-    m_body = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(m_body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_body, 1);
+    OfficeListPage::Options list;
+    list.table = [this] { return buildTable(); };
+    list.row = [this](int row) { return buildDefectRow(row); };
+    list.open = [this](int row) {
+        if (row >= 0 && row < m_model->defects().size())
+            OfficeNavigation::go(AppRoutes::officeDefect(m_model->defects().at(row).id));
+    };
+    list.emptyIcon = QStringLiteral("warning_amber");
+    list.emptyText = QStringLiteral("No defects match the current filters.");
+    list.emptyName = QStringLiteral("noMatchCard");
+    m_list = new OfficeListPage(std::move(list));
+    connect(m_list, &OfficeListPage::shown, this, [this] {
+        // The counts and filters take the phone's arrangement, or leave it, with the list.
+        if (m_state == State::loaded && m_list->state() == OfficeListPage::State::list
+            && m_list->form() != m_headerForm) {
+            m_list->setHeader(buildLoaded());
+            m_list->showList(m_model->rowCount());
+        }
+        fitColumns();
+    });
+    column->addWidget(m_list, 1);
 
     OfficeScaffold::Options scaffold;
     // The shell names the page as its route does.
@@ -189,26 +217,20 @@ QCoro::Task<> OfficeDefectsScreen::load(platform::Generation::Ticket ticket)
 
 void OfficeDefectsScreen::render()
 {
-    QWidget *content = nullptr;
     switch (m_state) {
     case State::loading:
-        content = new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                     QStringLiteral("Loading defects…"), true);
+        m_list->setHeader(nullptr);
+        m_list->showLoading(QStringLiteral("Loading defects…"));
         break;
     case State::failed:
-        content = new AsyncStateCard(QStringLiteral("error_outline"),
-                                     QStringLiteral("Unable to load defects."));
+        m_list->setHeader(nullptr);
+        m_list->showFailure(QStringLiteral("Unable to load defects."));
         break;
     case State::loaded:
-        content = buildLoaded();
+        m_list->setHeader(buildLoaded());
+        applyFilters();
         break;
     }
-    platform::ui::retireWidget(m_content);
-    m_content = content;
-    m_body->layout()->addWidget(content);
-    content->show();
-    if (m_state == State::loaded)
-        applyFilters();
     Q_EMIT stateShown();
 }
 
@@ -223,26 +245,29 @@ QWidget *OfficeDefectsScreen::buildLoaded()
 
     const platform::DateTime now = m_options.now ? m_options.now() : platform::DateTime::nowUtc();
     const DefectRegisterSummary summary = OfficeDefectRules::summarize(data.defects, now);
-    auto *strip = new QHBoxLayout;
+    // Five across where there is room; on a phone three and two, so no count or label is cut.
+    m_headerForm = OfficeListPage::formFor(m_list, m_list->width());
+    const bool compact = m_headerForm == OfficeListPage::Form::compact;
+    const int across = compact ? 3 : 5;
+    const QList<QWidget *> tiles{
+        odsd2::defectsSummaryTile(QStringLiteral("openTile"), QStringLiteral("Open"), summary.open,
+                                  false),
+        odsd2::defectsSummaryTile(QStringLiteral("criticalTile"), QStringLiteral("Critical"),
+                                  summary.critical, true),
+        odsd2::defectsSummaryTile(QStringLiteral("outOfServiceTile"),
+                                  QStringLiteral("Out of service"), summary.outOfService, true),
+        odsd2::defectsSummaryTile(QStringLiteral("awaitingRepairTile"),
+                                  QStringLiteral("Awaiting repair"), summary.awaitingRepair, false),
+        odsd2::defectsSummaryTile(QStringLiteral("resolvedRecentlyTile"),
+                                  QStringLiteral("Resolved recently"), summary.resolvedRecently,
+                                  false),
+    };
+    auto *strip = new QGridLayout;
     strip->setSpacing(12);
-    strip->addWidget(odsd2::defectsSummaryTile(QStringLiteral("openTile"), QStringLiteral("Open"),
-                                               summary.open, false),
-                     1);
-    strip->addWidget(odsd2::defectsSummaryTile(QStringLiteral("criticalTile"),
-                                               QStringLiteral("Critical"), summary.critical, true),
-                     1);
-    strip->addWidget(odsd2::defectsSummaryTile(QStringLiteral("outOfServiceTile"),
-                                               QStringLiteral("Out of service"),
-                                               summary.outOfService, true),
-                     1);
-    strip->addWidget(odsd2::defectsSummaryTile(QStringLiteral("awaitingRepairTile"),
-                                               QStringLiteral("Awaiting repair"),
-                                               summary.awaitingRepair, false),
-                     1);
-    strip->addWidget(odsd2::defectsSummaryTile(QStringLiteral("resolvedRecentlyTile"),
-                                               QStringLiteral("Resolved recently"),
-                                               summary.resolvedRecently, false),
-                     1);
+    for (int index = 0; index < tiles.size(); ++index)
+        strip->addWidget(tiles.at(index), index / across, index % across);
+    for (int place = 0; place < across; ++place)
+        strip->setColumnStretch(place, 1);
     column->addLayout(strip);
 
     // Filters.
@@ -251,7 +276,8 @@ QWidget *OfficeDefectsScreen::buildLoaded()
     auto *filterColumn = new QVBoxLayout(filters);
     filterColumn->setContentsMargins(0, 0, 0, 0);
     filterColumn->setSpacing(12);
-    auto *drops = new QHBoxLayout;
+    // Side by side, or one under another on a phone.
+    auto *drops = new QBoxLayout(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     drops->setSpacing(12);
     auto *status = new QComboBox;
     status->setObjectName(QStringLiteral("statusFilterCombo"));
@@ -320,14 +346,11 @@ QWidget *OfficeDefectsScreen::buildLoaded()
     filterColumn->addWidget(odsd2::defectsLabelled(QStringLiteral("Search"), m_search));
     column->addWidget(new OfficeDashboardSurfaceCard(filters));
 
-    // The list, or its empty card.
-    auto *noMatch = new AsyncStateCard(QStringLiteral("warning_amber"),
-                                       QStringLiteral("No defects match the current filters."));
-    noMatch->setObjectName(QStringLiteral("noMatchCard"));
-    m_noMatch = noMatch;
-    // The list's place, empty or not, takes the height the tiles and filters leave, so they
-    // keep their own; the empty card sits at its top.
-    column->addWidget(noMatch, 1, Qt::AlignTop);
+    return page;
+}
+
+QWidget *OfficeDefectsScreen::buildTable()
+{
     auto *table = new QTableView;
     table->setObjectName(QStringLiteral("defectsTable"));
     table->setModel(m_model);
@@ -363,8 +386,45 @@ QWidget *OfficeDefectsScreen::buildLoaded()
     connect(table, &QTableView::clicked, this, open);
     connect(table, &QTableView::activated, this, open);
     m_table = table;
-    column->addWidget(table, 1);
-    return page;
+    return table;
+}
+
+QWidget *OfficeDefectsScreen::buildDefectRow(int row)
+{
+    const Defect defect = m_model->defects().value(row);
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("defectRow"));
+    holder->setAccessibleName(defect.vehicleRegistrationSnapshot);
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *first = new QHBoxLayout;
+    first->setSpacing(6);
+    QLabel *registration = odsd2::defectsRowText(defect.vehicleRegistrationSnapshot, 14,
+                                                 QFont::Bold, OfficePalette::ink);
+    registration->setObjectName(QStringLiteral("defectRowRegistration"));
+    first->addWidget(registration, 1);
+    first->addWidget(new DefectSeverityBadge(defect.severity), 0, Qt::AlignTop);
+    first->addWidget(new DefectStatusChip(defect.status), 0, Qt::AlignTop);
+    column->addLayout(first);
+    QLabel *description
+        = odsd2::defectsRowText(defect.description, 13, QFont::Normal, OfficePalette::ink);
+    description->setObjectName(QStringLiteral("defectRowDescription"));
+    OfficeFonts::limitToLines(description, 2);
+    column->addWidget(description);
+    auto *facts = new QWidget;
+    facts->setObjectName(QStringLiteral("defectRowFacts"));
+    auto *flow = new FlowLayout(facts, 10, 2);
+    for (const QString &fact : {defect.category, DefectFormatters::dateTime(defect.reportedAt),
+                                defect.reportedByNameSnapshot}) {
+        if (!fact.trimmed().isEmpty())
+            flow->addWidget(odsd2::defectsRowText(fact, 12, QFont::Normal, OfficePalette::slate));
+    }
+    if (defect.vehicleStatus == VehicleOperationalStatus::outOfService)
+        flow->addWidget(odsd2::defectsRowText(QStringLiteral("Out of service"), 12, QFont::DemiBold,
+                                              OfficePalette::red));
+    column->addWidget(facts);
+    return holder;
 }
 
 void OfficeDefectsScreen::applyFilters()
@@ -372,11 +432,7 @@ void OfficeDefectsScreen::applyFilters()
     if (!m_data)
         return;
     m_model->setDefects(OfficeDefectRules::applyFilters(m_data->defects, m_filter));
-    const bool empty = m_model->rowCount() == 0;
-    if (m_noMatch)
-        m_noMatch->setVisible(empty);
-    if (m_table)
-        m_table->setVisible(!empty);
+    m_list->showList(m_model->rowCount());
     fitColumns();
 }
 

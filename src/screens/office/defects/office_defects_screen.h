@@ -12,6 +12,7 @@
 #include "checks/office_defect_rules.h"
 #include "fleet/vehicle.h"
 #include "platform/async/generation.h"
+#include "widgets/office_list_page.h"
 
 class DefectService;
 class OfficeDefectsTableModel;
@@ -29,8 +30,8 @@ struct OfficeDefectsPageData
 };
 
 // The office defect register ("/office/defects"): five counts over every defect, filters by
-// status, severity and vehicle and a search, and the matching defects as a table whose rows
-// open the defect page. It changes nothing itself.
+// status, severity and vehicle and a search, and the matching defects as a table (rows where the
+// room is narrow) whose rows open the defect page. It changes nothing itself.
 class OfficeDefectsScreen final : public QWidget
 {
     Q_OBJECT
@@ -53,6 +54,8 @@ public:
     const DefectRegisterFilter &filter() const { return m_filter; }
     OfficeDefectsTableModel *model() const { return m_model; }
     QTableView *table() const;
+    // The list under the counts and filters: a table wide, rows narrow and compact.
+    OfficeListPage *list() const { return m_list; }
     // Re-applies the filters to the loaded defects; nothing is fetched.
     void applyFilters();
 
@@ -69,6 +72,8 @@ private:
     QCoro::Task<OfficeDefectsPageData> readAll();
     void render();
     QWidget *buildLoaded();
+    QWidget *buildTable();
+    QWidget *buildDefectRow(int row);
     void fitColumns();
 
     Options m_options;
@@ -78,10 +83,10 @@ private:
     State m_state = State::loading;
     std::optional<OfficeDefectsPageData> m_data;
     DefectRegisterFilter m_filter;
-    QWidget *m_body = nullptr;
-    QWidget *m_content = nullptr;
+    OfficeListPage *m_list = nullptr;
+    // The form the counts and filters were laid out for.
+    OfficeListPage::Form m_headerForm = OfficeListPage::Form::wide;
     QLineEdit *m_search = nullptr;
     OfficeDefectsTableModel *m_model = nullptr;
     QPointer<QTableView> m_table;
-    QPointer<QWidget> m_noMatch;
 };

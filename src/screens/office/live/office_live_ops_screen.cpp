@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -24,11 +25,13 @@
 #include "platform/ui/retire_widget.h"
 #include "rota/shift_service.h"
 #include "screens/office/office_live_record_loads.h"
+#include "screens/office/office_scaffold.h"
 #include "sites/depot_service.h"
 #include "widgets/alert_badges.h"
 #include "widgets/async_state_card.h"
 #include "widgets/defect_chips.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_list_page.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -122,18 +125,10 @@ QWidget *liveDefectCountChip(const LiveShiftPresentation &row)
     return chip;
 }
 
-QWidget *liveVehicleCell(const LiveShiftPresentation &row)
+// The chip wrap of the row's vehicles and their defects, then the "Out of service: " line, as
+// far as the row has them: the same in a table cell and in a compact row.
+void addLiveVehicleState(QVBoxLayout *layout, const LiveShiftPresentation &row)
 {
-    auto *cell = new QWidget;
-    auto *layout = new QVBoxLayout(cell);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    if (const std::optional<QString> label = row.vehicleLabel())
-        layout->addWidget(liveText(*label));
-    if (row.vehicleMismatch && !row.assignedRegistrations.isEmpty())
-        layout->addWidget(
-            liveText(QStringLiteral("Assigned (planning): ") + row.assignedRegistrations, 12,
-                     QFont::Normal, OfficePalette::slate));
     if (!row.vehicles.isEmpty()) {
         auto *chips = new QWidget;
         auto *flow = new FlowLayout(chips, 4, 4);
@@ -147,10 +142,27 @@ QWidget *liveVehicleCell(const LiveShiftPresentation &row)
         QStringList registrations;
         for (const Vehicle &vehicle : row.outOfServiceVehicles)
             registrations.append(vehicle.registration);
-        layout->addWidget(
-            liveText(QStringLiteral("Out of service: ") + registrations.join(QStringLiteral(", ")),
-                     12, QFont::Bold, OfficePalette::red));
+        QLabel *line = liveText(QStringLiteral("Out of service: ")
+                                    + registrations.join(QStringLiteral(", ")),
+                                12, QFont::Bold, OfficePalette::red);
+        line->setObjectName(QStringLiteral("outOfServiceLine"));
+        layout->addWidget(line);
     }
+}
+
+QWidget *liveVehicleCell(const LiveShiftPresentation &row)
+{
+    auto *cell = new QWidget;
+    auto *layout = new QVBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    if (const std::optional<QString> label = row.vehicleLabel())
+        layout->addWidget(liveText(*label));
+    if (row.vehicleMismatch && !row.assignedRegistrations.isEmpty())
+        layout->addWidget(
+            liveText(QStringLiteral("Assigned (planning): ") + row.assignedRegistrations, 12,
+                     QFont::Normal, OfficePalette::slate));
+    addLiveVehicleState(layout, row);
     if (layout->count() == 0)
         layout->addWidget(liveText(QStringLiteral("—")));
     return cell;
@@ -206,6 +218,47 @@ QWidget *liveDivider()
     return line;
 }
 
+// One driver of the compact board: everything the table's cells hold, one line under another,
+// and the actions at their regular size.
+QWidget *liveDriverRow(const LiveShiftPresentation &row)
+{
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("liveDriverRow"));
+    holder->setAccessibleName(row.shift.driverNameSnapshot);
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *first = new QHBoxLayout;
+    QLabel *driver = liveText(row.shift.driverNameSnapshot, 14, QFont::Bold);
+    driver->setObjectName(QStringLiteral("driverName"));
+    first->addWidget(driver, 1);
+    first->addWidget(liveStateBadge(row), 0, Qt::AlignTop);
+    column->addLayout(first);
+    const auto line = [column](const QString &text, const QString &name,
+                               const QColor &colour = OfficePalette::slate) {
+        QLabel *label = liveText(text, 12, QFont::Normal, colour);
+        label->setObjectName(name);
+        column->addWidget(label);
+    };
+    line(row.summaryLine(), QStringLiteral("summaryLine"), OfficePalette::ink);
+    if (const std::optional<QString> arrival = row.arrivalLabel())
+        line(*arrival, QStringLiteral("arrivalLabel"));
+    if (!row.inUseRegistrations.isEmpty())
+        line(QStringLiteral("Current vehicle: ") + row.inUseRegistrations,
+             QStringLiteral("currentVehicleLine"));
+    if (row.vehicleMismatch && !row.assignedRegistrations.isEmpty())
+        line(QStringLiteral("Assigned (planning): ") + row.assignedRegistrations,
+             QStringLiteral("assignedLine"));
+    addLiveVehicleState(column, row);
+    line(row.walkaroundLabel(), QStringLiteral("walkaroundLabel"));
+    const QString titles = liveAlertTitles(row);
+    if (!titles.isEmpty())
+        line(QStringLiteral("Open alerts: ") + titles, QStringLiteral("rowAlerts"),
+             OfficePalette::red);
+    column->addWidget(liveActions(row, false));
+    return holder;
+}
+
 } // namespace office_live_ops_screen_detail
 
 namespace olsd = office_live_ops_screen_detail;
@@ -245,6 +298,10 @@ OfficeLiveOpsScreen::OfficeLiveOpsScreen(Options options, QWidget *parent)
             self->showFailure(
                 UserFacingError::from(error, QStringLiteral("Unable to load live operations.")));
     };
+    loads.retrying = [self] {
+        if (self && !self->m_shown)
+            self->showLoading();
+    };
     m_loads = std::make_unique<OfficeLiveRecordLoads>(std::move(loads));
 
     auto *outer = new QVBoxLayout(this);
@@ -254,6 +311,7 @@ OfficeLiveOpsScreen::OfficeLiveOpsScreen(Options options, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
+    m_contentLayout = layout;
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(12);
     m_headline = new QWidget;
@@ -279,8 +337,7 @@ OfficeLiveOpsScreen::OfficeLiveOpsScreen(Options options, QWidget *parent)
     outer->addWidget(scroll);
 
     render();
-    setBody(new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                               QStringLiteral("Loading live operations…"), true));
+    showLoading();
     m_loads->start();
 }
 
@@ -367,11 +424,20 @@ void OfficeLiveOpsScreen::render()
             + QStringLiteral(" · ") + olsd::kLiveSubtitle
                                      : olsd::kLiveSubtitle;
     headline->addWidget(new OfficeHubPremiumHeadline(QStringLiteral("Live operations"), subtitle,
-                                                     OfficeShellScope::useOnBrandChrome(this)));
+                                                     OfficeShellScope::useOnBrandChrome(this),
+                                                     m_headline));
     if (!m_shown)
         return;
     setBody(buildWorkspace());
     Q_EMIT snapshotShown();
+}
+
+void OfficeLiveOpsScreen::showLoading()
+{
+    auto *card = new AsyncStateCard(QStringLiteral("hourglass_empty"),
+                                    QStringLiteral("Loading live operations…"), true);
+    card->setObjectName(QStringLiteral("liveOpsLoadingCard"));
+    setBody(card);
 }
 
 void OfficeLiveOpsScreen::showFailure(const QString &sentence)
@@ -391,6 +457,14 @@ void OfficeLiveOpsScreen::setBody(QWidget *content)
         delete item;
     }
     layout->addWidget(content);
+}
+
+void OfficeLiveOpsScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The office pages' padding: 16 on a phone-sized page, else 24.
+    m_contentLayout->setContentsMargins(OfficeScaffold::defaultPadding(
+        OfficeShellScope::useDesktopChrome(this), true, event->size().width()));
 }
 
 QWidget *OfficeLiveOpsScreen::buildWorkspace()
@@ -424,6 +498,31 @@ QWidget *OfficeLiveOpsScreen::buildDriversSection()
         layout->addStretch(1);
         return section;
     }
+    const LiveOpsDataPtr shown = m_shown;
+    OfficeListPage::Options list;
+    list.table = [this, shown] { return buildDriversTable(*shown); };
+    list.row = [shown](int row) {
+        return olsd::liveDriverRow(LiveShiftPresentation::of(shown->shifts().at(row), *shown));
+    };
+    list.tint = [shown](int row) {
+        const std::optional<quint32> tint
+            = LiveShiftPresentation::of(shown->shifts().at(row), *shown).rowTint();
+        return tint ? olsd::liveColor(*tint) : QColor();
+    };
+    // The board's width, not the section's: beside the supporting column the section is always
+    // narrower than a table needs, and the table scrolls sideways in its card.
+    list.measure = this;
+    list.scrollsRows = false;
+    auto *drivers = new OfficeListPage(std::move(list));
+    drivers->setObjectName(QStringLiteral("liveDriversList"));
+    layout->addWidget(drivers);
+    drivers->showList(int(m_shown->shifts().size()));
+    layout->addStretch(1);
+    return section;
+}
+
+QWidget *OfficeLiveOpsScreen::buildDriversTable(const LiveOpsData &snapshot)
+{
     auto *table = new QWidget;
     table->setObjectName(QStringLiteral("liveOpsTable"));
     table->setMinimumWidth(olsd::kLiveTableMinWidth);
@@ -440,19 +539,17 @@ QWidget *OfficeLiveOpsScreen::buildDriversSection()
                                                QFont::DemiBold, OfficePalette::slate),
                                 i == 7 ? 3 : 2);
     rows->addWidget(header);
-    const QList<Shift> &shifts = m_shown->shifts();
+    const QList<Shift> &shifts = snapshot.shifts();
     for (qsizetype i = 0; i < shifts.size(); ++i)
         rows->addWidget(
-            buildRow(LiveShiftPresentation::of(shifts.at(i), *m_shown), i + 1 == shifts.size()));
+            buildRow(LiveShiftPresentation::of(shifts.at(i), snapshot), i + 1 == shifts.size()));
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(table);
     scroll->setMinimumHeight(table->sizeHint().height() + 20);
-    layout->addWidget(new OfficeDashboardSurfaceCard(scroll));
-    layout->addStretch(1);
-    return section;
+    return new OfficeDashboardSurfaceCard(scroll);
 }
 
 QWidget *OfficeLiveOpsScreen::buildRow(const LiveShiftPresentation &row, bool last)

@@ -20,6 +20,7 @@ class DepotService;
 class ShiftVehicleUsageService;
 class VehicleService;
 class OfficeLiveRecordLoads;
+class QVBoxLayout;
 
 // The live operations board ("/office/live"): today's shifts with arrival, vehicle, walkaround,
 // alerts and live state, beside the depot devices and the open alerts. Attendance, alert and
@@ -56,15 +57,20 @@ Q_SIGNALS:
     // A new snapshot (or the first load's error card) has been laid out.
     void snapshotShown();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QCoro::Task<LiveOpsDataPtr> load();
     QCoro::Task<LiveOpsDataPtr> readAll();
     void showRecord(LiveOpsDataPtr data);
     void render();
+    void showLoading();
     void showFailure(const QString &sentence);
     void setBody(QWidget *content);
     QWidget *buildWorkspace();
     QWidget *buildDriversSection();
+    QWidget *buildDriversTable(const LiveOpsData &snapshot);
     QWidget *buildRow(const LiveShiftPresentation &row, bool last);
     QWidget *buildSupportingColumn();
 
@@ -79,6 +85,7 @@ private:
     std::unique_ptr<ShiftVehicleUsageService> m_usageService;
 
     std::function<QCoro::Task<LiveOpsDataPtr>()> m_load;
+    QVBoxLayout *m_contentLayout = nullptr;
     QWidget *m_headline = nullptr;
     QWidget *m_body = nullptr;
     LiveOpsDataPtr m_shown;

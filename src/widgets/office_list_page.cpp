@@ -1,0 +1,217 @@
+#include "widgets/office_list_page.h"
+
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "platform/ui/retire_widget.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_shell_scope.h"
+#include "widgets/office_tinted_row.h"
+#include "widgets/surface_cards.h"
+
+OfficeListPage::Form OfficeListPage::formFor(const QWidget *list, int width)
+{
+    if (!OfficeShellScope::useDesktopChrome(list))
+        return Form::compact;
+    return width < narrowBelowWidth ? Form::narrow : Form::wide;
+}
+
+OfficeListPage::OfficeListPage(Options options, QWidget *parent)
+    : QWidget(parent)
+    , m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("officeListPage"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+}
+
+OfficeListPage::~OfficeListPage() = default;
+
+void OfficeListPage::showLoading(const QString &text)
+{
+    m_state = State::loading;
+    replaceContent(new AsyncStateCard(QStringLiteral("hourglass_empty"), text, true), false);
+    Q_EMIT shown();
+}
+
+void OfficeListPage::showFailure(const QString &text)
+{
+    m_state = State::failed;
+    replaceContent(new AsyncStateCard(QStringLiteral("error_outline"), text), false);
+    Q_EMIT shown();
+}
+
+void OfficeListPage::showMessage(const QString &icon, const QString &text)
+{
+    m_state = State::message;
+    replaceContent(new AsyncStateCard(icon, text), false);
+    Q_EMIT shown();
+}
+
+void OfficeListPage::setHeader(QWidget *header)
+{
+    if (header == m_header)
+        return;
+    platform::ui::retireWidget(m_header);
+    m_header = header;
+    if (header) {
+        header->hide();
+        header->setParent(this);
+    }
+    // The next showList lays the new header in a frame of its own.
+    m_listSlot.clear();
+}
+
+void OfficeListPage::showList(int count)
+{
+    m_count = count;
+    m_state = State::list;
+    const Form form = currentForm(width());
+    if (!m_listSlot || form != m_form) {
+        m_form = form;
+        buildFrame();
+    } else {
+        fillList();
+    }
+    Q_EMIT shown();
+}
+
+QList<QWidget *> OfficeListPage::rows() const
+{
+    if (!m_rowsCard)
+        return {};
+    return m_rowsCard->findChildren<QWidget *>(QStringLiteral("listRow"));
+}
+
+void OfficeListPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_state != State::list || currentForm(event->size().width()) == m_form)
+        return;
+    m_form = currentForm(event->size().width());
+    buildFrame();
+    Q_EMIT shown();
+}
+
+OfficeListPage::Form OfficeListPage::currentForm(int ownWidth) const
+{
+    return formFor(this, m_options.measure ? m_options.measure->width() : ownWidth);
+}
+
+void OfficeListPage::replaceContent(QWidget *content, bool fills)
+{
+    // The header outlives the frame it sat in: it holds the page's filters and their focus.
+    if (m_header && m_header->parentWidget() != this) {
+        m_header->hide();
+        m_header->setParent(this);
+    }
+    platform::ui::retireWidget(m_content);
+    m_content = content;
+    m_listSlot.clear();
+    m_table.clear();
+    m_empty.clear();
+    m_rowsCard.clear();
+    m_layout->addWidget(content, fills ? 1 : 0, fills ? Qt::Alignment() : Qt::AlignTop);
+    content->show();
+}
+
+void OfficeListPage::buildFrame()
+{
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("listFrame"));
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    QWidget *frame = column;
+    if (m_form != Form::wide && m_options.scrollsRows) {
+        // Rows grow with the list: the header scrolls away with them rather than keeping half
+        // of a phone's height.
+        auto *scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("listScroll"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->viewport()->setAutoFillBackground(false);
+        column->setAutoFillBackground(false);
+        scroll->setWidget(column);
+        frame = scroll;
+    }
+    replaceContent(frame, m_form == Form::wide || m_options.scrollsRows);
+    if (m_header) {
+        layout->addWidget(m_header);
+        m_header->show();
+    }
+    if (m_form == Form::narrow && m_options.narrowTools) {
+        if (QWidget *tools = m_options.narrowTools())
+            layout->addWidget(tools);
+    }
+    auto *slot = new QVBoxLayout;
+    slot->setContentsMargins(0, 0, 0, 0);
+    slot->setSpacing(0);
+    layout->addLayout(slot, m_form == Form::wide ? 1 : 0);
+    m_listSlot = slot;
+    auto *empty = new AsyncStateCard(m_options.emptyIcon, m_options.emptyText);
+    empty->setObjectName(m_options.emptyName);
+    m_empty = empty;
+    slot->addWidget(empty, m_form == Form::wide ? 1 : 0, Qt::AlignTop);
+    if (m_form == Form::wide && m_options.table) {
+        m_table = m_options.table();
+        slot->addWidget(m_table, 1);
+    } else {
+        layout->addStretch(1);
+    }
+    fillList();
+}
+
+void OfficeListPage::fillList()
+{
+    if (!m_listSlot)
+        return;
+    const bool empty = m_count <= 0;
+    m_empty->setVisible(empty);
+    if (m_form == Form::wide) {
+        if (m_table)
+            m_table->setVisible(!empty);
+        return;
+    }
+    platform::ui::retireWidget(m_rowsCard);
+    m_rowsCard = empty ? nullptr : buildRows();
+    if (m_rowsCard) {
+        m_listSlot->addWidget(m_rowsCard);
+        m_rowsCard->show();
+    }
+}
+
+QWidget *OfficeListPage::buildRows()
+{
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(0);
+    for (int index = 0; index < m_count; ++index) {
+        auto *row = new OfficeTintedTapRow(m_options.tint ? m_options.tint(index) : QColor());
+        row->setObjectName(QStringLiteral("listRow"));
+        if (!m_options.open) {
+            row->setCursor(Qt::ArrowCursor);
+            row->setFocusPolicy(Qt::NoFocus);
+        }
+        row->setBottomRule(index + 1 < m_count);
+        auto *rowLayout = new QVBoxLayout(row);
+        rowLayout->setContentsMargins(16, 12, 16, 12);
+        if (m_options.row) {
+            if (QWidget *content = m_options.row(index)) {
+                rowLayout->addWidget(content);
+                row->setAccessibleName(content->accessibleName());
+            }
+        }
+        connect(row, &QAbstractButton::clicked, this, [this, index] {
+            if (m_options.open)
+                m_options.open(index);
+        });
+        column->addWidget(row);
+    }
+    auto *card = new OfficeDashboardSurfaceCard(holder, QMargins(0, 0, 0, 0));
+    card->setObjectName(QStringLiteral("listRowsCard"));
+    return card;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QVBoxLayout;
+
+// The body of an office list page: the state cards of its load (loading, failed, nothing to
+// list), the page's own header (counts, filters) above the list once loaded, and the list itself
+// in the form its room asks for. Wide, a table; on a desktop frame narrower than a table can be
+// read, or in the compact frame, one tapped row per entry in a card. The page gives a table
+// builder, a row builder and what a tap opens; it never decides the form itself, so every list
+// page changes form at the same width.
+class OfficeListPage final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeListPage)
+
+public:
+    enum class Form { wide, narrow, compact };
+    enum class State { loading, failed, message, list };
+
+    // Below this width of its own a list on the desktop frame shows rows: its tables' cells would
+    // be cut to "…" in less.
+    static constexpr int narrowBelowWidth = 900;
+
+    // Compact in a frame without desktop chrome; else narrow below narrowBelowWidth, else wide.
+    static Form formFor(const QWidget *list, int width);
+
+    struct Options
+    {
+        // The wide form: the table (and anything that belongs with it), built anew each time the
+        // list takes that form. It shows the page's rows by itself (a model, say).
+        std::function<QWidget *()> table;
+        // The narrow form only: tools above the rows that the table holds when wide (refresh,
+        // downloads). The compact form has none.
+        std::function<QWidget *()> narrowTools;
+        // The narrow and compact forms: the content of one row, which the list lays in a row that
+        // is tapped as a whole.
+        std::function<QWidget *(int row)> row;
+        // A tap on a row. None: the rows open nothing (their own buttons do).
+        std::function<void(int row)> open;
+        // A row's background; none (an invalid colour) by default.
+        std::function<QColor(int row)> tint;
+        // The widget whose width picks the form; none: the list's own. A list beside other
+        // columns measures its page, so that it changes form with the page's other parts.
+        QPointer<QWidget> measure;
+        // The rows scroll inside the list (a page whose list takes its height). Off for a list
+        // inside a page that scrolls as a whole, which would otherwise hold a box of its own.
+        bool scrollsRows = true;
+        // The card shown in place of the list when no entry is left (after the page's filters).
+        QString emptyIcon = QStringLiteral("info");
+        QString emptyText;
+        QString emptyName = QStringLiteral("listEmptyCard");
+    };
+
+    explicit OfficeListPage(Options options, QWidget *parent = nullptr);
+    ~OfficeListPage() override;
+
+    void showLoading(const QString &text);
+    void showFailure(const QString &text);
+    // A card in place of the whole list and its header (nothing loaded to list).
+    void showMessage(const QString &icon, const QString &text);
+    // The page's header, kept above the list until it is replaced; the list owns it. Null: none.
+    void setHeader(QWidget *header);
+    // The loaded list of count entries: the table, the rows or the empty card. Again after the
+    // page's entries changed (a filter): only the list part is rebuilt, the header keeps its
+    // focus and state.
+    void showList(int count);
+
+    Form form() const { return m_form; }
+    State state() const { return m_state; }
+    int count() const { return m_count; }
+    // The table of the wide form, while it is shown.
+    QWidget *table() const { return m_table.data(); }
+    // The rows of the narrow and compact forms, while they are shown.
+    QList<QWidget *> rows() const;
+
+Q_SIGNALS:
+    // A state or form was put on screen.
+    void shown();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    Form currentForm(int ownWidth) const;
+    void replaceContent(QWidget *content, bool fills);
+    void buildFrame();
+    void fillList();
+    QWidget *buildRows();
+
+    Options m_options;
+    QVBoxLayout *m_layout = nullptr;
+    State m_state = State::loading;
+    Form m_form = Form::wide;
+    int m_count = 0;
+    QPointer<QWidget> m_header;
+    QPointer<QWidget> m_content;
+    QPointer<QVBoxLayout> m_listSlot;
+    QPointer<QWidget> m_table;
+    QPointer<QWidget> m_empty;
+    QPointer<QWidget> m_rowsCard;
+};
