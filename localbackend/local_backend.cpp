@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QUrlQuery>
 #include <stdexcept>
+#include <unordered_map>
 
 #ifdef Q_OS_UNIX
 #include <netinet/in.h>
@@ -108,6 +109,46 @@ QString redactedQuery(const QByteArray &rawQuery)
             parts.append(QString::fromUtf8(part));
     }
     return rawQuery.isEmpty() ? QString() : parts.join(QLatin1Char('&'));
+}
+
+// A row's primary key as one text, to pair its versions before and after a write.
+std::string backendRowKey(const TableSchema *table, const Json &row)
+{
+    if (!table || table->primaryKey.isEmpty())
+        return platform::json::dump(row).toStdString();
+    std::string key;
+    for (const QString &column : table->primaryKey) {
+        key += platform::json::valueAt(row, column.toUtf8().constData()).dump();
+        key += '\x1f';
+    }
+    return key;
+}
+
+QList<RowChange> rowChangesBetween(const Schema &schema, const QString &table,
+                                   const QList<Json> &before, const QList<Json> &after)
+{
+    const TableSchema *declared = schema.table(table);
+    std::unordered_map<std::string, const Json *> earlier;
+    earlier.reserve(static_cast<std::size_t>(before.size()));
+    for (const Json &row : before)
+        earlier.emplace(backendRowKey(declared, row), &row);
+    QList<RowChange> changes;
+    for (const Json &row : after) {
+        const auto found = earlier.find(backendRowKey(declared, row));
+        if (found == earlier.end()) {
+            changes.append(RowChange{table, QStringLiteral("INSERT"), row, Json::object()});
+            continue;
+        }
+        if (*found->second != row)
+            changes.append(RowChange{table, QStringLiteral("UPDATE"), row, *found->second});
+        earlier.erase(found);
+    }
+    // What is left was removed, reported in the order it was stored.
+    for (const Json &row : before) {
+        if (earlier.count(backendRowKey(declared, row)))
+            changes.append(RowChange{table, QStringLiteral("DELETE"), Json::object(), row});
+    }
+    return changes;
 }
 
 HttpResponse failureResponse(const HttpFailure &failure)
@@ -339,6 +380,50 @@ void LocalBackend::unregisterRpc(const QString &name)
     m_rpcs.remove(name);
 }
 
+void LocalBackend::addRowTrigger(const QString &table, RowTrigger trigger)
+{
+    m_rowTriggers[table].append(std::move(trigger));
+}
+
+QHash<QString, QList<Json>> LocalBackend::triggeredRows() const
+{
+    QHash<QString, QList<Json>> rows;
+    for (auto it = m_rowTriggers.cbegin(); it != m_rowTriggers.cend(); ++it)
+        rows.insert(it.key(), m_tables.rows(it.key()));
+    return rows;
+}
+
+void LocalBackend::runRowTriggers(QHash<QString, QList<Json>> before)
+{
+    // A trigger that changes a triggered table starts another round; a chain that never settles
+    // is a fault of the triggers, cut short rather than run forever.
+    for (int round = 0; round < 8; ++round) {
+        const QHash<QString, QList<Json>> after = triggeredRows();
+        QList<RowChange> changes;
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            const QList<Json> previous = before.value(it.key());
+            if (previous.size() == it->size() && previous.constData() == it->constData())
+                continue;
+            changes.append(rowChangesBetween(m_tables.schema(), it.key(), previous, *it));
+        }
+        if (changes.isEmpty())
+            return;
+        before = after;
+        for (const RowChange &change : std::as_const(changes)) {
+            const QList<RowTrigger> triggers = m_rowTriggers.value(change.table);
+            for (const RowTrigger &trigger : triggers) {
+                try {
+                    trigger(*this, change);
+                } catch (const std::exception &e) {
+                    qCWarning(lcLocalBackend)
+                        << "a row trigger of" << change.table << "failed:" << e.what();
+                }
+            }
+        }
+    }
+    qCWarning(lcLocalBackend) << "row triggers kept changing their own tables; stopped";
+}
+
 QString LocalBackend::createUser(const QString &email, const QString &password,
                                  const Json &metadata, bool confirmed)
 {
@@ -501,6 +586,7 @@ HttpResponse LocalBackend::handle(const HttpRequest &request)
     const QString decodedPath = decoded ? *decoded : QString::fromUtf8(request.path);
     HttpResponse response;
     bool mutated = false;
+    const QHash<QString, QList<Json>> before = triggeredRows();
     try {
         const auto query = decodeQuery(request.query);
         if (!query)
@@ -516,6 +602,8 @@ HttpResponse LocalBackend::handle(const HttpRequest &request)
             restFailure(500, QStringLiteral("XX000"), QString::fromUtf8(e.what())));
     }
     response.setHeader("Access-Control-Allow-Origin", "*");
+    if (mutated && response.status < 400)
+        runRowTriggers(before);
     record(request, decodedPath, response.status);
     if (mutated && response.status < 400)
         changed();

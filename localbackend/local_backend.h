@@ -37,6 +37,21 @@ struct RpcCall
 // hint, optional HTTP status) to refuse, which reaches the client in PostgREST's shape.
 using RpcHandler = std::function<Json(const RpcCall &call)>;
 
+// One stored row changed by a request, as a row trigger of the hosted database sees it: an
+// INSERT has an empty old record, a DELETE an empty record.
+struct RowChange
+{
+    QString table;
+    QString type; // INSERT, UPDATE or DELETE
+    Json record = Json::object();
+    Json oldRecord = Json::object();
+};
+
+// What the hosted database does as a consequence of a change, run after each request that
+// changed the table (never for rows laid directly with insertRows, such as seeds). It may write
+// to any table; its own changes to triggered tables run their triggers in turn.
+using RowTrigger = std::function<void(LocalBackend &backend, const RowChange &change)>;
+
 // One request as handled, for tests; keys, tokens and passwords are replaced by "[redacted]".
 struct LoggedRequest
 {
@@ -109,6 +124,8 @@ public:
     // Server functions
     void registerRpc(const QString &name, RpcHandler handler);
     void unregisterRpc(const QString &name);
+    // Runs after every request that changed one of the table's rows.
+    void addRowTrigger(const QString &table, RowTrigger trigger);
 
     // Auth
     QString createUser(const QString &email, const QString &password,
@@ -168,6 +185,10 @@ private:
     qint64 nowMicros() const;
     void record(const HttpRequest &request, const QString &decodedPath, int status);
     void changed();
+    // The triggered tables' rows as they stand (shared, not copied).
+    QHash<QString, QList<Json>> triggeredRows() const;
+    // Runs the triggers of every row changed since the rows given, then of what they changed.
+    void runRowTriggers(QHash<QString, QList<Json>> before);
 
     class Server;
     LocalBackendOptions m_options;
@@ -175,6 +196,7 @@ private:
     AuthService m_auth;
     StorageService m_storage;
     QHash<QString, RpcHandler> m_rpcs;
+    QHash<QString, QList<RowTrigger>> m_rowTriggers;
     QList<LoggedRequest> m_log;
     std::unique_ptr<Server> m_server;
     std::unique_ptr<RealtimeHub> m_realtime;

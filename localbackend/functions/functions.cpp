@@ -28,6 +28,7 @@
 #include "localbackend/functions/driver_availability.h"
 
 #include "localbackend/functions/alerts.h"
+#include "localbackend/functions/driver_notices.h"
 
 namespace localbackend::functions {
 
@@ -60,6 +61,8 @@ void registerAll(LocalBackend &backend)
     registerDriverAvailabilityFunctions(backend);
 
     registerAlertFunctions(backend);
+
+    notices::registerNoticeTriggers(backend);
 }
 
 } // namespace localbackend::functions
