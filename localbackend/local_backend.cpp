@@ -385,6 +385,32 @@ void LocalBackend::addRowTrigger(const QString &table, RowTrigger trigger)
     m_rowTriggers[table].append(std::move(trigger));
 }
 
+void LocalBackend::addClockSweep(ClockSweep sweep)
+{
+    if (m_clockSweeps.isEmpty())
+        m_sweptUntil = now();
+    m_clockSweeps.append(std::move(sweep));
+}
+
+void LocalBackend::sweepClock()
+{
+    constexpr qint64 kSweepEveryMs = 30 * 1000;
+    if (m_clockSweeps.isEmpty())
+        return;
+    const QDateTime current = now();
+    if (m_sweptUntil.msecsTo(current) < kSweepEveryMs)
+        return;
+    const QDateTime from = std::exchange(m_sweptUntil, current);
+    const QList<ClockSweep> sweeps = m_clockSweeps;
+    for (const ClockSweep &sweep : sweeps) {
+        try {
+            sweep(*this, from, current);
+        } catch (const std::exception &e) {
+            qCWarning(lcLocalBackend) << "a scheduled job failed:" << e.what();
+        }
+    }
+}
+
 QHash<QString, QList<Json>> LocalBackend::triggeredRows() const
 {
     QHash<QString, QList<Json>> rows;
@@ -586,6 +612,7 @@ HttpResponse LocalBackend::handle(const HttpRequest &request)
     const QString decodedPath = decoded ? *decoded : QString::fromUtf8(request.path);
     HttpResponse response;
     bool mutated = false;
+    sweepClock();
     const QHash<QString, QList<Json>> before = triggeredRows();
     try {
         const auto query = decodeQuery(request.query);

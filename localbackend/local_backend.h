@@ -52,6 +52,12 @@ struct RowChange
 // to any table; its own changes to triggered tables run their triggers in turn.
 using RowTrigger = std::function<void(LocalBackend &backend, const RowChange &change)>;
 
+// What the hosted database's scheduled jobs do as time passes: given the stretch of the backend's
+// clock since the last run, it acts on what fell due in it. Run before a request once the clock
+// has moved on half a minute or more, so a test moves the injected clock instead of waiting.
+using ClockSweep
+    = std::function<void(LocalBackend &backend, const QDateTime &from, const QDateTime &until)>;
+
 // One request as handled, for tests; keys, tokens and passwords are replaced by "[redacted]".
 struct LoggedRequest
 {
@@ -126,6 +132,8 @@ public:
     void unregisterRpc(const QString &name);
     // Runs after every request that changed one of the table's rows.
     void addRowTrigger(const QString &table, RowTrigger trigger);
+    // Its first stretch starts at the clock's time when it is added.
+    void addClockSweep(ClockSweep sweep);
 
     // Auth
     QString createUser(const QString &email, const QString &password,
@@ -189,6 +197,7 @@ private:
     QHash<QString, QList<Json>> triggeredRows() const;
     // Runs the triggers of every row changed since the rows given, then of what they changed.
     void runRowTriggers(QHash<QString, QList<Json>> before);
+    void sweepClock();
 
     class Server;
     LocalBackendOptions m_options;
@@ -197,6 +206,8 @@ private:
     StorageService m_storage;
     QHash<QString, RpcHandler> m_rpcs;
     QHash<QString, QList<RowTrigger>> m_rowTriggers;
+    QList<ClockSweep> m_clockSweeps;
+    QDateTime m_sweptUntil;
     QList<LoggedRequest> m_log;
     std::unique_ptr<Server> m_server;
     std::unique_ptr<RealtimeHub> m_realtime;

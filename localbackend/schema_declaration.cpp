@@ -1091,7 +1091,8 @@ constexpr const char *kDeclaration = R"json(
         "delivery_channels": "text[] default=[]",
         "delivery_status": "jsonb",
         "created_at": "timestamptz default=now",
-        "updated_at": "timestamptz default=now"
+        "updated_at": "timestamptz default=now",
+        "cause_key": "text"
       }
     },
     "driver_notifications": {

@@ -29,6 +29,7 @@
 
 #include "localbackend/functions/alerts.h"
 #include "localbackend/functions/driver_notices.h"
+#include "localbackend/functions/raised_alerts.h"
 
 namespace localbackend::functions {
 
@@ -63,6 +64,7 @@ void registerAll(LocalBackend &backend)
     registerAlertFunctions(backend);
 
     notices::registerNoticeTriggers(backend);
+    raised_alerts::registerAlertEffects(backend);
 }
 
 } // namespace localbackend::functions
