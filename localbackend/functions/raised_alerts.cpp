@@ -69,6 +69,35 @@ void raisedDefectChange(LocalBackend &backend, const RowChange &change)
                {"driver_name_snapshot", defect.value("reported_by_name_snapshot", Json())}};
     raiseOnce(backend, companyId, QStringLiteral("criticalDefect:") + stringAt(defect, "id"),
               alert);
+
+    const std::optional<Json> company = raisedCompany(backend, companyId);
+    if (!company || company->value("auto_out_of_service_on_critical_defect", false) != true)
+        return;
+    const QString vehicleId = stringAt(defect, "vehicle_id");
+    const QString now = raisedNowText(backend);
+    for (const QString &table : {QStringLiteral("vehicles"), QStringLiteral("defects")}) {
+        QList<Json> rows = backend.rows(table);
+        bool changed = false;
+        for (Json &row : rows) {
+            const bool vehicle = table == QLatin1String("vehicles")
+                && stringAt(row, "id") == vehicleId && stringAt(row, "company_id") == companyId;
+            const bool thisDefect = table == QLatin1String("defects")
+                && stringAt(row, "id") == stringAt(defect, "id");
+            const char *column = vehicle ? "operational_status" : "vehicle_status";
+            if ((!vehicle && !thisDefect) || stringAt(row, column) == QLatin1String("outOfService"))
+                continue;
+            row[column] = "outOfService";
+            row["updated_at"] = now;
+            changed = true;
+        }
+        if (!changed)
+            continue;
+        Json all = Json::array();
+        for (const Json &row : std::as_const(rows))
+            all.push_back(row);
+        backend.clearTable(table);
+        backend.insertRows(table, all);
+    }
 }
 
 // The grace period before a driver counts as not arrived: the office's notification setting

@@ -153,6 +153,23 @@ TEST_F(RaisedAlertsTest, ACriticalDefectRaisesOneAlertHoweverOftenItIsReported)
     EXPECT_EQ(openAlerts().size(), 2);
 }
 
+TEST_F(RaisedAlertsTest, ACriticalDefectTakesTheVehicleOutOfServiceOnlyWhereTheCompanySaysSo)
+{
+    report(DefectSeverity::critical, QStringLiteral("8a000000-0000-4000-8000-000000000003"));
+    EXPECT_EQ(vanStatus(), VehicleOperationalStatus::available);
+
+    setCompany(Json{{"auto_out_of_service_on_critical_defect", true}});
+    report(DefectSeverity::major, QStringLiteral("8a000000-0000-4000-8000-000000000004"));
+    EXPECT_EQ(vanStatus(), VehicleOperationalStatus::available);
+    const Defect critical
+        = report(DefectSeverity::critical, QStringLiteral("8a000000-0000-4000-8000-000000000005"));
+    EXPECT_EQ(vanStatus(), VehicleOperationalStatus::outOfService);
+    const std::optional<Defect> stored
+        = awaitTask(RepositoryFactory::defect(CompanyScope())->getDefectById(critical.id));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->vehicleStatus, VehicleOperationalStatus::outOfService);
+}
+
 // A driver not arrived once the grace period is over, and a walkaround missing once its own
 // grace is over where the company asks for one: each once, whoever looks how often.
 TEST_F(RaisedAlertsTest, ADriverNotArrivedAndAMissingCheckAreRaisedOnceWhenTheirTimeComes)
