@@ -304,6 +304,11 @@ LocalBackend::LocalBackend(LocalBackendOptions options, QObject *parent)
             const TableSchema *declared = m_tables.schema().table(table);
             return declared ? declared->column(column) : nullptr;
         });
+    m_realtime->setColumnsOf([this](const QString &table) {
+        const TableSchema *declared = m_tables.schema().table(table);
+        return declared ? declared->columns : QList<Column>();
+    });
+    m_realtime->setClock([this] { return now(); });
     m_realtime->setReadRule(
         [this](const QString &accessToken, const QString &table, const Json &row) {
             const TableSchema *declared = m_tables.schema().table(table);
