@@ -235,13 +235,16 @@ protected:
     void missingHandler(const QHttpServerRequest &, QTcpSocket *) override { }
 
 private:
-    void writeResponse(const QHttpServerRequest &, QTcpSocket *socket, const HttpResponse &response)
+    void writeResponse(const QHttpServerRequest &request, QTcpSocket *socket,
+                       const HttpResponse &response)
     {
         // Head and body go to the socket in one turn of the event loop: written through the
         // responder, each went out on a write notification of its own, and the body was copied
         // into the socket's buffer on the way. The body is handed over shared, not copied.
         socket->write(httpResponseHead(response));
-        socket->write(response.body);
+        // A HEAD answer is its head alone, or its body would be read as the next answer.
+        if (request.method() != QHttpServerRequest::Method::Head)
+            socket->write(response.body);
         socket->flush();
         acknowledgeQuickly(socket);
     }
@@ -536,6 +539,7 @@ qint64 LocalBackend::nowMicros() const
 void LocalBackend::clearRequestLog()
 {
     m_log.clear();
+    m_loggedBytes = 0;
 }
 
 Json LocalBackend::snapshot() const
@@ -608,6 +612,14 @@ void LocalBackend::record(const HttpRequest &request, const QString &decodedPath
     entry.body = redactedBody(decodedPath, request.body);
     entry.status = status;
     m_log.append(entry);
+    m_loggedBytes += entry.body.size();
+    // A server left running keeps only the latest requests: the oldest go first once there are
+    // too many or their bodies hold too much.
+    while (m_log.size() > kRequestLogLimit
+           || (m_log.size() > 1 && m_loggedBytes > kRequestLogBodyBytesLimit)) {
+        m_loggedBytes -= m_log.constFirst().body.size();
+        m_log.removeFirst();
+    }
     emit requestHandled(entry);
 }
 

@@ -156,7 +156,10 @@ public:
     void setClock(std::function<QDateTime()> clock);
     QDateTime now() const;
 
-    // Request log
+    // Request log: the latest requests, at most kRequestLogLimit of them and, beyond the latest
+    // one, kRequestLogBodyBytesLimit bytes of bodies.
+    static constexpr qsizetype kRequestLogLimit = 5000;
+    static constexpr qsizetype kRequestLogBodyBytesLimit = 64 * 1024 * 1024;
     const QList<LoggedRequest> &requestLog() const { return m_log; }
     void clearRequestLog();
 
@@ -209,6 +212,7 @@ private:
     QList<ClockSweep> m_clockSweeps;
     QDateTime m_sweptUntil;
     QList<LoggedRequest> m_log;
+    qsizetype m_loggedBytes = 0;
     std::unique_ptr<Server> m_server;
     std::unique_ptr<RealtimeHub> m_realtime;
     bool m_savesEachChange = true;
