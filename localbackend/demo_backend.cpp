@@ -184,7 +184,8 @@ void DemoBackend::seedAreas(LocalBackend &backend, const QDate &today)
     seedDemoReportVehicleUses(backend, today);
 }
 
-std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const QDate &today)
+std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const QDate &today,
+                                                quint16 port)
 {
     QDir folder(dataFolder);
     if (!folder.mkpath(QStringLiteral(".")))
@@ -238,7 +239,7 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     if (fresh || !savedKeys)
         writeSignIns(signInPath, demo->m_signIns, keys);
     demo->m_seeded = fresh;
-    if (!demo->m_backend->listen(0))
+    if (!demo->m_backend->listen(port))
         throw platform::StateError(QStringLiteral("Could not start the demo backend."));
     return demo;
 }

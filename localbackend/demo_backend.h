@@ -22,7 +22,9 @@ public:
     static inline const QString signInFileName = QStringLiteral("demo-sign-in.json");
 
     // Throws platform::StateError when the folder cannot be made or written, or no port is free.
-    static std::unique_ptr<DemoBackend> start(const QString &dataFolder, const QDate &today);
+    // Serves on the port given (0 picks a free one).
+    static std::unique_ptr<DemoBackend> start(const QString &dataFolder, const QDate &today,
+                                              quint16 port = 0);
     // Lays what each area's pages show over a seeded workplace, as every start does: each area
     // lays its records once, or once a day.
     static void seedAreas(LocalBackend &backend, const QDate &today);

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QUrlQuery>
 #include <stdexcept>
+#include <unordered_map>
 
 #ifdef Q_OS_UNIX
 #include <netinet/in.h>
@@ -110,6 +111,46 @@ QString redactedQuery(const QByteArray &rawQuery)
     return rawQuery.isEmpty() ? QString() : parts.join(QLatin1Char('&'));
 }
 
+// A row's primary key as one text, to pair its versions before and after a write.
+std::string backendRowKey(const TableSchema *table, const Json &row)
+{
+    if (!table || table->primaryKey.isEmpty())
+        return platform::json::dump(row).toStdString();
+    std::string key;
+    for (const QString &column : table->primaryKey) {
+        key += platform::json::valueAt(row, column.toUtf8().constData()).dump();
+        key += '\x1f';
+    }
+    return key;
+}
+
+QList<RowChange> rowChangesBetween(const Schema &schema, const QString &table,
+                                   const QList<Json> &before, const QList<Json> &after)
+{
+    const TableSchema *declared = schema.table(table);
+    std::unordered_map<std::string, const Json *> earlier;
+    earlier.reserve(static_cast<std::size_t>(before.size()));
+    for (const Json &row : before)
+        earlier.emplace(backendRowKey(declared, row), &row);
+    QList<RowChange> changes;
+    for (const Json &row : after) {
+        const auto found = earlier.find(backendRowKey(declared, row));
+        if (found == earlier.end()) {
+            changes.append(RowChange{table, QStringLiteral("INSERT"), row, Json::object()});
+            continue;
+        }
+        if (*found->second != row)
+            changes.append(RowChange{table, QStringLiteral("UPDATE"), row, *found->second});
+        earlier.erase(found);
+    }
+    // What is left was removed, reported in the order it was stored.
+    for (const Json &row : before) {
+        if (earlier.count(backendRowKey(declared, row)))
+            changes.append(RowChange{table, QStringLiteral("DELETE"), Json::object(), row});
+    }
+    return changes;
+}
+
 HttpResponse failureResponse(const HttpFailure &failure)
 {
     return HttpResponse::json(failure.status(), failure.body());
@@ -194,13 +235,16 @@ protected:
     void missingHandler(const QHttpServerRequest &, QTcpSocket *) override { }
 
 private:
-    void writeResponse(const QHttpServerRequest &, QTcpSocket *socket, const HttpResponse &response)
+    void writeResponse(const QHttpServerRequest &request, QTcpSocket *socket,
+                       const HttpResponse &response)
     {
         // Head and body go to the socket in one turn of the event loop: written through the
         // responder, each went out on a write notification of its own, and the body was copied
         // into the socket's buffer on the way. The body is handed over shared, not copied.
         socket->write(httpResponseHead(response));
-        socket->write(response.body);
+        // A HEAD answer is its head alone, or its body would be read as the next answer.
+        if (request.method() != QHttpServerRequest::Method::Head)
+            socket->write(response.body);
         socket->flush();
         acknowledgeQuickly(socket);
     }
@@ -263,6 +307,11 @@ LocalBackend::LocalBackend(LocalBackendOptions options, QObject *parent)
             const TableSchema *declared = m_tables.schema().table(table);
             return declared ? declared->column(column) : nullptr;
         });
+    m_realtime->setColumnsOf([this](const QString &table) {
+        const TableSchema *declared = m_tables.schema().table(table);
+        return declared ? declared->columns : QList<Column>();
+    });
+    m_realtime->setClock([this] { return now(); });
     m_realtime->setReadRule(
         [this](const QString &accessToken, const QString &table, const Json &row) {
             const TableSchema *declared = m_tables.schema().table(table);
@@ -337,6 +386,76 @@ void LocalBackend::registerRpc(const QString &name, RpcHandler handler)
 void LocalBackend::unregisterRpc(const QString &name)
 {
     m_rpcs.remove(name);
+}
+
+void LocalBackend::addRowTrigger(const QString &table, RowTrigger trigger)
+{
+    m_rowTriggers[table].append(std::move(trigger));
+}
+
+void LocalBackend::addClockSweep(ClockSweep sweep)
+{
+    if (m_clockSweeps.isEmpty())
+        m_sweptUntil = now();
+    m_clockSweeps.append(std::move(sweep));
+}
+
+void LocalBackend::sweepClock()
+{
+    constexpr qint64 kSweepEveryMs = 30 * 1000;
+    if (m_clockSweeps.isEmpty())
+        return;
+    const QDateTime current = now();
+    if (m_sweptUntil.msecsTo(current) < kSweepEveryMs)
+        return;
+    const QDateTime from = std::exchange(m_sweptUntil, current);
+    const QList<ClockSweep> sweeps = m_clockSweeps;
+    for (const ClockSweep &sweep : sweeps) {
+        try {
+            sweep(*this, from, current);
+        } catch (const std::exception &e) {
+            qCWarning(lcLocalBackend) << "a scheduled job failed:" << e.what();
+        }
+    }
+}
+
+QHash<QString, QList<Json>> LocalBackend::triggeredRows() const
+{
+    QHash<QString, QList<Json>> rows;
+    for (auto it = m_rowTriggers.cbegin(); it != m_rowTriggers.cend(); ++it)
+        rows.insert(it.key(), m_tables.rows(it.key()));
+    return rows;
+}
+
+void LocalBackend::runRowTriggers(QHash<QString, QList<Json>> before)
+{
+    // A trigger that changes a triggered table starts another round; a chain that never settles
+    // is a fault of the triggers, cut short rather than run forever.
+    for (int round = 0; round < 8; ++round) {
+        const QHash<QString, QList<Json>> after = triggeredRows();
+        QList<RowChange> changes;
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            const QList<Json> previous = before.value(it.key());
+            if (previous.size() == it->size() && previous.constData() == it->constData())
+                continue;
+            changes.append(rowChangesBetween(m_tables.schema(), it.key(), previous, *it));
+        }
+        if (changes.isEmpty())
+            return;
+        before = after;
+        for (const RowChange &change : std::as_const(changes)) {
+            const QList<RowTrigger> triggers = m_rowTriggers.value(change.table);
+            for (const RowTrigger &trigger : triggers) {
+                try {
+                    trigger(*this, change);
+                } catch (const std::exception &e) {
+                    qCWarning(lcLocalBackend)
+                        << "a row trigger of" << change.table << "failed:" << e.what();
+                }
+            }
+        }
+    }
+    qCWarning(lcLocalBackend) << "row triggers kept changing their own tables; stopped";
 }
 
 QString LocalBackend::createUser(const QString &email, const QString &password,
@@ -420,6 +539,7 @@ qint64 LocalBackend::nowMicros() const
 void LocalBackend::clearRequestLog()
 {
     m_log.clear();
+    m_loggedBytes = 0;
 }
 
 Json LocalBackend::snapshot() const
@@ -492,6 +612,14 @@ void LocalBackend::record(const HttpRequest &request, const QString &decodedPath
     entry.body = redactedBody(decodedPath, request.body);
     entry.status = status;
     m_log.append(entry);
+    m_loggedBytes += entry.body.size();
+    // A server left running keeps only the latest requests: the oldest go first once there are
+    // too many or their bodies hold too much.
+    while (m_log.size() > kRequestLogLimit
+           || (m_log.size() > 1 && m_loggedBytes > kRequestLogBodyBytesLimit)) {
+        m_loggedBytes -= m_log.constFirst().body.size();
+        m_log.removeFirst();
+    }
     emit requestHandled(entry);
 }
 
@@ -501,6 +629,8 @@ HttpResponse LocalBackend::handle(const HttpRequest &request)
     const QString decodedPath = decoded ? *decoded : QString::fromUtf8(request.path);
     HttpResponse response;
     bool mutated = false;
+    sweepClock();
+    const QHash<QString, QList<Json>> before = triggeredRows();
     try {
         const auto query = decodeQuery(request.query);
         if (!query)
@@ -516,6 +646,8 @@ HttpResponse LocalBackend::handle(const HttpRequest &request)
             restFailure(500, QStringLiteral("XX000"), QString::fromUtf8(e.what())));
     }
     response.setHeader("Access-Control-Allow-Origin", "*");
+    if (mutated && response.status < 400)
+        runRowTriggers(before);
     record(request, decodedPath, response.status);
     if (mutated && response.status < 400)
         changed();

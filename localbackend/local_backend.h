@@ -37,6 +37,27 @@ struct RpcCall
 // hint, optional HTTP status) to refuse, which reaches the client in PostgREST's shape.
 using RpcHandler = std::function<Json(const RpcCall &call)>;
 
+// One stored row changed by a request, as a row trigger of the hosted database sees it: an
+// INSERT has an empty old record, a DELETE an empty record.
+struct RowChange
+{
+    QString table;
+    QString type; // INSERT, UPDATE or DELETE
+    Json record = Json::object();
+    Json oldRecord = Json::object();
+};
+
+// What the hosted database does as a consequence of a change, run after each request that
+// changed the table (never for rows laid directly with insertRows, such as seeds). It may write
+// to any table; its own changes to triggered tables run their triggers in turn.
+using RowTrigger = std::function<void(LocalBackend &backend, const RowChange &change)>;
+
+// What the hosted database's scheduled jobs do as time passes: given the stretch of the backend's
+// clock since the last run, it acts on what fell due in it. Run before a request once the clock
+// has moved on half a minute or more, so a test moves the injected clock instead of waiting.
+using ClockSweep
+    = std::function<void(LocalBackend &backend, const QDateTime &from, const QDateTime &until)>;
+
 // One request as handled, for tests; keys, tokens and passwords are replaced by "[redacted]".
 struct LoggedRequest
 {
@@ -109,6 +130,10 @@ public:
     // Server functions
     void registerRpc(const QString &name, RpcHandler handler);
     void unregisterRpc(const QString &name);
+    // Runs after every request that changed one of the table's rows.
+    void addRowTrigger(const QString &table, RowTrigger trigger);
+    // Its first stretch starts at the clock's time when it is added.
+    void addClockSweep(ClockSweep sweep);
 
     // Auth
     QString createUser(const QString &email, const QString &password,
@@ -131,7 +156,10 @@ public:
     void setClock(std::function<QDateTime()> clock);
     QDateTime now() const;
 
-    // Request log
+    // Request log: the latest requests, at most kRequestLogLimit of them and, beyond the latest
+    // one, kRequestLogBodyBytesLimit bytes of bodies.
+    static constexpr qsizetype kRequestLogLimit = 5000;
+    static constexpr qsizetype kRequestLogBodyBytesLimit = 64 * 1024 * 1024;
     const QList<LoggedRequest> &requestLog() const { return m_log; }
     void clearRequestLog();
 
@@ -168,6 +196,11 @@ private:
     qint64 nowMicros() const;
     void record(const HttpRequest &request, const QString &decodedPath, int status);
     void changed();
+    // The triggered tables' rows as they stand (shared, not copied).
+    QHash<QString, QList<Json>> triggeredRows() const;
+    // Runs the triggers of every row changed since the rows given, then of what they changed.
+    void runRowTriggers(QHash<QString, QList<Json>> before);
+    void sweepClock();
 
     class Server;
     LocalBackendOptions m_options;
@@ -175,7 +208,11 @@ private:
     AuthService m_auth;
     StorageService m_storage;
     QHash<QString, RpcHandler> m_rpcs;
+    QHash<QString, QList<RowTrigger>> m_rowTriggers;
+    QList<ClockSweep> m_clockSweeps;
+    QDateTime m_sweptUntil;
     QList<LoggedRequest> m_log;
+    qsizetype m_loggedBytes = 0;
     std::unique_ptr<Server> m_server;
     std::unique_ptr<RealtimeHub> m_realtime;
     bool m_savesEachChange = true;

@@ -39,6 +39,34 @@ std::runtime_error unparsableRealtimeFilter(const QStringList &parts)
 // The hosted service takes at most this many values in an in list.
 constexpr qsizetype kRealtimeInListLimit = 100;
 
+// The PostgreSQL type name (pg_type.typname) of a column type, as change data lists it.
+const char *realtimeTypeName(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Text:
+        return "text";
+    case ColumnType::Uuid:
+        return "uuid";
+    case ColumnType::Integer:
+        return "int4";
+    case ColumnType::Numeric:
+        return "numeric";
+    case ColumnType::Boolean:
+        return "bool";
+    case ColumnType::Timestamptz:
+        return "timestamptz";
+    case ColumnType::Date:
+        return "date";
+    case ColumnType::Time:
+        return "time";
+    case ColumnType::Jsonb:
+        return "jsonb";
+    case ColumnType::TextArray:
+        return "_text";
+    }
+    return "text";
+}
+
 QString encodedRealtimeFrame(RealtimeSerializer serializer, const RealtimeFrame &frame)
 {
     if (serializer == RealtimeSerializer::V2)
@@ -477,7 +505,15 @@ void RealtimeHub::publishChanges()
 void RealtimeHub::publish(const QString &table, const QString &type, const Json &record,
                           const Json &oldRecord)
 {
-    const QString commitTimestamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    const QDateTime committed = m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
+    // Milliseconds and a Z, as the hosted service writes it.
+    const QString commitTimestamp
+        = committed.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+    Json columns = Json::array();
+    if (m_columnsOf) {
+        for (const Column &column : m_columnsOf(table))
+            columns.push_back(Json{{"name", column.name}, {"type", realtimeTypeName(column.type)}});
+    }
     for (const auto &connection : m_connections) {
         for (const Channel &channel : connection->channels) {
             Json ids = Json::array();
@@ -497,6 +533,7 @@ void RealtimeHub::publish(const QString &table, const QString &type, const Json 
             Json data = Json::object();
             data["schema"] = "public";
             data["table"] = table;
+            data["columns"] = columns;
             data["commit_timestamp"] = commitTimestamp;
             data["type"] = type;
             data["record"] = record;

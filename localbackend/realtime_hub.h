@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -58,6 +59,12 @@ public:
     using ReadRule
         = std::function<bool(const QString &accessToken, const QString &table, const Json &row)>;
     void setReadRule(ReadRule rule) { m_mayRead = std::move(rule); }
+    // A table's columns in their order, named with their types in each change's data as the
+    // hosted service lists them; unset: none are listed.
+    using ColumnsOf = std::function<QList<Column>(const QString &table)>;
+    void setColumnsOf(ColumnsOf columnsOf) { m_columnsOf = std::move(columnsOf); }
+    // The clock of each change's commit_timestamp; unset: the system clock.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
     void accept(std::unique_ptr<QWebSocket> socket);
     // Publishes what changed in the watched tables since the last call.
@@ -128,6 +135,8 @@ private:
     QHash<QString, QHash<QString, Json>> m_published;
     qint64 m_nextListenerId = 1;
     ReadRule m_mayRead;
+    ColumnsOf m_columnsOf;
+    std::function<QDateTime()> m_clock;
     bool m_holdingIncoming = false;
     QList<std::pair<QPointer<QWebSocket>, QString>> m_heldIncoming;
 };

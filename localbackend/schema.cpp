@@ -55,7 +55,8 @@ TableSchema tableFromDeclaration(const QString &name, const Json &declaration)
     TableSchema table;
     table.name = name;
     static const QRegularExpression references(
-        QStringLiteral(R"(references\s+([a-z_0-9]+)\s*\(\s*([a-z_0-9]+)\s*\))"));
+        QStringLiteral(R"(references\s+([a-z_0-9]+)\s*\(\s*([a-z_0-9]+)\s*\))"
+                       R"((?:\s+on\s+delete\s+(cascade|set\s+null))?)"));
     QList<QStringList> singleUniques;
     for (const auto &[columnName, specJson] : declaration.at("columns").items()) {
         Column column;
@@ -63,10 +64,15 @@ TableSchema tableFromDeclaration(const QString &name, const Json &declaration)
         QString spec = QString::fromStdString(specJson.get<std::string>()).trimmed();
         const auto reference = references.match(spec);
         if (reference.hasMatch()) {
+            const QString action = reference.captured(3);
+            const OnDelete onDelete = action.isEmpty() ? OnDelete::Refuse
+                : action == QLatin1String("cascade")   ? OnDelete::Cascade
+                                                       : OnDelete::SetNull;
             table.foreignKeys.append({QStringLiteral("%1_%2_fkey").arg(name, column.name),
                                       {column.name},
                                       reference.captured(1),
-                                      {reference.captured(2)}});
+                                      {reference.captured(2)},
+                                      onDelete});
             spec.remove(reference.capturedStart(), reference.capturedLength());
         }
         if (spec.contains(QLatin1String("not null"))) {

@@ -44,12 +44,17 @@ struct UniqueKey
     QStringList columns;
 };
 
+// What deleting a referenced row does to the rows that reference it: the delete is refused
+// (PostgreSQL's default), or they go with it, or their reference is cleared.
+enum class OnDelete { Refuse, Cascade, SetNull };
+
 struct ForeignKey
 {
     QString name;
     QStringList columns;
     QString referencedTable;
     QStringList referencedColumns;
+    OnDelete onDelete = OnDelete::Refuse;
 };
 
 struct TableSchema

@@ -4,7 +4,9 @@
 // ("uuid", "text", "int", "numeric", "bool", "timestamptz", "date", "time", "jsonb", "text[]",
 // "uuid[]") followed by any of "primary", "unique", "not null", "nonblank" (a text check that
 // refuses blanks), "default=uuid", "default=now", "default=<literal>" and
-// "references <table>(<column>)"; "unique" lists composite keys.
+// "references <table>(<column>)" (then "on delete cascade" or "on delete set null" where
+// deleting the referenced row takes or clears the reference; without either it is refused);
+// "unique" lists composite keys.
 // Foreign keys are what embedded selects join along. Add a table by adding an entry.
 namespace localbackend {
 
@@ -60,7 +62,7 @@ constexpr const char *kDeclaration = R"json(
         "emergency_contact_phone": "text",
         "photo_url": "text",
         "profile_notes": "text",
-        "home_depot_id": "uuid references depots(id)",
+        "home_depot_id": "uuid references depots(id) on delete set null",
         "login_username": "text",
         "employment_type": "text default=full_time",
         "contracted_hours_per_week": "numeric",
@@ -857,7 +859,7 @@ constexpr const char *kDeclaration = R"json(
       "columns": {
         "id": "uuid primary default=uuid",
         "company_id": "uuid not null references companies(id)",
-        "depot_id": "uuid not null references depots(id)",
+        "depot_id": "uuid not null references depots(id) on delete cascade",
         "name": "text",
         "latitude": "numeric",
         "longitude": "numeric",
@@ -1091,7 +1093,8 @@ constexpr const char *kDeclaration = R"json(
         "delivery_channels": "text[] default=[]",
         "delivery_status": "jsonb",
         "created_at": "timestamptz default=now",
-        "updated_at": "timestamptz default=now"
+        "updated_at": "timestamptz default=now",
+        "cause_key": "text"
       }
     },
     "driver_notifications": {

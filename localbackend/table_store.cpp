@@ -4,6 +4,7 @@
 #include <QSet>
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -1766,15 +1767,25 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
             else
                 kept.append(row);
         }
-        QList<Json> previous = std::exchange(stored.rows, std::move(kept));
-        reindex(table, stored);
+        // Every table the delete reaches is written together, and put back together.
+        const QHash<QString, QList<Json>> after = rowsAfterDelete(table, removed, kept);
+        QList<std::pair<const TableSchema *, QList<Json>>> previous;
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            const TableSchema &reached = it.key() == table.name ? table : requireTable(it.key());
+            StoredTable &written = storedTable(reached);
+            previous.append({&reached, std::exchange(written.rows, it.value())});
+            reindex(reached, written);
+        }
         try {
             HttpResponse response = represent(200, removed, 204);
             response.setHeader("Content-Range", contentRange(0, 0, counted(removed.size())));
             return response;
         } catch (...) {
-            stored.rows = std::move(previous);
-            reindex(table, stored);
+            for (auto &[reached, rows] : previous) {
+                StoredTable &written = storedTable(*reached);
+                written.rows = std::move(rows);
+                reindex(*reached, written);
+            }
             throw;
         }
     }
@@ -1782,6 +1793,81 @@ HttpResponse TableStore::handle(const QString &tableName, const HttpRequest &req
     throw restFailure(
         405, QStringLiteral("PGRST117"),
         QStringLiteral("Unsupported HTTP method: %1").arg(QString::fromLatin1(method)));
+}
+
+// As a database with foreign keys does: a row that another row still references is not
+// deleted and nothing of the request is, unless the reference is declared to go with it or to be
+// cleared. A workplace and an account are referenced by nearly every row; only the operator
+// removes them, taking what is theirs along in the same stroke, so their references are not held
+// against that removal.
+QHash<QString, QList<Json>> TableStore::rowsAfterDelete(const TableSchema &table,
+                                                        const QList<Json> &removed,
+                                                        const QList<Json> &kept) const
+{
+    QHash<QString, QList<Json>> after;
+    after.insert(table.name, kept);
+    if (table.name == QLatin1String("companies") || table.name == QLatin1String("profiles"))
+        return after;
+    QList<std::pair<QString, QList<Json>>> pending{{table.name, removed}};
+    while (!pending.isEmpty()) {
+        const auto [name, gone] = pending.takeFirst();
+        for (const TableSchema &other : m_schema.tables()) {
+            for (const ForeignKey &key : other.foreignKeys) {
+                if (key.referencedTable != name)
+                    continue;
+                const std::vector<std::string> referenced = columnKeys(key.referencedColumns);
+                const std::vector<std::string> referencing = columnKeys(key.columns);
+                std::unordered_set<std::string> goneKeys;
+                for (const Json &row : gone) {
+                    if (const auto text = keyOf(row, referenced))
+                        goneKeys.insert(*text);
+                }
+                if (goneKeys.empty())
+                    continue;
+                const QList<Json> current
+                    = after.contains(other.name) ? after.value(other.name) : rows(other.name);
+                QList<Json> next;
+                QList<Json> cascaded;
+                bool changed = false;
+                for (const Json &row : current) {
+                    const auto text = keyOf(row, referencing);
+                    if (!text || !goneKeys.count(*text)) {
+                        next.append(row);
+                        continue;
+                    }
+                    changed = true;
+                    if (key.onDelete == OnDelete::Cascade) {
+                        cascaded.append(row);
+                        continue;
+                    }
+                    if (key.onDelete == OnDelete::SetNull) {
+                        Json cleared = row;
+                        for (const std::string &column : referencing)
+                            cleared[column] = nullptr;
+                        next.append(std::move(cleared));
+                        continue;
+                    }
+                    QStringList values;
+                    for (const std::string &column : referencing)
+                        values.append(detailText(row.value(column, Json())));
+                    throw restFailure(
+                        409, QStringLiteral("23503"),
+                        QStringLiteral("update or delete on table \"%1\" violates foreign key "
+                                       "constraint \"%2\" on table \"%3\"")
+                            .arg(name, key.name, other.name),
+                        QStringLiteral("Key (%1)=(%2) is still referenced from table \"%3\".")
+                            .arg(key.referencedColumns.join(QStringLiteral(", ")),
+                                 values.join(QStringLiteral(", ")), other.name));
+                }
+                if (!changed)
+                    continue;
+                after.insert(other.name, next);
+                if (!cascaded.isEmpty())
+                    pending.append({other.name, cascaded});
+            }
+        }
+    }
+    return after;
 }
 
 Json TableStore::snapshot() const

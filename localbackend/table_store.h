@@ -61,6 +61,12 @@ public:
 private:
     const TableSchema &requireTable(const QString &name) const;
     StoredTable &storedTable(const TableSchema &table);
+    // Every table's rows as the delete leaves them (the table's own: those kept), with the
+    // references to the removed rows cascaded or cleared as declared; throws the foreign-key
+    // violation (23503) when one refuses the delete.
+    QHash<QString, QList<Json>> rowsAfterDelete(const TableSchema &table,
+                                                const QList<Json> &removed,
+                                                const QList<Json> &kept) const;
 
     Schema m_schema;
     QHash<QString, StoredTable> m_tables;

@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "localbackend/functions/caller_workplace.h"
+#include "localbackend/functions/driver_notices.h"
+#include "localbackend/functions/raised_alerts.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
 #include "platform/time/clock.h"
@@ -21,6 +23,9 @@ constexpr double kEarthRadiusMetres = 6'371'000.0;
 constexpr double kToRadians = std::numbers::pi / 180.0;
 // A fix worse than this is not trusted for an arrival.
 constexpr double kWorstAcceptedAccuracyMetres = 100.0;
+// How long before the call a detection may have been made and still be taken as the arrival
+// time: the phone reports a geofence entry at once, after no more than a short wait for a fix.
+constexpr qint64 kPlausibleDetectionMinutes = 2;
 constexpr double kMaxAccuracyAllowanceMetres = 50.0;
 
 const QString kAttendanceShifts = QStringLiteral("shifts");
@@ -242,16 +247,23 @@ Json verifyArrival(const RpcCall &call)
     if (!depot)
         return outcome("not_eligible", QStringLiteral("This shift has no depot to arrive at."));
 
-    const platform::DateTime detectedAt
-        = instantAt(params, "p_detected_at").value_or(platform::Clock::nowUtc()).toUtc();
-    const platform::DateTime start = instantAt(*shift, "scheduled_start").value_or(detectedAt);
+    // The phone's clock and its detection time are the driver's to set, so the window and
+    // lateness are judged by the backend's own clock; the detection time is kept as the recorded
+    // arrival only when it is plausible, a little before the call and never after it.
+    const platform::DateTime serverNow = platform::Clock::nowUtc().toUtc();
+    const std::optional<platform::DateTime> reported = instantAt(params, "p_detected_at");
+    const platform::DateTime detectedAt = reported && !reported->toUtc().isAfter(serverNow)
+            && !reported->toUtc().isBefore(serverNow.addMinutes(-kPlausibleDetectionMinutes))
+        ? reported->toUtc()
+        : serverNow;
+    const platform::DateTime start = instantAt(*shift, "scheduled_start").value_or(serverNow);
     const platform::DateTime end = instantAt(*shift, "scheduled_end").value_or(start);
     const double early = number((*depot)["clock_in_early_minutes"])
                              .value_or(numberOr(company, "early_arrival_window_minutes", 30));
     const std::optional<double> late = number((*depot)["clock_in_late_minutes"]);
     const platform::DateTime opens = start.addMinutes(-static_cast<qint64>(early));
     const platform::DateTime closes = late ? start.addMinutes(static_cast<qint64>(*late)) : end;
-    if (detectedAt < opens || detectedAt > closes)
+    if (serverNow < opens || serverNow > closes)
         return outcome("not_eligible",
                        QStringLiteral("This shift is not within the arrival verification window."));
 
@@ -275,7 +287,7 @@ Json verifyArrival(const RpcCall &call)
                                      {"scheduled_end", (*shift)["scheduled_end"]}});
         record["actual_start"] = detectedAt.toUtcIsoString();
         record["status"]
-            = detectedAt > start.addMinutes(static_cast<qint64>(grace)) ? "late" : "arrived";
+            = serverNow > start.addMinutes(static_cast<qint64>(grace)) ? "late" : "arrived";
         record["check_in_method"] = "geofence";
         record["start_latitude"] = *latitude;
         record["start_longitude"] = *longitude;
@@ -284,6 +296,25 @@ Json verifyArrival(const RpcCall &call)
         record["updated_at"] = platform::Clock::nowUtc().toUtcIsoString();
         record = existing ? replaceRow(backend, kAttendance, "shift_id", record)
                           : insertRow(backend, kAttendance, record);
+        if (stringAt(record, "status") == QLatin1String("late")) {
+            const QString name = stringAt(*shift, "driver_name_snapshot").trimmed();
+            const QString who = name.isEmpty() ? QStringLiteral("The driver") : name;
+            raised_alerts::raiseOnce(
+                backend, companyId, QStringLiteral("driverLate:") + shiftId,
+                Json{{"type", "driverLate"},
+                     {"alert_type", "driverLate"},
+                     {"severity", "warning"},
+                     {"driver_id", call.caller.userId},
+                     {"driver_name_snapshot", (*shift)["driver_name_snapshot"]},
+                     {"shift_id", shiftId},
+                     {"depot_id", (*shift)["depot_id"]},
+                     {"scheduled_start", (*shift)["scheduled_start"]},
+                     {"title", QStringLiteral("%1 arrived late").arg(who)},
+                     {"message",
+                      QStringLiteral("%1 arrived at %2 after the %3 start.")
+                          .arg(who, depotName,
+                               notices::companyClockText(backend, companyId, start))}});
+        }
         answer = outcome("checked_in", QStringLiteral("Arrival verified at %1.").arg(depotName));
         answer["attendance"] = record;
     }

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "localbackend/functions/caller_workplace.h"
+#include "localbackend/functions/driver_notices.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
 #include "platform/time/clock.h"
@@ -202,13 +203,19 @@ Json sendBroadcast(const RpcCall &call)
         });
     if (earlier)
         return answer(*earlier, true);
-    const Json stored = firstRow(call.backend->insertRows(
-        QStringLiteral("office_driver_broadcasts"),
-        Json{{"company_id", companyId},
-             {"idempotency_key", key},
-             {"message", message},
-             {"recipient_count", activeDriverMemberships(*call.backend, companyId).size()},
-             {"sent_by", call.caller.userId}}));
+    const QList<Json> drivers = activeDriverMemberships(*call.backend, companyId);
+    const Json stored
+        = firstRow(call.backend->insertRows(QStringLiteral("office_driver_broadcasts"),
+                                            Json{{"company_id", companyId},
+                                                 {"idempotency_key", key},
+                                                 {"message", message},
+                                                 {"recipient_count", drivers.size()},
+                                                 {"sent_by", call.caller.userId}}));
+    // The count the office is told is the number of inboxes the message reached.
+    for (const Json &driver : drivers)
+        notices::notifyDriver(*call.backend, companyId, stringAt(driver, "user_id"),
+                              QStringLiteral("officeBroadcast"), QString(),
+                              QStringLiteral("Message from office"), message);
     return answer(stored, false);
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "localbackend/functions/caller_workplace.h"
+#include "localbackend/functions/driver_notices.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
 #include "platform/time/clock.h"
@@ -186,7 +187,9 @@ int evaluateShiftReminders(LocalBackend &backend, const QString &companyId, cons
             continue;
         notify(backend, companyId, userId, QStringLiteral("shiftReminder"), shiftId,
                QStringLiteral("Upcoming shift"),
-               QStringLiteral("Your shift starts at %1.").arg(start->toUtcIsoString()));
+               QStringLiteral("Your shift starts at %1 on %2.")
+                   .arg(notices::companyClockText(backend, companyId, *start),
+                        notices::companyDayText(backend, companyId, *start)));
         ++created;
     }
     return created;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "localbackend/functions/caller_workplace.h"
+#include "localbackend/functions/driver_notices.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
 
@@ -394,7 +395,27 @@ void registerJobs(LocalBackend &backend)
                  {"due_at", call.params.value("p_due_at", Json())},
                  {"job_type_id", call.params.value("p_job_type_id", Json())},
                  {"created_by", call.caller.userId}};
-        return call.backend->insertRows(kJobs, row).front();
+        const Json job = call.backend->insertRows(kJobs, row).front();
+        const QString driverId = platform::json::stringAt(job, "driver_id");
+        if (!driverId.isEmpty()) {
+            QString registration;
+            for (const Json &vehicle : call.backend->rows(QStringLiteral("vehicles"))) {
+                if (platform::json::stringAt(vehicle, "id") == vehicleId)
+                    registration = platform::json::stringAt(vehicle, "registration");
+            }
+            const QString kind = platform::json::stringAt(job, "kind") == QLatin1String("run_out")
+                ? QStringLiteral("run-out")
+                : QStringLiteral("cleaning");
+            QString message = QStringLiteral("You have a %1 job on %2.").arg(kind, registration);
+            if (const std::optional<platform::DateTime> due
+                = platform::DateTime::parseIso8601(platform::json::stringAt(job, "due_at")))
+                message += QStringLiteral(" Due %1.")
+                               .arg(notices::companyDateTimeText(*call.backend, companyId, *due));
+            notices::notifyDriver(*call.backend, companyId, driverId,
+                                  QStringLiteral("driverJobAssigned"), QString(),
+                                  QStringLiteral("Job assigned"), message);
+        }
+        return job;
     });
     backend.registerRpc(
         QStringLiteral("set_driver_vehicle_job_clock_out"), [](const RpcCall &call) {

@@ -28,6 +28,8 @@
 #include "localbackend/functions/driver_availability.h"
 
 #include "localbackend/functions/alerts.h"
+#include "localbackend/functions/driver_notices.h"
+#include "localbackend/functions/raised_alerts.h"
 
 namespace localbackend::functions {
 
@@ -60,6 +62,9 @@ void registerAll(LocalBackend &backend)
     registerDriverAvailabilityFunctions(backend);
 
     registerAlertFunctions(backend);
+
+    notices::registerNoticeTriggers(backend);
+    raised_alerts::registerAlertEffects(backend);
 }
 
 } // namespace localbackend::functions

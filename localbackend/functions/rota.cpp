@@ -1,10 +1,12 @@
 #include "localbackend/functions/rota.h"
 
+#include <QDate>
 #include <QSet>
 #include <algorithm>
 #include <optional>
 
 #include "localbackend/functions/caller_workplace.h"
+#include "localbackend/functions/driver_notices.h"
 #include "platform/json/json.h"
 #include "platform/time/date_time.h"
 
@@ -123,6 +125,13 @@ Json republishRotaWeek(const RpcCall &call)
         if (changed)
             drivers.insert(stringAt(shift, "driver_id"));
     }
+    const QString companyId = stringAt(*week, "company_id");
+    const QDate monday = QDate::fromString(stringAt(*week, "week_start_date"), Qt::ISODate);
+    for (const QString &driver : std::as_const(drivers))
+        notices::notifyDriver(backend, companyId, driver, QStringLiteral("rotaPublished"),
+                              QString(), QStringLiteral("Rota updated"),
+                              QStringLiteral("Your rota for the week beginning %1 has changed.")
+                                  .arg(monday.toString(QStringLiteral("ddd dd/MM/yyyy"))));
     QList<Json> weeks = backend.rows(kWeeks);
     Json kept = Json::array();
     for (Json &row : weeks) {

@@ -16,11 +16,11 @@ namespace localbackend::functions {
 namespace {
 
 // An invite whose expiry lies in the past; one without an expiry never expires.
-bool inviteHasExpired(const Json &invite)
+bool inviteHasExpired(const Json &invite, const QDateTime &now)
 {
     const std::optional<platform::DateTime> expiresAt
         = platform::DateTime::parseIso8601(platform::json::stringAt(invite, "expires_at"));
-    return expiresAt && *expiresAt < platform::Clock::nowUtc();
+    return expiresAt && *expiresAt < platform::DateTime::fromQDateTime(now);
 }
 
 // The caller must be an active office member of the company the call names; the hosted
@@ -112,10 +112,11 @@ void workplaceWriteMember(LocalBackend &backend, const QString &companyId, const
     };
     const TableSchema *members
         = backend.tables().schema().table(QStringLiteral("company_user_profiles"));
+    // No company: the change is the account's own and reaches every workplace's view of it.
     workplaceRewriteRows(
         backend, QStringLiteral("company_user_profiles"),
         [&](const Json &row) {
-            return platform::json::stringAt(row, "company_id") == companyId
+            return (companyId.isEmpty() || platform::json::stringAt(row, "company_id") == companyId)
                 && platform::json::stringAt(row, "user_id") == userId;
         },
         [&](Json &row) { change(members, row); });
@@ -127,6 +128,59 @@ void workplaceWriteMember(LocalBackend &backend, const QString &companyId, const
             change(profiles, row);
             row["updated_at"] = workplace::nowText(backend);
         });
+}
+
+// The account's own profile row; one made from what it signed up with (its e-mail and the
+// display name of its sign-up data) when it has none yet.
+Json workplaceEnsureProfile(LocalBackend &backend, const AuthIdentity &caller)
+{
+    for (const Json &row : backend.rows(QStringLiteral("profiles"))) {
+        if (platform::json::stringAt(row, "id") == caller.userId)
+            return row;
+    }
+    Json profile{{"id", caller.userId}, {"email", caller.email}};
+    if (const std::optional<Json> account = backend.user(caller.userId)) {
+        const Json &metadata = platform::json::valueAt(*account, "user_metadata");
+        const QString name = platform::json::stringAt(metadata, "display_name").trimmed();
+        if (!name.isEmpty())
+            profile["display_name"] = name;
+    }
+    const Json stored = backend.insertRows(QStringLiteral("profiles"), profile);
+    return stored.is_array() ? stored.front() : stored;
+}
+
+// The member's row in the company's view of its people, from their profile: what the office's
+// lists of drivers and staff read.
+void workplaceJoinView(LocalBackend &backend, const QString &companyId, const Json &profile,
+                       const QString &role, bool owner)
+{
+    const TableSchema *members
+        = backend.tables().schema().table(QStringLiteral("company_user_profiles"));
+    Json row = Json::object();
+    row["user_id"] = profile.value("id", Json());
+    row["company_id"] = companyId;
+    row["role"] = role;
+    for (const char *column :
+         {"display_name", "email", "phone", "employee_id", "licence_number", "licence_expiry",
+          "emergency_contact_name", "emergency_contact_phone", "photo_url", "profile_notes",
+          "home_depot_id", "login_username", "employment_type", "contracted_hours_per_week",
+          "annual_holiday_entitlement_hours"}) {
+        if (members && members->column(QString::fromLatin1(column)) && profile.contains(column))
+            row[column] = profile[column];
+    }
+    row["account_owner"] = owner;
+    row["office_access"] = role == QLatin1String("office");
+    row["active"] = true;
+    row["profile_created_at"] = profile.value("created_at", Json());
+    const QString userId = platform::json::stringAt(profile, "id");
+    const auto same = [&](const Json &stored) {
+        return platform::json::stringAt(stored, "company_id") == companyId
+            && platform::json::stringAt(stored, "user_id") == userId;
+    };
+    if (workplaceRewriteRows(backend, QStringLiteral("company_user_profiles"), same,
+                             [&](Json &stored) { stored.update(row); })
+        == 0)
+        backend.insertRows(QStringLiteral("company_user_profiles"), row);
 }
 
 // An optional text parameter: null stays null, text is kept as sent.
@@ -284,57 +338,98 @@ void registerWorkplaceFunctions(LocalBackend &backend)
         return Json();
     });
     backend.registerRpc(QStringLiteral("ensure_plimsorra_profile"), [](const RpcCall &call) {
-        const QString id = call.caller.userId;
-        for (const Json &row : call.backend->rows(QStringLiteral("profiles"))) {
-            if (platform::json::stringAt(row, "id") == id)
-                return Json();
-        }
-        call.backend->insertRows(QStringLiteral("profiles"),
-                                 Json{{"id", id}, {"email", call.caller.email}});
+        workplaceEnsureProfile(*call.backend, call.caller);
         return Json();
     });
+    // The founder's company, their owning office membership and their place in its members'
+    // view, all at once: the session bootstrap that follows finds them as a member.
     backend.registerRpc(QStringLiteral("bootstrap_office_company"), [](const RpcCall &call) {
-        const Json company
-            = call.backend->insertRows(QStringLiteral("companies"),
-                                       Json{{"name", call.params.value("p_company_name", "")},
-                                            {"owner_id", call.caller.userId},
-                                            {"timezone", call.params.value("p_timezone", "")}});
+        if (!call.caller.isAuthenticated())
+            workplace::refuse(QStringLiteral("permission denied: sign in first"), "42501");
+        const QString name = workplace::textParam(call, "p_company_name").trimmed();
+        if (name.isEmpty())
+            workplace::refuse(QStringLiteral("A company name is required."), "22023");
+        const QString zone = workplace::textParam(call, "p_timezone").trimmed();
+        Json profile = workplaceEnsureProfile(*call.backend, call.caller);
+        const QString displayName = workplace::textParam(call, "p_display_name").trimmed();
+        if (!displayName.isEmpty()) {
+            workplaceWriteMember(*call.backend, QString(), call.caller.userId,
+                                 Json{{"display_name", displayName}});
+            profile["display_name"] = displayName;
+        }
+        Json fields{{"name", name}, {"owner_id", call.caller.userId}};
+        if (!zone.isEmpty())
+            fields["timezone"] = zone;
+        const Json company = call.backend->insertRows(QStringLiteral("companies"), fields);
         const Json companyRow = company.is_array() ? company.front() : company;
+        const QString companyId = platform::json::stringAt(companyRow, "id");
         call.backend->insertRows(QStringLiteral("company_memberships"),
-                                 Json{{"company_id", companyRow["id"]},
+                                 Json{{"company_id", companyId},
                                       {"user_id", call.caller.userId},
                                       {"role", "office"},
                                       {"is_account_owner", true},
                                       {"office_access", true}});
+        workplaceJoinView(*call.backend, companyId, profile, QStringLiteral("office"), true);
         return companyRow;
     });
+    // Redeems an invite once: the account becomes a member of the inviting company in the
+    // invite's role, appears among its members, and the invite is spent.
     backend.registerRpc(QStringLiteral("accept_driver_invite"), [](const RpcCall &call) {
-        const QString code = platform::json::stringAt(call.params, "p_code");
-        for (const Json &invite : call.backend->rows(QStringLiteral("driver_invites"))) {
-            if (platform::json::stringAt(invite, "code") != code
-                || !invite.value("is_active", false))
-                continue;
-            if (inviteHasExpired(invite))
-                throw platform::RestError(QStringLiteral("This invite has expired."),
-                                          QStringLiteral("P0001"));
-            // Like the hosted function, the redeeming account gets its profile row if it has
-            // none.
-            bool hasProfile = false;
-            for (const Json &row : call.backend->rows(QStringLiteral("profiles")))
-                hasProfile
-                    = hasProfile || platform::json::stringAt(row, "id") == call.caller.userId;
-            if (!hasProfile)
-                call.backend->insertRows(
-                    QStringLiteral("profiles"),
-                    Json{{"id", call.caller.userId}, {"email", call.caller.email}});
-            call.backend->insertRows(QStringLiteral("company_memberships"),
-                                     Json{{"company_id", invite["company_id"]},
-                                          {"user_id", call.caller.userId},
-                                          {"role", invite.value("membership_role", "driver")}});
-            return Json{{"ok", true}};
+        if (!call.caller.isAuthenticated())
+            workplace::refuse(QStringLiteral("permission denied: sign in first"), "42501");
+        const QString code = platform::json::stringAt(call.params, "p_code").trimmed();
+        std::optional<Json> invite;
+        for (const Json &row : call.backend->rows(QStringLiteral("driver_invites"))) {
+            if (!code.isEmpty() && platform::json::stringAt(row, "code") == code
+                && row.value("is_active", false) && row.value("accepted_by", Json()).is_null())
+                invite = row;
         }
-        throw platform::RestError(QStringLiteral("Invalid or inactive invite code."),
-                                  QStringLiteral("P0001"));
+        if (!invite)
+            throw platform::RestError(QStringLiteral("Invalid or inactive invite code."),
+                                      QStringLiteral("P0001"));
+        if (inviteHasExpired(*invite, call.backend->now()))
+            throw platform::RestError(QStringLiteral("This invite has expired."),
+                                      QStringLiteral("P0001"));
+        const QString companyId = platform::json::stringAt(*invite, "company_id");
+        const QString role
+            = platform::json::stringAt(*invite, "membership_role") == QLatin1String("office")
+            ? QStringLiteral("office")
+            : QStringLiteral("driver");
+        Json profile = workplaceEnsureProfile(*call.backend, call.caller);
+        const QString invitedName = platform::json::stringAt(*invite, "display_name").trimmed();
+        if (platform::json::stringAt(profile, "display_name").trimmed().isEmpty()
+            && !invitedName.isEmpty()) {
+            workplaceWriteMember(*call.backend, QString(), call.caller.userId,
+                                 Json{{"display_name", invitedName}});
+            profile["display_name"] = invitedName;
+        }
+        bool member = false;
+        for (const Json &row : call.backend->rows(QStringLiteral("company_memberships")))
+            member = member
+                || (platform::json::stringAt(row, "company_id") == companyId
+                    && platform::json::stringAt(row, "user_id") == call.caller.userId);
+        if (member)
+            workplace::refuse(QStringLiteral("duplicate key value violates unique constraint "
+                                             "\"company_memberships_company_id_user_id_key\""),
+                              "23505");
+        call.backend->insertRows(QStringLiteral("company_memberships"),
+                                 Json{{"company_id", companyId},
+                                      {"user_id", call.caller.userId},
+                                      {"role", role},
+                                      {"office_access", role == QLatin1String("office")}});
+        workplaceJoinView(*call.backend, companyId, profile, role, false);
+        const QString now = workplace::nowText(*call.backend);
+        const QString inviteId = platform::json::stringAt(*invite, "id");
+        workplaceRewriteRows(
+            *call.backend, QStringLiteral("driver_invites"),
+            [&](const Json &row) { return platform::json::stringAt(row, "id") == inviteId; },
+            [&](Json &row) {
+                row["is_active"] = false;
+                row["accepted_by"] = call.caller.userId;
+                row["accepted_at"] = now;
+                row["updated_at"] = now;
+            });
+        return Json{{"ok", true}};
     });
     backend.registerRpc(QStringLiteral("preview_driver_invite"), [](const RpcCall &call) {
         const QString code = platform::json::stringAt(call.params, "p_code");
@@ -343,7 +438,7 @@ void registerWorkplaceFunctions(LocalBackend &backend)
                 continue;
             if (!invite.value("is_active", false))
                 return Json{{"valid", false}, {"reason", "inactive"}};
-            if (inviteHasExpired(invite))
+            if (inviteHasExpired(invite, call.backend->now()))
                 return Json{{"valid", false}, {"reason", "expired"}};
             Json companyName;
             for (const Json &company : call.backend->rows(QStringLiteral("companies"))) {

@@ -591,3 +591,79 @@ TEST_F(RealtimeHubTest, AFilterThatCannotBeSubscribedFailsTheChannelsChangesWith
         EXPECT_TRUE(messagesOf("postgres_changes").empty());
     }
 }
+
+// What a standard client reads from each change, as the hosted service sends it: the table's
+// columns with their types (the official JavaScript client turns the record's values by them and
+// fails without them), the commit time in milliseconds and a Z, no errors, and the record before
+// and after, for each event and in each serializer.
+TEST_F(RealtimeHubTest, EveryChangeCarriesTheColumnsTheCommitTimeAndBothRecords)
+{
+    backend().setClock([] { return QDateTime(QDate(2026, 3, 2), QTime(9, 15, 30, 250), Qt::UTC); });
+    const auto rest = [&](const QByteArray &method, const QByteArray &query, const Json &body) {
+        localbackend::HttpRequest request;
+        request.method = method;
+        request.path = "/rest/v1/alerts";
+        request.query = query;
+        request.headers = {{"apikey", anonKey().toUtf8()},
+                           {"Authorization", "Bearer " + backend().serviceRoleKey().toUtf8()},
+                           {"Content-Type", "application/json"}};
+        request.body = body.is_null() ? QByteArray() : platform::json::dump(body);
+        return backend().handle(request).status;
+    };
+    const localbackend::TableSchema *alerts = backend().schema().table(QStringLiteral("alerts"));
+    ASSERT_TRUE(alerts);
+    for (const RealtimeSerializerCase &c :
+         {RealtimeSerializerCase{"vsn 1.0.0, objects", QStringLiteral("1.0.0"), false},
+          RealtimeSerializerCase{"vsn 2.0.0, arrays", QStringLiteral("2.0.0"), true}}) {
+        SCOPED_TRACE(c.name);
+        received.clear();
+        backend().clearTable(QStringLiteral("alerts"));
+        ASSERT_TRUE(open(QStringLiteral("/realtime/v1/websocket"), std::nullopt, c.vsn));
+        const Json changes
+            = Json::array({Json{{"event", "*"},
+                                {"schema", "public"},
+                                {"table", "alerts"},
+                                {"filter", "company_id=eq." + companyA.toStdString()}}});
+        const Json join = joinMessage(QStringLiteral("realtime:changes"), changes, "3");
+        socket->sendTextMessage(realtimeClientFrame(c.arrays, "3", "3", "realtime:changes",
+                                                    "phx_join", join["payload"]));
+        ASSERT_TRUE(pumpUntil([&] { return messagesOf("system").size() == 1; }));
+
+        ASSERT_EQ(rest("POST", "",
+                       Json{{"id", "e1000000-0000-4000-8000-000000000001"},
+                            {"company_id", companyA},
+                            {"title", "Late"}}),
+                  201);
+        ASSERT_EQ(rest("PATCH", "id=eq.e1000000-0000-4000-8000-000000000001",
+                       Json{{"title", "Very late"}}),
+                  204);
+        ASSERT_EQ(rest("DELETE", "id=eq.e1000000-0000-4000-8000-000000000001", Json()), 204);
+        ASSERT_TRUE(pumpUntil([&] { return messagesOf("postgres_changes").size() == 3; }));
+
+        const QList<Json> seen = messagesOf("postgres_changes");
+        const char *types[] = {"INSERT", "UPDATE", "DELETE"};
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(types[i]);
+            const Json &data = seen[i]["payload"]["data"];
+            EXPECT_EQ(data["type"], types[i]);
+            EXPECT_EQ(data["schema"], "public");
+            EXPECT_EQ(data["table"], "alerts");
+            EXPECT_EQ(data["commit_timestamp"], "2026-03-02T09:15:30.250Z");
+            EXPECT_TRUE(data.contains("errors") && data["errors"].is_null());
+            ASSERT_TRUE(data["columns"].is_array());
+            ASSERT_EQ(data["columns"].size(), std::size_t(alerts->columns.size()));
+            EXPECT_EQ(data["columns"][0], Json({{"name", "id"}, {"type", "uuid"}}));
+            QHash<QString, QString> typeOf;
+            for (const Json &column : data["columns"])
+                typeOf.insert(column["name"].get<QString>(), column["type"].get<QString>());
+            EXPECT_EQ(typeOf.value(QStringLiteral("delivery_channels")), QStringLiteral("_text"));
+            EXPECT_EQ(typeOf.value(QStringLiteral("detected_at")), QStringLiteral("timestamptz"));
+            const Json recordTitles[] = {"Late", "Very late", Json()};
+            const Json oldTitles[] = {Json(), "Late", "Very late"};
+            EXPECT_EQ(data["record"].value("title", Json()), recordTitles[i]);
+            EXPECT_EQ(data["old_record"].value("title", Json()), oldTitles[i]);
+        }
+        socket.reset();
+        ASSERT_TRUE(pumpUntil([&] { return backend().realtime().connectionCount() == 0; }));
+    }
+}
