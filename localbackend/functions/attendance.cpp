@@ -208,6 +208,17 @@ Json outcome(const char *status, const QString &message)
     return Json{{"status", status}, {"message", message}};
 }
 
+bool attendanceNoticeSent(const LocalBackend &backend, const QString &userId, const char *type,
+                          const QString &shiftId)
+{
+    for (const Json &row : backend.rows(QStringLiteral("driver_notifications"))) {
+        if (stringAt(row, "user_id") == userId && stringAt(row, "type") == QLatin1String(type)
+            && stringAt(row, "shift_id") == shiftId)
+            return true;
+    }
+    return false;
+}
+
 Json verifyArrival(const RpcCall &call)
 {
     requireCaller(call);
@@ -274,6 +285,15 @@ Json verifyArrival(const RpcCall &call)
     if (!arrivalIsInside(backend, *depot, *latitude, *longitude, accuracy)) {
         answer = outcome("outside_geofence",
                          QStringLiteral("You are not currently within the depot attendance area."));
+        // The call may come from a region event in the background, where nobody reads the
+        // answer: the inbox asks once per shift for the arrival to be confirmed by hand.
+        if (!attendanceNoticeSent(backend, call.caller.userId, "attendanceManualRequired", shiftId))
+            notices::notifyDriver(
+                backend, companyId, call.caller.userId, QStringLiteral("attendanceManualRequired"),
+                shiftId, QStringLiteral("Confirm your arrival"),
+                QStringLiteral("Your arrival at %1 could not be verified automatically. "
+                               "Confirm it in the app.")
+                    .arg(depotName));
     } else {
         const double grace = numberOr(*depot, "attendance_grace_minutes", 10);
         Json record
@@ -315,6 +335,11 @@ Json verifyArrival(const RpcCall &call)
                           .arg(who, depotName,
                                notices::companyClockText(backend, companyId, start))}});
         }
+        notices::notifyDriver(
+            backend, companyId, call.caller.userId, QStringLiteral("attendanceCheckedIn"), shiftId,
+            QStringLiteral("Checked in"),
+            QStringLiteral("You were checked in at %1 at %2.")
+                .arg(depotName, notices::companyClockText(backend, companyId, detectedAt)));
         answer = outcome("checked_in", QStringLiteral("Arrival verified at %1.").arg(depotName));
         answer["attendance"] = record;
     }

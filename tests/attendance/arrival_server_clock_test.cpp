@@ -101,6 +101,35 @@ TEST_F(ArrivalServerClockTest, ALateArrivalRaisesOneDriverLateAlertForTheOffice)
     EXPECT_EQ(alerts.front().shiftId, kClockShift);
 }
 
+TEST_F(ArrivalServerClockTest, TheInboxTellsOfACheckInAndAsksOnceForAnArrivalItCouldNotVerify)
+{
+    const auto notices = [this](const char *type) {
+        QStringList messages;
+        for (const Json &row : backend().rows(QStringLiteral("driver_notifications"))) {
+            if (platform::json::stringAt(row, "type") == QLatin1String(type)
+                && platform::json::stringAt(row, "shift_id") == kClockShift)
+                messages.append(platform::json::stringAt(row, "message"));
+        }
+        return messages;
+    };
+    platform::Clock::setFixedNow(at(7, 55));
+    // Two region events from a kilometre away: the arrival cannot be verified.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const ArrivalVerificationOutcome away = awaitTask(AttendanceService().verifyArrival(
+            kClockShift, kClockYard.latitude + 0.01, kClockYard.longitude, 10, at(7, 55)));
+        EXPECT_EQ(away.status, ArrivalVerificationStatus::outsideGeofence);
+    }
+    EXPECT_EQ(notices("attendanceManualRequired").size(), 1);
+    EXPECT_TRUE(notices("attendanceCheckedIn").isEmpty());
+
+    awaitTask(AttendanceService().verifyArrival(kClockShift, kClockYard.latitude,
+                                                kClockYard.longitude, 10, at(7, 55)));
+    // In company time: London is on GMT in December.
+    EXPECT_EQ(
+        notices("attendanceCheckedIn"),
+        QStringList{QStringLiteral("You were checked in at %1 at 07:55.").arg(kClockYard.name)});
+}
+
 } // namespace
 
 } // namespace arrival_server_clock_test
