@@ -43,6 +43,9 @@ public:
         std::function<void(const std::exception &error, bool first)> failed;
         // Names the background work in the log ("office dashboard", say).
         QString name;
+        // Whether the record shown may have missed a change made before the feed joined; none:
+        // the feed's first live moment reloads (DebouncedRealtimeRefresher::setMissedCheck).
+        DebouncedRealtimeRefresher::MissedCheck missedCheck;
     };
 
     explicit OfficeLiveRecordLoads(Options options, QObject *parent = nullptr);
@@ -68,4 +71,5 @@ private:
     quint64 m_nextTicket = 0;
     quint64 m_shownTicket = 0;
     int m_lastRevision = -1;
+    int m_startRevision = -1;
 };
