@@ -35,7 +35,6 @@ void OfficeLiveRecordLoads::start()
     // The first load reads the session as it stands now: a notification of that same revision
     // while it runs (the sign-in finishing its steps) is no reason to read it all again.
     m_lastRevision = AppSession::instance().sessionRevision();
-    m_startRevision = m_lastRevision;
     platform::runDetached(firstLoad(), m_options.name + QStringLiteral(" load"));
 }
 
@@ -72,9 +71,7 @@ QCoro::Task<> OfficeLiveRecordLoads::firstLoad()
     }
     if (!self || !companyId)
         co_return;
-    // A workplace change while the first load ran already moved the feed and reloads.
-    if (m_lastRevision != m_startRevision)
-        co_return;
+    m_lastRevision = AppSession::instance().sessionRevision();
     platform::runDetached(m_refresher->follow(*companyId),
                           m_options.name + QStringLiteral(" realtime"));
 }

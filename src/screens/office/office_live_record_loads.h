@@ -71,5 +71,4 @@ private:
     quint64 m_nextTicket = 0;
     quint64 m_shownTicket = 0;
     int m_lastRevision = -1;
-    int m_startRevision = -1;
 };
