@@ -84,6 +84,9 @@ SupabaseMembershipService::loadSessionBootstrap(std::optional<QString> userId)
         }
         if (!profile)
             co_return std::nullopt;
+        // What made the profile may have made memberships with it: those read beside the
+        // missing profile are read again.
+        memberships = co_await loadActiveMemberships(id);
     }
     co_return SupabaseRowMappers::sessionBootstrapFromProfileRow(id, *profile,
                                                                  std::move(memberships));
