@@ -12,6 +12,7 @@ set(PLIMSORRA_LONG_TEST_CASES
 # cmake/PlimSorraTestBatches.cmake: about 40 a second of one core; a widget case is 8).
 set(PLIMSORRA_TEST_SUITE_CASE_COSTS
   "WholeWalkaroundTest=24"
+  "RoundTripBenchmark=120"
   "DemoBackend=12"
   "PdfReportBuilder=12"
   "BackendTemplatesTest=9"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -20,6 +21,14 @@ public:
     // A subscription to the signed-in user id; throws when the backend is not configured.
     virtual std::unique_ptr<AuthUserIdStream> authUserIdChanges() = 0;
     virtual QCoro::Task<std::optional<MembershipSessionBootstrap>> loadSessionBootstrap() = 0;
+    // The same for a caller whose interest may lapse while it waits behind a sign-in's own load
+    // of the account: once stillWanted answers false, nothing is read and the answer is none.
+    virtual QCoro::Task<std::optional<MembershipSessionBootstrap>>
+    loadSessionBootstrapIfWanted(std::function<bool()> stillWanted)
+    {
+        Q_UNUSED(stillWanted);
+        return loadSessionBootstrap();
+    }
     virtual QCoro::Task<std::optional<AppUser>> getCurrentUserProfile() = 0;
 
     virtual QCoro::Task<AppUser> signInWithEmailAndPassword(QString identifier, QString password)

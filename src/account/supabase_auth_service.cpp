@@ -151,7 +151,20 @@ QCoro::Task<std::optional<QString>> SupabaseAuthService::_trySilentDriverRelogin
 
 QCoro::Task<std::optional<MembershipSessionBootstrap>> SupabaseAuthService::loadSessionBootstrap()
 {
-    co_await _completePendingOnboardingIfNeeded();
+    std::optional<MembershipSessionBootstrap> bootstrap
+        = co_await loadSessionBootstrapIfWanted(std::function<bool()>());
+    co_return bootstrap;
+}
+
+QCoro::Task<std::optional<MembershipSessionBootstrap>>
+SupabaseAuthService::loadSessionBootstrapIfWanted(std::function<bool()> stillWanted)
+{
+    OnboardingCheck check = co_await _completePendingOnboardingIfNeeded(std::move(stillWanted));
+    if (check.lapsed)
+        co_return std::nullopt;
+    const std::optional<platform::supabase::User> user = _client().auth().currentUser();
+    if (check.accountRead && user && check.bootstrap && check.bootstrap->userId == user->id)
+        co_return std::move(check.bootstrap);
     std::optional<MembershipSessionBootstrap> bootstrap
         = co_await m_membership.loadSessionBootstrap();
     co_return bootstrap;
@@ -165,9 +178,13 @@ QCoro::Task<std::optional<AppUser>> SupabaseAuthService::getCurrentUserProfile()
 
 QCoro::Task<AppUser> SupabaseAuthService::_bootstrapSession(QString userId)
 {
-    co_await _completePendingOnboardingIfNeeded();
-    std::optional<MembershipSessionBootstrap> bootstrap
-        = co_await m_membership.loadSessionBootstrap(userId);
+    OnboardingCheck check = co_await _completePendingOnboardingIfNeeded();
+    std::optional<MembershipSessionBootstrap> bootstrap;
+    // The check has just read this account and changed nothing: its rows are the ones to use.
+    if (check.accountRead && check.bootstrap && check.bootstrap->userId == userId)
+        bootstrap = std::move(check.bootstrap);
+    else
+        bootstrap = co_await m_membership.loadSessionBootstrap(userId);
     if (!bootstrap) {
         co_await m_membership.ensureProfileFromAuth();
         bootstrap = co_await m_membership.loadSessionBootstrap(userId);
@@ -241,18 +258,25 @@ std::optional<QString> SupabaseAuthService::currentAuthUserId() const
     return user->id;
 }
 
-QCoro::Task<> SupabaseAuthService::_completePendingOnboardingIfNeeded()
+QCoro::Task<SupabaseAuthService::OnboardingCheck>
+SupabaseAuthService::_completePendingOnboardingIfNeeded(std::function<bool()> stillWanted)
 {
+    OnboardingCheck check;
     const SupabaseClient client = _client();
     // A sign-in's own completion and the session's account load run side by side, and each
     // decides from what the other may be changing: they take turns.
     const platform::OneAtATime::Turn turn = co_await onboardingTurns().take();
+    // The session's load of an account that a sign-in settled meanwhile has nothing to do.
+    if (stillWanted && !stillWanted()) {
+        check.lapsed = true;
+        co_return check;
+    }
     const std::optional<platform::supabase::User> user = client.auth().currentUser();
     if (!user)
-        co_return;
+        co_return check;
     const QString email = authNormalizedEmail(user->email);
     if (email.isEmpty())
-        co_return;
+        co_return check;
 
     PendingAuthOnboardingStore &store = _pendingOnboarding();
     const std::optional<PendingDriverOnboarding> driver = co_await store.loadDriver();
@@ -271,10 +295,10 @@ QCoro::Task<> SupabaseAuthService::_completePendingOnboardingIfNeeded()
             co_await store.saveDriver(*driver);
             std::rethrow_exception(failure);
         }
-        co_return;
+        co_return check;
     }
 
-    const std::optional<MembershipSessionBootstrap> bootstrap
+    std::optional<MembershipSessionBootstrap> bootstrap
         = co_await m_membership.loadSessionBootstrap(user->id);
     if (!bootstrap || bootstrap->memberships.isEmpty()) {
         const std::optional<PendingOfficeOnboarding> office = co_await store.loadOffice();
@@ -285,11 +309,17 @@ QCoro::Task<> SupabaseAuthService::_completePendingOnboardingIfNeeded()
             // below instead of making a second company.
             co_await _runOfficeBootstrap(*office);
             co_await store.clearOffice();
+            co_return check;
         }
-        co_return;
+        check.accountRead = true;
+        check.bootstrap = std::move(bootstrap);
+        co_return check;
     }
     // The account already works somewhere: whatever was pending for it is stale.
     co_await store.clearMatchingEmail(email);
+    check.accountRead = true;
+    check.bootstrap = std::move(bootstrap);
+    co_return check;
 }
 
 QCoro::Task<> SupabaseAuthService::_runOfficeBootstrap(PendingOfficeOnboarding record)

@@ -19,6 +19,8 @@ public:
 
     std::unique_ptr<AuthUserIdStream> authUserIdChanges() override;
     QCoro::Task<std::optional<MembershipSessionBootstrap>> loadSessionBootstrap() override;
+    QCoro::Task<std::optional<MembershipSessionBootstrap>>
+    loadSessionBootstrapIfWanted(std::function<bool()> stillWanted) override;
     QCoro::Task<std::optional<AppUser>> getCurrentUserProfile() override;
 
     QCoro::Task<AppUser> signInWithEmailAndPassword(QString identifier, QString password) override;
@@ -41,7 +43,17 @@ public:
     QCoro::Task<AppUser> _bootstrapSession(QString userId);
     // One attempt with the remembered driver login; a failed one forgets it.
     QCoro::Task<std::optional<QString>> _trySilentDriverRelogin();
-    QCoro::Task<> _completePendingOnboardingIfNeeded();
+    // What the onboarding check learnt of the account: when it read the account and changed
+    // nothing, that read, so that the caller need not read the same rows again.
+    struct OnboardingCheck
+    {
+        bool accountRead = false;
+        std::optional<MembershipSessionBootstrap> bootstrap;
+        // The caller's interest lapsed while it waited for its turn: nothing was done.
+        bool lapsed = false;
+    };
+    QCoro::Task<OnboardingCheck>
+    _completePendingOnboardingIfNeeded(std::function<bool()> stillWanted = {});
     QCoro::Task<> _runOfficeBootstrap(PendingOfficeOnboarding record);
     QCoro::Task<> _runDriverInviteRedeem(PendingDriverOnboarding record, QString userId);
     static bool _isExistingAccountError(std::exception_ptr error);

@@ -308,8 +308,10 @@ QCoro::Task<> AppSession::_handleAuthUserId(std::optional<QString> userId, bool 
     std::optional<QString> refusal;
     bool loadFailed = false;
     try {
+        // A sign-in that settles the account first makes this load stale before it reads.
+        std::function<bool()> stillWanted = [ticket] { return ticket.isCurrent(); };
         const std::optional<MembershipSessionBootstrap> bootstrap
-            = co_await auth->loadSessionBootstrap();
+            = co_await auth->loadSessionBootstrapIfWanted(std::move(stillWanted));
         if (!ticket.isCurrent())
             co_return;
         if (bootstrap) {

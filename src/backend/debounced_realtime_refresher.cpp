@@ -51,7 +51,7 @@ QCoro::Task<> DebouncedRealtimeRefresher::follow(QString companyId)
                             &DebouncedRealtimeRefresher::scheduleSoftRefresh);
         // What was loaded before the channel joined may already be behind.
         m_firstLive = connect(m_gateway.get(), &RealtimeGateway::firstLive, this,
-                              &DebouncedRealtimeRefresher::scheduleSoftRefresh);
+                              &DebouncedRealtimeRefresher::onFirstLive);
         QPointer<DebouncedRealtimeRefresher> weak(this);
         m_subscription = m_gateway->subscribeCompanyChanges(
             companyId,
@@ -106,6 +106,33 @@ void DebouncedRealtimeRefresher::scheduleSoftRefresh()
     if (m_stopped)
         return;
     m_timer.start();
+}
+
+void DebouncedRealtimeRefresher::onFirstLive()
+{
+    if (m_stopped)
+        return;
+    if (!m_missedCheck) {
+        scheduleSoftRefresh();
+        return;
+    }
+    platform::runDetached(checkForMissedChanges(), QStringLiteral("realtime missed-change check"));
+}
+
+QCoro::Task<> DebouncedRealtimeRefresher::checkForMissedChanges()
+{
+    QPointer<DebouncedRealtimeRefresher> self(this);
+    // A copy: this refresher may be gone by the time the check ends.
+    const MissedCheck check = m_missedCheck;
+    bool missed = true;
+    try {
+        missed = co_await check();
+    } catch (const std::exception &error) {
+        // Unable to tell: reloading is what the feed's first moment did before it could.
+        qCWarning(lcDebouncedRefresher).noquote() << "Missed-change check failed:" << error.what();
+    }
+    if (self && missed)
+        scheduleSoftRefresh();
 }
 
 QCoro::Task<> DebouncedRealtimeRefresher::softRefresh()

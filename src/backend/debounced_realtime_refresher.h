@@ -25,6 +25,8 @@ class DebouncedRealtimeRefresher final : public QObject
 public:
     using Reload = std::function<QCoro::Task<>()>;
     using GatewayFactory = std::function<std::unique_ptr<RealtimeGateway>()>;
+    // Answers whether the record shown may have missed a change made before the feed joined.
+    using MissedCheck = std::function<QCoro::Task<bool>()>;
 
     // The factory defaults to RepositoryFactory::realtime; tests hand in a fake gateway.
     DebouncedRealtimeRefresher(QList<RealtimeTable> tables, std::chrono::milliseconds debounce,
@@ -44,14 +46,23 @@ public:
     static void release(std::unique_ptr<DebouncedRealtimeRefresher> refresher);
 
     void scheduleSoftRefresh();
+    // Asked when a followed feed first goes live, instead of reloading then: the reload runs
+    // only when it answers true (or fails). Without one, the first live moment always reloads.
+    void setMissedCheck(MissedCheck check) { m_missedCheck = std::move(check); }
     // Runs the reload now unless one is running; its failure is logged and swallowed.
     QCoro::Task<> softRefresh();
 
     bool isSoftRefreshRunning() const { return m_running; }
+    // A change or return of the feed waits out its debounce before it reloads.
+    bool isSoftRefreshPending() const { return m_timer.isActive(); }
     bool isFollowing() const { return m_subscription != nullptr; }
 
 private:
+    void onFirstLive();
+    QCoro::Task<> checkForMissedChanges();
+
     QList<RealtimeTable> m_tables;
+    MissedCheck m_missedCheck;
     Reload m_reload;
     GatewayFactory m_gatewayFactory;
     platform::Timer m_timer;

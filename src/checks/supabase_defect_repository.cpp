@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "backend/repository_call.h"
 #include "backend/supabase_client_provider.h"
@@ -319,19 +320,46 @@ SupabaseDefectRepository::getDefectsForReportPeriod(platform::DateTime start,
 {
     const QString startText = SupabaseRowMappers::instantText(start);
     const QString endText = SupabaseRowMappers::instantText(end);
-    QList<Defect> merged = co_await getOpenDefects();
+    const QString companyId = m_scope.requiredCompanyId();
+    const auto inPeriod = [&](const QString &column) {
+        return ofCompany(kDefects, companyId)
+            .gte(column, startText)
+            .lt(column, endText)
+            .order(column, Order::Descending);
+    };
+    // The four reads do not depend on each other: all are asked for at once and merged in this
+    // order, as they were when read one after another.
+    const PostgrestQuery reported = inPeriod(QStringLiteral("reported_at"));
+    const PostgrestQuery resolved = inPeriod(QStringLiteral("resolved_at"));
+    const PostgrestQuery closed = inPeriod(QStringLiteral("closed_at"));
+    std::vector<QCoro::Task<Json>> periodReads;
+    periodReads.push_back(reported.execute());
+    periodReads.push_back(resolved.execute());
+    periodReads.push_back(closed.execute());
+    // Every read is awaited before a failure goes on: none outlives the queries of this frame.
+    std::exception_ptr failure;
+    QList<Defect> merged;
+    try {
+        merged = co_await getOpenDefects();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::vector<Json> periodRows;
+    for (QCoro::Task<Json> &read : periodReads) {
+        try {
+            periodRows.push_back(co_await std::move(read));
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+            periodRows.push_back(Json());
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
     QHash<QString, qsizetype> positions;
     for (qsizetype i = 0; i < merged.size(); ++i)
         positions.insert(merged.at(i).id, i);
-    const QString companyId = m_scope.requiredCompanyId();
-    const QStringList columns{QStringLiteral("reported_at"), QStringLiteral("resolved_at"),
-                              QStringLiteral("closed_at")};
-    for (const QString &column : columns) {
-        const PostgrestQuery query = ofCompany(kDefects, companyId)
-                                         .gte(column, startText)
-                                         .lt(column, endText)
-                                         .order(column, Order::Descending);
-        const Json rows = co_await query.execute();
+    for (const Json &rows : periodRows) {
         for (Defect &defect : defectsFromRows(rows)) {
             const auto known = positions.constFind(defect.id);
             if (known != positions.constEnd()) {

@@ -71,6 +71,17 @@ QCoro::Task<Company> readCompany(CompanyScope scope)
     co_return co_await service.getCurrentCompany();
 }
 
+// A hide list read beside the period's bundle; it owns its facade like the bundle's reads.
+QCoro::Task<QSet<QString>> readDeletedShiftIds(ReportHideService hides)
+{
+    co_return co_await hides.deletedAttendanceShiftIds();
+}
+
+QCoro::Task<QSet<QString>> readHiddenIds(ReportHideService hides, ReportHideEntityType type)
+{
+    co_return co_await hides.hiddenIds(type);
+}
+
 QCoro::Task<QList<Depot>> readDepots(CompanyScope scope)
 {
     DepotService service(std::move(scope));
@@ -185,6 +196,15 @@ QCoro::Task<CompanyClock> ReportService::clock() const
     co_return CompanyClock::forTimezone(current.timezone);
 }
 
+ReportDateRange ReportService::resolvePeriodOn(const CompanyClock &companyClock,
+                                               ReportPeriodPreset preset,
+                                               std::optional<DateTime> customStartLocal,
+                                               std::optional<DateTime> customEndLocalInclusive)
+{
+    const ReportDateRangeResolver resolver(companyClock);
+    return resolver.resolve(preset, now(), customStartLocal, customEndLocalInclusive);
+}
+
 QCoro::Task<ReportDateRange>
 ReportService::resolvePeriod(ReportPeriodPreset preset, std::optional<DateTime> customStartLocal,
                              std::optional<DateTime> customEndLocalInclusive) const
@@ -246,8 +266,10 @@ QCoro::Task<ReportDataBundle> ReportService::loadBundle(ReportDateRange range) c
 QCoro::Task<AttendanceReport> ReportService::attendanceReport(ReportDateRange range,
                                                               ReportFilters filters) const
 {
+    // The office deletes do not depend on the period's rows: both are asked for at once.
+    QCoro::Task<QSet<QString>> deletedRead = readDeletedShiftIds(m_hides);
     ReportDataBundle bundle = co_await loadBundle(range);
-    const QSet<QString> deleted = co_await m_hides.deletedAttendanceShiftIds();
+    const QSet<QString> deleted = co_await std::move(deletedRead);
     const DateTime at = now();
     std::function<AttendanceReport()> work = [bundle, deleted, at, range, filters]() {
         return ReportCalculators::buildAttendance(bundle.attendanceByShift, bundle.graceMinutesFor,
@@ -259,11 +281,13 @@ QCoro::Task<AttendanceReport> ReportService::attendanceReport(ReportDateRange ra
 QCoro::Task<WalkaroundComplianceReport> ReportService::walkaroundReport(ReportDateRange range,
                                                                         ReportFilters filters) const
 {
+    QCoro::Task<QSet<QString>> hiddenChecksRead
+        = readHiddenIds(m_hides, ReportHideEntityType::walkaroundCheck);
+    QCoro::Task<QSet<QString>> hiddenUsagesRead
+        = readHiddenIds(m_hides, ReportHideEntityType::shiftVehicleUsage);
     ReportDataBundle bundle = co_await loadBundle(range);
-    const QSet<QString> hiddenChecks
-        = co_await m_hides.hiddenIds(ReportHideEntityType::walkaroundCheck);
-    const QSet<QString> hiddenUsages
-        = co_await m_hides.hiddenIds(ReportHideEntityType::shiftVehicleUsage);
+    const QSet<QString> hiddenChecks = co_await std::move(hiddenChecksRead);
+    const QSet<QString> hiddenUsages = co_await std::move(hiddenUsagesRead);
     std::function<WalkaroundComplianceReport()> work = [bundle, hiddenChecks, hiddenUsages, range,
                                                         filters]() {
         return ReportCalculators::buildWalkaroundCompliance(bundle.checks, hiddenChecks,

@@ -54,6 +54,11 @@ public:
     resolvePeriod(ReportPeriodPreset preset,
                   std::optional<platform::DateTime> customStartLocal = std::nullopt,
                   std::optional<platform::DateTime> customEndLocalInclusive = std::nullopt) const;
+    // The same on a clock the caller already has, without reading the company again.
+    static ReportDateRange
+    resolvePeriodOn(const CompanyClock &companyClock, ReportPeriodPreset preset,
+                    std::optional<platform::DateTime> customStartLocal = std::nullopt,
+                    std::optional<platform::DateTime> customEndLocalInclusive = std::nullopt);
 
     // Eight reads at once; the first failure fails the bundle. Rows of another company, should
     // the backend return any, are dropped.

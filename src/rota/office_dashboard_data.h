@@ -70,6 +70,7 @@ public:
     const QList<WalkaroundCheck> &checks() const { return m_f.checks; }
     const QList<Defect> &defects() const { return m_f.defects; }
     const QList<Alert> &openAlerts() const { return m_f.openAlerts; }
+    const QList<AttendanceRecord> &attendance() const { return m_f.attendance; }
     const QList<VehicleMaintenanceItem> &maintenanceItems() const { return m_f.maintenanceItems; }
     const AttendanceRecord *attendanceFor(const QString &shiftId) const;
     const Depot *depotFor(const std::optional<QString> &depotId) const;

@@ -1,5 +1,7 @@
 #include "workplace/supabase_membership_service.h"
 
+#include <exception>
+
 #include "backend/supabase_client_provider.h"
 #include "backend/supabase_row_mappers.h"
 #include "platform/errors/errors.h"
@@ -56,7 +58,21 @@ SupabaseMembershipService::loadSessionBootstrap(std::optional<QString> userId)
     if (id.isEmpty())
         co_return std::nullopt;
 
-    std::optional<Json> profile = co_await readProfileRow(id);
+    // The profile and the memberships do not depend on each other: both are asked for at once,
+    // and both answers are awaited before either failure goes on, so that nothing is left
+    // running after this returns.
+    QCoro::Task<std::optional<Json>> profileRead = readProfileRow(id);
+    QCoro::Task<QList<CompanyMembership>> membershipsRead = loadActiveMemberships(id);
+    std::optional<Json> profile;
+    std::exception_ptr profileFailure;
+    try {
+        profile = co_await std::move(profileRead);
+    } catch (...) {
+        profileFailure = std::current_exception();
+    }
+    QList<CompanyMembership> memberships = co_await std::move(membershipsRead);
+    if (profileFailure)
+        std::rethrow_exception(profileFailure);
     if (!profile) {
         // Only this repair may fail quietly: an account whose profile cannot be made has no
         // bootstrap, and the caller says so in its own words.
@@ -68,8 +84,10 @@ SupabaseMembershipService::loadSessionBootstrap(std::optional<QString> userId)
         }
         if (!profile)
             co_return std::nullopt;
+        // What made the profile may have made memberships with it: those read beside the
+        // missing profile are read again.
+        memberships = co_await loadActiveMemberships(id);
     }
-    QList<CompanyMembership> memberships = co_await loadActiveMemberships(id);
     co_return SupabaseRowMappers::sessionBootstrapFromProfileRow(id, *profile,
                                                                  std::move(memberships));
 }

@@ -58,7 +58,8 @@ void AppFlowFixture::setStoredDeviceMode(const QString &mode)
 
 void AppFlowFixture::startApp()
 {
-    SupabaseConfigService::useInProcessBackend(baseUrl().toString(), anonKey());
+    const QUrl url = clientUrl.isValid() ? clientUrl : baseUrl();
+    SupabaseConfigService::useInProcessBackend(url.toString(), anonKey());
     awaitTask(AppLauncher::startApp());
     app = qobject_cast<PlimSorraApp *>(AppLauncher::content());
     ASSERT_NE(app, nullptr);

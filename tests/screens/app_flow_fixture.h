@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include "app/ui/plimsorra_app.h"
@@ -44,6 +45,9 @@ protected:
 
     QString company;
     PlimSorraApp *app = nullptr;
+    // Where the app's client is pointed: the backend itself unless a case puts something
+    // (a latency proxy) in front of it.
+    QUrl clientUrl;
 };
 
 } // namespace testsupport

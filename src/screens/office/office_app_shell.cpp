@@ -77,6 +77,13 @@ QString OfficeCompanyNameText::sessionName()
 QCoro::Task<> OfficeCompanyNameText::load()
 {
     QPointer<OfficeCompanyNameText> self(this);
+    // The membership carries the company's name, read with it at sign-in: the row itself is
+    // read only when it did not, rather than a second time beside the page that reads it now.
+    const QString known = sessionName();
+    if (!known.isEmpty()) {
+        setFullText(known);
+        co_return;
+    }
     CompanyService service{CompanyScope(AppSession::instance())};
     QString name;
     try {

@@ -18,6 +18,8 @@ OfficeLiveRecordLoads::OfficeLiveRecordLoads(Options options, QObject *parent)
                 co_await self->softLoad();
         },
         m_options.gateways);
+    if (m_options.missedCheck)
+        m_refresher->setMissedCheck(m_options.missedCheck);
     connect(&AppSession::instance(), &AppSession::changed, this,
             &OfficeLiveRecordLoads::onSessionChanged);
 }
@@ -30,6 +32,9 @@ OfficeLiveRecordLoads::~OfficeLiveRecordLoads()
 
 void OfficeLiveRecordLoads::start()
 {
+    // The first load reads the session as it stands now: a notification of that same revision
+    // while it runs (the sign-in finishing its steps) is no reason to read it all again.
+    m_lastRevision = AppSession::instance().sessionRevision();
     platform::runDetached(firstLoad(), m_options.name + QStringLiteral(" load"));
 }
 

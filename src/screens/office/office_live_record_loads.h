@@ -46,6 +46,9 @@ public:
         std::function<void()> retrying;
         // Names the background work in the log ("office dashboard", say).
         QString name;
+        // Whether the record shown may have missed a change made before the feed joined; none:
+        // the feed's first live moment reloads (DebouncedRealtimeRefresher::setMissedCheck).
+        DebouncedRealtimeRefresher::MissedCheck missedCheck;
     };
 
     explicit OfficeLiveRecordLoads(Options options, QObject *parent = nullptr);

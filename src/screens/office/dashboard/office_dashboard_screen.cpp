@@ -8,6 +8,9 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <exception>
+#include <memory>
+#include <optional>
 
 #include "app/app_session.h"
 #include "app/office_dashboard_layout.h"
@@ -33,11 +36,67 @@ Q_LOGGING_CATEGORY(lcOfficeDashboard, "plimsorra.office.dashboard")
 
 namespace office_dashboard_screen_detail {
 
-template <typename T> T &ensureService(std::unique_ptr<T> &service)
+// Awaits one of the board's reads that were started together, keeping the first failure
+// rather than throwing it, so that every read is awaited before the load gives up: none is
+// left running on facades that the load's frame is about to free.
+template <typename T>
+QCoro::Task<T> keepFirstFailure(QCoro::Task<T> read, std::shared_ptr<std::exception_ptr> failure)
 {
-    if (!service)
-        service = std::make_unique<T>();
-    return *service;
+    try {
+        T value = co_await std::move(read);
+        co_return value;
+    } catch (...) {
+        if (!*failure)
+            *failure = std::current_exception();
+    }
+    co_return T();
+}
+
+QCoro::Task<QList<VehicleMaintenanceItem>>
+maintenanceItemsOrNone(QCoro::Task<QList<VehicleMaintenanceItem>> read)
+{
+    try {
+        QList<VehicleMaintenanceItem> items = co_await std::move(read);
+        co_return items;
+    } catch (const std::exception &error) {
+        // Without maintenance the board still shows; the upcoming list then says none is due.
+        qCInfo(lcOfficeDashboard).noquote() << "Maintenance items unavailable:" << error.what();
+    }
+    co_return QList<VehicleMaintenanceItem>();
+}
+
+// What the board shows of one attendance record: two lists that agree here show alike.
+bool sameAttendance(const AttendanceRecord &a, const AttendanceRecord &b)
+{
+    return a.id == b.id && a.status == b.status && a.actualStart == b.actualStart
+        && a.actualEnd == b.actualEnd && a.manualStartReason == b.manualStartReason
+        && a.manualEndReason == b.manualEndReason && a.scheduledStart == b.scheduledStart
+        && a.scheduledEnd == b.scheduledEnd && a.updatedAt == b.updatedAt
+        && a.driverNameSnapshot == b.driverNameSnapshot;
+}
+
+// Re-reads the day's attendance and the open alerts, the tables the board's feed watches, and
+// answers whether they differ from the record shown: a change made between that record's
+// reads and the feed's joining has no event of its own. Two reads, not the board's whole load.
+QCoro::Task<bool> watchedRowsChanged(OfficeDashboardDataPtr shown)
+{
+    AttendanceService attendance;
+    AlertService alerts;
+    const platform::DateTime start = shown->clock().startOfDay(shown->now()).instant();
+    const platform::DateTime end = start.addSeconds(86'400);
+    const auto failure = std::make_shared<std::exception_ptr>();
+    QCoro::Task<QList<AttendanceRecord>> attendanceRead
+        = keepFirstFailure(attendance.getCompanyAttendanceInRange(start, end), failure);
+    QCoro::Task<QList<Alert>> alertsRead = keepFirstFailure(alerts.getOpenAlerts(), failure);
+    const QList<AttendanceRecord> records = co_await std::move(attendanceRead);
+    const QList<Alert> openAlerts = co_await std::move(alertsRead);
+    if (*failure)
+        std::rethrow_exception(*failure);
+    if (openAlerts != shown->openAlerts())
+        co_return true;
+    const QList<AttendanceRecord> &shownRecords = shown->attendance();
+    co_return !std::equal(records.begin(), records.end(), shownRecords.begin(), shownRecords.end(),
+                          sameAttendance);
 }
 
 } // namespace office_dashboard_screen_detail
@@ -70,6 +129,18 @@ OfficeDashboardScreen::OfficeDashboardScreen(Options options, QWidget *parent)
                                                 },
                                                 companyId};
     };
+    // Loads handed in by a test stand for the backend; the first live moment then reloads.
+    if (!m_load) {
+        loads.missedCheck = [self]() -> QCoro::Task<bool> {
+            if (!self)
+                co_return false;
+            const OfficeDashboardDataPtr shown = self->m_shown;
+            if (!shown)
+                co_return true;
+            const bool changed = co_await odsd::watchedRowsChanged(shown);
+            co_return changed;
+        };
+    }
     loads.failed = [self](const std::exception &error, bool first) {
         qCWarning(lcOfficeDashboard).noquote()
             << (first ? "Overview load failed:" : "Overview refresh failed:") << error.what();
@@ -112,20 +183,6 @@ OfficeDashboardScreen::OfficeDashboardScreen(Options options, QWidget *parent)
 
 OfficeDashboardScreen::~OfficeDashboardScreen() = default;
 
-QCoro::Task<QList<VehicleMaintenanceItem>> OfficeDashboardScreen::loadMaintenanceItems()
-{
-    MaintenanceService &service = odsd::ensureService(m_maintenanceService);
-    try {
-        QList<VehicleMaintenanceItem> items
-            = co_await service.listMaintenanceItems(std::nullopt, false);
-        co_return items;
-    } catch (const std::exception &error) {
-        // Without maintenance the board still shows; the upcoming list then says none is due.
-        qCInfo(lcOfficeDashboard).noquote() << "Maintenance items unavailable:" << error.what();
-    }
-    co_return QList<VehicleMaintenanceItem>();
-}
-
 QCoro::Task<OfficeDashboardDataPtr> OfficeDashboardScreen::load()
 {
     if (!m_load) {
@@ -140,46 +197,70 @@ QCoro::Task<OfficeDashboardDataPtr> OfficeDashboardScreen::load()
 
 QCoro::Task<OfficeDashboardDataPtr> OfficeDashboardScreen::readAll()
 {
-    QPointer<OfficeDashboardScreen> self(this);
-    const auto gone = [&self] {
-        if (!self)
-            throw platform::StateError(QStringLiteral("The dashboard was closed."));
-    };
-    OfficeDashboardData::Fields fields;
-    fields.company = co_await odsd::ensureService(m_companyService).getCurrentCompany();
-    gone();
-    fields.clock = CompanyClock::forTimezone(fields.company.timezone);
-    ShiftServiceOptions shiftOptions;
-    shiftOptions.clock = fields.clock;
-    ShiftService shifts(std::move(shiftOptions));
-    const CompanyDateTime now = fields.clock.nowLocal();
-    fields.now = now.instant();
-    // Exactly 86,400 s: on a clock-change day the window ends an hour off local midnight.
-    const platform::DateTime start = fields.clock.startOfDay(now).instant();
-    const platform::DateTime end = start.addSeconds(86'400);
+    // The facades live in this read's frame, not in the screen: a screen closed while its reads
+    // are out must not free what they still run on. Each read names the active workplace.
+    CompanyService companies;
+    VehicleService vehicles;
+    DepotService depots;
+    AlertService alerts;
+    DefectService defects;
+    MaintenanceService maintenance;
+    AttendanceService attendance;
+    CheckService checks;
+    const auto failure = std::make_shared<std::exception_ptr>();
 
-    QList<Shift> dayShifts = co_await shifts.getShiftsInRange(start, end);
-    gone();
+    // Only the day's shifts, attendance and checks need the company's zone; everything else is
+    // asked for together with the company, and the day's reads together once it is in.
+    QCoro::Task<Company> companyRead = companies.getCurrentCompany();
+    QCoro::Task<QList<Vehicle>> vehiclesRead
+        = odsd::keepFirstFailure(vehicles.getVehicles(), failure);
+    QCoro::Task<QList<Depot>> depotsRead = odsd::keepFirstFailure(depots.getDepots(), failure);
+    QCoro::Task<QList<Alert>> alertsRead = odsd::keepFirstFailure(alerts.getOpenAlerts(), failure);
+    QCoro::Task<QList<Defect>> defectsRead = odsd::keepFirstFailure(defects.getDefects(), failure);
+    QCoro::Task<QList<VehicleMaintenanceItem>> maintenanceRead
+        = odsd::maintenanceItemsOrNone(maintenance.listMaintenanceItems(std::nullopt, false));
+
+    OfficeDashboardData::Fields fields;
+    QCoro::Task<Company> companyKept = odsd::keepFirstFailure(std::move(companyRead), failure);
+    fields.company = co_await std::move(companyKept);
+    std::optional<QCoro::Task<QList<Shift>>> shiftsRead;
+    std::optional<QCoro::Task<QList<AttendanceRecord>>> attendanceRead;
+    std::optional<QCoro::Task<QList<WalkaroundCheck>>> checksRead;
+    std::optional<ShiftService> shifts;
+    if (!*failure) {
+        fields.clock = CompanyClock::forTimezone(fields.company.timezone);
+        ShiftServiceOptions shiftOptions;
+        shiftOptions.clock = fields.clock;
+        shifts.emplace(std::move(shiftOptions));
+        const CompanyDateTime now = fields.clock.nowLocal();
+        fields.now = now.instant();
+        // Exactly 86,400 s: on a clock-change day the window ends an hour off local midnight.
+        const platform::DateTime start = fields.clock.startOfDay(now).instant();
+        const platform::DateTime end = start.addSeconds(86'400);
+        shiftsRead = odsd::keepFirstFailure(shifts->getShiftsInRange(start, end), failure);
+        attendanceRead
+            = odsd::keepFirstFailure(attendance.getCompanyAttendanceInRange(start, end), failure);
+        checksRead = odsd::keepFirstFailure(checks.getChecksInRange(start, end), failure);
+    }
+    QList<Shift> dayShifts;
+    if (shiftsRead) {
+        dayShifts = co_await std::move(*shiftsRead);
+        fields.attendance = co_await std::move(*attendanceRead);
+        fields.checks = co_await std::move(*checksRead);
+    }
+    fields.vehicles = co_await std::move(vehiclesRead);
+    fields.depots = co_await std::move(depotsRead);
+    fields.openAlerts = co_await std::move(alertsRead);
+    fields.defects = co_await std::move(defectsRead);
+    fields.maintenanceItems = co_await std::move(maintenanceRead);
+    if (*failure)
+        std::rethrow_exception(*failure);
+
     dayShifts.removeIf([](const Shift &shift) { return shift.status == ShiftStatus::cancelled; });
     std::stable_sort(dayShifts.begin(), dayShifts.end(), [](const Shift &a, const Shift &b) {
         return a.scheduledStart.isBefore(b.scheduledStart);
     });
     fields.shifts = std::move(dayShifts);
-    fields.attendance
-        = co_await odsd::ensureService(m_attendanceService).getCompanyAttendanceInRange(start, end);
-    gone();
-    fields.vehicles = co_await odsd::ensureService(m_vehicleService).getVehicles();
-    gone();
-    fields.checks = co_await odsd::ensureService(m_checkService).getChecksInRange(start, end);
-    gone();
-    fields.depots = co_await odsd::ensureService(m_depotService).getDepots();
-    gone();
-    fields.openAlerts = co_await odsd::ensureService(m_alertService).getOpenAlerts();
-    gone();
-    fields.defects = co_await odsd::ensureService(m_defectService).getDefects();
-    gone();
-    fields.maintenanceItems = co_await loadMaintenanceItems();
-    gone();
     co_return std::make_shared<const OfficeDashboardData>(std::move(fields));
 }
 

@@ -9,15 +9,7 @@
 #include "backend/debounced_realtime_refresher.h"
 #include "screens/office/dashboard/office_dashboard_cards.h"
 
-class AlertService;
-class AttendanceService;
-class CheckService;
-class CompanyService;
-class DefectService;
-class DepotService;
-class MaintenanceService;
 class OfficeDashboardCompactContent;
-class VehicleService;
 class OfficeLiveRecordLoads;
 
 // The office home page ("/office"): one day record, shown on the desktop board (or the compact
@@ -60,22 +52,12 @@ protected:
 private:
     QCoro::Task<OfficeDashboardDataPtr> load();
     QCoro::Task<OfficeDashboardDataPtr> readAll();
-    QCoro::Task<QList<VehicleMaintenanceItem>> loadMaintenanceItems();
     void showRecord(OfficeDashboardDataPtr data);
     void render();
     void setBody(QWidget *content);
     bool usesDesktopLayout(int width) const;
     // The compact content's fill flag: anything wider than a phone.
     bool fillsPage(int width) const;
-
-    std::unique_ptr<CheckService> m_checkService;
-    std::unique_ptr<VehicleService> m_vehicleService;
-    std::unique_ptr<AttendanceService> m_attendanceService;
-    std::unique_ptr<CompanyService> m_companyService;
-    std::unique_ptr<DepotService> m_depotService;
-    std::unique_ptr<AlertService> m_alertService;
-    std::unique_ptr<DefectService> m_defectService;
-    std::unique_ptr<MaintenanceService> m_maintenanceService;
 
     std::function<QCoro::Task<OfficeDashboardDataPtr>()> m_load;
     QWidget *m_body = nullptr;

@@ -128,17 +128,28 @@ QCoro::Task<> OfficeAttendanceReportScreen::loadFilterOptions()
     UserService users(scope());
     DepotService depots(scope());
     FilterOptions options;
+    // Both lists are asked for at once, and both answers awaited before a failure counts, so
+    // that no read outlives the facades of this frame.
+    QCoro::Task<QList<AppUser>> usersRead = users.getUsers();
+    QCoro::Task<QList<Depot>> depotsRead = depots.getDepots();
+    bool failed = false;
     try {
-        const QList<AppUser> everyone = co_await users.getUsers();
+        const QList<AppUser> everyone = co_await std::move(usersRead);
         for (const AppUser &user : everyone) {
             if (user.role == UserRole::driver)
                 options.drivers.append(user);
         }
-        options.depots = co_await depots.getDepots();
     } catch (const std::exception &) {
-        // Without the options the page has no filter bar; the report loads all the same.
-        co_return;
+        failed = true;
     }
+    try {
+        options.depots = co_await std::move(depotsRead);
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    // Without the options the page has no filter bar; the report loads all the same.
+    if (failed)
+        co_return;
     if (!self)
         co_return;
     m_filterOptions = std::move(options);

@@ -101,7 +101,10 @@ QCoro::Task<> OfficeReportPage::reload()
     const platform::Generation::Ticket resolving = m_resolves.next();
     std::optional<ReportDateRange> resolved;
     try {
-        resolved.emplace(co_await service->resolvePeriod(m_preset, m_customStart, m_customEnd));
+        // The page's clock is the company's, read when the page opened: the period needs no
+        // second read of the company.
+        resolved.emplace(
+            ReportService::resolvePeriodOn(*m_clock, m_preset, m_customStart, m_customEnd));
     } catch (const std::exception &error) {
         if (self && resolving.isCurrent())
             showMessage(m_texts.resolveFailurePrefix + UserFacingError::displayText(error));
