@@ -1,5 +1,9 @@
+#include <QComboBox>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -10,10 +14,13 @@
 #include "checks/check_formatters.h"
 #include "screens/office/checks/office_checks_screens.h"
 #include "screens/office/defects/office_defects_screen.h"
+#include "screens/office/fleet/office_vehicle_editor.h"
+#include "screens/office/fleet/office_vehicles_screen.h"
 #include "support/backend/checks_backend_fixture.h"
 #include "support/manual_time.h"
 #include "support/page_checks.h"
 #include "support/phone_width.h"
+#include "widgets/defect_chips.h"
 #include "widgets/office_list_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_tinted_row.h"
@@ -125,7 +132,7 @@ protected:
     OfficeNavigation::GoHandler previousGo;
 };
 
-enum class ListPage { checksHub, plimsorras, defects };
+enum class ListPage { checksHub, plimsorras, defects, vehicles };
 
 QWidget *makeListPage(ListPage kind)
 {
@@ -136,6 +143,8 @@ QWidget *makeListPage(ListPage kind)
         return new OfficeChecksScreen(SubmittedCheckKind::plimsorra);
     case ListPage::defects:
         return new OfficeDefectsScreen;
+    case ListPage::vehicles:
+        return new OfficeVehiclesScreen;
     }
     return nullptr;
 }
@@ -160,6 +169,9 @@ TEST_F(OfficeListPagesTest, EachListShowsRowsOnAPhoneAndInANarrowWindowAndATable
         {"defects on a phone", ListPage::defects, false, 412, OfficeListPage::Form::compact},
         {"defects at 800", ListPage::defects, true, 800, OfficeListPage::Form::narrow},
         {"defects at 1280", ListPage::defects, true, 1280, OfficeListPage::Form::wide},
+        {"vehicles on a phone", ListPage::vehicles, false, 412, OfficeListPage::Form::compact},
+        {"vehicles at 800", ListPage::vehicles, true, 800, OfficeListPage::Form::narrow},
+        {"vehicles at 1280", ListPage::vehicles, true, 1280, OfficeListPage::Form::wide},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,6 +272,170 @@ TEST_F(OfficeListPagesTest, ACompactDefectRowReadsItsLinesWithoutATintAndOpensTh
     EXPECT_TRUE(red);
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(8, 8));
     EXPECT_EQ(visited, QStringList({QStringLiteral("/office/defect/") + kListDefect}));
+}
+
+// The card of the vehicle of the registration, among the list's rows.
+QWidget *vehicleRowOf(OfficeListPage *list, const QString &registration)
+{
+    for (QWidget *row : list->rows()) {
+        if (row->accessibleName() == registration)
+            return row;
+    }
+    return nullptr;
+}
+
+TEST_F(OfficeListPagesTest, ACompactVehicleCardReadsItsLinesAndStatusAndOpensTheVehicle)
+{
+    auto *screen = new OfficeVehiclesScreen;
+    OfficeListPage *list = open(screen, false, 412);
+    ASSERT_NE(list, nullptr);
+    // Sorted by registration; the phone shows the "Show" list, not the chips.
+    QStringList order;
+    for (const QWidget *row : list->rows())
+        order.append(row->accessibleName());
+    EXPECT_EQ(order, QStringList({"AB12 CDE", "OU75 SVC", "RS12 TRC"}));
+    EXPECT_EQ(screen->findChild<QPushButton *>(QStringLiteral("vehicleFilterChip")), nullptr);
+    auto *count = screen->findChild<QLabel *>(QStringLiteral("vehicleCountLine"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text(), QStringLiteral("3 vehicles"));
+    QWidget *van = vehicleRowOf(list, QStringLiteral("AB12 CDE"));
+    ASSERT_NE(van, nullptr);
+    const QStringList texts = labelsOf(van);
+    ASSERT_GE(texts.size(), 3) << texts.join(u'|').toStdString();
+    EXPECT_EQ(texts.mid(0, 3), QStringList({"AB12 CDE", "Van", "1 defect · Fuel 3/4"}));
+    auto *chip = van->findChild<VehicleOperationalStatusChip *>();
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->status(), VehicleOperationalStatus::available);
+    QTest::mouseClick(van, Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_EQ(visited, QStringList({QStringLiteral("/office/vehicle/") + kVan}));
+
+    // Choosing in "Show" narrows the cards and counts them against all.
+    auto *show = screen->findChild<QComboBox *>(QStringLiteral("vehicleFilterCombo"));
+    ASSERT_NE(show, nullptr);
+    const int restricted = show->findText(QStringLiteral("Restricted"));
+    ASSERT_GE(restricted, 0);
+    show->setCurrentIndex(restricted);
+    Q_EMIT show->activated(restricted);
+    ASSERT_EQ(list->rows().size(), 1);
+    EXPECT_EQ(list->rows().front()->accessibleName(), QStringLiteral("RS12 TRC"));
+    EXPECT_EQ(count->text(), QStringLiteral("1 of 3 vehicles"));
+}
+
+TEST_F(OfficeListPagesTest, AHeldVehicleCardOpensASheetWhoseEntriesEditOrSwitchTheVehicle)
+{
+    struct Case
+    {
+        const char *name;
+        const char *entry;
+        const char *label;
+    };
+    const Case cases[] = {
+        {"mark inactive", "toggleActiveEntry", "Mark inactive"},
+        {"edit", "editVehicleEntry", "Edit vehicle"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        visited.clear();
+        auto *screen = new OfficeVehiclesScreen;
+        OfficeListPage *list = open(screen, false, 412);
+        ASSERT_NE(list, nullptr);
+        QWidget *van = vehicleRowOf(list, QStringLiteral("AB12 CDE"));
+        ASSERT_NE(van, nullptr);
+        QTest::mousePress(van, Qt::LeftButton, {}, QPoint(8, 8));
+        QDialog *sheet = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            sheet = screen->findChild<QDialog *>(QStringLiteral("vehicleActionsSheet"));
+            return sheet && sheet->isVisible();
+        }));
+        QTest::mouseRelease(van, Qt::LeftButton, {}, QPoint(8, 8));
+        EXPECT_TRUE(visited.isEmpty()) << "a held card does not also open the vehicle";
+        auto *entry = sheet->findChild<QPushButton *>(QString::fromLatin1(c.entry));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->text(), QString::fromLatin1(c.label));
+        EXPECT_TRUE(pumpUntil([&] { return entry->isVisible() && entry->width() > 0; }));
+        testsupport::saveShotIfAsked(sheet->window(), QStringLiteral("vehicle_sheet_phone"));
+        const QPointer<QDialog> held(sheet);
+        QTest::mouseClick(entry, Qt::LeftButton);
+        EXPECT_TRUE(pumpUntil([&] { return !held || !held->isVisible(); }));
+        if (QString::fromLatin1(c.entry) == QStringLiteral("editVehicleEntry")) {
+            EXPECT_TRUE(pumpUntil([&] {
+                auto *editor = screen->findChild<OfficeVehicleEditorDialog *>();
+                return editor && editor->isVisible();
+            }));
+        } else {
+            EXPECT_TRUE(pumpUntil([&] { return !vehicle(kVan).isActive; }));
+            // The reload shows the card as inactive, and its sheet would now offer the way back.
+            EXPECT_TRUE(pumpUntil([&] {
+                QWidget *row = list->state() == OfficeListPage::State::list
+                    ? vehicleRowOf(list, QStringLiteral("AB12 CDE"))
+                    : nullptr;
+                return row && labelsOf(row).contains(QStringLiteral("Inactive"));
+            }));
+        }
+        host.reset();
+    }
+}
+
+TEST_F(OfficeListPagesTest, ACompactVehicleListWithNothingToShowSaysWhyAndOffersTheWayOn)
+{
+    struct Case
+    {
+        const char *name;
+        bool noVehicles;
+        const char *text;
+        const char *button;
+        const char *count;
+    };
+    const Case cases[] = {
+        {"no vehicles", true, "No vehicles added yet.", "emptyAddVehicleButton", ""},
+        {"search matches none", false, "No vehicles match these filters.", "clearFiltersButton",
+         "3 vehicles"},
+    };
+    // Outlives every case's screen, which holds the editor's stand-in.
+    std::optional<VehicleEditorRequest> editorAsked;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OfficeVehiclesScreen::Options options;
+        editorAsked.reset();
+        if (c.noVehicles)
+            options.load
+                = []() -> QCoro::Task<VehiclesBoardData> { co_return VehiclesBoardData{}; };
+        options.openEditor = [&editorAsked](QPointer<QWidget>, std::shared_ptr<VehicleService>,
+                                            VehicleEditorRequest request) -> QCoro::Task<bool> {
+            editorAsked = request;
+            co_return false;
+        };
+        auto *screen = new OfficeVehiclesScreen(std::move(options), nullptr);
+        OfficeListPage *list = open(screen, false, 412);
+        ASSERT_NE(list, nullptr);
+        if (!c.noVehicles) {
+            auto *search = screen->findChild<QLineEdit *>(QStringLiteral("vehicleSearchEdit"));
+            ASSERT_NE(search, nullptr);
+            QTest::keyClicks(search, QStringLiteral("zz9"));
+        }
+        ASSERT_EQ(list->count(), 0);
+        testsupport::saveShotIfAsked(host.get(), QString::fromLatin1(c.name).replace(u' ', u'_'));
+        auto *text = screen->findChild<QLabel *>(QStringLiteral("noVehiclesText"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(), QString::fromLatin1(c.text));
+        auto *count = screen->findChild<QLabel *>(QStringLiteral("vehicleCountLine"));
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(count->isVisibleTo(screen) ? count->text() : QString(),
+                  QString::fromLatin1(c.count));
+        auto *button = screen->findChild<QPushButton *>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return button->isVisible(); }));
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (c.noVehicles) {
+            EXPECT_TRUE(pumpUntil([&] { return editorAsked.has_value(); }));
+            EXPECT_FALSE(editorAsked && editorAsked->vehicle.has_value()) << "adds a new one";
+        } else {
+            EXPECT_EQ(list->rows().size(), 3);
+            EXPECT_EQ(screen->findChild<QLineEdit *>(QStringLiteral("vehicleSearchEdit"))->text(),
+                      QString());
+        }
+        host.reset();
+    }
 }
 
 } // namespace office_list_pages_test
