@@ -1,11 +1,14 @@
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimeZone>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -16,11 +19,14 @@
 #include "screens/office/defects/office_defects_screen.h"
 #include "screens/office/fleet/office_vehicle_editor.h"
 #include "screens/office/fleet/office_vehicles_screen.h"
+#include "screens/office/maintenance/maintenance_admin_chrome.h"
+#include "screens/office/maintenance/office_maintenance_schedules_screen.h"
 #include "support/backend/checks_backend_fixture.h"
 #include "support/manual_time.h"
 #include "support/page_checks.h"
 #include "support/phone_width.h"
 #include "widgets/defect_chips.h"
+#include "widgets/maintenance_status_badge.h"
 #include "widgets/office_list_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_tinted_row.h"
@@ -74,6 +80,15 @@ protected:
                   {"status", "open"},
                   {"vehicle_status", "outOfService"},
                   {"reported_at", "2026-12-15T07:58:00Z"}});
+        seed(QStringLiteral("vehicle_maintenance_items"),
+             Json{{"company_id", kCompanyA},
+                  {"vehicle_id", kVan},
+                  {"schedule_type", "mot"},
+                  {"title", "Annual MOT"},
+                  {"next_due_date", "2026-12-10"},
+                  {"next_due_mileage", 90000},
+                  {"reminder_days", 14},
+                  {"created_by", office}});
     }
 
     void TearDown() override
@@ -132,7 +147,7 @@ protected:
     OfficeNavigation::GoHandler previousGo;
 };
 
-enum class ListPage { checksHub, plimsorras, defects, vehicles };
+enum class ListPage { checksHub, plimsorras, defects, vehicles, schedules };
 
 QWidget *makeListPage(ListPage kind)
 {
@@ -145,6 +160,8 @@ QWidget *makeListPage(ListPage kind)
         return new OfficeDefectsScreen;
     case ListPage::vehicles:
         return new OfficeVehiclesScreen;
+    case ListPage::schedules:
+        return new OfficeMaintenanceSchedulesScreen;
     }
     return nullptr;
 }
@@ -172,6 +189,9 @@ TEST_F(OfficeListPagesTest, EachListShowsRowsOnAPhoneAndInANarrowWindowAndATable
         {"vehicles on a phone", ListPage::vehicles, false, 412, OfficeListPage::Form::compact},
         {"vehicles at 800", ListPage::vehicles, true, 800, OfficeListPage::Form::narrow},
         {"vehicles at 1280", ListPage::vehicles, true, 1280, OfficeListPage::Form::wide},
+        {"schedules on a phone", ListPage::schedules, false, 412, OfficeListPage::Form::compact},
+        {"schedules at 800", ListPage::schedules, true, 800, OfficeListPage::Form::narrow},
+        {"schedules at 1280", ListPage::schedules, true, 1280, OfficeListPage::Form::wide},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,6 +203,9 @@ TEST_F(OfficeListPagesTest, EachListShowsRowsOnAPhoneAndInANarrowWindowAndATable
         const bool wide = c.form == OfficeListPage::Form::wide;
         int tables = 0;
         for (const QTableView *table : page->findChildren<QTableView *>())
+            tables += table->isVisibleTo(page) ? 1 : 0;
+        // The maintenance admin pages draw their tables of rows of their own.
+        for (const MaintenanceAdminTable *table : page->findChildren<MaintenanceAdminTable *>())
             tables += table->isVisibleTo(page) ? 1 : 0;
         EXPECT_EQ(tables, wide ? 1 : 0);
         EXPECT_EQ(list->rows().size(), wide ? 0 : list->count());
@@ -436,6 +459,43 @@ TEST_F(OfficeListPagesTest, ACompactVehicleListWithNothingToShowSaysWhyAndOffers
         }
         host.reset();
     }
+}
+
+TEST_F(OfficeListPagesTest, ACompactScheduleRowReadsItsLineAndArchivesFromItsOwnMenu)
+{
+    // The schedule is due before the backend's today, so it reads as overdue.
+    backend().setClock(
+        [] { return QDateTime(QDate(2026, 12, 16), QTime(9, 0), QTimeZone::utc()); });
+    auto *screen = new OfficeMaintenanceSchedulesScreen;
+    OfficeListPage *list = open(screen, false, 412);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rows().size(), 1);
+    QWidget *row = list->rows().front();
+    const QStringList texts = labelsOf(row);
+    ASSERT_GE(texts.size(), 2) << texts.join(u'|').toStdString();
+    EXPECT_EQ(texts.mid(0, 2),
+              QStringList({"Annual MOT", "AB12 CDE · MOT · overdue · due 2026-12-10 · 90000 mi"}));
+    EXPECT_NE(row->findChild<MaintenanceStatusBadge *>(), nullptr);
+    // The row opens nothing by itself: its menu holds what can be done.
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_TRUE(visited.isEmpty());
+    auto *actions = row->findChild<QToolButton *>(QStringLiteral("scheduleActions"));
+    ASSERT_NE(actions, nullptr);
+    ASSERT_NE(actions->menu(), nullptr);
+    QStringList entries;
+    QAction *archive = nullptr;
+    for (QAction *action : actions->menu()->actions()) {
+        entries.append(action->text());
+        if (action->text() == QStringLiteral("Archive"))
+            archive = action;
+    }
+    EXPECT_EQ(entries, QStringList({"Edit", "Complete", "Archive"}));
+    ASSERT_NE(archive, nullptr);
+    archive->trigger();
+    EXPECT_TRUE(pumpUntil([&] {
+        return !screen->isLoading() && list->state() == OfficeListPage::State::list
+            && list->count() == 0;
+    }));
 }
 
 } // namespace office_list_pages_test
