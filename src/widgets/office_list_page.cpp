@@ -1,7 +1,10 @@
 #include "widgets/office_list_page.h"
 
+#include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QStyleHints>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/ui/retire_widget.h"
@@ -151,10 +154,12 @@ void OfficeListPage::buildFrame()
     slot->setSpacing(0);
     layout->addLayout(slot, m_form == Form::wide ? 1 : 0);
     m_listSlot = slot;
-    auto *empty = new AsyncStateCard(m_options.emptyIcon, m_options.emptyText);
-    empty->setObjectName(m_options.emptyName);
-    m_empty = empty;
-    slot->addWidget(empty, m_form == Form::wide ? 1 : 0, Qt::AlignTop);
+    if (!m_options.emptyState) {
+        auto *empty = new AsyncStateCard(m_options.emptyIcon, m_options.emptyText);
+        empty->setObjectName(m_options.emptyName);
+        m_empty = empty;
+        slot->addWidget(empty, m_form == Form::wide ? 1 : 0, Qt::AlignTop);
+    }
     if (m_form == Form::wide && m_options.table) {
         m_table = m_options.table();
         slot->addWidget(m_table, 1);
@@ -169,7 +174,16 @@ void OfficeListPage::fillList()
     if (!m_listSlot)
         return;
     const bool empty = m_count <= 0;
-    m_empty->setVisible(empty);
+    if (m_options.emptyState) {
+        platform::ui::retireWidget(m_empty);
+        m_empty = empty ? m_options.emptyState() : nullptr;
+        if (m_empty) {
+            m_listSlot->insertWidget(0, m_empty, m_form == Form::wide ? 1 : 0, Qt::AlignTop);
+            m_empty->show();
+        }
+    } else if (m_empty) {
+        m_empty->setVisible(empty);
+    }
     if (m_form == Form::wide) {
         if (m_table)
             m_table->setVisible(!empty);
@@ -205,7 +219,12 @@ QWidget *OfficeListPage::buildRows()
                 row->setAccessibleName(content->accessibleName());
             }
         }
-        connect(row, &QAbstractButton::clicked, this, [this, index] {
+        if (m_options.longPress)
+            watchLongPress(row, index);
+        connect(row, &QAbstractButton::clicked, this, [this, row, index] {
+            // The release that ends a long press is not also a tap.
+            if (row->property("heldLong").toBool())
+                return;
             if (m_options.open)
                 m_options.open(index);
         });
@@ -214,4 +233,23 @@ QWidget *OfficeListPage::buildRows()
     auto *card = new OfficeDashboardSurfaceCard(holder, QMargins(0, 0, 0, 0));
     card->setObjectName(QStringLiteral("listRowsCard"));
     return card;
+}
+
+void OfficeListPage::watchLongPress(QAbstractButton *row, int index)
+{
+    auto *hold = new QTimer(row);
+    hold->setSingleShot(true);
+    hold->setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+    connect(row, &QAbstractButton::pressed, hold, [row, hold] {
+        row->setProperty("heldLong", false);
+        hold->start();
+    });
+    connect(row, &QAbstractButton::released, hold, &QTimer::stop);
+    connect(hold, &QTimer::timeout, this, [this, row, index] {
+        if (!row->isDown())
+            return;
+        row->setProperty("heldLong", true);
+        if (m_options.longPress)
+            m_options.longPress(index);
+    });
 }

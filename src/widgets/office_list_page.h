@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+class QAbstractButton;
 class QVBoxLayout;
 
 // The body of an office list page: the state cards of its load (loading, failed, nothing to
@@ -43,6 +44,9 @@ public:
         std::function<QWidget *(int row)> row;
         // A tap on a row. None: the rows open nothing (their own buttons do).
         std::function<void(int row)> open;
+        // A press held on a row (a phone's long press): what it opens instead of the tap. None:
+        // a held press is a tap.
+        std::function<void(int row)> longPress;
         // A row's background; none (an invalid colour) by default.
         std::function<QColor(int row)> tint;
         // The widget whose width picks the form; none: the list's own. A list beside other
@@ -55,6 +59,9 @@ public:
         QString emptyIcon = QStringLiteral("info");
         QString emptyText;
         QString emptyName = QStringLiteral("listEmptyCard");
+        // Builds the card shown when no entry is left, anew each time the list is filled, for a
+        // page whose empty card changes with its filters (its own buttons). None: the card above.
+        std::function<QWidget *()> emptyState;
     };
 
     explicit OfficeListPage(Options options, QWidget *parent = nullptr);
@@ -92,6 +99,7 @@ private:
     void buildFrame();
     void fillList();
     QWidget *buildRows();
+    void watchLongPress(QAbstractButton *row, int index);
 
     Options m_options;
     QVBoxLayout *m_layout = nullptr;

@@ -1,7 +1,14 @@
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimeZone>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -10,10 +17,16 @@
 #include "checks/check_formatters.h"
 #include "screens/office/checks/office_checks_screens.h"
 #include "screens/office/defects/office_defects_screen.h"
+#include "screens/office/fleet/office_vehicle_editor.h"
+#include "screens/office/fleet/office_vehicles_screen.h"
+#include "screens/office/maintenance/maintenance_admin_chrome.h"
+#include "screens/office/maintenance/office_maintenance_schedules_screen.h"
 #include "support/backend/checks_backend_fixture.h"
 #include "support/manual_time.h"
 #include "support/page_checks.h"
 #include "support/phone_width.h"
+#include "widgets/defect_chips.h"
+#include "widgets/maintenance_status_badge.h"
 #include "widgets/office_list_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_tinted_row.h"
@@ -67,6 +80,15 @@ protected:
                   {"status", "open"},
                   {"vehicle_status", "outOfService"},
                   {"reported_at", "2026-12-15T07:58:00Z"}});
+        seed(QStringLiteral("vehicle_maintenance_items"),
+             Json{{"company_id", kCompanyA},
+                  {"vehicle_id", kVan},
+                  {"schedule_type", "mot"},
+                  {"title", "Annual MOT"},
+                  {"next_due_date", "2026-12-10"},
+                  {"next_due_mileage", 90000},
+                  {"reminder_days", 14},
+                  {"created_by", office}});
     }
 
     void TearDown() override
@@ -125,7 +147,7 @@ protected:
     OfficeNavigation::GoHandler previousGo;
 };
 
-enum class ListPage { checksHub, plimsorras, defects };
+enum class ListPage { checksHub, plimsorras, defects, vehicles, schedules };
 
 QWidget *makeListPage(ListPage kind)
 {
@@ -136,6 +158,10 @@ QWidget *makeListPage(ListPage kind)
         return new OfficeChecksScreen(SubmittedCheckKind::plimsorra);
     case ListPage::defects:
         return new OfficeDefectsScreen;
+    case ListPage::vehicles:
+        return new OfficeVehiclesScreen;
+    case ListPage::schedules:
+        return new OfficeMaintenanceSchedulesScreen;
     }
     return nullptr;
 }
@@ -160,6 +186,12 @@ TEST_F(OfficeListPagesTest, EachListShowsRowsOnAPhoneAndInANarrowWindowAndATable
         {"defects on a phone", ListPage::defects, false, 412, OfficeListPage::Form::compact},
         {"defects at 800", ListPage::defects, true, 800, OfficeListPage::Form::narrow},
         {"defects at 1280", ListPage::defects, true, 1280, OfficeListPage::Form::wide},
+        {"vehicles on a phone", ListPage::vehicles, false, 412, OfficeListPage::Form::compact},
+        {"vehicles at 800", ListPage::vehicles, true, 800, OfficeListPage::Form::narrow},
+        {"vehicles at 1280", ListPage::vehicles, true, 1280, OfficeListPage::Form::wide},
+        {"schedules on a phone", ListPage::schedules, false, 412, OfficeListPage::Form::compact},
+        {"schedules at 800", ListPage::schedules, true, 800, OfficeListPage::Form::narrow},
+        {"schedules at 1280", ListPage::schedules, true, 1280, OfficeListPage::Form::wide},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,6 +203,9 @@ TEST_F(OfficeListPagesTest, EachListShowsRowsOnAPhoneAndInANarrowWindowAndATable
         const bool wide = c.form == OfficeListPage::Form::wide;
         int tables = 0;
         for (const QTableView *table : page->findChildren<QTableView *>())
+            tables += table->isVisibleTo(page) ? 1 : 0;
+        // The maintenance admin pages draw their tables of rows of their own.
+        for (const MaintenanceAdminTable *table : page->findChildren<MaintenanceAdminTable *>())
             tables += table->isVisibleTo(page) ? 1 : 0;
         EXPECT_EQ(tables, wide ? 1 : 0);
         EXPECT_EQ(list->rows().size(), wide ? 0 : list->count());
@@ -260,6 +295,207 @@ TEST_F(OfficeListPagesTest, ACompactDefectRowReadsItsLinesWithoutATintAndOpensTh
     EXPECT_TRUE(red);
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(8, 8));
     EXPECT_EQ(visited, QStringList({QStringLiteral("/office/defect/") + kListDefect}));
+}
+
+// The card of the vehicle of the registration, among the list's rows.
+QWidget *vehicleRowOf(OfficeListPage *list, const QString &registration)
+{
+    for (QWidget *row : list->rows()) {
+        if (row->accessibleName() == registration)
+            return row;
+    }
+    return nullptr;
+}
+
+TEST_F(OfficeListPagesTest, ACompactVehicleCardReadsItsLinesAndStatusAndOpensTheVehicle)
+{
+    auto *screen = new OfficeVehiclesScreen;
+    OfficeListPage *list = open(screen, false, 412);
+    ASSERT_NE(list, nullptr);
+    // Sorted by registration; the phone shows the "Show" list, not the chips.
+    QStringList order;
+    for (const QWidget *row : list->rows())
+        order.append(row->accessibleName());
+    EXPECT_EQ(order, QStringList({"AB12 CDE", "OU75 SVC", "RS12 TRC"}));
+    EXPECT_EQ(screen->findChild<QPushButton *>(QStringLiteral("vehicleFilterChip")), nullptr);
+    auto *count = screen->findChild<QLabel *>(QStringLiteral("vehicleCountLine"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text(), QStringLiteral("3 vehicles"));
+    QWidget *van = vehicleRowOf(list, QStringLiteral("AB12 CDE"));
+    ASSERT_NE(van, nullptr);
+    const QStringList texts = labelsOf(van);
+    ASSERT_GE(texts.size(), 3) << texts.join(u'|').toStdString();
+    EXPECT_EQ(texts.mid(0, 3), QStringList({"AB12 CDE", "Van", "1 defect · Fuel 3/4"}));
+    auto *chip = van->findChild<VehicleOperationalStatusChip *>();
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->status(), VehicleOperationalStatus::available);
+    QTest::mouseClick(van, Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_EQ(visited, QStringList({QStringLiteral("/office/vehicle/") + kVan}));
+
+    // Choosing in "Show" narrows the cards and counts them against all.
+    auto *show = screen->findChild<QComboBox *>(QStringLiteral("vehicleFilterCombo"));
+    ASSERT_NE(show, nullptr);
+    const int restricted = show->findText(QStringLiteral("Restricted"));
+    ASSERT_GE(restricted, 0);
+    show->setCurrentIndex(restricted);
+    Q_EMIT show->activated(restricted);
+    ASSERT_EQ(list->rows().size(), 1);
+    EXPECT_EQ(list->rows().front()->accessibleName(), QStringLiteral("RS12 TRC"));
+    EXPECT_EQ(count->text(), QStringLiteral("1 of 3 vehicles"));
+}
+
+TEST_F(OfficeListPagesTest, AHeldVehicleCardOpensASheetWhoseEntriesEditOrSwitchTheVehicle)
+{
+    struct Case
+    {
+        const char *name;
+        const char *entry;
+        const char *label;
+    };
+    const Case cases[] = {
+        {"mark inactive", "toggleActiveEntry", "Mark inactive"},
+        {"edit", "editVehicleEntry", "Edit vehicle"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        visited.clear();
+        auto *screen = new OfficeVehiclesScreen;
+        OfficeListPage *list = open(screen, false, 412);
+        ASSERT_NE(list, nullptr);
+        QWidget *van = vehicleRowOf(list, QStringLiteral("AB12 CDE"));
+        ASSERT_NE(van, nullptr);
+        QTest::mousePress(van, Qt::LeftButton, {}, QPoint(8, 8));
+        QDialog *sheet = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            sheet = screen->findChild<QDialog *>(QStringLiteral("vehicleActionsSheet"));
+            return sheet && sheet->isVisible();
+        }));
+        QTest::mouseRelease(van, Qt::LeftButton, {}, QPoint(8, 8));
+        EXPECT_TRUE(visited.isEmpty()) << "a held card does not also open the vehicle";
+        auto *entry = sheet->findChild<QPushButton *>(QString::fromLatin1(c.entry));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->text(), QString::fromLatin1(c.label));
+        EXPECT_TRUE(pumpUntil([&] { return entry->isVisible() && entry->width() > 0; }));
+        testsupport::saveShotIfAsked(sheet->window(), QStringLiteral("vehicle_sheet_phone"));
+        const QPointer<QDialog> held(sheet);
+        QTest::mouseClick(entry, Qt::LeftButton);
+        EXPECT_TRUE(pumpUntil([&] { return !held || !held->isVisible(); }));
+        if (QString::fromLatin1(c.entry) == QStringLiteral("editVehicleEntry")) {
+            EXPECT_TRUE(pumpUntil([&] {
+                auto *editor = screen->findChild<OfficeVehicleEditorDialog *>();
+                return editor && editor->isVisible();
+            }));
+        } else {
+            EXPECT_TRUE(pumpUntil([&] { return !vehicle(kVan).isActive; }));
+            // The reload shows the card as inactive, and its sheet would now offer the way back.
+            EXPECT_TRUE(pumpUntil([&] {
+                QWidget *row = list->state() == OfficeListPage::State::list
+                    ? vehicleRowOf(list, QStringLiteral("AB12 CDE"))
+                    : nullptr;
+                return row && labelsOf(row).contains(QStringLiteral("Inactive"));
+            }));
+        }
+        host.reset();
+    }
+}
+
+TEST_F(OfficeListPagesTest, ACompactVehicleListWithNothingToShowSaysWhyAndOffersTheWayOn)
+{
+    struct Case
+    {
+        const char *name;
+        bool noVehicles;
+        const char *text;
+        const char *button;
+        const char *count;
+    };
+    const Case cases[] = {
+        {"no vehicles", true, "No vehicles added yet.", "emptyAddVehicleButton", ""},
+        {"search matches none", false, "No vehicles match these filters.", "clearFiltersButton",
+         "3 vehicles"},
+    };
+    // Outlives every case's screen, which holds the editor's stand-in.
+    std::optional<VehicleEditorRequest> editorAsked;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OfficeVehiclesScreen::Options options;
+        editorAsked.reset();
+        if (c.noVehicles)
+            options.load
+                = []() -> QCoro::Task<VehiclesBoardData> { co_return VehiclesBoardData{}; };
+        options.openEditor = [&editorAsked](QPointer<QWidget>, std::shared_ptr<VehicleService>,
+                                            VehicleEditorRequest request) -> QCoro::Task<bool> {
+            editorAsked = request;
+            co_return false;
+        };
+        auto *screen = new OfficeVehiclesScreen(std::move(options), nullptr);
+        OfficeListPage *list = open(screen, false, 412);
+        ASSERT_NE(list, nullptr);
+        if (!c.noVehicles) {
+            auto *search = screen->findChild<QLineEdit *>(QStringLiteral("vehicleSearchEdit"));
+            ASSERT_NE(search, nullptr);
+            QTest::keyClicks(search, QStringLiteral("zz9"));
+        }
+        ASSERT_EQ(list->count(), 0);
+        testsupport::saveShotIfAsked(host.get(), QString::fromLatin1(c.name).replace(u' ', u'_'));
+        auto *text = screen->findChild<QLabel *>(QStringLiteral("noVehiclesText"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(), QString::fromLatin1(c.text));
+        auto *count = screen->findChild<QLabel *>(QStringLiteral("vehicleCountLine"));
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(count->isVisibleTo(screen) ? count->text() : QString(),
+                  QString::fromLatin1(c.count));
+        auto *button = screen->findChild<QPushButton *>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return button->isVisible(); }));
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (c.noVehicles) {
+            EXPECT_TRUE(pumpUntil([&] { return editorAsked.has_value(); }));
+            EXPECT_FALSE(editorAsked && editorAsked->vehicle.has_value()) << "adds a new one";
+        } else {
+            EXPECT_EQ(list->rows().size(), 3);
+            EXPECT_EQ(screen->findChild<QLineEdit *>(QStringLiteral("vehicleSearchEdit"))->text(),
+                      QString());
+        }
+        host.reset();
+    }
+}
+
+TEST_F(OfficeListPagesTest, ACompactScheduleRowReadsItsLineAndArchivesFromItsOwnMenu)
+{
+    // The schedule is due before the backend's today, so it reads as overdue.
+    backend().setClock(
+        [] { return QDateTime(QDate(2026, 12, 16), QTime(9, 0), QTimeZone::utc()); });
+    auto *screen = new OfficeMaintenanceSchedulesScreen;
+    OfficeListPage *list = open(screen, false, 412);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rows().size(), 1);
+    QWidget *row = list->rows().front();
+    const QStringList texts = labelsOf(row);
+    ASSERT_GE(texts.size(), 2) << texts.join(u'|').toStdString();
+    EXPECT_EQ(texts.mid(0, 2),
+              QStringList({"Annual MOT", "AB12 CDE · MOT · overdue · due 2026-12-10 · 90000 mi"}));
+    EXPECT_NE(row->findChild<MaintenanceStatusBadge *>(), nullptr);
+    // The row opens nothing by itself: its menu holds what can be done.
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_TRUE(visited.isEmpty());
+    auto *actions = row->findChild<QToolButton *>(QStringLiteral("scheduleActions"));
+    ASSERT_NE(actions, nullptr);
+    ASSERT_NE(actions->menu(), nullptr);
+    QStringList entries;
+    QAction *archive = nullptr;
+    for (QAction *action : actions->menu()->actions()) {
+        entries.append(action->text());
+        if (action->text() == QStringLiteral("Archive"))
+            archive = action;
+    }
+    EXPECT_EQ(entries, QStringList({"Edit", "Complete", "Archive"}));
+    ASSERT_NE(archive, nullptr);
+    archive->trigger();
+    EXPECT_TRUE(pumpUntil([&] {
+        return !screen->isLoading() && list->state() == OfficeListPage::State::list
+            && list->count() == 0;
+    }));
 }
 
 } // namespace office_list_pages_test

@@ -5,6 +5,7 @@
 #include "checks/check_formatters.h"
 #include "checks/check_readings_derived.h"
 #include "fleet/vehicle_adblue_configuration.h"
+#include "fleet/vehicle_type.h"
 #include "platform/json/text_form.h"
 
 namespace OfficeVehiclesRules {
@@ -152,6 +153,54 @@ QString indicatorsText(const Vehicle &vehicle, const VehiclesBoardData &data)
     if (const auto mileage = mileageText(vehicle))
         parts.append(*mileage);
     return parts.isEmpty() ? QStringLiteral("—") : parts.join(QStringLiteral(" · "));
+}
+
+QString cardSubtitle(const Vehicle &vehicle)
+{
+    QStringList parts;
+    const QString nickname = vehicle.nickname.value_or(QString()).trimmed();
+    if (!nickname.isEmpty())
+        parts.append(nickname);
+    if (vehicle.vehicleType)
+        parts.append(VehicleTypeX::label(*vehicle.vehicleType));
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString cardDetailText(const Vehicle &vehicle, const VehiclesBoardData &data)
+{
+    QStringList parts;
+    if (!vehicle.isActive)
+        parts.append(QStringLiteral("Inactive"));
+    const auto usage = data.activeUsageByVehicleId.constFind(vehicle.id);
+    if (usage != data.activeUsageByVehicleId.cend())
+        parts.append(QStringLiteral("In use · ") + usage->driverNameSnapshot);
+    const int defects = data.openDefectCountByVehicleId.value(vehicle.id);
+    if (defects > 0)
+        parts.append(defectCountText(defects, QStringLiteral("defect")));
+    if (const auto mileage = mileageText(vehicle))
+        parts.append(*mileage);
+    const auto fuel = data.latestFuelByVehicleId.constFind(vehicle.id);
+    if (fuel != data.latestFuelByVehicleId.cend())
+        parts.append(QStringLiteral("Fuel ") + CheckFormatters::fuelLevelDisplay(*fuel));
+    const auto adblue = data.latestAdblueByVehicleId.constFind(vehicle.id);
+    const std::optional<AdBlueLevelReading> reading = adblue == data.latestAdblueByVehicleId.cend()
+        ? std::nullopt
+        : std::optional<AdBlueLevelReading>(*adblue);
+    if (const auto text = adblueDetail(vehicle, reading))
+        parts.append(*text);
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString countLine(int shown, int total)
+{
+    const int count = shown > 0 ? shown : total;
+    if (count <= 0)
+        return {};
+    if (shown > 0 && shown != total)
+        return QStringLiteral("%1 of %2 vehicles").arg(shown).arg(total);
+    return QStringLiteral("%1 vehicle%2")
+        .arg(count)
+        .arg(count == 1 ? QString() : QStringLiteral("s"));
 }
 
 const QStringList &equipmentOrder()

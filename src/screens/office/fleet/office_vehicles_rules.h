@@ -51,6 +51,13 @@ QString unitShortText(OdometerUnit unit);
 QString defectCountText(int count, const QString &noun = QStringLiteral("open defect"));
 QString activityText(const Vehicle &vehicle, const VehiclesBoardData &data);
 QString indicatorsText(const Vehicle &vehicle, const VehiclesBoardData &data);
+// The compact card's lines: "<nickname> · <type>" (empty when both are missing), and its details
+// ("Inactive · In use · Amy · 1 defect · 48210.0 km · Fuel 3/4 · AdBlue …"), empty for none.
+QString cardSubtitle(const Vehicle &vehicle);
+QString cardDetailText(const Vehicle &vehicle, const VehiclesBoardData &data);
+// The compact toolbar's count: "7 of 12 vehicles" while some are hidden, "12 vehicles", or empty
+// when the workplace has none. Nothing shown counts as all of them.
+QString countLine(int shown, int total);
 // The labels of the flags that are set, in the equipment order; "—" for none.
 QString equipmentText(const VehicleFeatures &features);
 // Every feature key in the order the list and the vehicle page show them.

@@ -1,7 +1,10 @@
 #include "screens/office/fleet/office_vehicles_screen.h"
 
+#include <QComboBox>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
@@ -18,13 +21,18 @@
 #include "fleet/vehicle_service.h"
 #include "platform/async/detached.h"
 #include "platform/errors/errors.h"
+#include "platform/ui/dialog_shell.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/retire_widget.h"
 #include "screens/office/fleet/office_vehicles_table_model.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/defect_chips.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_list_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
+#include "widgets/surface_cards.h"
 
 Q_LOGGING_CATEGORY(lcOfficeVehicles, "plimsorra.office.vehicles")
 
@@ -43,54 +51,31 @@ OfficeVehiclesScreen::OfficeVehiclesScreen(Options options, QWidget *parent)
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
+    m_toolbarSlot = new QVBoxLayout;
+    m_toolbarSlot->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_toolbarSlot);
 
-    // The toolbar stays while loading and after a failure, so search and add are always there.
-    auto *toolbar = new QHBoxLayout;
-    toolbar->setSpacing(12);
-    m_search = new QLineEdit;
-    m_search->setObjectName(QStringLiteral("vehicleSearchEdit"));
-    m_search->setPlaceholderText(QStringLiteral("Search registration or nickname"));
-    m_search->setAccessibleName(QStringLiteral("Search registration or nickname"));
-    m_search->addAction(MaterialIcons::icon(QStringLiteral("search"), 18, OfficePalette::slate),
-                        QLineEdit::LeadingPosition);
-    m_search->setStyleSheet(
-        QStringLiteral("QLineEdit { background: white; border: 1px solid %1; border-radius: 8px;"
-                       " padding: 6px 10px; min-height: 28px; color: %2; }")
-            .arg(OfficePalette::css(OfficePalette::borderBlue),
-                 OfficePalette::css(OfficePalette::ink)));
-    connect(m_search, &QLineEdit::textChanged, this, &OfficeVehiclesScreen::applyFilters);
-    toolbar->addWidget(m_search, 1);
-    auto *add = new QPushButton(QStringLiteral("Add vehicle"));
-    add->setObjectName(QStringLiteral("addVehicleButton"));
-    add->setToolTip(QStringLiteral("Add vehicle"));
-    add->setIcon(MaterialIcons::icon(QStringLiteral("add"), 18, OfficePalette::white));
-    connect(add, &QPushButton::clicked, this, [this] {
-        platform::runDetached(openEditor(std::nullopt), QStringLiteral("vehicle editor"));
-    });
-    toolbar->addWidget(add);
-    column->addLayout(toolbar);
-
-    // The chips wrap onto a second row in a narrow window rather than squeezing their labels.
-    auto *chipRow = new QWidget;
-    chipRow->setObjectName(QStringLiteral("vehicleFilterChips"));
-    auto *chips = new FlowLayout(chipRow, 8, 8);
-    chips->setContentsMargins(0, 0, 0, 0);
-    for (const VehicleListFilter value : OfficeVehiclesRules::filters()) {
-        auto *chip = new QPushButton(OfficeVehiclesRules::filterLabel(value));
-        chip->setObjectName(QStringLiteral("vehicleFilterChip"));
-        chip->setCheckable(true);
-        chip->setChecked(value == m_filter);
-        OfficeChips::applyChoiceStyle(chip);
-        connect(chip, &QPushButton::clicked, this, [this, value] { selectFilter(value); });
-        chips->addWidget(chip);
-        m_chips.append({value, chip});
-    }
-    column->addWidget(chipRow);
-
-    m_body = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(m_body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_body, 1);
+    OfficeListPage::Options list;
+    list.table = [this] { return buildTable(); };
+    list.row = [this](int row) { return buildCard(row); };
+    list.open = [this](int row) {
+        if (row >= 0 && row < m_model->vehicles().size())
+            OfficeNavigation::go(AppRoutes::officeVehicle(m_model->vehicles().at(row).id));
+    };
+    list.longPress = [this](int row) { openActionsSheet(row); };
+    list.emptyState = [this] { return buildEmptyState(); };
+    // Inside the fleet hub the hub's page scrolls, cards and all.
+    list.scrollsRows = !m_options.embedded;
+    m_list = new OfficeListPage(std::move(list));
+    connect(m_list, &OfficeListPage::shown, this, &OfficeVehiclesScreen::fitColumns);
+    column->addWidget(m_list, 1);
+    m_retry = new QPushButton(QStringLiteral("Try again"));
+    m_retry->setObjectName(QStringLiteral("retryButton"));
+    m_retry->setProperty("variant", QStringLiteral("text"));
+    m_retry->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 18, OfficePalette::actionBlue));
+    m_retry->hide();
+    connect(m_retry, &QPushButton::clicked, this, &OfficeVehiclesScreen::refresh);
+    column->addWidget(m_retry, 0, Qt::AlignHCenter);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -201,108 +186,367 @@ QCoro::Task<> OfficeVehiclesScreen::load(platform::Generation::Ticket ticket)
     render();
 }
 
+bool OfficeVehiclesScreen::compact() const
+{
+    return !OfficeShellScope::useDesktopChrome(this);
+}
+
 void OfficeVehiclesScreen::render()
 {
-    QWidget *content = nullptr;
+    const bool phone = compact();
+    if (m_toolbarCompact != phone)
+        buildToolbar(phone);
+    // On the desktop search and add stay while loading and after a failure; the phone shows
+    // only the state card (and a retry) until the list is there.
+    m_toolbar->setVisible(!phone || m_state == State::loaded);
+    m_retry->setVisible(phone && m_state == State::failed);
     switch (m_state) {
     case State::loading:
-        content = new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                     QStringLiteral("Loading vehicles..."), true);
+        m_list->showLoading(QStringLiteral("Loading vehicles..."));
         break;
     case State::failed:
-        content = new AsyncStateCard(QStringLiteral("error_outline"),
-                                     QStringLiteral("Unable to load vehicles."));
+        m_list->showFailure(QStringLiteral("Unable to load vehicles."));
         break;
-    case State::loaded: {
-        auto *holder = new QWidget;
-        holder->setObjectName(QStringLiteral("vehiclesContent"));
-        auto *column = new QVBoxLayout(holder);
-        column->setContentsMargins(0, 0, 0, 0);
-        auto *noMatch = new AsyncStateCard(QStringLiteral("local_shipping"),
-                                           QStringLiteral("No vehicles match these filters."));
-        noMatch->setObjectName(QStringLiteral("noMatchCard"));
-        m_noMatch = noMatch;
-        column->addWidget(noMatch);
-        auto *table = new QTableView;
-        table->setObjectName(QStringLiteral("vehiclesTable"));
-        table->setModel(m_model);
-        auto *delegate = new OfficeVehiclesDelegate(table);
-        table->setItemDelegate(delegate);
-        table->setSelectionMode(QAbstractItemView::NoSelection);
-        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        table->setShowGrid(false);
-        table->setWordWrap(true);
-        table->setTextElideMode(Qt::ElideRight);
-        table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        table->verticalHeader()->hide();
-        table->verticalHeader()->setDefaultSectionSize(56);
-        table->horizontalHeader()->setHighlightSections(false);
-        table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        table->setMinimumHeight(240);
-        table->setStyleSheet(
-            QStringLiteral("QTableView { background: white; border: 1px solid %1;"
-                           " border-radius: 12px; }"
-                           " QTableView::item { border-bottom: 1px solid %1; padding: 0 8px; }"
-                           " QHeaderView::section { background: %2; color: %3; font-weight: 700;"
-                           " border: none; padding: 10px 8px; }")
-                .arg(OfficePalette::css(OfficePalette::borderBlue),
-                     OfficePalette::css(OfficePalette::workspace),
-                     OfficePalette::css(OfficePalette::slate)));
-        table->setAccessibleName(QStringLiteral("Vehicles"));
-        const auto open = [this](const QModelIndex &index) {
-            if (!index.isValid() || index.column() == OfficeVehiclesTableModel::actionsColumn
-                || index.row() >= m_model->vehicles().size())
-                return;
-            OfficeNavigation::go(AppRoutes::officeVehicle(m_model->vehicles().at(index.row()).id));
-        };
-        connect(table, &QTableView::clicked, this, open);
-        connect(table, &QTableView::activated, this, open);
-        connect(delegate, &OfficeVehiclesDelegate::activeToggled, this,
-                [this](int row, bool active) {
-                    if (row >= m_model->vehicles().size())
-                        return;
-                    platform::runDetached(setActive(m_model->vehicles().at(row).id, active),
-                                          QStringLiteral("vehicle active switch"));
-                });
-        connect(delegate, &OfficeVehiclesDelegate::editRequested, this, [this](int row) {
-            if (row >= m_model->vehicles().size())
-                return;
-            platform::runDetached(openEditor(m_model->vehicles().at(row)),
-                                  QStringLiteral("vehicle editor"));
-        });
-        m_table = table;
-        column->addWidget(table, 1);
-        content = holder;
-        break;
-    }
-    }
-    platform::ui::retireWidget(m_content);
-    m_content = content;
-    m_body->layout()->addWidget(content);
-    content->show();
-    if (m_state == State::loaded)
+    case State::loaded:
         applyFilters();
+        break;
+    }
     Q_EMIT stateShown();
+}
+
+void OfficeVehiclesScreen::buildToolbar(bool phone)
+{
+    const QString searchText = m_search ? m_search->text() : QString();
+    platform::ui::retireWidget(m_toolbar);
+    m_chips.clear();
+    m_toolbarCompact = phone;
+    QWidget *toolbar = nullptr;
+    QVBoxLayout *column = nullptr;
+    if (phone) {
+        auto *inner = new QWidget;
+        column = new QVBoxLayout(inner);
+        toolbar = new OfficeDashboardSurfaceCard(inner, QMargins(12, 12, 12, 12));
+    } else {
+        toolbar = new QWidget;
+        column = new QVBoxLayout(toolbar);
+        column->setContentsMargins(0, 0, 0, 0);
+    }
+    toolbar->setObjectName(QStringLiteral("vehiclesToolbar"));
+    column->setSpacing(phone ? 8 : 12);
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setSpacing(12);
+    auto *search = new QLineEdit(searchText);
+    m_search = search;
+    search->setObjectName(QStringLiteral("vehicleSearchEdit"));
+    search->setPlaceholderText(QStringLiteral("Search registration or nickname"));
+    search->setAccessibleName(QStringLiteral("Search registration or nickname"));
+    search->addAction(MaterialIcons::icon(QStringLiteral("search"), 18, OfficePalette::slate),
+                      QLineEdit::LeadingPosition);
+    search->setStyleSheet(
+        QStringLiteral("QLineEdit { background: white; border: 1px solid %1; border-radius: 8px;"
+                       " padding: 6px 10px; min-height: 28px; color: %2; }")
+            .arg(OfficePalette::css(OfficePalette::borderBlue),
+                 OfficePalette::css(OfficePalette::ink)));
+    connect(search, &QLineEdit::textChanged, this, &OfficeVehiclesScreen::applyFilters);
+    searchRow->addWidget(search, 1);
+    auto *add = new QPushButton(phone ? QString() : QStringLiteral("Add vehicle"));
+    add->setObjectName(QStringLiteral("addVehicleButton"));
+    add->setToolTip(QStringLiteral("Add vehicle"));
+    add->setAccessibleName(QStringLiteral("Add vehicle"));
+    add->setIcon(MaterialIcons::icon(QStringLiteral("add"), phone ? 22 : 18, OfficePalette::white));
+    if (phone) {
+        add->setFixedSize(44, 44);
+        add->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; border: none; border-radius: 22px;"
+                           " padding: 0; } QPushButton:hover { background: %2; }")
+                .arg(OfficePalette::css(OfficePalette::brandBlue),
+                     OfficePalette::css(OfficePalette::actionBlue)));
+    }
+    connect(add, &QPushButton::clicked, this, [this] {
+        platform::runDetached(openEditor(std::nullopt), QStringLiteral("vehicle editor"));
+    });
+    searchRow->addWidget(add);
+    column->addLayout(searchRow);
+
+    if (phone) {
+        // A phone has no room for six chips; a handheld tablet would, but its shell is the
+        // desktop's here, so the compact toolbar always asks through the list.
+        auto *showRow = new QHBoxLayout;
+        auto *showLabel = new QLabel(QStringLiteral("Show"));
+        OfficeFonts::apply(showLabel, 13, QFont::DemiBold, OfficePalette::slate);
+        showRow->addWidget(showLabel);
+        auto *show = new QComboBox;
+        show->setObjectName(QStringLiteral("vehicleFilterCombo"));
+        show->setAccessibleName(QStringLiteral("Show"));
+        for (const VehicleListFilter value : OfficeVehiclesRules::filters())
+            show->addItem(OfficeVehiclesRules::filterLabel(value));
+        show->setCurrentIndex(int(OfficeVehiclesRules::filters().indexOf(m_filter)));
+        connect(show, &QComboBox::activated, this, [this](int index) {
+            if (index >= 0 && index < OfficeVehiclesRules::filters().size())
+                selectFilter(OfficeVehiclesRules::filters().at(index));
+        });
+        m_show = show;
+        showLabel->setBuddy(show);
+        showRow->addWidget(show, 1);
+        column->addLayout(showRow);
+        auto *count = new QLabel;
+        count->setObjectName(QStringLiteral("vehicleCountLine"));
+        OfficeFonts::apply(count, 12, QFont::Normal, OfficePalette::slate);
+        m_countLine = count;
+        column->addWidget(count);
+    } else {
+        // The chips wrap onto a second row in a narrow window rather than squeezing their labels.
+        auto *chipRow = new QWidget;
+        chipRow->setObjectName(QStringLiteral("vehicleFilterChips"));
+        auto *chips = new FlowLayout(chipRow, 8, 8);
+        chips->setContentsMargins(0, 0, 0, 0);
+        for (const VehicleListFilter value : OfficeVehiclesRules::filters()) {
+            auto *chip = new QPushButton(OfficeVehiclesRules::filterLabel(value));
+            chip->setObjectName(QStringLiteral("vehicleFilterChip"));
+            chip->setCheckable(true);
+            chip->setChecked(value == m_filter);
+            OfficeChips::applyChoiceStyle(chip);
+            connect(chip, &QPushButton::clicked, this, [this, value] { selectFilter(value); });
+            chips->addWidget(chip);
+            m_chips.append({value, chip});
+        }
+        column->addWidget(chipRow);
+    }
+    m_toolbar = toolbar;
+    m_toolbarSlot->addWidget(toolbar);
+}
+
+QWidget *OfficeVehiclesScreen::buildTable()
+{
+    auto *table = new QTableView;
+    table->setObjectName(QStringLiteral("vehiclesTable"));
+    table->setModel(m_model);
+    auto *delegate = new OfficeVehiclesDelegate(table);
+    table->setItemDelegate(delegate);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setShowGrid(false);
+    table->setWordWrap(true);
+    table->setTextElideMode(Qt::ElideRight);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(56);
+    table->horizontalHeader()->setHighlightSections(false);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    table->setMinimumHeight(240);
+    table->setStyleSheet(
+        QStringLiteral("QTableView { background: white; border: 1px solid %1;"
+                       " border-radius: 12px; }"
+                       " QTableView::item { border-bottom: 1px solid %1; padding: 0 8px; }"
+                       " QHeaderView::section { background: %2; color: %3; font-weight: 700;"
+                       " border: none; padding: 10px 8px; }")
+            .arg(OfficePalette::css(OfficePalette::borderBlue),
+                 OfficePalette::css(OfficePalette::workspace),
+                 OfficePalette::css(OfficePalette::slate)));
+    table->setAccessibleName(QStringLiteral("Vehicles"));
+    const auto open = [this](const QModelIndex &index) {
+        if (!index.isValid() || index.column() == OfficeVehiclesTableModel::actionsColumn
+            || index.row() >= m_model->vehicles().size())
+            return;
+        OfficeNavigation::go(AppRoutes::officeVehicle(m_model->vehicles().at(index.row()).id));
+    };
+    connect(table, &QTableView::clicked, this, open);
+    connect(table, &QTableView::activated, this, open);
+    connect(delegate, &OfficeVehiclesDelegate::activeToggled, this, [this](int row, bool active) {
+        if (row >= m_model->vehicles().size())
+            return;
+        platform::runDetached(setActive(m_model->vehicles().at(row).id, active),
+                              QStringLiteral("vehicle active switch"));
+    });
+    connect(delegate, &OfficeVehiclesDelegate::editRequested, this, [this](int row) {
+        if (row >= m_model->vehicles().size())
+            return;
+        platform::runDetached(openEditor(m_model->vehicles().at(row)),
+                              QStringLiteral("vehicle editor"));
+    });
+    m_table = table;
+    return table;
+}
+
+QWidget *OfficeVehiclesScreen::buildCard(int row)
+{
+    if (row < 0 || row >= m_model->vehicles().size() || !m_data)
+        return nullptr;
+    const Vehicle &vehicle = m_model->vehicles().at(row);
+    auto *card = new QWidget;
+    card->setObjectName(QStringLiteral("vehicleCard"));
+    card->setAccessibleName(vehicle.registration);
+    auto *across = new QHBoxLayout(card);
+    across->setContentsMargins(0, 0, 0, 0);
+    across->setSpacing(8);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(4);
+    auto *registration = new QLabel(vehicle.registration);
+    registration->setObjectName(QStringLiteral("vehicleCardRegistration"));
+    OfficeFonts::apply(registration, 15, QFont::Bold, OfficePalette::ink);
+    lines->addWidget(registration);
+    const QString subtitle = OfficeVehiclesRules::cardSubtitle(vehicle);
+    if (!subtitle.isEmpty()) {
+        auto *sub = new QLabel(subtitle);
+        sub->setObjectName(QStringLiteral("vehicleCardSubtitle"));
+        OfficeFonts::apply(sub, 13, QFont::Normal, OfficePalette::ink);
+        lines->addWidget(sub);
+    }
+    const QString details = OfficeVehiclesRules::cardDetailText(vehicle, *m_data);
+    if (!details.isEmpty()) {
+        const bool defects = m_data->openDefectCountByVehicleId.value(vehicle.id) > 0;
+        auto *detail = new QLabel(details);
+        detail->setObjectName(QStringLiteral("vehicleCardDetails"));
+        // Dark amber: the badge amber is too light to read as text on white.
+        OfficeFonts::apply(detail, 12, QFont::Normal,
+                           defects ? QColor(0xB4, 0x53, 0x09) : OfficePalette::slate);
+        detail->setWordWrap(true);
+        lines->addWidget(detail);
+    }
+    auto *chips = new QHBoxLayout;
+    chips->setSpacing(8);
+    chips->addWidget(new VehicleOperationalStatusChip(vehicle.operationalStatus));
+    if (!vehicle.isActive) {
+        auto *inactive = new QLabel(QStringLiteral("Inactive"));
+        inactive->setObjectName(QStringLiteral("vehicleCardInactive"));
+        OfficeFonts::apply(inactive, 12, QFont::DemiBold, OfficePalette::slate);
+        chips->addWidget(inactive);
+    }
+    chips->addStretch(1);
+    lines->addLayout(chips);
+    across->addLayout(lines, 1);
+    auto *chevron = new QLabel;
+    chevron->setPixmap(MaterialIcons::icon(QStringLiteral("chevron_right"), 22, OfficePalette::grey)
+                           .pixmap(22, 22));
+    across->addWidget(chevron, 0, Qt::AlignVCenter);
+    return card;
+}
+
+QWidget *OfficeVehiclesScreen::buildEmptyState()
+{
+    const bool none = !m_data || m_data->vehicles.isEmpty();
+    if (!compact() || !m_data) {
+        auto *card = new AsyncStateCard(QStringLiteral("local_shipping"),
+                                        QStringLiteral("No vehicles match these filters."));
+        card->setObjectName(QStringLiteral("noMatchCard"));
+        return card;
+    }
+    auto *inner = new QWidget;
+    auto *column = new QVBoxLayout(inner);
+    column->setSpacing(12);
+    auto *icon = new QLabel;
+    icon->setPixmap(MaterialIcons::icon(QStringLiteral("local_shipping"), 40, OfficePalette::slate)
+                        .pixmap(40, 40));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    auto *text = new QLabel(none ? QStringLiteral("No vehicles added yet.")
+                                 : QStringLiteral("No vehicles match these filters."));
+    text->setObjectName(QStringLiteral("noVehiclesText"));
+    OfficeFonts::apply(text, 14, QFont::DemiBold, OfficePalette::ink);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    if (none) {
+        auto *add = new QPushButton(QStringLiteral("Add vehicle"));
+        add->setObjectName(QStringLiteral("emptyAddVehicleButton"));
+        add->setIcon(MaterialIcons::icon(QStringLiteral("add"), 18, OfficePalette::white));
+        connect(add, &QPushButton::clicked, this, [this] {
+            platform::runDetached(openEditor(std::nullopt), QStringLiteral("vehicle editor"));
+        });
+        column->addWidget(add, 0, Qt::AlignHCenter);
+    } else if (OfficeVehiclesRules::hasActiveFilters(m_search ? m_search->text() : QString(),
+                                                     m_filter)) {
+        auto *clear = new QPushButton(QStringLiteral("Clear filters"));
+        clear->setObjectName(QStringLiteral("clearFiltersButton"));
+        clear->setProperty("variant", QStringLiteral("text"));
+        connect(clear, &QPushButton::clicked, this, &OfficeVehiclesScreen::clearFilters);
+        column->addWidget(clear, 0, Qt::AlignHCenter);
+    }
+    auto *card = new OfficeDashboardSurfaceCard(inner, QMargins(16, 24, 16, 24));
+    card->setObjectName(QStringLiteral("noMatchCard"));
+    return card;
+}
+
+void OfficeVehiclesScreen::openActionsSheet(int row)
+{
+    if (row < 0 || row >= m_model->vehicles().size())
+        return;
+    const Vehicle vehicle = m_model->vehicles().at(row);
+    QPointer<QDialog> sheet = new QDialog(this);
+    sheet->setObjectName(QStringLiteral("vehicleActionsSheet"));
+    platform::ui::setDialogPresentation(sheet, platform::ui::DialogPresentation::sheet);
+    sheet->setWindowTitle(vehicle.registration);
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setSpacing(4);
+    const auto entry = [&layout](const QString &name, const QString &icon, const QString &text) {
+        auto *button = new QPushButton(MaterialIcons::icon(icon, 22, OfficePalette::ink), text);
+        button->setObjectName(name);
+        button->setProperty("variant", QStringLiteral("text"));
+        button->setMinimumHeight(48);
+        button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 12px; }"));
+        layout->addWidget(button);
+        return button;
+    };
+    QPushButton *edit = entry(QStringLiteral("editVehicleEntry"), QStringLiteral("edit"),
+                              QStringLiteral("Edit vehicle"));
+    QPushButton *toggle
+        = entry(QStringLiteral("toggleActiveEntry"),
+                vehicle.isActive ? QStringLiteral("pause") : QStringLiteral("play_arrow"),
+                vehicle.isActive ? QStringLiteral("Mark inactive") : QStringLiteral("Mark active"));
+    // Each entry closes the sheet first, then acts, so the editor never opens under it.
+    connect(edit, &QPushButton::clicked, this, [this, sheet, vehicle] {
+        if (sheet)
+            sheet->accept();
+        platform::runDetached(openEditor(vehicle), QStringLiteral("vehicle editor"));
+    });
+    connect(toggle, &QPushButton::clicked, this, [this, sheet, vehicle] {
+        if (sheet)
+            sheet->accept();
+        platform::runDetached(setActive(vehicle.id, !vehicle.isActive),
+                              QStringLiteral("vehicle active switch"));
+    });
+    platform::runDetached(
+        [](QPointer<QDialog> shown) -> QCoro::Task<> {
+            co_await platform::ui::openAndAwait(shown);
+            if (shown)
+                shown->deleteLater();
+        }(sheet),
+        QStringLiteral("vehicle actions sheet"));
+}
+
+void OfficeVehiclesScreen::clearFilters()
+{
+    // One change: the search's own signal would filter once before the status is reset.
+    if (m_search) {
+        const QSignalBlocker quiet(m_search);
+        m_search->clear();
+    }
+    selectFilter(VehicleListFilter::all);
 }
 
 void OfficeVehiclesScreen::applyFilters()
 {
     if (!m_data)
         return;
-    m_model->setRows(OfficeVehiclesRules::filtered(*m_data, m_search->text(), m_filter), *m_data);
-    const bool empty = m_model->rowCount() == 0;
-    if (m_noMatch)
-        m_noMatch->setVisible(empty);
-    if (m_table)
-        m_table->setVisible(!empty);
-    fitColumns();
+    const QString search = m_search ? m_search->text() : QString();
+    m_model->setRows(OfficeVehiclesRules::filtered(*m_data, search, m_filter), *m_data);
+    const int shown = m_model->rowCount();
+    if (m_countLine) {
+        const QString count = OfficeVehiclesRules::countLine(shown, int(m_data->vehicles.size()));
+        m_countLine->setText(count);
+        m_countLine->setVisible(!count.isEmpty());
+    }
+    m_list->showList(shown);
 }
 
 void OfficeVehiclesScreen::selectFilter(VehicleListFilter filter)
 {
     m_filter = filter;
-    for (const auto &[value, chip] : std::as_const(m_chips))
-        chip->setChecked(value == filter);
+    for (const auto &[value, chip] : std::as_const(m_chips)) {
+        if (chip)
+            chip->setChecked(value == filter);
+    }
+    if (m_show)
+        m_show->setCurrentIndex(int(OfficeVehiclesRules::filters().indexOf(filter)));
     applyFilters();
 }
 
@@ -336,6 +580,9 @@ QCoro::Task<> OfficeVehiclesScreen::openEditor(std::optional<Vehicle> vehicle)
 void OfficeVehiclesScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // Built before it was placed, the page learns its frame's chrome once it is laid out there.
+    if (m_toolbarCompact != compact())
+        render();
     fitColumns();
 }
 

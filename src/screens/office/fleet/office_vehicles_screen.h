@@ -14,16 +14,21 @@
 
 class CheckService;
 class DefectService;
+class OfficeListPage;
 class OfficeVehiclesTableModel;
+class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
 class ShiftVehicleUsageService;
+class QVBoxLayout;
 class VehicleService;
 
 // The workplace's vehicles ("/office/vehicles", and inside the fleet hub's overview): a search,
-// the status chips and a table whose rows open the vehicle page, switch a vehicle active and open
-// the editor.
+// the status filter and a table whose rows open the vehicle page, switch a vehicle active and open
+// the editor; in a narrow window and on a phone, cards that open the vehicle page when tapped and
+// a sheet of the editor and the active switch when held.
 class OfficeVehiclesScreen final : public QWidget
 {
     Q_OBJECT
@@ -50,6 +55,7 @@ public:
     VehicleListFilter filter() const { return m_filter; }
     OfficeVehiclesTableModel *model() const { return m_model; }
     QTableView *table() const;
+    OfficeListPage *list() const { return m_list; }
     // Re-applies search and filter to the loaded vehicles; nothing is fetched.
     void applyFilters();
 
@@ -70,6 +76,13 @@ private:
     void render();
     void selectFilter(VehicleListFilter filter);
     void fitColumns();
+    bool compact() const;
+    void buildToolbar(bool compact);
+    QWidget *buildTable();
+    QWidget *buildCard(int row);
+    QWidget *buildEmptyState();
+    void openActionsSheet(int row);
+    void clearFilters();
 
     Options m_options;
     std::shared_ptr<VehicleService> m_vehicleService;
@@ -80,11 +93,17 @@ private:
     State m_state = State::loading;
     std::optional<VehiclesBoardData> m_data;
     VehicleListFilter m_filter = VehicleListFilter::all;
-    QLineEdit *m_search = nullptr;
-    QList<QPair<VehicleListFilter, QPushButton *>> m_chips;
-    QWidget *m_body = nullptr;
-    QWidget *m_content = nullptr;
+    // The toolbar takes the phone's arrangement (a round add button, the "Show" list and the count)
+    // in the compact frame, where it shows only once the list has loaded.
+    QVBoxLayout *m_toolbarSlot = nullptr;
+    QPointer<QWidget> m_toolbar;
+    std::optional<bool> m_toolbarCompact;
+    QPointer<QLineEdit> m_search;
+    QPointer<QComboBox> m_show;
+    QPointer<QLabel> m_countLine;
+    QList<QPair<VehicleListFilter, QPointer<QPushButton>>> m_chips;
+    QPushButton *m_retry = nullptr;
+    OfficeListPage *m_list = nullptr;
     OfficeVehiclesTableModel *m_model = nullptr;
     QPointer<QTableView> m_table;
-    QPointer<QWidget> m_noMatch;
 };

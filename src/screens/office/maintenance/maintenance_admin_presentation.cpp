@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "maintenance/maintenance_schedule_form_logic.h"
+#include "maintenance/maintenance_schedule_type.h"
 #include "widgets/office_style.h"
 
 namespace MaintenanceSchedulesAdmin {
@@ -91,6 +92,17 @@ QString nextDueLabel(const VehicleMaintenanceItem &item)
     if (item.nextDueMileage)
         parts.append(QString::number(*item.nextDueMileage) + QStringLiteral(" mi"));
     return parts.isEmpty() ? QStringLiteral("—") : parts.join(QStringLiteral(" · "));
+}
+
+QString rowLine(const VehicleMaintenanceItem &item, const QList<Vehicle> &vehicles)
+{
+    QString line = vehicleLabel(item.vehicleId, vehicles) + QStringLiteral(" · ")
+        + MaintenanceScheduleTypeX::label(item.scheduleType) + QStringLiteral(" · ")
+        + statusName(item.status);
+    const QString due = nextDueLabel(item);
+    if (item.nextDueDate || item.nextDueMileage)
+        line += QStringLiteral(" · ") + due;
+    return line;
 }
 
 QString vehicleLabel(const QString &vehicleId, const QList<Vehicle> &vehicles)

@@ -49,6 +49,9 @@ QString nextDueLabel(const VehicleMaintenanceItem &item);
 QString vehicleLabel(const QString &vehicleId, const QList<Vehicle> &vehicles);
 // The status as the filter and the row texts name it: "current", "dueSoon", ….
 QString statusName(VehicleMaintenanceStatus status);
+// The line under a schedule's title in the list of a narrow window or a phone:
+// "AB12 CDE · PMI · overdue · due 2026-12-01 · 84000 mi".
+QString rowLine(const VehicleMaintenanceItem &item, const QList<Vehicle> &vehicles);
 
 } // namespace MaintenanceSchedulesAdmin
 

@@ -20,6 +20,7 @@
 #include "widgets/async_state_card.h"
 #include "widgets/flow_layout.h"
 #include "widgets/maintenance_status_badge.h"
+#include "widgets/office_list_page.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -168,6 +169,17 @@ OfficeMaintenanceSchedulesScreen::OfficeMaintenanceSchedulesScreen(Options optio
     auto *contentLayout = new QVBoxLayout(m_content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(16);
+    OfficeListPage::Options list;
+    list.table = [this] { return buildTable(m_items); };
+    list.row = [this](int row) { return buildScheduleRow(row); };
+    list.emptyIcon = QStringLiteral("event_busy");
+    list.emptyText = QStringLiteral("No schedules match these filters.");
+    list.emptyName = QStringLiteral("schedulesEmptyState");
+    // The scaffold scrolls the page as a whole, filters and rows together.
+    list.scrollsRows = false;
+    m_list = new OfficeListPage(std::move(list));
+    contentLayout->addWidget(m_list);
+    contentLayout->addStretch(1);
     OfficeScaffold::Options scaffold;
     scaffold.showsBack = true;
     scaffold.children = {new OfficePremiumPageHeader(std::move(header)), m_content};
@@ -223,33 +235,19 @@ QList<VehicleMaintenanceItem> OfficeMaintenanceSchedulesScreen::visibleItems() c
 
 void OfficeMaintenanceSchedulesScreen::render()
 {
-    auto *layout = static_cast<QVBoxLayout *>(m_content->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
     if (m_loading) {
-        layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                             QStringLiteral("Loading schedules…"), true));
+        m_list->setHeader(nullptr);
+        m_list->showLoading(QStringLiteral("Loading schedules…"));
         return;
     }
     if (m_failure || !m_data) {
-        layout->addWidget(new AsyncStateCard(QStringLiteral("error_outline"),
-                                             m_failure.value_or(QStringLiteral("—"))));
+        m_list->setHeader(nullptr);
+        m_list->showFailure(m_failure.value_or(QStringLiteral("—")));
         return;
     }
-    layout->addWidget(buildFilterBar());
-    const QList<VehicleMaintenanceItem> items = visibleItems();
-    if (items.isEmpty()) {
-        auto *empty = new AsyncStateCard(QStringLiteral("event_busy"),
-                                         QStringLiteral("No schedules match these filters."));
-        empty->setObjectName(QStringLiteral("schedulesEmptyState"));
-        layout->addWidget(empty);
-    } else {
-        layout->addWidget(buildTable(items));
-    }
-    layout->addStretch(1);
+    m_items = visibleItems();
+    m_list->setHeader(buildFilterBar());
+    m_list->showList(int(m_items.size()));
 }
 
 QWidget *OfficeMaintenanceSchedulesScreen::buildFilterBar()
@@ -343,33 +341,7 @@ QWidget *OfficeMaintenanceSchedulesScreen::buildTable(const QList<VehicleMainten
     table->setObjectName(QStringLiteral("schedulesTable"));
     for (qsizetype index = 0; index < items.size(); ++index) {
         const VehicleMaintenanceItem &item = items.at(index);
-        QMenu *menu = nullptr;
-        QToolButton *actions = MaintenanceAdminChrome::menuButton(
-            QStringLiteral("Schedule actions"), QStringLiteral("scheduleActions"), &menu);
-        if (item.archivedAt) {
-            const QString id = item.id;
-            connect(menu->addAction(QStringLiteral("Restore")), &QAction::triggered, this,
-                    [this, id] {
-                        platform::runDetached(setArchived(id, false),
-                                              QStringLiteral("schedule restore"));
-                    });
-        } else {
-            connect(menu->addAction(QStringLiteral("Edit")), &QAction::triggered, this,
-                    [this, item] {
-                        platform::runDetached(editSchedule(item), QStringLiteral("schedule edit"));
-                    });
-            connect(menu->addAction(QStringLiteral("Complete")), &QAction::triggered, this,
-                    [this, item] {
-                        platform::runDetached(completeSchedule(item),
-                                              QStringLiteral("schedule completion"));
-                    });
-            const QString id = item.id;
-            connect(menu->addAction(QStringLiteral("Archive")), &QAction::triggered, this,
-                    [this, id] {
-                        platform::runDetached(setArchived(id, true),
-                                              QStringLiteral("schedule archive"));
-                    });
-        }
+        QToolButton *actions = buildActions(item);
         QColor tint;
         if (item.status == VehicleMaintenanceStatus::overdue)
             tint = OfficePalette::withOpacity(OfficePalette::red, 0.06);
@@ -386,6 +358,63 @@ QWidget *OfficeMaintenanceSchedulesScreen::buildTable(const QList<VehicleMainten
         row->setProperty("title", item.title);
     }
     return table->inCard();
+}
+
+QToolButton *OfficeMaintenanceSchedulesScreen::buildActions(const VehicleMaintenanceItem &item)
+{
+    QMenu *menu = nullptr;
+    QToolButton *actions = MaintenanceAdminChrome::menuButton(
+        QStringLiteral("Schedule actions"), QStringLiteral("scheduleActions"), &menu);
+    if (item.archivedAt) {
+        const QString id = item.id;
+        connect(menu->addAction(QStringLiteral("Restore")), &QAction::triggered, this, [this, id] {
+            platform::runDetached(setArchived(id, false), QStringLiteral("schedule restore"));
+        });
+    } else {
+        connect(menu->addAction(QStringLiteral("Edit")), &QAction::triggered, this, [this, item] {
+            platform::runDetached(editSchedule(item), QStringLiteral("schedule edit"));
+        });
+        connect(menu->addAction(QStringLiteral("Complete")), &QAction::triggered, this,
+                [this, item] {
+                    platform::runDetached(completeSchedule(item),
+                                          QStringLiteral("schedule completion"));
+                });
+        const QString id = item.id;
+        connect(menu->addAction(QStringLiteral("Archive")), &QAction::triggered, this, [this, id] {
+            platform::runDetached(setArchived(id, true), QStringLiteral("schedule archive"));
+        });
+    }
+    return actions;
+}
+
+QWidget *OfficeMaintenanceSchedulesScreen::buildScheduleRow(int row)
+{
+    if (row < 0 || row >= m_items.size() || !m_data)
+        return nullptr;
+    const VehicleMaintenanceItem &item = m_items.at(row);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("scheduleRow"));
+    content->setAccessibleName(item.title);
+    content->setProperty("itemId", item.id);
+    auto *across = new QHBoxLayout(content);
+    across->setContentsMargins(0, 0, 0, 0);
+    across->setSpacing(8);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(4);
+    auto *title = new QLabel(item.title);
+    title->setObjectName(QStringLiteral("scheduleRowTitle"));
+    OfficeFonts::apply(title, 14, QFont::Bold, OfficePalette::ink);
+    title->setWordWrap(true);
+    lines->addWidget(title);
+    auto *line = new QLabel(MaintenanceSchedulesAdmin::rowLine(item, m_data->vehicles));
+    line->setObjectName(QStringLiteral("scheduleRowLine"));
+    OfficeFonts::apply(line, 12, QFont::Normal, OfficePalette::slate);
+    line->setWordWrap(true);
+    lines->addWidget(line);
+    across->addLayout(lines, 1);
+    across->addWidget(new MaintenanceStatusBadge(item.status), 0, Qt::AlignVCenter);
+    across->addWidget(buildActions(item), 0, Qt::AlignVCenter);
+    return content;
 }
 
 QCoro::Task<> OfficeMaintenanceSchedulesScreen::showAddSheet()

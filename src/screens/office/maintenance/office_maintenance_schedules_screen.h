@@ -13,6 +13,9 @@
 #include "screens/office/maintenance/maintenance_admin_presentation.h"
 #include "screens/office/maintenance/maintenance_schedule_dialogs.h"
 
+class OfficeListPage;
+class QToolButton;
+
 namespace platform::ui {
 class Dialogs;
 class WidgetDialogs;
@@ -79,6 +82,8 @@ private:
     void render();
     QWidget *buildFilterBar();
     QWidget *buildTable(const QList<VehicleMaintenanceItem> &items);
+    QToolButton *buildActions(const VehicleMaintenanceItem &item);
+    QWidget *buildScheduleRow(int row);
 
     std::unique_ptr<platform::ui::WidgetDialogs> m_ownDialogs;
     platform::ui::Dialogs *m_dialogs;
@@ -89,5 +94,8 @@ private:
     std::optional<QString> m_failure;
     bool m_loading = true;
     QWidget *m_content = nullptr;
+    OfficeListPage *m_list = nullptr;
+    // What the list shows now, in its order.
+    QList<VehicleMaintenanceItem> m_items;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
