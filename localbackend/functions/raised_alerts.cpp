@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "localbackend/functions/driver_notices.h"
 #include "platform/json/json.h"
@@ -22,6 +24,8 @@ constexpr double kRaisedAdBlueTankLitres = 100;
 // The third override within this many days says the readings need looking at, not confirming.
 constexpr int kRaisedOverrideWindowDays = 30;
 constexpr int kRaisedOverridesToFlag = 3;
+// An active vehicle this long with no use, check or reading is one the fleet could do without.
+constexpr int kRaisedIdleDays = 14;
 
 std::optional<Json> raisedCompany(const LocalBackend &backend, const QString &companyId)
 {
@@ -416,6 +420,61 @@ void raisedMissedShift(LocalBackend &backend, const Json &shift,
                       .arg(who, notices::companyClockText(backend, companyId, *start),
                            notices::companyDayText(backend, companyId, *start))));
 }
+
+// The vehicle's latest use, check or reading; when it has none, the day it was added.
+std::optional<platform::DateTime> raisedLastActivity(const LocalBackend &backend,
+                                                     const Json &vehicle)
+{
+    std::optional<platform::DateTime> latest = raisedInstant(vehicle, "created_at");
+    const QString vehicleId = stringAt(vehicle, "id");
+    const QString companyId = stringAt(vehicle, "company_id");
+    for (const auto &[table, columns] :
+         {std::pair{"shift_vehicle_usage", std::vector<const char *>{"started_at", "ended_at"}},
+          std::pair{"walkaround_checks", std::vector<const char *>{"started_at", "submitted_at"}},
+          std::pair{"vehicle_mileage_history", std::vector<const char *>{"recorded_at"}}}) {
+        for (const Json &row : backend.rows(QLatin1String(table))) {
+            if (stringAt(row, "vehicle_id") != vehicleId
+                || stringAt(row, "company_id") != companyId)
+                continue;
+            for (const char *column : columns) {
+                const std::optional<platform::DateTime> at = raisedInstant(row, column);
+                if (at && (!latest || at->isAfter(*latest)))
+                    latest = at;
+            }
+        }
+    }
+    return latest;
+}
+
+// An active vehicle idle for the whole period: one alert per idle spell, raised as the period
+// runs out, so a vehicle that stays idle is not flagged again until it has been used.
+void raisedIdleVehicle(LocalBackend &backend, const Json &vehicle,
+                       const std::function<bool(const platform::DateTime &)> &dueNow)
+{
+    // A vehicle out of service is idle for a reason the office already knows.
+    if (vehicle.value("is_active", true) == false
+        || stringAt(vehicle, "operational_status") == QLatin1String("outOfService"))
+        return;
+    const std::optional<platform::DateTime> last = raisedLastActivity(backend, vehicle);
+    if (!last || !dueNow(last->addDays(kRaisedIdleDays)))
+        return;
+    for (const Json &row : backend.rows(QStringLiteral("fleet_usage_alerts"))) {
+        const std::optional<platform::DateTime> detected = raisedInstant(row, "detected_at");
+        if (stringAt(row, "company_id") == stringAt(vehicle, "company_id")
+            && stringAt(row, "vehicle_id") == stringAt(vehicle, "id")
+            && stringAt(row, "alert_type") == QLatin1String("vehicle_unused") && detected
+            && detected->isAfter(*last))
+            return;
+    }
+    const QString companyId = stringAt(vehicle, "company_id");
+    Json cause{{"company_id", companyId}, {"vehicle_id", vehicle.value("id", Json())}};
+    raiseFleetUsageOnce(backend, cause,
+                        Json{{"alert_type", "vehicle_unused"},
+                             {"message",
+                              QStringLiteral("%1 has not been used, checked or read since %2.")
+                                  .arg(stringAt(vehicle, "registration"),
+                                       notices::companyDayText(backend, companyId, *last))}});
+}
 } // namespace
 
 bool raiseFleetUsageOnce(LocalBackend &backend, const Json &cause, Json alert)
@@ -509,6 +568,8 @@ void raiseDueAlerts(LocalBackend &backend, const QDateTime &from, const QDateTim
     const QList<Json> shifts = backend.rows(QStringLiteral("shifts"));
     for (const Json &shift : shifts)
         raisedMissedShift(backend, shift, dueNow);
+    for (const Json &vehicle : backend.rows(QStringLiteral("vehicles")))
+        raisedIdleVehicle(backend, vehicle, dueNow);
     for (const Json &shift : shifts) {
         if (stringAt(shift, "status") != QLatin1String("scheduled")
             || stringAt(shift, "kind") == QLatin1String("standby"))

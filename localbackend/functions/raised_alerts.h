@@ -23,7 +23,7 @@ void raiseAttendanceAdjusted(LocalBackend &backend, const Json &before, const Js
 
 // The alerts whose moment came in the backend's clock time after `from` and up to `until`: a
 // driver not arrived by the end of the grace period, a walkaround missing by its deadline, a
-// shift ended with no clock-in.
+// shift ended with no clock-in, an active vehicle idle for two weeks.
 void raiseDueAlerts(LocalBackend &backend, const QDateTime &from, const QDateTime &until);
 
 // The triggers on defects (a critical one raises its alert and, where the company says so, takes

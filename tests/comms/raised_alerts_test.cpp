@@ -358,8 +358,9 @@ TEST_F(RaisedAlertsTest, OfficeAlertsAreRaisedOncePerCause)
     });
 }
 
-// A reading repeated on a later day, a third override within the window and a fill larger than
-// its tank: each once, on the record that showed it, and nothing at the limit beside it.
+// A reading repeated on a later day, a third override within the window, a fill larger than its
+// tank and a van idle for two weeks: each once, on the record or idle spell that showed it, and
+// nothing at the limit beside it.
 TEST_F(RaisedAlertsTest, FleetUsageAlertsAreRaisedOncePerCause)
 {
     const auto duplicate = [&] { return openUsage(FleetUsageAlertType::duplicateOdometer); };
@@ -368,6 +369,9 @@ TEST_F(RaisedAlertsTest, FleetUsageAlertsAreRaisedOncePerCause)
     const auto adblue = [&] { return openUsage(FleetUsageAlertType::adblueAbnormal); };
     const QStringList repeated{"The reading of 10000 is the same as on an earlier day."};
     const QStringList thrice{"The mileage was overridden 3 times in 30 days."};
+    // The van out of service stays idle without an alert.
+    const auto unused = [&] { return openUsage(FleetUsageAlertType::vehicleUnused); };
+    const QStringList idle{"AB12 CDE has not been used, checked or read since Thu 19/06/2025."};
     runRaisedSteps({
         {"a first reading", [&] { readMileage(10000, false); }, duplicate, {}},
         {"the same reading that day",
@@ -409,6 +413,16 @@ TEST_F(RaisedAlertsTest, FleetUsageAlertsAreRaisedOncePerCause)
          [&] { fill("adblue_refill", 10400, "adblue_litres", 140); },
          adblue,
          {"A fill of 140 L of AdBlue is more than the tank's 100 L."}},
+        {"nearly two weeks idle", [&] { minutesLater(14 * 24 * 60 - 1); }, unused, {}},
+        {"two weeks idle", [&] { minutesLater(2); }, unused, idle},
+        {"idle on", [&] { minutesLater(30 * 24 * 60); }, unused, idle},
+        {"read again and idle two weeks more",
+         [&] {
+             readMileage(10500, false);
+             minutesLater(14 * 24 * 60 + 1);
+         },
+         unused,
+         {"AB12 CDE has not been used, checked or read since Sat 02/08/2025.", idle.front()}},
     });
 }
 
