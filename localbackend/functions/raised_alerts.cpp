@@ -339,6 +339,22 @@ void raisedFleetEventChange(LocalBackend &backend, const RowChange &change)
     }
 }
 
+// The vehicles a shift (its assigned list), job or vehicle use (its one vehicle) is given.
+QStringList raisedVehicleIdsOf(const Json &row)
+{
+    QStringList vehicleIds;
+    const Json &assigned = platform::json::valueAt(row, "assigned_vehicle_ids");
+    if (assigned.is_array()) {
+        for (const Json &id : assigned) {
+            if (id.is_string())
+                vehicleIds.append(id.get<QString>());
+        }
+    }
+    if (!stringAt(row, "vehicle_id").isEmpty())
+        vehicleIds.append(stringAt(row, "vehicle_id"));
+    return vehicleIds;
+}
+
 // A shift, job or vehicle use given a vehicle that is out of service: one alert per shift or
 // job and vehicle, however often the row is saved.
 void raisedOutOfServiceAssignment(LocalBackend &backend, const RowChange &change)
@@ -353,16 +369,13 @@ void raisedOutOfServiceAssignment(LocalBackend &backend, const RowChange &change
                                                                     : QString();
     const bool aboutAShift = !shiftId.isEmpty();
     const QString ownerId = aboutAShift ? shiftId : stringAt(row, "id");
+    // Only a vehicle this save gives it: one it had before was judged when it was given.
+    const QStringList before = raisedVehicleIdsOf(change.oldRecord);
     QStringList vehicleIds;
-    const Json &assigned = platform::json::valueAt(row, "assigned_vehicle_ids");
-    if (assigned.is_array()) {
-        for (const Json &id : assigned) {
-            if (id.is_string())
-                vehicleIds.append(id.get<QString>());
-        }
+    for (const QString &id : raisedVehicleIdsOf(row)) {
+        if (!before.contains(id))
+            vehicleIds.append(id);
     }
-    if (!stringAt(row, "vehicle_id").isEmpty())
-        vehicleIds.append(stringAt(row, "vehicle_id"));
     if (vehicleIds.isEmpty())
         return;
     for (const Json &vehicle : backend.rows(QStringLiteral("vehicles"))) {
@@ -475,6 +488,7 @@ void raisedIdleVehicle(LocalBackend &backend, const Json &vehicle,
                                   .arg(stringAt(vehicle, "registration"),
                                        notices::companyDayText(backend, companyId, *last))}});
 }
+
 } // namespace
 
 bool raiseFleetUsageOnce(LocalBackend &backend, const Json &cause, Json alert)

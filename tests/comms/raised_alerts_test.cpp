@@ -11,6 +11,7 @@
 #include "fleet/fleet_usage_repository.h"
 #include "fleet/vehicle_repository.h"
 #include "platform/time/clock.h"
+#include "rota/shift_repository.h"
 #include "support/backend/signed_in_backend_fixture.h"
 
 namespace raised_alerts_test {
@@ -165,6 +166,17 @@ protected:
         allocation.driverId = amy;
         allocation.vehicleId = vehicleId;
         awaitTask(RepositoryFactory::driverVehicleJobs(CompanyScope())->allocateJob(allocation));
+    }
+
+    // Amy's shift saved from the rota with the vehicle on it.
+    void giveAmysShift(const QString &vehicleId)
+    {
+        const std::unique_ptr<ShiftRepository> shifts = RepositoryFactory::shift(CompanyScope());
+        std::optional<Shift> shift = awaitTask(shifts->getShiftById(kAmysShift));
+        ASSERT_TRUE(shift);
+        shift->assignedVehicleIds = {vehicleId};
+        shift->vehicleAssignmentMode = VehicleAssignmentMode::fixed;
+        awaitTask(shifts->updateShift(*shift));
     }
 
     void adjustBen(const DateTime &start, const DateTime &end)
@@ -326,8 +338,9 @@ void runRaisedSteps(const QList<RaisedStep> &steps)
     }
 }
 
-// A shift ended with no clock-in, an out-of-service vehicle given to a job and the office moving
-// a driver's times: each raised once for its cause, and nothing for the case beside it.
+// A shift ended with no clock-in, an out-of-service vehicle given to a job or a shift and the
+// office moving a driver's times: each raised once for its cause, and nothing for the case beside
+// it.
 TEST_F(RaisedAlertsTest, OfficeAlertsAreRaisedOncePerCause)
 {
     seed(QStringLiteral("attendance"),
@@ -352,6 +365,14 @@ TEST_F(RaisedAlertsTest, OfficeAlertsAreRaisedOncePerCause)
         {"a job on a van in service", [&] { allocateJob(kAlertVan); }, outOfService, {}},
         {"a job on the broken van", [&] { allocateJob(kBrokenVan); }, outOfService, {assigned}},
         {"another job on it", [&] { allocateJob(kBrokenVan); }, outOfService, {assigned, assigned}},
+        {"Amy's shift given it",
+         [&] { giveAmysShift(kBrokenVan); },
+         outOfService,
+         {assigned, assigned, assigned}},
+        {"her shift saved again",
+         [&] { giveAmysShift(kBrokenVan); },
+         outOfService,
+         {assigned, assigned, assigned}},
         {"Ben's times moved", [&] { adjustBen(six, two); }, adjusted, {moved}},
         {"the same times again", [&] { adjustBen(six, two); }, adjusted, {moved}},
         {"his end moved", [&] { adjustBen(six, two.addMinutes(30)); }, adjusted, {moved, moved}},
