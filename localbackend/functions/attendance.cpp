@@ -567,6 +567,7 @@ Json officeAdjustAttendance(const RpcCall &call)
         throw platform::RestError(QStringLiteral("An adjustment reason is required."),
                                   QStringLiteral("22023"));
     Json record = recordFor(backend, *shift);
+    const Json before = record;
     for (const char *column : {"actual_start", "actual_end"}) {
         const std::string key = std::string("p_") + column;
         if (const std::optional<platform::DateTime> value = instantAt(call.params, key.c_str()))
@@ -576,7 +577,9 @@ Json officeAdjustAttendance(const RpcCall &call)
     record["office_adjusted"] = true;
     record["adjusted_by"] = call.caller.userId;
     record["adjustment_reason"] = call.params["p_reason"];
-    return storeRecord(backend, record);
+    const Json stored = storeRecord(backend, record);
+    raised_alerts::raiseAttendanceAdjusted(backend, before, stored);
+    return stored;
 }
 
 Json setLateClockInReason(const RpcCall &call)

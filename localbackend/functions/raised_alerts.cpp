@@ -1,6 +1,9 @@
 #include "localbackend/functions/raised_alerts.h"
 
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "localbackend/functions/driver_notices.h"
 #include "platform/json/json.h"
@@ -14,6 +17,15 @@ using platform::json::stringAt;
 const QString kRaisedAlerts = QStringLiteral("alerts");
 // A reading this far beyond the last one is more than a vehicle covers between two readings.
 constexpr double kRaisedLargeMileageJump = 2000;
+// More than a tank holds: no vehicle's record says its tank size, so the largest tanks in a
+// haulage fleet stand for all.
+constexpr double kRaisedFuelTankLitres = 1500;
+constexpr double kRaisedAdBlueTankLitres = 100;
+// The third override within this many days says the readings need looking at, not confirming.
+constexpr int kRaisedOverrideWindowDays = 30;
+constexpr int kRaisedOverridesToFlag = 3;
+// An active vehicle this long with no use, check or reading is one the fleet could do without.
+constexpr int kRaisedIdleDays = 14;
 
 std::optional<Json> raisedCompany(const LocalBackend &backend, const QString &companyId)
 {
@@ -174,6 +186,69 @@ QString raisedDistance(double value)
     return QString::number(value, 'f', 0);
 }
 
+// The company's calendar day of a row's recording time.
+QString raisedCompanyDay(const LocalBackend &backend, const Json &row)
+{
+    const std::optional<platform::DateTime> at = raisedInstant(row, "recorded_at");
+    return at ? notices::companyDayText(backend, stringAt(row, "company_id"), *at) : QString();
+}
+
+// Whether the vehicle's reading before this one was recorded on an earlier company day: the same
+// figure twice in one day is a driver reading it again, across days it is an odometer not moving.
+bool raisedOnLaterDay(const LocalBackend &backend, const Json &reading)
+{
+    QString latest;
+    QString previousDay;
+    for (const Json &row : backend.rows(QStringLiteral("vehicle_mileage_history"))) {
+        if (stringAt(row, "vehicle_id") != stringAt(reading, "vehicle_id")
+            || stringAt(row, "company_id") != stringAt(reading, "company_id")
+            || stringAt(row, "id") == stringAt(reading, "id"))
+            continue;
+        const QString at = stringAt(row, "recorded_at");
+        if (at >= latest) {
+            latest = at;
+            previousDay = raisedCompanyDay(backend, row);
+        }
+    }
+    return !previousDay.isEmpty() && previousDay != raisedCompanyDay(backend, reading);
+}
+
+// The third override on a vehicle within the window raises one alert; the overrides after it in
+// the same window belong to that alert rather than each raising another.
+void raisedOverrideCount(LocalBackend &backend, const Json &reading)
+{
+    const std::optional<platform::DateTime> at = raisedInstant(reading, "recorded_at");
+    if (!at)
+        return;
+    const platform::DateTime since = at->addDays(-kRaisedOverrideWindowDays);
+    int overrides = 0;
+    for (const Json &row : backend.rows(QStringLiteral("vehicle_mileage_history"))) {
+        const std::optional<platform::DateTime> when = raisedInstant(row, "recorded_at");
+        if (stringAt(row, "vehicle_id") == stringAt(reading, "vehicle_id")
+            && stringAt(row, "company_id") == stringAt(reading, "company_id")
+            && row.value("is_override", false) == true && when && !when->isBefore(since)
+            && !when->isAfter(*at))
+            ++overrides;
+    }
+    if (overrides < kRaisedOverridesToFlag)
+        return;
+    for (const Json &row : backend.rows(QStringLiteral("fleet_usage_alerts"))) {
+        const std::optional<platform::DateTime> detected = raisedInstant(row, "detected_at");
+        if (stringAt(row, "company_id") == stringAt(reading, "company_id")
+            && stringAt(row, "vehicle_id") == stringAt(reading, "vehicle_id")
+            && stringAt(row, "alert_type") == QLatin1String("repeated_override") && detected
+            && !detected->isBefore(since))
+            return;
+    }
+    raiseFleetUsageOnce(backend, reading,
+                        Json{{"alert_type", "repeated_override"},
+                             {"message",
+                              QStringLiteral("The mileage was overridden %1 times in %2 days.")
+                                  .arg(overrides)
+                                  .arg(kRaisedOverrideWindowDays)},
+                             {"related_mileage_history_id", reading.value("id", Json())}});
+}
+
 // A reading below the last one, or far beyond it, is flagged for the office's fleet usage page.
 void raisedMileageChange(LocalBackend &backend, const RowChange &change)
 {
@@ -195,20 +270,49 @@ void raisedMileageChange(LocalBackend &backend, const RowChange &change)
         type = QStringLiteral("large_mileage_jump");
         message = QStringLiteral("The reading of %1 is %2 beyond the last one.")
                       .arg(raisedDistance(value), raisedDistance(value - *previous));
-    } else {
-        return;
+    } else if (value == *previous && raisedOnLaterDay(backend, reading)) {
+        type = QStringLiteral("duplicate_odometer");
+        message = QStringLiteral("The reading of %1 is the same as on an earlier day.")
+                      .arg(raisedDistance(value));
     }
-    raiseFleetUsageOnce(backend, reading,
-                        Json{{"alert_type", type},
-                             {"message", message},
-                             {"related_mileage_history_id", reading.value("id", Json())},
-                             {"related_check_id", reading.value("walkaround_check_id", Json())}});
+    if (!type.isEmpty())
+        raiseFleetUsageOnce(
+            backend, reading,
+            Json{{"alert_type", type},
+                 {"message", message},
+                 {"related_mileage_history_id", reading.value("id", Json())},
+                 {"related_check_id", reading.value("walkaround_check_id", Json())}});
+    if (reading.value("is_override", false) == true)
+        raisedOverrideCount(backend, reading);
 }
 
-// Fuel bought with no distance driven since the vehicle's last fill.
+// A fill larger than the tank it went into.
+void raisedFillSize(LocalBackend &backend, const Json &event)
+{
+    for (const auto &[column, limit, type, what] :
+         {std::tuple{"fuel_litres", kRaisedFuelTankLitres, "fuel_abnormal", "fuel"},
+          std::tuple{"adblue_litres", kRaisedAdBlueTankLitres, "adblue_abnormal", "AdBlue"}}) {
+        const Json &litres = platform::json::valueAt(event, column);
+        if (!litres.is_number() || litres.get<double>() <= limit)
+            continue;
+        raiseFleetUsageOnce(backend, event,
+                            Json{{"alert_type", type},
+                                 {"message",
+                                  QStringLiteral("A fill of %1 L of %2 is more than "
+                                                 "the tank's %3 L.")
+                                      .arg(raisedDistance(litres.get<double>()),
+                                           QLatin1String(what), raisedDistance(limit))},
+                                 {"related_event_id", event.value("id", Json())}});
+    }
+}
+
+// A fill too large for its tank, and fuel bought with no distance driven since the vehicle's
+// last fill.
 void raisedFleetEventChange(LocalBackend &backend, const RowChange &change)
 {
     const Json &event = change.record;
+    if (change.type == QLatin1String("INSERT"))
+        raisedFillSize(backend, event);
     if (change.type != QLatin1String("INSERT")
         || stringAt(event, "event_type") != QLatin1String("fuel_purchase")
         || !platform::json::valueAt(event, "odometer").is_number())
@@ -233,6 +337,156 @@ void raisedFleetEventChange(LocalBackend &backend, const RowChange &change)
                 {"related_event_id", event.value("id", Json())}});
         return;
     }
+}
+
+// The vehicles a shift (its assigned list), job or vehicle use (its one vehicle) is given.
+QStringList raisedVehicleIdsOf(const Json &row)
+{
+    QStringList vehicleIds;
+    const Json &assigned = platform::json::valueAt(row, "assigned_vehicle_ids");
+    if (assigned.is_array()) {
+        for (const Json &id : assigned) {
+            if (id.is_string())
+                vehicleIds.append(id.get<QString>());
+        }
+    }
+    if (!stringAt(row, "vehicle_id").isEmpty())
+        vehicleIds.append(stringAt(row, "vehicle_id"));
+    return vehicleIds;
+}
+
+// A shift, job or vehicle use given a vehicle that is out of service: one alert per shift or
+// job and vehicle, however often the row is saved.
+void raisedOutOfServiceAssignment(LocalBackend &backend, const RowChange &change)
+{
+    if (change.type == QLatin1String("DELETE"))
+        return;
+    const Json &row = change.record;
+    const QString companyId = stringAt(row, "company_id");
+    // A vehicle use on a shift counts as the shift's; a job stands alone.
+    const QString shiftId = change.table == QLatin1String("shifts") ? stringAt(row, "id")
+        : change.table == QLatin1String("shift_vehicle_usage")      ? stringAt(row, "shift_id")
+                                                                    : QString();
+    const bool aboutAShift = !shiftId.isEmpty();
+    const QString ownerId = aboutAShift ? shiftId : stringAt(row, "id");
+    // Only a vehicle this save gives it: one it had before was judged when it was given.
+    const QStringList before = raisedVehicleIdsOf(change.oldRecord);
+    QStringList vehicleIds;
+    for (const QString &id : raisedVehicleIdsOf(row)) {
+        if (!before.contains(id))
+            vehicleIds.append(id);
+    }
+    if (vehicleIds.isEmpty())
+        return;
+    for (const Json &vehicle : backend.rows(QStringLiteral("vehicles"))) {
+        const QString vehicleId = stringAt(vehicle, "id");
+        if (stringAt(vehicle, "company_id") != companyId || !vehicleIds.contains(vehicleId)
+            || stringAt(vehicle, "operational_status") != QLatin1String("outOfService"))
+            continue;
+        const QString registration = stringAt(vehicle, "registration");
+        const QString given = aboutAShift ? QStringLiteral("a shift") : QStringLiteral("a job");
+        Json alert{
+            {"type", "vehicleOutOfServiceAssigned"},
+            {"alert_type", "vehicleOutOfServiceAssigned"},
+            {"severity", "warning"},
+            {"title", QStringLiteral("Out-of-service vehicle assigned: %1").arg(registration)},
+            {"message",
+             QStringLiteral("%1 is out of service but was assigned to %2.")
+                 .arg(registration, given)},
+            {"driver_id", row.value("driver_id", Json())},
+            {"driver_name_snapshot", row.value("driver_name_snapshot", Json())}};
+        if (aboutAShift)
+            alert["shift_id"] = ownerId;
+        raiseOnce(backend, companyId,
+                  QStringLiteral("vehicleOutOfServiceAssigned:%1:%2").arg(ownerId, vehicleId),
+                  alert);
+    }
+}
+
+QString raisedTimeOrNone(const LocalBackend &backend, const QString &companyId, const Json &row,
+                         const char *column)
+{
+    const std::optional<platform::DateTime> at = raisedInstant(row, column);
+    return at ? notices::companyClockText(backend, companyId, *at) : QStringLiteral("none");
+}
+
+// A shift whose scheduled end came with no clock-in. A standby shift is worked only when called,
+// so its end with no clock-in is no miss.
+void raisedMissedShift(LocalBackend &backend, const Json &shift,
+                       const std::function<bool(const platform::DateTime &)> &dueNow)
+{
+    if (stringAt(shift, "status") == QLatin1String("cancelled")
+        || stringAt(shift, "kind") == QLatin1String("standby"))
+        return;
+    const std::optional<platform::DateTime> end = raisedInstant(shift, "scheduled_end");
+    const std::optional<platform::DateTime> start = raisedInstant(shift, "scheduled_start");
+    const QString shiftId = stringAt(shift, "id");
+    if (!end || !start || !dueNow(*end) || raisedHasArrived(backend, shiftId))
+        return;
+    const QString companyId = stringAt(shift, "company_id");
+    const QString name = stringAt(shift, "driver_name_snapshot").trimmed();
+    const QString who = name.isEmpty() ? QStringLiteral("The driver") : name;
+    raiseOnce(backend, companyId, QStringLiteral("shiftMissed:") + shiftId,
+              raisedShiftAlert(
+                  shift, "shiftMissed", "critical", QStringLiteral("%1 missed a shift").arg(who),
+                  QStringLiteral("%1 did not clock in for the %2 shift on %3, which has ended.")
+                      .arg(who, notices::companyClockText(backend, companyId, *start),
+                           notices::companyDayText(backend, companyId, *start))));
+}
+
+// The vehicle's latest use, check or reading; when it has none, the day it was added.
+std::optional<platform::DateTime> raisedLastActivity(const LocalBackend &backend,
+                                                     const Json &vehicle)
+{
+    std::optional<platform::DateTime> latest = raisedInstant(vehicle, "created_at");
+    const QString vehicleId = stringAt(vehicle, "id");
+    const QString companyId = stringAt(vehicle, "company_id");
+    for (const auto &[table, columns] :
+         {std::pair{"shift_vehicle_usage", std::vector<const char *>{"started_at", "ended_at"}},
+          std::pair{"walkaround_checks", std::vector<const char *>{"started_at", "submitted_at"}},
+          std::pair{"vehicle_mileage_history", std::vector<const char *>{"recorded_at"}}}) {
+        for (const Json &row : backend.rows(QLatin1String(table))) {
+            if (stringAt(row, "vehicle_id") != vehicleId
+                || stringAt(row, "company_id") != companyId)
+                continue;
+            for (const char *column : columns) {
+                const std::optional<platform::DateTime> at = raisedInstant(row, column);
+                if (at && (!latest || at->isAfter(*latest)))
+                    latest = at;
+            }
+        }
+    }
+    return latest;
+}
+
+// An active vehicle idle for the whole period: one alert per idle spell, raised as the period
+// runs out, so a vehicle that stays idle is not flagged again until it has been used.
+void raisedIdleVehicle(LocalBackend &backend, const Json &vehicle,
+                       const std::function<bool(const platform::DateTime &)> &dueNow)
+{
+    // A vehicle out of service is idle for a reason the office already knows.
+    if (vehicle.value("is_active", true) == false
+        || stringAt(vehicle, "operational_status") == QLatin1String("outOfService"))
+        return;
+    const std::optional<platform::DateTime> last = raisedLastActivity(backend, vehicle);
+    if (!last || !dueNow(last->addDays(kRaisedIdleDays)))
+        return;
+    for (const Json &row : backend.rows(QStringLiteral("fleet_usage_alerts"))) {
+        const std::optional<platform::DateTime> detected = raisedInstant(row, "detected_at");
+        if (stringAt(row, "company_id") == stringAt(vehicle, "company_id")
+            && stringAt(row, "vehicle_id") == stringAt(vehicle, "id")
+            && stringAt(row, "alert_type") == QLatin1String("vehicle_unused") && detected
+            && detected->isAfter(*last))
+            return;
+    }
+    const QString companyId = stringAt(vehicle, "company_id");
+    Json cause{{"company_id", companyId}, {"vehicle_id", vehicle.value("id", Json())}};
+    raiseFleetUsageOnce(backend, cause,
+                        Json{{"alert_type", "vehicle_unused"},
+                             {"message",
+                              QStringLiteral("%1 has not been used, checked or read since %2.")
+                                  .arg(stringAt(vehicle, "registration"),
+                                       notices::companyDayText(backend, companyId, *last))}});
 }
 
 } // namespace
@@ -267,7 +521,9 @@ bool raiseOnce(LocalBackend &backend, const QString &companyId, const QString &c
     // raised the one already there.
     const QString type = stringAt(alert, "type");
     const QString shiftId = stringAt(alert, "shift_id");
-    const bool aboutTheShift = !shiftId.isEmpty() && type != QLatin1String("criticalDefect");
+    const bool aboutTheShift = !shiftId.isEmpty() && type != QLatin1String("criticalDefect")
+        && type != QLatin1String("vehicleOutOfServiceAssigned")
+        && type != QLatin1String("attendanceAdjusted");
     for (const Json &row : backend.rows(kRaisedAlerts)) {
         if (stringAt(row, "company_id") != companyId)
             continue;
@@ -285,6 +541,37 @@ bool raiseOnce(LocalBackend &backend, const QString &companyId, const QString &c
     return true;
 }
 
+void raiseAttendanceAdjusted(LocalBackend &backend, const Json &before, const Json &record)
+{
+    const bool startMoved = platform::json::valueAt(record, "actual_start")
+        != platform::json::valueAt(before, "actual_start");
+    const bool endMoved = platform::json::valueAt(record, "actual_end")
+        != platform::json::valueAt(before, "actual_end");
+    if (!startMoved && !endMoved)
+        return;
+    const QString companyId = stringAt(record, "company_id");
+    const QString shiftId = stringAt(record, "shift_id");
+    std::optional<Json> shift;
+    for (const Json &row : backend.rows(QStringLiteral("shifts"))) {
+        if (stringAt(row, "id") == shiftId && stringAt(row, "company_id") == companyId)
+            shift = row;
+    }
+    if (!shift)
+        return;
+    const QString name = stringAt(*shift, "driver_name_snapshot").trimmed();
+    const QString who = name.isEmpty() ? QStringLiteral("the driver") : name;
+    const QString start = raisedTimeOrNone(backend, companyId, record, "actual_start");
+    const QString end = raisedTimeOrNone(backend, companyId, record, "actual_end");
+    const QString cause = QStringLiteral("attendanceAdjusted:%1:%2:%3:%4")
+                              .arg(shiftId, stringAt(record, "actual_start"),
+                                   stringAt(record, "actual_end"), stringAt(record, "updated_at"));
+    raiseOnce(backend, companyId, cause,
+              raisedShiftAlert(
+                  *shift, "attendanceAdjusted", "info", QStringLiteral("Attendance adjusted"),
+                  QStringLiteral("The office set %1's clock-in to %2 and clock-out to %3.")
+                      .arg(who, start, end)));
+}
+
 void raiseDueAlerts(LocalBackend &backend, const QDateTime &from, const QDateTime &until)
 {
     const platform::DateTime after = platform::DateTime::fromQDateTime(from);
@@ -293,6 +580,10 @@ void raiseDueAlerts(LocalBackend &backend, const QDateTime &from, const QDateTim
         return moment.isAfter(after) && !moment.isAfter(upTo);
     };
     const QList<Json> shifts = backend.rows(QStringLiteral("shifts"));
+    for (const Json &shift : shifts)
+        raisedMissedShift(backend, shift, dueNow);
+    for (const Json &vehicle : backend.rows(QStringLiteral("vehicles")))
+        raisedIdleVehicle(backend, vehicle, dueNow);
     for (const Json &shift : shifts) {
         if (stringAt(shift, "status") != QLatin1String("scheduled")
             || stringAt(shift, "kind") == QLatin1String("standby"))
@@ -332,6 +623,9 @@ void registerAlertEffects(LocalBackend &backend)
     backend.addRowTrigger(QStringLiteral("defects"), &raisedDefectChange);
     backend.addRowTrigger(QStringLiteral("vehicle_mileage_history"), &raisedMileageChange);
     backend.addRowTrigger(QStringLiteral("fleet_usage_events"), &raisedFleetEventChange);
+    for (const QString &table : {QStringLiteral("shifts"), QStringLiteral("driver_vehicle_jobs"),
+                                 QStringLiteral("shift_vehicle_usage")})
+        backend.addRowTrigger(table, &raisedOutOfServiceAssignment);
     backend.addClockSweep(&raiseDueAlerts);
 }
 

@@ -17,13 +17,19 @@ bool raiseOnce(LocalBackend &backend, const QString &companyId, const QString &c
 // driver of the row that caused it, unless one of the type was raised for that record before.
 bool raiseFleetUsageOnce(LocalBackend &backend, const Json &cause, Json alert);
 
+// The office moving a record's clock-in or clock-out time, from `before` to `after`: one alert
+// per change, so the inbox keeps who moved what.
+void raiseAttendanceAdjusted(LocalBackend &backend, const Json &before, const Json &after);
+
 // The alerts whose moment came in the backend's clock time after `from` and up to `until`: a
-// driver not arrived by the end of the grace period, a walkaround missing by its deadline.
+// driver not arrived by the end of the grace period, a walkaround missing by its deadline, a
+// shift ended with no clock-in, an active vehicle idle for two weeks.
 void raiseDueAlerts(LocalBackend &backend, const QDateTime &from, const QDateTime &until);
 
 // The triggers on defects (a critical one raises its alert and, where the company says so, takes
 // the vehicle out of service), on mileage readings and fuel entries (an implausible one raises a
-// fleet usage alert), and the sweep of due alerts as the backend's clock moves.
+// fleet usage alert), on shifts, jobs and vehicle uses (an out-of-service vehicle given to one),
+// and the sweep of due alerts as the backend's clock moves.
 void registerAlertEffects(LocalBackend &backend);
 
 } // namespace localbackend::functions::raised_alerts
