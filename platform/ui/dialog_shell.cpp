@@ -221,6 +221,7 @@ public:
     ShellController(QDialog *dialog, DialogPresentation presentation)
         : QObject(dialog)
         , m_dialog(dialog)
+        , m_dialogObject(dialog)
         , m_presentation(presentation)
     {
         setObjectName(QString::fromLatin1(kControllerName));
@@ -299,7 +300,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_dialog)
+        // Compared as the object it is: the dialog's events go on while its QWidget part is torn
+        // down, when it is no longer a QDialog to cast to.
+        if (watched == m_dialogObject)
             dialogEvent(event);
         else if (watched == m_content && event->type() == QEvent::LayoutRequest)
             placeLater();
@@ -556,6 +559,7 @@ private:
     }
 
     QPointer<QDialog> m_dialog;
+    const QObject *m_dialogObject;
     DialogPresentation m_presentation;
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_outer;

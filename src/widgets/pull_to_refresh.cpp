@@ -7,15 +7,18 @@
 PullToRefreshGesture::PullToRefreshGesture(QScrollArea *area)
     : QObject(area)
     , m_area(area)
+    , m_viewport(area->viewport())
 {
-    m_area->viewport()->installEventFilter(this);
+    area->viewport()->installEventFilter(this);
 }
 
 PullToRefreshGesture::~PullToRefreshGesture() = default;
 
 bool PullToRefreshGesture::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_area->viewport())
+    // The viewport's own pointer: its last events come while the scroll area is torn down,
+    // when the area can no longer be asked for it.
+    if (watched != m_viewport)
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress) {
         const auto *mouse = static_cast<QMouseEvent *>(event);

@@ -28,5 +28,6 @@ protected:
 
 private:
     QScrollArea *m_area = nullptr;
+    const QObject *m_viewport = nullptr;
     std::optional<int> m_startY;
 };

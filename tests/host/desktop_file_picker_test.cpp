@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "support/await_task.h"
+#include "support/sanitizer.h"
 
 namespace desktop_file_picker_test {
 
@@ -125,8 +126,12 @@ TEST(DesktopFilePicker, AFileOverTheCallersBoundIsRefusedBeforeAnyOfItIsRead)
         SCOPED_TRACE(c.name);
         const auto [failure, growthKb] = pickerFailure(c.path, bound);
         EXPECT_EQ(failure, c.failure);
-        // Nothing past the bound is read, so the peak grows by the bound at most.
-        EXPECT_LT(growthKb, 2 * bound / 1024);
+        // Nothing past the bound is read, so the peak grows by the bound at most. Under the
+        // sanitizers every allocation carries their bookkeeping and freed blocks wait in
+        // quarantine, so there the bound would weigh them, not the picker.
+        if (!testsupport::underSanitizer()) {
+            EXPECT_LT(growthKb, 2 * bound / 1024);
+        }
     }
 }
 
