@@ -40,11 +40,19 @@ constexpr int kContentInset = 24;
 constexpr QRgb kBackdropColour = 0x88000000;
 constexpr QRgb kFrameBorderColour = 0xFFD8E0E8;
 
-// The dialogs the shell shows now, in the order they were shown (the last one is on top).
-QList<QPointer<QDialog>> &shownDialogs()
+// The dialogs the shell shows now, in the order they were shown (the last one is on top). Kept
+// as plain objects: a dialog leaves the list while it is torn down, when it is a QDialog no more.
+QList<QPointer<QObject>> &shownDialogs()
 {
-    static QList<QPointer<QDialog>> shown;
+    static QList<QPointer<QObject>> shown;
     return shown;
+}
+
+// Takes the dialog off the list, with any that are gone.
+void forgetShownDialog(const QObject *dialog)
+{
+    shownDialogs().removeIf(
+        [dialog](const QPointer<QObject> &shown) { return shown.isNull() || shown == dialog; });
 }
 
 // The window a dialog sits over: its parent's window, which may itself be a dialog.
@@ -246,8 +254,7 @@ public:
 
     ~ShellController() override
     {
-        shownDialogs().removeAll(m_dialog);
-        shownDialogs().removeAll(nullptr);
+        forgetShownDialog(m_dialogObject);
         delete m_backdrop.data();
     }
 
@@ -325,8 +332,8 @@ private:
         switch (event->type()) {
         case QEvent::Show:
             m_holdButtons = false;
-            shownDialogs().removeAll(m_dialog);
-            shownDialogs().append(m_dialog);
+            forgetShownDialog(m_dialogObject);
+            shownDialogs().append(m_dialogObject);
             place();
             if (m_backdrop) {
                 fitBackdrop();
@@ -335,7 +342,7 @@ private:
             }
             break;
         case QEvent::Hide:
-            shownDialogs().removeAll(m_dialog);
+            forgetShownDialog(m_dialogObject);
             if (m_backdrop)
                 m_backdrop->hide();
             break;
@@ -559,7 +566,7 @@ private:
     }
 
     QPointer<QDialog> m_dialog;
-    const QObject *m_dialogObject;
+    QObject *m_dialogObject;
     DialogPresentation m_presentation;
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_outer;
@@ -643,9 +650,9 @@ QDialog *topmostShellDialog(QWidget *window)
     if (window == nullptr)
         return nullptr;
     QWidget *target = window->window();
-    const QList<QPointer<QDialog>> shown = shownDialogs();
+    const QList<QPointer<QObject>> shown = shownDialogs();
     for (auto it = shown.crbegin(); it != shown.crend(); ++it) {
-        QDialog *dialog = it->data();
+        auto *dialog = qobject_cast<QDialog *>(it->data());
         if (dialog == nullptr || !dialog->isVisible())
             continue;
         for (QWidget *over = dialog; over != nullptr;) {
