@@ -208,17 +208,6 @@ Json outcome(const char *status, const QString &message)
     return Json{{"status", status}, {"message", message}};
 }
 
-bool attendanceNoticeSent(const LocalBackend &backend, const QString &userId, const char *type,
-                          const QString &shiftId)
-{
-    for (const Json &row : backend.rows(QStringLiteral("driver_notifications"))) {
-        if (stringAt(row, "user_id") == userId && stringAt(row, "type") == QLatin1String(type)
-            && stringAt(row, "shift_id") == shiftId)
-            return true;
-    }
-    return false;
-}
-
 Json verifyArrival(const RpcCall &call)
 {
     requireCaller(call);
@@ -287,7 +276,8 @@ Json verifyArrival(const RpcCall &call)
                          QStringLiteral("You are not currently within the depot attendance area."));
         // The call may come from a region event in the background, where nobody reads the
         // answer: the inbox asks once per shift for the arrival to be confirmed by hand.
-        if (!attendanceNoticeSent(backend, call.caller.userId, "attendanceManualRequired", shiftId))
+        if (!notices::hasNotice(backend, call.caller.userId,
+                                QStringLiteral("attendanceManualRequired"), shiftId))
             notices::notifyDriver(
                 backend, companyId, call.caller.userId, QStringLiteral("attendanceManualRequired"),
                 shiftId, QStringLiteral("Confirm your arrival"),

@@ -78,6 +78,14 @@ QString nowText(const LocalBackend &backend)
     return platform::DateTime::fromQDateTime(backend.now()).toUtcIsoString();
 }
 
+std::optional<platform::DateTime> storedInstant(const Json &row, const char *column)
+{
+    const Json &value = platform::json::valueAt(row, column);
+    if (!value.is_string())
+        return std::nullopt;
+    return platform::DateTime::parseIso8601(value.get<QString>());
+}
+
 QList<Json> companyRows(const LocalBackend &backend, const QString &table, const QString &companyId)
 {
     QList<Json> rows = backend.rows(table);

@@ -29,6 +29,9 @@ std::optional<Json> callerMembership(const RpcCall &call, const char *role = nul
 // none.
 QString callerCompanyId(const RpcCall &call, const char *role = nullptr);
 QString nowText(const LocalBackend &backend);
+// The instant a row's column holds as ISO text; none when it holds no text or text that does not
+// read as one.
+std::optional<platform::DateTime> storedInstant(const Json &row, const char *column);
 // The rows of the table that belong to the company, in stored order.
 QList<Json> companyRows(const LocalBackend &backend, const QString &table,
                         const QString &companyId);

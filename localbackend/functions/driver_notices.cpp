@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QTimeZone>
 
+#include "localbackend/functions/caller_workplace.h"
 #include "platform/json/json.h"
 
 namespace localbackend::functions::notices {
@@ -32,14 +33,6 @@ QDateTime noticeLocal(const LocalBackend &backend, const QString &companyId,
                       const platform::DateTime &instant)
 {
     return instant.toUtc().toQDateTime().toTimeZone(noticeZone(backend, companyId));
-}
-
-std::optional<platform::DateTime> noticeInstant(const Json &row, const char *column)
-{
-    const Json &value = platform::json::valueAt(row, column);
-    if (!value.is_string())
-        return std::nullopt;
-    return platform::DateTime::parseIso8601(value.get<QString>());
 }
 
 // Drivers see a shift once its week is published; one outside any rota week is theirs at once.
@@ -76,8 +69,9 @@ bool noticeIsStandby(const Json &shift)
 QString noticeShiftWhen(const LocalBackend &backend, const Json &shift)
 {
     const QString companyId = stringAt(shift, "company_id");
-    const std::optional<platform::DateTime> start = noticeInstant(shift, "scheduled_start");
-    const std::optional<platform::DateTime> end = noticeInstant(shift, "scheduled_end");
+    const std::optional<platform::DateTime> start
+        = workplace::storedInstant(shift, "scheduled_start");
+    const std::optional<platform::DateTime> end = workplace::storedInstant(shift, "scheduled_end");
     if (!start)
         return QString();
     QString text = QStringLiteral("on ") + companyDayText(backend, companyId, *start);
@@ -198,7 +192,8 @@ void noticeWeekChange(LocalBackend &backend, const RowChange &change)
         const QString shiftWeek = stringAt(shift, "rota_week_id");
         bool inWeek = shiftWeek == weekId;
         if (shiftWeek.isEmpty()) {
-            const std::optional<platform::DateTime> start = noticeInstant(shift, "scheduled_start");
+            const std::optional<platform::DateTime> start
+                = workplace::storedInstant(shift, "scheduled_start");
             const QDate day
                 = start ? start->toUtc().toQDateTime().toTimeZone(zone).date() : QDate();
             inWeek = day.isValid() && day >= monday && day < monday.addDays(7);
@@ -275,15 +270,25 @@ void notifyDriver(LocalBackend &backend, const QString &companyId, const QString
                   const QString &type, const QString &shiftId, const QString &title,
                   const QString &message)
 {
-    backend.insertRows(
-        QStringLiteral("driver_notifications"),
-        Json{{"company_id", companyId},
-             {"user_id", userId},
-             {"type", type},
-             {"shift_id", shiftId.isEmpty() ? Json() : Json(shiftId)},
-             {"title", title},
-             {"message", message},
-             {"created_at", platform::DateTime::fromQDateTime(backend.now()).toUtcIsoString()}});
+    backend.insertRows(QStringLiteral("driver_notifications"),
+                       Json{{"company_id", companyId},
+                            {"user_id", userId},
+                            {"type", type},
+                            {"shift_id", shiftId.isEmpty() ? Json() : Json(shiftId)},
+                            {"title", title},
+                            {"message", message},
+                            {"created_at", workplace::nowText(backend)}});
+}
+
+bool hasNotice(const LocalBackend &backend, const QString &userId, const QString &type,
+               const QString &shiftId)
+{
+    for (const Json &row : backend.rows(QStringLiteral("driver_notifications"))) {
+        if (stringAt(row, "user_id") == userId && stringAt(row, "type") == type
+            && stringAt(row, "shift_id") == shiftId)
+            return true;
+    }
+    return false;
 }
 
 void registerNoticeTriggers(LocalBackend &backend)

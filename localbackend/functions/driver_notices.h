@@ -25,6 +25,10 @@ void notifyDriver(LocalBackend &backend, const QString &companyId, const QString
                   const QString &type, const QString &shiftId, const QString &title,
                   const QString &message);
 
+// Whether the driver's inbox already holds a notice of the type about the shift.
+bool hasNotice(const LocalBackend &backend, const QString &userId, const QString &type,
+               const QString &shiftId);
+
 // The notices that follow from the office's writes to shifts and rota weeks, and the members'
 // view that follows each profile change.
 void registerNoticeTriggers(LocalBackend &backend);

@@ -26,14 +26,6 @@ platform::DateTime now()
     return platform::Clock::nowUtc();
 }
 
-std::optional<platform::DateTime> notificationInstantAt(const Json &row, const char *column)
-{
-    const Json &value = platform::json::valueAt(row, column);
-    if (!value.is_string())
-        return std::nullopt;
-    return platform::DateTime::parseIso8601(value.get<QString>());
-}
-
 QString driverWorkplace(const RpcCall &call)
 {
     return workplace::callerCompanyId(call, "driver");
@@ -87,31 +79,6 @@ Json preferencesOf(LocalBackend &backend, const QString &userId, const QString &
                 {"notify_shift_changes", true},
                 {"notify_shift_reminders", false},
                 {"reminder_lead_minutes", 120}};
-}
-
-bool hasNotification(LocalBackend &backend, const QString &userId, const QString &type,
-                     const QString &shiftId)
-{
-    for (const Json &row : backend.rows(kNotifications)) {
-        if (stringAt(row, "user_id") == userId && stringAt(row, "type") == type
-            && stringAt(row, "shift_id") == shiftId)
-            return true;
-    }
-    return false;
-}
-
-void notify(LocalBackend &backend, const QString &companyId, const QString &userId,
-            const QString &type, const QString &shiftId, const QString &title,
-            const QString &message)
-{
-    // A notification about no shift (a test, a broadcast) has no shift id rather than an empty one.
-    backend.insertRows(kNotifications,
-                       Json{{"company_id", companyId},
-                            {"user_id", userId},
-                            {"type", type},
-                            {"shift_id", shiftId.isEmpty() ? Json() : Json(shiftId)},
-                            {"title", title},
-                            {"message", message}});
 }
 
 Json markRead(const RpcCall &call)
@@ -177,19 +144,19 @@ int evaluateShiftReminders(LocalBackend &backend, const QString &companyId, cons
     int created = 0;
     for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
         const std::optional<platform::DateTime> start
-            = notificationInstantAt(shift, "scheduled_start");
+            = workplace::storedInstant(shift, "scheduled_start");
         const QString shiftId = stringAt(shift, "id");
         if (stringAt(shift, "company_id") != companyId || stringAt(shift, "driver_id") != userId
             || stringAt(shift, "status") != QLatin1String("scheduled")
             || stringAt(shift, "kind") == QLatin1String("standby") || !start
             || start->isBefore(from) || start->isAfter(until)
-            || hasNotification(backend, userId, "shiftReminder", shiftId))
+            || notices::hasNotice(backend, userId, "shiftReminder", shiftId))
             continue;
-        notify(backend, companyId, userId, QStringLiteral("shiftReminder"), shiftId,
-               QStringLiteral("Upcoming shift"),
-               QStringLiteral("Your shift starts at %1 on %2.")
-                   .arg(notices::companyClockText(backend, companyId, *start),
-                        notices::companyDayText(backend, companyId, *start)));
+        notices::notifyDriver(backend, companyId, userId, QStringLiteral("shiftReminder"), shiftId,
+                              QStringLiteral("Upcoming shift"),
+                              QStringLiteral("Your shift starts at %1 on %2.")
+                                  .arg(notices::companyClockText(backend, companyId, *start),
+                                       notices::companyDayText(backend, companyId, *start)));
         ++created;
     }
     return created;
@@ -209,18 +176,19 @@ Json evaluateMyCheckOutReminders(const RpcCall &call)
     const platform::DateTime current = now();
     for (const Json &attendance : call.backend->rows(QStringLiteral("attendance"))) {
         const std::optional<platform::DateTime> end
-            = notificationInstantAt(attendance, "scheduled_end");
+            = workplace::storedInstant(attendance, "scheduled_end");
         const QString shiftId = stringAt(attendance, "shift_id");
         if (stringAt(attendance, "company_id") != companyId
             || stringAt(attendance, "driver_id") != userId
             || platform::json::valueAt(attendance, "actual_start").is_null()
             || !platform::json::valueAt(attendance, "actual_end").is_null() || !end
             || end->isAfter(current)
-            || hasNotification(*call.backend, userId, "attendanceCheckOutDue", shiftId))
+            || notices::hasNotice(*call.backend, userId, "attendanceCheckOutDue", shiftId))
             continue;
-        notify(*call.backend, companyId, userId, QStringLiteral("attendanceCheckOutDue"), shiftId,
-               QStringLiteral("Clock out"),
-               QStringLiteral("Your shift has ended. Remember to clock out."));
+        notices::notifyDriver(*call.backend, companyId, userId,
+                              QStringLiteral("attendanceCheckOutDue"), shiftId,
+                              QStringLiteral("Clock out"),
+                              QStringLiteral("Your shift has ended. Remember to clock out."));
     }
     return Json();
 }
@@ -279,9 +247,9 @@ Json requestTestPush(const RpcCall &call)
 Json requestTestInApp(const RpcCall &call)
 {
     const QString companyId = officeWorkplace(call);
-    notify(*call.backend, companyId, call.caller.userId, QStringLiteral("officeBroadcast"), {},
-           QStringLiteral("Test notification"),
-           QStringLiteral("In-app notifications are working."));
+    notices::notifyDriver(
+        *call.backend, companyId, call.caller.userId, QStringLiteral("officeBroadcast"), {},
+        QStringLiteral("Test notification"), QStringLiteral("In-app notifications are working."));
     return testResult(true, QStringLiteral("push"),
                       QStringLiteral("Test in-app notification created."));
 }

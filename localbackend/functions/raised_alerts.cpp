@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "localbackend/functions/caller_workplace.h"
 #include "localbackend/functions/driver_notices.h"
 #include "platform/json/json.h"
 #include "platform/time/date_time.h"
@@ -42,19 +43,6 @@ qint64 raisedInt(const Json &row, const char *column, qint64 fallback)
     return value.is_number() ? value.get<qint64>() : fallback;
 }
 
-std::optional<platform::DateTime> raisedInstant(const Json &row, const char *column)
-{
-    const Json &value = platform::json::valueAt(row, column);
-    if (!value.is_string())
-        return std::nullopt;
-    return platform::DateTime::parseIso8601(value.get<QString>());
-}
-
-QString raisedNowText(const LocalBackend &backend)
-{
-    return platform::DateTime::fromQDateTime(backend.now()).toUtcIsoString();
-}
-
 // A defect that is (or has just become) critical raises its alert, and takes its vehicle out of
 // service when the company has that switched on.
 void raisedDefectChange(LocalBackend &backend, const RowChange &change)
@@ -86,7 +74,7 @@ void raisedDefectChange(LocalBackend &backend, const RowChange &change)
     if (!company || company->value("auto_out_of_service_on_critical_defect", false) != true)
         return;
     const QString vehicleId = stringAt(defect, "vehicle_id");
-    const QString now = raisedNowText(backend);
+    const QString now = workplace::nowText(backend);
     for (const QString &table : {QStringLiteral("vehicles"), QStringLiteral("defects")}) {
         QList<Json> rows = backend.rows(table);
         bool changed = false;
@@ -139,7 +127,8 @@ bool raisedHasCheck(const LocalBackend &backend, const Json &shift, const platfo
         if (stringAt(check, "driver_id") != stringAt(shift, "driver_id")
             || stringAt(check, "company_id") != stringAt(shift, "company_id"))
             continue;
-        const std::optional<platform::DateTime> submitted = raisedInstant(check, "submitted_at");
+        const std::optional<platform::DateTime> submitted
+            = workplace::storedInstant(check, "submitted_at");
         if (submitted && !submitted->isBefore(since))
             return true;
     }
@@ -189,7 +178,7 @@ QString raisedDistance(double value)
 // The company's calendar day of a row's recording time.
 QString raisedCompanyDay(const LocalBackend &backend, const Json &row)
 {
-    const std::optional<platform::DateTime> at = raisedInstant(row, "recorded_at");
+    const std::optional<platform::DateTime> at = workplace::storedInstant(row, "recorded_at");
     return at ? notices::companyDayText(backend, stringAt(row, "company_id"), *at) : QString();
 }
 
@@ -217,13 +206,13 @@ bool raisedOnLaterDay(const LocalBackend &backend, const Json &reading)
 // the same window belong to that alert rather than each raising another.
 void raisedOverrideCount(LocalBackend &backend, const Json &reading)
 {
-    const std::optional<platform::DateTime> at = raisedInstant(reading, "recorded_at");
+    const std::optional<platform::DateTime> at = workplace::storedInstant(reading, "recorded_at");
     if (!at)
         return;
     const platform::DateTime since = at->addDays(-kRaisedOverrideWindowDays);
     int overrides = 0;
     for (const Json &row : backend.rows(QStringLiteral("vehicle_mileage_history"))) {
-        const std::optional<platform::DateTime> when = raisedInstant(row, "recorded_at");
+        const std::optional<platform::DateTime> when = workplace::storedInstant(row, "recorded_at");
         if (stringAt(row, "vehicle_id") == stringAt(reading, "vehicle_id")
             && stringAt(row, "company_id") == stringAt(reading, "company_id")
             && row.value("is_override", false) == true && when && !when->isBefore(since)
@@ -233,7 +222,8 @@ void raisedOverrideCount(LocalBackend &backend, const Json &reading)
     if (overrides < kRaisedOverridesToFlag)
         return;
     for (const Json &row : backend.rows(QStringLiteral("fleet_usage_alerts"))) {
-        const std::optional<platform::DateTime> detected = raisedInstant(row, "detected_at");
+        const std::optional<platform::DateTime> detected
+            = workplace::storedInstant(row, "detected_at");
         if (stringAt(row, "company_id") == stringAt(reading, "company_id")
             && stringAt(row, "vehicle_id") == stringAt(reading, "vehicle_id")
             && stringAt(row, "alert_type") == QLatin1String("repeated_override") && detected
@@ -406,7 +396,7 @@ void raisedOutOfServiceAssignment(LocalBackend &backend, const RowChange &change
 QString raisedTimeOrNone(const LocalBackend &backend, const QString &companyId, const Json &row,
                          const char *column)
 {
-    const std::optional<platform::DateTime> at = raisedInstant(row, column);
+    const std::optional<platform::DateTime> at = workplace::storedInstant(row, column);
     return at ? notices::companyClockText(backend, companyId, *at) : QStringLiteral("none");
 }
 
@@ -418,8 +408,9 @@ void raisedMissedShift(LocalBackend &backend, const Json &shift,
     if (stringAt(shift, "status") == QLatin1String("cancelled")
         || stringAt(shift, "kind") == QLatin1String("standby"))
         return;
-    const std::optional<platform::DateTime> end = raisedInstant(shift, "scheduled_end");
-    const std::optional<platform::DateTime> start = raisedInstant(shift, "scheduled_start");
+    const std::optional<platform::DateTime> end = workplace::storedInstant(shift, "scheduled_end");
+    const std::optional<platform::DateTime> start
+        = workplace::storedInstant(shift, "scheduled_start");
     const QString shiftId = stringAt(shift, "id");
     if (!end || !start || !dueNow(*end) || raisedHasArrived(backend, shiftId))
         return;
@@ -438,7 +429,7 @@ void raisedMissedShift(LocalBackend &backend, const Json &shift,
 std::optional<platform::DateTime> raisedLastActivity(const LocalBackend &backend,
                                                      const Json &vehicle)
 {
-    std::optional<platform::DateTime> latest = raisedInstant(vehicle, "created_at");
+    std::optional<platform::DateTime> latest = workplace::storedInstant(vehicle, "created_at");
     const QString vehicleId = stringAt(vehicle, "id");
     const QString companyId = stringAt(vehicle, "company_id");
     for (const auto &[table, columns] :
@@ -450,7 +441,7 @@ std::optional<platform::DateTime> raisedLastActivity(const LocalBackend &backend
                 || stringAt(row, "company_id") != companyId)
                 continue;
             for (const char *column : columns) {
-                const std::optional<platform::DateTime> at = raisedInstant(row, column);
+                const std::optional<platform::DateTime> at = workplace::storedInstant(row, column);
                 if (at && (!latest || at->isAfter(*latest)))
                     latest = at;
             }
@@ -472,7 +463,8 @@ void raisedIdleVehicle(LocalBackend &backend, const Json &vehicle,
     if (!last || !dueNow(last->addDays(kRaisedIdleDays)))
         return;
     for (const Json &row : backend.rows(QStringLiteral("fleet_usage_alerts"))) {
-        const std::optional<platform::DateTime> detected = raisedInstant(row, "detected_at");
+        const std::optional<platform::DateTime> detected
+            = workplace::storedInstant(row, "detected_at");
         if (stringAt(row, "company_id") == stringAt(vehicle, "company_id")
             && stringAt(row, "vehicle_id") == stringAt(vehicle, "id")
             && stringAt(row, "alert_type") == QLatin1String("vehicle_unused") && detected
@@ -510,7 +502,7 @@ bool raiseFleetUsageOnce(LocalBackend &backend, const Json &cause, Json alert)
     alert["vehicle_id"] = cause.value("vehicle_id", Json());
     alert["driver_id"] = cause.value("driver_id", Json());
     alert["status"] = "open";
-    alert["detected_at"] = raisedNowText(backend);
+    alert["detected_at"] = workplace::nowText(backend);
     backend.insertRows(QStringLiteral("fleet_usage_alerts"), alert);
     return true;
 }
@@ -535,7 +527,7 @@ bool raiseOnce(LocalBackend &backend, const QString &companyId, const QString &c
     alert["company_id"] = companyId;
     alert["cause_key"] = cause;
     alert["status"] = "open";
-    alert["detected_at"] = raisedNowText(backend);
+    alert["detected_at"] = workplace::nowText(backend);
     alert["delivery_channels"] = Json::array({"in_app"});
     backend.insertRows(kRaisedAlerts, alert);
     return true;
@@ -588,7 +580,8 @@ void raiseDueAlerts(LocalBackend &backend, const QDateTime &from, const QDateTim
         if (stringAt(shift, "status") != QLatin1String("scheduled")
             || stringAt(shift, "kind") == QLatin1String("standby"))
             continue;
-        const std::optional<platform::DateTime> start = raisedInstant(shift, "scheduled_start");
+        const std::optional<platform::DateTime> start
+            = workplace::storedInstant(shift, "scheduled_start");
         const QString companyId = stringAt(shift, "company_id");
         const std::optional<Json> company = raisedCompany(backend, companyId);
         if (!start || !company)
