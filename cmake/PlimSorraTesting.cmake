@@ -2,8 +2,8 @@
 # One test executable per area, sharing one main that creates the QApplication.
 #   plimsorra_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [WIDGETS] [GUI] [BACKEND]
 #                      [CASE_COST <n>])
-# WIDGETS links the UI library; GUI (implied by WIDGETS) starts a widget application where the
-# others start a core one; BACKEND links the local backend and its test fixture. CASE_COST is the
+# WIDGETS links the app's shared library, which holds the screens; GUI (implied by WIDGETS)
+# starts a widget application where the others start a core one; BACKEND links the local backend and its test fixture. CASE_COST is the
 # typical cost of one of its cases on the scale of the batches' COST (a widget case is 8, about
 # a fifth of a second), for executables whose cases cost more than their kind's.
 function(plimsorra_add_test)
@@ -13,7 +13,7 @@ function(plimsorra_add_test)
   target_link_libraries(${T_NAME} PRIVATE plimsorra_test_support ${T_LIBS} GTest::gtest
                                           GTest::gmock)
   if(T_WIDGETS)
-    target_link_libraries(${T_NAME} PRIVATE plimsorra_ui)
+    target_link_libraries(${T_NAME} PRIVATE plimsorra_app)
   endif()
   if(T_WIDGETS OR T_GUI)
     target_link_libraries(${T_NAME} PRIVATE plimsorra_test_main_widgets)
