@@ -9,6 +9,7 @@
 #include "support/await_task.h"
 #include "support/manual_time.h"
 #include "support/plain_labels.h"
+#include "support/shown_messages.h"
 
 namespace {
 
@@ -45,6 +46,26 @@ TEST(TransientMessage, ANewerMessageReplacesTheOneShowingAndLeavesAfterItsTime)
     EXPECT_FALSE(shown.isNull());
     manual.advance(std::chrono::milliseconds(1));
     EXPECT_TRUE(shown.isNull());
+}
+
+// The cases' record of what was shown keeps a message that came and went within one turn of the
+// loop, as one can on a loaded machine; one shown before the record started is not in it.
+TEST(TransientMessage, TheRecordOfShownMessagesKeepsOneThatCameAndWentBeforeTheNextLook)
+{
+    testsupport::ManualTimers manual;
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    platform::ui::showTransientMessage(&window, QStringLiteral("Saved."),
+                                       std::chrono::milliseconds(200));
+    const testsupport::ShownMessages messages(&window);
+
+    platform::ui::showTransientMessage(&window, QStringLiteral("Alert resolved."),
+                                       std::chrono::milliseconds(100));
+    manual.advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return bars(window).isEmpty(); }));
+    EXPECT_EQ(messages.texts(), QStringList({"Alert resolved."}));
 }
 
 TEST(TransientMessage, AMessageCarryingTypedTextShowsItAsWritten)

@@ -19,6 +19,7 @@
 #include "support/await_task.h"
 #include "support/manual_time.h"
 #include "support/page_checks.h"
+#include "support/shown_messages.h"
 #include "widgets/alert_badges.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_shell_scope.h"
@@ -29,18 +30,6 @@ namespace office_alerts_screen_test {
 using testsupport::pumpUntil;
 
 const QString kOtherCompany = QStringLiteral("7d1c5e2a-9b3f-4a6d-8e21-4c0b9a8f6e13");
-
-// The text of the transient message showing in the window, empty when none is.
-QString alertsSnackText(const QWidget *window)
-{
-    const QList<QFrame *> bars
-        = window->findChildren<QFrame *>(QStringLiteral("snackBar"), Qt::FindDirectChildrenOnly);
-    for (const QFrame *bar : bars) {
-        if (const QLabel *label = bar->findChild<QLabel *>())
-            return label->text();
-    }
-    return {};
-}
 
 QStringList shownTitles(const OfficeAlertsScreen *screen)
 {
@@ -265,11 +254,12 @@ TEST_F(OfficeAlertsScreenTest, AcknowledgeAndResolveSendTheirCallsAndAReReadTake
     OfficeAlertsScreen *screen = openInbox();
     ASSERT_NE(screen, nullptr);
     ASSERT_EQ(shownTitles(screen).size(), 3);
+    const testsupport::ShownMessages messages(inbox.get());
 
     ASSERT_TRUE(chooseFromMenu(screen, QStringLiteral("Brakes failed on DB12"),
                                QStringLiteral("Acknowledge")));
-    ASSERT_TRUE(pumpUntil(
-        [&] { return alertsSnackText(inbox.get()) == QStringLiteral("Alert acknowledged."); }));
+    ASSERT_TRUE(
+        pumpUntil([&] { return messages.contains(QStringLiteral("Alert acknowledged.")); }));
     EXPECT_EQ(platform::json::stringAt(alertRow(first), "status"), QStringLiteral("acknowledged"));
     // A re-read takes the change: the alert leaves the open view.
     AlertService::inboxRefreshSignals().requestRefresh();
@@ -294,8 +284,7 @@ TEST_F(OfficeAlertsScreenTest, AcknowledgeAndResolveSendTheirCallsAndAReReadTake
     QTest::keyClicks(field, QStringLiteral("   "));
     QTest::mouseClick(prompt()->findChild<QPushButton *>(QStringLiteral("textPromptConfirmButton")),
                       Qt::LeftButton);
-    ASSERT_TRUE(pumpUntil(
-        [&] { return alertsSnackText(inbox.get()) == QStringLiteral("Alert resolved."); }));
+    ASSERT_TRUE(pumpUntil([&] { return messages.contains(QStringLiteral("Alert resolved.")); }));
     EXPECT_EQ(callsTo("resolve_alert"), 1);
     EXPECT_EQ(platform::json::stringAt(alertRow(second), "status"), QStringLiteral("resolved"));
     EXPECT_TRUE(alertRow(second)["resolution_note"].is_null());
@@ -349,8 +338,9 @@ TEST_F(OfficeAlertsScreenTest, AnotherWorkplacesAlertIsRefusedAndTheFailureSaysW
         expected = UserFacingError::from(error);
     }
     ASSERT_FALSE(expected.isEmpty()) << "the backend took another workplace's alert";
+    const testsupport::ShownMessages messages(inbox.get());
     screen->acknowledgeAlert(alert);
-    ASSERT_TRUE(pumpUntil([&] { return alertsSnackText(inbox.get()) == expected; }));
+    ASSERT_TRUE(pumpUntil([&] { return messages.contains(expected); }));
     EXPECT_EQ(platform::json::stringAt(alertRow(foreign), "status"), QStringLiteral("open"));
 }
 
