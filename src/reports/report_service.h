@@ -98,6 +98,15 @@ public:
     static platform::DateTime now();
 
 private:
+    // What the attendance rows rest on alone: the company's and each depot's grace, the
+    // period's shifts and attendance, with the office deletes; all five at once.
+    struct AttendanceInputs
+    {
+        ReportDataBundle bundle;
+        QSet<QString> deleted;
+    };
+    QCoro::Task<AttendanceInputs> loadAttendanceInputs(ReportDateRange range) const;
+
     // The load's result, or the fallback when it fails in any way.
     template <typename T>
     static QCoro::Task<T> ignoreErrors(std::function<QCoro::Task<T>()> load, T fallback);
