@@ -252,6 +252,16 @@ TEST_F(DriverScaffoldTest, TheTasksDotFollowsTheBadgeCountWithoutANavigation)
     }
 }
 
+TEST_F(DriverScaffoldTest, OpenedOnTheHomeTheFrameLeavesTheRecountToTheHomesLoad)
+{
+    badge.refreshes = 0;
+    open(412, AppRoutes::driver);
+    EXPECT_EQ(badge.refreshes, 0) << "the home's load recounts as it ends";
+    tapTab(3);
+    tapTab(0);
+    EXPECT_EQ(badge.refreshes, 0);
+}
+
 TEST_F(DriverScaffoldTest, TappingTheTabShownTakesItBackToItsFirstPageAndOtherTabsKeepTheirs)
 {
     open(412);
