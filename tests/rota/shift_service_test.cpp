@@ -237,8 +237,9 @@ TEST_F(ShiftServiceTest, TodayAndUpcomingAreReadTogetherEachWeekOnceAndFailApart
                 = awaitTask(service.getTodayAndUpcomingShiftsForCurrentDriver());
             EXPECT_EQ(startsOf(outlook.today), QList<DateTime>{at(3, 5, 12)});
             ASSERT_EQ(outlook.upcoming.has_value(), c.upcoming.has_value());
-            if (outlook.upcoming)
+            if (outlook.upcoming) {
                 EXPECT_EQ(startsOf(*outlook.upcoming), *c.upcoming);
+            }
         }
         QStringList asked = weeks->asked;
         asked.sort();

@@ -378,7 +378,8 @@ TEST(DriverScaffoldBadge, TheTasksDotShowsTheOpenTasksOfTheDriverInbox)
     platform::Router router(appRouteTable(badge));
     platform::ui::RouterView view(router);
     view.resize(412, 800);
-    router.go(AppRoutes::driver);
+    // Opened on a tab other than the home, whose own load would recount.
+    router.go(AppRoutes::driverRota);
     view.show();
     auto *scaffold = view.findChild<DriverScaffold *>();
     ASSERT_NE(scaffold, nullptr);

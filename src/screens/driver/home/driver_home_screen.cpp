@@ -438,7 +438,8 @@ QCoro::Task<> DriverHomeScreen::_runLoad(platform::Generation::Ticket ticket,
     }
     if (!m_settledOnce) {
         m_settledOnce = true;
-        // The frame left the tasks' recount to the first load; a failed one still makes it.
+        // A frame opened on the home leaves the tasks' recount to the first load, which makes it
+        // as it loads; a failed one still makes it.
         if (!loaded)
             platform::runDetached(DriverTaskBadgeStore::instance().refresh(),
                                   QStringLiteral("driver task badge"));
