@@ -274,18 +274,24 @@ QCoro::Task<ReportDataBundle> ReportService::loadBundle(ReportDateRange range) c
 }
 
 QCoro::Task<ReportService::AttendanceInputs>
-ReportService::loadAttendanceInputs(ReportDateRange range) const
+ReportService::loadAttendanceInputs(ReportDateRange range, std::optional<Company> known) const
 {
     const DateTime start = range.start().instant();
     const DateTime end = range.end().instant();
     // The period's checks, uses, defects and vehicles play no part in attendance: not asked for.
-    auto companyRead = readCompany(m_scope);
+    std::optional<QCoro::Task<Company>> companyRead;
+    if (!known)
+        companyRead.emplace(readCompany(m_scope));
     auto depotsRead = readDepots(m_scope);
     auto shiftsRead = readShifts(m_scope, start, end);
     auto attendanceRead = readAttendance(m_scope, start, end);
     QCoro::Task<QSet<QString>> deletedRead = readDeletedShiftIds(m_hides);
 
-    Company current = co_await companyRead;
+    Company current;
+    if (companyRead)
+        current = co_await std::move(*companyRead);
+    else
+        current = std::move(*known);
     const QList<Depot> depots = co_await depotsRead;
     QList<Shift> shifts = co_await shiftsRead;
     QList<AttendanceRecord> attendance = co_await attendanceRead;
@@ -297,9 +303,10 @@ ReportService::loadAttendanceInputs(ReportDateRange range) const
 }
 
 QCoro::Task<AttendanceReport> ReportService::attendanceReport(ReportDateRange range,
-                                                              ReportFilters filters) const
+                                                              ReportFilters filters,
+                                                              std::optional<Company> known) const
 {
-    AttendanceInputs inputs = co_await loadAttendanceInputs(range);
+    AttendanceInputs inputs = co_await loadAttendanceInputs(range, std::move(known));
     const ReportDataBundle bundle = std::move(inputs.bundle);
     const QSet<QString> deleted = std::move(inputs.deleted);
     const DateTime at = now();

@@ -64,8 +64,10 @@ public:
     // the backend return any, are dropped.
     QCoro::Task<ReportDataBundle> loadBundle(ReportDateRange range) const;
 
+    // With a company just read, that one stands for the company's grace instead of a read.
     QCoro::Task<AttendanceReport> attendanceReport(ReportDateRange range,
-                                                   ReportFilters filters = {}) const;
+                                                   ReportFilters filters = {},
+                                                   std::optional<Company> known = {}) const;
     QCoro::Task<WalkaroundComplianceReport> walkaroundReport(ReportDateRange range,
                                                              ReportFilters filters = {}) const;
     QCoro::Task<DefectReport> defectReport(ReportDateRange range, ReportFilters filters = {}) const;
@@ -105,7 +107,8 @@ private:
         ReportDataBundle bundle;
         QSet<QString> deleted;
     };
-    QCoro::Task<AttendanceInputs> loadAttendanceInputs(ReportDateRange range) const;
+    QCoro::Task<AttendanceInputs> loadAttendanceInputs(ReportDateRange range,
+                                                       std::optional<Company> known) const;
 
     // The load's result, or the fallback when it fails in any way.
     template <typename T>
