@@ -1,6 +1,9 @@
 #include "attendance/geofence_attendance_context_loader.h"
 
 #include <QLoggingCategory>
+#include <exception>
+#include <optional>
+#include <utility>
 
 #include "attendance/clock_out_boundary_resolver.h"
 #include "backend/repository_factory.h"
@@ -23,6 +26,25 @@ template <typename T> QCoro::Task<QList<T>> orEmpty(QCoro::Task<QList<T>> load, 
     }
     co_return QList<T>{};
 }
+
+// A core read started beside others: its answer, or the failure it keeps until all are in.
+template <typename T> struct ContextPart
+{
+    std::optional<T> value;
+    std::exception_ptr failure;
+};
+
+template <typename T> QCoro::Task<ContextPart<T>> settledPart(QCoro::Task<T> read)
+{
+    ContextPart<T> part;
+    try {
+        T value = co_await std::move(read);
+        part.value.emplace(std::move(value));
+    } catch (...) {
+        part.failure = std::current_exception();
+    }
+    co_return part;
+}
 } // namespace
 
 GeofenceAttendanceContextLoader::GeofenceAttendanceContextLoader(CompanyScope scope)
@@ -37,35 +59,84 @@ GeofenceAttendanceContextLoader::GeofenceAttendanceContextLoader(CompanyScope sc
 
 QCoro::Task<GeofenceAttendanceContext> GeofenceAttendanceContextLoader::load(QString driverId)
 {
+    // What needs no company is asked for with it, the attendance once the shifts are in. Every
+    // read started is awaited before the first failure of a core one is raised, so that none
+    // runs on over a loader that is gone.
+    std::exception_ptr failure;
+    const auto keep = [&failure](const std::exception_ptr &partFailure) {
+        if (partFailure && !failure)
+            failure = partFailure;
+    };
+    QCoro::Task<ContextPart<Company>> companyRead = settledPart(m_companies.getCurrentCompany());
+    QCoro::Task<ContextPart<QList<Depot>>> depotsRead = settledPart(m_depots.getDepots());
+    QCoro::Task<ContextPart<QList<DepotVerificationZone>>> zonesRead
+        = settledPart(m_zones.getActiveZonesForCompany());
+    QCoro::Task<QList<DriverVehicleJob>> jobsRead
+        = orEmpty(m_jobs.listJobs(true, DriverVehicleJobStatus::open, DriverVehicleJobKind::runOut),
+                  "run-outs");
+    QCoro::Task<QList<JobClockOutZone>> clockOutZonesRead
+        = orEmpty(m_clockOutZones.listZones(false), "clock-out zones");
+
     GeofenceAttendanceContext context;
-    context.company = co_await m_companies.getCurrentCompany();
+    ContextPart<Company> company = co_await std::move(companyRead);
+    keep(company.failure);
+    // The shifts and job types are read on the company's clock and horizon.
+    std::optional<ShiftService> shifts;
+    std::optional<QCoro::Task<ContextPart<QList<Shift>>>> shiftsRead;
+    std::optional<QCoro::Task<QList<ShiftNotePreset>>> jobTypesRead;
+    if (company.value) {
+        context.company = std::move(*company.value);
+        ShiftServiceOptions options;
+        options.companyScope = m_scope;
+        options.clock = CompanyClock::forCompany(&context.company);
+        options.rotaWeekRepository = std::shared_ptr<RotaWeekRepository>(
+            RepositoryFactory::rotaWeek(*options.clock, *options.companyScope));
+        options.driverRotaVisibilityDays = context.company.driverRotaVisibilityDays;
+        options.enforceDriverVisibility = true;
+        shifts.emplace(std::move(options));
+        shiftsRead.emplace(settledPart(shifts->getShiftsForGeofenceMonitoring(driverId)));
+        jobTypesRead.emplace(orEmpty(shifts->listShiftNotePresets(false), "job types"));
+    }
 
-    ShiftServiceOptions options;
-    options.companyScope = m_scope;
-    options.clock = CompanyClock::forCompany(&context.company);
-    options.rotaWeekRepository = std::shared_ptr<RotaWeekRepository>(
-        RepositoryFactory::rotaWeek(*options.clock, *options.companyScope));
-    options.driverRotaVisibilityDays = context.company.driverRotaVisibilityDays;
-    options.enforceDriverVisibility = true;
-    ShiftService shifts(std::move(options));
-
-    for (const Depot &depot : co_await m_depots.getDepots())
-        context.depotsById.insert(depot.id, depot);
-    for (const DepotVerificationZone &zone : co_await m_zones.getActiveZonesForCompany())
-        context.zonesByDepotId[zone.depotId].append(zone);
-    context.shifts = co_await shifts.getShiftsForGeofenceMonitoring(driverId);
-
-    QStringList shiftIds;
-    for (const Shift &shift : context.shifts)
-        shiftIds.append(shift.id);
-    for (const AttendanceRecord &record : co_await m_attendance.getAttendanceForShiftIds(shiftIds))
-        context.attendanceByShiftId.insert(record.shiftId, record);
-
-    const QList<DriverVehicleJob> jobs = co_await orEmpty(
-        m_jobs.listJobs(true, DriverVehicleJobStatus::open, DriverVehicleJobKind::runOut),
-        "run-outs");
+    ContextPart<QList<Depot>> depots = co_await std::move(depotsRead);
+    keep(depots.failure);
+    if (depots.value) {
+        for (const Depot &depot : std::as_const(*depots.value))
+            context.depotsById.insert(depot.id, depot);
+    }
+    ContextPart<QList<DepotVerificationZone>> zones = co_await std::move(zonesRead);
+    keep(zones.failure);
+    if (zones.value) {
+        for (const DepotVerificationZone &zone : std::as_const(*zones.value))
+            context.zonesByDepotId[zone.depotId].append(zone);
+    }
+    if (shiftsRead) {
+        ContextPart<QList<Shift>> driverShifts = co_await std::move(*shiftsRead);
+        keep(driverShifts.failure);
+        if (driverShifts.value)
+            context.shifts = std::move(*driverShifts.value);
+    }
+    std::optional<QCoro::Task<ContextPart<QList<AttendanceRecord>>>> attendanceRead;
+    if (!failure) {
+        QStringList shiftIds;
+        for (const Shift &shift : std::as_const(context.shifts))
+            shiftIds.append(shift.id);
+        attendanceRead.emplace(settledPart(m_attendance.getAttendanceForShiftIds(shiftIds)));
+    }
+    const QList<DriverVehicleJob> jobs = co_await std::move(jobsRead);
+    context.clockOutZones = co_await std::move(clockOutZonesRead);
+    if (jobTypesRead)
+        context.jobTypes = co_await std::move(*jobTypesRead);
+    if (attendanceRead) {
+        ContextPart<QList<AttendanceRecord>> records = co_await std::move(*attendanceRead);
+        keep(records.failure);
+        if (records.value) {
+            for (const AttendanceRecord &record : std::as_const(*records.value))
+                context.attendanceByShiftId.insert(record.shiftId, record);
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
     context.openRunOuts = ClockOutBoundaryResolver::openRunOutsForDriver(driverId, jobs);
-    context.jobTypes = co_await orEmpty(shifts.listShiftNotePresets(false), "job types");
-    context.clockOutZones = co_await orEmpty(m_clockOutZones.listZones(false), "clock-out zones");
     co_return context;
 }

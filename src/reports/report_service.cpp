@@ -164,6 +164,32 @@ template <typename T> QList<T> reportOfCompany(QList<T> rows, const QString &com
     return rows;
 }
 
+// The part of a bundle that attendance rests on: the company, the period's shifts and records
+// of the own company, and each shift's grace (its depot's, else the company's).
+ReportDataBundle attendanceBundleOf(Company current, const QList<Depot> &depots,
+                                    QList<Shift> shifts, QList<AttendanceRecord> attendance,
+                                    const QString &ownCompany)
+{
+    QHash<QString, int> depotGrace;
+    for (const Depot &depot : depots)
+        depotGrace.insert(depot.id, depot.attendanceGraceMinutes);
+    ReportDataBundle bundle;
+    bundle.shifts = reportOfCompany(std::move(shifts), ownCompany);
+    for (const AttendanceRecord &record : reportOfCompany(std::move(attendance), ownCompany))
+        bundle.attendanceByShift.insert(record.shiftId, record);
+    const int companyGrace = current.defaultAttendanceGraceMinutes;
+    bundle.company = std::move(current);
+    bundle.graceMinutesFor = [depotGrace, companyGrace](const Shift &shift) {
+        if (shift.depotId) {
+            const auto found = depotGrace.constFind(*shift.depotId);
+            if (found != depotGrace.constEnd())
+                return found.value();
+        }
+        return companyGrace;
+    };
+    return bundle;
+}
+
 // A job answer may leave out its company; only one that names another company is dropped.
 QList<DriverVehicleJob> jobsOfCompany(QList<DriverVehicleJob> jobs, const QString &companyId)
 {
@@ -238,38 +264,51 @@ QCoro::Task<ReportDataBundle> ReportService::loadBundle(ReportDateRange range) c
     QList<Vehicle> vehicles = co_await vehiclesRead;
 
     const QString ownCompany = companyId();
-    QHash<QString, int> depotGrace;
-    for (const Depot &depot : depots)
-        depotGrace.insert(depot.id, depot.attendanceGraceMinutes);
-
-    ReportDataBundle bundle;
-    bundle.shifts = reportOfCompany(std::move(shifts), ownCompany);
-    for (const AttendanceRecord &record : reportOfCompany(std::move(attendance), ownCompany))
-        bundle.attendanceByShift.insert(record.shiftId, record);
+    ReportDataBundle bundle = attendanceBundleOf(std::move(current), depots, std::move(shifts),
+                                                 std::move(attendance), ownCompany);
     bundle.checks = reportOfCompany(std::move(checks), ownCompany);
     bundle.usages = reportOfCompany(std::move(usages), ownCompany);
     bundle.defects = reportOfCompany(std::move(defects), ownCompany);
     bundle.vehicles = reportOfCompany(std::move(vehicles), ownCompany);
-    const int companyGrace = current.defaultAttendanceGraceMinutes;
-    bundle.company = std::move(current);
-    bundle.graceMinutesFor = [depotGrace, companyGrace](const Shift &shift) {
-        if (shift.depotId) {
-            const auto found = depotGrace.constFind(*shift.depotId);
-            if (found != depotGrace.constEnd())
-                return found.value();
-        }
-        return companyGrace;
-    };
     co_return bundle;
 }
 
-QCoro::Task<AttendanceReport> ReportService::attendanceReport(ReportDateRange range,
-                                                              ReportFilters filters) const
+QCoro::Task<ReportService::AttendanceInputs>
+ReportService::loadAttendanceInputs(ReportDateRange range, std::optional<Company> known) const
 {
-    // The office deletes do not depend on the period's rows: both are asked for at once.
+    const DateTime start = range.start().instant();
+    const DateTime end = range.end().instant();
+    // The period's checks, uses, defects and vehicles play no part in attendance: not asked for.
+    std::optional<QCoro::Task<Company>> companyRead;
+    if (!known)
+        companyRead.emplace(readCompany(m_scope));
+    auto depotsRead = readDepots(m_scope);
+    auto shiftsRead = readShifts(m_scope, start, end);
+    auto attendanceRead = readAttendance(m_scope, start, end);
     QCoro::Task<QSet<QString>> deletedRead = readDeletedShiftIds(m_hides);
-    ReportDataBundle bundle = co_await loadBundle(range);
-    const QSet<QString> deleted = co_await std::move(deletedRead);
+
+    Company current;
+    if (companyRead)
+        current = co_await std::move(*companyRead);
+    else
+        current = std::move(*known);
+    const QList<Depot> depots = co_await depotsRead;
+    QList<Shift> shifts = co_await shiftsRead;
+    QList<AttendanceRecord> attendance = co_await attendanceRead;
+    AttendanceInputs inputs;
+    inputs.deleted = co_await std::move(deletedRead);
+    inputs.bundle = attendanceBundleOf(std::move(current), depots, std::move(shifts),
+                                       std::move(attendance), companyId());
+    co_return inputs;
+}
+
+QCoro::Task<AttendanceReport> ReportService::attendanceReport(ReportDateRange range,
+                                                              ReportFilters filters,
+                                                              std::optional<Company> known) const
+{
+    AttendanceInputs inputs = co_await loadAttendanceInputs(range, std::move(known));
+    const ReportDataBundle bundle = std::move(inputs.bundle);
+    const QSet<QString> deleted = std::move(inputs.deleted);
     const DateTime at = now();
     std::function<AttendanceReport()> work = [bundle, deleted, at, range, filters]() {
         return ReportCalculators::buildAttendance(bundle.attendanceByShift, bundle.graceMinutesFor,

@@ -64,8 +64,10 @@ public:
     // the backend return any, are dropped.
     QCoro::Task<ReportDataBundle> loadBundle(ReportDateRange range) const;
 
+    // With a company just read, that one stands for the company's grace instead of a read.
     QCoro::Task<AttendanceReport> attendanceReport(ReportDateRange range,
-                                                   ReportFilters filters = {}) const;
+                                                   ReportFilters filters = {},
+                                                   std::optional<Company> known = {}) const;
     QCoro::Task<WalkaroundComplianceReport> walkaroundReport(ReportDateRange range,
                                                              ReportFilters filters = {}) const;
     QCoro::Task<DefectReport> defectReport(ReportDateRange range, ReportFilters filters = {}) const;
@@ -98,6 +100,16 @@ public:
     static platform::DateTime now();
 
 private:
+    // What the attendance rows rest on alone: the company's and each depot's grace, the
+    // period's shifts and attendance, with the office deletes; all five at once.
+    struct AttendanceInputs
+    {
+        ReportDataBundle bundle;
+        QSet<QString> deleted;
+    };
+    QCoro::Task<AttendanceInputs> loadAttendanceInputs(ReportDateRange range,
+                                                       std::optional<Company> known) const;
+
     // The load's result, or the fallback when it fails in any way.
     template <typename T>
     static QCoro::Task<T> ignoreErrors(std::function<QCoro::Task<T>()> load, T fallback);

@@ -1,6 +1,8 @@
 #include "rota/shift_service.h"
 
 #include <QSet>
+#include <utility>
+#include <vector>
 
 #include "backend/repository_factory.h"
 #include "comms/driver_notification_service.h"
@@ -76,46 +78,85 @@ std::unique_ptr<ShiftRepository> ShiftService::_repository() const
     return RepositoryFactory::shift(m_scope);
 }
 
-QCoro::Task<QList<Shift>> ShiftService::_applyDriverVisibility(QList<Shift> shifts)
+QList<Shift> ShiftService::_withinHorizon(const QList<Shift> &shifts,
+                                          QList<platform::DateTime> &weeks) const
 {
-    if (!m_enforceDriverVisibility || shifts.isEmpty())
-        co_return shifts;
-    const CompanyClock clock = m_clock;
     const int days = driverRotaVisibilityDays();
     QList<Shift> visible;
-    QList<platform::DateTime> weeks; // first-seen order
     QSet<QString> weekKeys;
+    for (const platform::DateTime &monday : std::as_const(weeks))
+        weekKeys.insert(m_clock.dateKey(monday));
     for (const Shift &shift : shifts) {
         if (isCancelled(shift)
-            || !DriverRotaVisibilityPolicy::isShiftDateWithinCutoff(clock, days,
+            || !DriverRotaVisibilityPolicy::isShiftDateWithinCutoff(m_clock, days,
                                                                     shift.scheduledStart))
             continue;
         visible.append(shift);
-        const platform::DateTime monday = clock.mondayOfWeek(shift.scheduledStart).instant();
-        const QString key = clock.dateKey(monday);
+        const platform::DateTime monday = m_clock.mondayOfWeek(shift.scheduledStart).instant();
+        const QString key = m_clock.dateKey(monday);
         if (!weekKeys.contains(key)) {
             weekKeys.insert(key);
             weeks.append(monday);
         }
     }
-    if (visible.isEmpty())
-        co_return visible;
+    return visible;
+}
 
+QCoro::Task<QHash<QString, ShiftService::WeekPublication>>
+ShiftService::_readPublication(QList<platform::DateTime> weeks)
+{
+    const CompanyClock clock = m_clock;
     std::shared_ptr<RotaWeekRepository> repository = m_rotaWeekRepository;
     if (!repository)
         repository = RepositoryFactory::rotaWeek(clock, m_scope);
-    QSet<QString> published;
-    for (const platform::DateTime &monday : weeks) {
-        const std::optional<RotaWeek> week = co_await repository->getRotaWeek(monday);
-        if (week && week->published)
-            published.insert(clock.dateKey(monday));
+    // Every week at once, each awaited whatever the others answer, so that none outlives the
+    // repository this frame holds.
+    std::vector<QCoro::Task<std::optional<RotaWeek>>> reads;
+    reads.reserve(static_cast<std::size_t>(weeks.size()));
+    for (const platform::DateTime &monday : std::as_const(weeks))
+        reads.push_back(repository->getRotaWeek(monday));
+    QHash<QString, WeekPublication> publication;
+    for (qsizetype index = 0; index < weeks.size(); ++index) {
+        WeekPublication week;
+        try {
+            QCoro::Task<std::optional<RotaWeek>> &read = reads[static_cast<std::size_t>(index)];
+            const std::optional<RotaWeek> row = co_await std::move(read);
+            week.published = row && row->published;
+        } catch (...) {
+            week.failure = std::current_exception();
+        }
+        publication.insert(clock.dateKey(weeks.at(index)), week);
     }
+    co_return publication;
+}
+
+QList<Shift> ShiftService::_ofPublishedWeeks(const QList<Shift> &shifts,
+                                             const QHash<QString, WeekPublication> &weeks) const
+{
     QList<Shift> kept;
-    for (const Shift &shift : visible) {
-        if (published.contains(clock.dateKey(clock.mondayOfWeek(shift.scheduledStart))))
+    for (const Shift &shift : shifts) {
+        const auto week
+            = weeks.constFind(m_clock.dateKey(m_clock.mondayOfWeek(shift.scheduledStart)));
+        if (week == weeks.constEnd())
+            continue;
+        if (week->failure)
+            std::rethrow_exception(week->failure);
+        if (week->published)
             kept.append(shift);
     }
-    co_return kept;
+    return kept;
+}
+
+QCoro::Task<QList<Shift>> ShiftService::_applyDriverVisibility(QList<Shift> shifts)
+{
+    if (!m_enforceDriverVisibility || shifts.isEmpty())
+        co_return shifts;
+    QList<platform::DateTime> weeks; // first-seen order
+    const QList<Shift> visible = _withinHorizon(shifts, weeks);
+    if (visible.isEmpty())
+        co_return visible;
+    const QHash<QString, WeekPublication> publication = co_await _readPublication(weeks);
+    co_return _ofPublishedWeeks(visible, publication);
 }
 
 QCoro::Task<QList<Shift>> ShiftService::getTodayShiftsForCurrentDriver()
@@ -149,6 +190,13 @@ QCoro::Task<QList<Shift>> ShiftService::getUpcomingShiftsForCurrentDriver()
 
 QCoro::Task<QList<Shift>> ShiftService::getUpcomingShiftsForDriver(QString driverId)
 {
+    QList<Shift> live = co_await _upcomingCandidates(std::move(driverId));
+    QList<Shift> visible = co_await _applyDriverVisibility(std::move(live));
+    co_return visible;
+}
+
+QCoro::Task<QList<Shift>> ShiftService::_upcomingCandidates(QString driverId)
+{
     const platform::DateTime now = platform::Clock::nowUtc();
     const platform::DateTime startOfToday = m_clock.startOfDay(now).instant();
     const platform::DateTime horizon
@@ -160,8 +208,52 @@ QCoro::Task<QList<Shift>> ShiftService::getUpcomingShiftsForDriver(QString drive
         if (!isCancelled(shift))
             live.append(shift);
     }
-    QList<Shift> visible = co_await _applyDriverVisibility(std::move(live));
-    co_return visible;
+    co_return live;
+}
+
+QCoro::Task<DriverShiftOutlook> ShiftService::getTodayAndUpcomingShiftsForCurrentDriver()
+{
+    const QString driverId = currentDriverId();
+    // One read spans both: from two days before today, as today's shifts may have started
+    // then, to the end of the horizon, which today ends within.
+    const platform::DateTime now = platform::Clock::nowUtc();
+    const platform::DateTime startOfToday = m_clock.startOfDay(now).instant();
+    const platform::DateTime endOfToday = startOfToday.addSeconds(kShiftDaySeconds);
+    const platform::DateTime horizon
+        = startOfToday.addSeconds((driverRotaVisibilityDays() + 1) * kShiftDaySeconds);
+    const platform::DateTime until = horizon.isBefore(endOfToday) ? endOfToday : horizon;
+    const std::unique_ptr<ShiftRepository> repository = _repository();
+    const QList<Shift> candidates = co_await repository->getShiftsInRange(
+        startOfToday.addSeconds(-2 * kShiftDaySeconds), until, driverId);
+    QList<Shift> today;
+    QList<Shift> upcoming;
+    for (const Shift &shift : candidates) {
+        if (shift.scheduledStart.isBefore(endOfToday) && shift.scheduledEnd.isAfter(startOfToday))
+            today.append(shift);
+        if (!shift.scheduledStart.isBefore(now) && shift.scheduledStart.isBefore(horizon)
+            && !isCancelled(shift))
+            upcoming.append(shift);
+    }
+    DriverShiftOutlook outlook;
+    if (!m_enforceDriverVisibility) {
+        outlook.today = std::move(today);
+        outlook.upcoming = std::move(upcoming);
+        co_return outlook;
+    }
+    // The weeks of both lists are read together, a week both need once.
+    QList<platform::DateTime> weeks;
+    const QList<Shift> todayVisible = _withinHorizon(today, weeks);
+    const QList<Shift> upcomingVisible = _withinHorizon(upcoming, weeks);
+    QHash<QString, WeekPublication> publication;
+    if (!weeks.isEmpty())
+        publication = co_await _readPublication(weeks);
+    outlook.today = _ofPublishedWeeks(todayVisible, publication);
+    try {
+        outlook.upcoming = _ofPublishedWeeks(upcomingVisible, publication);
+    } catch (...) {
+        outlook.upcoming.reset();
+    }
+    co_return outlook;
 }
 
 QCoro::Task<QList<Shift>> ShiftService::getDriverShiftsInRange(QString driverId,

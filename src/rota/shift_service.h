@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +19,13 @@
 #include "time/company_clock.h"
 
 struct Company;
+
+// A driver's today and upcoming shifts as the two reads of each answer them.
+struct DriverShiftOutlook
+{
+    QList<Shift> today;
+    std::optional<QList<Shift>> upcoming; // none when their read failed
+};
 
 // Whether a scheduled range can be saved, and why not.
 struct ShiftTimeValidation
@@ -67,6 +76,10 @@ public:
     QCoro::Task<QList<Shift>> getTodayShiftsForDriver(QString driverId);
     QCoro::Task<QList<Shift>> getUpcomingShiftsForCurrentDriver();
     QCoro::Task<QList<Shift>> getUpcomingShiftsForDriver(QString driverId);
+    // Both of the current driver's in one read, each rota week asked for once. A failure of the
+    // read or of a week today needs is raised; one of a week only upcoming shifts need leaves
+    // those out.
+    QCoro::Task<DriverShiftOutlook> getTodayAndUpcomingShiftsForCurrentDriver();
     QCoro::Task<QList<Shift>> getDriverShiftsInRange(QString driverId, platform::DateTime start,
                                                      platform::DateTime end);
     QCoro::Task<std::optional<Shift>> getDriverShiftById(QString shiftId);
@@ -109,6 +122,20 @@ public:
 
 private:
     QCoro::Task<QList<Shift>> _applyDriverVisibility(QList<Shift> shifts);
+    // Those the visibility horizon keeps, and the Mondays of their weeks in first-seen order.
+    QList<Shift> _withinHorizon(const QList<Shift> &shifts, QList<platform::DateTime> &weeks) const;
+    // Each week's publication by its date key, all asked for at once; a week whose read failed
+    // holds its failure.
+    struct WeekPublication
+    {
+        bool published = false;
+        std::exception_ptr failure;
+    };
+    QCoro::Task<QHash<QString, WeekPublication>> _readPublication(QList<platform::DateTime> weeks);
+    // The shifts of published weeks; the first failure of a week they need is raised.
+    QList<Shift> _ofPublishedWeeks(const QList<Shift> &shifts,
+                                   const QHash<QString, WeekPublication> &weeks) const;
+    QCoro::Task<QList<Shift>> _upcomingCandidates(QString driverId);
     QCoro::Task<> _notify(Shift saved, std::optional<Shift> previous);
     std::unique_ptr<ShiftRepository> _repository() const;
 

@@ -45,6 +45,8 @@ public:
     {
         const QString key = london().dateKey(weekInstant);
         asked.append(key);
+        if (failing.contains(key))
+            throw platform::StateError("The rota week is unavailable.");
         RotaWeek week;
         week.published = m_published.contains(key);
         co_return week;
@@ -54,6 +56,7 @@ public:
     QCoro::Task<int> republish(DateTime) override { throw unused(); }
 
     QStringList asked;
+    QSet<QString> failing;
 
 private:
     static platform::StateError unused() { return platform::StateError("not used here"); }
@@ -199,6 +202,50 @@ TEST_F(ShiftServiceTest, UnpublishedWeeksAreHiddenFromDriversButNotFromTheOffice
     const QList<Shift> office
         = awaitTask(officeService().getShiftsInRange(at(3, 3, 0), at(3, 17, 0)));
     EXPECT_EQ(office.size(), 3);
+}
+
+TEST_F(ShiftServiceTest, TodayAndUpcomingAreReadTogetherEachWeekOnceAndFailApart)
+{
+    const QString driver = session.user->id;
+    seedShift(driver, at(3, 5, 12), at(3, 5, 18)); // today, in the week of 3 March
+    seedShift(driver, at(3, 6, 8), at(3, 6, 16)); // this week
+    seedShift(driver, at(3, 11, 8), at(3, 11, 16)); // the week of 10 March
+    seedShift(driver, at(3, 7, 8), at(3, 7, 16), Json{{"status", "cancelled"}});
+    struct Case
+    {
+        const char *name;
+        QSet<QString> failing;
+        bool raises;
+        std::optional<QList<DateTime>> upcoming;
+    };
+    const Case cases[] = {
+        {"every week answers", {}, false, QList<DateTime>{at(3, 5, 12), at(3, 6, 8)}},
+        {"a week only the upcoming need fails", {"2025-03-10"}, false, std::nullopt},
+        {"a week today needs fails", {"2025-03-03"}, true, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto weeks = std::make_shared<ListedRotaWeeks>(QSet<QString>{"2025-03-03"});
+        weeks->failing = c.failing;
+        ShiftService service = driverService(std::nullopt, weeks);
+        if (c.raises) {
+            testsupport::expectStateError(
+                [&] { (void)awaitTask(service.getTodayAndUpcomingShiftsForCurrentDriver()); },
+                "The rota week is unavailable.");
+        } else {
+            const DriverShiftOutlook outlook
+                = awaitTask(service.getTodayAndUpcomingShiftsForCurrentDriver());
+            EXPECT_EQ(startsOf(outlook.today), QList<DateTime>{at(3, 5, 12)});
+            ASSERT_EQ(outlook.upcoming.has_value(), c.upcoming.has_value());
+            if (outlook.upcoming) {
+                EXPECT_EQ(startsOf(*outlook.upcoming), *c.upcoming);
+            }
+        }
+        QStringList asked = weeks->asked;
+        asked.sort();
+        EXPECT_EQ(asked, (QStringList{"2025-03-03", "2025-03-10"}))
+            << "the week both lists need is asked for once";
+    }
 }
 
 TEST_F(ShiftServiceTest, ADriverServiceReadsTheWorkplacesPublishedWeeks)

@@ -1,7 +1,7 @@
 // What a user waits for against a distant backend: the app against the local backend behind a
 // loopback proxy that holds each request and each answer for half the round-trip time. Each case
 // prints its figure, the requests it made and the depth of their longest chain, and holds the
-// depth to its bound where the page meets it. PLIMSORRA_BENCH_RTT_MS sets the round trip
+// depth to its bound. PLIMSORRA_BENCH_RTT_MS sets the round trip
 // (scripts/bench: 50 ms); the default is longer, so that a loaded machine's slow turns of the loop
 // cannot pass for a round trip and make two reads started together look like a chain.
 
@@ -132,8 +132,7 @@ TEST_F(RoundTripBenchmark, OfficeSignInDrawsTheDashboardWithinFourRoundTrips)
 
     // The office pages opened from there, each timed from its route.
     EXPECT_LE(openAndSettle(QStringLiteral("/office/checks/plimsorra"), "checks list"), 2);
-    // Still deeper than two: its figure is printed, not held to a bound yet.
-    openAndSettle(QStringLiteral("/office/reports/attendance"), "attendance report");
+    EXPECT_LE(openAndSettle(QStringLiteral("/office/reports/attendance"), "attendance report"), 2);
 }
 
 TEST_F(RoundTripBenchmark, ASavedSessionStartDrawsTheDashboardWithinThreeRoundTrips)
@@ -158,7 +157,7 @@ TEST_F(RoundTripBenchmark, ASavedSessionStartDrawsTheDashboardWithinThreeRoundTr
     EXPECT_LE(report("saved session to dashboard figures", started, drawn), 3);
 }
 
-TEST_F(RoundTripBenchmark, TheDriverHomeLoadIsTimedFromItsRoute)
+TEST_F(RoundTripBenchmark, TheDriverHomeIsDrawnWithinTwoRoundTripsOfItsRoute)
 {
     // Driver accounts sign in on the phone build's terms.
     setBuildTargetPlatformForTests(TargetPlatform::phone);
@@ -167,23 +166,30 @@ TEST_F(RoundTripBenchmark, TheDriverHomeLoadIsTimedFromItsRoute)
     ASSERT_EQ(location(), QStringLiteral("/login"));
     signIn(driverEmail);
     qint64 opened = -1;
-    DriverHomeScreen *home = nullptr;
+    qint64 drawn = -1;
     ASSERT_TRUE(testsupport::pumpUntil(
         [&] {
             if (opened < 0 && location() == QStringLiteral("/driver"))
                 opened = proxy->elapsedMs();
-            home = app->findChild<DriverHomeScreen *>();
-            return home != nullptr;
+            auto *home = app->findChild<DriverHomeScreen *>();
+            if (opened >= 0 && home != nullptr
+                && home->loadState() == DriverHomeScreen::LoadState::loaded && !home->isLoading())
+                drawn = proxy->elapsedMs();
+            return drawn >= 0;
         },
         std::chrono::seconds(30)));
+    // What the driver waits for: the day drawn from the home's first load.
+    EXPECT_LE(report("driver home drawn", opened, drawn), 2);
+
+    // What follows the drawing (the reminders, the geofence's own reconcile, the outstanding
+    // card's summaries, the task badge) is printed, not held to a bound.
     ASSERT_TRUE(testsupport::pumpUntilAtRest(std::chrono::seconds(30)));
     qint64 last = opened;
     for (const auto &exchange : proxy->exchanges()) {
         if (exchange.startedMs >= opened)
             last = std::max(last, exchange.endedMs);
     }
-    // Still a long chain of reads one after another: printed, not held to a bound yet.
-    report("driver home load", opened, last);
+    report("driver home settled", opened, last);
 }
 
 } // namespace round_trip_benchmark_test

@@ -213,7 +213,11 @@ DriverScaffold::DriverScaffold(platform::ui::ShellNavigator &navigator, QWidget 
 
     m_wide = isWideWidth(width());
     build();
-    m_badge.startRefresh();
+    // Opened on the home, the frame leaves the recount to the home's first load, which makes
+    // one as it ends: a second collection beside that load would only hold its reads back.
+    if (AppRoutes::Location::parse(m_navigator.router().currentLocation()).path
+        != AppRoutes::driver)
+        m_badge.startRefresh();
 }
 
 DriverScaffold::~DriverScaffold() = default;

@@ -252,6 +252,16 @@ TEST_F(DriverScaffoldTest, TheTasksDotFollowsTheBadgeCountWithoutANavigation)
     }
 }
 
+TEST_F(DriverScaffoldTest, OpenedOnTheHomeTheFrameLeavesTheRecountToTheHomesLoad)
+{
+    badge.refreshes = 0;
+    open(412, AppRoutes::driver);
+    EXPECT_EQ(badge.refreshes, 0) << "the home's load recounts as it ends";
+    tapTab(3);
+    tapTab(0);
+    EXPECT_EQ(badge.refreshes, 0);
+}
+
 TEST_F(DriverScaffoldTest, TappingTheTabShownTakesItBackToItsFirstPageAndOtherTabsKeepTheirs)
 {
     open(412);
@@ -368,7 +378,8 @@ TEST(DriverScaffoldBadge, TheTasksDotShowsTheOpenTasksOfTheDriverInbox)
     platform::Router router(appRouteTable(badge));
     platform::ui::RouterView view(router);
     view.resize(412, 800);
-    router.go(AppRoutes::driver);
+    // Opened on a tab other than the home, whose own load would recount.
+    router.go(AppRoutes::driverRota);
     view.show();
     auto *scaffold = view.findChild<DriverScaffold *>();
     ASSERT_NE(scaffold, nullptr);

@@ -114,6 +114,33 @@ QString driverIdFor(const QList<Shift> &today)
     return user ? user->id : QString();
 }
 
+// One of the home's reads started beside others: its answer, or the failure it kept instead of
+// raising it, so that the load awaits every read before it gives up.
+template <typename T> struct HomeRead
+{
+    std::optional<T> value;
+    std::exception_ptr failure;
+};
+
+template <typename T> QCoro::Task<HomeRead<T>> settledRead(QCoro::Task<T> read)
+{
+    HomeRead<T> outcome;
+    try {
+        T value = co_await std::move(read);
+        outcome.value.emplace(std::move(value));
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    co_return outcome;
+}
+
+// A step that answers nothing, as a read of its completion.
+QCoro::Task<bool> completionOf(QCoro::Task<> step)
+{
+    co_await std::move(step);
+    co_return true;
+}
+
 // The service lives as long as the call it makes.
 QCoro::Task<> markNotificationRead(QString notificationId)
 {
@@ -234,10 +261,10 @@ DriverHomeScreen::DriverHomeScreen(platform::Router &router, QWidget *parent)
 
     startLoad(true);
     startNotificationListener();
-    platform::runDetached(_pollShiftReminders(), QStringLiteral("driver home reminders"));
     m_reminderTimer = new platform::Timer(this);
     m_reminderTimer->setInterval(reminderPollInterval);
     connect(m_reminderTimer, &platform::Timer::timeout, this, [this] {
+        m_firstPollPending = false;
         platform::runDetached(_pollShiftReminders(), QStringLiteral("driver home reminders"));
         // The time left and the hero follow the clock.
         render();
@@ -399,6 +426,24 @@ QCoro::Task<> DriverHomeScreen::_runLoad(platform::Generation::Ticket ticket,
         m_state = LoadState::failed;
     }
     render();
+    if (m_firstPollPending) {
+        // The shifts and attendance the poll at start would read are those just read; when
+        // the load failed, or read no upcoming shifts, the poll reads for itself.
+        m_firstPollPending = false;
+        if (loaded && loaded->upcomingLoaded)
+            platform::runDetached(_evaluateRemindersOf(*loaded),
+                                  QStringLiteral("driver home reminders"));
+        else
+            platform::runDetached(_pollShiftReminders(), QStringLiteral("driver home reminders"));
+    }
+    if (!m_settledOnce) {
+        m_settledOnce = true;
+        // A frame opened on the home leaves the tasks' recount to the first load, which makes it
+        // as it loads; a failed one still makes it.
+        if (!loaded)
+            platform::runDetached(DriverTaskBadgeStore::instance().refresh(),
+                                  QStringLiteral("driver task badge"));
+    }
     if (loaded && askLateReasonAfter)
         platform::runDetached(_maybeAskLateClockInReason(*loaded),
                               QStringLiteral("late clock-in prompt"));
@@ -427,79 +472,178 @@ QCoro::Task<> DriverHomeScreen::_reconcileForegroundArrival()
 QCoro::Task<DriverHomeData> DriverHomeScreen::_load(ArrivalReadinessCheck checkArrival,
                                                     QPointer<DriverGeofenceController> geofence)
 {
-    DriverHomeData data;
+    using driverhomescreen::HomeRead;
+    using driverhomescreen::settledRead;
+    // The facades live in this frame, and every read started is awaited before the load ends
+    // or fails: none runs on over facades that are gone. The first failure of a required read
+    // is kept and raised once the others are in.
     CompanyService companies;
-    data.company = co_await companies.getCurrentCompany();
-    ShiftService shifts = ShiftService::forDriver(data.company);
-    data.clock = shifts.clock();
-    const QList<Shift> today = co_await shifts.getTodayShiftsForCurrentDriver();
-    data.todayShifts = driverhomescreen::withoutCancelled(today);
-    try {
-        const QList<Shift> upcoming = co_await shifts.getUpcomingShiftsForCurrentDriver();
-        data.upcomingShifts = driverhomescreen::withoutCancelled(upcoming);
-    } catch (const std::exception &) {
-        data.upcomingShifts.clear();
-    }
     VehicleService vehicles;
-    const QList<Vehicle> fleet = co_await vehicles.getVehicles();
-    for (const Vehicle &vehicle : fleet)
-        data.vehiclesById.insert(vehicle.id, vehicle);
-    try {
-        DepotService depots;
-        const QList<Depot> list = co_await depots.getDepots();
-        for (const Depot &depot : list)
+    DepotService depots;
+    DepotVerificationZoneService zones;
+    ShiftVehicleUsageService usages;
+    DriverVehicleJobService jobs;
+    CheckService checks;
+    AttendanceService attendance;
+    std::exception_ptr failure;
+    const auto keep = [&failure](const std::exception_ptr &readFailure) {
+        if (readFailure && !failure)
+            failure = readFailure;
+    };
+
+    // What needs no company is asked for with it. The driver is the signed-in one, whose
+    // today's shifts these are; should the first of them name another, that one's usage is
+    // read once they are in.
+    QCoro::Task<HomeRead<Company>> companyRead = settledRead(companies.getCurrentCompany());
+    QCoro::Task<HomeRead<QList<Vehicle>>> vehiclesRead = settledRead(vehicles.getVehicles());
+    QCoro::Task<HomeRead<QList<Depot>>> depotsRead = settledRead(depots.getDepots());
+    QCoro::Task<HomeRead<QList<DepotVerificationZone>>> zonesRead
+        = settledRead(zones.getActiveZonesForCompany());
+    QCoro::Task<HomeRead<QList<DriverVehicleJob>>> jobsRead = settledRead(jobs.listMyOpenJobs());
+    const QString sessionDriverId = driverhomescreen::driverIdFor({});
+    std::optional<QCoro::Task<HomeRead<std::optional<ShiftVehicleUsage>>>> usageRead;
+    if (!sessionDriverId.isEmpty())
+        usageRead.emplace(settledRead(usages.getActiveUsageForDriver(sessionDriverId)));
+
+    DriverHomeData data;
+    HomeRead<Company> company = co_await std::move(companyRead);
+    keep(company.failure);
+    // The day's reads need the company's clock and horizon.
+    std::optional<ShiftService> shifts;
+    std::optional<QCoro::Task<HomeRead<DriverShiftOutlook>>> outlookRead;
+    std::optional<QCoro::Task<HomeRead<QList<WalkaroundCheck>>>> dayChecksRead;
+    std::optional<QCoro::Task<HomeRead<QList<ShiftVehicleUsage>>>> dayUsagesRead;
+    platform::DateTime dayStart;
+    platform::DateTime dayEnd;
+    if (company.value) {
+        data.company = std::move(*company.value);
+        shifts.emplace(ShiftService::forDriver(data.company));
+        data.clock = shifts->clock();
+        outlookRead.emplace(settledRead(shifts->getTodayAndUpcomingShiftsForCurrentDriver()));
+        dayStart = data.clock.startOfDay(data.clock.nowLocal()).instant();
+        dayEnd = data.clock.addCalendarDays(dayStart, 1).instant();
+        if (!sessionDriverId.isEmpty()) {
+            dayChecksRead.emplace(settledRead(checks.getChecksInRange(dayStart, dayEnd)));
+            dayUsagesRead.emplace(settledRead(usages.getUsagesInRange(dayStart, dayEnd)));
+        }
+    }
+
+    HomeRead<QList<Vehicle>> fleet = co_await std::move(vehiclesRead);
+    keep(fleet.failure);
+    if (fleet.value) {
+        for (const Vehicle &vehicle : std::as_const(*fleet.value))
+            data.vehiclesById.insert(vehicle.id, vehicle);
+    }
+    HomeRead<QList<Depot>> depotList = co_await std::move(depotsRead);
+    if (depotList.value) {
+        for (const Depot &depot : std::as_const(*depotList.value))
             data.depotsById.insert(depot.id, depot);
         data.depotsLoaded = true;
-    } catch (const std::exception &error) {
-        data.depotsError = UserFacingError::from(error);
+    } else {
+        data.depotsError = UserFacingError::from(depotList.failure);
     }
-    try {
-        DepotVerificationZoneService zones;
-        const QList<DepotVerificationZone> list = co_await zones.getActiveZonesForCompany();
-        for (const DepotVerificationZone &zone : list)
+    HomeRead<QList<DepotVerificationZone>> zoneList = co_await std::move(zonesRead);
+    if (zoneList.value) {
+        for (const DepotVerificationZone &zone : std::as_const(*zoneList.value))
             data.zonesByDepotId[zone.depotId].append(zone);
         data.zonesLoaded = true;
-    } catch (const std::exception &error) {
-        data.zonesError = UserFacingError::from(error);
+    } else {
+        data.zonesError = UserFacingError::from(zoneList.failure);
     }
-    AttendanceService attendance;
-    const QStringList shiftIds
-        = driverhomescreen::todayThenUpcomingIds(data.todayShifts, data.upcomingShifts);
-    const QList<AttendanceRecord> records = co_await attendance.getAttendanceForShiftIds(shiftIds);
-    for (const AttendanceRecord &record : records)
-        data.attendanceByShiftId.insert(record.shiftId, record);
-    data.todayFingerprint = fingerprintToday(data.todayShifts, records);
-    co_await _loadGeofence(data, std::move(checkArrival), geofence);
+
+    std::optional<QCoro::Task<HomeRead<QList<AttendanceRecord>>>> attendanceRead;
+    std::optional<QCoro::Task<HomeRead<bool>>> geofenceStep;
+    if (outlookRead) {
+        HomeRead<DriverShiftOutlook> outlook = co_await std::move(*outlookRead);
+        keep(outlook.failure);
+        if (outlook.value) {
+            data.todayShifts = driverhomescreen::withoutCancelled(outlook.value->today);
+            data.upcomingShifts = outlook.value->upcoming
+                ? driverhomescreen::withoutCancelled(*outlook.value->upcoming)
+                : QList<Shift>();
+            data.upcomingLoaded = outlook.value->upcoming.has_value();
+        }
+    }
+    if (!failure) {
+        // The attendance of the shifts, and the geofence's readiness and monitoring, which need
+        // the day's shifts and the sites but not the attendance, at once.
+        const QStringList shiftIds
+            = driverhomescreen::todayThenUpcomingIds(data.todayShifts, data.upcomingShifts);
+        attendanceRead.emplace(settledRead(attendance.getAttendanceForShiftIds(shiftIds)));
+        geofenceStep.emplace(settledRead(driverhomescreen::completionOf(
+            _loadGeofence(data, std::move(checkArrival), geofence))));
+    }
 
     const QString driverId = driverhomescreen::driverIdFor(data.todayShifts);
+    if (usageRead) {
+        HomeRead<std::optional<ShiftVehicleUsage>> usage = co_await std::move(*usageRead);
+        if (driverId == sessionDriverId) {
+            keep(usage.failure);
+            if (usage.value)
+                data.activeUsage = std::move(*usage.value);
+        }
+    }
+    std::optional<HomeRead<QList<WalkaroundCheck>>> dayChecks;
+    std::optional<HomeRead<QList<ShiftVehicleUsage>>> dayUsages;
+    if (dayChecksRead) {
+        HomeRead<QList<WalkaroundCheck>> read = co_await std::move(*dayChecksRead);
+        dayChecks = std::move(read);
+    }
+    if (dayUsagesRead) {
+        HomeRead<QList<ShiftVehicleUsage>> read = co_await std::move(*dayUsagesRead);
+        dayUsages = std::move(read);
+    }
+    if (attendanceRead) {
+        HomeRead<QList<AttendanceRecord>> records = co_await std::move(*attendanceRead);
+        keep(records.failure);
+        if (records.value) {
+            for (const AttendanceRecord &record : std::as_const(*records.value))
+                data.attendanceByShiftId.insert(record.shiftId, record);
+            data.todayFingerprint = fingerprintToday(data.todayShifts, *records.value);
+        }
+    }
+    if (geofenceStep) {
+        const HomeRead<bool> geofenceDone = co_await std::move(*geofenceStep);
+        keep(geofenceDone.failure);
+    }
+    HomeRead<QList<DriverVehicleJob>> open = co_await std::move(jobsRead);
+    if (failure)
+        std::rethrow_exception(failure);
+
     if (!driverId.isEmpty()) {
-        ShiftVehicleUsageService usages;
-        data.activeUsage = co_await usages.getActiveUsageForDriver(driverId);
+        if (driverId != sessionDriverId) {
+            // Today's shifts name a driver other than the session's, or the session has none.
+            data.activeUsage = co_await usages.getActiveUsageForDriver(driverId);
+        }
         try {
-            const platform::DateTime dayStart
-                = data.clock.startOfDay(data.clock.nowLocal()).instant();
-            const platform::DateTime dayEnd = data.clock.addCalendarDays(dayStart, 1).instant();
-            CheckService checks;
-            const QList<WalkaroundCheck> todayChecks
-                = co_await checks.getChecksInRange(dayStart, dayEnd);
-            const QList<ShiftVehicleUsage> todayUsages
-                = co_await usages.getUsagesInRange(dayStart, dayEnd);
+            if (!dayChecks) {
+                QCoro::Task<HomeRead<QList<WalkaroundCheck>>> checksRead
+                    = settledRead(checks.getChecksInRange(dayStart, dayEnd));
+                QCoro::Task<HomeRead<QList<ShiftVehicleUsage>>> usagesRead
+                    = settledRead(usages.getUsagesInRange(dayStart, dayEnd));
+                HomeRead<QList<WalkaroundCheck>> checksAnswer = co_await std::move(checksRead);
+                HomeRead<QList<ShiftVehicleUsage>> usagesAnswer = co_await std::move(usagesRead);
+                dayChecks = std::move(checksAnswer);
+                dayUsages = std::move(usagesAnswer);
+            }
+            if (dayChecks->failure)
+                std::rethrow_exception(dayChecks->failure);
+            if (dayUsages->failure)
+                std::rethrow_exception(dayUsages->failure);
             data.carriedVehicleIds = DriverHomePresentation::vehicleIdsWithValidPlimsorraCarry(
-                todayChecks, data.clock, driverId, todayUsages);
+                *dayChecks->value, data.clock, driverId, *dayUsages->value);
         } catch (const std::exception &) {
             data.carriedVehicleIds.clear();
         }
+    } else {
+        data.activeUsage.reset();
     }
-    try {
-        DriverVehicleJobService jobs;
-        const QList<DriverVehicleJob> open = co_await jobs.listMyOpenJobs();
-        for (const DriverVehicleJob &job : open) {
+    if (open.value) {
+        for (const DriverVehicleJob &job : std::as_const(*open.value)) {
             if (job.status == DriverVehicleJobStatus::open
                 && job.kind == DriverVehicleJobKind::runOut)
                 data.openRunOutJobs.append(job);
         }
-    } catch (const std::exception &) {
-        data.openRunOutJobs.clear();
     }
     platform::runDetached(DriverTaskBadgeStore::instance().refresh(),
                           QStringLiteral("driver task badge"));
@@ -945,6 +1089,24 @@ QCoro::Task<> DriverHomeScreen::_pollShiftReminders()
         for (const AttendanceRecord &record : records)
             byShift.insert(record.shiftId, record);
         co_await notifications.evaluateCheckOutReminders(byShift, today, user->id);
+    } catch (const std::exception &) {
+        // The next tick tries again.
+    }
+}
+
+QCoro::Task<> DriverHomeScreen::_evaluateRemindersOf(DriverHomeData data)
+{
+    QPointer<DriverHomeScreen> self(this);
+    const std::optional<AppUser> user = SessionState::instance().currentUser();
+    if (!user || user->id.isEmpty())
+        co_return;
+    try {
+        DriverNotificationService notifications;
+        co_await notifications.evaluateShiftReminders(data.upcomingShifts, user->id);
+        if (!self)
+            co_return;
+        co_await notifications.evaluateCheckOutReminders(data.attendanceByShiftId, data.todayShifts,
+                                                         user->id);
     } catch (const std::exception &) {
         // The next tick tries again.
     }

@@ -47,6 +47,7 @@ struct DriverHomeData
     Company company;
     QList<Shift> todayShifts; // cancelled ones removed
     QList<Shift> upcomingShifts; // empty when their load failed
+    bool upcomingLoaded = false;
     QList<DriverVehicleJob> openRunOutJobs;
     QHash<QString, Vehicle> vehiclesById;
     QHash<QString, Depot> depotsById;
@@ -176,6 +177,8 @@ private:
     void onApplicationStateChanged(Qt::ApplicationState state);
     bool isOnDriverHome() const;
     QCoro::Task<> _pollShiftReminders();
+    // The poll at start, on what the first load read rather than reading it again.
+    QCoro::Task<> _evaluateRemindersOf(DriverHomeData data);
 
     void runAction(DriverHomePrimaryAction action);
     QCoro::Task<> _handlePrimaryAction(DriverHomeData data, DriverHomePrimaryAction action);
@@ -237,6 +240,9 @@ private:
     // What the last shift card showed, skeleton or content, for the next one to fade from.
     std::optional<bool> m_cardShowedSkeleton;
     platform::Timer *m_reminderTimer = nullptr;
+    // The poll at start waits for the first load to settle.
+    bool m_firstPollPending = true;
+    bool m_settledOnce = false;
     std::unique_ptr<DriverNotificationStream> m_notificationStream;
     QList<DriverNotification> m_notifications;
     int m_bannerPosition = 0;

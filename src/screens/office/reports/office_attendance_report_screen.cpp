@@ -222,8 +222,11 @@ QCoro::Task<> OfficeAttendanceReportScreen::loadPeriod(ReportDateRange period,
                                 QStringLiteral("Loading attendance..."), true));
     const std::shared_ptr<ReportService> service = sharedReportService();
     const ReportFilters filters = m_filters;
+    // The first load's grace is the company's as the page just read it.
+    const std::optional<Company> opening = takeOpeningCompany();
     try {
-        const AttendanceReport report = co_await service->attendanceReport(period, filters);
+        const AttendanceReport report
+            = co_await service->attendanceReport(period, filters, opening);
         if (!ticket.isCurrent())
             co_return;
         showReport(report);

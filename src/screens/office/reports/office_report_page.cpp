@@ -76,6 +76,7 @@ QCoro::Task<> OfficeReportPage::initPeriod()
         co_return;
     m_clock = CompanyClock::forTimezone(company.timezone);
     m_companyName = company.name;
+    m_openingCompany = company;
     const CompanyDateTime today = m_clock->startOfDay(m_clock->nowLocal());
     if (!m_customStart)
         m_customStart = today.instant();

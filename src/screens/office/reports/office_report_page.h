@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <utility>
 
 #include "backend/company_scope.h"
 #include "platform/async/generation.h"
@@ -17,6 +18,7 @@
 #include "reports/report_date_range.h"
 #include "reports/report_models.h"
 #include "time/company_clock.h"
+#include "workplace/company.h"
 
 class QVBoxLayout;
 class ReportExportBar;
@@ -91,6 +93,9 @@ protected:
     platform::ui::Dialogs &dialogs() { return *m_dialogs; }
     std::shared_ptr<platform::ui::Dialogs> sharedDialogs() const { return m_dialogs; }
     QString companyName() const;
+    // The company read as the page opened, once: the first load rests on it instead of reading
+    // it again; later loads read their own.
+    std::optional<Company> takeOpeningCompany() { return std::exchange(m_openingCompany, {}); }
     // Puts a view of the page's own between the header and the period bar.
     void insertAbovePeriod(QWidget *widget);
     // The page's body below the period bar.
@@ -141,6 +146,7 @@ private:
     std::optional<platform::DateTime> m_customEnd;
     std::optional<CompanyClock> m_clock;
     std::optional<QString> m_companyName;
+    std::optional<Company> m_openingCompany;
     std::optional<ReportDateRange> m_period;
     platform::Generation m_resolves;
     platform::Generation m_loads;

@@ -552,6 +552,22 @@ TEST_F(DriverHomeScreenTest, AFailedCompanyLoadShowsOnlyTheErrorCard)
     EXPECT_EQ(home()->findChild<QWidget *>("todayShiftCard"), nullptr);
 }
 
+TEST_F(DriverHomeScreenTest, TheFirstLoadRecountsTheTasksOnceWhetherItLoadsOrFails)
+{
+    // The frame opened on the home leaves the recount to the home's first load.
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failed" : "loaded");
+        view.reset();
+        ASSERT_TRUE(pumpUntil([] { return !DriverTaskBadgeStore::instance().isRefreshing(); }));
+        if (fails)
+            backend().clearTable(QStringLiteral("companies"));
+        backend().clearRequestLog();
+        open();
+        ASSERT_TRUE(pumpUntil([] { return !DriverTaskBadgeStore::instance().isRefreshing(); }));
+        EXPECT_EQ(sentTo(QStringLiteral("list_driver_compliance_records")).size(), 1);
+    }
+}
+
 TEST_F(DriverHomeScreenTest, OfflineTheHomeSaysItShowsRecentlyLoadedData)
 {
     open();
