@@ -68,7 +68,7 @@ void seedDemoDriverProfiles(LocalBackend &backend, const QDate &today)
     const auto [driverIds, officeId] = demo_seed::workplaceMembers(backend, companyId);
     if (driverIds.isEmpty() || officeId.isEmpty())
         return;
-    const QString nowText = demo_seed::isoUtc(QDateTime::currentDateTimeUtc());
+    const QString nowText = demo_seed::isoUtc(demo_seed::storyNow(backend, today));
 
     // Attendance of the week's earlier shifts: by driver and day, on time, late or missed; the
     // first driver's latest such shift was never clocked out.

@@ -128,7 +128,7 @@ void seedDemoFleet(LocalBackend &backend, const QDate &today)
         : platform::json::stringAt(profile, "display_name");
     // Laid around the day it runs: never a start still to come.
     const QDateTime started = std::min(QDateTime(today, QTime(7, 40), london),
-                                       QDateTime::currentDateTimeUtc().addSecs(-600));
+                                       demo_seed::storyNow(backend, today).addSecs(-600));
     const QString minibusId = platform::json::stringAt(minibus, "id");
     backend.insertRows(QStringLiteral("shift_vehicle_usage"),
                        Json{{"id", useId},

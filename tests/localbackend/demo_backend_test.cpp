@@ -376,8 +376,17 @@ TEST_F(DemoBackend, TheDashboardDayClocksInTodaysBegunRotaShiftsAndLeavesACoverF
             EXPECT_FALSE(attendanceByShift.contains(id)) << "nobody clocks in before the start";
         } else if (rota) {
             ++begun;
+            // The board's late and not-arrived cases lie on begun rota shifts too; the rest
+            // clocked in on time.
+            if (rowsNamed(backend, QStringLiteral("alerts"), "shift_id", id) > 0)
+                continue;
             ASSERT_TRUE(attendanceByShift.contains(id));
             const Json &record = attendanceByShift.value(id);
+            if (!platform::json::stringAt(record, "manual_start_reason").isEmpty()) {
+                EXPECT_GT(at(record, "actual_start"), start) << "late";
+                EXPECT_EQ(platform::json::stringAt(record, "status"), QStringLiteral("late"));
+                continue;
+            }
             EXPECT_LE(at(record, "actual_start"), start) << "on time";
             EXPECT_EQ(platform::json::stringAt(record, "status"), QStringLiteral("onShift"));
         }
