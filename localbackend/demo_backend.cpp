@@ -37,6 +37,7 @@
 #include "localbackend/functions/functions.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
+#include "platform/time/clock.h"
 
 namespace localbackend {
 
@@ -218,6 +219,8 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     }
     const DemoBackendKeys keys{options.jwtSecret, options.anonKey};
     options.snapshotPath = snapshotPath;
+    // The application's clock: a demo laid, served and used at one time (a test moves it).
+    options.clock = [] { return platform::Clock::nowUtc().toQDateTime(); };
     if (demoPasswordHashIterations())
         options.passwordHashIterations = *demoPasswordHashIterations();
     // Loads the data file when there is one; one that does not load is moved aside.

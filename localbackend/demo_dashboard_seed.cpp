@@ -181,21 +181,26 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
         const Cover &cover = covers[i];
         const qint64 needed = cover.arrivedAfter ? *cover.arrivedAfter : grace;
         QDateTime shiftStart = start.addSecs(qint64(cover.offsetMinutes) * 60);
-        QDateTime shiftEnd = shiftStart.addSecs(8 * 3600);
+        QDateTime shiftEnd;
         QString shiftId;
-        // The case's own driver when at work, else the next who is.
+        // The case's own driver when at work, else the next who is; never the driver who signs
+        // in (the first), whose shift of today waits to be started in the driver app.
         int chosen = -1;
         for (int n = 0; n < drivers.size() && chosen < 0; ++n) {
-            const int candidate = (i + n) % int(drivers.size());
-            if (used.contains(candidate))
+            const int candidate = (i + 1 + n) % int(drivers.size());
+            if (candidate == 0 || used.contains(candidate))
                 continue;
+            shiftEnd = shiftStart.addSecs(8 * 3600);
             const Json rota = rotaShiftOf(drivers.at(candidate).id, needed + 2);
             if (!rota.is_null()) {
                 chosen = candidate;
                 shiftId = platform::json::stringAt(rota, "id");
                 shiftStart = moment(rota, "scheduled_start");
                 shiftEnd = moment(rota, "scheduled_end");
-            } else if (isFree(drivers.at(candidate).id, shiftStart, shiftEnd)) {
+            } else if (isFree(drivers.at(candidate).id, shiftStart, shiftEnd)
+                       || isFree(drivers.at(candidate).id, shiftStart,
+                                 (shiftEnd = shiftStart.addSecs(4 * 3600)))) {
+                // Eight hours where the driver has nothing else, else a short cover of four.
                 chosen = candidate;
                 shiftId = d::dayId(today, cover.key);
                 backend.insertRows(QStringLiteral("shifts"),
@@ -269,6 +274,7 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
         const QString shiftId = platform::json::stringAt(shift, "id");
         if (!begins.isValid() || !ends.isValid() || begins.toTimeZone(london).date() != today
             || begins > now || d::hasRow(backend, QStringLiteral("attendance"), "shift_id", shiftId)
+            || platform::json::stringAt(shift, "driver_id") == drivers.at(0).id
             || !onLeaveFree(platform::json::stringAt(shift, "driver_id"), begins, ends))
             continue;
         Json attendance{{"shift_id", shiftId},
@@ -293,7 +299,7 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
     // day's last half hour).
     const QDateTime laterStart
         = std::min(now.addSecs(2 * 3600), QDateTime(today, QTime(23, 30), london));
-    const DemoDriver &laterDriver = drivers.at(drivers.size() > 3 ? 3 : 0);
+    const DemoDriver &laterDriver = drivers.at(drivers.size() > 3 ? 3 : 1);
     if (laterStart > now && isFree(laterDriver.id, laterStart, laterStart.addSecs(4 * 3600))) {
         const DemoDriver &driver = laterDriver;
         backend.insertRows(QStringLiteral("shifts"),

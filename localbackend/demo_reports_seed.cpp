@@ -360,10 +360,12 @@ void seedDemoReportVehicleUses(LocalBackend &backend, const QDate &today)
         }
         if (openToday)
             return;
+        // Not the driver who signs in: their day starts in the driver app.
         for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
             const QDateTime begins = d::reportSeedTime(shift, "scheduled_start");
             const QString vehicleId = d::reportSeedPlannedVehicle(shift);
             if (platform::json::stringAt(shift, "company_id") != companyId || vehicleId.isEmpty()
+                || platform::json::stringAt(shift, "driver_id") == drivers.first().first
                 || busyDrivers.contains(platform::json::stringAt(shift, "driver_id"))
                 || !begins.isValid() || begins.toTimeZone(zone).date() != today || begins > now)
                 continue;

@@ -43,6 +43,19 @@ bool leaveInEffect(const Json &request)
     return status == QLatin1String("approved") || status == QLatin1String("recorded_by_office");
 }
 
+bool driverOnLeave(const LocalBackend &backend, const QString &driverId, const QDateTime &from,
+                   const QDateTime &to)
+{
+    using platform::json::stringAt;
+    for (const Json &request : backend.rows(QStringLiteral("driver_availability_requests"))) {
+        if (stringAt(request, "driver_id") == driverId && leaveInEffect(request)
+            && QDateTime::fromString(stringAt(request, "start_at"), Qt::ISODateWithMs) < to
+            && from < QDateTime::fromString(stringAt(request, "end_at"), Qt::ISODateWithMs))
+            return true;
+    }
+    return false;
+}
+
 bool driverIsFree(const LocalBackend &backend, const QString &driverId, const QDateTime &from,
                   const QDateTime &to)
 {

@@ -42,6 +42,10 @@ QDateTime pastOccurrence(const QDateTime &planned, const QDateTime &now, qint64 
 bool driverIsFree(const LocalBackend &backend, const QString &driverId, const QDateTime &from,
                   const QDateTime &to);
 
+// Whether leave or sickness in effect covers any of the time.
+bool driverOnLeave(const LocalBackend &backend, const QString &driverId, const QDateTime &from,
+                   const QDateTime &to);
+
 // Whether the leave request is in effect: approved, or recorded by the office.
 bool leaveInEffect(const Json &request);
 
