@@ -116,8 +116,9 @@ void seedDemoDriverProfiles(LocalBackend &backend, const QDate &today)
                         {"check_in_method", "geofence"},
                         {"check_out_method", "geofence"}};
         // Monday's missed shift is the report week's own: this seed misses none that day.
-        const bool missed
-            = pattern == 2 && begins.date().dayOfWeek() != 1 && shiftId != firstDriversLatest;
+        // Nor does the demo driver miss one: their week's checks are the checks seed's.
+        const bool missed = pattern == 2 && begins.date().dayOfWeek() != 1
+            && shiftId != firstDriversLatest && driverId != driverIds.first();
         if (missed) {
             attendance["status"] = "missed";
             attendance.erase("check_in_method");
