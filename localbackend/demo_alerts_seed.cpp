@@ -80,6 +80,10 @@ void seedVehicleSwap(LocalBackend &backend, const QDate &today, const QString &c
                  {"vehicle_id", other},
                  {"vehicle_registration_snapshot", registrationOf(backend, other)},
                  {"started_at", alertsIso(std::min(now, begins.addSecs(15 * 60)))},
+                 // Taken at the vehicle's reading, as the driver app records a use's start.
+                 {"start_mileage",
+                  demo_seed::firstRowWhere(backend, QStringLiteral("vehicles"), "id", other)
+                      .value("latest_mileage", Json(0))},
                  {"status", "active"}});
         return;
     }
