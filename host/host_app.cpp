@@ -2,11 +2,14 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QTimeZone>
 #include <memory>
 
+#include "account/driver_login_identity.h"
 #include "app/app_bootstrap.h"
 #include "app/push_notification_coordinator.h"
 #include "attendance/driver_geofence_controller.h"
@@ -19,8 +22,11 @@
 #include "host/host_window.h"
 #include "localbackend/demo_backend.h"
 #include "platform/errors/errors.h"
+#include "platform/location/fixed_geolocation.h"
+#include "platform/location/region_monitor.h"
 #include "platform/registry/platform_services.h"
 #include "platform/storage/file_fallback_secure_store.h"
+#include "platform/time/clock.h"
 
 namespace host {
 
@@ -30,11 +36,16 @@ namespace {
 std::unique_ptr<localbackend::DemoBackend> startDemo()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // The company's day, not the computer's: the demo workplace keeps London time.
+    const QDate today
+        = platform::Clock::nowUtc().toQDateTime().toTimeZone(QTimeZone("Europe/London")).date();
     std::unique_ptr<localbackend::DemoBackend> demo
-        = localbackend::DemoBackend::start(folder, QDate::currentDate());
+        = localbackend::DemoBackend::start(folder, today, 0, DriverLoginIdentity::loginDomain());
     installDemoSecureStore(folder);
     SupabaseConfigService::useInProcessBackend(demo->backend().baseUrl().toString(),
                                                demo->backend().anonKey());
+    if (const std::optional<localbackend::DemoBackend::Position> position = demo->position())
+        installDemoPosition(position->latitude, position->longitude);
     DemoMode::activate({demo->signIn().email, demo->signIn().password, demo->driverSignIn().email,
                         demo->driverSignIn().password, demo->inviteCode(), demo->setupCode()});
     return demo;
@@ -116,6 +127,20 @@ void installDemoSecureStore(const QString &demoFolder)
     using platform::PlatformServices;
     PlatformServices::setSecureStore(std::make_shared<platform::FileFallbackSecureStore>(
         PlatformServices::secureStore(), QDir(demoFolder).filePath(demoSecureStoreFolder)));
+}
+
+void installDemoPosition(double latitude, double longitude)
+{
+    using platform::PlatformServices;
+    PlatformServices::setGeolocation(
+        std::make_shared<platform::FixedGeolocation>(latitude, longitude));
+    // Before any circle is watched: the depot the device stands in counts as entered when the
+    // device next moves, as on a phone switched on inside it.
+    if (buildTargetPlatform() != TargetPlatform::phone)
+        return;
+    if (auto *simulated
+        = dynamic_cast<platform::SimulatedRegionMonitor *>(PlatformServices::regionMonitor().get()))
+        simulated->moveTo(latitude, longitude);
 }
 
 void installGeofenceBackgroundHook(TargetPlatform target)

@@ -24,6 +24,12 @@ int runHost(const ApplicationEntry &entry, bool demoMode);
 inline const QString demoSecureStoreFolder = QStringLiteral("secure-store");
 void installDemoSecureStore(const QString &demoFolder);
 
+// In demo mode the device stands at the demo's position (the demo driver's depot): location is
+// on and allowed, every fix answers that place, and the phone's simulated region monitoring has
+// the device there, so a shift can be clocked into and out of on a computer without
+// positioning. Needs the platform services registered.
+void installDemoPosition(double latitude, double longitude);
+
 // On the phone target a region crossing reported while the application is in the background
 // (hidden or suspended) goes to the background entry point, as the platform's wake-up would;
 // the desktop has no region monitoring. Needs the platform services registered.

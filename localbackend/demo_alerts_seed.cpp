@@ -80,6 +80,10 @@ void seedVehicleSwap(LocalBackend &backend, const QDate &today, const QString &c
                  {"vehicle_id", other},
                  {"vehicle_registration_snapshot", registrationOf(backend, other)},
                  {"started_at", alertsIso(std::min(now, begins.addSecs(15 * 60)))},
+                 // Taken at the vehicle's reading, as the driver app records a use's start.
+                 {"start_mileage",
+                  demo_seed::firstRowWhere(backend, QStringLiteral("vehicles"), "id", other)
+                      .value("latest_mileage", Json(0))},
                  {"status", "active"}});
         return;
     }
@@ -111,11 +115,11 @@ void seedDemoAlerts(LocalBackend &backend, const QDate &today)
             continue;
 
         const QTimeZone london("Europe/London");
-        QDateTime now = backend.now().toTimeZone(london);
-        if (now.date() != today)
-            now = QDateTime(today, QTime(9, 0), london);
+        const QDateTime now = demo_seed::storyNow(backend, today);
+        // Handled since: acknowledged and resolved before now.
         const QDateTime earlier
-            = std::max(QDateTime(today, QTime(0, 5), london), now.addSecs(-2 * 3600));
+            = std::min(std::max(QDateTime(today, QTime(0, 5), london), now.addSecs(-2 * 3600)),
+                       now.addSecs(-25 * 60));
         const QString ownerId = platform::json::stringAt(company, "owner_id");
         Json acknowledged{{"id", d::alertsDayId(today, "acknowledged")},
                           {"company_id", companyId},

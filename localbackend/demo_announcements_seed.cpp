@@ -4,6 +4,7 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include "localbackend/demo_seed_support.h"
 #include "localbackend/functions/comms.h"
 #include "localbackend/local_backend.h"
 #include "platform/json/json.h"
@@ -126,6 +127,11 @@ void seedWorkplaceAnnouncements(LocalBackend &backend, const QDate &today, const
     const QString operations = categoryIdOf(backend, companyId, "operations");
     const QString safety = categoryIdOf(backend, companyId, "safety");
     const QDate yesterday = today.addDays(-1);
+    // This morning's notice, or yesterday morning's while this morning's is still to come.
+    const QDate noticeDay
+        = demo_seed::pastOccurrence(QDateTime(today, QTime(8, 10), QTimeZone::utc()),
+                                    demo_seed::storyNow(backend, today))
+              .date();
 
     seedAnnouncement(backend, companyId, officeId,
                      {"draft",
@@ -134,10 +140,10 @@ void seedWorkplaceAnnouncements(LocalBackend &backend, const QDate &today, const
                       false,
                       std::nullopt,
                       std::nullopt,
-                      announcementSeedTime(today, 8, 10),
+                      announcementSeedTime(noticeDay, 8, 10),
                       {{"draft/v1", 1, "Christmas rota requests",
                         "Send your Christmas and New Year availability to the office by Friday.",
-                        "info", true, announcementSeedTime(today, 8, 10)}},
+                        "info", true, announcementSeedTime(noticeDay, 8, 10)}},
                       {}});
     seedAnnouncement(
         backend, companyId, officeId,

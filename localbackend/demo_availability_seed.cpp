@@ -8,6 +8,7 @@
 #include <optional>
 #include <tuple>
 
+#include "localbackend/demo_seed_support.h"
 #include "localbackend/local_backend.h"
 #include "platform/json/json.h"
 
@@ -98,7 +99,8 @@ void seedOfficeAvailabilityRequests(LocalBackend &backend, const QString &compan
     const Request requests[] = {
         {"sick-today", 1, sickness, 0, 1, "recorded_by_office", "Flu, called in at 06:10.", nullptr,
          true},
-        {"holiday-today", 2, holiday, -1, 2, "approved", "Long weekend away.", "Approved.", false},
+        // The driver who signs in is at work this week: the approved holiday is the other's.
+        {"holiday-today", 1, holiday, 3, 5, "approved", "Long weekend away.", "Approved.", false},
         {"medical-pending", 2, medical, 16, 16, "submitted", "Hospital appointment.", nullptr,
          false},
         {"draft", 0, holiday, 30, 34, "draft", "Summer holiday.", nullptr, false},
@@ -109,6 +111,9 @@ void seedOfficeAvailabilityRequests(LocalBackend &backend, const QString &compan
         {"archived", 3, holiday, -60, -56, "archived", "Half term.", "Approved.", false},
     };
     const QString table = QStringLiteral("driver_availability_requests");
+    // What has happened has happened by now: the office's record of a sickness called in this
+    // morning, at a demo started before six, was made just now.
+    const QString nowText = demo_seed::isoUtc(demo_seed::storyNow(backend, today).addSecs(-5 * 60));
     const QString history = QStringLiteral("driver_availability_history");
     const auto at = [&today](int offset, int hour) {
         return QDateTime(today.addDays(offset), QTime(hour, 0), QTimeZone::utc())
@@ -126,7 +131,7 @@ void seedOfficeAvailabilityRequests(LocalBackend &backend, const QString &compan
                  {"event_type", event},
                  {"actor_id", actor.isEmpty() ? Json() : Json(actor)},
                  {"source", "app"},
-                 {"occurred_at", at(offset, hour)}});
+                 {"occurred_at", std::min(at(offset, hour), nowText)}});
     };
     for (const Request &request : requests) {
         const QString name = QString::fromLatin1(request.name);

@@ -29,12 +29,15 @@
 #include "localbackend/demo_notifications_seed.h"
 #include "localbackend/demo_reports_seed.h"
 #include "localbackend/demo_rota_seed.h"
+#include "localbackend/demo_seed_support.h"
 #include "localbackend/demo_settings_seed.h"
+#include "localbackend/demo_story.h"
 #include "localbackend/demo_vehicle_documents_seed.h"
 #include "localbackend/functions/devices.h"
 #include "localbackend/functions/functions.h"
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
+#include "platform/time/clock.h"
 
 namespace localbackend {
 
@@ -154,8 +157,10 @@ void writeSignIns(const QString &path, const DemoSignIns &signIns, const DemoBac
 
 } // namespace
 
-void DemoBackend::seedAreas(LocalBackend &backend, const QDate &today)
+void DemoBackend::seedAreas(LocalBackend &backend, const QDate &today, const QSet<QString> &keptIds)
 {
+    // First: the leave and sickness the other areas keep their drivers' shifts clear of.
+    seedDemoAvailability(backend, today);
     seedDemoReports(backend, today);
     seedDemoDashboardDay(backend, today);
     seedDemoMaintenance(backend, today);
@@ -164,7 +169,6 @@ void DemoBackend::seedAreas(LocalBackend &backend, const QDate &today)
     seedDemoNotifications(backend, today);
     seedDemoChecks(backend, today);
     seedDemoAlerts(backend, today);
-    seedDemoAvailability(backend, today);
     seedDemoDriverNotes(backend, today);
     seedDemoDriverDocuments(backend, today);
     seedDemoDriverRecords(backend, today);
@@ -182,10 +186,13 @@ void DemoBackend::seedAreas(LocalBackend &backend, const QDate &today)
     seedDemoSettings(backend, today);
     // Last: it links the checks and leaves alone a vehicle use the other areas have open.
     seedDemoReportVehicleUses(backend, today);
+    settleDemoShiftsOnLeave(backend, demo_seed::storyNow(backend, today), keptIds);
+    settleDemoOdometers(backend, keptIds);
+    settleDemoMotDates(backend, today, keptIds);
 }
 
 std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const QDate &today,
-                                                quint16 port)
+                                                quint16 port, const QString &driverLoginDomain)
 {
     QDir folder(dataFolder);
     if (!folder.mkpath(QStringLiteral(".")))
@@ -212,6 +219,8 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     }
     const DemoBackendKeys keys{options.jwtSecret, options.anonKey};
     options.snapshotPath = snapshotPath;
+    // The application's clock: a demo laid, served and used at one time (a test moves it).
+    options.clock = [] { return platform::Clock::nowUtc().toQDateTime(); };
     if (demoPasswordHashIterations())
         options.passwordHashIterations = *demoPasswordHashIterations();
     // Loads the data file when there is one; one that does not load is moved aside.
@@ -223,11 +232,15 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     // records once, or once a day), so they are inside the same quiet stretch.
     const bool fresh = !(saved && QFile::exists(snapshotPath));
     demo->m_backend->setSavesEachChange(false);
-    if (fresh)
-        demo->m_signIns = seedDemoWorkplace(*demo->m_backend, today, newPassword(), newPassword());
-    else
+    QSet<QString> keptIds;
+    if (fresh) {
+        demo->m_signIns = seedDemoWorkplace(*demo->m_backend, today, newPassword(), newPassword(),
+                                            driverLoginDomain);
+    } else {
         demo->m_signIns = *saved;
-    seedAreas(*demo->m_backend, today);
+        keptIds = demoRowIds(*demo->m_backend);
+    }
+    seedAreas(*demo->m_backend, today, keptIds);
     demo->m_inviteCode = openInviteCode(*demo->m_backend);
     demo->m_setupCode = openSetupCode(*demo->m_backend);
     demo->m_backend->setSavesEachChange(true);
@@ -242,6 +255,24 @@ std::unique_ptr<DemoBackend> DemoBackend::start(const QString &dataFolder, const
     if (!demo->m_backend->listen(port))
         throw platform::StateError(QStringLiteral("Could not start the demo backend."));
     return demo;
+}
+
+std::optional<DemoBackend::Position> DemoBackend::position() const
+{
+    using platform::json::stringAt;
+    QString depotId;
+    for (const Json &profile : m_backend->rows(QStringLiteral("profiles"))) {
+        if (stringAt(profile, "email").compare(m_signIns.driver.email, Qt::CaseInsensitive) == 0)
+            depotId = stringAt(profile, "home_depot_id");
+    }
+    for (const Json &depot : m_backend->rows(QStringLiteral("depots"))) {
+        const Json latitude = depot.value("latitude", Json());
+        const Json longitude = depot.value("longitude", Json());
+        if (!depotId.isEmpty() && stringAt(depot, "id") == depotId && latitude.is_number()
+            && longitude.is_number())
+            return Position{latitude.get<double>(), longitude.get<double>()};
+    }
+    return std::nullopt;
 }
 
 void DemoBackend::setPasswordHashIterations(std::optional<int> iterations)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -22,12 +23,17 @@ public:
     static inline const QString signInFileName = QStringLiteral("demo-sign-in.json");
 
     // Throws platform::StateError when the folder cannot be made or written, or no port is free.
-    // Serves on the port given (0 picks a free one).
+    // Serves on the port given (0 picks a free one). A fresh workplace's drivers sign in with
+    // their username at `driverLoginDomain` (see seedDemoWorkplace).
     static std::unique_ptr<DemoBackend> start(const QString &dataFolder, const QDate &today,
-                                              quint16 port = 0);
+                                              quint16 port = 0,
+                                              const QString &driverLoginDomain = {});
     // Lays what each area's pages show over a seeded workplace, as every start does: each area
-    // lays its records once, or once a day.
-    static void seedAreas(LocalBackend &backend, const QDate &today);
+    // lays its records once, or once a day. Then the areas' records are made one story (one
+    // odometer per vehicle, one MOT date): the rows in `keptIds`, laid by an earlier start or
+    // made by the user, are left as they are.
+    static void seedAreas(LocalBackend &backend, const QDate &today,
+                          const QSet<QString> &keptIds = {});
     // The cost of the password hashes the backends started from now on make; none: the local
     // backend's own. Only tests lower it: hashing at full cost is most of a first start's time.
     static void setPasswordHashIterations(std::optional<int> iterations);
@@ -42,6 +48,14 @@ public:
     // A setup code that registers a shared device with the demo workplace; a new one is made
     // at each start once the last is used.
     const QString &setupCode() const { return m_setupCode; }
+    // Where the demo's devices stand: at the home depot of the driver who signs in (the demo's
+    // shared device stands at the same depot). None when the data has no such depot.
+    struct Position
+    {
+        double latitude = 0;
+        double longitude = 0;
+    };
+    std::optional<Position> position() const;
     // True when this start seeded the workplace afresh.
     bool seeded() const { return m_seeded; }
 

@@ -56,12 +56,23 @@ void seedCalendarShifts(LocalBackend &backend, const QDate &today, const QString
         const bool thisWeek = day <= weekEnd;
         const int count = thisWeek ? 2 : 1;
         for (int slot = 0; slot < count; ++slot) {
-            const CalendarSeedDriver &driver = drivers.at((laid + slot) % drivers.size());
             const QString id = demo_seed::dayId(kCalendarSeedSpace, day,
                                                 slot == 0 ? "early-shift" : "late-shift");
             if (demo_seed::hasRow(backend, QStringLiteral("shifts"), id))
                 continue;
             const QDateTime start(day, slot == 0 ? QTime(6, 30) : QTime(11, 0), london);
+            // The next driver in turn who is free then: none on two shifts at once, none on
+            // leave. A day the rota fills has no calendar shift in that slot.
+            const CalendarSeedDriver *free = nullptr;
+            for (qsizetype n = 0; n < drivers.size() && free == nullptr; ++n) {
+                const CalendarSeedDriver &candidate
+                    = drivers.at((laid + slot + n) % drivers.size());
+                if (demo_seed::driverIsFree(backend, candidate.id, start, start.addSecs(8 * 3600)))
+                    free = &candidate;
+            }
+            if (free == nullptr)
+                continue;
+            const CalendarSeedDriver &driver = *free;
             const bool coloured = (day.day() + slot) % 2 == 0;
             backend.insertRows(
                 QStringLiteral("shifts"),

@@ -142,8 +142,10 @@ void seedDemoChecks(LocalBackend &backend, const QDate &today)
         return;
     }
     const QTimeZone london(QByteArrayLiteral("Europe/London"));
-    const QDateTime yesterday(today.addDays(-1), QTime(7, 35), london);
-    const QDateTime morning(today, QTime(6, 50), london);
+    // Yesterday morning's readings, and the full check the day before: the demo driver starts
+    // today's shift, and its checks, in the driver app.
+    const QDateTime morning(today.addDays(-1), QTime(6, 50), london);
+    const QDateTime yesterday(today.addDays(-2), QTime(7, 35), london);
     const QString vehicle = vehicles.at(0);
     const QString registration = registrations.at(0);
     const QString tyreDefect = d::checksDayId(today, "tyre-defect");

@@ -72,7 +72,10 @@ void seedDemoCompanyAdmin(LocalBackend &backend, const QDate &today)
                  {"device_mode", "personal"},
                  {"active", true},
                  {"registered_at", d::companyAdminSeedTime(today.addDays(-60), 9, 15)},
-                 {"last_seen_at", d::companyAdminSeedTime(today, 7, 42)},
+                 {"last_seen_at",
+                  demo_seed::isoUtc(demo_seed::pastOccurrence(
+                      QDateTime(today, QTime(7, 42), QTimeZone(QByteArrayLiteral("Europe/London"))),
+                      demo_seed::storyNow(backend, today)))},
                  {"last_driver_id", nullptr}},
             Json{{"id", d::companyAdminSeedId("device/shared")},
                  {"company_id", companyId},

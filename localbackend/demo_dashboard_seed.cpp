@@ -112,21 +112,22 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
 {
     namespace d = demo_dashboard_seed_detail;
     const QString companyId = platform::json::stringAt(company, "id");
-    if (d::hasRow(backend, QStringLiteral("shifts"), "id", d::dayId(today, "on-time")))
+    if (d::hasRow(backend, QStringLiteral("walkaround_checks"), "id", d::dayId(today, "check")))
         return;
     const std::optional<Json> depot = depotRow;
     const int grace = depot->value("attendance_grace_minutes", 10);
     const QString depotId = platform::json::stringAt(*depot, "id");
     const QString depotName = platform::json::stringAt(*depot, "name");
 
-    // Cover shifts that started a while before now (never before today's midnight), so the
-    // board has someone on now whatever the hour the demo is opened.
+    // The board's three cases (on time, late, not arrived) on shifts that began a while before
+    // now, so it has someone on whatever the hour the demo is opened: each driver's own shift of
+    // the rota when it has begun, else a cover shift laid where the driver has no other.
     const QTimeZone london("Europe/London");
     const QDateTime midnight(today, QTime(0, 0), london);
-    QDateTime now = backend.now().toTimeZone(london);
-    if (now.date() != today)
-        now = QDateTime(today, QTime(9, 0), london);
-    const QDateTime start = std::max(midnight.addSecs(60), now.addSecs(-90 * 60));
+    const QDateTime now = demo_seed::storyNow(backend, today);
+    // Late enough for the late arrival and the not-arrived alert to have happened by now.
+    const QDateTime start
+        = std::min(std::max(midnight.addSecs(60), now.addSecs(-90 * 60)), now.addSecs(-40 * 60));
 
     struct Cover
     {
@@ -140,33 +141,102 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
         {"late", 10, grace + 12, "Stuck behind a breakdown on the M27"},
         {"not-arrived", 20, std::nullopt, nullptr},
     };
+    const auto moment = [](const Json &row, const char *column) {
+        return QDateTime::fromString(platform::json::stringAt(row, column), Qt::ISODate);
+    };
+    // No leave or sickness in effect over the time.
+    const auto onLeaveFree = [&](const QString &driverId, const QDateTime &from,
+                                 const QDateTime &to) {
+        for (const Json &request : backend.rows(QStringLiteral("driver_availability_requests"))) {
+            if (platform::json::stringAt(request, "driver_id") == driverId
+                && demo_seed::leaveInEffect(request) && moment(request, "start_at") < to
+                && from < moment(request, "end_at"))
+                return false;
+        }
+        return true;
+    };
+    // The driver's shift of today's rota that began in time for the case, or none.
+    const auto rotaShiftOf = [&](const QString &driverId, qint64 minutesBefore) {
+        for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
+            const QDateTime begins = moment(shift, "scheduled_start");
+            if (platform::json::stringAt(shift, "driver_id") == driverId
+                && !platform::json::stringAt(shift, "rota_week_id").isEmpty()
+                && platform::json::stringAt(shift, "status") == QLatin1String("scheduled")
+                && begins.isValid() && begins.toTimeZone(london).date() == today
+                && begins.addSecs(minutesBefore * 60) <= now && moment(shift, "scheduled_end") > now
+                && onLeaveFree(driverId, begins, moment(shift, "scheduled_end"))
+                && !d::hasRow(backend, QStringLiteral("attendance"), "shift_id",
+                              platform::json::stringAt(shift, "id")))
+                return shift;
+        }
+        return Json();
+    };
+    const auto isFree = [&](const QString &driverId, const QDateTime &from, const QDateTime &to) {
+        return demo_seed::driverIsFree(backend, driverId, from, to);
+    };
+    QString onTimeShiftId;
+    int onTimeDriver = 0;
+    QList<int> used;
     for (int i = 0; i < 3; ++i) {
         const Cover &cover = covers[i];
-        const QDateTime shiftStart = start.addSecs(qint64(cover.offsetMinutes) * 60);
-        const QString shiftId = d::dayId(today, cover.key);
-        backend.insertRows(QStringLiteral("shifts"),
-                           Json{{"id", shiftId},
-                                {"company_id", companyId},
-                                {"driver_id", drivers.at(i).id},
-                                {"driver_name_snapshot", drivers.at(i).name},
-                                {"depot_id", depotId},
-                                {"depot_name_snapshot", depotName},
-                                {"scheduled_start", d::iso(shiftStart)},
-                                {"scheduled_end", d::iso(shiftStart.addSecs(8 * 3600))},
-                                {"break_minutes", 30},
-                                {"status", "scheduled"},
-                                {"notes", "Cover shift"},
-                                {"vehicle_assignment_mode", "fixed"},
-                                {"assigned_vehicle_ids", Json::array({vehicles.at(i)})}});
+        const qint64 needed = cover.arrivedAfter ? *cover.arrivedAfter : grace;
+        QDateTime shiftStart = start.addSecs(qint64(cover.offsetMinutes) * 60);
+        QDateTime shiftEnd;
+        QString shiftId;
+        // The case's own driver when at work, else the next who is; never the driver who signs
+        // in (the first), whose shift of today waits to be started in the driver app.
+        int chosen = -1;
+        for (int n = 0; n < drivers.size() && chosen < 0; ++n) {
+            const int candidate = (i + 1 + n) % int(drivers.size());
+            if (candidate == 0 || used.contains(candidate))
+                continue;
+            shiftEnd = shiftStart.addSecs(8 * 3600);
+            const Json rota = rotaShiftOf(drivers.at(candidate).id, needed + 2);
+            if (!rota.is_null()) {
+                chosen = candidate;
+                shiftId = platform::json::stringAt(rota, "id");
+                shiftStart = moment(rota, "scheduled_start");
+                shiftEnd = moment(rota, "scheduled_end");
+            } else if (isFree(drivers.at(candidate).id, shiftStart, shiftEnd)
+                       || isFree(drivers.at(candidate).id, shiftStart,
+                                 (shiftEnd = shiftStart.addSecs(4 * 3600)))) {
+                // Eight hours where the driver has nothing else, else a short cover of four.
+                chosen = candidate;
+                shiftId = d::dayId(today, cover.key);
+                backend.insertRows(QStringLiteral("shifts"),
+                                   Json{{"id", shiftId},
+                                        {"company_id", companyId},
+                                        {"driver_id", drivers.at(candidate).id},
+                                        {"driver_name_snapshot", drivers.at(candidate).name},
+                                        {"depot_id", depotId},
+                                        {"depot_name_snapshot", depotName},
+                                        {"scheduled_start", d::iso(shiftStart)},
+                                        {"scheduled_end", d::iso(shiftEnd)},
+                                        {"break_minutes", 30},
+                                        {"status", "scheduled"},
+                                        {"notes", "Cover shift"},
+                                        {"vehicle_assignment_mode", "fixed"},
+                                        {"assigned_vehicle_ids", Json::array({vehicles.at(i)})},
+                                        {"created_at", d::iso(shiftStart.addSecs(-3600))}});
+            }
+        }
+        if (chosen < 0)
+            continue;
+        used.append(chosen);
+        const DemoDriver &driver = drivers.at(chosen);
+        if (i == 0) {
+            onTimeShiftId = shiftId;
+            onTimeDriver = chosen;
+        }
         if (cover.arrivedAfter) {
             Json attendance{{"shift_id", shiftId},
                             {"company_id", companyId},
-                            {"driver_id", drivers.at(i).id},
-                            {"driver_name_snapshot", drivers.at(i).name},
+                            {"driver_id", driver.id},
+                            {"driver_name_snapshot", driver.name},
                             {"depot_id", depotId},
                             {"depot_name_snapshot", depotName},
                             {"scheduled_start", d::iso(shiftStart)},
-                            {"scheduled_end", d::iso(shiftStart.addSecs(8 * 3600))},
+                            {"scheduled_end", d::iso(shiftEnd)},
                             {"actual_start", d::iso(shiftStart.addSecs(*cover.arrivedAfter * 60))},
                             {"status", *cover.arrivedAfter > grace ? "late" : "onShift"},
                             {"check_in_method", "geofence"}};
@@ -180,8 +250,8 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
                                     {"type", "driverNotArrived"},
                                     {"severity", "warning"},
                                     {"status", "open"},
-                                    {"driver_id", drivers.at(i).id},
-                                    {"driver_name_snapshot", drivers.at(i).name},
+                                    {"driver_id", driver.id},
+                                    {"driver_name_snapshot", driver.name},
                                     {"shift_id", shiftId},
                                     {"title", "Driver not arrived"},
                                     {"message", "No clock-in since the shift started."},
@@ -190,7 +260,8 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
     }
 
     // Today's rota: whoever's shift has begun clocked in on time, and out when it is over, so
-    // the board's exceptions are the cover shifts' alone.
+    // the board's exceptions are the cover shifts' alone (the earlier days' attendance is the
+    // driver profiles' seed's).
     for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
         if (platform::json::stringAt(shift, "company_id") != companyId
             || platform::json::stringAt(shift, "rota_week_id").isEmpty()
@@ -202,8 +273,9 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
             = QDateTime::fromString(platform::json::stringAt(shift, "scheduled_end"), Qt::ISODate);
         const QString shiftId = platform::json::stringAt(shift, "id");
         if (!begins.isValid() || !ends.isValid() || begins.toTimeZone(london).date() != today
-            || begins > now
-            || d::hasRow(backend, QStringLiteral("attendance"), "shift_id", shiftId))
+            || begins > now || d::hasRow(backend, QStringLiteral("attendance"), "shift_id", shiftId)
+            || platform::json::stringAt(shift, "driver_id") == drivers.at(0).id
+            || !onLeaveFree(platform::json::stringAt(shift, "driver_id"), begins, ends))
             continue;
         Json attendance{{"shift_id", shiftId},
                         {"company_id", companyId},
@@ -227,8 +299,9 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
     // day's last half hour).
     const QDateTime laterStart
         = std::min(now.addSecs(2 * 3600), QDateTime(today, QTime(23, 30), london));
-    if (laterStart > now) {
-        const DemoDriver &driver = drivers.at(drivers.size() > 3 ? 3 : 0);
+    const DemoDriver &laterDriver = drivers.at(drivers.size() > 3 ? 3 : 1);
+    if (laterStart > now && isFree(laterDriver.id, laterStart, laterStart.addSecs(4 * 3600))) {
+        const DemoDriver &driver = laterDriver;
         backend.insertRows(QStringLiteral("shifts"),
                            Json{{"id", d::dayId(today, "later")},
                                 {"company_id", companyId},
@@ -248,32 +321,33 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
     const QString checkId = d::dayId(today, "check");
     const QString defectId = d::dayId(today, "defect");
     const QDateTime checked = start.addSecs(10 * 60);
-    backend.insertRows(QStringLiteral("walkaround_checks"),
-                       Json{{"id", checkId},
-                            {"company_id", companyId},
-                            {"vehicle_id", vehicles.at(0)},
-                            {"registration_snapshot", registrations.at(0)},
-                            {"driver_id", drivers.at(0).id},
-                            {"driver_name_snapshot", drivers.at(0).name},
-                            {"started_at", d::iso(start.addSecs(-2 * 60))},
-                            {"submitted_at", d::iso(checked)},
-                            {"status", "defectReported"},
-                            {"duration_seconds", 720},
-                            {"mileage", 61842},
-                            {"fuel_level", "half"},
-                            {"adblue_level", "threeQuarter"},
-                            {"checklist_snapshot", dashboardCheckAnswers()},
-                            {"defect_ids", Json::array({defectId})},
-                            {"shift_id", d::dayId(today, "on-time")},
-                            {"client_operation_id", d::dayId(today, "check-operation")}});
+    backend.insertRows(
+        QStringLiteral("walkaround_checks"),
+        Json{{"id", checkId},
+             {"company_id", companyId},
+             {"vehicle_id", vehicles.at(0)},
+             {"registration_snapshot", registrations.at(0)},
+             {"driver_id", drivers.at(onTimeDriver).id},
+             {"driver_name_snapshot", drivers.at(onTimeDriver).name},
+             {"started_at", d::iso(start.addSecs(-2 * 60))},
+             {"submitted_at", d::iso(checked)},
+             {"status", "defectReported"},
+             {"duration_seconds", 720},
+             {"mileage", 61842},
+             {"fuel_level", "half"},
+             {"adblue_level", "threeQuarter"},
+             {"checklist_snapshot", dashboardCheckAnswers()},
+             {"defect_ids", Json::array({defectId})},
+             {"shift_id", onTimeShiftId.isEmpty() ? Json(nullptr) : Json(onTimeShiftId)},
+             {"client_operation_id", d::dayId(today, "check-operation")}});
     backend.insertRows(QStringLiteral("defects"),
                        Json{{"id", defectId},
                             {"company_id", companyId},
                             {"vehicle_id", vehicles.at(0)},
                             {"vehicle_registration_snapshot", registrations.at(0)},
                             {"check_id", checkId},
-                            {"reported_by_driver_id", drivers.at(0).id},
-                            {"reported_by_name_snapshot", drivers.at(0).name},
+                            {"reported_by_driver_id", drivers.at(onTimeDriver).id},
+                            {"reported_by_name_snapshot", drivers.at(onTimeDriver).name},
                             {"category", "Mirrors"},
                             {"description", "Nearside mirror glass cracked."},
                             {"severity", "minor"},

@@ -68,10 +68,13 @@ void seedDemoDriverProfiles(LocalBackend &backend, const QDate &today)
     const auto [driverIds, officeId] = demo_seed::workplaceMembers(backend, companyId);
     if (driverIds.isEmpty() || officeId.isEmpty())
         return;
-    const QString nowText = demo_seed::isoUtc(QDateTime::currentDateTimeUtc());
+    const QString nowText = demo_seed::isoUtc(demo_seed::storyNow(backend, today));
 
     // Attendance of the week's earlier shifts: by driver and day, on time, late or missed; the
-    // first driver's latest such shift was never clocked out.
+    // still-in driver's latest such shift was never clocked out.
+    // The third driver's, where there is one: the first signs in to the demo and starts the day
+    // with nothing left open, and the report week's cases have the second's earlier shifts.
+    const QString stillInDriver = driverIds.value(2, driverIds.first());
     QString firstDriversLatest;
     QDateTime firstDriversLatestStart;
     for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
@@ -79,7 +82,10 @@ void seedDemoDriverProfiles(LocalBackend &backend, const QDate &today)
         if (stringAt(shift, "company_id") != companyId
             || stringAt(shift, "rota_week_id") != stringAt(thisWeek, "id") || !begins.isValid()
             || begins.toTimeZone(demoProfileLondon()).date() >= today
-            || stringAt(shift, "driver_id") != driverIds.first())
+            || stringAt(shift, "driver_id") != stillInDriver
+            || !demo_seed::firstRowWhere(backend, QStringLiteral("attendance"), "shift_id",
+                                         stringAt(shift, "id"))
+                    .is_null())
             continue;
         if (!firstDriversLatestStart.isValid() || begins > firstDriversLatestStart) {
             firstDriversLatestStart = begins;
@@ -110,8 +116,9 @@ void seedDemoDriverProfiles(LocalBackend &backend, const QDate &today)
                         {"check_in_method", "geofence"},
                         {"check_out_method", "geofence"}};
         // Monday's missed shift is the report week's own: this seed misses none that day.
-        const bool missed
-            = pattern == 2 && begins.date().dayOfWeek() != 1 && shiftId != firstDriversLatest;
+        // Nor does the demo driver miss one: their week's checks are the checks seed's.
+        const bool missed = pattern == 2 && begins.date().dayOfWeek() != 1
+            && shiftId != firstDriversLatest && driverId != driverIds.first();
         if (missed) {
             attendance["status"] = "missed";
             attendance.erase("check_in_method");

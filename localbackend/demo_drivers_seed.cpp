@@ -46,7 +46,7 @@ void seedDemoDrivers(LocalBackend &backend, const QDate &today)
         return;
 
     // Invitations: one that ran out yesterday and is still listed, one for the office.
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = demo_seed::storyNow(backend, today);
     backend.insertRows(QStringLiteral("driver_invites"),
                        Json::array({Json{{"id", demoDriversId(today, "invite-expired")},
                                          {"company_id", companyId},
@@ -117,21 +117,25 @@ void seedDemoDrivers(LocalBackend &backend, const QDate &today)
     backend.insertRows(
         QStringLiteral("driver_vehicle_jobs"),
         Json::array(
-            {Json{{"id", demoDriversId(today, "runout-northgate")},
-                  {"company_id", companyId},
-                  {"driver_id", drivers.at(0)},
-                  {"vehicle_id", vehicles.at(1)},
-                  {"kind", "run_out"},
-                  {"job_type_id", northgate},
-                  {"due_at", demoDriversAt(today, 13, 30)},
-                  {"notes", "Collect the trailer from bay 3 and return by 17:00."},
-                  {"clock_out_extend_minutes", 180},
-                  {"clock_out_zone_id", zoneId},
-                  {"started_at", demoDriversAt(today, 8, 10)},
-                  {"start_mileage", 48211},
-                  {"start_fuel_level", "full"},
-                  {"start_adblue_level", "threeQuarter"},
-                  {"created_by", officeId}},
+            {Json{
+                 {"id", demoDriversId(today, "runout-northgate")},
+                 {"company_id", companyId},
+                 {"driver_id", drivers.at(0)},
+                 {"vehicle_id", vehicles.at(1)},
+                 {"kind", "run_out"},
+                 {"job_type_id", northgate},
+                 {"due_at", demoDriversAt(today, 13, 30)},
+                 {"notes", "Collect the trailer from bay 3 and return by 17:00."},
+                 {"clock_out_extend_minutes", 180},
+                 {"clock_out_zone_id", zoneId},
+                 {"started_at",
+                  demo_seed::isoUtc(demo_seed::pastOccurrence(
+                      QDateTime(today, QTime(8, 10), QTimeZone(QByteArrayLiteral("Europe/London"))),
+                      now))},
+                 {"start_mileage", 48211},
+                 {"start_fuel_level", "full"},
+                 {"start_adblue_level", "threeQuarter"},
+                 {"created_by", officeId}},
              Json{{"id", demoDriversId(today, "runout-quayside")},
                   {"company_id", companyId},
                   {"driver_id", drivers.at(2)},

@@ -98,14 +98,21 @@ void seedDemoFleet(LocalBackend &backend, const QDate &today)
         if (closedAt.isValid() && closedAt >= dayBegan)
             return;
     }
-    // A driver on shift today takes the minibus.
+    // A driver on shift today takes the minibus: not the one who signs in (the workplace's
+    // first), whose day starts in the driver app.
+    const QStringList fleetDrivers = demo_seed::workplaceMembers(backend, companyId).driverIds;
     Json shift;
     for (const Json &row : backend.rows(QStringLiteral("shifts"))) {
         const QDateTime begins
             = QDateTime::fromString(platform::json::stringAt(row, "scheduled_start"), Qt::ISODate);
         const QString driverId = platform::json::stringAt(row, "driver_id");
         if (platform::json::stringAt(row, "company_id") != companyId || driverId.isEmpty()
-            || begins.toTimeZone(london).date() != today)
+            || begins.toTimeZone(london).date() != today
+            || (!fleetDrivers.isEmpty() && driverId == fleetDrivers.first())
+            || begins > demo_seed::storyNow(backend, today)
+            || demo_seed::driverOnLeave(
+                backend, driverId, begins,
+                QDateTime::fromString(platform::json::stringAt(row, "scheduled_end"), Qt::ISODate)))
             continue;
         bool holdsOne = false;
         for (const Json &use : backend.rows(QStringLiteral("shift_vehicle_usage"))) {
@@ -128,7 +135,7 @@ void seedDemoFleet(LocalBackend &backend, const QDate &today)
         : platform::json::stringAt(profile, "display_name");
     // Laid around the day it runs: never a start still to come.
     const QDateTime started = std::min(QDateTime(today, QTime(7, 40), london),
-                                       QDateTime::currentDateTimeUtc().addSecs(-600));
+                                       demo_seed::storyNow(backend, today).addSecs(-600));
     const QString minibusId = platform::json::stringAt(minibus, "id");
     backend.insertRows(QStringLiteral("shift_vehicle_usage"),
                        Json{{"id", useId},

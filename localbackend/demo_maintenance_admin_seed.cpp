@@ -53,7 +53,8 @@ void seedDemoMaintenanceAdmin(LocalBackend &backend, const QDate &today)
     const auto id = [&today](const char *name) {
         return demo_seed::dayId(kMaintenanceAdminSpace, today, name);
     };
-    const QDateTime morning(today, QTime(8, 0), QTimeZone::utc());
+    const QDateTime morning = demo_seed::pastOccurrence(
+        QDateTime(today, QTime(8, 0), QTimeZone::utc()), demo_seed::storyNow(backend, today));
 
     backend.insertRows(QStringLiteral("external_repair_providers"),
                        Json{{"id", id("provider-itchen")},

@@ -70,8 +70,12 @@ void seedDemoNotifications(LocalBackend &backend, const QDate &today)
         return;
     // Laid over the early morning of the day the demo runs, newest last.
     const QTimeZone london("Europe/London");
+    // The early morning before now: yesterday's when today's is still to come.
+    const QDateTime now = demo_seed::storyNow(backend, today);
+    const QDate morning
+        = demo_seed::pastOccurrence(QDateTime(today, QTime(7, 30), london), now).date();
     const auto at = [&](int hour, int minute) {
-        return QDateTime(today, QTime(hour, minute), london).toUTC().toString(Qt::ISODateWithMs);
+        return QDateTime(morning, QTime(hour, minute), london).toUTC().toString(Qt::ISODateWithMs);
     };
     const struct
     {

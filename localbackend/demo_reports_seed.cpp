@@ -26,6 +26,8 @@ QString reportIso(const QDateTime &value)
     return demo_seed::isoUtc(value);
 }
 
+QDateTime reportSeedTime(const Json &row, const char *column);
+
 struct ReportSeedShift
 {
     const char *key;
@@ -42,23 +44,69 @@ struct ReportSeedShift
 
 } // namespace demo_reports_seed_detail
 
-void seedDemoReports(LocalBackend &backend, const QDate &today)
+namespace demo_reports_seed_detail {
+
+// The report week's cases, each on a driver's shift of this week's rota where the rota has one
+// that day (the driver is on one shift at a time), else on a shift of its own.
+const ReportSeedShift kReportSeedShifts[] = {
+    {"report-on-time", 0, 3, QTime(6, 0), 0, "completed", nullptr, nullptr, std::nullopt, nullptr},
+    {"report-late", 1, 3, QTime(7, 0), 24, "completed", "Roadworks on the A31", "pending", 38,
+     nullptr},
+    // A driver without a check that day: a missed shift has none.
+    {"report-missed", 5, 2, QTime(8, 0), std::nullopt, "missed", nullptr, nullptr, std::nullopt,
+     nullptr},
+    // Not the first driver's: their last shift before today is the driver profile's, never
+    // clocked out of.
+    {"report-completed", 3, 1, QTime(6, 30), 2, "completed", nullptr, "pending", std::nullopt,
+     "Recovered a broken-down trailer"},
+    {"report-approved", 1, 1, QTime(7, 0), 0, "completed", nullptr, "approved", 45, nullptr},
+};
+
+QList<QPair<QString, QString>> reportSeedDrivers(const LocalBackend &backend,
+                                                 const QString &companyId)
 {
-    namespace d = demo_reports_seed_detail;
     QHash<QString, QString> names;
     for (const Json &profile : backend.rows(QStringLiteral("profiles")))
         names.insert(platform::json::stringAt(profile, "id"),
                      platform::json::stringAt(profile, "display_name"));
+    QList<QPair<QString, QString>> drivers;
+    for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
+        if (platform::json::stringAt(membership, "company_id") == companyId
+            && platform::json::stringAt(membership, "role") == QLatin1String("driver")) {
+            const QString id = platform::json::stringAt(membership, "user_id");
+            drivers.append({id, names.value(id)});
+        }
+    }
+    return drivers;
+}
+
+// The shift a case is laid on: the driver's rota shift that day, else the case's own (laid
+// already, or none yet).
+Json reportSeedShiftFor(const LocalBackend &backend, const QString &companyId,
+                        const QString &driverId, const QDate &day, const QTimeZone &zone,
+                        const QString &ownId)
+{
+    for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
+        const QDateTime begins = QDateTime::fromString(
+            platform::json::stringAt(shift, "scheduled_start"), Qt::ISODate);
+        if (platform::json::stringAt(shift, "company_id") == companyId
+            && platform::json::stringAt(shift, "driver_id") == driverId
+            && !platform::json::stringAt(shift, "rota_week_id").isEmpty()
+            && platform::json::stringAt(shift, "status") == QLatin1String("scheduled")
+            && begins.isValid() && begins.toTimeZone(zone).date() == day)
+            return shift;
+    }
+    return demo_seed::firstRowWhere(backend, QStringLiteral("shifts"), "id", ownId);
+}
+
+} // namespace demo_reports_seed_detail
+
+void seedDemoReports(LocalBackend &backend, const QDate &today)
+{
+    namespace d = demo_reports_seed_detail;
     for (const Json &company : backend.rows(QStringLiteral("companies"))) {
         const QString companyId = platform::json::stringAt(company, "id");
-        QList<QPair<QString, QString>> drivers;
-        for (const Json &membership : backend.rows(QStringLiteral("company_memberships"))) {
-            if (platform::json::stringAt(membership, "company_id") == companyId
-                && platform::json::stringAt(membership, "role") == QLatin1String("driver")) {
-                const QString id = platform::json::stringAt(membership, "user_id");
-                drivers.append({id, names.value(id)});
-            }
-        }
+        const QList<QPair<QString, QString>> drivers = d::reportSeedDrivers(backend, companyId);
         std::optional<Json> depot;
         for (const Json &row : backend.rows(QStringLiteral("depots"))) {
             if (platform::json::stringAt(row, "company_id") == companyId) {
@@ -68,55 +116,59 @@ void seedDemoReports(LocalBackend &backend, const QDate &today)
         }
         if (drivers.size() < 3 || !depot)
             continue;
-        const QString marker = d::reportDayId(today, "report-on-time");
-        for (const Json &row : backend.rows(QStringLiteral("shifts"))) {
-            if (platform::json::stringAt(row, "id") == marker)
-                return;
-        }
-        QTimeZone zone(platform::json::stringAt(company, "timezone").trimmed().toUtf8());
-        if (!zone.isValid())
-            zone = QTimeZone("Europe/London");
+        const QTimeZone zone = demo_seed::companyZone(company);
+        const QDateTime now = demo_seed::storyNow(backend, today);
         const QDate monday = today.addDays(1 - today.dayOfWeek());
         const QString depotId = platform::json::stringAt(*depot, "id");
         const QString depotName = platform::json::stringAt(*depot, "name");
-        const d::ReportSeedShift shifts[] = {
-            {"report-on-time", 0, 3, QTime(6, 0), 0, "completed", nullptr, nullptr, std::nullopt,
-             nullptr},
-            {"report-late", 1, 3, QTime(7, 0), 24, "completed", "Roadworks on the A31", "pending",
-             38, nullptr},
-            {"report-missed", 2, 2, QTime(8, 0), std::nullopt, "missed", nullptr, nullptr,
-             std::nullopt, nullptr},
-            {"report-completed", 0, 1, QTime(6, 30), 2, "completed", nullptr, "pending",
-             std::nullopt, "Recovered a broken-down trailer"},
-            {"report-approved", 1, 1, QTime(7, 0), 0, "completed", nullptr, "approved", 45,
-             nullptr},
-        };
-        for (const d::ReportSeedShift &seed : shifts) {
+        for (const d::ReportSeedShift &seed : d::kReportSeedShifts) {
             const QDate day = std::max(monday, today.addDays(-seed.daysBack));
-            const QDateTime start(day, seed.start, zone);
-            const QDateTime end = start.addSecs(8 * 3600);
-            const QString shiftId = d::reportDayId(today, seed.key);
-            const auto &[driverId, driverName] = drivers.at(seed.driver);
-            backend.insertRows(QStringLiteral("shifts"),
-                               Json{{"id", shiftId},
-                                    {"company_id", companyId},
-                                    {"driver_id", driverId},
-                                    {"driver_name_snapshot", driverName},
-                                    {"depot_id", depotId},
-                                    {"depot_name_snapshot", depotName},
-                                    {"scheduled_start", d::reportIso(start)},
-                                    {"scheduled_end", d::reportIso(end)},
-                                    {"break_minutes", 30},
-                                    {"status", "scheduled"}});
-            Json attendance{{"shift_id", shiftId},
-                            {"company_id", companyId},
-                            {"driver_id", driverId},
-                            {"driver_name_snapshot", driverName},
-                            {"depot_id", depotId},
-                            {"depot_name_snapshot", depotName},
-                            {"scheduled_start", d::reportIso(start)},
-                            {"scheduled_end", d::reportIso(end)},
-                            {"status", seed.status}};
+            const QString ownId = d::reportDayId(today, seed.key);
+            const auto &[driverId, driverName] = drivers.at(seed.driver % drivers.size());
+            Json shift = d::reportSeedShiftFor(backend, companyId, driverId, day, zone, ownId);
+            QDateTime start(day, seed.start, zone);
+            QDateTime end = start.addSecs(8 * 3600);
+            if (!shift.is_null()) {
+                start = d::reportSeedTime(shift, "scheduled_start");
+                end = d::reportSeedTime(shift, "scheduled_end");
+            }
+            // Told only once it has happened: worked to its end, or missed past its start.
+            const QDateTime over = seed.arrivedAfter
+                ? end.addSecs(qint64(seed.requestedEndAfter.value_or(0)) * 60)
+                : start.addSecs(30 * 60);
+            const QString shiftId = shift.is_null() ? ownId : platform::json::stringAt(shift, "id");
+            if (over > now
+                || demo_seed::firstRowWhere(backend, QStringLiteral("attendance"), "shift_id",
+                                            shiftId)
+                       .is_object())
+                continue;
+            if (shift.is_null()) {
+                if (!demo_seed::driverIsFree(backend, driverId, start, end))
+                    continue;
+                backend.insertRows(QStringLiteral("shifts"),
+                                   Json{{"id", shiftId},
+                                        {"company_id", companyId},
+                                        {"driver_id", driverId},
+                                        {"driver_name_snapshot", driverName},
+                                        {"depot_id", depotId},
+                                        {"depot_name_snapshot", depotName},
+                                        {"scheduled_start", d::reportIso(start)},
+                                        {"scheduled_end", d::reportIso(end)},
+                                        {"break_minutes", 30},
+                                        {"status", "scheduled"},
+                                        {"created_at", d::reportIso(start.addDays(-3))}});
+            }
+            Json attendance{
+                {"shift_id", shiftId},
+                {"company_id", companyId},
+                {"driver_id", driverId},
+                {"driver_name_snapshot", driverName},
+                {"depot_id", shift.is_null() ? Json(depotId) : shift.value("depot_id", Json())},
+                {"depot_name_snapshot",
+                 shift.is_null() ? Json(depotName) : shift.value("depot_name_snapshot", Json())},
+                {"scheduled_start", d::reportIso(start)},
+                {"scheduled_end", d::reportIso(end)},
+                {"status", seed.status}};
             if (seed.arrivedAfter) {
                 attendance["actual_start"] = d::reportIso(start.addSecs(*seed.arrivedAfter * 60));
                 attendance["actual_end"]
@@ -199,15 +251,21 @@ void seedDemoReportVehicleUses(LocalBackend &backend, const QDate &today)
     const QString marker = d::reportDayId(today, "report-use-missing");
     if (demo_seed::hasRow(backend, QStringLiteral("shift_vehicle_usage"), marker))
         return;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = demo_seed::storyNow(backend, today);
     for (const Json &company : backend.rows(QStringLiteral("companies"))) {
         const QString companyId = platform::json::stringAt(company, "id");
         QTimeZone zone(platform::json::stringAt(company, "timezone").trimmed().toUtf8());
         if (!zone.isValid())
             zone = QTimeZone("Europe/London");
         // The workplace whose report shifts were laid today.
-        const Json completedShift = demo_seed::firstRowWhere(
-            backend, QStringLiteral("shifts"), "id", d::reportDayId(today, "report-completed"));
+        const QList<QPair<QString, QString>> drivers = d::reportSeedDrivers(backend, companyId);
+        if (drivers.isEmpty())
+            continue;
+        const d::ReportSeedShift &completedCase = d::kReportSeedShifts[3];
+        const Json completedShift = d::reportSeedShiftFor(
+            backend, companyId, drivers.at(completedCase.driver % drivers.size()).first,
+            std::max(today.addDays(1 - today.dayOfWeek()), today.addDays(-completedCase.daysBack)),
+            zone, d::reportDayId(today, completedCase.key));
         if (completedShift.is_null()
             || platform::json::stringAt(completedShift, "company_id") != companyId)
             continue;
@@ -250,10 +308,9 @@ void seedDemoReportVehicleUses(LocalBackend &backend, const QDate &today)
                   backend.insertRows(QStringLiteral("shift_vehicle_usage"), use);
               };
 
-        // Monday's checks each open a use of the checked vehicle; the third runs far, the fourth
-        // comes back with a lower reading than it left with.
+        // Monday's checks each open a use of the checked vehicle.
         const QDate monday = today.addDays(1 - today.dayOfWeek());
-        const double distances[] = {142, 96, 2450, -35, 188};
+        const double distances[] = {142, 96, 210, 35, 188};
         const char *const useNames[]
             = {"report-use-0", "report-use-1", "report-use-2", "report-use-3", "report-use-4"};
         int used = 0;
@@ -303,10 +360,12 @@ void seedDemoReportVehicleUses(LocalBackend &backend, const QDate &today)
         }
         if (openToday)
             return;
+        // Not the driver who signs in: their day starts in the driver app.
         for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
             const QDateTime begins = d::reportSeedTime(shift, "scheduled_start");
             const QString vehicleId = d::reportSeedPlannedVehicle(shift);
             if (platform::json::stringAt(shift, "company_id") != companyId || vehicleId.isEmpty()
+                || platform::json::stringAt(shift, "driver_id") == drivers.first().first
                 || busyDrivers.contains(platform::json::stringAt(shift, "driver_id"))
                 || !begins.isValid() || begins.toTimeZone(zone).date() != today || begins > now)
                 continue;

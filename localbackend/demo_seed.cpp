@@ -164,8 +164,9 @@ Json demoChecklistTemplate(const QString &id, const QString &companyId, const ch
 
 void seedModuleRecords(LocalBackend &backend, const QString &companyId, const QString &officeId,
                        const QList<QString> &driverIds, const QList<QString> &vehicleIds,
-                       const QDate &monday)
+                       const QDate &monday, const QDateTime &now)
 {
+    const QTimeZone london("Europe/London");
     // A type of its own: the compliance seed gives these drivers their licences and CPC cards, and
     // a second type of one of those names would show a driver two of them.
     const QString inductionType = seedId();
@@ -199,34 +200,41 @@ void seedModuleRecords(LocalBackend &backend, const QString &companyId, const QS
              {"reported_by", driverIds.at(2)},
              {"incident_type_id", nearMiss},
              {"status", "submitted"},
-             {"occurred_at", ukTime(monday.addDays(1), 14, 35)},
+             {"occurred_at",
+              demo_seed::isoUtc(demo_seed::pastOccurrence(
+                  QDateTime(monday.addDays(1), QTime(14, 35), london), now))},
              {"vehicle_id", vehicleIds.at(2)},
              {"location_description", "Southampton Docks Yard, gate 4"},
              {"description", "Reversing trailer came close to a pedestrian walkway barrier."}});
 
-    backend.insertRows(QStringLiteral("driver_vehicle_jobs"),
-                       Json::array({Json{{"company_id", companyId},
-                                         {"driver_id", driverIds.at(0)},
-                                         {"vehicle_id", vehicleIds.at(4)},
-                                         {"kind", "cleaning"},
-                                         {"due_at", ukTime(monday.addDays(3), 15)},
-                                         {"notes", "Interior valet before the customer visit."},
-                                         {"created_by", officeId}},
-                                    Json{{"company_id", companyId},
-                                         {"driver_id", driverIds.at(1)},
-                                         {"vehicle_id", vehicleIds.at(0)},
-                                         {"kind", "run_out"},
-                                         {"status", "completed"},
-                                         {"due_at", ukTime(monday, 10)},
-                                         {"started_at", ukTime(monday, 10, 5)},
-                                         {"start_mileage", 412806},
-                                         {"start_fuel_level", "threeQuarter"},
-                                         {"start_adblue_level", "half"},
-                                         {"end_mileage", 412871},
-                                         {"end_fuel_level", "half"},
-                                         {"end_adblue_level", "half"},
-                                         {"completed_at", ukTime(monday, 12, 40)},
-                                         {"created_by", officeId}}}));
+    // Monday's run-out, or the Friday's before when Monday's is still to come.
+    QDateTime runOut(monday, QTime(10, 5), london);
+    if (runOut.addSecs(155 * 60) > now)
+        runOut = runOut.addDays(-3);
+    backend.insertRows(
+        QStringLiteral("driver_vehicle_jobs"),
+        Json::array({Json{{"company_id", companyId},
+                          {"driver_id", driverIds.at(0)},
+                          {"vehicle_id", vehicleIds.at(4)},
+                          {"kind", "cleaning"},
+                          {"due_at", ukTime(monday.addDays(3), 15)},
+                          {"notes", "Interior valet before the customer visit."},
+                          {"created_by", officeId}},
+                     Json{{"company_id", companyId},
+                          {"driver_id", driverIds.at(1)},
+                          {"vehicle_id", vehicleIds.at(0)},
+                          {"kind", "run_out"},
+                          {"status", "completed"},
+                          {"due_at", demo_seed::isoUtc(runOut.addSecs(-300))},
+                          {"started_at", demo_seed::isoUtc(runOut)},
+                          {"start_mileage", 412806},
+                          {"start_fuel_level", "threeQuarter"},
+                          {"start_adblue_level", "half"},
+                          {"end_mileage", 412871},
+                          {"end_fuel_level", "half"},
+                          {"end_adblue_level", "half"},
+                          {"completed_at", demo_seed::isoUtc(runOut.addSecs(155 * 60))},
+                          {"created_by", officeId}}}));
 
     const QString leaveType = seedId();
     backend.insertRows(QStringLiteral("availability_types"),
@@ -248,8 +256,9 @@ void seedModuleRecords(LocalBackend &backend, const QString &companyId, const QS
                                     Json{{"company_id", companyId},
                                          {"driver_id", driverIds.at(4)},
                                          {"availability_type_id", leaveType},
+                                         // Back for the week's rota on Monday.
                                          {"start_at", ukTime(monday.addDays(-3), 0)},
-                                         {"end_at", ukTime(monday, 23, 59)},
+                                         {"end_at", ukTime(monday.addDays(-1), 23, 59)},
                                          {"status", "approved"},
                                          {"requested_by", driverIds.at(4)},
                                          {"reviewed_by", officeId}}}));
@@ -258,8 +267,12 @@ void seedModuleRecords(LocalBackend &backend, const QString &companyId, const QS
 } // namespace
 
 DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
-                              const QString &officePassword, const QString &driverPassword)
+                              const QString &officePassword, const QString &driverPassword,
+                              const QString &driverLoginDomain)
 {
+    const QString driverDomain = driverLoginDomain.trimmed().isEmpty()
+        ? QStringLiteral("drivers.solent-freight.demo")
+        : driverLoginDomain.trimmed().toLower();
     const QDate monday = today.addDays(1 - today.dayOfWeek());
     const QString officeId = backend.createUser(kOfficeEmail, officePassword,
                                                 Json{{"display_name", "Helen Barker"}}, true);
@@ -375,7 +388,7 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
     for (const Driver &driver : kDrivers) {
         const QString username = QString::fromUtf8(driver.username);
         const QString name = QString::fromUtf8(driver.name);
-        const QString email = username + QStringLiteral("@drivers.solent-freight.demo");
+        const QString email = username + QLatin1Char('@') + driverDomain;
         if (driverIds.size() < 2) {
             driverIds.append(
                 backend.createUser(email, driverPassword, Json{{"display_name", name}}, true));
@@ -458,7 +471,9 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
                                     {"scheduled_start", ukTime(day, early ? 6 : 13)},
                                     {"scheduled_end", ukTime(day, early ? 15 : 22)},
                                     {"break_minutes", 45},
-                                    {"status", day < today ? "completed" : "scheduled"},
+                                    // Clocked into and out of as the week goes:
+                                    // the attendance the areas lay says how it went.
+                                    {"status", "scheduled"},
                                     {"vehicle_assignment_mode", "fixed"},
                                     {"assigned_vehicle_ids", Json::array({vehicleIds.at(i % 5)})},
                                     {"created_by", officeId},
@@ -480,10 +495,14 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
         {"Lights", "Nearside rear marker lamp not working.", "minor", "open"},
         {"Tyres", "Offside front tyre cut in sidewall, cords visible.", "critical", "acknowledged"},
     };
+    // Only the checks already done: a demo started early on Monday has fewer.
+    const QDateTime now = demo_seed::storyNow(backend, today);
     for (qsizetype i = 0; i < mondayShiftIds.size() && i < 5; ++i) {
         const bool withDefect = i == 1 || i == 2;
         const QString checkId = seedId();
         const int start = i % 2 == 0 ? 6 : 13;
+        if (QDateTime(monday, QTime(start, 16), QTimeZone("Europe/London")) > now)
+            continue;
         Json defectIds = Json::array();
         QList<Json> defectRows;
         if (withDefect) {
@@ -524,7 +543,7 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
         for (const Json &row : defectRows)
             backend.insertRows(QStringLiteral("defects"), row);
     }
-    seedModuleRecords(backend, companyId, officeId, driverIds, vehicleIds, monday);
+    seedModuleRecords(backend, companyId, officeId, driverIds, vehicleIds, monday, now);
     // An open invite, for trying the sign-in page's "Have an invite code?" on a phone build.
     backend.insertRows(QStringLiteral("driver_invites"),
                        Json{{"company_id", companyId},

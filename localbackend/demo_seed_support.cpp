@@ -16,6 +16,67 @@ QString isoUtc(const QDateTime &value)
     return value.toUTC().toString(Qt::ISODateWithMs);
 }
 
+QTimeZone companyZone(const Json &company)
+{
+    const QTimeZone zone(platform::json::stringAt(company, "timezone").trimmed().toUtf8());
+    return zone.isValid() ? zone : QTimeZone("Europe/London");
+}
+
+QDateTime storyNow(const LocalBackend &backend, const QDate &today)
+{
+    const QTimeZone london("Europe/London");
+    const QDateTime now = backend.now().toTimeZone(london);
+    return now.date() == today ? now : QDateTime(today, QTime(9, 0), london);
+}
+
+QDateTime pastOccurrence(const QDateTime &planned, const QDateTime &now, qint64 minutes)
+{
+    QDateTime moment = planned;
+    while (moment.addSecs(minutes * 60) > now)
+        moment = moment.addDays(-1);
+    return moment;
+}
+
+bool leaveInEffect(const Json &request)
+{
+    const QString status = platform::json::stringAt(request, "status");
+    return status == QLatin1String("approved") || status == QLatin1String("recorded_by_office");
+}
+
+bool driverOnLeave(const LocalBackend &backend, const QString &driverId, const QDateTime &from,
+                   const QDateTime &to)
+{
+    using platform::json::stringAt;
+    for (const Json &request : backend.rows(QStringLiteral("driver_availability_requests"))) {
+        if (stringAt(request, "driver_id") == driverId && leaveInEffect(request)
+            && QDateTime::fromString(stringAt(request, "start_at"), Qt::ISODateWithMs) < to
+            && from < QDateTime::fromString(stringAt(request, "end_at"), Qt::ISODateWithMs))
+            return true;
+    }
+    return false;
+}
+
+bool driverIsFree(const LocalBackend &backend, const QString &driverId, const QDateTime &from,
+                  const QDateTime &to)
+{
+    using platform::json::stringAt;
+    const auto moment = [](const Json &row, const char *column) {
+        return QDateTime::fromString(stringAt(row, column), Qt::ISODateWithMs);
+    };
+    for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
+        if (stringAt(shift, "driver_id") == driverId
+            && stringAt(shift, "status") != QLatin1String("cancelled")
+            && moment(shift, "scheduled_start") < to && from < moment(shift, "scheduled_end"))
+            return false;
+    }
+    for (const Json &request : backend.rows(QStringLiteral("driver_availability_requests"))) {
+        if (stringAt(request, "driver_id") == driverId && leaveInEffect(request)
+            && moment(request, "start_at") < to && from < moment(request, "end_at"))
+            return false;
+    }
+    return true;
+}
+
 bool hasRow(const LocalBackend &backend, const QString &table, const QString &id)
 {
     return !firstRowWhere(backend, table, "id", id).is_null();

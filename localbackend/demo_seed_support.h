@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 #include <QUuid>
 
 #include "platform/json/json.h"
@@ -21,6 +22,32 @@ QString dayId(const QUuid &areaSpace, const QDate &day, const char *name);
 
 // The stored form of a moment (UTC, milliseconds), as the server writes timestamps.
 QString isoUtc(const QDateTime &value);
+
+// The workplace's zone, Europe/London where it names none or an unknown one.
+QTimeZone companyZone(const Json &company);
+
+// The moment the story is told around: the backend's clock when it reads a time on the day the
+// demo is laid for (in London, the demo workplace's zone), else nine in the morning of that day,
+// for a demo laid for another day than the clock's.
+QDateTime storyNow(const LocalBackend &backend, const QDate &today);
+
+// What was planned for a time of day, on the latest day it had ended by now: a record laid for
+// "this morning" that is still ahead when the demo starts lies on the day before. `minutes` is
+// how long the record lasts from its start (its last moment must have passed too).
+QDateTime pastOccurrence(const QDateTime &planned, const QDateTime &now, qint64 minutes = 0);
+
+// Whether the driver can be put on a shift from `from` to `to`: none of their shifts (but the
+// cancelled) overlaps it, and no leave or sickness in effect (approved, or recorded by the office)
+// covers any of it.
+bool driverIsFree(const LocalBackend &backend, const QString &driverId, const QDateTime &from,
+                  const QDateTime &to);
+
+// Whether leave or sickness in effect covers any of the time.
+bool driverOnLeave(const LocalBackend &backend, const QString &driverId, const QDateTime &from,
+                   const QDateTime &to);
+
+// Whether the leave request is in effect: approved, or recorded by the office.
+bool leaveInEffect(const Json &request);
 
 bool hasRow(const LocalBackend &backend, const QString &table, const QString &id);
 

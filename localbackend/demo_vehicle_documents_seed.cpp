@@ -53,7 +53,8 @@ void seedDemoVehicleDocuments(LocalBackend &backend, const QDate &today)
         const QString tacho = vehicleDocsDemoTypeId(types, "tachograph_calibration");
         const QString logbook = vehicleDocsDemoTypeId(types, "v5c_logbook");
         const auto day = [&](int offset) { return today.addDays(offset).toString(Qt::ISODate); };
-        const QDateTime morning(today, QTime(8, 30), QTimeZone::utc());
+        const QDateTime morning = demo_seed::pastOccurrence(
+            QDateTime(today, QTime(8, 30), QTimeZone::utc()), demo_seed::storyNow(backend, today));
 
         // Which vehicles already carry an MOT (the driver's home lays one): the first that does
         // not stays without, so the dashboard has a missing row.

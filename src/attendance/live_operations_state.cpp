@@ -60,6 +60,10 @@ QString LiveOperationsState::label(LiveOperationalState state, const Shift &shif
 {
     if (shift.kind == ShiftKind::standby)
         return QStringLiteral("Standby");
+    // A cancelled shift counts with the missed ones on the board, but was never missed: the
+    // driver was told not to come.
+    if (shift.status == ShiftStatus::cancelled)
+        return QStringLiteral("Cancelled");
     switch (state) {
     case LiveOperationalState::expected:
         return QStringLiteral("Expected");

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "account/driver_login_identity.h"
 #include "backend/demo_mode.h"
 
 MockModeBanner::MockModeBanner(QWidget *child, QWidget *parent)
@@ -43,15 +44,30 @@ QString MockModeBanner::bannerText() const
 
 QString MockModeBanner::textFor(const DemoSignInDetails &signIn, TargetPlatform platform)
 {
-    QString text;
-    if (platform == TargetPlatform::phone && !signIn.driverEmail.isEmpty())
-        text = QStringLiteral("Demo mode: sample data kept on this computer. Driver sign-in: %1, "
-                              "password %2")
-                   .arg(signIn.driverEmail, signIn.driverPassword);
-    else
-        text = QStringLiteral("Demo mode: sample data kept on this computer. Office sign-in: %1, "
-                              "password %2")
-                   .arg(signIn.email, signIn.password);
+    const QString office
+        = QStringLiteral("Office sign-in: %1, password %2").arg(signIn.email, signIn.password);
+    QString driver;
+    if (!signIn.driverEmail.isEmpty()) {
+        // A driver types a username, which the app turns into an address at the build's driver
+        // domain: a demo driver at that domain is given by the username that works.
+        const QString domainSuffix = QLatin1Char('@') + DriverLoginIdentity::loginDomain();
+        const QString login = signIn.driverEmail.endsWith(domainSuffix, Qt::CaseInsensitive)
+            ? QStringLiteral("username ")
+                + signIn.driverEmail.left(signIn.driverEmail.size() - domainSuffix.size())
+            : signIn.driverEmail;
+        driver
+            = QStringLiteral("Driver sign-in: %1, password %2").arg(login, signIn.driverPassword);
+    }
+    // Both sign-ins on every build, the build's own app first: a phone signs in to either.
+    QStringList parts{office};
+    if (!driver.isEmpty()) {
+        if (platform == TargetPlatform::phone)
+            parts.prepend(driver);
+        else
+            parts.append(driver);
+    }
+    QString text = QStringLiteral("Demo mode: sample data kept on this computer. ")
+        + parts.join(QStringLiteral(". "));
     // What the other sign-in pages ask for: an invite to join with, a code to register a tablet.
     if (!signIn.inviteCode.isEmpty())
         text += QStringLiteral(". Invite code: %1").arg(signIn.inviteCode);

@@ -9,9 +9,9 @@ class QLabel;
 class QVBoxLayout;
 struct DemoSignInDetails;
 
-// Wraps a page. On the demo workplace a band above it says so and gives the sign-in the demo
-// was seeded with for the app the build runs (the office one, or on phones the driver one);
-// otherwise it shows the page alone.
+// Wraps a page. On the demo workplace a band above it says so and gives the sign-ins the demo
+// was seeded with, the office one and the driver one, the build's own app first; otherwise it
+// shows the page alone.
 class MockModeBanner final : public QWidget
 {
     Q_OBJECT
@@ -26,7 +26,8 @@ public:
     // The band's text, empty when not on the demo workplace.
     QString bannerText() const;
 
-    // Phones show the demo driver's sign-in when there is one, other builds the office one.
+    // Both sign-ins: on phones the demo driver's first, on other builds the office one. A
+    // driver at the build's driver domain is given by username, the form the sign-in takes.
     static QString textFor(const DemoSignInDetails &signIn,
                            TargetPlatform platform = buildTargetPlatform());
 

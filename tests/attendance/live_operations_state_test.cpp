@@ -250,4 +250,16 @@ TEST(LiveOperationsState, LabelsNameEachStateAndAStandbyShiftIsAlwaysStandby)
     }
 }
 
+TEST(LiveOperationsState, ACancelledShiftIsLabelledCancelledNotMissedBeforeOrAfterItsStart)
+{
+    Shift cancelled = nineOClockShift();
+    cancelled.status = ShiftStatus::cancelled;
+    for (const int hour : {7, 10}) {
+        SCOPED_TRACE(hour);
+        const LiveOperationalState state = LiveOperationsState::derive(
+            std::nullopt, kGrace, std::nullopt, londonTime(hour, 0), {}, cancelled);
+        EXPECT_EQ(LiveOperationsState::label(state, cancelled), "Cancelled");
+    }
+}
+
 } // namespace live_operations_state_test

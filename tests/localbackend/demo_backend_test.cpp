@@ -277,8 +277,10 @@ TEST_F(DemoBackend, TheDashboardDayIsLaidOncePerDayAndTheMaintenancePlanOnce)
                                    QStringLiteral("driverNotArrived")),
                          backend.rows(QStringLiteral("vehicle_maintenance_items")).size()};
     };
+    // Days that are not the machine's, so each demo day runs at 09:00 London time: the board's
+    // cases find their drivers at work whatever the hour the test runs.
     {
-        const auto demo = Demo::start(dir.path(), QDate(2026, 12, 16));
+        const auto demo = Demo::start(dir.path(), QDate(2026, 12, 9));
         localbackend::LocalBackend &backend = demo->backend();
         // Two schedules come due with the dashboard's day, two more with the maintenance plan.
         EXPECT_EQ(counts(backend), std::pair(qsizetype(1), qsizetype(4)));
@@ -302,10 +304,10 @@ TEST_F(DemoBackend, TheDashboardDayIsLaidOncePerDayAndTheMaintenancePlanOnce)
         EXPECT_EQ(late, 10 + 12) << "the demo depots' grace is 10 minutes";
     }
     {
-        const auto again = Demo::start(dir.path(), QDate(2026, 12, 16));
+        const auto again = Demo::start(dir.path(), QDate(2026, 12, 9));
         EXPECT_EQ(counts(again->backend()), std::pair(qsizetype(1), qsizetype(4)));
     }
-    const auto later = Demo::start(dir.path(), QDate(2026, 12, 17));
+    const auto later = Demo::start(dir.path(), QDate(2026, 12, 10));
     EXPECT_EQ(counts(later->backend()), std::pair(qsizetype(2), qsizetype(4)));
 }
 
@@ -376,8 +378,23 @@ TEST_F(DemoBackend, TheDashboardDayClocksInTodaysBegunRotaShiftsAndLeavesACoverF
             EXPECT_FALSE(attendanceByShift.contains(id)) << "nobody clocks in before the start";
         } else if (rota) {
             ++begun;
+            // The board's late and not-arrived cases lie on begun rota shifts too; the rest
+            // clocked in on time.
+            if (rowsNamed(backend, QStringLiteral("alerts"), "shift_id", id) > 0)
+                continue;
+            // The driver who signs in starts their own shift in the driver app.
+            if (platform::json::stringAt(shift, "driver_name_snapshot")
+                == QLatin1String("Gareth Hughes")) {
+                EXPECT_FALSE(attendanceByShift.contains(id));
+                continue;
+            }
             ASSERT_TRUE(attendanceByShift.contains(id));
             const Json &record = attendanceByShift.value(id);
+            if (!platform::json::stringAt(record, "manual_start_reason").isEmpty()) {
+                EXPECT_GT(at(record, "actual_start"), start) << "late";
+                EXPECT_EQ(platform::json::stringAt(record, "status"), QStringLiteral("late"));
+                continue;
+            }
             EXPECT_LE(at(record, "actual_start"), start) << "on time";
             EXPECT_EQ(platform::json::stringAt(record, "status"), QStringLiteral("onShift"));
         }

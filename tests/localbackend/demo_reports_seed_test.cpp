@@ -45,7 +45,7 @@ protected:
     void TearDown() override { localbackend::DemoBackend::setPasswordHashIterations(std::nullopt); }
 };
 
-TEST_F(DemoReportsSeed, ThisWeeksUsesCoverMondaysChecksAMissingCheckAnOpenUseAndOddReadings)
+TEST_F(DemoReportsSeed, ThisWeeksUsesCoverMondaysChecksAMissingCheckAnOpenUseAndOnlyRisingReadings)
 {
     // Thursday of last week: every seeded time of that week is already past.
     const QDate current = QDate::currentDate();
@@ -73,8 +73,9 @@ TEST_F(DemoReportsSeed, ThisWeeksUsesCoverMondaysChecksAMissingCheckAnOpenUseAnd
         EXPECT_EQ(checked, 5) << "one use for each of Monday's checks";
         EXPECT_GE(unchecked, 1);
         EXPECT_GE(openToday, 1);
-        EXPECT_EQ(suspicious, 1);
-        EXPECT_EQ(backwards, 1);
+        // One odometer per vehicle: no use runs back or jumps.
+        EXPECT_EQ(suspicious, 0);
+        EXPECT_EQ(backwards, 0);
         laid = uses.size();
     }
     const auto again = localbackend::DemoBackend::start(dir.path(), today);

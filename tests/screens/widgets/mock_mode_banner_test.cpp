@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include "account/driver_login_identity.h"
 #include "backend/demo_mode.h"
 #include "support/await_task.h"
 
@@ -42,35 +43,45 @@ TEST(MockModeBanner, OffTheDemoShowsThePageAloneAndReplacesItWhole)
     EXPECT_TRUE(testsupport::pumpUntil([&] { return old.isNull(); }));
 }
 
-TEST(MockModeBanner, APhoneBuildGivesTheDemoDriverSignInAndOtherBuildsTheOfficeOne)
+TEST(MockModeBanner, EveryBuildGivesBothSignInsItsOwnAppsFirstAndADriverByTheUsernameThatWorks)
 {
+    const QString atDomain = QLatin1Char('@') + DriverLoginIdentity::loginDomain();
     const DemoSignInDetails both{
+        QStringLiteral("office@depot.demo"), QStringLiteral("k7Pq2mXw9TzR4n"),
+        QStringLiteral("ghughes") + atDomain, QStringLiteral("Zt4bQ8mRw2Lx6p")};
+    const DemoSignInDetails otherDomain{
         QStringLiteral("office@depot.demo"), QStringLiteral("k7Pq2mXw9TzR4n"),
         QStringLiteral("ghughes@drivers.depot.demo"), QStringLiteral("Zt4bQ8mRw2Lx6p")};
     const DemoSignInDetails officeOnly{QStringLiteral("office@depot.demo"),
                                        QStringLiteral("k7Pq2mXw9TzR4n")};
+    const QString office
+        = QStringLiteral("Office sign-in: office@depot.demo, password k7Pq2mXw9TzR4n");
+    const QString driver
+        = QStringLiteral("Driver sign-in: username ghughes, password Zt4bQ8mRw2Lx6p");
+    const QString prefix = QStringLiteral("Demo mode: sample data kept on this computer. ");
     const struct
     {
         const char *name;
         DemoSignInDetails signIn;
         TargetPlatform platform;
-        QString shown;
-        QString hidden;
+        QString text;
     } cases[] = {
-        {"phone", both, TargetPlatform::phone, both.driverPassword, both.password},
-        {"desktop", both, TargetPlatform::desktop, both.password, both.driverPassword},
-        {"phone without a driver", officeOnly, TargetPlatform::phone, officeOnly.password,
-         QStringLiteral("Driver")},
+        {"phone", both, TargetPlatform::phone, prefix + driver + QStringLiteral(". ") + office},
+        {"desktop", both, TargetPlatform::desktop, prefix + office + QStringLiteral(". ") + driver},
+        {"a driver at another domain", otherDomain, TargetPlatform::phone,
+         prefix
+             + QStringLiteral("Driver sign-in: ghughes@drivers.depot.demo, password "
+                              "Zt4bQ8mRw2Lx6p. ")
+             + office},
+        {"phone without a driver", officeOnly, TargetPlatform::phone, prefix + office},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString text = MockModeBanner::textFor(c.signIn, c.platform);
-        EXPECT_TRUE(text.startsWith(QStringLiteral("Demo mode: "))) << text.toStdString();
-        EXPECT_TRUE(text.contains(c.shown)) << text.toStdString();
-        EXPECT_FALSE(text.contains(c.hidden)) << text.toStdString();
+        EXPECT_EQ(MockModeBanner::textFor(c.signIn, c.platform), c.text);
     }
-    EXPECT_TRUE(MockModeBanner::textFor(both, TargetPlatform::phone)
-                    .contains(QStringLiteral("Driver sign-in: ghughes@drivers.depot.demo")));
+    // What the banner names is what the sign-in page turns into the driver's account.
+    EXPECT_EQ(DriverLoginIdentity::authEmailForIdentifier(QStringLiteral("ghughes")),
+              both.driverEmail);
 }
 
 TEST(MockModeBanner, TheInviteAndSetupCodesFollowTheSignInOnEveryBuild)

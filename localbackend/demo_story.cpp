@@ -1,0 +1,300 @@
+#include "localbackend/demo_story.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <algorithm>
+
+#include "localbackend/demo_seed_support.h"
+#include "localbackend/local_backend.h"
+#include "platform/json/json.h"
+
+namespace localbackend {
+
+namespace {
+
+using platform::json::stringAt;
+
+// Rewrites a table's rows through `change` (true: the row was changed), keeping their order.
+// The seeds lay rows by inserting only; a settled row replaces the laid one in place.
+template <typename Change>
+void rewriteDemoRows(LocalBackend &backend, const QString &table, Change change)
+{
+    QList<Json> rows = backend.rows(table);
+    bool changed = false;
+    for (Json &row : rows)
+        changed = change(row) || changed;
+    if (!changed)
+        return;
+    Json all = Json::array();
+    for (const Json &row : rows)
+        all.push_back(row);
+    backend.clearTable(table);
+    backend.insertRows(table, all);
+}
+
+// One odometer reading as a table holds it.
+struct DemoReading
+{
+    QString table;
+    QString rowId;
+    const char *column;
+    QDateTime at;
+    double miles = 0;
+    bool kept = false;
+    // The start of a use or run-out whose end this reading is: its distance is its own.
+    bool endOfTrip = false;
+};
+
+// Where each table holds a reading: its vehicle, the reading and when it was taken.
+struct DemoReadingColumn
+{
+    const char *table;
+    const char *miles;
+    const char *at;
+    bool endOfTrip;
+};
+
+const DemoReadingColumn kDemoReadingColumns[] = {
+    {"walkaround_checks", "mileage", "submitted_at", false},
+    {"walkaround_checks", "end_mileage", "end_readings_at", true},
+    {"shift_vehicle_usage", "start_mileage", "started_at", false},
+    {"shift_vehicle_usage", "end_mileage", "ended_at", true},
+    {"driver_vehicle_jobs", "start_mileage", "started_at", false},
+    {"driver_vehicle_jobs", "end_mileage", "completed_at", true},
+    {"fleet_usage_events", "odometer", "occurred_at", false},
+    {"vehicle_mileage_history", "mileage", "recorded_at", false},
+};
+
+QDateTime demoReadingTime(const Json &row, const char *column)
+{
+    QString text = stringAt(row, column);
+    // A check saved before it was submitted still read the odometer as it started.
+    if (text.isEmpty() && QLatin1String(column) == QLatin1String("submitted_at"))
+        text = stringAt(row, "started_at");
+    return QDateTime::fromString(text, Qt::ISODateWithMs);
+}
+
+// The distance a new reading adds to the one before it: what the areas laid when it is a day's
+// believable driving, else a short run for the end of a trip and nothing between two records
+// (two areas' readings of one vehicle are not one story's).
+double demoStep(const DemoReading &previous, const DemoReading &reading, double laidDistance)
+{
+    if (laidDistance >= 0 && laidDistance <= 600)
+        return laidDistance;
+    return reading.endOfTrip && previous.rowId == reading.rowId ? 120 : 0;
+}
+
+} // namespace
+
+QSet<QString> demoRowIds(const LocalBackend &backend)
+{
+    QSet<QString> ids;
+    for (const TableSchema &table : backend.schema().tables()) {
+        for (const Json &row : backend.rows(table.name)) {
+            const QString id = stringAt(row, "id");
+            if (!id.isEmpty())
+                ids.insert(id);
+        }
+    }
+    return ids;
+}
+
+void settleDemoOdometers(LocalBackend &backend, const QSet<QString> &keptIds)
+{
+    QHash<QString, QList<DemoReading>> byVehicle;
+    for (const DemoReadingColumn &column : kDemoReadingColumns) {
+        const QString table = QString::fromLatin1(column.table);
+        for (const Json &row : backend.rows(table)) {
+            const Json miles = row.value(column.miles, Json());
+            const QDateTime at = demoReadingTime(row, column.at);
+            const QString vehicle = stringAt(row, "vehicle_id");
+            if (!miles.is_number() || !at.isValid() || vehicle.isEmpty())
+                continue;
+            const QString id = stringAt(row, "id");
+            byVehicle[vehicle].append({table, id, column.miles, at, miles.get<double>(),
+                                       keptIds.contains(id), column.endOfTrip});
+        }
+    }
+
+    // The settled reading of each (table, row, column).
+    QHash<QString, double> settled;
+    const auto key = [](const QString &table, const QString &rowId, const char *column) {
+        return table + QLatin1Char('/') + rowId + QLatin1Char('/') + QLatin1String(column);
+    };
+    QHash<QString, double> latestOf;
+    for (const Json &vehicle : backend.rows(QStringLiteral("vehicles"))) {
+        const QString vehicleId = stringAt(vehicle, "id");
+        QList<DemoReading> readings = byVehicle.value(vehicleId);
+        if (readings.isEmpty())
+            continue;
+        std::stable_sort(readings.begin(), readings.end(),
+                         [](const DemoReading &a, const DemoReading &b) {
+                             if (a.at != b.at)
+                                 return a.at < b.at;
+                             return !a.endOfTrip && b.endOfTrip;
+                         });
+        const Json recorded = vehicle.value("latest_mileage", Json());
+        const bool anyKept = std::any_of(readings.cbegin(), readings.cend(),
+                                         [](const DemoReading &r) { return r.kept; });
+        QList<double> values(readings.size(), 0);
+        if (!anyKept) {
+            // A fresh story ends where the vehicle's record stands.
+            QList<double> steps(readings.size(), 0);
+            for (qsizetype i = 1; i < readings.size(); ++i)
+                steps[i] = demoStep(readings.at(i - 1), readings.at(i),
+                                    readings.at(i).miles - readings.at(i - 1).miles);
+            double total = 0;
+            for (double step : steps)
+                total += step;
+            const double end = recorded.is_number() && recorded.get<double>() >= total
+                ? recorded.get<double>()
+                : std::max(total, readings.last().miles);
+            double value = end - total;
+            for (qsizetype i = 0; i < readings.size(); ++i) {
+                value += steps.at(i);
+                values[i] = value;
+            }
+        } else {
+            // Kept readings stand; new ones before the first of them lead up to it, later ones
+            // go on from the reading before.
+            qsizetype firstKept = 0;
+            while (!readings.at(firstKept).kept)
+                ++firstKept;
+            values[firstKept] = readings.at(firstKept).miles;
+            for (qsizetype i = firstKept - 1; i >= 0; --i)
+                values[i]
+                    = std::max(0.0,
+                               values.at(i + 1)
+                                   - demoStep(readings.at(i), readings.at(i + 1),
+                                              readings.at(i + 1).miles - readings.at(i).miles));
+            for (qsizetype i = firstKept + 1; i < readings.size(); ++i)
+                values[i] = readings.at(i).kept ? readings.at(i).miles
+                                                : values.at(i - 1)
+                        + demoStep(readings.at(i - 1), readings.at(i),
+                                   readings.at(i).miles - readings.at(i - 1).miles);
+        }
+        for (qsizetype i = 0; i < readings.size(); ++i) {
+            const DemoReading &reading = readings.at(i);
+            if (!reading.kept)
+                settled.insert(key(reading.table, reading.rowId, reading.column), values.at(i));
+        }
+        const double last = *std::max_element(values.cbegin(), values.cend());
+        if (!recorded.is_number() || recorded.get<double>() != last)
+            latestOf.insert(vehicleId,
+                            anyKept && recorded.is_number() ? std::max(recorded.get<double>(), last)
+                                                            : last);
+    }
+
+    for (const DemoReadingColumn &column : kDemoReadingColumns) {
+        const QString table = QString::fromLatin1(column.table);
+        rewriteDemoRows(backend, table, [&](Json &row) {
+            const auto found = settled.constFind(key(table, stringAt(row, "id"), column.miles));
+            if (found == settled.constEnd() || row.value(column.miles, Json()) == found.value())
+                return false;
+            row[column.miles] = found.value();
+            return true;
+        });
+    }
+    rewriteDemoRows(backend, QStringLiteral("vehicles"), [&](Json &row) {
+        const auto found = latestOf.constFind(stringAt(row, "id"));
+        if (found == latestOf.constEnd())
+            return false;
+        row["latest_mileage"] = found.value();
+        return true;
+    });
+}
+
+void settleDemoMotDates(LocalBackend &backend, const QDate &today, const QSet<QString> &keptIds)
+{
+    Q_UNUSED(today);
+    QSet<QString> motTypes;
+    for (const Json &type : backend.rows(QStringLiteral("vehicle_document_types"))) {
+        if (stringAt(type, "type_key") == QLatin1String("mot_certificate"))
+            motTypes.insert(stringAt(type, "id"));
+    }
+    // Each vehicle's MOT: its current certificate's (the latest to expire, should it hold two),
+    // else its plan's.
+    QHash<QString, QString> motOf;
+    QHash<QString, bool> motKept;
+    for (const Json &document : backend.rows(QStringLiteral("vehicle_documents"))) {
+        const QString status = stringAt(document, "status");
+        const QString expiry = stringAt(document, "expiry_date").left(10);
+        if (!motTypes.contains(stringAt(document, "document_type_id")) || expiry.isEmpty()
+            || status == QLatin1String("superseded") || status == QLatin1String("archived")
+            || !document.value("archived_at", Json()).is_null())
+            continue;
+        const QString vehicle = stringAt(document, "vehicle_id");
+        if (!motOf.contains(vehicle) || motOf.value(vehicle) < expiry) {
+            motOf.insert(vehicle, expiry);
+            motKept.insert(vehicle, keptIds.contains(stringAt(document, "id")));
+        }
+    }
+    for (const Json &item : backend.rows(QStringLiteral("vehicle_maintenance_items"))) {
+        const QString vehicle = stringAt(item, "vehicle_id");
+        const QString due = stringAt(item, "next_due_date").left(10);
+        if (stringAt(item, "schedule_type") != QLatin1String("mot") || due.isEmpty()
+            || motOf.contains(vehicle))
+            continue;
+        motOf.insert(vehicle, due);
+        motKept.insert(vehicle, keptIds.contains(stringAt(item, "id")));
+    }
+    rewriteDemoRows(backend, QStringLiteral("vehicles"), [&](Json &row) {
+        const QString id = stringAt(row, "id");
+        const auto found = motOf.constFind(id);
+        if (found == motOf.constEnd() || stringAt(row, "mot_expiry") == found.value()
+            || (keptIds.contains(id) && !motKept.value(id)))
+            return false;
+        row["mot_expiry"] = found.value();
+        return true;
+    });
+    rewriteDemoRows(backend, QStringLiteral("vehicle_maintenance_items"), [&](Json &row) {
+        const auto found = motOf.constFind(stringAt(row, "vehicle_id"));
+        if (stringAt(row, "schedule_type") != QLatin1String("mot") || found == motOf.constEnd()
+            || keptIds.contains(stringAt(row, "id"))
+            || stringAt(row, "next_due_date") == found.value())
+            return false;
+        row["next_due_date"] = found.value();
+        return true;
+    });
+}
+
+void settleDemoShiftsOnLeave(LocalBackend &backend, const QDateTime &now,
+                             const QSet<QString> &keptIds)
+{
+    const auto moment = [](const Json &row, const char *column) {
+        return QDateTime::fromString(stringAt(row, column), Qt::ISODateWithMs);
+    };
+    // What was recorded on a shift keeps it: the story of those is for their areas to tell.
+    QSet<QString> recorded;
+    for (const char *table : {"attendance", "walkaround_checks", "shift_vehicle_usage"}) {
+        for (const Json &row : backend.rows(QString::fromLatin1(table)))
+            recorded.insert(stringAt(row, "shift_id"));
+    }
+    QList<Json> leave;
+    for (const Json &request : backend.rows(QStringLiteral("driver_availability_requests"))) {
+        if (demo_seed::leaveInEffect(request))
+            leave.append(request);
+    }
+    rewriteDemoRows(backend, QStringLiteral("shifts"), [&](Json &shift) {
+        const QString id = stringAt(shift, "id");
+        if (keptIds.contains(id) || recorded.contains(id)
+            || stringAt(shift, "status") == QLatin1String("cancelled"))
+            return false;
+        const QDateTime start = moment(shift, "scheduled_start");
+        const QDateTime end = moment(shift, "scheduled_end");
+        for (const Json &request : leave) {
+            if (stringAt(request, "driver_id") != stringAt(shift, "driver_id")
+                || !(moment(request, "start_at") < end && start < moment(request, "end_at")))
+                continue;
+            QDateTime asked = moment(request, "requested_at");
+            if (!asked.isValid() || asked > now)
+                asked = now;
+            shift["status"] = "cancelled";
+            shift["cancelled_at"] = demo_seed::isoUtc(asked);
+            return true;
+        }
+        return false;
+    });
+}
+
+} // namespace localbackend

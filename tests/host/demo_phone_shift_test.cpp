@@ -1,0 +1,395 @@
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/app_bootstrap.h"
+#include "app/app_routes.h"
+#include "app/app_session.h"
+#include "app/crash_reporting.h"
+#include "app/target_platform.h"
+#include "app/ui/app_launcher.h"
+#include "app/ui/plimsorra_app.h"
+#include "attendance/location_service.h"
+#include "backend/demo_mode.h"
+#include "backend/supabase_config_service.h"
+#include "host/host_app.h"
+#include "localbackend/demo_backend.h"
+#include "main.h"
+#include "platform/location/fixed_geolocation.h"
+#include "platform/registry/platform_services.h"
+#include "platform/routing/router.h"
+#include "platform/time/clock.h"
+#include "platform/ui/action_dialog.h"
+#include "platform/ui/router_view.h"
+#include "screens/device/device_mode_setup_screen.h"
+#include "screens/driver/home/driver_home_screen.h"
+#include "screens/driver/home/late_reason_dialog.h"
+#include "screens/driver/walkaround/check_complete_screen.h"
+#include "screens/driver/walkaround/checklist_screen.h"
+#include "screens/driver/walkaround/driver_vehicle_selection_screen.h"
+#include "screens/driver/walkaround/mileage_screen.h"
+#include "screens/driver/walkaround/walkaround_tread_screen.h"
+#include "support/await_task.h"
+#include "widgets/checklist_views.h"
+#include "widgets/driver_home_views.h"
+#include "widgets/end_mileage_dialog.h"
+#include "widgets/fluid_level_bar_selector.h"
+#include "widgets/mock_mode_banner.h"
+#include "widgets/tyre_tread_depth_card.h"
+
+namespace demo_phone_shift_test {
+
+using testsupport::pumpUntil;
+
+// The phone build on a fresh demo, at a moment fixed on the demo's Wednesday: the driver's early
+// shift at the Portsmouth depot began at six.
+class DemoPhoneShiftTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_home.path());
+        SupabaseConfigService::resetForTests();
+        AppBootstrap::resetForTests();
+        AppSession::resetForTests();
+        localbackend::DemoBackend::setPasswordHashIterations(1000);
+        setBuildTargetPlatformForTests(TargetPlatform::phone);
+        platform::Clock::setFixedNow(platform::DateTime::utc(2026, 12, 16, 6, 40));
+    }
+
+    void TearDown() override
+    {
+        AppLauncher::resetForTests();
+        AppSession::resetForTests();
+        AppBootstrap::resetForTests();
+        CrashReporting::resetForTests();
+        DemoMode::resetForTests();
+        SupabaseConfigService::resetForTests();
+        localbackend::DemoBackend::setPasswordHashIterations(std::nullopt);
+        setBuildTargetPlatformForTests(std::nullopt);
+        platform::Clock::reset();
+    }
+
+    QTemporaryDir m_home;
+};
+
+PlimSorraApp *phoneApp()
+{
+    return qobject_cast<PlimSorraApp *>(AppLauncher::content());
+}
+
+QWidget *phonePage()
+{
+    PlimSorraApp *app = phoneApp();
+    return app != nullptr ? app->view().currentPage() : nullptr;
+}
+
+QString phoneLocation()
+{
+    PlimSorraApp *app = phoneApp();
+    return app != nullptr ? app->router().currentLocation() : QString();
+}
+
+template <typename T> T *phoneWidget(const QString &name = {})
+{
+    PlimSorraApp *app = phoneApp();
+    if (app == nullptr)
+        return nullptr;
+    for (T *found : app->window()->findChildren<T *>(name)) {
+        if (found->isVisible())
+            return found;
+    }
+    return nullptr;
+}
+
+void phoneClick(QWidget *widget)
+{
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+void phonePick(const QString &label)
+{
+    platform::ui::ActionDialog *dialog = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (dialog = phoneWidget<platform::ui::ActionDialog>()); }))
+        << label.toStdString();
+    for (QPushButton *action : dialog->actionButtons()) {
+        if (action->text() == label) {
+            QTest::mouseClick(action, Qt::LeftButton);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no action " << label.toStdString();
+}
+
+void phoneTouch(FluidLevelBarSelector *selector, double share)
+{
+    ASSERT_NE(selector, nullptr);
+    QWidget *bar = selector->bar();
+    const double x = 14 + share * (bar->width() - 28);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(int(x), bar->height() / 2));
+}
+
+// The demo's rows as it has saved them: every change is written to its data file at once.
+QList<Json> phoneRows(const char *table)
+{
+    QFile file(QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                   .filePath(localbackend::DemoBackend::snapshotFileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<Json> rows;
+    try {
+        const Json snapshot = Json::parse(file.readAll().toStdString());
+        const Json &tableRows = snapshot.at("tables").at(table);
+        for (const Json &row : tableRows)
+            rows.append(row);
+    } catch (const std::exception &) {
+        return {};
+    }
+    return rows;
+}
+
+Json phoneAttendanceOf(const QString &shiftId)
+{
+    for (const Json &row : phoneRows("attendance")) {
+        if (platform::json::stringAt(row, "shift_id") == shiftId)
+            return row;
+    }
+    return Json();
+}
+
+TEST_F(DemoPhoneShiftTest, TheDriverSignsInByUsernameClocksInLateDoesAWalkaroundAndClocksOut)
+{
+    QString banner;
+    QString shiftId;
+    Json attendance;
+    Json check;
+    bool done = false;
+    const int exitCode = host::runHost(
+        [&](QMainWindow &window) {
+            QTimer::singleShot(0, &window, [&] {
+                const auto finish = qScopeGuard([&] { window.close(); });
+                ASSERT_TRUE(
+                    pumpUntil([] { return qobject_cast<DeviceModeSetupScreen *>(phonePage()); }));
+                auto *wrapper = qobject_cast<MockModeBanner *>(window.centralWidget());
+                ASSERT_NE(wrapper, nullptr);
+                banner = wrapper->bannerText();
+                phoneClick(phonePage()->findChild<DeviceModeOption *>("personalModeOption"));
+                phoneClick(phonePage()->findChild<QPushButton *>("continueButton"));
+                ASSERT_TRUE(pumpUntil([] { return phoneLocation() == QStringLiteral("/login"); }));
+
+                // The username the banner gives, as a driver types it.
+                const std::optional<DemoSignInDetails> demo = DemoMode::signIn();
+                ASSERT_TRUE(demo.has_value());
+                QTest::keyClicks(phonePage()->findChild<QLineEdit *>("login_identifier_field"),
+                                 QStringLiteral("ghughes"));
+                QTest::keyClicks(phonePage()->findChild<QLineEdit *>("loginPasswordField"),
+                                 demo->driverPassword);
+                phoneClick(phonePage()->findChild<QPushButton *>("login_primary_button"));
+                DriverHomeScreen *home = nullptr;
+                ASSERT_TRUE(
+                    pumpUntil([&] { return (home = phoneWidget<DriverHomeScreen>()) != nullptr; },
+                              std::chrono::seconds(20)))
+                    << phoneLocation().toStdString();
+                // The factory gives tests their fixed stand-in; the phone build's own service
+                // asks the platform, where the demo put the device at the depot.
+                home->setLocationService(std::make_shared<MobileLocationService>());
+                DriverActionBar *primary = nullptr;
+                ASSERT_TRUE(pumpUntil(
+                    [&] {
+                        primary = phoneWidget<DriverActionBar>("driver_home_primary_action");
+                        return primary && primary->isEnabled()
+                            && primary->text() == QStringLiteral("Start shift");
+                    },
+                    std::chrono::seconds(20)))
+                    << (primary ? primary->text().toStdString() : "no action");
+
+                // Forty minutes after the start: the late reason, then the depot's position.
+                phoneClick(primary);
+                phonePick(QStringLiteral("Start shift"));
+                LateReasonDialog *late = nullptr;
+                ASSERT_TRUE(pumpUntil([&] { return (late = phoneWidget<LateReasonDialog>()); }));
+                for (QRadioButton *option :
+                     late->findChildren<QRadioButton *>(QStringLiteral("lateReasonOption"))) {
+                    if (option->property("reasonName").toString() == QLatin1String("Other"))
+                        QTest::mouseClick(option, Qt::LeftButton);
+                }
+                QTest::keyClicks(late->findChild<QPlainTextEdit *>("lateReasonDetailsEdit"),
+                                 "Queue at the port gate");
+                QTest::mouseClick(late->findChild<QPushButton *>("lateReasonContinueButton"),
+                                  Qt::LeftButton);
+                ASSERT_TRUE(pumpUntil([&] {
+                    for (const Json &row : phoneRows("attendance")) {
+                        if (!platform::json::stringAt(row, "manual_start_reason").isEmpty()
+                            && platform::json::stringAt(row, "check_in_method")
+                                == QLatin1String("manual")) {
+                            shiftId = platform::json::stringAt(row, "shift_id");
+                            return true;
+                        }
+                    }
+                    return false;
+                }));
+
+                // The walkaround of a vehicle with no open defect, fifteen minutes long.
+                phoneApp()->router().go(AppRoutes::selectVehicleFor(shiftId));
+                DriverVehicleSelectionScreen *selection = nullptr;
+                ASSERT_TRUE(pumpUntil([&] {
+                    selection = phoneWidget<DriverVehicleSelectionScreen>();
+                    return selection
+                        && selection->loadState()
+                        == DriverVehicleSelectionScreen::LoadState::loaded;
+                }));
+                for (QPushButton *card :
+                     selection->findChildren<QPushButton *>(QStringLiteral("vehicleCardButton")))
+                    if (card->property("registration").toString() == QLatin1String("SF70 ART"))
+                        QTest::mouseClick(card, Qt::LeftButton);
+                // A question on the way (the vehicle's state) is answered to go on.
+                ASSERT_TRUE(pumpUntil(
+                    [] {
+                        if (auto *question = phoneWidget<platform::ui::ActionDialog>()) {
+                            for (QPushButton *action : question->actionButtons()) {
+                                if (action->text().startsWith(QStringLiteral("Continue")))
+                                    QTest::mouseClick(action, Qt::LeftButton);
+                            }
+                        }
+                        return phoneLocation().startsWith("/driver/mileage");
+                    },
+                    std::chrono::seconds(20)))
+                    << phoneLocation().toStdString();
+                MileageScreen *mileage = nullptr;
+                ASSERT_TRUE(pumpUntil([&] {
+                    mileage = phoneWidget<MileageScreen>();
+                    return mileage && mileage->vehicleLoaded();
+                }));
+                QTest::keyClicks(mileage->findChild<QLineEdit *>("odometerEdit"), "355160");
+                ASSERT_TRUE(pumpUntil([&] { return mileage->workInFlight() == 0; }));
+                phoneTouch(mileage->findChild<FluidLevelBarSelector *>("fuelLevelSelector"), 0.5);
+                ASSERT_TRUE(pumpUntil([&] { return mileage->workInFlight() == 0; }));
+                phoneTouch(mileage->findChild<AdBlueLevelBarSelector *>("adBlueLevelSelector"), 1);
+                ASSERT_TRUE(pumpUntil([&] { return mileage->workInFlight() == 0; }));
+                phoneClick(mileage->findChild<QAbstractButton *>("continueButton"));
+                ASSERT_TRUE(pumpUntil(
+                    [] { return phoneLocation().startsWith("/driver/walkaround-tread"); }));
+                WalkaroundTreadScreen *tread = nullptr;
+                ASSERT_TRUE(pumpUntil([&] {
+                    tread = phoneWidget<WalkaroundTreadScreen>();
+                    return tread && tread->vehicleLoaded();
+                }));
+                for (TyreTreadDepthRow *row : tread->findChild<TyreTreadDepthCard *>()->rows())
+                    QTest::keyClicks(row->field(), "6");
+                ASSERT_TRUE(pumpUntil([&] { return tread->workInFlight() == 0; }));
+                phoneClick(tread->findChild<QAbstractButton *>("continueButton"));
+                ASSERT_TRUE(
+                    pumpUntil([] { return phoneLocation().startsWith("/driver/checklist"); }));
+                ChecklistScreen *checklist = nullptr;
+                ASSERT_TRUE(pumpUntil([&] {
+                    checklist = phoneWidget<ChecklistScreen>();
+                    return checklist && !checklist->isLoading() && checklist->workInFlight() == 0;
+                }));
+                for (ChecklistSectionCard *section : checklist->sectionCards()) {
+                    if (!section->isExpanded())
+                        QTest::mouseClick(section->headerButton(), Qt::LeftButton);
+                    for (ChecklistItemCard *card : section->cards())
+                        QTest::mouseClick(card->answerControl()->okButton(), Qt::LeftButton);
+                }
+                ASSERT_TRUE(pumpUntil([&] { return checklist->workInFlight() == 0; }));
+                QPushButton *submit = checklist->bottomBar()->submitButton();
+                EXPECT_TRUE(submit->text().startsWith(QStringLiteral("Send from ")))
+                    << "a walkaround takes its time";
+                // Fifteen minutes round the vehicle, the phone in a pocket: back in the app, the
+                // gate has opened.
+                platform::Clock::setFixedNow(platform::DateTime::utc(2026, 12, 16, 6, 56));
+                emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+                emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+                ASSERT_TRUE(
+                    pumpUntil([&] { return submit->text() == QStringLiteral("Submit check"); },
+                              std::chrono::seconds(5)))
+                    << submit->text().toStdString();
+                QTest::mouseClick(submit, Qt::LeftButton);
+                ASSERT_TRUE(
+                    pumpUntil([] { return phoneWidget<CheckCompleteScreen>() != nullptr; }));
+
+                // Back home: the vehicle handed back with its end readings, then the shift ended
+                // early.
+                platform::Clock::setFixedNow(platform::DateTime::utc(2026, 12, 16, 7, 10));
+                phoneApp()->router().go(AppRoutes::driver);
+                const auto pressWhenReady = [&](const char *name) {
+                    DriverActionBar *bar = nullptr;
+                    const bool ready = pumpUntil(
+                        [&] {
+                            bar = phoneWidget<DriverActionBar>(QString::fromLatin1(name));
+                            return bar && bar->isEnabled();
+                        },
+                        std::chrono::seconds(20));
+                    EXPECT_TRUE(ready) << name;
+                    if (ready)
+                        phoneClick(bar);
+                    return ready;
+                };
+                ASSERT_TRUE(pressWhenReady("driver_home_end_of_use_action"));
+                EndMileageDialog *readings = nullptr;
+                ASSERT_TRUE(
+                    pumpUntil([&] { return (readings = phoneWidget<EndMileageDialog>()); }));
+                QTest::keyClicks(readings->findChild<QLineEdit *>("end-mileage-field"), "355190");
+                phoneTouch(readings->findChild<FluidLevelBarSelector *>("end-mileage-fuel"), 0.5);
+                if (auto *adBlue
+                    = readings->findChild<FluidLevelBarSelector *>("end-mileage-adblue"))
+                    phoneTouch(adBlue, 0.75);
+                phoneClick(readings->findChild<QPushButton *>("endMileageSaveButton"));
+                ASSERT_TRUE(pressWhenReady("driver_home_clock_out_action"));
+                phonePick(QStringLiteral("End shift"));
+                ASSERT_TRUE(pumpUntil([&] {
+                    attendance = phoneAttendanceOf(shiftId);
+                    return !attendance.value("actual_end", Json()).is_null();
+                }));
+                for (const Json &row : phoneRows("walkaround_checks")) {
+                    if (platform::json::stringAt(row, "shift_id") == shiftId
+                        && platform::json::stringAt(row, "status") == QLatin1String("pass"))
+                        check = row;
+                }
+                done = true;
+            });
+            return plimsorra::runApplication(window);
+        },
+        true);
+
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(banner.startsWith(QStringLiteral(
+        "Demo mode: sample data kept on this computer. Driver sign-in: username ghughes")))
+        << banner.toStdString();
+    EXPECT_TRUE(banner.contains(QStringLiteral("Office sign-in: office@solent-freight.demo")));
+    // Clocked in late with the reason, at the depot where the demo put the device; out at 07:10.
+    EXPECT_EQ(platform::json::stringAt(attendance, "status"), QStringLiteral("completed"));
+    EXPECT_EQ(platform::json::stringAt(attendance, "manual_start_reason"),
+              QStringLiteral("Other: Queue at the port gate"));
+    EXPECT_NEAR(attendance.value("start_latitude", 0.0), 50.8286, 1e-6);
+    EXPECT_NEAR(attendance.value("start_longitude", 0.0), -1.0571, 1e-6);
+    EXPECT_EQ(platform::json::stringAt(attendance, "actual_start").left(16),
+              QStringLiteral("2026-12-16T06:40"));
+    EXPECT_EQ(platform::json::stringAt(attendance, "actual_end").left(16),
+              QStringLiteral("2026-12-16T07:10"));
+    // The walkaround of the shift, its fifteen minutes and its reading of the vehicle taken.
+    ASSERT_TRUE(check.is_object());
+    EXPECT_GE(check.value("duration_seconds", 0), 15 * 60);
+    EXPECT_EQ(check.value("mileage", 0.0), 355160.0);
+}
+
+} // namespace demo_phone_shift_test
