@@ -69,6 +69,10 @@ public:
     ~OfficeSplit() override;
 
     bool sideBySide() const { return m_sideBySide; }
+    // Takes the arrangement a width calls for before the split is laid out at it: a split
+    // rebuilt in place asks for its stacked height until its first resize otherwise, and the
+    // page under it jumps.
+    void arrangeFor(int width) { arrange(width); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -152,6 +152,7 @@ QCoro::Task<> OfficeVehicleMaintenanceSection::load(platform::Generation::Ticket
 void OfficeVehicleMaintenanceSection::render(const QString &failure)
 {
     QWidget *content = nullptr;
+    OfficeSplit *cardsRow = nullptr;
     if (!failure.isEmpty()) {
         content = ovmsd::maintenancePanel(QStringLiteral("Unable to load maintenance: ") + failure);
     } else if (!m_items) {
@@ -213,6 +214,7 @@ void OfficeVehicleMaintenanceSection::render(const QString &failure)
         auto *row = new OfficeSplit(cards, split);
         row->setObjectName(QStringLiteral("maintenanceCards"));
         column->addWidget(row);
+        cardsRow = row;
         if (phone)
             column->addWidget(completeButton, 0, Qt::AlignLeft);
     }
@@ -220,6 +222,9 @@ void OfficeVehicleMaintenanceSection::render(const QString &failure)
     platform::ui::retireWidget(m_content);
     m_content = content;
     layout->addWidget(content);
+    // A reload keeps the block's width: its cards take their arrangement at once.
+    if (cardsRow)
+        cardsRow->arrangeFor(width());
     content->show();
     Q_EMIT stateShown();
 }
