@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
@@ -5,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "app/ui/app_theme.h"
 #include "checks/check_formatters.h"
 #include "localbackend/local_backend.h"
 #include "platform/json/json.h"
@@ -70,6 +73,11 @@ protected:
     void SetUp() override
     {
         ChecksBackendFixture::SetUp();
+        // The running app's palette and style sheet, whose fonts decide what fits.
+        previousPalette = qApp->palette();
+        previousStyleSheet = qApp->styleSheet();
+        qApp->setPalette(AppTheme::lightPalette());
+        qApp->setStyleSheet(AppTheme::lightStyleSheet());
         signInAs(UserRole::office, office);
         previousGo = OfficeNavigation::setGoHandler(
             [this](const QString &location) { visited.append(location); });
@@ -178,6 +186,8 @@ protected:
     {
         host.reset();
         OfficeNavigation::setGoHandler(previousGo);
+        qApp->setStyleSheet(previousStyleSheet);
+        qApp->setPalette(previousPalette);
         ChecksBackendFixture::TearDown();
     }
 
@@ -228,6 +238,8 @@ protected:
     std::unique_ptr<QWidget> host;
     QStringList visited;
     OfficeNavigation::GoHandler previousGo;
+    QPalette previousPalette;
+    QString previousStyleSheet;
 };
 
 enum class ListPage {

@@ -1031,7 +1031,7 @@ QWidget *OfficeVehicleDetailScreen::buildSection()
             platform::runDetached(changeChecklistTemplate(vehicle),
                                   QStringLiteral("vehicle checklist template"));
         });
-        auto *equipment = new QWidget;
+        QWidget *equipment = new QWidget;
         auto *tags = new FlowLayout(equipment, 6, 6);
         for (const QString &key : OfficeVehiclesRules::equipmentOrder()) {
             if (vehicle.features.has(key)) {
@@ -1044,9 +1044,12 @@ QWidget *OfficeVehicleDetailScreen::buildSection()
                 tags->addWidget(tag);
             }
         }
-        if (tags->count() == 0)
-            tags->addWidget(ovdsd::vehicleText(QStringLiteral("No equipment flags set."), 13,
-                                               QFont::Normal, OfficePalette::slate));
+        // Not in the flow: a wrapping line there is laid out at its narrowest.
+        if (tags->count() == 0) {
+            delete equipment;
+            equipment = ovdsd::vehicleText(QStringLiteral("No equipment flags set."), 13,
+                                           QFont::Normal, OfficePalette::slate);
+        }
         // By the section's own width alone, on any frame.
         OfficeSplit::Options pairSplit;
         pairSplit.spacing = 16;

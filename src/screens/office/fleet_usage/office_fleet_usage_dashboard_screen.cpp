@@ -84,7 +84,9 @@ QWidget *fleetUsageMetricTile(const FleetUsageMetricCell &cell)
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setAlignment(Qt::AlignVCenter);
+    // Centred by stretches, not by the layout's alignment, which gives a wrapped value only
+    // its one-line height.
+    layout->addStretch(1);
     auto *value = officeVehicleDocsText(
         cell.value, cell.textValue ? QStringLiteral("title") : QStringLiteral("headline"),
         cell.accent ? cell.accent->name() : QStringLiteral("#111827"), true);
@@ -96,6 +98,7 @@ QWidget *fleetUsageMetricTile(const FleetUsageMetricCell &cell)
         = officeVehicleDocsText(cell.label, QStringLiteral("bodySmall"), QStringLiteral("#6B7280"));
     label->setWordWrap(true);
     layout->addWidget(label);
+    layout->addStretch(1);
     auto *tile = new OfficeDashboardSurfaceCard(body);
     tile->setObjectName(QStringLiteral("fleetUsageMetric"));
     tile->setAccessibleName(cell.label);
