@@ -13,12 +13,14 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -31,6 +33,7 @@ namespace platform::ui {
 namespace dialog_shell_detail {
 
 constexpr auto kPresentationProperty = "dialogShellPresentation";
+constexpr auto kSheetHeightsProperty = "dialogShellSheetHeights";
 constexpr auto kControllerName = "dialogShellController";
 constexpr int kCornerRadius = 20;
 constexpr int kHandleHeight = 20;
@@ -236,6 +239,12 @@ public:
         m_requested = dialog->testAttribute(Qt::WA_Resized) ? dialog->size() : QSize();
         m_minimum = dialog->minimumSize();
         m_maximum = dialog->maximumSize();
+        const QVariantList heights = dialog->property(kSheetHeightsProperty).toList();
+        if (presentation == DialogPresentation::sheet && heights.size() == 3) {
+            m_sheetShare = heights.at(0).toDouble();
+            m_leastShare = heights.at(1).toDouble();
+            m_mostShare = heights.at(2).toDouble();
+        }
         dialog->setMinimumSize(0, 0);
         wrapContents();
         m_host = hostWindowOf(dialog);
@@ -297,6 +306,8 @@ public:
         frame = dialogShellFrame(area, wanted, m_presentation);
         if (m_holdButtons && m_presentation == DialogPresentation::dialog && m_dialog->isVisible())
             frame = heldFrame(area);
+        if (m_sheetShare > 0)
+            frame.setTop(area.bottom() + 1 - std::max(1, int(area.height() * m_sheetShare)));
         if (m_dialog->geometry() != frame)
             m_dialog->setGeometry(frame);
         fitBackdrop();
@@ -313,6 +324,8 @@ protected:
             dialogEvent(event);
         else if (watched == m_content && event->type() == QEvent::LayoutRequest)
             placeLater();
+        else if (watched == m_handle && m_sheetShare > 0 && dragEvent(event))
+            return true;
         else if (watched == m_host || watched == m_outer) {
             if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
                 // A window that moved or changed size is a new place: centre again.
@@ -372,6 +385,37 @@ private:
         }
         default:
             break;
+        }
+    }
+
+    // The handle's drag: the sheet's top follows the pointer within its shares; let go below
+    // the least, it closes.
+    bool dragEvent(QEvent *event)
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            m_dragging = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+            m_draggedShare = m_sheetShare;
+            return m_dragging;
+        case QEvent::MouseMove: {
+            if (!m_dragging || m_outer.isNull())
+                return false;
+            const QRect area = usableArea(m_outer);
+            const double y = static_cast<QMouseEvent *>(event)->globalPosition().y();
+            m_draggedShare = area.height() > 0 ? (area.bottom() + 1 - y) / area.height() : 0;
+            m_sheetShare = std::clamp(m_draggedShare, m_leastShare, m_mostShare);
+            place();
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            if (!m_dragging)
+                return false;
+            m_dragging = false;
+            if (m_draggedShare < m_leastShare && m_dialog)
+                m_dialog->reject();
+            return true;
+        default:
+            return false;
         }
     }
 
@@ -520,6 +564,10 @@ private:
             bar->setStyleSheet(QStringLiteral("background: #C5CED8; border-radius: 2px;"));
             handleRow->addWidget(bar, 0, Qt::AlignHCenter);
             frame->addWidget(m_handle);
+            if (m_sheetShare > 0) {
+                m_handle->setCursor(Qt::SizeVerCursor);
+                m_handle->installEventFilter(this);
+            }
         }
 
         m_scroll = new QScrollArea;
@@ -580,6 +628,13 @@ private:
     QSize m_requested;
     QSize m_minimum;
     QSize m_maximum;
+    // A sheet of set heights: its share of the window now and its bounds; 0: as tall as its
+    // contents ask.
+    double m_sheetShare = 0;
+    double m_leastShare = 0;
+    double m_mostShare = 0;
+    double m_draggedShare = 0;
+    bool m_dragging = false;
     bool m_placing = false;
     bool m_placeQueued = false;
     bool m_holdButtons = false;
@@ -615,6 +670,13 @@ QRect dialogShellFrame(const QRect &area, const QSize &wanted, DialogPresentatio
     const int height = std::min(wanted.height(), tallest);
     return QRect(area.left() + (area.width() - width) / 2,
                  area.top() + (area.height() - height) / 2, width, height);
+}
+
+void setSheetHeights(QDialog *dialog, double opening, double least, double most)
+{
+    if (dialog != nullptr)
+        dialog->setProperty(dialog_shell_detail::kSheetHeightsProperty,
+                            QVariantList({opening, least, most}));
 }
 
 void setDialogPresentation(QDialog *dialog, DialogPresentation presentation)

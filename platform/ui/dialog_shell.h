@@ -32,6 +32,11 @@ QRect dialogShellFrame(const QRect &area, const QSize &wanted, DialogPresentatio
 // Marks the dialog as a sheet (or back as a dialog); read when it is opened.
 void setDialogPresentation(QDialog *dialog, DialogPresentation presentation);
 
+// Makes the sheet open at a share of its window's height whatever its contents ask (they scroll),
+// and lets its handle drag it between the least and the most share; let go below the least, it
+// closes as Escape would. Read when it is opened.
+void setSheetHeights(QDialog *dialog, double opening, double least, double most);
+
 // Opens the dialog window-modal in the shell without waiting: over a dimmed page, framed, inside
 // its window, its contents scrolling when they are taller than the window and its button boxes
 // kept below them, inside the frame. It follows its window when that moves or resizes. Once the

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 FlowLayout::FlowLayout(QWidget *parent, int horizontalGap, int verticalGap,
                        Qt::Alignment rowAlignment)
@@ -87,7 +88,7 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
 ColumnGridLayout::ColumnGridLayout(QWidget *parent, ColumnsForWidth columns, int gap,
                                    int cellHeight)
     : QLayout(parent)
-    , m_columns(columns)
+    , m_columns(std::move(columns))
     , m_gap(gap)
     , m_cellHeight(cellHeight)
 {
@@ -144,13 +145,14 @@ int ColumnGridLayout::arrange(const QRect &rect, bool apply) const
     for (int index = 0; index < m_items.size(); ++index) {
         const int column = index % columns;
         if (column == 0 && index > 0) {
-            y += rowHeight + m_gap;
+            y += rowHeight + (m_rowGap >= 0 ? m_rowGap : m_gap);
             rowHeight = 0;
         }
         QLayoutItem *item = m_items.at(index);
-        const int height = m_cellHeight > 0 ? m_cellHeight
-            : item->hasHeightForWidth()     ? item->heightForWidth(cellWidth)
-                                            : item->sizeHint().height();
+        const int height = m_heightPerWidth > 0 ? int(cellWidth * m_heightPerWidth)
+            : m_cellHeight > 0                  ? m_cellHeight
+            : item->hasHeightForWidth()         ? item->heightForWidth(cellWidth)
+                                                : item->sizeHint().height();
         if (apply)
             item->setGeometry(QRect(rect.x() + column * (cellWidth + m_gap), y, cellWidth, height));
         rowHeight = std::max(rowHeight, height);

@@ -2,6 +2,7 @@
 
 #include <QLayout>
 #include <QList>
+#include <functional>
 
 // Places its items in rows, wrapping when a row is full, with fixed gaps between items and rows.
 // With Qt::AlignRight each row is pushed to the right edge.
@@ -43,7 +44,7 @@ class ColumnGridLayout final : public QLayout
     Q_DISABLE_COPY_MOVE(ColumnGridLayout)
 
 public:
-    using ColumnsForWidth = int (*)(int width);
+    using ColumnsForWidth = std::function<int(int width)>;
 
     ColumnGridLayout(QWidget *parent, ColumnsForWidth columns, int gap, int cellHeight = 0);
     ~ColumnGridLayout() override;
@@ -60,6 +61,10 @@ public:
     void setGeometry(const QRect &rect) override;
 
     int columnsFor(int width) const { return m_columns(width); }
+    // Cells as high as this share of their width (a phone's tiles); 0: the fixed or own height.
+    void setCellHeightPerWidth(double share) { m_heightPerWidth = share; }
+    // Rows this far apart; below 0, as far as the columns.
+    void setRowGap(int gap) { m_rowGap = gap; }
     int cellWidthFor(int width) const;
 
 private:
@@ -69,4 +74,6 @@ private:
     ColumnsForWidth m_columns;
     int m_gap;
     int m_cellHeight;
+    double m_heightPerWidth = 0;
+    int m_rowGap = -1;
 };

@@ -127,6 +127,18 @@ OfficeHubPremiumLinkSection::OfficeHubPremiumLinkSection(const QString &title,
         layout->addWidget(new OfficeHubPremiumTileGrid(entries));
         return;
     }
+    layout->addWidget(new OfficeHubPremiumLinkCard(entries));
+}
+
+OfficeHubPremiumLinkSection::~OfficeHubPremiumLinkSection() = default;
+
+OfficeHubPremiumLinkCard::OfficeHubPremiumLinkCard(const QList<OfficeHubEntry> &entries,
+                                                   QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("hubLinkCard"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     auto *rows = new QWidget;
     auto *rowsLayout = new QVBoxLayout(rows);
     rowsLayout->setContentsMargins(0, 0, 0, 0);
@@ -145,7 +157,7 @@ OfficeHubPremiumLinkSection::OfficeHubPremiumLinkSection(const QString &title,
     layout->addWidget(new OfficeDashboardSurfaceCard(rows, QMargins()));
 }
 
-OfficeHubPremiumLinkSection::~OfficeHubPremiumLinkSection() = default;
+OfficeHubPremiumLinkCard::~OfficeHubPremiumLinkCard() = default;
 
 OfficeHubPremiumTileGrid::OfficeHubPremiumTileGrid(const QList<OfficeHubEntry> &entries,
                                                    QWidget *parent)

@@ -30,6 +30,18 @@ public:
     ~OfficeHubPremiumLinkSection() override;
 };
 
+// One card listing the links as rows, thin rules between: the compact form of a tile grid.
+class OfficeHubPremiumLinkCard final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeHubPremiumLinkCard)
+
+public:
+    explicit OfficeHubPremiumLinkCard(const QList<OfficeHubEntry> &entries,
+                                      QWidget *parent = nullptr);
+    ~OfficeHubPremiumLinkCard() override;
+};
+
 // Two columns of 148-high tiles with 12 between columns and rows.
 class OfficeHubPremiumTileGrid final : public QWidget
 {

@@ -1,6 +1,8 @@
 #include "widgets/office_list_page.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStyleHints>
@@ -10,6 +12,7 @@
 #include "platform/ui/retire_widget.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
 #include "widgets/office_tinted_row.h"
 #include "widgets/surface_cards.h"
 
@@ -18,6 +21,37 @@ OfficeListPage::Form OfficeListPage::formFor(const QWidget *list, int width)
     if (!OfficeShellScope::useDesktopChrome(list))
         return Form::compact;
     return width < narrowBelowWidth ? Form::narrow : Form::wide;
+}
+
+QWidget *OfficeListPage::rowContent(const QString &name, const QString &title,
+                                    const QStringList &lines, const QList<QWidget *> &trailing)
+{
+    auto *content = new QWidget;
+    content->setObjectName(name);
+    content->setAccessibleName(title);
+    auto *across = new QHBoxLayout(content);
+    across->setContentsMargins(0, 0, 0, 0);
+    across->setSpacing(8);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(4);
+    auto *heading = new QLabel(title);
+    heading->setObjectName(name + QStringLiteral("Title"));
+    OfficeFonts::apply(heading, 14, QFont::Bold, OfficePalette::ink);
+    heading->setWordWrap(true);
+    column->addWidget(heading);
+    for (const QString &text : lines) {
+        if (text.isEmpty())
+            continue;
+        auto *line = new QLabel(text);
+        line->setObjectName(name + QStringLiteral("Line"));
+        OfficeFonts::apply(line, 12, QFont::Normal, OfficePalette::slate);
+        line->setWordWrap(true);
+        column->addWidget(line);
+    }
+    across->addLayout(column, 1);
+    for (QWidget *widget : trailing)
+        across->addWidget(widget, 0, Qt::AlignVCenter);
+    return content;
 }
 
 OfficeListPage::OfficeListPage(Options options, QWidget *parent)

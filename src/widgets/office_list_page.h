@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -63,6 +64,12 @@ public:
         // page whose empty card changes with its filters (its own buttons). None: the card above.
         std::function<QWidget *()> emptyState;
     };
+
+    // The usual content of a row: its title in bold over grey lines (each wrapping; empty ones
+    // left out), the trailing widgets (a badge, an action menu) at its end, centred on it. The
+    // content is named and given the title as its accessible name.
+    static QWidget *rowContent(const QString &name, const QString &title, const QStringList &lines,
+                               const QList<QWidget *> &trailing = {});
 
     explicit OfficeListPage(Options options, QWidget *parent = nullptr);
     ~OfficeListPage() override;

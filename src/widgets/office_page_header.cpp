@@ -1,9 +1,11 @@
 #include "widgets/office_page_header.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "platform/ui/router_view.h"
@@ -43,23 +45,59 @@ OfficeHubPremiumHeadline::OfficeHubPremiumHeadline(const QString &title, const Q
 
     const int above = onBrand ? (wide ? 8 : 4) : 0;
     const int below = wide ? 10 : 4;
-    if (wide) {
-        auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, above, 0, below);
-        layout->setSpacing(20);
-        layout->addWidget(titleLabel, 0, Qt::AlignBaseline);
-        if (subtitleLabel)
-            layout->addWidget(subtitleLabel, 1, Qt::AlignBaseline);
-        else
-            layout->addStretch(1);
-    } else {
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, above, 0, below);
-        layout->setSpacing(6);
-        layout->addWidget(titleLabel);
-        if (subtitleLabel)
-            layout->addWidget(subtitleLabel);
+    m_title = titleLabel;
+    m_subtitle = subtitleLabel;
+    m_wide = wide;
+    m_layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    m_layout->setContentsMargins(0, above, 0, below);
+    // The headline's own minimum (its title's) lets its parent narrow it below the row.
+    m_layout->setSizeConstraint(QLayout::SetNoConstraint);
+    m_layout->addWidget(titleLabel);
+    if (subtitleLabel)
+        m_layout->addWidget(subtitleLabel);
+    else
+        m_layout->addStretch(1);
+    m_inRow = false;
+    arrange(wide);
+}
+
+int OfficeHubPremiumHeadline::rowWidth() const
+{
+    // The title whole and room for a few words of the line beside it.
+    return m_title->sizeHint().width() + 20 + (m_subtitle ? 160 : 0);
+}
+
+void OfficeHubPremiumHeadline::arrange(bool inRow)
+{
+    if (inRow == m_inRow)
+        return;
+    m_inRow = inRow;
+    m_layout->setDirection(inRow ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_layout->setSpacing(inRow ? 20 : 6);
+    m_layout->setAlignment(m_title, inRow ? Qt::AlignBaseline : Qt::Alignment());
+    if (m_subtitle) {
+        m_layout->setStretchFactor(m_subtitle, inRow ? 1 : 0);
+        m_layout->setAlignment(m_subtitle, inRow ? Qt::AlignBaseline : Qt::Alignment());
     }
+}
+
+void OfficeHubPremiumHeadline::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Title and line side by side on a wide page; one over the other where the row would not
+    // hold them, a narrow window's or a phone's.
+    arrange(m_wide && OfficeShellScope::useDesktopChrome(this)
+            && event->size().width() >= rowWidth());
+}
+
+QSize OfficeHubPremiumHeadline::minimumSizeHint() const
+{
+    // Never wider than its title: the line goes under it where the row is short.
+    const QMargins margins = m_layout->contentsMargins();
+    int height = m_title->sizeHint().height();
+    if (m_subtitle)
+        height += 6 + m_subtitle->minimumSizeHint().height();
+    return QSize(m_title->minimumSizeHint().width(), height + margins.top() + margins.bottom());
 }
 
 OfficeHubPremiumHeadline::~OfficeHubPremiumHeadline() = default;

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <optional>
 
+class QBoxLayout;
+class QLabel;
 class QPushButton;
 
 // The back control of an office page opened from another: a text button "Back" with a back
@@ -22,6 +24,21 @@ public:
     OfficeHubPremiumHeadline(const QString &title, const QString &subtitle, bool onBrand,
                              QWidget *parent = nullptr);
     ~OfficeHubPremiumHeadline() override;
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int rowWidth() const;
+    void arrange(bool inRow);
+
+    QBoxLayout *m_layout = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_subtitle = nullptr;
+    bool m_wide = false;
+    bool m_inRow = true;
 };
 
 // A page header: an optional leading control, the headline and a right-aligned row of actions.

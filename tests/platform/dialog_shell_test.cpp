@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -275,4 +276,63 @@ TEST(DialogShell, AFormsOwnScrollingBodyIsShownWholeInsteadOfInAShortInnerBox)
     EXPECT_EQ(scrolls.front()->objectName(), QStringLiteral("dialogShellScroll"));
     EXPECT_GE(body->height(), body->sizeHint().height()) << "every field is shown at its height";
     delete guarded.data();
+}
+
+namespace {
+
+void sendToHandle(QWidget *handle, QEvent::Type type, QPoint global)
+{
+    const QPointF local = handle->mapFromGlobal(QPointF(global));
+    const Qt::MouseButtons held
+        = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent event(type, local, local, QPointF(global), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &event);
+}
+
+} // namespace
+
+TEST(DialogShell, ASheetWithHeightsOpensAtItsShareAndItsHandleDragsItWithinThemOrClosesIt)
+{
+    ShellWindow shell(QSize(412, 800));
+    QPointer<QDialog> dialog = tallForm(shell.page(), QStringLiteral("Save"));
+    platform::ui::setDialogPresentation(dialog, DialogPresentation::sheet);
+    platform::ui::setSheetHeights(dialog, 0.72, 0.45, 0.95);
+    platform::ui::openInShell(dialog);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return dialog->isVisible(); }));
+    QCoreApplication::processEvents();
+
+    const QRect window = globalRect(&shell.window);
+    const QRect below = window.adjusted(0, shell.window.menuBar()->height(), 0, 0);
+    const auto share = [&] { return double(dialog->geometry().height()) / below.height(); };
+    EXPECT_NEAR(share(), 0.72, 0.01) << "it opens at its opening share of the window";
+    EXPECT_EQ(dialog->geometry().bottom(), window.bottom());
+
+    auto *handle = dialog->findChild<QWidget *>(QStringLiteral("dialogShellHandle"));
+    ASSERT_NE(handle, nullptr);
+    EXPECT_TRUE(handle->isVisible()) << "a sheet with heights shows its drag handle";
+    const QPoint grip = handle->mapToGlobal(handle->rect().center());
+    const int x = grip.x();
+
+    sendToHandle(handle, QEvent::MouseButtonPress, grip);
+    sendToHandle(handle, QEvent::MouseMove, QPoint(x, below.top() + below.height() / 2));
+    EXPECT_NEAR(share(), 0.5, 0.01) << "its top follows the pointer";
+    sendToHandle(handle, QEvent::MouseMove, QPoint(x, below.top()));
+    EXPECT_NEAR(share(), 0.95, 0.01) << "dragged to the top, it stops at its most";
+    sendToHandle(handle, QEvent::MouseMove, QPoint(x, below.bottom() - below.height() / 2 / 2));
+    EXPECT_NEAR(share(), 0.45, 0.01) << "dragged low, it stops at its least";
+    sendToHandle(handle, QEvent::MouseMove, QPoint(x, below.top() + below.height() / 3));
+    sendToHandle(handle, QEvent::MouseButtonRelease, QPoint(x, below.top() + below.height() / 3));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->isVisible()) << "let go within its heights, it stays open";
+    EXPECT_NEAR(share(), 0.67, 0.01);
+
+    const QPoint grip2 = handle->mapToGlobal(handle->rect().center());
+    sendToHandle(handle, QEvent::MouseButtonPress, grip2);
+    sendToHandle(handle, QEvent::MouseMove, QPoint(x, below.bottom() - below.height() / 5));
+    sendToHandle(handle, QEvent::MouseButtonRelease,
+                 QPoint(x, below.bottom() - below.height() / 5));
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return !dialog->isVisible(); }))
+        << "let go below its least, it closes";
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    delete dialog.data();
 }

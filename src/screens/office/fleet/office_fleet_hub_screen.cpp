@@ -4,6 +4,7 @@
 #include <QResizeEvent>
 
 #include "app/app_routes.h"
+#include "platform/ui/dialog_shell.h"
 #include "platform/ui/retire_widget.h"
 #include "screens/office/fleet/office_vehicles_screen.h"
 #include "screens/office/office_scaffold.h"
@@ -110,9 +111,41 @@ void OfficeFleetHubScreen::select(Tab tab)
         list.embedded = true;
         layout->addWidget(new OfficeVehiclesScreen(std::move(list), nullptr));
     }
-    auto *strip = new OfficeHubDesktopShortcutStrip(entriesFor(tab));
+    m_strip.clear();
+    placeStrip();
+}
+
+OfficeFleetHubScreen::StripForm OfficeFleetHubScreen::stripFormFor(bool desktopChrome, int width)
+{
+    if (desktopChrome)
+        return StripForm::shortcuts;
+    return width < platform::ui::kPhoneShellWidth ? StripForm::linkCard : StripForm::tiles;
+}
+
+void OfficeFleetHubScreen::placeStrip()
+{
+    const StripForm form = stripFormFor(OfficeShellScope::useDesktopChrome(this), width());
+    if (m_strip && form == m_stripForm)
+        return;
+    m_stripForm = form;
+    platform::ui::retireWidget(m_strip);
+    const QList<OfficeHubEntry> entries = entriesFor(m_tab);
+    QWidget *strip = nullptr;
+    switch (form) {
+    case StripForm::shortcuts:
+        strip = new OfficeHubDesktopShortcutStrip(entries);
+        break;
+    case StripForm::tiles:
+        strip = new OfficeHubPremiumTileGrid(entries);
+        break;
+    case StripForm::linkCard:
+        strip = new OfficeHubPremiumLinkCard(entries);
+        break;
+    }
     strip->setObjectName(QStringLiteral("fleetDestinationStrip"));
-    layout->addWidget(strip);
+    m_strip = strip;
+    m_content->layout()->addWidget(strip);
+    strip->show();
 }
 
 void OfficeFleetHubScreen::resizeEvent(QResizeEvent *event)
@@ -124,4 +157,6 @@ void OfficeFleetHubScreen::resizeEvent(QResizeEvent *event)
     const int available = width - padding.left() - padding.right();
     m_tabs->setDirection(tabsInOneRow(available) ? QBoxLayout::LeftToRight
                                                  : QBoxLayout::TopToBottom);
+    // Placed before it was laid out, the page learns its frame's chrome here.
+    placeStrip();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include "widgets/office_hub_links.h"
@@ -29,10 +30,18 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
+    // How the links of a tab stand: the desktop's shortcut strip; without desktop chrome the
+    // premium tiles two to a row, or on a phone one card of link rows.
+    enum class StripForm { shortcuts, tiles, linkCard };
+    static StripForm stripFormFor(bool desktopChrome, int width);
+
 private:
     void select(Tab tab);
+    void placeStrip();
 
     Tab m_tab = Tab::overview;
     QBoxLayout *m_tabs = nullptr;
     QWidget *m_content = nullptr;
+    QPointer<QWidget> m_strip;
+    StripForm m_stripForm = StripForm::shortcuts;
 };

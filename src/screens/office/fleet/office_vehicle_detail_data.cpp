@@ -6,6 +6,11 @@
 
 namespace OfficeVehicleDetailRules {
 
+int snapshotColumnsFor(int width)
+{
+    return std::clamp(width / 150, 2, 6);
+}
+
 QString sectionLabel(VehicleDetailSection section)
 {
     switch (section) {

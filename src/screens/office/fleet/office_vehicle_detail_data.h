@@ -75,4 +75,6 @@ int openDefectCount(const QList<Defect> &defects);
 QString summaryLine(const VehicleDetailData &data);
 // "Name · v3 · Minibus", the template choice's option.
 QString templateOption(const CompanyChecklistTemplate &checklist);
+// The period snapshot's columns at a width: one per 150, two to six.
+int snapshotColumnsFor(int width);
 } // namespace OfficeVehicleDetailRules

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -13,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
+#include "app/ui/app_theme.h"
 #include "checks/check_formatters.h"
 #include "checks/check_service.h"
 #include "checks/company_checklist_template_service.h"
@@ -37,6 +40,8 @@
 #include "widgets/check_status_badges.h"
 #include "widgets/defect_chips.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_page_arrangements.h"
+#include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/operational_timeline.h"
@@ -446,7 +451,8 @@ void OfficeVehicleDetailScreen::render()
         content = new AsyncStateCard(QStringLiteral("search"),
                                      QStringLiteral("No matching vehicle exists."));
     else
-        content = buildLoaded();
+        content = compact() ? buildCompact() : buildLoaded();
+    m_shownCompact = compact();
     platform::ui::retireWidget(m_content);
     // A new page (a reload, another period) starts from its own top.
     m_chipsInView.reset();
@@ -607,15 +613,17 @@ QWidget *OfficeVehicleDetailScreen::buildLoaded()
                                               CheckFormatters::date(*vehicle.motExpiry)));
     if (const auto mileage = OfficeVehiclesRules::mileageText(vehicle))
         infoRows.append(ovdsd::vehicleInfoRow(QStringLiteral("Mileage"), *mileage));
-    auto *split = new QHBoxLayout;
-    split->setSpacing(16);
-    split->addWidget(ovdsd::vehiclePanel(QStringLiteral("currentStateCard"),
-                                         QStringLiteral("Current state"), stateRows),
-                     1);
-    split->addWidget(ovdsd::vehiclePanel(QStringLiteral("vehicleDetailsCard"),
-                                         QStringLiteral("Vehicle details"), infoRows),
-                     1);
-    column->addLayout(split);
+    // Side by side on the desktop; stacked on a phone, and in a window too narrow for two.
+    OfficeSplit::Options stateSplit;
+    stateSplit.spacing = 16;
+    auto *split
+        = new OfficeSplit({ovdsd::vehiclePanel(QStringLiteral("currentStateCard"),
+                                               QStringLiteral("Current state"), stateRows),
+                           ovdsd::vehiclePanel(QStringLiteral("vehicleDetailsCard"),
+                                               QStringLiteral("Vehicle details"), infoRows)},
+                          stateSplit);
+    split->setObjectName(QStringLiteral("vehicleStateSplit"));
+    column->addWidget(split);
 
     auto *maintenance
         = new OfficeVehicleMaintenanceSection(vehicle.id, vehicle.odometerUnit, *m_dialogs);
@@ -729,7 +737,266 @@ bool OfficeVehicleDetailScreen::eventFilter(QObject *watched, QEvent *event)
 void OfficeVehicleDetailScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // Built before it was placed, the page learns its frame's chrome once it is laid out there.
+    if (m_state == State::loaded && m_shownCompact != compact())
+        render();
     keepSectionRoom();
+}
+
+bool OfficeVehicleDetailScreen::compact() const
+{
+    return !OfficeShellScope::useDesktopChrome(this);
+}
+
+void OfficeVehicleDetailScreen::openSection(std::optional<VehicleDetailSection> section)
+{
+    // Drilling in or out shows what is loaded; nothing is read again.
+    m_openSection = section;
+    if (section)
+        m_section = *section;
+    render();
+}
+
+QWidget *OfficeVehicleDetailScreen::buildCompact()
+{
+    const VehicleDetailData &data = *m_data;
+    const Vehicle &vehicle = *data.vehicle;
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("vehicleContent"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    if (m_openSection) {
+        // The drill-down bar: the way back to the vehicle and the section's name.
+        auto *bar = new QWidget;
+        bar->setObjectName(QStringLiteral("mobileDrillDownBar"));
+        auto *line = new QHBoxLayout(bar);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        auto *back = new QPushButton(QStringLiteral("arrow_back"));
+        back->setObjectName(QStringLiteral("drillDownBackButton"));
+        back->setToolTip(QStringLiteral("Back to vehicle"));
+        back->setAccessibleName(QStringLiteral("Back to vehicle"));
+        back->setFont(AppTheme::iconFont(22));
+        back->setProperty("variant", QStringLiteral("text"));
+        connect(back, &QPushButton::clicked, this, [this] { openSection(std::nullopt); });
+        line->addWidget(back);
+        const QString label = ovdr::sectionLabel(*m_openSection);
+        auto *title = ovdsd::vehicleText(label.isEmpty() ? QStringLiteral("Vehicle") : label, 18,
+                                         QFont::Bold);
+        title->setObjectName(QStringLiteral("drillDownTitle"));
+        line->addWidget(title, 1);
+        column->addWidget(bar);
+        column->addWidget(buildSection());
+        column->addStretch(1);
+        return page;
+    }
+
+    // Header.
+    const QString makeModelYear = ovdsd::vehicleMakeModelYear(vehicle);
+    const QString summary = ovdr::summaryLine(data);
+    auto *back = new QPushButton(QStringLiteral("arrow_back"));
+    back->setObjectName(QStringLiteral("allVehiclesButton"));
+    back->setToolTip(QStringLiteral("All vehicles"));
+    back->setAccessibleName(QStringLiteral("All vehicles"));
+    back->setFont(AppTheme::iconFont(22));
+    back->setProperty("variant", QStringLiteral("text"));
+    connect(back, &QPushButton::clicked, this,
+            [] { OfficeNavigation::go(QStringLiteral("/office/vehicles")); });
+    auto *menuButton = new QPushButton(QStringLiteral("more_vert"));
+    menuButton->setObjectName(QStringLiteral("vehicleActionsMenuButton"));
+    menuButton->setToolTip(QStringLiteral("Vehicle actions"));
+    menuButton->setAccessibleName(QStringLiteral("Vehicle actions"));
+    menuButton->setFont(AppTheme::iconFont(22));
+    menuButton->setProperty("variant", QStringLiteral("text"));
+    menuButton->setStyleSheet(QStringLiteral("QPushButton::menu-indicator { image: none; }"));
+    auto *menu = new QMenu(menuButton);
+    menu->setObjectName(QStringLiteral("vehicleActionsMenu"));
+    connect(menu->addAction(QStringLiteral("Change operational status")), &QAction::triggered, this,
+            [this, vehicle] {
+                platform::runDetached(changeOperationalStatus(vehicle),
+                                      QStringLiteral("vehicle operational status"));
+            });
+    if (data.activeUsage) {
+        const ShiftVehicleUsage usage = *data.activeUsage;
+        connect(menu->addAction(QStringLiteral("Sign off for use")), &QAction::triggered, this,
+                [this, usage] {
+                    platform::runDetached(signOff(usage), QStringLiteral("vehicle sign-off"));
+                });
+    }
+    menuButton->setMenu(menu);
+    auto *refreshButton = new QPushButton(QStringLiteral("refresh"));
+    refreshButton->setObjectName(QStringLiteral("refreshButton"));
+    refreshButton->setToolTip(QStringLiteral("Refresh"));
+    refreshButton->setAccessibleName(QStringLiteral("Refresh"));
+    refreshButton->setFont(AppTheme::iconFont(22));
+    refreshButton->setProperty("variant", QStringLiteral("text"));
+    connect(refreshButton, &QPushButton::clicked, this, &OfficeVehicleDetailScreen::refresh);
+    m_busyControls << back << menuButton << refreshButton;
+    OfficePremiumPageHeader::Options header;
+    header.title = vehicle.registration;
+    header.subtitle = makeModelYear.isEmpty() ? summary : makeModelYear;
+    header.leading = back;
+    header.actions = {menuButton, refreshButton};
+    header.onBrand = false;
+    column->addWidget(new OfficePremiumPageHeader(std::move(header)));
+    auto *badges = new QHBoxLayout;
+    auto *activeBadge = ovdsd::vehicleText(
+        vehicle.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"), 12,
+        QFont::DemiBold, vehicle.isActive ? OfficePalette::green : OfficePalette::slate);
+    activeBadge->setObjectName(QStringLiteral("activeBadge"));
+    activeBadge->setWordWrap(false);
+    badges->addWidget(activeBadge);
+    badges->addWidget(new VehicleOperationalStatusChip(vehicle.operationalStatus));
+    badges->addStretch(1);
+    column->addLayout(badges);
+    // Said once: under the header only when the subtitle is the vehicle's make.
+    if (!makeModelYear.isEmpty()) {
+        auto *line = ovdsd::vehicleText(summary, 14, QFont::Normal, OfficePalette::slate);
+        line->setObjectName(QStringLiteral("vehicleSummaryLine"));
+        column->addWidget(line);
+    }
+    if (data.activeUsage) {
+        const ShiftVehicleUsage usage = *data.activeUsage;
+        auto *driver = new QPushButton(QStringLiteral("Open current driver"));
+        driver->setObjectName(QStringLiteral("openDriverButton"));
+        driver->setProperty("variant", QStringLiteral("text"));
+        connect(driver, &QPushButton::clicked, this,
+                [usage] { OfficeNavigation::go(AppRoutes::officeDriver(usage.driverId)); });
+        column->addWidget(driver, 0, Qt::AlignLeft);
+        auto *signOffButton = new QPushButton(QStringLiteral("Sign off for use"));
+        signOffButton->setObjectName(QStringLiteral("signOffButton"));
+        connect(signOffButton, &QPushButton::clicked, this, [this, usage] {
+            platform::runDetached(signOff(usage), QStringLiteral("vehicle sign-off"));
+        });
+        m_busyControls << signOffButton;
+        column->addWidget(signOffButton);
+    }
+
+    // Quick stats: figures side by side, thin rules between.
+    const std::optional<WalkaroundCheck> newest = data.checks.isEmpty()
+        ? std::nullopt
+        : std::optional<WalkaroundCheck>(data.checks.first());
+    QList<std::pair<QString, QString>> stats{
+        {QStringLiteral("Checks"), QString::number(data.checks.size())},
+        {QStringLiteral("Open defects"), QString::number(ovdr::openDefectCount(data.defects))},
+        {QStringLiteral("Usages"), QString::number(data.usages.size())}};
+    if (newest && newest->fuelLevel)
+        stats.append(
+            {QStringLiteral("Fuel"), CheckFormatters::fuelLevelDisplay(newest->fuelLevel)});
+    if (newest && newest->adblueLevel)
+        stats.append(
+            {QStringLiteral("AdBlue"), CheckFormatters::adblueLevelDisplay(newest->adblueLevel)});
+    auto *statsRow = new QWidget;
+    auto *statsLine = new QHBoxLayout(statsRow);
+    statsLine->setContentsMargins(0, 0, 0, 0);
+    statsLine->setSpacing(8);
+    for (qsizetype index = 0; index < stats.size(); ++index) {
+        if (index > 0) {
+            auto *rule = new QFrame;
+            rule->setFixedWidth(1);
+            rule->setStyleSheet(QStringLiteral("background: %1;")
+                                    .arg(OfficePalette::css(OfficePalette::borderBlue)));
+            statsLine->addWidget(rule);
+        }
+        auto *figure = new QWidget;
+        figure->setObjectName(QStringLiteral("quickStat"));
+        figure->setProperty("label", stats.at(index).first);
+        figure->setProperty("value", stats.at(index).second);
+        figure->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto *stack = new QVBoxLayout(figure);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(2);
+        auto *value = ovdsd::vehicleText(stats.at(index).second, 16, QFont::Bold);
+        value->setAlignment(Qt::AlignHCenter);
+        stack->addWidget(value);
+        auto *label
+            = ovdsd::vehicleText(stats.at(index).first, 11, QFont::Normal, OfficePalette::slate);
+        label->setAlignment(Qt::AlignHCenter);
+        stack->addWidget(label);
+        statsLine->addWidget(figure, 1);
+    }
+    auto *statsCard = new OfficeDashboardSurfaceCard(statsRow, QMargins(12, 12, 12, 12));
+    statsCard->setObjectName(QStringLiteral("vehicleQuickStats"));
+    column->addWidget(statsCard);
+
+    // Period chips, in a row that scrolls sideways where it must.
+    auto *chips = new QWidget;
+    auto *chipsLine = new QHBoxLayout(chips);
+    chipsLine->setContentsMargins(0, 0, 0, 0);
+    chipsLine->setSpacing(8);
+    const struct
+    {
+        VehicleDetailRange range;
+        const char *label;
+    } periods[] = {{VehicleDetailRange::week, "This week"},
+                   {VehicleDetailRange::month, "This month"},
+                   {VehicleDetailRange::custom, "Custom"}};
+    for (const auto &period : periods) {
+        auto *chip = ovdsd::vehicleChip(QStringLiteral("rangeChip"),
+                                        QString::fromLatin1(period.label), period.range == m_range);
+        const VehicleDetailRange range = period.range;
+        connect(chip, &QPushButton::clicked, this, [this, range] {
+            platform::runDetached(setRange(range), QStringLiteral("vehicle range"));
+        });
+        chipsLine->addWidget(chip);
+    }
+    chipsLine->addStretch(1);
+    auto *chipsScroll = new QScrollArea;
+    chipsScroll->setObjectName(QStringLiteral("vehiclePeriodChips"));
+    chipsScroll->setFrameShape(QFrame::NoFrame);
+    chipsScroll->setWidgetResizable(true);
+    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipsScroll->viewport()->setAutoFillBackground(false);
+    chips->setAutoFillBackground(false);
+    chipsScroll->setWidget(chips);
+    chipsScroll->setFixedHeight(chips->sizeHint().height() + 4);
+    column->addWidget(chipsScroll);
+
+    auto *maintenance
+        = new OfficeVehicleMaintenanceSection(vehicle.id, vehicle.odometerUnit, *m_dialogs);
+    m_maintenanceBlock = maintenance;
+    column->addWidget(maintenance);
+
+    // Records: one row per section, each drilling into it.
+    auto *heading = ovdsd::vehicleText(QStringLiteral("Records"), 18, QFont::Bold);
+    column->addWidget(heading);
+    const int open = ovdr::openDefectCount(data.defects);
+    const struct
+    {
+        VehicleDetailSection section;
+        const char *icon;
+        QString subtitle;
+    } records[] = {
+        {VehicleDetailSection::usage, "history",
+         QString::number(data.usages.size()) + QStringLiteral(" in selected period")},
+        {VehicleDetailSection::checks, "fact_check",
+         QString::number(data.checks.size()) + QStringLiteral(" in selected period")},
+        {VehicleDetailSection::defects, "report_problem",
+         open > 0 ? QString::number(open) + QStringLiteral(" open · ")
+                 + QString::number(data.defects.size()) + QStringLiteral(" total")
+                  : QStringLiteral("No open defects")},
+        {VehicleDetailSection::mileage, "speed",
+         QString::number(data.mileage.size()) + QStringLiteral(" readings")},
+        {VehicleDetailSection::documents, "folder",
+         QString::number(data.documents.size()) + QStringLiteral(" documents")},
+        {VehicleDetailSection::timeline, "timeline",
+         QString::number(data.timeline.size()) + QStringLiteral(" events")},
+    };
+    QList<QWidget *> rows;
+    for (const auto &record : records) {
+        const VehicleDetailSection section = record.section;
+        QWidget *row
+            = ovdsd::vehicleRecordRow(QString::fromLatin1(record.icon), ovdr::sectionLabel(section),
+                                      record.subtitle, [this, section] { openSection(section); });
+        row->setObjectName(QStringLiteral("recordLinkTile"));
+        rows.append(row);
+    }
+    auto *list = ovdsd::vehicleRecordList(rows);
+    list->setObjectName(QStringLiteral("vehicleRecordsSection"));
+    column->addWidget(list);
+    column->addStretch(1);
+    return page;
 }
 
 QWidget *OfficeVehicleDetailScreen::buildSection()
@@ -764,7 +1031,7 @@ QWidget *OfficeVehicleDetailScreen::buildSection()
             platform::runDetached(changeChecklistTemplate(vehicle),
                                   QStringLiteral("vehicle checklist template"));
         });
-        auto *equipment = new QWidget;
+        QWidget *equipment = new QWidget;
         auto *tags = new FlowLayout(equipment, 6, 6);
         for (const QString &key : OfficeVehiclesRules::equipmentOrder()) {
             if (vehicle.features.has(key)) {
@@ -777,23 +1044,28 @@ QWidget *OfficeVehicleDetailScreen::buildSection()
                 tags->addWidget(tag);
             }
         }
-        if (tags->count() == 0)
-            tags->addWidget(ovdsd::vehicleText(QStringLiteral("No equipment flags set."), 13,
-                                               QFont::Normal, OfficePalette::slate));
-        auto *pair = new QHBoxLayout;
-        pair->setSpacing(16);
-        pair->addWidget(
-            ovdsd::vehiclePanel(
-                QStringLiteral("checklistTemplateCard"), QStringLiteral("Checklist template"),
-                {ovdsd::vehicleText(QStringLiteral("Assigned template"), 12, QFont::Normal,
-                                    OfficePalette::slate),
-                 templateName, ovdsd::vehicleText(version, 12, QFont::Normal, OfficePalette::slate),
-                 change}),
-            1);
-        pair->addWidget(ovdsd::vehiclePanel(QStringLiteral("equipmentPanel"),
-                                            QStringLiteral("Equipment"), {equipment}),
-                        1);
-        column->addLayout(pair);
+        // Not in the flow: a wrapping line there is laid out at its narrowest.
+        if (tags->count() == 0) {
+            delete equipment;
+            equipment = ovdsd::vehicleText(QStringLiteral("No equipment flags set."), 13,
+                                           QFont::Normal, OfficePalette::slate);
+        }
+        // By the section's own width alone, on any frame.
+        OfficeSplit::Options pairSplit;
+        pairSplit.spacing = 16;
+        pairSplit.sideBySideOnPhone = true;
+        auto *pair = new OfficeSplit(
+            {ovdsd::vehiclePanel(
+                 QStringLiteral("checklistTemplateCard"), QStringLiteral("Checklist template"),
+                 {ovdsd::vehicleText(QStringLiteral("Assigned template"), 12, QFont::Normal,
+                                     OfficePalette::slate),
+                  templateName,
+                  ovdsd::vehicleText(version, 12, QFont::Normal, OfficePalette::slate), change}),
+             ovdsd::vehiclePanel(QStringLiteral("equipmentPanel"), QStringLiteral("Equipment"),
+                                 {equipment})},
+            pairSplit);
+        pair->setObjectName(QStringLiteral("overviewSplit"));
+        column->addWidget(pair);
         const std::optional<WalkaroundCheck> newest = data.checks.isEmpty()
             ? std::nullopt
             : std::optional<WalkaroundCheck>(data.checks.first());
@@ -821,20 +1093,24 @@ QWidget *OfficeVehicleDetailScreen::buildSection()
         if (newest && newest->adblueLevel)
             figures.append({QStringLiteral("Latest AdBlue"),
                             CheckFormatters::adblueLevelDisplay(newest->adblueLevel)});
-        auto *snapshot = new QWidget;
-        auto *grid = new FlowLayout(snapshot, 16, 12);
+        QList<QWidget *> cells;
         for (const auto &[label, value] : figures) {
             auto *figure = new QWidget;
             figure->setObjectName(QStringLiteral("snapshotFigure"));
             figure->setProperty("label", label);
             figure->setProperty("value", value);
-            figure->setFixedWidth(150);
             auto *stack = new QVBoxLayout(figure);
             stack->setContentsMargins(0, 0, 0, 0);
             stack->addWidget(ovdsd::vehicleText(label, 12, QFont::Normal, OfficePalette::slate));
             stack->addWidget(ovdsd::vehicleText(value, 16, QFont::Bold));
-            grid->addWidget(figure);
+            cells.append(figure);
         }
+        // As many 150-wide columns as fit, two to six, sharing the width; rows 12 apart.
+        OfficeTileGrid::Options columns;
+        columns.columns = [](int width) { return ovdr::snapshotColumnsFor(width); };
+        columns.spacing = 16;
+        columns.rowSpacing = 12;
+        auto *snapshot = new OfficeTileGrid(cells, std::move(columns));
         column->addWidget(ovdsd::vehiclePanel(QStringLiteral("periodSnapshot"),
                                               QStringLiteral("Period snapshot"), {snapshot}));
         return overview;

@@ -74,6 +74,10 @@ private:
     void setBusy(bool busy);
     void render();
     QWidget *buildLoaded();
+    // The phone's drill-down: the vehicle with its records, or the one section opened.
+    QWidget *buildCompact();
+    bool compact() const;
+    void openSection(std::optional<VehicleDetailSection> section);
     QWidget *buildSection();
     void selectSection(VehicleDetailSection section);
     void keepSectionRoom();
@@ -100,6 +104,9 @@ private:
     VehicleDetailSection m_section = VehicleDetailSection::overview;
     std::optional<std::pair<QDate, QDate>> m_custom;
     bool m_busy = false;
+    // The phone's section drilled into; none: the vehicle itself.
+    std::optional<VehicleDetailSection> m_openSection;
+    bool m_shownCompact = false;
     QWidget *m_body = nullptr;
     QWidget *m_content = nullptr;
     QPointer<QWidget> m_sectionHolder;

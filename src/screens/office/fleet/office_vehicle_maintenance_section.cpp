@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "maintenance/maintenance_schedule_form_logic.h"
@@ -15,6 +16,8 @@
 #include "screens/office/fleet/office_vehicles_rules.h"
 #include "screens/office/maintenance/maintenance_schedule_dialogs.h"
 #include "widgets/maintenance_status_badge.h"
+#include "widgets/office_page_arrangements.h"
+#include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
 
@@ -113,6 +116,14 @@ OfficeVehicleMaintenanceSection::OfficeVehicleMaintenanceSection(QString vehicle
 
 OfficeVehicleMaintenanceSection::~OfficeVehicleMaintenanceSection() = default;
 
+void OfficeVehicleMaintenanceSection::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Built before it was placed, the block learns its frame's chrome once it is laid out there.
+    if (m_items && m_shownCompact != !OfficeShellScope::useDesktopChrome(this))
+        render();
+}
+
 void OfficeVehicleMaintenanceSection::refresh()
 {
     m_items.reset();
@@ -141,11 +152,15 @@ QCoro::Task<> OfficeVehicleMaintenanceSection::load(platform::Generation::Ticket
 void OfficeVehicleMaintenanceSection::render(const QString &failure)
 {
     QWidget *content = nullptr;
+    OfficeSplit *cardsRow = nullptr;
     if (!failure.isEmpty()) {
         content = ovmsd::maintenancePanel(QStringLiteral("Unable to load maintenance: ") + failure);
     } else if (!m_items) {
         content = ovmsd::maintenancePanel(QStringLiteral("Loading maintenance schedules…"));
     } else {
+        // A phone's block: the title alone in its header, the actions on lines of their own.
+        const bool phone = !OfficeShellScope::useDesktopChrome(this);
+        m_shownCompact = phone;
         content = new QWidget;
         auto *column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
@@ -165,7 +180,8 @@ void OfficeVehicleMaintenanceSection::render(const QString &failure)
             platform::runDetached(completeFirstAvailable(),
                                   QStringLiteral("vehicle maintenance complete"));
         });
-        header->addWidget(completeButton);
+        if (!phone)
+            header->addWidget(completeButton);
         auto *scheduleButton = new QPushButton(QStringLiteral("Schedule maintenance"));
         scheduleButton->setObjectName(QStringLiteral("vehicle_schedule_maintenance"));
         scheduleButton->setIcon(
@@ -173,8 +189,11 @@ void OfficeVehicleMaintenanceSection::render(const QString &failure)
         connect(scheduleButton, &QPushButton::clicked, this, [this] {
             platform::runDetached(schedule(), QStringLiteral("vehicle maintenance schedule"));
         });
-        header->addWidget(scheduleButton);
         column->addLayout(header);
+        if (phone)
+            column->addWidget(scheduleButton);
+        else
+            header->addWidget(scheduleButton);
         const int overdue = vmbr::overdueCount(*m_items);
         if (overdue > 0) {
             auto *banner = new QLabel(vmbr::overdueText(overdue));
@@ -186,21 +205,32 @@ void OfficeVehicleMaintenanceSection::render(const QString &failure)
                          OfficePalette::css(OfficePalette::red)));
             column->addWidget(banner);
         }
-        auto *cards = new QHBoxLayout;
-        cards->setSpacing(12);
+        QList<QWidget *> cards;
         for (const vmbr::Card kind : {vmbr::Card::pmi, vmbr::Card::mot, vmbr::Card::service})
-            cards->addWidget(card(kind), 1);
-        column->addLayout(cards);
+            cards.append(card(kind, phone));
+        // Three abreast only where each keeps room for its buttons; stacked below that.
+        OfficeSplit::Options split;
+        split.sideBySideFrom = 3 * 240;
+        auto *row = new OfficeSplit(cards, split);
+        row->setObjectName(QStringLiteral("maintenanceCards"));
+        column->addWidget(row);
+        cardsRow = row;
+        if (phone)
+            column->addWidget(completeButton, 0, Qt::AlignLeft);
     }
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
     platform::ui::retireWidget(m_content);
     m_content = content;
     layout->addWidget(content);
+    // A reload keeps the block's width: its cards take their arrangement at once.
+    if (cardsRow)
+        cardsRow->arrangeFor(width());
     content->show();
     Q_EMIT stateShown();
 }
 
-QWidget *OfficeVehicleMaintenanceSection::card(VehicleMaintenanceBlockRules::Card kind)
+QWidget *OfficeVehicleMaintenanceSection::card(VehicleMaintenanceBlockRules::Card kind,
+                                               bool compact)
 {
     const QString title = vmbr::cardTitle(kind);
     const std::optional<VehicleMaintenanceItem> item = vmbr::itemFor(kind, *m_items);
@@ -250,8 +280,9 @@ QWidget *OfficeVehicleMaintenanceSection::card(VehicleMaintenanceBlockRules::Car
         connect(completeButton, &QPushButton::clicked, this, [this, shown] {
             platform::runDetached(complete(shown), QStringLiteral("vehicle maintenance complete"));
         });
-        buttons->addWidget(editButton);
-        buttons->addWidget(completeButton);
+        // A phone's card gives the two its width in halves.
+        buttons->addWidget(editButton, compact ? 1 : 0);
+        buttons->addWidget(completeButton, compact ? 1 : 0);
         column->addLayout(buttons);
     }
     auto *surface = new OfficeDashboardSurfaceCard(inner);

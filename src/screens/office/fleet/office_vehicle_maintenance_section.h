@@ -50,6 +50,9 @@ public:
 Q_SIGNALS:
     void stateShown();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QCoro::Task<> load(platform::Generation::Ticket ticket);
     QCoro::Task<> completeFirstAvailable();
@@ -57,7 +60,7 @@ private:
     QCoro::Task<> edit(VehicleMaintenanceItem item);
     QCoro::Task<> schedule();
     void render(const QString &failure = QString());
-    QWidget *card(VehicleMaintenanceBlockRules::Card card);
+    QWidget *card(VehicleMaintenanceBlockRules::Card card, bool compact);
 
     QString m_vehicleId;
     OdometerUnit m_unit;
@@ -66,4 +69,6 @@ private:
     platform::Generation m_loads;
     std::optional<QList<VehicleMaintenanceItem>> m_items;
     QWidget *m_content = nullptr;
+    // The form of the loaded block shown now.
+    bool m_shownCompact = false;
 };

@@ -1,10 +1,12 @@
 #include "screens/office/fleet_usage/office_fleet_usage_dashboard_screen.h"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -14,11 +16,15 @@
 #include "fleet/fleet_usage_service.h"
 #include "platform/async/detached.h"
 #include "platform/ui/retire_widget.h"
+#include "platform/ui/router_view.h"
 #include "screens/office/fleet_usage/fleet_usage_formatters.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_list_page.h"
+#include "widgets/office_page_arrangements.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
 #include "widgets/office_vehicle_docs_chrome.h"
 #include "widgets/surface_cards.h"
 
@@ -78,7 +84,9 @@ QWidget *fleetUsageMetricTile(const FleetUsageMetricCell &cell)
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setAlignment(Qt::AlignVCenter);
+    // Centred by stretches, not by the layout's alignment, which gives a wrapped value only
+    // its one-line height.
+    layout->addStretch(1);
     auto *value = officeVehicleDocsText(
         cell.value, cell.textValue ? QStringLiteral("title") : QStringLiteral("headline"),
         cell.accent ? cell.accent->name() : QStringLiteral("#111827"), true);
@@ -90,6 +98,7 @@ QWidget *fleetUsageMetricTile(const FleetUsageMetricCell &cell)
         = officeVehicleDocsText(cell.label, QStringLiteral("bodySmall"), QStringLiteral("#6B7280"));
     label->setWordWrap(true);
     layout->addWidget(label);
+    layout->addStretch(1);
     auto *tile = new OfficeDashboardSurfaceCard(body);
     tile->setObjectName(QStringLiteral("fleetUsageMetric"));
     tile->setAccessibleName(cell.label);
@@ -112,10 +121,22 @@ OfficeFleetUsageDashboardScreen::OfficeFleetUsageDashboardScreen(QWidget *parent
                                                "fleetUsageRefreshButton");
     connect(refreshButton, &QPushButton::clicked, this, &OfficeFleetUsageDashboardScreen::refresh);
 
+    m_back = new QPushButton(QStringLiteral("arrow_back"));
+    m_back->setObjectName(QStringLiteral("fleetUsageBackButton"));
+    m_back->setToolTip(QStringLiteral("Back"));
+    m_back->setAccessibleName(QStringLiteral("Back"));
+    m_back->setFont(AppTheme::iconFont(22));
+    m_back->setProperty("variant", QStringLiteral("text"));
+    platform::ui::markBackControl(m_back);
+    // Only where the frame has no way back of its own: a phone's page.
+    m_back->hide();
+    connect(m_back, &QPushButton::clicked, this, [] { OfficeNavigation::back(); });
+
     OfficePremiumPageHeader::Options header;
     header.title = QStringLiteral("Fleet usage");
     header.subtitle = QStringLiteral("Mileage, fuel, AdBlue, charging and running costs.");
     header.actions = {report, refreshButton};
+    header.leading = m_back;
     header.onBrand = false;
 
     m_body = new QWidget;
@@ -232,8 +253,24 @@ QCoro::Task<> OfficeFleetUsageDashboardScreen::acknowledge(QString alertId)
     Q_EMIT acknowledgeSettled();
 }
 
+bool OfficeFleetUsageDashboardScreen::compact() const
+{
+    return !OfficeShellScope::useDesktopChrome(this);
+}
+
+void OfficeFleetUsageDashboardScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Built before it was placed, the page learns its frame's chrome once it is laid out there.
+    if (m_shownCompact != compact())
+        render();
+}
+
 void OfficeFleetUsageDashboardScreen::render()
 {
+    const bool phone = compact();
+    m_shownCompact = phone;
+    m_back->setVisible(phone);
     auto *layout = static_cast<QVBoxLayout *>(m_body->layout());
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *widget = item->widget())
@@ -249,11 +286,13 @@ void OfficeFleetUsageDashboardScreen::render()
         layout->addWidget(buildMetrics());
         auto *sections = new QWidget;
         sections->setObjectName(QStringLiteral("fleetUsageSections"));
-        auto *row = new QHBoxLayout(sections);
+        // Side by side on the desktop at any width; one under the other on a phone.
+        auto *row
+            = new QBoxLayout(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, sections);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(16);
-        row->addWidget(buildAlerts(), 4, Qt::AlignTop);
-        row->addWidget(buildEvents(), 6, Qt::AlignTop);
+        row->addWidget(buildAlerts(), phone ? 0 : 4, Qt::AlignTop);
+        row->addWidget(buildEvents(), phone ? 0 : 6, Qt::AlignTop);
         layout->addWidget(sections);
     }
     layout->addStretch(1);
@@ -268,6 +307,16 @@ QWidget *OfficeFleetUsageDashboardScreen::buildMetrics() const
     layout->setSpacing(16);
     for (const FleetUsageMetricGroup &group : FleetUsageFormat::metricGroups(*m_summary)) {
         layout->addWidget(officeVehicleDocsText(group.title, QStringLiteral("title"), {}, true));
+        if (compact()) {
+            // A phone's tiles two to a row, not the desktop's four or five cut to its width.
+            QList<QWidget *> tiles;
+            for (const FleetUsageMetricCell &cell : group.cells)
+                tiles.append(fleetUsageMetricTile(cell));
+            OfficeTileGrid::Options grid;
+            grid.columns = [](int) { return 2; };
+            layout->addWidget(new OfficeTileGrid(tiles, std::move(grid)));
+            continue;
+        }
         const int columns = FleetUsageFormat::columnsFor(static_cast<int>(group.cells.size()));
         for (qsizetype start = 0; start < group.cells.size(); start += columns) {
             auto *row = new QHBoxLayout;
@@ -292,12 +341,17 @@ QWidget *OfficeFleetUsageDashboardScreen::buildAlerts()
     } else {
         QList<QWidget *> rows;
         for (const FleetUsageAlert &alert : *m_alerts) {
+            const bool phone = compact();
             auto *row = new QWidget;
             row->setObjectName(QStringLiteral("fleetUsageAlertRow"));
-            auto *rowLayout = new QHBoxLayout(row);
-            rowLayout->setContentsMargins(16, 8, 8, 8);
+            // A phone's row stacks its lines above a button across its width.
+            auto *rowLayout
+                = new QBoxLayout(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, row);
+            rowLayout->setContentsMargins(16, 8, phone ? 16 : 8, 8);
+            rowLayout->setSpacing(phone ? 6 : 8);
             rowLayout->addWidget(
-                AppTheme::iconLabel(QStringLiteral("warning"), 22, QColor(0xFFF59E0B)));
+                AppTheme::iconLabel(QStringLiteral("warning"), 22, QColor(0xFFF59E0B)), 0,
+                phone ? Qt::AlignLeft : Qt::Alignment());
             auto *text = new QWidget;
             auto *textLayout = new QVBoxLayout(text);
             textLayout->setContentsMargins(0, 0, 0, 0);
@@ -313,9 +367,18 @@ QWidget *OfficeFleetUsageDashboardScreen::buildAlerts()
             meta->setObjectName(QStringLiteral("fleetUsageAlertMeta"));
             textLayout->addWidget(meta);
             rowLayout->addWidget(text, 1);
-            auto *ack = fleetUsageIconButton(QStringLiteral("check_circle"),
-                                             QStringLiteral("Acknowledge"),
-                                             "fleetUsageAcknowledgeButton");
+            QPushButton *ack = nullptr;
+            if (phone) {
+                ack = new QPushButton(
+                    MaterialIcons::icon(QStringLiteral("check"), 18, OfficePalette::brandBlue),
+                    QStringLiteral("Acknowledge"));
+                ack->setObjectName(QStringLiteral("fleetUsageAcknowledgeButton"));
+                ack->setProperty("variant", QStringLiteral("outlined"));
+            } else {
+                ack = fleetUsageIconButton(QStringLiteral("check_circle"),
+                                           QStringLiteral("Acknowledge"),
+                                           "fleetUsageAcknowledgeButton");
+            }
             ack->setEnabled(!m_acknowledging);
             const QString alertId = alert.id;
             connect(ack, &QPushButton::clicked, this, [this, alertId] {
@@ -352,6 +415,23 @@ QWidget *OfficeFleetUsageDashboardScreen::buildEvents() const
         content = fleetUsageEmptyLine(QStringLiteral("receipt_long"),
                                       QStringLiteral("No fleet usage events yet."),
                                       "fleetUsageNoEvents");
+    } else if (compact()) {
+        // Every event as two lines, not a table cut to the phone's width.
+        QList<QWidget *> rows;
+        for (const FleetUsageEvent &event : *m_events) {
+            QWidget *row = OfficeListPage::rowContent(
+                QStringLiteral("fleetUsageEventRow"),
+                FleetUsageFormat::eventTypeLabel(event.eventType) + QStringLiteral(" · ")
+                    + event.vehicleRegistration.value_or(event.vehicleId),
+                {event.driverName.value_or(event.driverId) + QStringLiteral(" · ")
+                 + FleetUsageFormat::odometerText(event.odometer) + QStringLiteral(" · ")
+                 + FleetUsageFormat::formatWhen(event.eventDate)});
+            if (auto *title = row->findChild<QLabel *>(QStringLiteral("fleetUsageEventRowTitle")))
+                OfficeFonts::apply(title, 14, QFont::DemiBold, OfficePalette::ink);
+            row->setContentsMargins(16, 10, 16, 10);
+            rows.append(row);
+        }
+        content = officeVehicleDocsCard(rows, QStringLiteral("fleetUsageEventRows"));
     } else {
         const qsizetype shown = std::min<qsizetype>(m_events->size(), kFleetUsageShownEvents);
         auto *table = new QTableWidget(static_cast<int>(shown), 5);

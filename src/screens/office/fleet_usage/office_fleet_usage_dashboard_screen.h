@@ -12,6 +12,7 @@
 #include "platform/async/generation.h"
 
 class FleetUsageService;
+class QPushButton;
 
 // "/office/fleet-usage": the fleet's usage and cost totals, the open alerts to acknowledge and
 // the latest events drivers logged. The three loads run side by side; the alert and event
@@ -34,7 +35,11 @@ Q_SIGNALS:
     // An acknowledgement ended, well or not.
     void acknowledgeSettled();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    bool compact() const;
     QCoro::Task<> loadSummary(platform::Generation::Ticket ticket);
     QCoro::Task<> loadAlerts(platform::Generation::Ticket ticket);
     QCoro::Task<> loadEvents(platform::Generation::Ticket ticket);
@@ -56,4 +61,7 @@ private:
     bool m_acknowledging = false;
     platform::Generation m_loads;
     QWidget *m_body = nullptr;
+    QPushButton *m_back = nullptr;
+    // The form last rendered; none before the first render.
+    std::optional<bool> m_shownCompact;
 };

@@ -56,6 +56,8 @@ MaintenanceItemDetailSheet::MaintenanceItemDetailSheet(platform::ui::Dialogs &di
     , m_vehicleLabel(std::move(vehicleLabel))
 {
     platform::ui::setDialogPresentation(this, platform::ui::DialogPresentation::sheet);
+    // Opens at 72 % of the window whatever it holds; its handle drags it from 45 % to 95 %.
+    platform::ui::setSheetHeights(this, 0.72, 0.45, 0.95);
     setObjectName(QStringLiteral("maintenanceItemDetailSheet"));
     setWindowTitle(m_item.title);
     resize(560, 640);

@@ -20,10 +20,12 @@
 #include "maintenance/maintenance_service.h"
 #include "platform/async/detached.h"
 #include "platform/time/clock.h"
+#include "platform/ui/dialog_shell.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/transient_message.h"
 #include "widgets/field_message.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -193,8 +195,14 @@ ScheduleMaintenanceTypePicker::ScheduleMaintenanceTypePicker(QWidget *parent)
 {
     setObjectName(QStringLiteral("scheduleMaintenanceTypePicker"));
     setWindowTitle(QStringLiteral("Schedule maintenance"));
-    setMaximumSize(520, 680);
-    resize(520, 640);
+    if (parent != nullptr && !OfficeShellScope::useDesktopChrome(parent)) {
+        // A phone's picker rises from the bottom edge, its handle on top, as tall as its rows
+        // ask up to the sheet's share of the screen.
+        platform::ui::setDialogPresentation(this, platform::ui::DialogPresentation::sheet);
+    } else {
+        setMaximumSize(520, 680);
+        resize(520, 640);
+    }
     auto *outer = new QVBoxLayout(this);
     auto *heading = new QLabel(QStringLiteral("Schedule maintenance"));
     heading->setProperty("textStyle", QStringLiteral("title"));

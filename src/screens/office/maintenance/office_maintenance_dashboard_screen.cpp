@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -21,8 +22,11 @@
 #include "screens/office/maintenance/maintenance_item_detail_sheet.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/flow_layout.h"
 #include "widgets/maintenance_status_badge.h"
 #include "widgets/office_hub_links.h"
+#include "widgets/office_list_page.h"
+#include "widgets/office_page_arrangements.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -320,12 +324,28 @@ OfficeMaintenanceDashboardScreen::OfficeMaintenanceDashboardScreen(Options optio
         platform::runDetached(scheduleMaintenance(), QStringLiteral("schedule maintenance"));
     });
 
+    m_scheduleAction = schedule;
+    // A phone has no room for it among the header's actions: it stands under the header.
+    m_scheduleMobile = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, Qt::white),
+                                       QStringLiteral("Schedule maintenance"));
+    m_scheduleMobile->setObjectName(QStringLiteral("schedule_maintenance_mobile"));
+    m_scheduleMobile->hide();
+    connect(m_scheduleMobile, &QPushButton::clicked, this, [this] {
+        platform::runDetached(scheduleMaintenance(), QStringLiteral("schedule maintenance"));
+    });
+
     OfficePremiumPageHeader::Options header;
     header.title = QStringLiteral("Maintenance");
     header.subtitle = QStringLiteral("Fleet PMI, MOT, service and compliance schedules.");
     header.actions = {refresh, settings, schedule};
     header.onBrand = false;
     auto *headerWidget = new OfficePremiumPageHeader(std::move(header));
+    auto *headerColumn = new QWidget;
+    auto *headerLayout = new QVBoxLayout(headerColumn);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    headerLayout->setSpacing(12);
+    headerLayout->addWidget(headerWidget);
+    headerLayout->addWidget(m_scheduleMobile);
 
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("maintenanceContent"));
@@ -334,7 +354,7 @@ OfficeMaintenanceDashboardScreen::OfficeMaintenanceDashboardScreen(Options optio
     contentLayout->setSpacing(16);
 
     OfficeScaffold::Options scaffold;
-    scaffold.children = {headerWidget, m_content};
+    scaffold.children = {headerColumn, m_content};
     // The maintenance mode chosen on the settings page shows on return.
     scaffold.reload = [this] { this->refresh(); };
     auto *outer = new QVBoxLayout(this);
@@ -431,8 +451,25 @@ QList<VehicleMaintenanceItem> OfficeMaintenanceDashboardScreen::visibleItems() c
     });
 }
 
+bool OfficeMaintenanceDashboardScreen::compact() const
+{
+    return !OfficeShellScope::useDesktopChrome(this);
+}
+
+void OfficeMaintenanceDashboardScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Built before it was placed, the page learns its frame's chrome once it is laid out there.
+    if (m_shownCompact != compact())
+        render();
+}
+
 void OfficeMaintenanceDashboardScreen::render()
 {
+    const bool phone = compact();
+    m_shownCompact = phone;
+    m_scheduleAction->setVisible(!phone);
+    m_scheduleMobile->setVisible(phone);
     auto *layout = static_cast<QVBoxLayout *>(m_content->layout());
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *widget = item->widget())
@@ -485,7 +522,10 @@ void OfficeMaintenanceDashboardScreen::render()
         {QStringLiteral("Repairs"), QStringLiteral("Jobs and workshop progress."),
          QStringLiteral("/office/maintenance/repairs"), QStringLiteral("car_repair")},
     };
-    layout->addWidget(new OfficeHubPremiumTileGrid(destinations));
+    if (phone)
+        layout->addWidget(new OfficeHubPremiumLinkCard(destinations));
+    else
+        layout->addWidget(new OfficeHubPremiumTileGrid(destinations));
     layout->addWidget(buildFilters());
     m_listHolder = new QWidget;
     auto *listLayout = new QVBoxLayout(m_listHolder);
@@ -498,11 +538,7 @@ QWidget *OfficeMaintenanceDashboardScreen::buildSummary()
 {
     const MaintenanceHubSummaryCounts counts
         = MaintenanceHubLogic::summarize(m_data->items, m_data->summary.vehiclesOffRoad);
-    auto *strip = new QWidget;
-    strip->setObjectName(QStringLiteral("maintenanceSummaryStrip"));
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    QList<QWidget *> cells;
     const struct
     {
         const char *label;
@@ -543,8 +579,14 @@ QWidget *OfficeMaintenanceDashboardScreen::buildSummary()
             button->setEnabled(true);
             button->setFocusPolicy(Qt::NoFocus);
         }
-        row->addWidget(button, 1);
+        cells.append(button);
     }
+    OfficeTileGrid::Options grid;
+    // Five in a row; a phone's rows of two.
+    const bool phone = compact();
+    grid.columns = [phone](int) { return phone ? 2 : 5; };
+    auto *strip = new OfficeTileGrid(cells, std::move(grid));
+    strip->setObjectName(QStringLiteral("maintenanceSummaryStrip"));
     return strip;
 }
 
@@ -562,7 +604,10 @@ QWidget *OfficeMaintenanceDashboardScreen::buildFilters()
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("maintenanceFilterBar"));
     auto *lines = new QVBoxLayout(bar);
-    auto *chips = new QHBoxLayout;
+    lines->setSpacing(12);
+    auto *chipRow = new QWidget;
+    // The chips wrap where the bar is narrower than the six.
+    auto *chips = new FlowLayout(chipRow, 8, 8);
     for (const auto &[category, label] : kCategoryChips) {
         auto *chip = new QPushButton(QString::fromUtf8(label));
         chip->setObjectName(QStringLiteral("maintenance_filter_")
@@ -575,10 +620,9 @@ QWidget *OfficeMaintenanceDashboardScreen::buildFilters()
         });
         chips->addWidget(chip);
     }
-    chips->addStretch(1);
-    lines->addLayout(chips);
+    lines->addWidget(chipRow);
 
-    auto *row = new QHBoxLayout;
+    QList<QWidget *> fields;
     auto *vehicle = maintenanceFilterCombo("maintenanceVehicleFilter");
     vehicle->addItem(QStringLiteral("All"), QString());
     for (const Vehicle &entry : m_data->vehicles)
@@ -590,7 +634,7 @@ QWidget *OfficeMaintenanceDashboardScreen::buildFilters()
         m_filters.vehicleId = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
         render();
     });
-    row->addWidget(maintenanceLabelled(QStringLiteral("Vehicle"), vehicle), 1);
+    fields.append(maintenanceLabelled(QStringLiteral("Vehicle"), vehicle));
 
     auto *status = maintenanceFilterCombo("maintenanceStatusFilter");
     status->addItem(QStringLiteral("All"), -1);
@@ -603,7 +647,7 @@ QWidget *OfficeMaintenanceDashboardScreen::buildFilters()
         m_filters.status = value < 0 ? std::nullopt : std::optional<Status>(Status(value));
         render();
     });
-    row->addWidget(maintenanceLabelled(QStringLiteral("Status"), status), 1);
+    fields.append(maintenanceLabelled(QStringLiteral("Status"), status));
 
     auto *provider = maintenanceFilterCombo("maintenanceProviderFilter");
     provider->addItem(QStringLiteral("All"), QString());
@@ -616,7 +660,7 @@ QWidget *OfficeMaintenanceDashboardScreen::buildFilters()
         m_filters.providerId = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
         render();
     });
-    row->addWidget(maintenanceLabelled(QStringLiteral("Provider"), provider), 1);
+    fields.append(maintenanceLabelled(QStringLiteral("Provider"), provider));
 
     auto *due = maintenanceFilterCombo("maintenanceDueDateFilter");
     due->addItem(QStringLiteral("Any"), 0);
@@ -628,7 +672,7 @@ QWidget *OfficeMaintenanceDashboardScreen::buildFilters()
         m_dueWindowDays = days > 0 ? std::optional<int>(days) : std::nullopt;
         render();
     });
-    row->addWidget(maintenanceLabelled(QStringLiteral("Due date"), due), 1);
+    fields.append(maintenanceLabelled(QStringLiteral("Due date"), due));
 
     auto *mileage = maintenanceFilterCombo("maintenanceDueMileageFilter");
     mileage->addItem(QStringLiteral("Any"), qint64(0));
@@ -642,7 +686,7 @@ QWidget *OfficeMaintenanceDashboardScreen::buildFilters()
         m_filters.dueMileageCeiling = ceiling > 0 ? std::optional<qint64>(ceiling) : std::nullopt;
         render();
     });
-    row->addWidget(maintenanceLabelled(QStringLiteral("Due mileage"), mileage), 1);
+    fields.append(maintenanceLabelled(QStringLiteral("Due mileage"), mileage));
 
     auto *sort = maintenanceFilterCombo("maintenanceSortFilter");
     for (const auto &[value, label] : kSortLabels)
@@ -652,7 +696,7 @@ QWidget *OfficeMaintenanceDashboardScreen::buildFilters()
         m_sort = MaintenanceHubSort(sort->itemData(index).toInt());
         render();
     });
-    row->addWidget(maintenanceLabelled(QStringLiteral("Sort"), sort), 1);
+    fields.append(maintenanceLabelled(QStringLiteral("Sort"), sort));
 
     auto *archived = new QPushButton(QStringLiteral("Include archived"));
     archived->setObjectName(QStringLiteral("maintenanceIncludeArchived"));
@@ -664,8 +708,22 @@ QWidget *OfficeMaintenanceDashboardScreen::buildFilters()
         refresh();
     });
     archived->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    row->addWidget(archived, 0, Qt::AlignBottom);
-    lines->addLayout(row);
+    auto *archivedCell = new QWidget;
+    auto *archivedLayout = new QVBoxLayout(archivedCell);
+    archivedLayout->setContentsMargins(0, 0, 0, 0);
+    archivedLayout->addStretch(1);
+    archivedLayout->addWidget(archived, 0, Qt::AlignLeft);
+    fields.append(archivedCell);
+    OfficeTileGrid::Options grid;
+    // All in one line where each keeps a readable width; else in lines of four, or of two on
+    // a phone.
+    const bool phone = compact();
+    grid.columns = [phone](int width) {
+        if (phone)
+            return 2;
+        return width >= 980 ? 7 : 4;
+    };
+    lines->addWidget(new OfficeTileGrid(fields, std::move(grid)));
     return new OfficeHubSurfaceCard(bar);
 }
 
@@ -673,20 +731,39 @@ void OfficeMaintenanceDashboardScreen::rebuildList()
 {
     if (m_listHolder == nullptr)
         return;
-    auto *layout = m_listHolder->layout();
-    const QList<VehicleMaintenanceItem> items = visibleItems();
-    if (items.isEmpty()) {
+    m_items = visibleItems();
+    OfficeListPage::Options list;
+    list.table = [this] { return buildTable(); };
+    list.row = [this](int row) { return buildCard(row); };
+    list.open = [this](int row) {
+        if (row >= 0 && row < m_items.size())
+            platform::runDetached(openItem(m_items.at(row)), QStringLiteral("maintenance item"));
+    };
+    list.emptyState = [] {
         auto *empty = new QWidget;
         empty->setObjectName(QStringLiteral("maintenanceEmptyState"));
         auto *emptyLayout = new QVBoxLayout(empty);
         auto *title = new QLabel(QStringLiteral("No matching schedules"));
         title->setProperty("textStyle", QStringLiteral("title"));
         emptyLayout->addWidget(title);
-        emptyLayout->addWidget(new QLabel(
-            QStringLiteral("Try a different filter, or schedule maintenance for a vehicle.")));
-        layout->addWidget(new OfficeHubSurfaceCard(empty));
-        return;
-    }
+        QLabel *text = OfficeFonts::wrappedLabel(
+            QStringLiteral("Try a different filter, or schedule maintenance for a vehicle."), 14,
+            QFont::Normal, OfficePalette::slate);
+        emptyLayout->addWidget(text);
+        return new OfficeHubSurfaceCard(empty);
+    };
+    // The page scrolls as one column: summary, links, filters and list together.
+    list.scrollsRows = false;
+    // The list changes form with the page around it.
+    list.measure = m_content;
+    auto *page = new OfficeListPage(std::move(list));
+    m_listHolder->layout()->addWidget(page);
+    page->showList(int(m_items.size()));
+}
+
+QWidget *OfficeMaintenanceDashboardScreen::buildTable()
+{
+    const QList<VehicleMaintenanceItem> &items = m_items;
     auto *table = new MaintenanceHubTableView;
     table->setObjectName(QStringLiteral("maintenanceTable"));
     m_model = new MaintenanceHubTableModel(table);
@@ -726,7 +803,57 @@ void OfficeMaintenanceDashboardScreen::rebuildList()
                               QStringLiteral("maintenance item"));
     });
     m_table = table;
-    layout->addWidget(new OfficeHubSurfaceCard(table));
+    return new OfficeHubSurfaceCard(table);
+}
+
+QWidget *OfficeMaintenanceDashboardScreen::buildCard(int row) const
+{
+    if (!m_data || row < 0 || row >= m_items.size())
+        return nullptr;
+    const VehicleMaintenanceItem &item = m_items.at(row);
+    const QString unit = MaintenanceHubTexts::odometerLabel(item.vehicleId, m_data->vehicles);
+    const QString vehicle = MaintenanceHubTexts::label(item.vehicleId, m_data->vehicles);
+    auto *card = new QWidget;
+    card->setObjectName(QStringLiteral("maintenanceCard"));
+    card->setAccessibleName(vehicle + QStringLiteral(" ") + item.title);
+    card->setProperty("itemId", item.id);
+    auto *lines = new QVBoxLayout(card);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(4);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    auto *vehicleLabel = new QLabel(vehicle);
+    OfficeFonts::apply(vehicleLabel, 14, QFont::Bold, OfficePalette::ink);
+    vehicleLabel->setWordWrap(true);
+    top->addWidget(vehicleLabel, 1);
+    top->addWidget(new MaintenanceStatusBadge(item.status), 0, Qt::AlignVCenter);
+    lines->addLayout(top);
+    const auto line = [&lines](const QString &text, int size, const QColor &color,
+                               QFont::Weight weight = QFont::Normal) {
+        QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
+        lines->addWidget(label);
+        return label;
+    };
+    line(item.title, 14, OfficePalette::ink);
+    line(MaintenanceScheduleTypeX::label(item.scheduleType), 13, OfficePalette::slate);
+    line(QStringLiteral("Next due: ")
+             + MaintenanceHubTexts::formatDue(item.nextDueDate, item.nextDueMileage, unit),
+         12, OfficePalette::slate);
+    line(QStringLiteral("Last completed: ")
+             + MaintenanceHubTexts::formatDue(item.lastCompletedDate, item.mileageAtLastCompletion,
+                                              unit),
+         12, OfficePalette::slate);
+    if (m_data->providerNameByItem.contains(item.id))
+        line(QStringLiteral("Provider: ") + m_data->providerNameByItem.value(item.id), 12,
+             OfficePalette::slate);
+    if (item.hasBlockingIndicator())
+        line(QStringLiteral("Blocking"), 12, OfficePalette::red, QFont::Bold)
+            ->setObjectName(QStringLiteral("maintenanceCardIndicator"));
+    else if (item.hasAdvisoryIndicator())
+        line(QStringLiteral("Advisory"), 12, OfficePalette::amber, QFont::Bold)
+            ->setObjectName(QStringLiteral("maintenanceCardIndicator"));
+    return card;
 }
 
 QCoro::Task<> OfficeMaintenanceDashboardScreen::openItem(VehicleMaintenanceItem item)

@@ -112,7 +112,13 @@ Q_SIGNALS:
     // A load finished, well or not, and the page shows its outcome.
     void loadSettled();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    bool compact() const;
+    QWidget *buildTable();
+    QWidget *buildCard(int row) const;
     QCoro::Task<> reload();
     QCoro::Task<MaintenanceHubData> load();
     QCoro::Task<> openItem(VehicleMaintenanceItem item);
@@ -135,6 +141,12 @@ private:
     quint64 m_loadTicket = 0;
     QWidget *m_content = nullptr;
     QWidget *m_listHolder = nullptr;
+    QPushButton *m_scheduleAction = nullptr;
+    QPushButton *m_scheduleMobile = nullptr;
+    // The form last rendered; none before the first render.
+    std::optional<bool> m_shownCompact;
+    // What the list shows now, in its order.
+    QList<VehicleMaintenanceItem> m_items;
     QPointer<QTableView> m_table;
     MaintenanceHubTableModel *m_model = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

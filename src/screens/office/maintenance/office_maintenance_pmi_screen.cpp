@@ -1,6 +1,5 @@
 #include "screens/office/maintenance/office_maintenance_pmi_screen.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -20,6 +19,8 @@
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
 #include "widgets/maintenance_status_badge.h"
+#include "widgets/office_list_page.h"
+#include "widgets/office_page_arrangements.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -63,7 +64,8 @@ QWidget *pmiSection(const QString &title, const QString &name, QWidget *content)
     auto *heading = new QLabel(title);
     OfficeFonts::apply(heading, 17, QFont::Bold, OfficePalette::ink);
     lines->addWidget(heading);
-    lines->addWidget(new OfficeDashboardSurfaceCard(content));
+    // The content brings its own card: the table's, the rows' or the empty line's.
+    lines->addWidget(content);
     return section;
 }
 
@@ -88,14 +90,11 @@ QWidget *pmiEmptyLine(const QString &icon, const QString &text, const QString &n
 // ---- metrics ----
 
 MaintenancePmiMetricsGrid::MaintenancePmiMetricsGrid(const PmiDashboardMetrics &metrics,
-                                                     QWidget *parent)
+                                                     bool compact, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("pmiMetricsGrid"));
-    m_grid = new QGridLayout(this);
-    m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setSpacing(8);
-    m_cells = {
+    const QList<QWidget *> cells = {
         pmiMetricCell(QStringLiteral("PMIs overdue"), metrics.pmisOverdue, OfficePalette::red),
         pmiMetricCell(QStringLiteral("Due soon"), metrics.pmisDueSoon, OfficePalette::amber),
         pmiMetricCell(QStringLiteral("Due by mileage"), metrics.pmisDueByMileage, {}),
@@ -104,30 +103,27 @@ MaintenancePmiMetricsGrid::MaintenancePmiMetricsGrid(const PmiDashboardMetrics &
         pmiMetricCell(QStringLiteral("Removed from service"), metrics.vehiclesRemovedFromService,
                       {}),
     };
-    for (QWidget *cell : m_cells)
-        cell->setParent(this);
-    arrange(MaintenancePmiAdmin::metricColumnsForWidth(width()));
+    OfficeTileGrid::Options options;
+    options.spacing = 8;
+    if (compact) {
+        // A phone's two columns of cells 1.7 times as wide as high.
+        options.columns = [](int) { return 2; };
+        options.heightPerWidth = 1 / 1.7;
+    } else {
+        options.columns
+            = [](int width) { return MaintenancePmiAdmin::metricColumnsForWidth(width); };
+    }
+    m_grid = new OfficeTileGrid(cells, std::move(options));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_grid);
 }
 
 MaintenancePmiMetricsGrid::~MaintenancePmiMetricsGrid() = default;
 
-void MaintenancePmiMetricsGrid::resizeEvent(QResizeEvent *event)
+int MaintenancePmiMetricsGrid::columns() const
 {
-    QWidget::resizeEvent(event);
-    arrange(MaintenancePmiAdmin::metricColumnsForWidth(event->size().width()));
-}
-
-void MaintenancePmiMetricsGrid::arrange(int columns)
-{
-    if (columns == m_columns)
-        return;
-    m_columns = columns;
-    for (QWidget *cell : m_cells)
-        m_grid->removeWidget(cell);
-    for (int column = 0; column < 6; ++column)
-        m_grid->setColumnStretch(column, column < columns ? 1 : 0);
-    for (qsizetype index = 0; index < m_cells.size(); ++index)
-        m_grid->addWidget(m_cells.at(index), int(index) / columns, int(index) % columns);
+    return m_grid->columns();
 }
 
 // ---- screen ----
@@ -147,14 +143,52 @@ OfficeMaintenancePmiScreen::OfficeMaintenancePmiScreen(Options options, QWidget 
     }
     m_services.maintenance = std::make_shared<MaintenanceService>();
 
+    m_header = new QWidget;
+    auto *headerLayout = new QVBoxLayout(m_header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    m_content = new QWidget;
+    auto *contentLayout = new QVBoxLayout(m_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(20);
+    OfficeScaffold::Options scaffold;
+    scaffold.children = {m_header, m_content};
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    reload();
+}
+
+OfficeMaintenancePmiScreen::~OfficeMaintenancePmiScreen()
+{
+    *m_alive = false;
+}
+
+bool OfficeMaintenancePmiScreen::compact() const
+{
+    return !OfficeShellScope::useDesktopChrome(this);
+}
+
+QToolButton *OfficeMaintenancePmiScreen::buildAddButton(bool compact)
+{
     auto *add = new QToolButton;
     add->setObjectName(QStringLiteral("pmiAddButton"));
-    add->setText(QStringLiteral("Add PMI"));
     add->setToolTip(QStringLiteral("Add PMI"));
-    add->setIcon(MaterialIcons::icon(QStringLiteral("add"), 16, OfficePalette::brandBlue));
-    add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    add->setAccessibleName(QStringLiteral("Add PMI"));
     add->setPopupMode(QToolButton::InstantPopup);
-    add->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    if (compact) {
+        add->setIcon(MaterialIcons::icon(QStringLiteral("add"), 22, Qt::white));
+        add->setIconSize(QSize(22, 22));
+        add->setFixedSize(40, 40);
+        add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none;"
+                                          " border-radius: 20px; }"
+                                          " QToolButton::menu-indicator { image: none; }")
+                               .arg(OfficePalette::css(OfficePalette::brandBlue)));
+    } else {
+        add->setText(QStringLiteral("Add PMI"));
+        add->setIcon(MaterialIcons::icon(QStringLiteral("add"), 16, OfficePalette::brandBlue));
+        add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        add->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    }
     auto *menu = new QMenu(add);
     menu->setObjectName(QStringLiteral("pmiAddMenu"));
     const QList<QPair<const char *, MaintenanceScheduleFormPreset>> presets = {
@@ -170,6 +204,48 @@ OfficeMaintenancePmiScreen::OfficeMaintenancePmiScreen(Options options, QWidget 
                 });
     }
     add->setMenu(menu);
+    return add;
+}
+
+void OfficeMaintenancePmiScreen::arrangeHeader()
+{
+    const bool phone = compact();
+    if (m_headerCompact == phone)
+        return;
+    m_headerCompact = phone;
+    auto *layout = static_cast<QVBoxLayout *>(m_header->layout());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            platform::ui::retireWidget(widget);
+        delete item;
+    }
+    if (phone) {
+        // One row: the way back, the title over its line, and the add menu.
+        auto *toolbar = new QWidget;
+        toolbar->setObjectName(QStringLiteral("pmiMobileToolbar"));
+        auto *row = new QHBoxLayout(toolbar);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        QToolButton *back = MaintenanceAdminChrome::iconButton(
+            QStringLiteral("arrow_back"), QStringLiteral("Back"), QStringLiteral("pmiBackButton"));
+        platform::ui::markBackControl(back);
+        connect(back, &QToolButton::clicked, this, [] { OfficeNavigation::back(); });
+        row->addWidget(back, 0, Qt::AlignVCenter);
+        auto *titles = new QVBoxLayout;
+        titles->setSpacing(2);
+        auto *title = new QLabel(QStringLiteral("PMI"));
+        title->setObjectName(QStringLiteral("pageTitleLabel"));
+        OfficeFonts::apply(title, 20, QFont::Bold, OfficePalette::ink);
+        titles->addWidget(title);
+        QLabel *subtitle
+            = OfficeFonts::wrappedLabel(QStringLiteral("Preventative Maintenance Inspections"), 13,
+                                        QFont::Normal, OfficePalette::slate);
+        titles->addWidget(subtitle);
+        row->addLayout(titles, 1);
+        row->addWidget(buildAddButton(true), 0, Qt::AlignVCenter);
+        layout->addWidget(toolbar);
+        return;
+    }
     auto *back = new QPushButton(
         MaterialIcons::icon(QStringLiteral("arrow_back"), 18, OfficePalette::brandBlue),
         QStringLiteral("Back"));
@@ -178,28 +254,20 @@ OfficeMaintenancePmiScreen::OfficeMaintenancePmiScreen(Options options, QWidget 
     back->setProperty("variant", QStringLiteral("text"));
     // As the system back action: the page under this one, else the office home.
     connect(back, &QPushButton::clicked, this, [] { OfficeNavigation::back(); });
-
     OfficePremiumPageHeader::Options header;
     header.title = QStringLiteral("PMI");
     header.subtitle = QStringLiteral("Preventative Maintenance Inspections");
-    header.actions = {add, back};
+    header.actions = {buildAddButton(false), back};
     header.onBrand = false;
-
-    m_content = new QWidget;
-    auto *contentLayout = new QVBoxLayout(m_content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->setSpacing(20);
-    OfficeScaffold::Options scaffold;
-    scaffold.children = {new OfficePremiumPageHeader(std::move(header)), m_content};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    reload();
+    layout->addWidget(new OfficePremiumPageHeader(std::move(header)));
 }
 
-OfficeMaintenancePmiScreen::~OfficeMaintenancePmiScreen()
+void OfficeMaintenancePmiScreen::resizeEvent(QResizeEvent *event)
 {
-    *m_alive = false;
+    QWidget::resizeEvent(event);
+    // Built before it was placed, the page learns its frame's chrome once it is laid out there.
+    if (m_headerCompact != compact())
+        render();
 }
 
 void OfficeMaintenancePmiScreen::reload()
@@ -243,6 +311,7 @@ QCoro::Task<> OfficeMaintenancePmiScreen::load()
 
 void OfficeMaintenancePmiScreen::render()
 {
+    arrangeHeader();
     auto *layout = static_cast<QVBoxLayout *>(m_content->layout());
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *widget = item->widget())
@@ -259,7 +328,7 @@ void OfficeMaintenancePmiScreen::render()
                                              m_failure.value_or(QStringLiteral("—"))));
         return;
     }
-    layout->addWidget(new MaintenancePmiMetricsGrid(m_data->metrics));
+    layout->addWidget(new MaintenancePmiMetricsGrid(m_data->metrics, compact()));
     layout->addWidget(pmiSection(QStringLiteral("Active PMI schedules"),
                                  QStringLiteral("pmiSchedulesSection"), buildSchedules()));
     layout->addWidget(pmiSection(QStringLiteral("PMI history"), QStringLiteral("pmiHistorySection"),
@@ -269,25 +338,33 @@ void OfficeMaintenancePmiScreen::render()
 
 QWidget *OfficeMaintenancePmiScreen::buildSchedules()
 {
+    const std::shared_ptr<const MaintenancePmiData> data = m_data;
+    OfficeListPage::Options list;
+    list.table = [this, data] { return buildScheduleTable(*data); };
+    list.row = [this, data](int row) { return buildScheduleRow(*data, row); };
+    list.emptyState = [] {
+        return new OfficeDashboardSurfaceCard(pmiEmptyLine(
+            QStringLiteral("event_busy"), QStringLiteral("No PMI schedules configured."),
+            QStringLiteral("pmiSchedulesEmpty")));
+    };
+    list.scrollsRows = false;
+    auto *page = new OfficeListPage(std::move(list));
+    page->setObjectName(QStringLiteral("pmiSchedulesList"));
+    page->showList(int(data->schedules.size()));
+    return page;
+}
+
+QWidget *OfficeMaintenancePmiScreen::buildScheduleTable(const MaintenancePmiData &data)
+{
     using MaintenanceAdminChrome::cellText;
-    if (m_data->schedules.isEmpty())
-        return pmiEmptyLine(QStringLiteral("event_busy"),
-                            QStringLiteral("No PMI schedules configured."),
-                            QStringLiteral("pmiSchedulesEmpty"));
     auto *table = new MaintenanceAdminTable({{QStringLiteral("Title"), 3},
                                              {QStringLiteral("Status"), 2},
                                              {QStringLiteral("Detail"), 3},
                                              {QStringLiteral("Next due"), 2},
                                              {QStringLiteral("Actions"), 0, 108}},
                                             760);
-    for (qsizetype index = 0; index < m_data->schedules.size(); ++index) {
-        const VehicleMaintenanceItem &item = m_data->schedules.at(index);
-        auto *complete = new QPushButton(QStringLiteral("Complete"));
-        complete->setObjectName(QStringLiteral("pmiCompleteButton"));
-        complete->setProperty("variant", QStringLiteral("outlined"));
-        connect(complete, &QPushButton::clicked, this, [this, item] {
-            platform::runDetached(completePmi(item), QStringLiteral("pmi completion"));
-        });
+    for (qsizetype index = 0; index < data.schedules.size(); ++index) {
+        const VehicleMaintenanceItem &item = data.schedules.at(index);
         QColor tint;
         if (item.status == VehicleMaintenanceStatus::overdue)
             tint = OfficePalette::withOpacity(OfficePalette::red, 0.06);
@@ -300,34 +377,130 @@ QWidget *OfficeMaintenancePmiScreen::buildSchedules()
             {cellText(item.title, true), new MaintenanceStatusBadge(item.status),
              cellText(detail, false, OfficePalette::slate),
              cellText(MaintenancePmiAdmin::formatDue(item.nextDueDate, item.nextDueMileage)),
-             complete},
-            tint, index == m_data->schedules.size() - 1);
+             buildCompleteButton(item)},
+            tint, index == data.schedules.size() - 1);
         row->setProperty("itemId", item.id);
     }
-    return table->inScroll();
+    return table->inCard();
+}
+
+QPushButton *OfficeMaintenancePmiScreen::buildCompleteButton(const VehicleMaintenanceItem &item)
+{
+    auto *complete = new QPushButton(QStringLiteral("Complete"));
+    complete->setObjectName(QStringLiteral("pmiCompleteButton"));
+    complete->setProperty("variant", QStringLiteral("outlined"));
+    connect(complete, &QPushButton::clicked, this, [this, item] {
+        platform::runDetached(completePmi(item), QStringLiteral("pmi completion"));
+    });
+    return complete;
+}
+
+QWidget *OfficeMaintenancePmiScreen::buildScheduleRow(const MaintenancePmiData &data, int row)
+{
+    if (row < 0 || row >= data.schedules.size())
+        return nullptr;
+    const VehicleMaintenanceItem &item = data.schedules.at(row);
+    QString line = MaintenanceSchedulesAdmin::statusName(item.status);
+    if (item.statusDetail && !item.statusDetail->isEmpty())
+        line += QStringLiteral(" · ") + *item.statusDetail;
+    QWidget *content = nullptr;
+    if (!compact()) {
+        // One line: the title over its grey line, the badge, a small "Complete" at the end.
+        content = OfficeListPage::rowContent(
+            QStringLiteral("pmiScheduleRow"), item.title, {line},
+            {new MaintenanceStatusBadge(item.status), buildCompleteButton(item)});
+        if (auto *grey = content->findChild<QLabel *>(QStringLiteral("pmiScheduleRowLine")))
+            OfficeFonts::limitToLines(grey, 2);
+    } else {
+        // Stacked for a thumb: title and badge, the grey line, a "Complete" across the row.
+        content = new QWidget;
+        content->setObjectName(QStringLiteral("pmiScheduleRow"));
+        content->setAccessibleName(item.title);
+        auto *lines = new QVBoxLayout(content);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(6);
+        auto *top = new QHBoxLayout;
+        top->setSpacing(8);
+        auto *title = new QLabel(item.title);
+        title->setObjectName(QStringLiteral("pmiScheduleRowTitle"));
+        OfficeFonts::apply(title, 14, QFont::Bold, OfficePalette::ink);
+        title->setWordWrap(true);
+        top->addWidget(title, 1);
+        top->addWidget(new MaintenanceStatusBadge(item.status), 0, Qt::AlignVCenter);
+        lines->addLayout(top);
+        auto *grey = new QLabel(line);
+        grey->setObjectName(QStringLiteral("pmiScheduleRowLine"));
+        OfficeFonts::apply(grey, 12, QFont::Normal, OfficePalette::slate);
+        grey->setWordWrap(true);
+        lines->addWidget(grey);
+        lines->addWidget(buildCompleteButton(item));
+    }
+    content->setProperty("itemId", item.id);
+    return content;
 }
 
 QWidget *OfficeMaintenancePmiScreen::buildHistory()
 {
+    const std::shared_ptr<const MaintenancePmiData> data = m_data;
+    OfficeListPage::Options list;
+    list.table = [data] { return buildHistoryTable(*data); };
+    list.row = [data](int row) { return buildHistoryRow(*data, row); };
+    list.emptyState = [] {
+        return new OfficeDashboardSurfaceCard(
+            pmiEmptyLine(QStringLiteral("history"), QStringLiteral("No PMI completions yet."),
+                         QStringLiteral("pmiHistoryEmpty")));
+    };
+    list.scrollsRows = false;
+    auto *page = new OfficeListPage(std::move(list));
+    page->setObjectName(QStringLiteral("pmiHistoryList"));
+    page->showList(int(data->history.size()));
+    return page;
+}
+
+QWidget *OfficeMaintenancePmiScreen::buildHistoryTable(const MaintenancePmiData &data)
+{
     using MaintenanceAdminChrome::cellText;
-    if (m_data->history.isEmpty())
-        return pmiEmptyLine(QStringLiteral("history"), QStringLiteral("No PMI completions yet."),
-                            QStringLiteral("pmiHistoryEmpty"));
     auto *table = new MaintenanceAdminTable({{QStringLiteral("Result"), 3},
                                              {QStringLiteral("Date"), 2},
                                              {QStringLiteral("Odometer"), 2}},
                                             640);
-    for (qsizetype index = 0; index < m_data->history.size(); ++index) {
-        const PmiCompletionRecord &record = m_data->history.at(index);
+    for (qsizetype index = 0; index < data.history.size(); ++index) {
+        const PmiCompletionRecord &record = data.history.at(index);
         QLabel *result = cellText(MaintenancePmiAdmin::resultText(record.result), true,
                                   MaintenancePmiAdmin::resultColor(record.result));
         result->setObjectName(QStringLiteral("pmiResultText"));
         table->addRow(
             {result, cellText(record.inspectionDate.toIso8601String().left(10)),
              cellText(QString::number(record.odometerAtInspection) + QStringLiteral(" miles"))},
-            {}, index == m_data->history.size() - 1);
+            {}, index == data.history.size() - 1);
     }
-    return table->inScroll();
+    return table->inCard();
+}
+
+QWidget *OfficeMaintenancePmiScreen::buildHistoryRow(const MaintenancePmiData &data, int row)
+{
+    if (row < 0 || row >= data.history.size())
+        return nullptr;
+    const PmiCompletionRecord &record = data.history.at(row);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("pmiHistoryRow"));
+    auto *lines = new QVBoxLayout(content);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(4);
+    auto *result = new QLabel(MaintenancePmiAdmin::resultText(record.result));
+    result->setObjectName(QStringLiteral("pmiResultText"));
+    const QColor color = MaintenancePmiAdmin::resultColor(record.result);
+    OfficeFonts::apply(result, 14, QFont::DemiBold, color);
+    result->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
+    lines->addWidget(result);
+    auto *when
+        = new QLabel(record.inspectionDate.toIso8601String().left(10) + QStringLiteral(" · ")
+                     + QString::number(record.odometerAtInspection) + QStringLiteral(" miles"));
+    OfficeFonts::apply(when, 12, QFont::Normal, OfficePalette::slate);
+    when->setWordWrap(true);
+    lines->addWidget(when);
+    content->setAccessibleName(result->text());
+    return content;
 }
 
 QCoro::Task<> OfficeMaintenancePmiScreen::addPmi(MaintenanceScheduleFormPreset preset)

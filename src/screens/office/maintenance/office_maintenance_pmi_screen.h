@@ -12,7 +12,9 @@
 #include "platform/async/generation.h"
 #include "screens/office/maintenance/maintenance_schedule_dialogs.h"
 
-class QGridLayout;
+class OfficeTileGrid;
+class QPushButton;
+class QToolButton;
 
 namespace platform::ui {
 class Dialogs;
@@ -28,28 +30,22 @@ struct MaintenancePmiData
     QList<VehicleMaintenanceItem> schedules;
 };
 
-// The six PMI counts: one row from 720 wide, in pairs below that.
+// The six PMI counts: one row from 720 wide, in pairs below that; on a phone always in pairs of
+// cells 1.7 times as wide as high.
 class MaintenancePmiMetricsGrid final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MaintenancePmiMetricsGrid)
 
 public:
-    explicit MaintenancePmiMetricsGrid(const PmiDashboardMetrics &metrics,
+    explicit MaintenancePmiMetricsGrid(const PmiDashboardMetrics &metrics, bool compact = false,
                                        QWidget *parent = nullptr);
     ~MaintenancePmiMetricsGrid() override;
 
-    int columns() const { return m_columns; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+    int columns() const;
 
 private:
-    void arrange(int columns);
-
-    QGridLayout *m_grid;
-    QList<QWidget *> m_cells;
-    int m_columns = 0;
+    OfficeTileGrid *m_grid;
 };
 
 // "/office/maintenance/pmi": the fleet's PMI counts, its active PMI schedules to complete and the
@@ -76,7 +72,18 @@ public:
 Q_SIGNALS:
     void loadSettled();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    bool compact() const;
+    void arrangeHeader();
+    QToolButton *buildAddButton(bool compact);
+    QPushButton *buildCompleteButton(const VehicleMaintenanceItem &item);
+    QWidget *buildScheduleTable(const MaintenancePmiData &data);
+    QWidget *buildScheduleRow(const MaintenancePmiData &data, int row);
+    static QWidget *buildHistoryTable(const MaintenancePmiData &data);
+    static QWidget *buildHistoryRow(const MaintenancePmiData &data, int row);
     void reload();
     QCoro::Task<> load();
     QCoro::Task<> addPmi(MaintenanceScheduleFormPreset preset);
@@ -92,6 +99,9 @@ private:
     std::shared_ptr<const MaintenancePmiData> m_data;
     std::optional<QString> m_failure;
     bool m_loading = true;
+    QWidget *m_header = nullptr;
     QWidget *m_content = nullptr;
+    // The form the header was built in; none before the first render.
+    std::optional<bool> m_headerCompact;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,5 +1,6 @@
 #include "screens/office/maintenance/office_maintenance_providers_screen.h"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,10 +16,11 @@
 #include "maintenance/maintenance_service.h"
 #include "platform/async/detached.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/retire_widget.h"
 #include "screens/office/maintenance/maintenance_admin_chrome.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_list_page.h"
+#include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
 
@@ -178,7 +180,8 @@ OfficeMaintenanceProvidersScreen::OfficeMaintenanceProvidersScreen(QWidget *pare
     actionLine->addWidget(add);
 
     auto *toolbar = new QWidget;
-    auto *toolLine = new QHBoxLayout(toolbar);
+    auto *toolLine = new QBoxLayout(QBoxLayout::LeftToRight, toolbar);
+    m_toolLine = toolLine;
     toolLine->setContentsMargins(0, 0, 0, 0);
     toolLine->setSpacing(12);
     m_searchField = new QLineEdit;
@@ -203,11 +206,21 @@ OfficeMaintenanceProvidersScreen::OfficeMaintenanceProvidersScreen(QWidget *pare
         m_includeArchived = checked;
         reload();
     });
+    m_archivedChip = archived;
     toolLine->addWidget(archived);
 
+    OfficeListPage::Options list;
+    list.table = [this] { return buildTable(); };
+    list.row = [this](int row) { return buildProviderRow(row); };
+    list.emptyState = [this] { return buildEmptyState(); };
+    // The scaffold scrolls the page as one column.
+    list.scrollsRows = false;
+    m_list = new OfficeListPage(std::move(list));
     m_content = new QWidget;
     auto *contentLayout = new QVBoxLayout(m_content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addWidget(m_list);
+    contentLayout->addStretch(1);
     OfficeScaffold::Options scaffold;
     scaffold.showsBack = true;
     scaffold.children = {MaintenanceAdminChrome::headline(
@@ -256,25 +269,32 @@ QCoro::Task<> OfficeMaintenanceProvidersScreen::load()
 
 void OfficeMaintenanceProvidersScreen::render()
 {
-    auto *layout = static_cast<QVBoxLayout *>(m_content->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
+    arrangeToolbar();
     if (m_loading) {
-        layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                             QStringLiteral("Loading providers…"), true));
+        m_list->showLoading(QStringLiteral("Loading providers…"));
         return;
     }
     if (m_failure || !m_providers) {
-        layout->addWidget(
-            new AsyncStateCard(QStringLiteral("error_outline"),
-                               m_failure.value_or(QStringLiteral("Something went wrong."))));
+        m_list->showFailure(m_failure.value_or(QStringLiteral("Something went wrong.")));
         return;
     }
-    layout->addWidget(m_providers->isEmpty() ? buildEmptyState() : buildTable());
-    layout->addStretch(1);
+    m_list->showList(int(m_providers->size()));
+}
+
+void OfficeMaintenanceProvidersScreen::arrangeToolbar()
+{
+    // A phone has no room beside the search: the chip goes under it, at its start.
+    const bool compact = !OfficeShellScope::useDesktopChrome(this);
+    m_toolLine->setDirection(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_toolLine->setStretchFactor(m_searchField, compact ? 0 : 1);
+    m_toolLine->setAlignment(m_archivedChip, compact ? Qt::AlignLeft : Qt::Alignment());
+}
+
+void OfficeMaintenanceProvidersScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Built before it was placed, the page learns its frame's chrome once it is laid out there.
+    arrangeToolbar();
 }
 
 QWidget *OfficeMaintenanceProvidersScreen::buildEmptyState()
@@ -327,20 +347,7 @@ QWidget *OfficeMaintenanceProvidersScreen::buildTable()
     for (qsizetype index = 0; index < providers.size(); ++index) {
         const ExternalRepairProvider &provider = providers.at(index);
         const bool archived = provider.archivedAt.has_value();
-        QMenu *menu = nullptr;
-        QToolButton *actions = MaintenanceAdminChrome::menuButton(
-            QStringLiteral("Provider actions"), QStringLiteral("providerActions"), &menu);
-        connect(menu->addAction(QStringLiteral("Edit")), &QAction::triggered, this,
-                [this, provider] {
-                    platform::runDetached(showEditor(provider), QStringLiteral("provider editor"));
-                });
-        const QString id = provider.id;
-        connect(menu->addAction(archived ? QStringLiteral("Restore") : QStringLiteral("Archive")),
-                &QAction::triggered, this, [this, id, archived] {
-                    platform::runDetached(setArchived(id, !archived),
-                                          archived ? QStringLiteral("provider restore")
-                                                   : QStringLiteral("provider archive"));
-                });
+        QToolButton *actions = buildActions(provider);
         QWidget *status = archived ? static_cast<QWidget *>(
                               new StatusBadge(QStringLiteral("Archived"), QString(),
                                               StatusBadgeColors::fromTone(OfficePalette::slate)))
@@ -355,6 +362,48 @@ QWidget *OfficeMaintenanceProvidersScreen::buildTable()
         row->setProperty("companyName", provider.companyName);
     }
     return table->inCard();
+}
+
+QToolButton *OfficeMaintenanceProvidersScreen::buildActions(const ExternalRepairProvider &provider)
+{
+    const bool archived = provider.archivedAt.has_value();
+    QMenu *menu = nullptr;
+    QToolButton *actions = MaintenanceAdminChrome::menuButton(
+        QStringLiteral("Provider actions"), QStringLiteral("providerActions"), &menu);
+    connect(menu->addAction(QStringLiteral("Edit")), &QAction::triggered, this, [this, provider] {
+        platform::runDetached(showEditor(provider), QStringLiteral("provider editor"));
+    });
+    const QString id = provider.id;
+    connect(menu->addAction(archived ? QStringLiteral("Restore") : QStringLiteral("Archive")),
+            &QAction::triggered, this, [this, id, archived] {
+                platform::runDetached(setArchived(id, !archived),
+                                      archived ? QStringLiteral("provider restore")
+                                               : QStringLiteral("provider archive"));
+            });
+    return actions;
+}
+
+QWidget *OfficeMaintenanceProvidersScreen::buildProviderRow(int row)
+{
+    if (!m_providers || row < 0 || row >= m_providers->size())
+        return nullptr;
+    const ExternalRepairProvider &provider = m_providers->at(row);
+    QStringList contact;
+    for (const std::optional<QString> &part :
+         {provider.contactName, provider.phone, provider.email}) {
+        if (part && !part->isEmpty())
+            contact.append(*part);
+    }
+    QList<QWidget *> trailing;
+    if (provider.archivedAt)
+        trailing.append(new StatusBadge(QStringLiteral("Archived"), QString(),
+                                        StatusBadgeColors::fromTone(OfficePalette::slate)));
+    trailing.append(buildActions(provider));
+    QWidget *content
+        = OfficeListPage::rowContent(QStringLiteral("providerRow"), provider.companyName,
+                                     {contact.join(QStringLiteral(" · "))}, trailing);
+    content->setProperty("providerId", provider.id);
+    return content;
 }
 
 QCoro::Task<>

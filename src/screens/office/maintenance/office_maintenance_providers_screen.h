@@ -11,6 +11,9 @@
 #include "platform/async/generation.h"
 
 class MaintenanceService;
+class OfficeListPage;
+class QBoxLayout;
+class QToolButton;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -66,6 +69,9 @@ public:
 Q_SIGNALS:
     void loadSettled();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void reload();
     QCoro::Task<> load();
@@ -74,6 +80,9 @@ private:
     void render();
     QWidget *buildEmptyState();
     QWidget *buildTable();
+    QWidget *buildProviderRow(int row);
+    QToolButton *buildActions(const ExternalRepairProvider &provider);
+    void arrangeToolbar();
 
     std::shared_ptr<MaintenanceService> m_service;
     platform::Generation m_loads;
@@ -84,5 +93,8 @@ private:
     bool m_loading = true;
     QLineEdit *m_searchField = nullptr;
     QWidget *m_content = nullptr;
+    QBoxLayout *m_toolLine = nullptr;
+    QPushButton *m_archivedChip = nullptr;
+    OfficeListPage *m_list = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -10,11 +10,11 @@
 #include "maintenance/maintenance_service.h"
 #include "platform/async/detached.h"
 #include "platform/errors/errors.h"
-#include "platform/ui/retire_widget.h"
 #include "screens/office/maintenance/maintenance_admin_chrome.h"
 #include "screens/office/maintenance/maintenance_admin_presentation.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_list_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -72,9 +72,18 @@ OfficeMaintenanceRepairsScreen::OfficeMaintenanceRepairsScreen(QWidget *parent)
                        1);
     topLine->addWidget(refresh, 0, Qt::AlignTop);
 
+    OfficeListPage::Options list;
+    list.table = [this] { return buildTable(); };
+    list.row = [this](int row) { return buildRepairRow(row); };
+    list.emptyState = [] { return repairsEmptyState(); };
+    // The scaffold scrolls the page as one column.
+    list.scrollsRows = false;
+    m_list = new OfficeListPage(std::move(list));
     m_content = new QWidget;
     auto *contentLayout = new QVBoxLayout(m_content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addWidget(m_list);
+    contentLayout->addStretch(1);
     OfficeScaffold::Options scaffold;
     scaffold.showsBack = true;
     scaffold.children = {top, m_content};
@@ -116,39 +125,51 @@ QCoro::Task<> OfficeMaintenanceRepairsScreen::load()
 
 void OfficeMaintenanceRepairsScreen::render()
 {
-    auto *layout = static_cast<QVBoxLayout *>(m_content->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
     if (m_loading) {
-        layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                             QStringLiteral("Loading repairs…"), true));
+        m_list->showLoading(QStringLiteral("Loading repairs…"));
         return;
     }
     if (m_failure || !m_repairs) {
-        layout->addWidget(new AsyncStateCard(QStringLiteral("error_outline"),
-                                             m_failure.value_or(QStringLiteral("—"))));
+        m_list->showFailure(m_failure.value_or(QStringLiteral("—")));
         return;
     }
-    if (m_repairs->isEmpty()) {
-        layout->addWidget(repairsEmptyState());
-        layout->addStretch(1);
-        return;
-    }
+    m_list->showList(int(m_repairs->size()));
+}
+
+namespace {
+
+StatusBadge *repairStatusBadge(RepairStatus status)
+{
+    return new StatusBadge(RepairStatusPresentation::label(status), QString(),
+                           StatusBadgeColors::fromTone(RepairStatusPresentation::color(status)));
+}
+
+} // namespace
+
+QWidget *OfficeMaintenanceRepairsScreen::buildTable()
+{
     auto *table = new MaintenanceAdminTable(
         {{QStringLiteral("Title"), 4}, {QStringLiteral("Status"), 2}}, 480);
+    table->setObjectName(QStringLiteral("repairsTable"));
     for (qsizetype index = 0; index < m_repairs->size(); ++index) {
         const VehicleRepair &repair = m_repairs->at(index);
-        auto *badge = new StatusBadge(
-            RepairStatusPresentation::label(repair.repairStatus), QString(),
-            StatusBadgeColors::fromTone(RepairStatusPresentation::color(repair.repairStatus)));
         MaintenanceAdminTableRow *row = table->addRow(
-            {MaintenanceAdminChrome::cellText(repair.title, true), badge},
+            {MaintenanceAdminChrome::cellText(repair.title, true),
+             repairStatusBadge(repair.repairStatus)},
             RepairStatusPresentation::rowTint(repair.repairStatus), index == m_repairs->size() - 1);
         row->setProperty("repairId", repair.id);
     }
-    layout->addWidget(table->inCard());
-    layout->addStretch(1);
+    return table->inCard();
+}
+
+QWidget *OfficeMaintenanceRepairsScreen::buildRepairRow(int row)
+{
+    if (!m_repairs || row < 0 || row >= m_repairs->size())
+        return nullptr;
+    // Untinted, unlike the table's lines: the badge alone carries the stage.
+    const VehicleRepair &repair = m_repairs->at(row);
+    QWidget *content = OfficeListPage::rowContent(QStringLiteral("repairRow"), repair.title, {},
+                                                  {repairStatusBadge(repair.repairStatus)});
+    content->setProperty("repairId", repair.id);
+    return content;
 }

@@ -10,6 +10,7 @@
 #include "platform/async/generation.h"
 
 class MaintenanceService;
+class OfficeListPage;
 
 // "/office/maintenance/repairs": every repair job of the workplace with its stage, read-only.
 class OfficeMaintenanceRepairsScreen final : public QWidget
@@ -30,6 +31,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> load();
     void render();
+    QWidget *buildTable();
+    QWidget *buildRepairRow(int row);
 
     std::shared_ptr<MaintenanceService> m_service;
     platform::Generation m_loads;
@@ -37,4 +40,5 @@ private:
     std::optional<QString> m_failure;
     bool m_loading = true;
     QWidget *m_content = nullptr;
+    OfficeListPage *m_list = nullptr;
 };

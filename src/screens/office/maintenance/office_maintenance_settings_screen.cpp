@@ -3,9 +3,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "backend/user_facing_error.h"
 #include "maintenance/maintenance_service.h"
@@ -15,6 +17,7 @@
 #include "screens/office/maintenance/maintenance_admin_chrome.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -37,9 +40,35 @@ const MaintenanceModeChoice kMaintenanceModeChoices[] = {
      "Manage in-house workshop repairs and assignments.", "handyman"},
 };
 
-QPushButton *maintenanceModeCard(const MaintenanceModeChoice &choice, bool selected, bool enabled)
+// A card pressed as a whole whose height is its texts' at its width: a push button alone sizes
+// itself by its own text, and a description wrapping to a third line would be cut.
+class MaintenanceModeCardButton final : public QPushButton
 {
-    auto *card = new QPushButton;
+public:
+    MaintenanceModeCardButton() = default;
+    Q_DISABLE_COPY_MOVE(MaintenanceModeCardButton)
+    ~MaintenanceModeCardButton() override = default;
+
+    bool hasHeightForWidth() const override { return layout() != nullptr; }
+    int heightForWidth(int width) const override
+    {
+        return layout() != nullptr ? std::max(minimumHeight(), layout()->totalHeightForWidth(width))
+                                   : QPushButton::heightForWidth(width);
+    }
+    QSize sizeHint() const override
+    {
+        return layout() != nullptr ? layout()->totalSizeHint() : QPushButton::sizeHint();
+    }
+    QSize minimumSizeHint() const override
+    {
+        return layout() != nullptr ? layout()->totalMinimumSize() : QPushButton::minimumSizeHint();
+    }
+};
+
+QPushButton *maintenanceModeCard(const MaintenanceModeChoice &choice, bool selected, bool enabled,
+                                 bool compact)
+{
+    QPushButton *card = new MaintenanceModeCardButton;
     card->setObjectName(QStringLiteral("maintenanceModeCard"));
     card->setProperty("mode", MaintenanceModeX::wireValue(choice.mode));
     card->setProperty("selected", selected);
@@ -47,21 +76,27 @@ QPushButton *maintenanceModeCard(const MaintenanceModeChoice &choice, bool selec
     card->setEnabled(enabled);
     card->setStyleSheet(
         QStringLiteral("QPushButton#maintenanceModeCard { background: %1; border: 1px solid %2; "
-                       "border-radius: 16px; min-height: 96px; padding: 0; text-align: left; }")
-            .arg(OfficePalette::css(selected ? OfficePalette::paleBlue : OfficePalette::white),
-                 OfficePalette::css(selected ? OfficePalette::brandBlue
-                                             : OfficePalette::borderBlue)));
+                       "border-radius: %3px; min-height: %4px; padding: 0; text-align: left; }")
+            .arg(
+                OfficePalette::css(selected ? OfficePalette::paleBlue : OfficePalette::white),
+                OfficePalette::css(selected ? OfficePalette::brandBlue : OfficePalette::borderBlue))
+            .arg(compact ? 12 : 16)
+            .arg(compact ? 64 : 96));
     const QColor ink = enabled ? OfficePalette::ink : OfficePalette::grey;
     auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(20, 16, 20, 16);
-    row->setSpacing(16);
-    row->addWidget(MaterialIcons::label(QString::fromLatin1(choice.icon), 32,
+    // A phone's cards are smaller: tighter, with smaller icons and title.
+    if (compact)
+        row->setContentsMargins(14, 12, 14, 12);
+    else
+        row->setContentsMargins(20, 16, 20, 16);
+    row->setSpacing(compact ? 12 : 16);
+    row->addWidget(MaterialIcons::label(QString::fromLatin1(choice.icon), compact ? 24 : 32,
                                         enabled ? OfficePalette::brandBlue : OfficePalette::grey));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto *title = new QLabel(QString::fromUtf8(choice.title));
     title->setObjectName(QStringLiteral("maintenanceModeTitle"));
-    OfficeFonts::apply(title, 17, QFont::Bold, ink);
+    OfficeFonts::apply(title, compact ? 15 : 17, QFont::Bold, ink);
     title->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(ink)));
     texts->addWidget(title);
     auto *description = new QLabel(QString::fromUtf8(choice.description));
@@ -71,8 +106,8 @@ QPushButton *maintenanceModeCard(const MaintenanceModeChoice &choice, bool selec
     texts->addWidget(description);
     row->addLayout(texts, 1);
     row->addWidget(MaterialIcons::label(
-        selected ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"), 26,
-        selected ? OfficePalette::brandBlue : OfficePalette::grey));
+        selected ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"),
+        compact ? 22 : 26, selected ? OfficePalette::brandBlue : OfficePalette::grey));
     for (QWidget *child : card->findChildren<QWidget *>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     return card;
@@ -185,8 +220,17 @@ QCoro::Task<> OfficeMaintenanceSettingsScreen::save(MaintenanceMode mode)
     Q_EMIT settled();
 }
 
+void OfficeMaintenanceSettingsScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Built before it was placed, the page learns its frame's chrome once it is laid out there.
+    if (m_shownCompact != !OfficeShellScope::useDesktopChrome(this))
+        render();
+}
+
 void OfficeMaintenanceSettingsScreen::render()
 {
+    m_shownCompact = !OfficeShellScope::useDesktopChrome(this);
     m_refresh->setEnabled(!m_saving);
     auto *layout = static_cast<QVBoxLayout *>(m_content->layout());
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -214,7 +258,8 @@ void OfficeMaintenanceSettingsScreen::render()
     lines->addWidget(heading);
     const MaintenanceMode selected = selectedMode();
     for (const MaintenanceModeChoice &choice : kMaintenanceModeChoices) {
-        QPushButton *card = maintenanceModeCard(choice, choice.mode == selected, !m_saving);
+        QPushButton *card
+            = maintenanceModeCard(choice, choice.mode == selected, !m_saving, m_shownCompact);
         const MaintenanceMode mode = choice.mode;
         connect(card, &QPushButton::clicked, this, [this, mode] {
             if (!m_saving)

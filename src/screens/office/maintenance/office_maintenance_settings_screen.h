@@ -33,6 +33,9 @@ Q_SIGNALS:
     // A load or a save finished and the page shows its outcome.
     void settled();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QCoro::Task<> load();
     QCoro::Task<> save(MaintenanceMode mode);
@@ -47,6 +50,8 @@ private:
     bool m_loading = true;
     bool m_saving = false;
     QToolButton *m_refresh = nullptr;
+    // The form the cards were drawn in.
+    bool m_shownCompact = false;
     QWidget *m_content = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

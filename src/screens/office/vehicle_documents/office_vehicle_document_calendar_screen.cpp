@@ -10,9 +10,9 @@
 #include "fleet/vehicle_document_presentation.h"
 #include "fleet/vehicle_document_service.h"
 #include "platform/async/detached.h"
-#include "platform/ui/retire_widget.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_list_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_subpage_chrome.h"
 #include "widgets/office_vehicle_docs_chrome.h"
@@ -25,9 +25,24 @@ OfficeVehicleDocumentCalendarScreen::OfficeVehicleDocumentCalendarScreen(QWidget
     QWidget *header = officeSubpageHeader(QStringLiteral("Expiry calendar"),
                                           QStringLiteral("Upcoming vehicle document expiries"), {},
                                           false, OfficeShellScope::useDesktopChrome(this));
+    OfficeListPage::Options list;
+    list.table = [this] { return buildTable(); };
+    list.row = [this](int row) { return buildMobileRow(row); };
+    list.open = [this](int row) {
+        if (m_entries && row >= 0 && row < m_entries->size())
+            OfficeNavigation::push(AppRoutes::officeVehicleDocument(m_entries->at(row).documentId));
+    };
+    list.emptyIcon = QStringLiteral("event");
+    list.emptyText = QStringLiteral("No upcoming expiries in the next 90 days.");
+    list.emptyName = QStringLiteral("vehicleDocCalendarEmpty");
+    // The scaffold scrolls the page as one column.
+    list.scrollsRows = false;
+    m_list = new OfficeListPage(std::move(list));
     m_body = new QWidget;
     auto *bodyLayout = new QVBoxLayout(m_body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addWidget(m_list);
+    bodyLayout->addStretch(1);
 
     OfficeScaffold::Options scaffold;
     scaffold.showsBack = true;
@@ -69,54 +84,58 @@ QCoro::Task<> OfficeVehicleDocumentCalendarScreen::reload()
 
 void OfficeVehicleDocumentCalendarScreen::render()
 {
-    auto *layout = static_cast<QVBoxLayout *>(m_body->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
+    if (m_loading)
+        m_list->showLoading(QStringLiteral("Loading calendar…"));
+    else if (m_failure || !m_entries)
+        m_list->showFailure(m_failure.value_or(QStringLiteral("Something went wrong.")));
+    else
+        m_list->showList(int(m_entries->size()));
+}
+
+QWidget *OfficeVehicleDocumentCalendarScreen::buildTable() const
+{
+    QList<QWidget *> rows{OfficeVehicleDocsRow::header({{3, QStringLiteral("Vehicle")},
+                                                        {3, QStringLiteral("Type")},
+                                                        {3, QStringLiteral("Document")},
+                                                        {2, QStringLiteral("Expires")},
+                                                        {2, QStringLiteral("Status")}})};
+    for (const VehicleDocumentCalendarEntry &entry : *m_entries) {
+        auto *chipHolder = new QWidget;
+        auto *chipLayout = new QHBoxLayout(chipHolder);
+        chipLayout->setContentsMargins(0, 0, 0, 0);
+        chipLayout->addWidget(new OfficeVehicleDocsStatusChip(entry.status));
+        chipLayout->addStretch(1);
+        auto *row = new OfficeVehicleDocsRow(
+            {{3,
+              officeVehicleDocsText(entry.vehicleRegistration, QStringLiteral("body"), {}, true)},
+             {3, officeVehicleDocsText(entry.documentTypeName)},
+             {3,
+              officeVehicleDocsText(entry.title, QStringLiteral("body"),
+                                    QStringLiteral("#6B7280"))},
+             {2, officeVehicleDocsText(officeComplianceDateLabel(entry.expiryDate))},
+             {2, chipHolder}},
+            true);
+        row->setObjectName(QStringLiteral("vehicleDocCalendarRow"));
+        row->setAccessibleName(entry.vehicleRegistration + QStringLiteral(" ") + entry.title);
+        const QString documentId = entry.documentId;
+        connect(row, &OfficeVehicleDocsRow::activated, row, [documentId] {
+            OfficeNavigation::push(AppRoutes::officeVehicleDocument(documentId));
+        });
+        rows.append(row);
     }
-    if (m_loading) {
-        layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                             QStringLiteral("Loading calendar…"), true));
-    } else if (m_failure || !m_entries) {
-        layout->addWidget(
-            new AsyncStateCard(QStringLiteral("error_outline"),
-                               m_failure.value_or(QStringLiteral("Something went wrong."))));
-    } else if (m_entries->isEmpty()) {
-        layout->addWidget(new AsyncStateCard(
-            QStringLiteral("event"), QStringLiteral("No upcoming expiries in the next 90 days.")));
-    } else {
-        QList<QWidget *> rows{OfficeVehicleDocsRow::header({{3, QStringLiteral("Vehicle")},
-                                                            {3, QStringLiteral("Type")},
-                                                            {3, QStringLiteral("Document")},
-                                                            {2, QStringLiteral("Expires")},
-                                                            {2, QStringLiteral("Status")}})};
-        for (const VehicleDocumentCalendarEntry &entry : *m_entries) {
-            auto *chipHolder = new QWidget;
-            auto *chipLayout = new QHBoxLayout(chipHolder);
-            chipLayout->setContentsMargins(0, 0, 0, 0);
-            chipLayout->addWidget(new OfficeVehicleDocsStatusChip(entry.status));
-            chipLayout->addStretch(1);
-            auto *row = new OfficeVehicleDocsRow(
-                {{3,
-                  officeVehicleDocsText(entry.vehicleRegistration, QStringLiteral("body"), {},
-                                        true)},
-                 {3, officeVehicleDocsText(entry.documentTypeName)},
-                 {3,
-                  officeVehicleDocsText(entry.title, QStringLiteral("body"),
-                                        QStringLiteral("#6B7280"))},
-                 {2, officeVehicleDocsText(officeComplianceDateLabel(entry.expiryDate))},
-                 {2, chipHolder}},
-                true);
-            row->setObjectName(QStringLiteral("vehicleDocCalendarRow"));
-            row->setAccessibleName(entry.vehicleRegistration + QStringLiteral(" ") + entry.title);
-            const QString documentId = entry.documentId;
-            connect(row, &OfficeVehicleDocsRow::activated, row, [documentId] {
-                OfficeNavigation::push(AppRoutes::officeVehicleDocument(documentId));
-            });
-            rows.append(row);
-        }
-        layout->addWidget(officeVehicleDocsCard(rows, QStringLiteral("vehicleDocCalendarList")));
-    }
-    layout->addStretch(1);
+    return officeVehicleDocsCard(rows, QStringLiteral("vehicleDocCalendarList"));
+}
+
+QWidget *OfficeVehicleDocumentCalendarScreen::buildMobileRow(int row) const
+{
+    if (!m_entries || row < 0 || row >= m_entries->size())
+        return nullptr;
+    const VehicleDocumentCalendarEntry &entry = m_entries->at(row);
+    QWidget *content = OfficeListPage::rowContent(
+        QStringLiteral("vehicleDocCalendarMobileRow"),
+        entry.vehicleRegistration + QStringLiteral(" · ") + entry.documentTypeName,
+        {entry.title + QStringLiteral(" · Expires ") + officeComplianceDateLabel(entry.expiryDate)
+         + QStringLiteral(" · ") + VehicleDocsRules::statusLabel(entry.status)});
+    content->setAccessibleName(entry.vehicleRegistration + QStringLiteral(" ") + entry.title);
+    return content;
 }

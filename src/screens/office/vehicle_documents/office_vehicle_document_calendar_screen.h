@@ -9,6 +9,7 @@
 #include "fleet/vehicle_document_calendar_entry.h"
 #include "platform/async/generation.h"
 
+class OfficeListPage;
 class VehicleDocumentService;
 
 // "/office/vehicle-documents/calendar": the documents expiring from today to 90 days on, in
@@ -30,6 +31,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> reload();
     void render();
+    QWidget *buildTable() const;
+    QWidget *buildMobileRow(int row) const;
 
     std::shared_ptr<VehicleDocumentService> m_service;
     std::optional<QList<VehicleDocumentCalendarEntry>> m_entries;
@@ -37,4 +40,5 @@ private:
     bool m_loading = true;
     platform::Generation m_loads;
     QWidget *m_body = nullptr;
+    OfficeListPage *m_list = nullptr;
 };

@@ -14,9 +14,9 @@
 #include "fleet/vehicle_document_service.h"
 #include "platform/async/detached.h"
 #include "platform/ui/dialog_shell.h"
-#include "platform/ui/retire_widget.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_list_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_subpage_chrome.h"
 #include "widgets/office_vehicle_docs_chrome.h"
@@ -144,9 +144,23 @@ OfficeVehicleDocumentTypesScreen::OfficeVehicleDocumentTypesScreen(QWidget *pare
         QStringLiteral("Document types"),
         QStringLiteral("Built-in and custom vehicle document categories"), {add}, false, desktop);
 
+    OfficeListPage::Options list;
+    list.table = [this] { return buildTable(); };
+    list.row = [this](int row) { return buildMobileRow(row); };
+    list.open = [this](int row) {
+        if (m_types && row >= 0 && row < m_types->size())
+            showEditor(m_types->at(row));
+    };
+    // No types: nothing under the header but its "Add type".
+    list.emptyState = [] { return new QWidget; };
+    // The scaffold scrolls the page as one column.
+    list.scrollsRows = false;
+    m_list = new OfficeListPage(std::move(list));
     m_body = new QWidget;
     auto *bodyLayout = new QVBoxLayout(m_body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addWidget(m_list);
+    bodyLayout->addStretch(1);
 
     OfficeScaffold::Options scaffold;
     scaffold.showsBack = true;
@@ -184,55 +198,58 @@ QCoro::Task<> OfficeVehicleDocumentTypesScreen::reload()
 
 void OfficeVehicleDocumentTypesScreen::render()
 {
-    auto *layout = static_cast<QVBoxLayout *>(m_body->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
+    if (m_loading)
+        m_list->showLoading(QStringLiteral("Loading types…"));
+    else if (m_failure || !m_types)
+        m_list->showFailure(m_failure.value_or(QStringLiteral("Something went wrong.")));
+    else
+        m_list->showList(int(m_types->size()));
+}
+
+QWidget *OfficeVehicleDocumentTypesScreen::buildTypeEnd(const VehicleDocumentType &type)
+{
+    if (type.isBuiltin)
+        return new OfficeVehicleDocsBuiltinChip;
+    auto *edit = new QPushButton(QStringLiteral("edit"));
+    edit->setObjectName(QStringLiteral("vehicleDocTypeEditButton"));
+    edit->setToolTip(QStringLiteral("Edit"));
+    edit->setAccessibleName(QStringLiteral("Edit ") + type.name);
+    edit->setFont(AppTheme::iconFont(20));
+    edit->setProperty("variant", QStringLiteral("text"));
+    connect(edit, &QPushButton::clicked, this, [this, type] { showEditor(type); });
+    return edit;
+}
+
+QWidget *OfficeVehicleDocumentTypesScreen::buildTable()
+{
+    QList<QWidget *> rows{OfficeVehicleDocsRow::header(
+        {{4, QStringLiteral("Type")}, {5, QStringLiteral("Kind")}, {2, QString()}})};
+    for (const VehicleDocumentType &type : *m_types) {
+        auto *endHolder = new QWidget;
+        auto *endLayout = new QHBoxLayout(endHolder);
+        endLayout->setContentsMargins(0, 0, 0, 0);
+        endLayout->addStretch(1);
+        endLayout->addWidget(buildTypeEnd(type));
+        auto *row = new OfficeVehicleDocsRow(
+            {{4, officeVehicleDocsText(type.name, QStringLiteral("body"), {}, true)},
+             {5, officeVehicleDocsText(VehicleDocsRules::kindLabel(type))},
+             {2, endHolder}},
+            true);
+        row->setObjectName(QStringLiteral("vehicleDocTypeRow"));
+        row->setAccessibleName(type.name);
+        connect(row, &OfficeVehicleDocsRow::activated, this, [this, type] { showEditor(type); });
+        rows.append(row);
     }
-    if (m_loading) {
-        layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                             QStringLiteral("Loading types…"), true));
-    } else if (m_failure || !m_types) {
-        layout->addWidget(
-            new AsyncStateCard(QStringLiteral("error_outline"),
-                               m_failure.value_or(QStringLiteral("Something went wrong."))));
-    } else if (!m_types->isEmpty()) {
-        QList<QWidget *> rows{OfficeVehicleDocsRow::header(
-            {{4, QStringLiteral("Type")}, {5, QStringLiteral("Kind")}, {2, QString()}})};
-        for (const VehicleDocumentType &type : *m_types) {
-            QWidget *end = nullptr;
-            if (type.isBuiltin) {
-                end = new OfficeVehicleDocsBuiltinChip;
-            } else {
-                auto *edit = new QPushButton(QStringLiteral("edit"));
-                edit->setObjectName(QStringLiteral("vehicleDocTypeEditButton"));
-                edit->setToolTip(QStringLiteral("Edit"));
-                edit->setAccessibleName(QStringLiteral("Edit ") + type.name);
-                edit->setFont(AppTheme::iconFont(20));
-                edit->setProperty("variant", QStringLiteral("text"));
-                connect(edit, &QPushButton::clicked, this, [this, type] { showEditor(type); });
-                end = edit;
-            }
-            auto *endHolder = new QWidget;
-            auto *endLayout = new QHBoxLayout(endHolder);
-            endLayout->setContentsMargins(0, 0, 0, 0);
-            endLayout->addStretch(1);
-            endLayout->addWidget(end);
-            auto *row = new OfficeVehicleDocsRow(
-                {{4, officeVehicleDocsText(type.name, QStringLiteral("body"), {}, true)},
-                 {5, officeVehicleDocsText(VehicleDocsRules::kindLabel(type))},
-                 {2, endHolder}},
-                true);
-            row->setObjectName(QStringLiteral("vehicleDocTypeRow"));
-            row->setAccessibleName(type.name);
-            connect(row, &OfficeVehicleDocsRow::activated, this,
-                    [this, type] { showEditor(type); });
-            rows.append(row);
-        }
-        layout->addWidget(officeVehicleDocsCard(rows, QStringLiteral("vehicleDocTypesList")));
-    }
-    layout->addStretch(1);
+    return officeVehicleDocsCard(rows, QStringLiteral("vehicleDocTypesList"));
+}
+
+QWidget *OfficeVehicleDocumentTypesScreen::buildMobileRow(int row)
+{
+    if (!m_types || row < 0 || row >= m_types->size())
+        return nullptr;
+    const VehicleDocumentType &type = m_types->at(row);
+    return OfficeListPage::rowContent(QStringLiteral("vehicleDocTypeMobileRow"), type.name,
+                                      {VehicleDocsRules::kindLabel(type)}, {buildTypeEnd(type)});
 }
 
 void OfficeVehicleDocumentTypesScreen::showEditor(std::optional<VehicleDocumentType> type)

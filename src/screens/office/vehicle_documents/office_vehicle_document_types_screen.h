@@ -11,6 +11,7 @@
 #include "fleet/vehicle_document_repository.h"
 #include "platform/async/generation.h"
 
+class OfficeListPage;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -72,6 +73,10 @@ Q_SIGNALS:
 private:
     QCoro::Task<> reload();
     void render();
+    QWidget *buildTable();
+    QWidget *buildMobileRow(int row);
+    // A built-in type's chip, a custom one's edit button.
+    QWidget *buildTypeEnd(const VehicleDocumentType &type);
     void showEditor(std::optional<VehicleDocumentType> type);
 
     std::shared_ptr<VehicleDocumentService> m_service;
@@ -80,5 +85,6 @@ private:
     bool m_loading = true;
     platform::Generation m_loads;
     QWidget *m_body = nullptr;
+    OfficeListPage *m_list = nullptr;
     QPointer<VehicleDocTypeEditor> m_editor;
 };

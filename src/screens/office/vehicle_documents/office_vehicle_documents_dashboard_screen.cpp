@@ -12,9 +12,10 @@
 #include "fleet/vehicle_document_service.h"
 #include "fleet/vehicle_service.h"
 #include "platform/async/detached.h"
-#include "platform/ui/retire_widget.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_list_page.h"
+#include "widgets/office_page_arrangements.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_vehicle_docs_chrome.h"
@@ -75,6 +76,15 @@ std::optional<VehicleDocumentStatus> vehicleDocsStatusOf(VehicleDocsFilter filte
     }
 }
 
+QLabel *vehicleDocsVisibilityIcon(const VehicleDocument &document)
+{
+    const bool visible = document.visibility == VehicleDocumentVisibility::driverVisible;
+    QLabel *icon = AppTheme::iconLabel(
+        visible ? QStringLiteral("visibility") : QStringLiteral("lock"), 20, QColor(0xFF6B7280));
+    icon->setToolTip(visible ? QStringLiteral("Driver visible") : QStringLiteral("Office only"));
+    return icon;
+}
+
 QPushButton *vehicleDocsTextButton(const QString &label, const char *name)
 {
     auto *button = new QPushButton(label);
@@ -104,11 +114,21 @@ OfficeVehicleDocumentsDashboardScreen::OfficeVehicleDocumentsDashboardScreen(QWi
     header.actions = {types, calendar};
     header.onBrand = false;
 
+    OfficeListPage::Options list;
+    list.table = [this] { return buildContent(); };
+    list.row = [this](int row) { return buildMobileRow(row); };
+    list.open = [this](int row) { openRow(row); };
+    list.emptyState = [this] { return buildEmptyState(); };
+    // The scaffold scrolls the page as a whole, tiles and rows together.
+    list.scrollsRows = false;
+    m_list = new OfficeListPage(std::move(list));
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("vehicleDocsBody"));
     auto *bodyLayout = new QVBoxLayout(m_body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(16);
+    bodyLayout->addWidget(m_list);
+    bodyLayout->addStretch(1);
 
     OfficeScaffold::Options scaffold;
     scaffold.children = {new OfficePremiumPageHeader(std::move(header)), m_body};
@@ -182,36 +202,24 @@ void OfficeVehicleDocumentsDashboardScreen::selectFilter(VehicleDocsFilter filte
 
 void OfficeVehicleDocumentsDashboardScreen::render()
 {
-    auto *layout = static_cast<QVBoxLayout *>(m_body->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
     if (m_failure) {
-        layout->addWidget(new AsyncStateCard(QStringLiteral("error_outline"), *m_failure));
-        layout->addStretch(1);
+        m_list->setHeader(nullptr);
+        m_list->showFailure(*m_failure);
         return;
     }
     // The previous result stays up while a newer one loads.
     if (!m_data) {
-        layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                             QStringLiteral("Loading documents…"), true));
-        layout->addStretch(1);
+        m_list->showLoading(QStringLiteral("Loading documents…"));
         return;
     }
-    layout->addWidget(buildSummaryStrip());
-    layout->addWidget(buildContent());
-    layout->addStretch(1);
+    m_list->setHeader(buildSummaryStrip());
+    m_list->showList(int(m_filter == VehicleDocsFilter::missing ? m_data->missing.size()
+                                                                : m_data->documents.size()));
 }
 
 QWidget *OfficeVehicleDocumentsDashboardScreen::buildSummaryStrip() const
 {
-    auto *strip = new QWidget;
-    strip->setObjectName(QStringLiteral("vehicleDocsSummaryStrip"));
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    QList<QWidget *> tiles;
     for (const VehicleDocsTile &tile : kVehicleDocsTiles) {
         const QColor tone(tile.tone);
         const bool selected = tile.filter == m_filter;
@@ -245,8 +253,19 @@ QWidget *OfficeVehicleDocumentsDashboardScreen::buildSummaryStrip() const
         auto *screen = const_cast<OfficeVehicleDocumentsDashboardScreen *>(this);
         connect(button, &QPushButton::clicked, screen,
                 [screen, filter] { screen->selectFilter(filter); });
-        row->addWidget(button, 1);
+        tiles.append(button);
     }
+    OfficeTileGrid::Options grid;
+    const QPointer<QWidget> screen = const_cast<OfficeVehicleDocumentsDashboardScreen *>(this);
+    // Six to a row on the desktop; a phone's two to a row, three rows. A desktop window too
+    // narrow for six labels takes three.
+    grid.columns = [screen](int width) {
+        if (!screen || !OfficeShellScope::useDesktopChrome(screen))
+            return 2;
+        return width < OfficeSplit::defaultSideBySideWidth ? 3 : 6;
+    };
+    auto *strip = new OfficeTileGrid(tiles, grid);
+    strip->setObjectName(QStringLiteral("vehicleDocsSummaryStrip"));
     return strip;
 }
 
@@ -254,10 +273,6 @@ QWidget *OfficeVehicleDocumentsDashboardScreen::buildContent() const
 {
     const VehicleDocsDashboardData &data = *m_data;
     if (m_filter == VehicleDocsFilter::missing) {
-        if (data.missing.isEmpty())
-            return officeVehicleDocsEmptyState(
-                QStringLiteral("folder_open"), QStringLiteral("Nothing missing"),
-                QStringLiteral("Every active vehicle has the required expiry documents."));
         QList<QWidget *> rows{OfficeVehicleDocsRow::header(
             {{3, QStringLiteral("Vehicle")}, {4, QStringLiteral("Missing document")}})};
         for (const VehicleDocsMissingSlot &slot : data.missing) {
@@ -279,17 +294,6 @@ QWidget *OfficeVehicleDocumentsDashboardScreen::buildContent() const
         }
         return officeVehicleDocsCard(rows, QStringLiteral("vehicleDocsMissingList"));
     }
-    if (data.documents.isEmpty()) {
-        if (m_filter == VehicleDocsFilter::all)
-            return officeVehicleDocsEmptyState(
-                QStringLiteral("folder_open"), QStringLiteral("No vehicle documents yet"),
-                QStringLiteral("Required types show under Missing. Open a vehicle to add a "
-                               "document."));
-        return officeVehicleDocsEmptyState(
-            QStringLiteral("folder_open"), QStringLiteral("No documents match this filter"),
-            QStringLiteral("Try another status, or tap the selected card again to clear the "
-                           "filter."));
-    }
     QList<QWidget *> rows{OfficeVehicleDocsRow::header({{4, QStringLiteral("Document")},
                                                         {2, QStringLiteral("Vehicle")},
                                                         {3, QStringLiteral("Type")},
@@ -302,12 +306,7 @@ QWidget *OfficeVehicleDocumentsDashboardScreen::buildContent() const
         chipLayout->setContentsMargins(0, 0, 0, 0);
         chipLayout->addWidget(new OfficeVehicleDocsStatusChip(document.status));
         chipLayout->addStretch(1);
-        const bool visible = document.visibility == VehicleDocumentVisibility::driverVisible;
-        auto *visibility
-            = AppTheme::iconLabel(visible ? QStringLiteral("visibility") : QStringLiteral("lock"),
-                                  20, QColor(0xFF6B7280));
-        visibility->setToolTip(visible ? QStringLiteral("Driver visible")
-                                       : QStringLiteral("Office only"));
+        QLabel *visibility = vehicleDocsVisibilityIcon(document);
         auto *row = new OfficeVehicleDocsRow(
             {{4, title},
              {2, officeVehicleDocsText(VehicleDocsRules::vehicleText(document))},
@@ -324,4 +323,60 @@ QWidget *OfficeVehicleDocumentsDashboardScreen::buildContent() const
         rows.append(row);
     }
     return officeVehicleDocsCard(rows, QStringLiteral("vehicleDocsTable"));
+}
+
+QWidget *OfficeVehicleDocumentsDashboardScreen::buildEmptyState() const
+{
+    if (m_filter == VehicleDocsFilter::missing)
+        return officeVehicleDocsEmptyState(
+            QStringLiteral("folder_open"), QStringLiteral("Nothing missing"),
+            QStringLiteral("Every active vehicle has the required expiry documents."));
+    if (m_filter == VehicleDocsFilter::all)
+        return officeVehicleDocsEmptyState(
+            QStringLiteral("folder_open"), QStringLiteral("No vehicle documents yet"),
+            QStringLiteral("Required types show under Missing. Open a vehicle to add a "
+                           "document."));
+    return officeVehicleDocsEmptyState(
+        QStringLiteral("folder_open"), QStringLiteral("No documents match this filter"),
+        QStringLiteral("Try another status, or tap the selected card again to clear the "
+                       "filter."));
+}
+
+QWidget *OfficeVehicleDocumentsDashboardScreen::buildMobileRow(int row) const
+{
+    if (!m_data)
+        return nullptr;
+    if (m_filter == VehicleDocsFilter::missing) {
+        if (row < 0 || row >= m_data->missing.size())
+            return nullptr;
+        // Without the table's header: the registration and what it lacks say it all.
+        const VehicleDocsMissingSlot &slot = m_data->missing.at(row);
+        QWidget *content = OfficeListPage::rowContent(
+            QStringLiteral("vehicleDocsMissingMobileRow"), slot.registration, {slot.typeName},
+            {AppTheme::iconLabel(QStringLiteral("chevron_right"), 20, QColor(0xFF9CA3AF))});
+        content->setAccessibleName(slot.registration + QStringLiteral(" lacks ") + slot.typeName);
+        return content;
+    }
+    if (row < 0 || row >= m_data->documents.size())
+        return nullptr;
+    const VehicleDocument &document = m_data->documents.at(row);
+    return OfficeListPage::rowContent(
+        QStringLiteral("vehicleDocumentMobileRow"), document.title,
+        {QStringList({VehicleDocsRules::vehicleText(document), VehicleDocsRules::typeText(document),
+                      VehicleDocsRules::statusLabel(document.status)})
+             .join(QStringLiteral(" · "))},
+        {vehicleDocsVisibilityIcon(document)});
+}
+
+void OfficeVehicleDocumentsDashboardScreen::openRow(int row) const
+{
+    if (!m_data)
+        return;
+    if (m_filter == VehicleDocsFilter::missing) {
+        if (row >= 0 && row < m_data->missing.size())
+            OfficeNavigation::push(AppRoutes::officeVehicle(m_data->missing.at(row).vehicleId));
+        return;
+    }
+    if (row >= 0 && row < m_data->documents.size())
+        OfficeNavigation::push(AppRoutes::officeVehicleDocument(m_data->documents.at(row).id));
 }

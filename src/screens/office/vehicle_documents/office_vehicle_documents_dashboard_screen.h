@@ -10,6 +10,7 @@
 #include "fleet/vehicle_document_presentation.h"
 #include "platform/async/generation.h"
 
+class OfficeListPage;
 class VehicleDocumentService;
 class VehicleService;
 
@@ -64,6 +65,9 @@ private:
     void render();
     QWidget *buildSummaryStrip() const;
     QWidget *buildContent() const;
+    QWidget *buildEmptyState() const;
+    QWidget *buildMobileRow(int row) const;
+    void openRow(int row) const;
 
     std::shared_ptr<VehicleDocumentService> m_documents;
     std::shared_ptr<VehicleService> m_vehicles;
@@ -73,4 +77,5 @@ private:
     bool m_loading = true;
     platform::Generation m_loads;
     QWidget *m_body = nullptr;
+    OfficeListPage *m_list = nullptr;
 };

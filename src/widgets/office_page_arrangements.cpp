@@ -1,0 +1,85 @@
+#include "widgets/office_page_arrangements.h"
+
+#include <QBoxLayout>
+#include <QResizeEvent>
+#include <algorithm>
+
+#include "widgets/flow_layout.h"
+#include "widgets/office_shell_scope.h"
+
+OfficeTileGrid::OfficeTileGrid(const QList<QWidget *> &tiles, Options options, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("officeTileGrid"));
+    std::function<int(int)> columns = options.columns;
+    if (!columns)
+        columns = [](int) { return 1; };
+    m_grid = new ColumnGridLayout(
+        this, [columns](int width) { return std::max(1, columns(width)); }, options.spacing,
+        options.tileHeight);
+    m_grid->setCellHeightPerWidth(options.heightPerWidth);
+    m_grid->setRowGap(options.rowSpacing);
+    for (QWidget *tile : tiles)
+        m_grid->addWidget(tile);
+}
+
+OfficeTileGrid::~OfficeTileGrid() = default;
+
+int OfficeTileGrid::columns() const
+{
+    return m_grid->columnsFor(width());
+}
+
+OfficeSplit::OfficeSplit(QWidget *first, QWidget *second, QWidget *parent)
+    : OfficeSplit({first, second}, Options{}, parent)
+{ }
+
+OfficeSplit::OfficeSplit(const QList<QWidget *> &parts, Options options, QWidget *parent)
+    : QWidget(parent)
+    , m_parts(parts)
+    , m_options(options)
+{
+    setObjectName(QStringLiteral("officeSplit"));
+    m_layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(m_options.spacing);
+    for (QWidget *part : m_parts)
+        m_layout->addWidget(part);
+}
+
+OfficeSplit::~OfficeSplit() = default;
+
+void OfficeSplit::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange(event->size().width());
+}
+
+void OfficeSplit::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    arrange(width());
+}
+
+void OfficeSplit::arrange(int width)
+{
+    const bool roomy = width >= m_options.sideBySideFrom;
+    const bool sideBySide
+        = roomy && (m_options.sideBySideOnPhone || OfficeShellScope::useDesktopChrome(this));
+    if (sideBySide == m_sideBySide)
+        return;
+    m_sideBySide = sideBySide;
+    m_layout->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    const Qt::Alignment align
+        = sideBySide && !m_options.equalHeights ? Qt::AlignTop : Qt::Alignment();
+    for (QWidget *part : m_parts) {
+        m_layout->setStretchFactor(part, sideBySide ? 1 : 0);
+        m_layout->setAlignment(part, align);
+        // Side by side the parts share the width whatever their texts ask; stacked each takes
+        // the whole width.
+        QSizePolicy policy = part->sizePolicy();
+        policy.setHorizontalPolicy(sideBySide ? QSizePolicy::Ignored : QSizePolicy::Preferred);
+        part->setSizePolicy(policy);
+    }
+    updateGeometry();
+}
