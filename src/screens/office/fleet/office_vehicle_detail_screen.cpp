@@ -293,6 +293,22 @@ QString vehicleDocumentStatusText(VehicleDocumentStatus status)
     return {};
 }
 
+// Active or inactive, then the operational status: the same pair under the wide page's title
+// and the compact header.
+QHBoxLayout *vehicleBadges(const Vehicle &vehicle)
+{
+    auto *badges = new QHBoxLayout;
+    auto *activeBadge = vehicleText(
+        vehicle.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"), 12,
+        QFont::DemiBold, vehicle.isActive ? OfficePalette::green : OfficePalette::slate);
+    activeBadge->setObjectName(QStringLiteral("activeBadge"));
+    activeBadge->setWordWrap(false);
+    badges->addWidget(activeBadge);
+    badges->addWidget(new VehicleOperationalStatusChip(vehicle.operationalStatus));
+    badges->addStretch(1);
+    return badges;
+}
+
 } // namespace office_vehicle_detail_screen_detail
 
 namespace ovdsd = office_vehicle_detail_screen_detail;
@@ -519,16 +535,7 @@ QWidget *OfficeVehicleDetailScreen::buildLoaded()
                              14, QFont::Normal, OfficePalette::slate);
     subtitle->setObjectName(QStringLiteral("vehicleSubtitle"));
     headings->addWidget(subtitle);
-    auto *badges = new QHBoxLayout;
-    auto *activeBadge = ovdsd::vehicleText(
-        vehicle.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"), 12,
-        QFont::DemiBold, vehicle.isActive ? OfficePalette::green : OfficePalette::slate);
-    activeBadge->setObjectName(QStringLiteral("activeBadge"));
-    activeBadge->setWordWrap(false);
-    badges->addWidget(activeBadge);
-    badges->addWidget(new VehicleOperationalStatusChip(vehicle.operationalStatus));
-    badges->addStretch(1);
-    headings->addLayout(badges);
+    headings->addLayout(ovdsd::vehicleBadges(vehicle));
     QStringList facts;
     if (!vehicle.vin.value_or(QString()).isEmpty())
         facts.append(QStringLiteral("VIN: ") + *vehicle.vin);
@@ -840,16 +847,7 @@ QWidget *OfficeVehicleDetailScreen::buildCompact()
     header.actions = {menuButton, refreshButton};
     header.onBrand = false;
     column->addWidget(new OfficePremiumPageHeader(std::move(header)));
-    auto *badges = new QHBoxLayout;
-    auto *activeBadge = ovdsd::vehicleText(
-        vehicle.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"), 12,
-        QFont::DemiBold, vehicle.isActive ? OfficePalette::green : OfficePalette::slate);
-    activeBadge->setObjectName(QStringLiteral("activeBadge"));
-    activeBadge->setWordWrap(false);
-    badges->addWidget(activeBadge);
-    badges->addWidget(new VehicleOperationalStatusChip(vehicle.operationalStatus));
-    badges->addStretch(1);
-    column->addLayout(badges);
+    column->addLayout(ovdsd::vehicleBadges(vehicle));
     // Said once: under the header only when the subtitle is the vehicle's make.
     if (!makeModelYear.isEmpty()) {
         auto *line = ovdsd::vehicleText(summary, 14, QFont::Normal, OfficePalette::slate);
