@@ -202,6 +202,25 @@ bool raisedOnLaterDay(const LocalBackend &backend, const Json &reading)
     return !previousDay.isEmpty() && previousDay != raisedCompanyDay(backend, reading);
 }
 
+// When the vehicle's latest fleet usage alert of the type was raised, if it has one: the alerts
+// that are raised once per spell or window ask whether one already stands since it began.
+std::optional<platform::DateTime> raisedLatestFleetAlert(LocalBackend &backend,
+                                                         const QString &companyId,
+                                                         const QString &vehicleId, const char *type)
+{
+    std::optional<platform::DateTime> latest;
+    for (const Json &row : backend.rows(QStringLiteral("fleet_usage_alerts"))) {
+        if (stringAt(row, "company_id") != companyId || stringAt(row, "vehicle_id") != vehicleId
+            || stringAt(row, "alert_type") != QLatin1String(type))
+            continue;
+        const std::optional<platform::DateTime> detected
+            = workplace::storedInstant(row, "detected_at");
+        if (detected && (!latest || detected->isAfter(*latest)))
+            latest = detected;
+    }
+    return latest;
+}
+
 // The third override on a vehicle within the window raises one alert; the overrides after it in
 // the same window belong to that alert rather than each raising another.
 void raisedOverrideCount(LocalBackend &backend, const Json &reading)
@@ -221,15 +240,11 @@ void raisedOverrideCount(LocalBackend &backend, const Json &reading)
     }
     if (overrides < kRaisedOverridesToFlag)
         return;
-    for (const Json &row : backend.rows(QStringLiteral("fleet_usage_alerts"))) {
-        const std::optional<platform::DateTime> detected
-            = workplace::storedInstant(row, "detected_at");
-        if (stringAt(row, "company_id") == stringAt(reading, "company_id")
-            && stringAt(row, "vehicle_id") == stringAt(reading, "vehicle_id")
-            && stringAt(row, "alert_type") == QLatin1String("repeated_override") && detected
-            && !detected->isBefore(since))
-            return;
-    }
+    const std::optional<platform::DateTime> raised
+        = raisedLatestFleetAlert(backend, stringAt(reading, "company_id"),
+                                 stringAt(reading, "vehicle_id"), "repeated_override");
+    if (raised && !raised->isBefore(since))
+        return;
     raiseFleetUsageOnce(backend, reading,
                         Json{{"alert_type", "repeated_override"},
                              {"message",
@@ -462,15 +477,10 @@ void raisedIdleVehicle(LocalBackend &backend, const Json &vehicle,
     const std::optional<platform::DateTime> last = raisedLastActivity(backend, vehicle);
     if (!last || !dueNow(last->addDays(kRaisedIdleDays)))
         return;
-    for (const Json &row : backend.rows(QStringLiteral("fleet_usage_alerts"))) {
-        const std::optional<platform::DateTime> detected
-            = workplace::storedInstant(row, "detected_at");
-        if (stringAt(row, "company_id") == stringAt(vehicle, "company_id")
-            && stringAt(row, "vehicle_id") == stringAt(vehicle, "id")
-            && stringAt(row, "alert_type") == QLatin1String("vehicle_unused") && detected
-            && detected->isAfter(*last))
-            return;
-    }
+    const std::optional<platform::DateTime> raised = raisedLatestFleetAlert(
+        backend, stringAt(vehicle, "company_id"), stringAt(vehicle, "id"), "vehicle_unused");
+    if (raised && raised->isAfter(*last))
+        return;
     const QString companyId = stringAt(vehicle, "company_id");
     Json cause{{"company_id", companyId}, {"vehicle_id", vehicle.value("id", Json())}};
     raiseFleetUsageOnce(backend, cause,
