@@ -2,6 +2,7 @@
 
 #include "localbackend/demo_seed_support.h"
 
+#include <QSet>
 #include <QTimeZone>
 #include <QUuid>
 #include <algorithm>
@@ -61,12 +62,31 @@ void seedVehicleSwap(LocalBackend &backend, const QDate &today, const QString &c
             || begins.toTimeZone(london).date() != today)
             continue;
         const QString plannedId = planned.front().get<QString>();
+        const QDateTime taken = std::min(now, begins.addSecs(15 * 60));
+        const QDateTime ends
+            = QDateTime::fromString(platform::json::stringAt(shift, "scheduled_end"), Qt::ISODate);
+        // One the driver can drive that nobody else holds until the shift is over, and that no
+        // rota plans (the jobs laid later take their drivers' own): a vehicle is with one
+        // driver at a time.
+        QSet<QString> plannedOnRota;
+        for (const Json &row : backend.rows(QStringLiteral("shifts"))) {
+            for (const Json &id : row.value("assigned_vehicle_ids", Json::array()))
+                plannedOnRota.insert(platform::json::string(id));
+        }
         QString other;
         for (const QString &id : vehicles) {
-            if (id != plannedId) {
-                other = id;
-                break;
-            }
+            const Json vehicle
+                = demo_seed::firstRowWhere(backend, QStringLiteral("vehicles"), "id", id);
+            if (id == plannedId || plannedOnRota.contains(id) || !vehicle.value("is_active", true)
+                || platform::json::stringAt(vehicle, "operational_status")
+                    == QLatin1String("outOfService")
+                || platform::json::stringAt(vehicle, "vehicle_type") == QLatin1String("trailer")
+                || !demo_seed::vehicleIsFree(backend, id,
+                                             platform::json::stringAt(shift, "driver_id"), taken,
+                                             std::max(ends, now)))
+                continue;
+            other = id;
+            break;
         }
         if (other.isEmpty())
             return;
@@ -79,7 +99,7 @@ void seedVehicleSwap(LocalBackend &backend, const QDate &today, const QString &c
                  {"driver_name_snapshot", shift.value("driver_name_snapshot", Json())},
                  {"vehicle_id", other},
                  {"vehicle_registration_snapshot", registrationOf(backend, other)},
-                 {"started_at", alertsIso(std::min(now, begins.addSecs(15 * 60)))},
+                 {"started_at", alertsIso(taken)},
                  // Taken at the vehicle's reading, as the driver app records a use's start.
                  {"start_mileage",
                   demo_seed::firstRowWhere(backend, QStringLiteral("vehicles"), "id", other)

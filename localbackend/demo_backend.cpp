@@ -188,6 +188,7 @@ void DemoBackend::seedAreas(LocalBackend &backend, const QDate &today, const QSe
     seedDemoReportVehicleUses(backend, today);
     settleDemoShiftsOnLeave(backend, demo_seed::storyNow(backend, today), keptIds);
     settleDemoOdometers(backend, keptIds);
+    settleDemoMileageHistory(backend, keptIds);
     settleDemoMotDates(backend, today, keptIds);
 }
 

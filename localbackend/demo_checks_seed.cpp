@@ -146,8 +146,9 @@ void seedDemoChecks(LocalBackend &backend, const QDate &today)
     // today's shift, and its checks, in the driver app.
     const QDateTime morning(today.addDays(-1), QTime(6, 50), london);
     const QDateTime yesterday(today.addDays(-2), QTime(7, 35), london);
-    const QString vehicle = vehicles.at(0);
-    const QString registration = registrations.at(0);
+    // The driver's own vehicle, as the rota gives it: every reading of theirs is of it.
+    const QString vehicle = demo_seed::rotaVehicleOf(backend, driverId, vehicles.at(0));
+    const QString registration = registrations.value(vehicles.indexOf(vehicle));
     const QString tyreDefect = d::checksDayId(today, "tyre-defect");
 
     backend.insertRows(
@@ -179,8 +180,8 @@ void seedDemoChecks(LocalBackend &backend, const QDate &today)
                         d::checksAnswer("mirrors", "Cab", "Mirrors", "clear")})}},
              Json{{"id", d::checksDayId(today, "fuel-check")},
                   {"company_id", companyId},
-                  {"vehicle_id", vehicles.value(1, vehicle)},
-                  {"registration_snapshot", registrations.value(1, registration)},
+                  {"vehicle_id", vehicle},
+                  {"registration_snapshot", registration},
                   {"driver_id", driverId},
                   {"driver_name_snapshot", driverName},
                   {"mileage", 40112},

@@ -176,6 +176,8 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
     };
     QString onTimeShiftId;
     int onTimeDriver = 0;
+    // The vehicle the on-time driver's shift plans, which their check is of.
+    QString onTimeVehicle = demo_seed::rotaVehicleOf(backend, drivers.at(0).id, vehicles.at(0));
     QList<int> used;
     for (int i = 0; i < 3; ++i) {
         const Cover &cover = covers[i];
@@ -216,7 +218,11 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
                                         {"status", "scheduled"},
                                         {"notes", "Cover shift"},
                                         {"vehicle_assignment_mode", "fixed"},
-                                        {"assigned_vehicle_ids", Json::array({vehicles.at(i)})},
+                                        // The driver's own: another's would be
+                                        // with two drivers at once.
+                                        {"assigned_vehicle_ids",
+                                         Json::array({demo_seed::rotaVehicleOf(
+                                             backend, drivers.at(candidate).id, vehicles.at(i))})},
                                         {"created_at", d::iso(shiftStart.addSecs(-3600))}});
             }
         }
@@ -227,6 +233,12 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
         if (i == 0) {
             onTimeShiftId = shiftId;
             onTimeDriver = chosen;
+            const Json planned
+                = demo_seed::firstRowWhere(backend, QStringLiteral("shifts"), "id", shiftId)
+                      .value("assigned_vehicle_ids", Json::array());
+            onTimeVehicle = planned.is_array() && !planned.empty() && planned.front().is_string()
+                ? planned.front().get<QString>()
+                : demo_seed::rotaVehicleOf(backend, drivers.at(chosen).id, onTimeVehicle);
         }
         if (cover.arrivedAfter) {
             Json attendance{{"shift_id", shiftId},
@@ -321,12 +333,14 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
     const QString checkId = d::dayId(today, "check");
     const QString defectId = d::dayId(today, "defect");
     const QDateTime checked = start.addSecs(10 * 60);
+    const QString checkedRegistration
+        = registrations.value(vehicles.indexOf(onTimeVehicle), registrations.at(0));
     backend.insertRows(
         QStringLiteral("walkaround_checks"),
         Json{{"id", checkId},
              {"company_id", companyId},
-             {"vehicle_id", vehicles.at(0)},
-             {"registration_snapshot", registrations.at(0)},
+             {"vehicle_id", onTimeVehicle},
+             {"registration_snapshot", checkedRegistration},
              {"driver_id", drivers.at(onTimeDriver).id},
              {"driver_name_snapshot", drivers.at(onTimeDriver).name},
              {"started_at", d::iso(start.addSecs(-2 * 60))},
@@ -343,8 +357,8 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
     backend.insertRows(QStringLiteral("defects"),
                        Json{{"id", defectId},
                             {"company_id", companyId},
-                            {"vehicle_id", vehicles.at(0)},
-                            {"vehicle_registration_snapshot", registrations.at(0)},
+                            {"vehicle_id", onTimeVehicle},
+                            {"vehicle_registration_snapshot", checkedRegistration},
                             {"check_id", checkId},
                             {"reported_by_driver_id", drivers.at(onTimeDriver).id},
                             {"reported_by_name_snapshot", drivers.at(onTimeDriver).name},

@@ -33,14 +33,18 @@ void seedDemoDriverRecords(LocalBackend &backend, const QDate &today)
             = functions::workplace::companyRows(backend, QStringLiteral("vehicles"), companyId);
         if (drivers.isEmpty() || office.isEmpty() || vehicles.size() < 2)
             continue;
+        const QString driverId = platform::json::stringAt(drivers.front(), "user_id");
         const QString due = demo_seed::isoUtc(
             QDateTime(today, QTime(15, 30), QTimeZone(QByteArrayLiteral("Europe/London"))));
         backend.insertRows(
             QStringLiteral("driver_vehicle_jobs"),
             Json{{"id", jobId},
                  {"company_id", companyId},
-                 {"driver_id", platform::json::stringAt(drivers.front(), "user_id")},
-                 {"vehicle_id", platform::json::stringAt(vehicles.at(1), "id")},
+                 {"driver_id", driverId},
+                 // The driver's own vehicle: the tyre booked in is on it.
+                 {"vehicle_id",
+                  demo_seed::rotaVehicleOf(backend, driverId,
+                                           platform::json::stringAt(vehicles.at(1), "id"))},
                  {"kind", "run_out"},
                  {"status", "open"},
                  {"due_at", due},

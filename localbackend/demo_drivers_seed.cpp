@@ -112,6 +112,11 @@ void seedDemoDrivers(LocalBackend &backend, const QDate &today)
                                          {"note_key", "quayside"},
                                          {"display_order", 12}}}));
 
+    // Each driver's jobs are in the vehicle the rota gives them: one taken out by another driver
+    // would be with two at once.
+    const auto own = [&](int driver) {
+        return demo_seed::rotaVehicleOf(backend, drivers.at(driver), vehicles.at(driver));
+    };
     // Jobs around today: open run-outs on named jobs (one under way), an open cleaning job
     // with no due time, a cancelled one and a completed run-out with its readings.
     backend.insertRows(
@@ -121,7 +126,7 @@ void seedDemoDrivers(LocalBackend &backend, const QDate &today)
                  {"id", demoDriversId(today, "runout-northgate")},
                  {"company_id", companyId},
                  {"driver_id", drivers.at(0)},
-                 {"vehicle_id", vehicles.at(1)},
+                 {"vehicle_id", own(0)},
                  {"kind", "run_out"},
                  {"job_type_id", northgate},
                  {"due_at", demoDriversAt(today, 13, 30)},
@@ -139,7 +144,7 @@ void seedDemoDrivers(LocalBackend &backend, const QDate &today)
              Json{{"id", demoDriversId(today, "runout-quayside")},
                   {"company_id", companyId},
                   {"driver_id", drivers.at(2)},
-                  {"vehicle_id", vehicles.at(2)},
+                  {"vehicle_id", own(2)},
                   {"kind", "run_out"},
                   {"job_type_id", quayside},
                   {"due_at", demoDriversAt(today.addDays(1), 7)},
@@ -147,14 +152,14 @@ void seedDemoDrivers(LocalBackend &backend, const QDate &today)
              Json{{"id", demoDriversId(today, "cleaning-open")},
                   {"company_id", companyId},
                   {"driver_id", drivers.at(1)},
-                  {"vehicle_id", vehicles.at(0)},
+                  {"vehicle_id", own(1)},
                   {"kind", "cleaning"},
                   {"notes", "Cab deep clean after the livestock run."},
                   {"created_by", officeId}},
              Json{{"id", demoDriversId(today, "cleaning-cancelled")},
                   {"company_id", companyId},
                   {"driver_id", drivers.at(2)},
-                  {"vehicle_id", vehicles.at(1)},
+                  {"vehicle_id", own(2)},
                   {"kind", "cleaning"},
                   {"status", "cancelled"},
                   {"due_at", demoDriversAt(today.addDays(-1), 16)},
@@ -163,7 +168,7 @@ void seedDemoDrivers(LocalBackend &backend, const QDate &today)
              Json{{"id", demoDriversId(today, "runout-completed")},
                   {"company_id", companyId},
                   {"driver_id", drivers.at(1)},
-                  {"vehicle_id", vehicles.at(2)},
+                  {"vehicle_id", own(1)},
                   {"kind", "run_out"},
                   {"status", "completed"},
                   {"job_type_id", northgate},

@@ -133,9 +133,13 @@ void seedDemoFleet(LocalBackend &backend, const QDate &today)
     const QString driverName = profile.is_null()
         ? QStringLiteral("Demo driver")
         : platform::json::stringAt(profile, "display_name");
-    // Laid around the day it runs: never a start still to come.
-    const QDateTime started = std::min(QDateTime(today, QTime(7, 40), london),
-                                       demo_seed::storyNow(backend, today).addSecs(-600));
+    // Laid around the day it runs: taken once the shift has begun, never a start still to come.
+    const QDateTime shiftBegan
+        = QDateTime::fromString(platform::json::stringAt(shift, "scheduled_start"), Qt::ISODate);
+    const QDateTime started = std::max(
+        shiftBegan,
+        std::min(std::max(QDateTime(today, QTime(7, 40), london), shiftBegan.addSecs(600)),
+                 demo_seed::storyNow(backend, today).addSecs(-600)));
     const QString minibusId = platform::json::stringAt(minibus, "id");
     backend.insertRows(QStringLiteral("shift_vehicle_usage"),
                        Json{{"id", useId},

@@ -329,6 +329,17 @@ void seedDemoReportVehicleUses(LocalBackend &backend, const QDate &today)
             const Json mileage = check.value("mileage", Json());
             const double start = mileage.is_number() ? mileage.get<double>() : 0;
             const QDateTime ended = std::min(started.addSecs(8 * 3600), now.addSecs(-300));
+            // A use ends after its check, and a vehicle is in one use at a time.
+            bool taken = ended <= d::reportSeedTime(check, "submitted_at");
+            for (const Json &use : backend.rows(QStringLiteral("shift_vehicle_usage"))) {
+                const QDateTime usedTill = d::reportSeedTime(use, "ended_at");
+                taken = taken
+                    || (platform::json::stringAt(use, "vehicle_id") == vehicleId
+                        && d::reportSeedTime(use, "started_at") < ended
+                        && (!usedTill.isValid() || started.addSecs(-300) < usedTill));
+            }
+            if (taken)
+                continue;
             insertUse(d::reportDayId(today, useNames[used]), shift, vehicleId,
                       started.addSecs(-300), ended, start, start + distances[used], checkId);
             ++used;
@@ -339,7 +350,14 @@ void seedDemoReportVehicleUses(LocalBackend &backend, const QDate &today)
         QString missingVehicle = d::reportSeedPlannedVehicle(completedShift);
         if (missingVehicle.isEmpty())
             missingVehicle = platform::json::stringAt(vehicles.last(), "id");
-        if (missingStart.isValid() && missingStart < now) {
+        // Unless the shift is one whose check has its use already (a demo started on the
+        // week's first morning has no yesterday in the week).
+        bool shiftHasUse = false;
+        for (const Json &use : backend.rows(QStringLiteral("shift_vehicle_usage")))
+            shiftHasUse = shiftHasUse
+                || platform::json::stringAt(use, "shift_id")
+                    == platform::json::stringAt(completedShift, "id");
+        if (missingStart.isValid() && missingStart < now && !shiftHasUse) {
             const double start = d::reportSeedLatestMileage(backend, missingVehicle) + 40;
             const QDateTime ended
                 = std::min(missingStart.addSecs(7 * 3600 + 50 * 60), now.addSecs(-300));

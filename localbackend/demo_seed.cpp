@@ -72,7 +72,12 @@ const Vehicle kVehicles[] = {
     {"SF23 VAN", "Ford", "Transit Custom", "van", "diesel", 2023, 38214, "available"},
     {"SF21 EVN", "Vauxhall", "Vivaro Electric", "van", "electric", 2021, 51877, "outOfService"},
     {"SF68 TRL", "Schmitz Cargobull", "S.KO Cool", "trailer", "other", 2018, 0, "available"},
+    {"SF72 MAN", "MAN", "TGX 18.470", "tractorUnit", "diesel", 2022, 187430, "available"},
 };
+
+// The vehicle (of kVehicles) each driver of kDrivers drives all week: every shift of the rota
+// overlaps every other on a weekday afternoon, so no two drivers share one.
+const qsizetype kRotaVehicles[] = {0, 1, 2, 3, 4, 7};
 
 const Driver kDrivers[] = {
     {"Gareth Hughes", "ghughes", "SF-1042", 0},    {"Priya Sharma", "psharma", "SF-1057", 0},
@@ -221,16 +226,17 @@ void seedModuleRecords(LocalBackend &backend, const QString &companyId, const QS
                           {"notes", "Interior valet before the customer visit."},
                           {"created_by", officeId}},
                      Json{{"company_id", companyId},
+                          // Before the driver's late shift, in the vehicle the rota gives her.
                           {"driver_id", driverIds.at(1)},
-                          {"vehicle_id", vehicleIds.at(0)},
+                          {"vehicle_id", vehicleIds.at(kRotaVehicles[1])},
                           {"kind", "run_out"},
                           {"status", "completed"},
                           {"due_at", demo_seed::isoUtc(runOut.addSecs(-300))},
                           {"started_at", demo_seed::isoUtc(runOut)},
-                          {"start_mileage", 412806},
+                          {"start_mileage", 268341},
                           {"start_fuel_level", "threeQuarter"},
                           {"start_adblue_level", "half"},
-                          {"end_mileage", 412871},
+                          {"end_mileage", 268406},
                           {"end_fuel_level", "half"},
                           {"end_adblue_level", "half"},
                           {"completed_at", demo_seed::isoUtc(runOut.addSecs(155 * 60))},
@@ -460,26 +466,27 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
             const QString shiftId = seedId();
             if (d == 0)
                 mondayShiftIds.append(shiftId);
-            backend.insertRows(QStringLiteral("shifts"),
-                               Json{{"id", shiftId},
-                                    {"company_id", companyId},
-                                    {"driver_id", driverIds.at(i)},
-                                    {"driver_name_snapshot", kDrivers[i].name},
-                                    {"depot_id", depotIds.at(depot)},
-                                    {"depot_name_snapshot", kDepots[depot].name},
-                                    {"rota_week_id", weekId},
-                                    {"scheduled_start", ukTime(day, early ? 6 : 13)},
-                                    {"scheduled_end", ukTime(day, early ? 15 : 22)},
-                                    {"break_minutes", 45},
-                                    // Clocked into and out of as the week goes:
-                                    // the attendance the areas lay says how it went.
-                                    {"status", "scheduled"},
-                                    {"vehicle_assignment_mode", "fixed"},
-                                    {"assigned_vehicle_ids", Json::array({vehicleIds.at(i % 5)})},
-                                    {"created_by", officeId},
-                                    // Made with the rota, before the week: a shift made after
-                                    // its start reads as an addition, not as one to turn up to.
-                                    {"created_at", ukTime(monday.addDays(-3), 16)}});
+            backend.insertRows(
+                QStringLiteral("shifts"),
+                Json{{"id", shiftId},
+                     {"company_id", companyId},
+                     {"driver_id", driverIds.at(i)},
+                     {"driver_name_snapshot", kDrivers[i].name},
+                     {"depot_id", depotIds.at(depot)},
+                     {"depot_name_snapshot", kDepots[depot].name},
+                     {"rota_week_id", weekId},
+                     {"scheduled_start", ukTime(day, early ? 6 : 13)},
+                     {"scheduled_end", ukTime(day, early ? 15 : 22)},
+                     {"break_minutes", 45},
+                     // Clocked into and out of as the week goes:
+                     // the attendance the areas lay says how it went.
+                     {"status", "scheduled"},
+                     {"vehicle_assignment_mode", "fixed"},
+                     {"assigned_vehicle_ids", Json::array({vehicleIds.at(kRotaVehicles[i])})},
+                     {"created_by", officeId},
+                     // Made with the rota, before the week: a shift made after
+                     // its start reads as an addition, not as one to turn up to.
+                     {"created_at", ukTime(monday.addDays(-3), 16)}});
         }
     }
 
@@ -499,6 +506,7 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
     const QDateTime now = demo_seed::storyNow(backend, today);
     for (qsizetype i = 0; i < mondayShiftIds.size() && i < 5; ++i) {
         const bool withDefect = i == 1 || i == 2;
+        const qsizetype vehicle = kRotaVehicles[i];
         const QString checkId = seedId();
         const int start = i % 2 == 0 ? 6 : 13;
         if (QDateTime(monday, QTime(start, 16), QTimeZone("Europe/London")) > now)
@@ -509,28 +517,29 @@ DemoSignIns seedDemoWorkplace(LocalBackend &backend, const QDate &today,
             const DefectSeed &seed = defects[i - 1];
             const QString defectId = seedId();
             defectIds.push_back(defectId);
-            defectRows.append(Json{{"id", defectId},
-                                   {"company_id", companyId},
-                                   {"vehicle_id", vehicleIds.at(i)},
-                                   {"vehicle_registration_snapshot", kVehicles[i].registration},
-                                   {"check_id", checkId},
-                                   {"shift_id", mondayShiftIds.at(i)},
-                                   {"reported_by_driver_id", driverIds.at(i)},
-                                   {"reported_by_name_snapshot", kDrivers[i].name},
-                                   {"category", seed.category},
-                                   {"description", seed.description},
-                                   {"severity", seed.severity},
-                                   {"status", seed.status},
-                                   {"reported_at", ukTime(monday, start, 12)}});
+            defectRows.append(
+                Json{{"id", defectId},
+                     {"company_id", companyId},
+                     {"vehicle_id", vehicleIds.at(vehicle)},
+                     {"vehicle_registration_snapshot", kVehicles[vehicle].registration},
+                     {"check_id", checkId},
+                     {"shift_id", mondayShiftIds.at(i)},
+                     {"reported_by_driver_id", driverIds.at(i)},
+                     {"reported_by_name_snapshot", kDrivers[i].name},
+                     {"category", seed.category},
+                     {"description", seed.description},
+                     {"severity", seed.severity},
+                     {"status", seed.status},
+                     {"reported_at", ukTime(monday, start, 12)}});
         }
         backend.insertRows(QStringLiteral("walkaround_checks"),
                            Json{{"id", checkId},
                                 {"company_id", companyId},
-                                {"vehicle_id", vehicleIds.at(i)},
-                                {"registration_snapshot", kVehicles[i].registration},
+                                {"vehicle_id", vehicleIds.at(vehicle)},
+                                {"registration_snapshot", kVehicles[vehicle].registration},
                                 {"driver_id", driverIds.at(i)},
                                 {"driver_name_snapshot", kDrivers[i].name},
-                                {"mileage", kVehicles[i].mileage},
+                                {"mileage", kVehicles[vehicle].mileage},
                                 {"started_at", ukTime(monday, start, 0)},
                                 {"submitted_at", ukTime(monday, start, 16)},
                                 {"status", withDefect ? "defectReported" : "pass"},

@@ -1,5 +1,7 @@
 #include "localbackend/demo_seed_support.h"
 
+#include <algorithm>
+
 #include "localbackend/local_backend.h"
 
 namespace localbackend::demo_seed {
@@ -72,6 +74,55 @@ bool driverIsFree(const LocalBackend &backend, const QString &driverId, const QD
     for (const Json &request : backend.rows(QStringLiteral("driver_availability_requests"))) {
         if (stringAt(request, "driver_id") == driverId && leaveInEffect(request)
             && moment(request, "start_at") < to && from < moment(request, "end_at"))
+            return false;
+    }
+    return true;
+}
+
+QString rotaVehicleOf(const LocalBackend &backend, const QString &driverId,
+                      const QString &otherwise)
+{
+    using platform::json::stringAt;
+    for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
+        const Json planned = shift.value("assigned_vehicle_ids", Json::array());
+        if (stringAt(shift, "driver_id") == driverId && !stringAt(shift, "rota_week_id").isEmpty()
+            && planned.is_array() && !planned.empty() && planned.front().is_string())
+            return planned.front().get<QString>();
+    }
+    return otherwise;
+}
+
+bool vehicleIsFree(const LocalBackend &backend, const QString &vehicleId, const QString &driverId,
+                   const QDateTime &from, const QDateTime &to)
+{
+    using platform::json::stringAt;
+    const auto moment = [](const Json &row, const char *column) {
+        return QDateTime::fromString(stringAt(row, column), Qt::ISODateWithMs);
+    };
+    for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
+        const Json planned = shift.value("assigned_vehicle_ids", Json::array());
+        if (stringAt(shift, "driver_id") == driverId
+            || stringAt(shift, "status") == QLatin1String("cancelled") || !planned.is_array()
+            || std::find(planned.begin(), planned.end(), Json(vehicleId)) == planned.end())
+            continue;
+        if (moment(shift, "scheduled_start") < to && from < moment(shift, "scheduled_end"))
+            return false;
+    }
+    for (const Json &use : backend.rows(QStringLiteral("shift_vehicle_usage"))) {
+        if (stringAt(use, "driver_id") == driverId || stringAt(use, "vehicle_id") != vehicleId
+            || stringAt(use, "status") == QLatin1String("cancelled"))
+            continue;
+        const QDateTime ended = moment(use, "ended_at");
+        if (moment(use, "started_at") < to && (!ended.isValid() || from < ended))
+            return false;
+    }
+    for (const Json &job : backend.rows(QStringLiteral("driver_vehicle_jobs"))) {
+        const QDateTime started = moment(job, "started_at");
+        if (stringAt(job, "driver_id") == driverId || stringAt(job, "vehicle_id") != vehicleId
+            || stringAt(job, "status") == QLatin1String("cancelled") || !started.isValid())
+            continue;
+        const QDateTime ended = moment(job, "completed_at");
+        if (started < to && (!ended.isValid() || from < ended))
             return false;
     }
     return true;

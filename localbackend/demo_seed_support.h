@@ -49,6 +49,17 @@ bool driverOnLeave(const LocalBackend &backend, const QString &driverId, const Q
 // Whether the leave request is in effect: approved, or recorded by the office.
 bool leaveInEffect(const Json &request);
 
+// The vehicle the week's rota gives the driver (the first planned on their rota shifts), else
+// `otherwise`: what a driver drives, checks and takes out is theirs, never another's.
+QString rotaVehicleOf(const LocalBackend &backend, const QString &driverId,
+                      const QString &otherwise = {});
+
+// Whether no driver but `driverId` holds the vehicle at any of the time: planned on a shift of
+// theirs (but the cancelled), or in a use or job of theirs (an open one holds it from its start
+// on).
+bool vehicleIsFree(const LocalBackend &backend, const QString &vehicleId, const QString &driverId,
+                   const QDateTime &from, const QDateTime &to);
+
 bool hasRow(const LocalBackend &backend, const QString &table, const QString &id);
 
 // The first row of the table whose column holds the value; null when none does.

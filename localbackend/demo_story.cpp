@@ -2,7 +2,9 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QUuid>
 #include <algorithm>
+#include <cmath>
 
 #include "localbackend/demo_seed_support.h"
 #include "localbackend/local_backend.h"
@@ -41,8 +43,10 @@ struct DemoReading
     QDateTime at;
     double miles = 0;
     bool kept = false;
-    // The start of a use or run-out whose end this reading is: its distance is its own.
+    // The end of a use, run-out or check's trip, whose start is the row's other reading.
     bool endOfTrip = false;
+    // The start of a use or run-out still under way.
+    bool underWay = false;
 };
 
 // Where each table holds a reading: its vehicle, the reading and when it was taken.
@@ -52,17 +56,19 @@ struct DemoReadingColumn
     const char *miles;
     const char *at;
     bool endOfTrip;
+    // Where a trip's start row says when it ended; empty while it is under way.
+    const char *endAt;
 };
 
 const DemoReadingColumn kDemoReadingColumns[] = {
-    {"walkaround_checks", "mileage", "submitted_at", false},
-    {"walkaround_checks", "end_mileage", "end_readings_at", true},
-    {"shift_vehicle_usage", "start_mileage", "started_at", false},
-    {"shift_vehicle_usage", "end_mileage", "ended_at", true},
-    {"driver_vehicle_jobs", "start_mileage", "started_at", false},
-    {"driver_vehicle_jobs", "end_mileage", "completed_at", true},
-    {"fleet_usage_events", "odometer", "occurred_at", false},
-    {"vehicle_mileage_history", "mileage", "recorded_at", false},
+    {"walkaround_checks", "mileage", "submitted_at", false, nullptr},
+    {"walkaround_checks", "end_mileage", "end_readings_at", true, nullptr},
+    {"shift_vehicle_usage", "start_mileage", "started_at", false, "ended_at"},
+    {"shift_vehicle_usage", "end_mileage", "ended_at", true, nullptr},
+    {"driver_vehicle_jobs", "start_mileage", "started_at", false, "completed_at"},
+    {"driver_vehicle_jobs", "end_mileage", "completed_at", true, nullptr},
+    {"fleet_usage_events", "odometer", "occurred_at", false, nullptr},
+    {"vehicle_mileage_history", "mileage", "recorded_at", false, nullptr},
 };
 
 QDateTime demoReadingTime(const Json &row, const char *column)
@@ -74,14 +80,42 @@ QDateTime demoReadingTime(const Json &row, const char *column)
     return QDateTime::fromString(text, Qt::ISODateWithMs);
 }
 
-// The distance a new reading adds to the one before it: what the areas laid when it is a day's
-// believable driving, else a short run for the end of a trip and nothing between two records
-// (two areas' readings of one vehicle are not one story's).
-double demoStep(const DemoReading &previous, const DemoReading &reading, double laidDistance)
+// Whether a use, run-out or check that has end readings is under way between each reading and
+// the one before it (at an end, its own trip was).
+QList<bool> demoInTrip(const QList<DemoReading> &readings)
 {
-    if (laidDistance >= 0 && laidDistance <= 600)
+    QSet<QString> ending;
+    for (const DemoReading &reading : readings) {
+        if (reading.endOfTrip)
+            ending.insert(reading.table + QLatin1Char('/') + reading.rowId);
+    }
+    QSet<QString> open;
+    QList<bool> inTrip;
+    for (const DemoReading &reading : readings) {
+        const QString row = reading.table + QLatin1Char('/') + reading.rowId;
+        inTrip.append(!open.isEmpty());
+        if (reading.endOfTrip)
+            open.remove(row);
+        else if (ending.contains(row) || reading.underWay)
+            open.insert(row);
+    }
+    return inTrip;
+}
+
+// The distance a new reading adds to the one before it: what the areas laid when it is a day's
+// believable driving (and, out on the road, more than nothing), else what the time between them
+// drives at a town's pace while the vehicle is out, and nothing while it stands (two areas'
+// readings of one vehicle are not one story's).
+double demoStep(const DemoReading &previous, const DemoReading &reading, double laidDistance,
+                bool inTrip)
+{
+    const qint64 minutes = previous.at.secsTo(reading.at) / 60;
+    const bool standsStill = laidDistance == 0 && inTrip && minutes > 30;
+    if (laidDistance >= 0 && laidDistance <= 600 && !standsStill)
         return laidDistance;
-    return reading.endOfTrip && previous.rowId == reading.rowId ? 120 : 0;
+    if (!inTrip)
+        return 0;
+    return std::clamp(std::round(double(minutes) * 0.4), 1.0, 600.0);
 }
 
 } // namespace
@@ -111,8 +145,11 @@ void settleDemoOdometers(LocalBackend &backend, const QSet<QString> &keptIds)
             if (!miles.is_number() || !at.isValid() || vehicle.isEmpty())
                 continue;
             const QString id = stringAt(row, "id");
+            const QString status = stringAt(row, "status");
+            const bool underWay = column.endAt && stringAt(row, column.endAt).isEmpty()
+                && status != QLatin1String("completed") && status != QLatin1String("cancelled");
             byVehicle[vehicle].append({table, id, column.miles, at, miles.get<double>(),
-                                       keptIds.contains(id), column.endOfTrip});
+                                       keptIds.contains(id), column.endOfTrip, underWay});
         }
     }
 
@@ -137,12 +174,13 @@ void settleDemoOdometers(LocalBackend &backend, const QSet<QString> &keptIds)
         const bool anyKept = std::any_of(readings.cbegin(), readings.cend(),
                                          [](const DemoReading &r) { return r.kept; });
         QList<double> values(readings.size(), 0);
+        const QList<bool> inTrip = demoInTrip(readings);
         if (!anyKept) {
             // A fresh story ends where the vehicle's record stands.
             QList<double> steps(readings.size(), 0);
             for (qsizetype i = 1; i < readings.size(); ++i)
                 steps[i] = demoStep(readings.at(i - 1), readings.at(i),
-                                    readings.at(i).miles - readings.at(i - 1).miles);
+                                    readings.at(i).miles - readings.at(i - 1).miles, inTrip.at(i));
             double total = 0;
             for (double step : steps)
                 total += step;
@@ -162,16 +200,16 @@ void settleDemoOdometers(LocalBackend &backend, const QSet<QString> &keptIds)
                 ++firstKept;
             values[firstKept] = readings.at(firstKept).miles;
             for (qsizetype i = firstKept - 1; i >= 0; --i)
-                values[i]
-                    = std::max(0.0,
-                               values.at(i + 1)
-                                   - demoStep(readings.at(i), readings.at(i + 1),
-                                              readings.at(i + 1).miles - readings.at(i).miles));
+                values[i] = std::max(0.0,
+                                     values.at(i + 1)
+                                         - demoStep(readings.at(i), readings.at(i + 1),
+                                                    readings.at(i + 1).miles - readings.at(i).miles,
+                                                    inTrip.at(i + 1)));
             for (qsizetype i = firstKept + 1; i < readings.size(); ++i)
                 values[i] = readings.at(i).kept ? readings.at(i).miles
                                                 : values.at(i - 1)
                         + demoStep(readings.at(i - 1), readings.at(i),
-                                   readings.at(i).miles - readings.at(i - 1).miles);
+                                   readings.at(i).miles - readings.at(i - 1).miles, inTrip.at(i));
         }
         for (qsizetype i = 0; i < readings.size(); ++i) {
             const DemoReading &reading = readings.at(i);
@@ -202,6 +240,48 @@ void settleDemoOdometers(LocalBackend &backend, const QSet<QString> &keptIds)
         row["latest_mileage"] = found.value();
         return true;
     });
+}
+
+void settleDemoMileageHistory(LocalBackend &backend, const QSet<QString> &keptIds)
+{
+    static const QUuid kHistorySpace(QStringLiteral("{5e2d8a41-9c7b-4f03-b1a6-2c8e4d9f7a15}"));
+    // What the history already holds, by the row it was read from.
+    QSet<QString> recorded;
+    for (const Json &entry : backend.rows(QStringLiteral("vehicle_mileage_history"))) {
+        recorded.insert(stringAt(entry, "walkaround_check_id"));
+        if (stringAt(entry, "source") == QLatin1String("usageEnd"))
+            recorded.insert(stringAt(entry, "shift_vehicle_usage_id"));
+    }
+    recorded.remove(QString());
+    Json entries = Json::array();
+    const auto record = [&](const Json &row, const char *milesColumn, const QDateTime &at,
+                            const char *source, const char *link) {
+        const QString id = stringAt(row, "id");
+        const Json miles = row.value(milesColumn, Json());
+        if (keptIds.contains(id) || recorded.contains(id) || !miles.is_number() || !at.isValid())
+            return;
+        entries.push_back(
+            Json{{"id", QUuid::createUuidV5(kHistorySpace, id).toString(QUuid::WithoutBraces)},
+                 {"company_id", row.value("company_id", Json())},
+                 {"vehicle_id", row.value("vehicle_id", Json())},
+                 {"driver_id", row.value("driver_id", Json())},
+                 {"mileage", miles},
+                 {"source", source},
+                 {link, id},
+                 {"recorded_at", demo_seed::isoUtc(at)}});
+    };
+    for (const Json &check : backend.rows(QStringLiteral("walkaround_checks"))) {
+        if (stringAt(check, "status") != QLatin1String("draft"))
+            record(check, "mileage", demoReadingTime(check, "submitted_at"), "walkaround",
+                   "walkaround_check_id");
+    }
+    for (const Json &use : backend.rows(QStringLiteral("shift_vehicle_usage"))) {
+        if (stringAt(use, "status") != QLatin1String("cancelled"))
+            record(use, "end_mileage", demoReadingTime(use, "ended_at"), "usageEnd",
+                   "shift_vehicle_usage_id");
+    }
+    if (!entries.empty())
+        backend.insertRows(QStringLiteral("vehicle_mileage_history"), entries);
 }
 
 void settleDemoMotDates(LocalBackend &backend, const QDate &today, const QSet<QString> &keptIds)

@@ -18,6 +18,11 @@ class LocalBackend;
 // readings end at the mileage the vehicle was laid with.
 void settleDemoOdometers(LocalBackend &backend, const QSet<QString> &keptIds);
 
+// The backend records every submitted check's reading and every ended use's in the vehicle's
+// mileage history (what the fleet's distances are counted from); the readings the areas laid
+// are recorded there as they would have been, at the settled figures.
+void settleDemoMileageHistory(LocalBackend &backend, const QSet<QString> &keptIds);
+
 // A vehicle's MOT is one date: its current MOT certificate's where it has one, else its MOT
 // plan's, else its record's; the other two follow it, and the certificate's and the plan's
 // statuses follow the date.

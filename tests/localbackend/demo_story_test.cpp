@@ -1,4 +1,5 @@
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTimeZone>
 #include <algorithm>
@@ -156,11 +157,12 @@ QStringList storyOdometerFaults(StoryDemo &demo)
         const QList<StoryReading> list = readings.value(stringAt(vehicle, "id"));
         for (qsizetype i = 1; i < list.size(); ++i) {
             if (list.at(i).miles < list.at(i - 1).miles)
-                faults.append(QStringLiteral("%1: %2 (%3) after %4 (%5)")
+                faults.append(QStringLiteral("%1: %2 (%3 at %4) after %5 (%6 at %7)")
                                   .arg(registration, list.at(i).what)
                                   .arg(list.at(i).miles)
-                                  .arg(list.at(i - 1).what)
-                                  .arg(list.at(i - 1).miles));
+                                  .arg(list.at(i).at.toString(Qt::ISODate), list.at(i - 1).what)
+                                  .arg(list.at(i - 1).miles)
+                                  .arg(list.at(i - 1).at.toString(Qt::ISODate)));
             else if (list.at(i).miles - list.at(i - 1).miles > 1000)
                 faults.append(QStringLiteral("%1: %2 jumps %3 mi")
                                   .arg(registration, list.at(i).what)
@@ -323,6 +325,214 @@ QStringList storyStatusFaults(StoryDemo &demo)
     return faults;
 }
 
+// Who holds a vehicle over a time: a shift that plans it, a use or a job that took it out (one
+// still under way holds it on).
+struct StoryHolding
+{
+    QString vehicle;
+    QString driver;
+    QDateTime from;
+    QDateTime to;
+    QString what;
+};
+
+QList<StoryHolding> storyHoldings(StoryDemo &demo)
+{
+    QList<StoryHolding> holdings;
+    for (const Json &row : demo.backend().rows(QStringLiteral("shifts"))) {
+        const Json planned = row.value("assigned_vehicle_ids", Json::array());
+        if (stringAt(row, "status") == QLatin1String("cancelled") || !planned.is_array())
+            continue;
+        for (const Json &vehicle : planned)
+            holdings.append({vehicle.get<QString>(), stringAt(row, "driver_id"),
+                             storyMoment(row, "scheduled_start"), storyMoment(row, "scheduled_end"),
+                             storyRowName(QStringLiteral("shift"), row)});
+    }
+    const QList<StoryHolding> planned = holdings;
+    // One still under way is handed back by the end of the driver's shift it was taken on, and
+    // is out until now at least.
+    const auto handedBack = [&](const QString &driver, const QDateTime &from) {
+        QDateTime until = demo.now();
+        for (const StoryHolding &shift : planned) {
+            if (shift.driver == driver && shift.from.addSecs(-3600) <= from && from < shift.to)
+                until = std::max(until, shift.to);
+        }
+        return until;
+    };
+    const auto takenOut = [&](const char *table, const char *endColumn) {
+        for (const Json &row : demo.backend().rows(QString::fromLatin1(table))) {
+            const QDateTime from = storyMoment(row, "started_at");
+            if (!from.isValid() || stringAt(row, "status") == QLatin1String("cancelled"))
+                continue;
+            const QString driver = stringAt(row, "driver_id");
+            const QDateTime to = storyMoment(row, endColumn);
+            holdings.append({stringAt(row, "vehicle_id"), driver, from,
+                             to.isValid() ? to : handedBack(driver, from),
+                             storyRowName(QString::fromLatin1(table), row)});
+        }
+    };
+    takenOut("shift_vehicle_usage", "ended_at");
+    takenOut("driver_vehicle_jobs", "completed_at");
+    return holdings;
+}
+
+QString storyRegistration(StoryDemo &demo, const QString &vehicleId)
+{
+    for (const Json &vehicle : demo.backend().rows(QStringLiteral("vehicles"))) {
+        if (stringAt(vehicle, "id") == vehicleId)
+            return stringAt(vehicle, "registration");
+    }
+    return vehicleId;
+}
+
+// A vehicle is with one driver at a time, and what a driver checks is the vehicle their shift
+// plans, or one they have taken out instead.
+QStringList storyVehicleFaults(StoryDemo &demo)
+{
+    QStringList faults;
+    const QList<StoryHolding> holdings = storyHoldings(demo);
+    for (qsizetype i = 0; i < holdings.size(); ++i) {
+        for (qsizetype j = i + 1; j < holdings.size(); ++j) {
+            const StoryHolding &a = holdings.at(i);
+            const StoryHolding &b = holdings.at(j);
+            if (a.vehicle == b.vehicle && a.driver != b.driver && a.from < b.to && b.from < a.to)
+                faults.append(QStringLiteral("%1 with two drivers: %2 (%3 to %4) and %5 (%6 to %7)")
+                                  .arg(storyRegistration(demo, a.vehicle), a.what,
+                                       a.from.toString(Qt::ISODate), a.to.toString(Qt::ISODate),
+                                       b.what, b.from.toString(Qt::ISODate),
+                                       b.to.toString(Qt::ISODate)));
+        }
+    }
+    for (const Json &check : demo.backend().rows(QStringLiteral("walkaround_checks"))) {
+        const QDateTime at = storyMoment(check, "started_at");
+        const QString driver = stringAt(check, "driver_id");
+        const QString vehicle = stringAt(check, "vehicle_id");
+        QList<const StoryHolding *> shifts;
+        bool holds = false;
+        for (const StoryHolding &holding : holdings) {
+            if (holding.driver != driver || !(holding.from <= at && at < holding.to))
+                continue;
+            if (holding.what.startsWith(QLatin1String("shift ")))
+                shifts.append(&holding);
+            holds = holds || holding.vehicle == vehicle;
+        }
+        if (!shifts.isEmpty() && !holds)
+            faults.append(QStringLiteral("%1 checks %2 while %3 plans %4")
+                              .arg(storyRowName(QStringLiteral("walkaround_checks"), check),
+                                   storyRegistration(demo, vehicle), shifts.first()->what,
+                                   storyRegistration(demo, shifts.first()->vehicle)));
+    }
+    return faults;
+}
+
+// A vehicle out on the road for over half an hour comes back with more miles than it left with,
+// and the same figure is not read again and again through a day.
+QStringList storyDrivingFaults(StoryDemo &demo)
+{
+    QStringList faults;
+    const auto trips = [&](const char *table, const char *endColumn) {
+        for (const Json &row : demo.backend().rows(QString::fromLatin1(table))) {
+            const QDateTime from = storyMoment(row, "started_at");
+            const QDateTime to = storyMoment(row, endColumn);
+            const Json start = row.value("start_mileage", Json());
+            const Json end = row.value("end_mileage", Json());
+            if (from.isValid() && to.isValid() && from.secsTo(to) > 30 * 60 && start.is_number()
+                && end.is_number() && end.get<double>() <= start.get<double>())
+                faults.append(storyRowName(QString::fromLatin1(table), row)
+                              + QStringLiteral(" came back with %1 mi after leaving with %2")
+                                    .arg(end.get<double>())
+                                    .arg(start.get<double>()));
+        }
+    };
+    trips("shift_vehicle_usage", "ended_at");
+    trips("driver_vehicle_jobs", "completed_at");
+    const QHash<QString, QList<StoryReading>> readings = storyReadings(demo);
+    for (auto vehicle = readings.cbegin(); vehicle != readings.cend(); ++vehicle) {
+        // Readings at one moment are one reading kept in two places.
+        QHash<QString, QSet<QDateTime>> sameOnADay;
+        for (const StoryReading &reading : vehicle.value()) {
+            const QString key = reading.at.toTimeZone(storyLondon()).date().toString(Qt::ISODate)
+                + QLatin1Char(' ') + QString::number(reading.miles, 'f', 1);
+            QSet<QDateTime> &moments = sameOnADay[key];
+            const qsizetype before = moments.size();
+            moments.insert(reading.at);
+            if (moments.size() == 4 && before == 3)
+                faults.append(QStringLiteral("%1 reads %2 four times on one day")
+                                  .arg(storyRegistration(demo, vehicle.key()), key));
+        }
+    }
+    return faults;
+}
+
+// Every submitted check's reading and every ended use's is in the vehicle's mileage history, at
+// the same figure: the fleet's distances are counted from it.
+QStringList storyHistoryFaults(StoryDemo &demo)
+{
+    QStringList faults;
+    QHash<QString, double> fromCheck;
+    QHash<QString, double> fromUseEnd;
+    for (const Json &entry : demo.backend().rows(QStringLiteral("vehicle_mileage_history"))) {
+        const double miles = entry.value("mileage", Json(-1)).get<double>();
+        if (!stringAt(entry, "walkaround_check_id").isEmpty())
+            fromCheck.insert(stringAt(entry, "walkaround_check_id"), miles);
+        if (stringAt(entry, "source") == QLatin1String("usageEnd"))
+            fromUseEnd.insert(stringAt(entry, "shift_vehicle_usage_id"), miles);
+    }
+    const auto expectRecorded = [&](const QString &table, const Json &row, const char *column,
+                                    const QHash<QString, double> &history) {
+        const Json miles = row.value(column, Json());
+        if (!miles.is_number())
+            return;
+        const QString id = stringAt(row, "id");
+        if (!history.contains(id) || history.value(id) != miles.get<double>())
+            faults.append(storyRowName(table, row)
+                          + QStringLiteral(" reads %1, its history %2")
+                                .arg(miles.get<double>())
+                                .arg(history.value(id, -1)));
+    };
+    for (const Json &check : demo.backend().rows(QStringLiteral("walkaround_checks"))) {
+        if (stringAt(check, "status") != QLatin1String("draft"))
+            expectRecorded(QStringLiteral("walkaround_checks"), check, "mileage", fromCheck);
+    }
+    for (const Json &use : demo.backend().rows(QStringLiteral("shift_vehicle_usage"))) {
+        if (storyMoment(use, "ended_at").isValid())
+            expectRecorded(QStringLiteral("shift_vehicle_usage"), use, "end_mileage", fromUseEnd);
+    }
+    return faults;
+}
+
+// A driver holds one current driving licence, and its number starts with the holder's surname,
+// as a real one does: the licences a driver is shown are their own.
+QStringList storyLicenceFaults(StoryDemo &demo)
+{
+    QStringList faults;
+    LocalBackend &backend = demo.backend();
+    QSet<QString> licenceTypes;
+    for (const Json &type : backend.rows(QStringLiteral("compliance_types"))) {
+        if (stringAt(type, "type_key") == QLatin1String("driving_licence"))
+            licenceTypes.insert(stringAt(type, "id"));
+    }
+    QHash<QString, QString> names;
+    for (const Json &profile : backend.rows(QStringLiteral("profiles")))
+        names.insert(stringAt(profile, "id"), stringAt(profile, "display_name"));
+    QHash<QString, int> held;
+    for (const Json &record : backend.rows(QStringLiteral("driver_compliance_records"))) {
+        if (!licenceTypes.contains(stringAt(record, "compliance_type_id"))
+            || stringAt(record, "status") == QLatin1String("archived"))
+            continue;
+        const QString driver = stringAt(record, "driver_id");
+        const QString name = names.value(driver);
+        QString surname = name.section(QLatin1Char(' '), -1).toUpper();
+        surname.remove(QRegularExpression(QStringLiteral("[^A-Z]")));
+        const QString reference = stringAt(record, "reference_number");
+        if (++held[driver] == 2)
+            faults.append(name + QStringLiteral(" holds two driving licences"));
+        if (!reference.isEmpty() && !reference.startsWith(surname.left(5)))
+            faults.append(name + QStringLiteral(" holds licence ") + reference);
+    }
+    return faults;
+}
+
 struct StoryStart
 {
     const char *name;
@@ -362,6 +572,10 @@ TEST_P(DemoStory, EveryRecordOfAFreshDemoAgreesWithTheOthersAndWithNow)
     expectNone("MOT dates", storyMotFaults(demo));
     expectNone("rota", storyRotaFaults(demo));
     expectNone("statuses", storyStatusFaults(demo));
+    expectNone("vehicles", storyVehicleFaults(demo));
+    expectNone("driving", storyDrivingFaults(demo));
+    expectNone("mileage history", storyHistoryFaults(demo));
+    expectNone("licences", storyLicenceFaults(demo));
 }
 
 INSTANTIATE_TEST_SUITE_P(StartedAt, DemoStory, ::testing::Range(0, int(storyStarts().size())),
