@@ -186,6 +186,41 @@ void raiseCheckDefects(const RpcCall &call, const Caller &caller, const Json &ve
     }
 }
 
+// The submitted reading is the vehicle's newest: it goes into the vehicle's mileage history and
+// becomes its latest mileage, as a recorded reading does. One below the latest moves it only
+// when the driver confirmed it (an odometer replaced); otherwise the history keeps it, flagged by
+// the history's own alerts, and the vehicle keeps the higher reading.
+void recordCheckMileage(const RpcCall &call, const Caller &caller, const Json &vehicle,
+                        const Json &check)
+{
+    const Json &mileage = check.value("mileage", Json());
+    if (!mileage.is_number())
+        return;
+    const Json &latest = vehicle.value("latest_mileage", Json());
+    const bool lower = latest.is_number() && mileage.get<double>() < latest.get<double>();
+    const bool confirmed = param(call, "p_mileage_override_confirmed") == Json(true);
+    const QString now = nowText(*call.backend);
+    call.backend->insertRows(
+        QStringLiteral("vehicle_mileage_history"),
+        Json{{"company_id", caller.companyId},
+             {"vehicle_id", vehicle["id"]},
+             {"driver_id", caller.userId},
+             {"mileage", mileage},
+             {"source", "walkaround"},
+             {"walkaround_check_id", check["id"]},
+             {"shift_vehicle_usage_id", check.value("shift_vehicle_usage_id", Json())},
+             {"is_override", lower && confirmed},
+             {"override_reason",
+              lower && confirmed ? param(call, "p_mileage_override_reason") : Json()},
+             {"recorded_at", now}});
+    if (!lower || confirmed)
+        workplace::updateCompanyRow(*call.backend, kVehicles, caller.companyId,
+                                    stringAt(vehicle, "id"), [&](Json &row) {
+                                        row["latest_mileage"] = mileage;
+                                        row["updated_at"] = now;
+                                    });
+}
+
 Json submitWalkaround(const RpcCall &call)
 {
     const Caller caller = callerOf(call);
@@ -221,6 +256,7 @@ Json submitWalkaround(const RpcCall &call)
     const Json stored = call.backend->insertRows(kChecks, row).front();
     const QString checkId = stringAt(stored, "id");
     raiseCheckDefects(call, caller, vehicle, stored);
+    recordCheckMileage(call, caller, vehicle, stored);
     const QString usageId = stringAt(call.params, "p_shift_vehicle_usage_id");
     if (!usageId.isEmpty())
         appendId(*call.backend, kUsages, usageId, "walkaround_check_ids", checkId);

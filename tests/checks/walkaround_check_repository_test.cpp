@@ -11,6 +11,7 @@ namespace walkaround_check_repository_test {
 namespace {
 
 using namespace checkstest;
+using platform::json::stringAt;
 using testsupport::awaitTask;
 using testsupport::stateErrorMessage;
 
@@ -195,6 +196,53 @@ TEST_F(WalkaroundCheckRepositoryTest, ARepeatedSubmissionWithTheSameIdStoresOneC
 
     EXPECT_EQ(first.id, again.id);
     EXPECT_EQ(backend().rows(QStringLiteral("walkaround_checks")).size(), 1);
+}
+
+TEST_F(WalkaroundCheckRepositoryTest,
+       ASubmittedReadingBecomesTheVehiclesLatestUnlessItIsAnUnconfirmedLowerOne)
+{
+    const struct
+    {
+        const char *registration;
+        std::optional<double> recorded;
+        double submitted;
+        bool confirmed;
+        double latest;
+    } cases[] = {
+        {"NW01 AAA", std::nullopt, 84210.3, false, 84210.3},
+        {"NW01 AAB", 84000, 84210.3, false, 84210.3},
+        {"NW01 AAC", 90000, 84210.3, false, 90000},
+        {"NW01 AAD", 90000, 84210.3, true, 84210.3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.registration);
+        Json row{{"company_id", kCompanyA},
+                 {"registration", c.registration},
+                 {"odometer_unit", "miles"},
+                 {"operational_status", "available"}};
+        if (c.recorded)
+            row["latest_mileage"] = *c.recorded;
+        const QString vehicleId = stringAt(seed(QStringLiteral("vehicles"), row).front(), "id");
+        WalkaroundCheck answered = check();
+        answered.vehicle = vehicle(vehicleId);
+        answered.mileage = c.submitted;
+        answered.mileageOverrideConfirmed = c.confirmed;
+        answered.mileageOverrideReason
+            = c.confirmed ? std::optional<QString>(QStringLiteral("Clock replaced")) : std::nullopt;
+        const WalkaroundCheck stored = submit(answered);
+
+        EXPECT_EQ(vehicle(vehicleId).latestMileage, c.latest);
+        QList<Json> history;
+        for (const Json &entry : backend().rows(QStringLiteral("vehicle_mileage_history"))) {
+            if (stringAt(entry, "vehicle_id") == vehicleId)
+                history.append(entry);
+        }
+        ASSERT_EQ(history.size(), 1);
+        EXPECT_EQ(history.front()["mileage"], c.submitted);
+        EXPECT_EQ(history.front()["source"], "walkaround");
+        EXPECT_EQ(stringAt(history.front(), "walkaround_check_id"), stored.id);
+        EXPECT_EQ(history.front()["is_override"], c.confirmed);
+    }
 }
 
 TEST_F(WalkaroundCheckRepositoryTest, ADraftIsSentAsAPassAndAMissingSubmissionTimeAsNow)
