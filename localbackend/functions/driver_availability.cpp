@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -614,6 +615,79 @@ Json availabilityDashboardCounts(const RpcCall &call)
                 {"unavailable_next_7_days", nextWeek}};
 }
 
+// The holiday a request takes from its driver's allowance of the year it starts in, in days as
+// the driver's screens count them: an all-day request its calendar days, both ends included; a
+// timed one its whole minutes over eight working hours, to two decimals. None for a type that
+// does not count against the allowance.
+struct HolidayTake
+{
+    int year = 0;
+    double pending = 0; // submitted, awaiting the office
+    double granted = 0; // approved, or recorded by the office
+};
+
+std::optional<HolidayTake> holidayTakeOf(const LocalBackend &backend, const Json &request)
+{
+    const QString companyId = platform::json::stringAt(request, "company_id");
+    const QString typeId = platform::json::stringAt(request, "availability_type_id");
+    bool counts = false;
+    for (const Json &type : companyRows(backend, QStringLiteral("availability_types"), companyId))
+        counts = counts
+            || (platform::json::stringAt(type, "id") == typeId
+                && type.value("counts_against_holiday_allowance", false) == true);
+    const std::optional<platform::DateTime> start
+        = platform::DateTime::parseIso8601(platform::json::stringAt(request, "start_at"));
+    const std::optional<platform::DateTime> end
+        = platform::DateTime::parseIso8601(platform::json::stringAt(request, "end_at"));
+    if (!counts || !start || !end)
+        return std::nullopt;
+    const QDateTime from = start->toQDateTime().toUTC();
+    const QDateTime to = end->toQDateTime().toUTC();
+    double days = 0;
+    if (request.value("all_day", true) == true)
+        days = double(std::max<qint64>(0, from.date().daysTo(to.date()) + 1));
+    else
+        days = std::max(0.0, std::round(double(from.secsTo(to) / 60) / 60.0 / 8.0 * 100.0) / 100.0);
+    const QString status = platform::json::stringAt(request, "status");
+    HolidayTake take{from.date().year(), 0, 0};
+    if (status == QLatin1String("submitted"))
+        take.pending = days;
+    else if (status == QLatin1String("approved") || status == QLatin1String("recorded_by_office"))
+        take.granted = days;
+    return take;
+}
+
+// As the hosted database keeps it: a request's days are pending while the office has it, then
+// used once granted, and given back when it is declined or cancelled.
+void holidayAllowanceFollowsRequest(LocalBackend &backend, const RowChange &change)
+{
+    const auto apply = [&](const Json &request, double sign) {
+        const std::optional<HolidayTake> take = holidayTakeOf(backend, request);
+        if (!take || (take->pending == 0 && take->granted == 0))
+            return;
+        const QString companyId = platform::json::stringAt(request, "company_id");
+        const QString driverId = platform::json::stringAt(request, "driver_id");
+        for (const Json &allowance :
+             companyRows(backend, QStringLiteral("driver_holiday_allowances"), companyId)) {
+            if (platform::json::stringAt(allowance, "driver_id") != driverId
+                || allowance.value("holiday_year", 0) != take->year)
+                continue;
+            updateCompanyRow(backend, QStringLiteral("driver_holiday_allowances"), companyId,
+                             platform::json::stringAt(allowance, "id"), [&](Json &row) {
+                                 row["pending_days"] = std::max(
+                                     0.0, numberOf(row, "pending_days") + sign * take->pending);
+                                 row["used_days"] = std::max(
+                                     0.0, numberOf(row, "used_days") + sign * take->granted);
+                             });
+            return;
+        }
+    };
+    if (change.type != QLatin1String("INSERT"))
+        apply(change.oldRecord, -1);
+    if (change.type != QLatin1String("DELETE"))
+        apply(change.record, 1);
+}
+
 } // namespace
 
 void registerDriverAvailabilityFunctions(LocalBackend &backend)
@@ -659,6 +733,8 @@ void registerDriverAvailabilityFunctions(LocalBackend &backend)
         return Json::array({row});
     });
     backend.registerRpc(QStringLiteral("upsert_driver_availability_request"), &upsertOwnRequest);
+    backend.addRowTrigger(QStringLiteral("driver_availability_requests"),
+                          &holidayAllowanceFollowsRequest);
     backend.registerRpc(
         QStringLiteral("submit_driver_availability_request"), [](const RpcCall &call) {
             return moveOwnRequest(call, {QStringLiteral("draft")}, "submitted", "requested_at",

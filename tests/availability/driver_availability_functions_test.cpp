@@ -124,6 +124,36 @@ TEST_F(DriverAvailabilityFunctionsTest, ADraftIsUpdatedInPlaceSubmittedAndThenCa
               AvailabilityRequestStatus::cancelled);
 }
 
+TEST_F(DriverAvailabilityFunctionsTest, ASubmittedRequestsCalendarDaysArePendingUntilCancelled)
+{
+    seed(QStringLiteral("driver_holiday_allowances"),
+         Json{{"company_id", testsupport::kCompany},
+              {"driver_id", amy},
+              {"holiday_year", 2027},
+              {"entitlement_days", 28},
+              {"carried_over_days", 2},
+              {"used_days", 6},
+              {"pending_days", 2}});
+    const DriverAvailabilityRequest draft = draftAs(amy);
+    // Friday to Sunday: three calendar days, one of them a working day.
+    const DriverAvailabilityRequest longer = awaitTask(service().upsertRequest(
+        true, kHoliday, amy, QStringLiteral("Long weekend"), DateTime::utc(2027, 1, 10, 23, 59, 59),
+        DateTime::utc(2027, 1, 8), draft.id));
+    EXPECT_DOUBLE_EQ(awaitTask(service().getHolidayAllowance(amy)).pendingDays, 2)
+        << "a draft takes nothing";
+
+    awaitTask(service().submitRequest(longer.id));
+    DriverHolidayAllowance allowance = awaitTask(service().getHolidayAllowance(amy));
+    EXPECT_DOUBLE_EQ(allowance.pendingDays, 5);
+    EXPECT_DOUBLE_EQ(allowance.usedDays, 6);
+    EXPECT_DOUBLE_EQ(allowance.remainingDays, 19);
+
+    awaitTask(service().cancelRequest(longer.id));
+    allowance = awaitTask(service().getHolidayAllowance(amy));
+    EXPECT_DOUBLE_EQ(allowance.pendingDays, 2);
+    EXPECT_DOUBLE_EQ(allowance.remainingDays, 22);
+}
+
 TEST_F(DriverAvailabilityFunctionsTest, AnotherDriversRequestIsOutOfReachAndBadInputIsRefused)
 {
     const DriverAvailabilityRequest amys = draftAs(amy);
