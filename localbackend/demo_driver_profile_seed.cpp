@@ -171,8 +171,26 @@ void seedDemoDriverProfiles(LocalBackend &backend, const QDate &today)
         backend.insertRows(QStringLiteral("shift_vehicle_usage"), use);
     }
 
-    // The first driver's contact and employment details.
+    // The first driver's contact and employment details; the licence is the one their
+    // compliance record holds, so that the profile and the record tell one story.
     const QString firstDriver = driverIds.first();
+    QString licenceNumber = QStringLiteral("HUGHE803123G99AB");
+    QString licenceExpiry = today.addYears(3).toString(Qt::ISODate);
+    for (const Json &type : backend.rows(QStringLiteral("compliance_types"))) {
+        if (stringAt(type, "company_id") != companyId
+            || stringAt(type, "type_key") != QLatin1String("driving_licence"))
+            continue;
+        for (const Json &record : backend.rows(QStringLiteral("driver_compliance_records"))) {
+            if (stringAt(record, "driver_id") == firstDriver
+                && stringAt(record, "compliance_type_id") == stringAt(type, "id")
+                && stringAt(record, "status") != QLatin1String("archived")
+                && !stringAt(record, "reference_number").isEmpty()) {
+                licenceNumber = stringAt(record, "reference_number").remove(QLatin1Char(' '));
+                if (!stringAt(record, "expiry_date").isEmpty())
+                    licenceExpiry = stringAt(record, "expiry_date").left(10);
+            }
+        }
+    }
     {
         demoProfileRewrite(
             backend, QStringLiteral("company_user_profiles"),
@@ -184,8 +202,8 @@ void seedDemoDriverProfiles(LocalBackend &backend, const QDate &today)
                 if (row.value("phone", Json()).is_null())
                     row["phone"] = "07700 900461";
                 if (row.value("licence_number", Json()).is_null()) {
-                    row["licence_number"] = "HUGHE803123G99AB";
-                    row["licence_expiry"] = today.addYears(3).toString(Qt::ISODate);
+                    row["licence_number"] = licenceNumber;
+                    row["licence_expiry"] = licenceExpiry;
                 }
                 if (row.value("emergency_contact_name", Json()).is_null()) {
                     row["emergency_contact_name"] = "Sam Morgan";

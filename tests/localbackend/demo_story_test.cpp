@@ -529,6 +529,20 @@ QStringList storyLicenceFaults(StoryDemo &demo)
             faults.append(name + QStringLiteral(" holds two driving licences"));
         if (!reference.isEmpty() && !reference.startsWith(surname.left(5)))
             faults.append(name + QStringLiteral(" holds licence ") + reference);
+        // The profile's licence is the record's.
+        for (const Json &member : backend.rows(QStringLiteral("company_user_profiles"))) {
+            const QString number = stringAt(member, "licence_number");
+            if (stringAt(member, "user_id") != driver || number.isEmpty())
+                continue;
+            if (number != QString(reference).remove(QLatin1Char(' '))
+                || stringAt(member, "licence_expiry").left(10)
+                    != stringAt(record, "expiry_date").left(10))
+                faults.append(
+                    name
+                    + QStringLiteral("'s profile holds licence %1 to %2, the record %3 to %4")
+                          .arg(number, stringAt(member, "licence_expiry"), reference,
+                               stringAt(record, "expiry_date")));
+        }
     }
     return faults;
 }
