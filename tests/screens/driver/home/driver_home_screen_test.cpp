@@ -673,17 +673,19 @@ TEST_F(DriverHomeScreenTest, ATickReadsTheCompanyThenTheDayWithItsAttendanceAndW
         return sentTo(QStringLiteral("evaluate_my_shift_reminders")).size() == 1
             && sentTo(QStringLiteral("evaluate_my_check_out_reminders")).size() == 1;
     }));
+    // The poll's reads (the notification stream reads on its own).
+    const QStringList polled{"companies", "shifts", "rota_weeks", "attendance"};
     QStringList reads;
     for (const localbackend::LoggedRequest &request : backend().requestLog()) {
-        if (request.method == "GET")
-            reads.append(request.path.section(QLatin1Char('/'), -1)
-                         + (QUrl::fromPercentEncoding(request.query.toUtf8())
-                                    .contains(QStringLiteral("attendance("))
-                                ? QStringLiteral("+attendance")
-                                : QString()));
+        const QString table = request.path.section(QLatin1Char('/'), -1);
+        if (request.method != "GET" || !polled.contains(table))
+            continue;
+        const bool embedsAttendance = QUrl::fromPercentEncoding(request.query.toUtf8())
+                                          .contains(QStringLiteral("attendance("));
+        reads.append(table + (embedsAttendance ? QStringLiteral("+attendance") : QString()));
     }
     reads.sort();
-    EXPECT_EQ(reads, (QStringList{"companies", "rota_weeks", "shifts+attendance"}))
+    EXPECT_EQ(reads.join(", ").toStdString(), "companies, rota_weeks, shifts+attendance")
         << "the shifts bring their attendance, and the weeks are read beside them";
     EXPECT_EQ(home()->loadsStarted(), loads) << "nothing changed";
 }
