@@ -274,7 +274,8 @@ QCoro::Task<ReportDataBundle> ReportService::loadBundle(ReportDateRange range) c
 }
 
 QCoro::Task<ReportService::AttendanceInputs>
-ReportService::loadAttendanceInputs(ReportDateRange range, std::optional<Company> known) const
+ReportService::loadAttendanceInputs(ReportDateRange range, std::optional<Company> known,
+                                    std::optional<QList<Depot>> knownDepots) const
 {
     const DateTime start = range.start().instant();
     const DateTime end = range.end().instant();
@@ -282,7 +283,9 @@ ReportService::loadAttendanceInputs(ReportDateRange range, std::optional<Company
     std::optional<QCoro::Task<Company>> companyRead;
     if (!known)
         companyRead.emplace(readCompany(m_scope));
-    auto depotsRead = readDepots(m_scope);
+    std::optional<QCoro::Task<QList<Depot>>> depotsRead;
+    if (!knownDepots)
+        depotsRead.emplace(readDepots(m_scope));
     auto shiftsRead = readShifts(m_scope, start, end);
     auto attendanceRead = readAttendance(m_scope, start, end);
     QCoro::Task<QSet<QString>> deletedRead = readDeletedShiftIds(m_hides);
@@ -292,7 +295,11 @@ ReportService::loadAttendanceInputs(ReportDateRange range, std::optional<Company
         current = co_await std::move(*companyRead);
     else
         current = std::move(*known);
-    const QList<Depot> depots = co_await depotsRead;
+    QList<Depot> depots;
+    if (depotsRead)
+        depots = co_await std::move(*depotsRead);
+    else
+        depots = std::move(*knownDepots);
     QList<Shift> shifts = co_await shiftsRead;
     QList<AttendanceRecord> attendance = co_await attendanceRead;
     AttendanceInputs inputs;
@@ -302,11 +309,13 @@ ReportService::loadAttendanceInputs(ReportDateRange range, std::optional<Company
     co_return inputs;
 }
 
-QCoro::Task<AttendanceReport> ReportService::attendanceReport(ReportDateRange range,
-                                                              ReportFilters filters,
-                                                              std::optional<Company> known) const
+QCoro::Task<AttendanceReport>
+ReportService::attendanceReport(ReportDateRange range, ReportFilters filters,
+                                std::optional<Company> known,
+                                std::optional<QList<Depot>> knownDepots) const
 {
-    AttendanceInputs inputs = co_await loadAttendanceInputs(range, std::move(known));
+    AttendanceInputs inputs
+        = co_await loadAttendanceInputs(range, std::move(known), std::move(knownDepots));
     const ReportDataBundle bundle = std::move(inputs.bundle);
     const QSet<QString> deleted = std::move(inputs.deleted);
     const DateTime at = now();

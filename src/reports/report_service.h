@@ -14,6 +14,7 @@
 #include "reports/report_date_range.h"
 #include "reports/report_hide_service.h"
 #include "reports/report_models.h"
+#include "sites/depot.h"
 #include "time/company_clock.h"
 #include "workplace/company.h"
 
@@ -64,10 +65,12 @@ public:
     // the backend return any, are dropped.
     QCoro::Task<ReportDataBundle> loadBundle(ReportDateRange range) const;
 
-    // With a company just read, that one stands for the company's grace instead of a read.
-    QCoro::Task<AttendanceReport> attendanceReport(ReportDateRange range,
-                                                   ReportFilters filters = {},
-                                                   std::optional<Company> known = {}) const;
+    // With a company or depots just read, those stand for the company's and the depots' grace
+    // instead of a read.
+    QCoro::Task<AttendanceReport>
+    attendanceReport(ReportDateRange range, ReportFilters filters = {},
+                     std::optional<Company> known = {},
+                     std::optional<QList<Depot>> knownDepots = {}) const;
     QCoro::Task<WalkaroundComplianceReport> walkaroundReport(ReportDateRange range,
                                                              ReportFilters filters = {}) const;
     QCoro::Task<DefectReport> defectReport(ReportDateRange range, ReportFilters filters = {}) const;
@@ -107,8 +110,9 @@ private:
         ReportDataBundle bundle;
         QSet<QString> deleted;
     };
-    QCoro::Task<AttendanceInputs> loadAttendanceInputs(ReportDateRange range,
-                                                       std::optional<Company> known) const;
+    QCoro::Task<AttendanceInputs>
+    loadAttendanceInputs(ReportDateRange range, std::optional<Company> known,
+                         std::optional<QList<Depot>> knownDepots) const;
 
     // The load's result, or the fallback when it fails in any way.
     template <typename T>

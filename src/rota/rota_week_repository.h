@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -15,6 +16,11 @@ public:
     virtual ~RotaWeekRepository() = default;
 
     virtual QCoro::Task<std::optional<RotaWeek>> getRotaWeek(platform::DateTime weekInstant) = 0;
+    // The stored weeks from the week of the first instant to that of the last, both included, in
+    // one read; a week with no row is not listed.
+    virtual QCoro::Task<QList<RotaWeek>> getRotaWeeksBetween(platform::DateTime firstWeekInstant,
+                                                             platform::DateTime lastWeekInstant)
+        = 0;
     // Creates the week unpublished when it is missing; losing a creation race to another office
     // answers the winner's week.
     virtual QCoro::Task<RotaWeek> getOrCreateRotaWeek(platform::DateTime weekInstant) = 0;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "attendance/attendance_record.h"
 #include "platform/time/date_time.h"
 #include "rota/depot_co_shift.h"
 #include "rota/shift.h"
@@ -24,6 +25,13 @@ struct ShiftNotePresetUpsert
     bool updateCalendarColor = false;
     std::optional<QString> clockOutZoneId;
     bool updateClockOutZoneId = false;
+};
+
+// A range's shifts with the stored attendance of each, as one read answers them.
+struct ShiftsWithAttendance
+{
+    QList<Shift> shifts;
+    QList<AttendanceRecord> attendance; // one per shift that has a record, in the shifts' order
 };
 
 // The rota's shifts of the active workplace, the depot co-shift list and the job types offered
@@ -50,6 +58,11 @@ public:
     virtual QCoro::Task<QList<Shift>> getShiftsInRange(platform::DateTime start,
                                                        platform::DateTime end,
                                                        std::optional<QString> driverId)
+        = 0;
+    // The same shifts, each with its attendance record embedded in the read.
+    virtual QCoro::Task<ShiftsWithAttendance>
+    getShiftsWithAttendanceInRange(platform::DateTime start, platform::DateTime end,
+                                   std::optional<QString> driverId)
         = 0;
     // Colleagues at the shift's depot, in the server's order; entries without a driver or
     // readable times are dropped. The empty id answers nothing without any check or traffic.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "backend/repository_factory.h"
+#include "backend/supabase_ids.h"
 #include "comms/driver_notification_service.h"
 #include "platform/errors/errors.h"
 #include "platform/time/clock.h"
@@ -130,6 +131,24 @@ ShiftService::_readPublication(QList<platform::DateTime> weeks)
     co_return publication;
 }
 
+QCoro::Task<std::optional<QHash<QString, bool>>>
+ShiftService::_readPublicationBetween(platform::DateTime first, platform::DateTime last)
+{
+    std::shared_ptr<RotaWeekRepository> repository = m_rotaWeekRepository;
+    if (!repository)
+        repository = RepositoryFactory::rotaWeek(m_clock, m_scope);
+    QList<RotaWeek> stored;
+    try {
+        stored = co_await repository->getRotaWeeksBetween(first, last);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    QHash<QString, bool> published;
+    for (const RotaWeek &week : std::as_const(stored))
+        published.insert(SupabaseIds::dateKey(week.weekStartDate), week.published);
+    co_return published;
+}
+
 QList<Shift> ShiftService::_ofPublishedWeeks(const QList<Shift> &shifts,
                                              const QHash<QString, WeekPublication> &weeks) const
 {
@@ -222,12 +241,30 @@ QCoro::Task<DriverShiftOutlook> ShiftService::getTodayAndUpcomingShiftsForCurren
     const platform::DateTime horizon
         = startOfToday.addSeconds((driverRotaVisibilityDays() + 1) * kShiftDaySeconds);
     const platform::DateTime until = horizon.isBefore(endOfToday) ? endOfToday : horizon;
+    const platform::DateTime from = startOfToday.addSeconds(-2 * kShiftDaySeconds);
     const std::unique_ptr<ShiftRepository> repository = _repository();
-    const QList<Shift> candidates = co_await repository->getShiftsInRange(
-        startOfToday.addSeconds(-2 * kShiftDaySeconds), until, driverId);
+    // The read starts its shifts within [from, until), so the weeks it can meet are known before
+    // it answers: their publication is asked for beside it. Both are awaited whatever either
+    // answers, so that neither outlives this frame.
+    std::optional<QCoro::Task<std::optional<QHash<QString, bool>>>> spanRead;
+    if (m_enforceDriverVisibility)
+        spanRead.emplace(_readPublicationBetween(from, until.addSeconds(-1)));
+    ShiftsWithAttendance read;
+    std::exception_ptr readFailure;
+    try {
+        read = co_await repository->getShiftsWithAttendanceInRange(from, until, driverId);
+    } catch (...) {
+        readFailure = std::current_exception();
+    }
+    std::optional<QHash<QString, bool>> span;
+    if (spanRead)
+        span = co_await std::move(*spanRead);
+    if (readFailure)
+        std::rethrow_exception(readFailure);
+
     QList<Shift> today;
     QList<Shift> upcoming;
-    for (const Shift &shift : candidates) {
+    for (const Shift &shift : std::as_const(read.shifts)) {
         if (shift.scheduledStart.isBefore(endOfToday) && shift.scheduledEnd.isAfter(startOfToday))
             today.append(shift);
         if (!shift.scheduledStart.isBefore(now) && shift.scheduledStart.isBefore(horizon)
@@ -235,18 +272,29 @@ QCoro::Task<DriverShiftOutlook> ShiftService::getTodayAndUpcomingShiftsForCurren
             upcoming.append(shift);
     }
     DriverShiftOutlook outlook;
+    outlook.attendance = std::move(read.attendance);
     if (!m_enforceDriverVisibility) {
         outlook.today = std::move(today);
         outlook.upcoming = std::move(upcoming);
         co_return outlook;
     }
-    // The weeks of both lists are read together, a week both need once.
+    // A week both lists need counts once; one the span read did not answer (it failed) is asked
+    // for on its own, so that its failure falls only on the shifts that need it.
     QList<platform::DateTime> weeks;
     const QList<Shift> todayVisible = _withinHorizon(today, weeks);
     const QList<Shift> upcomingVisible = _withinHorizon(upcoming, weeks);
     QHash<QString, WeekPublication> publication;
-    if (!weeks.isEmpty())
-        publication = co_await _readPublication(weeks);
+    QList<platform::DateTime> unanswered;
+    for (const platform::DateTime &monday : std::as_const(weeks)) {
+        if (span)
+            publication.insert(m_clock.dateKey(monday), {span->value(m_clock.dateKey(monday)), {}});
+        else
+            unanswered.append(monday);
+    }
+    if (!unanswered.isEmpty()) {
+        const QHash<QString, WeekPublication> asked = co_await _readPublication(unanswered);
+        publication.insert(asked);
+    }
     outlook.today = _ofPublishedWeeks(todayVisible, publication);
     try {
         outlook.upcoming = _ofPublishedWeeks(upcomingVisible, publication);

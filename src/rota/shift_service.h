@@ -25,6 +25,8 @@ struct DriverShiftOutlook
 {
     QList<Shift> today;
     std::optional<QList<Shift>> upcoming; // none when their read failed
+    // The stored attendance of the shifts the read met, today's and upcoming among them.
+    QList<AttendanceRecord> attendance;
 };
 
 // Whether a scheduled range can be saved, and why not.
@@ -76,9 +78,9 @@ public:
     QCoro::Task<QList<Shift>> getTodayShiftsForDriver(QString driverId);
     QCoro::Task<QList<Shift>> getUpcomingShiftsForCurrentDriver();
     QCoro::Task<QList<Shift>> getUpcomingShiftsForDriver(QString driverId);
-    // Both of the current driver's in one read, each rota week asked for once. A failure of the
-    // read or of a week today needs is raised; one of a week only upcoming shifts need leaves
-    // those out.
+    // Both of the current driver's, with their attendance, in one read beside one read of the
+    // rota weeks it can meet. A failure of the read or of a week today needs is raised; one of a
+    // week only upcoming shifts need leaves those out.
     QCoro::Task<DriverShiftOutlook> getTodayAndUpcomingShiftsForCurrentDriver();
     QCoro::Task<QList<Shift>> getDriverShiftsInRange(QString driverId, platform::DateTime start,
                                                      platform::DateTime end);
@@ -132,6 +134,10 @@ private:
         std::exception_ptr failure;
     };
     QCoro::Task<QHash<QString, WeekPublication>> _readPublication(QList<platform::DateTime> weeks);
+    // Whether each stored week from the first instant's to the last's is published, by date key,
+    // in one read; none when the read failed.
+    QCoro::Task<std::optional<QHash<QString, bool>>>
+    _readPublicationBetween(platform::DateTime first, platform::DateTime last);
     // The shifts of published weeks; the first failure of a week they need is raised.
     QList<Shift> _ofPublishedWeeks(const QList<Shift> &shifts,
                                    const QHash<QString, WeekPublication> &weeks) const;

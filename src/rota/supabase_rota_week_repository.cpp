@@ -94,6 +94,26 @@ SupabaseRotaWeekRepository::getRotaWeek(platform::DateTime weekInstant)
     co_return week;
 }
 
+QCoro::Task<QList<RotaWeek>>
+SupabaseRotaWeekRepository::getRotaWeeksBetween(platform::DateTime firstWeekInstant,
+                                                platform::DateTime lastWeekInstant)
+{
+    const QString companyId = m_scope.requiredCompanyId();
+    const PostgrestQuery query
+        = weeks()
+              .select()
+              .eq(QStringLiteral("company_id"), companyId)
+              .gte(QStringLiteral("week_start_date"), weekKey(firstWeekInstant))
+              .lte(QStringLiteral("week_start_date"), weekKey(lastWeekInstant));
+    const Json rows = co_await query.execute();
+    if (!rows.is_array())
+        throw platform::TypeError(QStringLiteral("Expected a list."));
+    QList<RotaWeek> stored;
+    for (const Json &row : rows)
+        stored.append(SupabaseRowMappers::rotaWeekFromRow(row));
+    co_return stored;
+}
+
 QCoro::Task<RotaWeek>
 SupabaseRotaWeekRepository::getOrCreateRotaWeek(platform::DateTime weekInstant)
 {

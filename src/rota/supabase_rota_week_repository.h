@@ -12,6 +12,8 @@ public:
     SupabaseRotaWeekRepository(CompanyClock clock, CompanyScope scope);
 
     QCoro::Task<std::optional<RotaWeek>> getRotaWeek(platform::DateTime weekInstant) override;
+    QCoro::Task<QList<RotaWeek>> getRotaWeeksBetween(platform::DateTime firstWeekInstant,
+                                                     platform::DateTime lastWeekInstant) override;
     QCoro::Task<RotaWeek> getOrCreateRotaWeek(platform::DateTime weekInstant) override;
     QCoro::Task<RotaWeek> setPublished(bool published, platform::DateTime weekInstant) override;
     QCoro::Task<int> republish(platform::DateTime weekInstant) override;

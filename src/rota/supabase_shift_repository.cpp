@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "attendance/attendance_rows.h"
 #include "backend/repository_call.h"
 #include "backend/strict_columns.h"
 #include "backend/supabase_client_provider.h"
@@ -50,6 +51,21 @@ ShiftNotePreset presetFromRow(const Json &row)
     preset.createdAt
         = SupabaseRowMappers::requireTimestamptz(platform::json::valueAt(row, "created_at"));
     return preset;
+}
+
+// Shifts starting in [start, end) by start, with the columns asked for.
+PostgrestQuery shiftsStartingIn(const QString &companyId, const QString &columns,
+                                const platform::DateTime &start, const platform::DateTime &end,
+                                const std::optional<QString> &driverId)
+{
+    PostgrestQuery query = table(kShifts)
+                               .select(columns)
+                               .eq(QStringLiteral("company_id"), companyId)
+                               .gte(QStringLiteral("scheduled_start"), start.toUtcIsoString())
+                               .lt(QStringLiteral("scheduled_start"), end.toUtcIsoString());
+    if (driverId && !driverId->isEmpty())
+        query = query.eq(QStringLiteral("driver_id"), *driverId);
+    return query.order(QStringLiteral("scheduled_start"), Order::Ascending);
 }
 
 template <typename Record> QList<Record> recordsOf(const Json &rows, Record (*read)(const Json &))
@@ -226,17 +242,34 @@ QCoro::Task<QList<Shift>> SupabaseShiftRepository::getShiftsInRange(platform::Da
                                                                     platform::DateTime end,
                                                                     std::optional<QString> driverId)
 {
-    const QString companyId = m_scope.requiredCompanyId();
-    PostgrestQuery query = table(kShifts)
-                               .select()
-                               .eq(QStringLiteral("company_id"), companyId)
-                               .gte(QStringLiteral("scheduled_start"), start.toUtcIsoString())
-                               .lt(QStringLiteral("scheduled_start"), end.toUtcIsoString());
-    if (driverId && !driverId->isEmpty())
-        query = query.eq(QStringLiteral("driver_id"), *driverId);
-    query = query.order(QStringLiteral("scheduled_start"), Order::Ascending);
+    const PostgrestQuery query
+        = shiftsStartingIn(m_scope.requiredCompanyId(), QStringLiteral("*"), start, end, driverId);
     const Json rows = co_await query.execute();
     co_return recordsOf(rows, &SupabaseRowMappers::shiftFromRow);
+}
+
+QCoro::Task<ShiftsWithAttendance> SupabaseShiftRepository::getShiftsWithAttendanceInRange(
+    platform::DateTime start, platform::DateTime end, std::optional<QString> driverId)
+{
+    const PostgrestQuery query = shiftsStartingIn(
+        m_scope.requiredCompanyId(), QStringLiteral("*, attendance(*)"), start, end, driverId);
+    Json rows = co_await query.execute();
+    if (!rows.is_array())
+        throw platform::TypeError(QStringLiteral("Expected a list."));
+    ShiftsWithAttendance answer;
+    for (Json &row : rows) {
+        // The record comes as one object (the attendance is keyed by its shift), or as a list
+        // of at most one where the relationship is read as one-to-many.
+        Json embedded = row.is_object() && row.contains("attendance") ? row["attendance"] : Json();
+        if (row.is_object())
+            row.erase("attendance");
+        if (embedded.is_array())
+            embedded = embedded.empty() ? Json() : embedded.front();
+        answer.shifts.append(SupabaseRowMappers::shiftFromRow(row));
+        if (embedded.is_object())
+            answer.attendance.append(SupabaseRowMappers::attendanceFromRow(embedded));
+    }
+    co_return answer;
 }
 
 QCoro::Task<QList<DepotCoShift>> SupabaseShiftRepository::listDepotCoShifts(QString shiftId)

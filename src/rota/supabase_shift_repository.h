@@ -17,6 +17,9 @@ public:
     QCoro::Task<std::optional<Shift>> getShiftById(QString shiftId) override;
     QCoro::Task<QList<Shift>> getShiftsInRange(platform::DateTime start, platform::DateTime end,
                                                std::optional<QString> driverId) override;
+    QCoro::Task<ShiftsWithAttendance>
+    getShiftsWithAttendanceInRange(platform::DateTime start, platform::DateTime end,
+                                   std::optional<QString> driverId) override;
     QCoro::Task<QList<DepotCoShift>> listDepotCoShifts(QString shiftId) override;
     QCoro::Task<QList<ShiftNotePreset>> listShiftNotePresets(bool includeInactive) override;
     QCoro::Task<ShiftNotePreset> upsertShiftNotePreset(ShiftNotePresetUpsert preset) override;

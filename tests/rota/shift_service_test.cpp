@@ -51,11 +51,34 @@ public:
         week.published = m_published.contains(key);
         co_return week;
     }
+    // Fails as a whole when any week it spans is failing.
+    QCoro::Task<QList<RotaWeek>> getRotaWeeksBetween(DateTime first, DateTime last) override
+    {
+        const QString from = london().dateKey(london().mondayOfWeek(first));
+        const QString to = london().dateKey(london().mondayOfWeek(last));
+        spans.append(from + QStringLiteral("..") + to);
+        for (const QString &key : std::as_const(failing)) {
+            if (key >= from && key <= to)
+                throw platform::StateError("The rota weeks are unavailable.");
+        }
+        QList<RotaWeek> weeks;
+        for (const QString &key : std::as_const(m_published)) {
+            if (key >= from && key <= to) {
+                const QDate monday = QDate::fromString(key, Qt::ISODate);
+                RotaWeek week;
+                week.weekStartDate = DateTime::utc(monday.year(), monday.month(), monday.day());
+                week.published = true;
+                weeks.append(week);
+            }
+        }
+        co_return weeks;
+    }
     QCoro::Task<RotaWeek> getOrCreateRotaWeek(DateTime) override { throw unused(); }
     QCoro::Task<RotaWeek> setPublished(bool, DateTime) override { throw unused(); }
     QCoro::Task<int> republish(DateTime) override { throw unused(); }
 
     QStringList asked;
+    QStringList spans;
     QSet<QString> failing;
 
 private:
@@ -217,11 +240,14 @@ TEST_F(ShiftServiceTest, TodayAndUpcomingAreReadTogetherEachWeekOnceAndFailApart
         QSet<QString> failing;
         bool raises;
         std::optional<QList<DateTime>> upcoming;
+        // Weeks asked for one by one, after the span read beside the shifts failed.
+        QStringList askedAlone;
     };
+    const QStringList both{"2025-03-03", "2025-03-10"};
     const Case cases[] = {
-        {"every week answers", {}, false, QList<DateTime>{at(3, 5, 12), at(3, 6, 8)}},
-        {"a week only the upcoming need fails", {"2025-03-10"}, false, std::nullopt},
-        {"a week today needs fails", {"2025-03-03"}, true, std::nullopt},
+        {"every week answers", {}, false, QList<DateTime>{at(3, 5, 12), at(3, 6, 8)}, {}},
+        {"a week only the upcoming need fails", {"2025-03-10"}, false, std::nullopt, both},
+        {"a week today needs fails", {"2025-03-03"}, true, std::nullopt, both},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,10 +267,11 @@ TEST_F(ShiftServiceTest, TodayAndUpcomingAreReadTogetherEachWeekOnceAndFailApart
                 EXPECT_EQ(startsOf(*outlook.upcoming), *c.upcoming);
             }
         }
+        EXPECT_EQ(weeks->spans, QStringList{"2025-03-03..2025-03-17"})
+            << "the weeks from two days back to the horizon's end, in one read";
         QStringList asked = weeks->asked;
         asked.sort();
-        EXPECT_EQ(asked, (QStringList{"2025-03-03", "2025-03-10"}))
-            << "the week both lists need is asked for once";
+        EXPECT_EQ(asked, c.askedAlone) << "the week both lists need is asked for once";
     }
 }
 
@@ -262,6 +289,45 @@ TEST_F(ShiftServiceTest, ADriverServiceReadsTheWorkplacesPublishedWeeks)
     seed(QStringLiteral("rota_weeks"),
          Json{{"company_id", kCompany}, {"week_start_date", "2025-03-10"}, {"published", true}});
     EXPECT_TRUE(awaitTask(driver.getDriverShiftById(nextWeek)).has_value());
+}
+
+TEST_F(ShiftServiceTest, TheOutlookBringsItsShiftsAttendanceAndTheStoredWeeksPublication)
+{
+    const QString driver = session.user->id;
+    const QString today = seedShift(driver, at(3, 5, 8), at(3, 5, 16));
+    const QString later = seedShift(driver, at(3, 6, 8), at(3, 6, 16));
+    seedShift(driver, at(3, 11, 8), at(3, 11, 16)); // an unpublished week
+    seedShift(amy, at(3, 5, 9), at(3, 5, 17)); // another driver's
+    for (const QString &shift : {today, later}) {
+        seed(QStringLiteral("attendance"),
+             Json{{"shift_id", shift},
+                  {"company_id", kCompany},
+                  {"driver_id", driver},
+                  {"scheduled_start", at(3, 5, 8).toUtcIsoString()},
+                  {"scheduled_end", at(3, 5, 16).toUtcIsoString()},
+                  {"actual_start", at(3, 5, 8, 2).toUtcIsoString()}});
+    }
+    seed(QStringLiteral("rota_weeks"),
+         Json{{"company_id", kCompany}, {"week_start_date", "2025-03-03"}, {"published", true}});
+    seed(QStringLiteral("rota_weeks"),
+         Json{{"company_id", kCompany}, {"week_start_date", "2025-03-10"}, {"published", false}});
+    Company company;
+    company.id = kCompany;
+    company.timezone = QStringLiteral("Europe/London");
+    company.driverRotaVisibilityDays = 14;
+
+    const DriverShiftOutlook outlook
+        = awaitTask(ShiftService::forDriver(company).getTodayAndUpcomingShiftsForCurrentDriver());
+    EXPECT_EQ(startsOf(outlook.today), QList<DateTime>{at(3, 5, 8)});
+    ASSERT_TRUE(outlook.upcoming.has_value());
+    EXPECT_EQ(startsOf(*outlook.upcoming), QList<DateTime>{at(3, 6, 8)});
+    QStringList recorded;
+    for (const AttendanceRecord &record : outlook.attendance)
+        recorded.append(record.shiftId);
+    EXPECT_EQ(recorded, (QStringList{today, later}));
+    ASSERT_FALSE(outlook.attendance.isEmpty());
+    ASSERT_TRUE(outlook.attendance.front().actualStart.has_value());
+    EXPECT_EQ(*outlook.attendance.front().actualStart, at(3, 5, 8, 2));
 }
 
 TEST_F(ShiftServiceTest, TodaysShiftsAreThoseOverlappingTheCompanyDay)

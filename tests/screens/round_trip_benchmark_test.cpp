@@ -19,12 +19,14 @@
 #include "backend/supabase_config_service.h"
 #include "platform/routing/router.h"
 #include "platform/supabase/supabase_auth_client.h"
+#include "platform/time/clock.h"
 #include "platform/ui/router_view.h"
 #include "screens/app_flow_fixture.h"
 #include "screens/driver/home/driver_home_screen.h"
 #include "screens/office/dashboard/office_dashboard_screen.h"
 #include "support/await_task.h"
 #include "support/backend/latency_proxy.h"
+#include "time/company_clock.h"
 
 namespace round_trip_benchmark_test {
 
@@ -104,13 +106,47 @@ protected:
         const qint64 from = proxy->elapsedMs();
         app->router().go(route);
         EXPECT_TRUE(testsupport::pumpUntil([&] { return location() == route; }));
+        return report(figure, from, settledAfter(from));
+    }
+
+    // Waits until the app is at rest; the end of the last exchange started from the time given.
+    qint64 settledAfter(qint64 from)
+    {
         EXPECT_TRUE(testsupport::pumpUntilAtRest(std::chrono::seconds(30)));
         qint64 last = from;
         for (const auto &exchange : proxy->exchanges()) {
             if (exchange.startedMs >= from)
                 last = std::max(last, exchange.endedMs);
         }
-        return report(figure, from, last);
+        return last;
+    }
+
+    // Signs the driver in and holds the home's drawing, timed from its route, to two round
+    // trips; prints what follows the drawing (the reminders, the geofence's own reconcile, the
+    // outstanding card's summaries, the task badge) without a bound.
+    void signInTheDriver(const char *drawnFigure, const char *settledFigure)
+    {
+        // Driver accounts sign in on the phone build's terms.
+        setBuildTargetPlatformForTests(TargetPlatform::phone);
+        startApp();
+        ASSERT_EQ(location(), QStringLiteral("/login"));
+        signIn(driverEmail);
+        qint64 opened = -1;
+        qint64 drawn = -1;
+        ASSERT_TRUE(testsupport::pumpUntil(
+            [&] {
+                if (opened < 0 && location() == QStringLiteral("/driver"))
+                    opened = proxy->elapsedMs();
+                auto *home = app->findChild<DriverHomeScreen *>();
+                if (opened >= 0 && home != nullptr
+                    && home->loadState() == DriverHomeScreen::LoadState::loaded
+                    && !home->isLoading())
+                    drawn = proxy->elapsedMs();
+                return drawn >= 0;
+            },
+            std::chrono::seconds(30)));
+        EXPECT_LE(report(drawnFigure, opened, drawn), 2);
+        report(settledFigure, opened, settledAfter(opened));
     }
 
     std::unique_ptr<testsupport::LatencyProxy> proxy;
@@ -129,6 +165,8 @@ TEST_F(RoundTripBenchmark, OfficeSignInDrawsTheDashboardWithinFourRoundTrips)
     const qint64 drawn = dashboardDrawnAt();
     ASSERT_GE(drawn, 0);
     EXPECT_LE(report("sign-in to dashboard figures", pressed, drawn), 4);
+    // What follows (the feed's first live moment, the checklist refresh) is printed, not bound.
+    report("sign-in to dashboard settled", pressed, settledAfter(pressed));
 
     // The office pages opened from there, each timed from its route.
     EXPECT_LE(openAndSettle(QStringLiteral("/office/checks/plimsorra"), "checks list"), 2);
@@ -159,37 +197,59 @@ TEST_F(RoundTripBenchmark, ASavedSessionStartDrawsTheDashboardWithinThreeRoundTr
 
 TEST_F(RoundTripBenchmark, TheDriverHomeIsDrawnWithinTwoRoundTripsOfItsRoute)
 {
-    // Driver accounts sign in on the phone build's terms.
-    setBuildTargetPlatformForTests(TargetPlatform::phone);
     createMember(driverEmail, QStringLiteral("driver"));
-    startApp();
-    ASSERT_EQ(location(), QStringLiteral("/login"));
-    signIn(driverEmail);
-    qint64 opened = -1;
-    qint64 drawn = -1;
-    ASSERT_TRUE(testsupport::pumpUntil(
-        [&] {
-            if (opened < 0 && location() == QStringLiteral("/driver"))
-                opened = proxy->elapsedMs();
-            auto *home = app->findChild<DriverHomeScreen *>();
-            if (opened >= 0 && home != nullptr
-                && home->loadState() == DriverHomeScreen::LoadState::loaded && !home->isLoading())
-                drawn = proxy->elapsedMs();
-            return drawn >= 0;
-        },
-        std::chrono::seconds(30)));
-    // What the driver waits for: the day drawn from the home's first load.
-    EXPECT_LE(report("driver home drawn", opened, drawn), 2);
+    signInTheDriver("driver home drawn", "driver home settled");
+    const DriverHomeScreen *home = app->findChild<DriverHomeScreen *>();
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(home->data().has_value());
+    EXPECT_TRUE(home->data()->todayShifts.isEmpty());
+}
 
-    // What follows the drawing (the reminders, the geofence's own reconcile, the outstanding
-    // card's summaries, the task badge) is printed, not held to a bound.
-    ASSERT_TRUE(testsupport::pumpUntilAtRest(std::chrono::seconds(30)));
-    qint64 last = opened;
-    for (const auto &exchange : proxy->exchanges()) {
-        if (exchange.startedMs >= opened)
-            last = std::max(last, exchange.endedMs);
-    }
-    report("driver home settled", opened, last);
+TEST_F(RoundTripBenchmark, ADriverWithAShiftTodaySeesTheDayWithinTwoRoundTripsOfItsRoute)
+{
+    const QString driver = createMember(driverEmail, QStringLiteral("driver"));
+    // On shift since an hour ago at a depot, in a week the office has published.
+    const platform::DateTime now = platform::Clock::nowUtc();
+    const platform::DateTime start = now.addSeconds(-3'600);
+    const platform::DateTime end = now.addSeconds(7 * 3'600);
+    const CompanyClock clock = CompanyClock::forTimezone(QStringLiteral("Europe/London"));
+    const QString depot = platform::json::stringAt(
+        seed(QStringLiteral("depots"), Json{{"company_id", company}, {"name", "North yard"}})
+            .front(),
+        "id");
+    seed(QStringLiteral("rota_weeks"),
+         Json{{"company_id", company},
+              {"week_start_date", clock.dateKey(clock.mondayOfWeek(start))},
+              {"published", true}});
+    const QString shift
+        = platform::json::stringAt(seed(QStringLiteral("shifts"),
+                                        Json{{"company_id", company},
+                                             {"driver_id", driver},
+                                             {"driver_name_snapshot", "Robin Marsh"},
+                                             {"depot_id", depot},
+                                             {"depot_name_snapshot", "North yard"},
+                                             {"scheduled_start", start.toUtcIsoString()},
+                                             {"scheduled_end", end.toUtcIsoString()}})
+                                       .front(),
+                                   "id");
+    seed(QStringLiteral("attendance"),
+         Json{{"shift_id", shift},
+              {"company_id", company},
+              {"driver_id", driver},
+              {"depot_id", depot},
+              {"scheduled_start", start.toUtcIsoString()},
+              {"scheduled_end", end.toUtcIsoString()},
+              {"actual_start", start.toUtcIsoString()},
+              {"status", "onShift"}});
+
+    signInTheDriver("driver home with a shift drawn", "driver home with a shift settled");
+    const DriverHomeScreen *home = app->findChild<DriverHomeScreen *>();
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(home->data().has_value());
+    ASSERT_EQ(home->data()->todayShifts.size(), 1);
+    EXPECT_EQ(home->data()->todayShifts.front().id, shift);
+    EXPECT_TRUE(home->data()->attendanceByShiftId.value(shift).actualStart.has_value())
+        << "the shift's attendance is drawn with it";
 }
 
 } // namespace round_trip_benchmark_test

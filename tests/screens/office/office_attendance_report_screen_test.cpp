@@ -182,6 +182,32 @@ TEST_F(OfficeAttendanceReportScreenTest,
     EXPECT_EQ(testsupport::silentlyCutLabels(screen), QStringList());
 }
 
+TEST_F(OfficeAttendanceReportScreenTest, OpeningReadsTheDepotsOnceForTheFilterAndTheirGrace)
+{
+    seedDepots();
+    // Eight minutes late: late on the company's five minutes' grace, on time on the depot's ten.
+    seedShift({.id = kLate,
+               .driverId = ben,
+               .driverName = QStringLiteral("Ben Driver"),
+               .depotId = kDepotNorth,
+               .start = local(9, 8),
+               .checkIn = local(9, 8, 8),
+               .status = QStringLiteral("completed")});
+    backend().clearRequestLog();
+    OfficeAttendanceReportScreen *screen = openReport();
+    const QMap<QString, QString> tiles = tileValues(screen);
+    EXPECT_EQ(tiles.value("On time"), QStringLiteral("1"));
+    EXPECT_EQ(tiles.value("Late"), QStringLiteral("0"));
+    const auto readsOf = [&](const QString &path) {
+        qsizetype count = 0;
+        for (const localbackend::LoggedRequest &request : backend().requestLog())
+            count += request.path == path ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(readsOf(QStringLiteral("/rest/v1/depots")), 1);
+    EXPECT_EQ(readsOf(QStringLiteral("/rest/v1/companies")), 1);
+}
+
 TEST_F(OfficeAttendanceReportScreenTest, DepotFilterNarrowsAndAllDepotsClearsIt)
 {
     seedWeek();

@@ -84,6 +84,18 @@ QStringList todayThenUpcomingIds(const QList<Shift> &today, const QList<Shift> &
     return ids;
 }
 
+// The records of the given shifts among those the outlook brought, in the order it brought them.
+QList<AttendanceRecord> attendanceOf(const QList<AttendanceRecord> &records,
+                                     const QStringList &shiftIds)
+{
+    QList<AttendanceRecord> kept;
+    for (const AttendanceRecord &record : records) {
+        if (shiftIds.contains(record.shiftId))
+            kept.append(record);
+    }
+    return kept;
+}
+
 QString isoOrNull(const std::optional<platform::DateTime> &value)
 {
     return value ? value->toUtcIsoString() : QStringLiteral("null");
@@ -140,6 +152,22 @@ QCoro::Task<bool> completionOf(QCoro::Task<> step)
 {
     co_await std::move(step);
     co_return true;
+}
+
+// The shift and check-out reminders are evaluated apart on the server: both are asked for at
+// once, each awaited whatever the other answers, and a failure of either is left to the next
+// poll.
+QCoro::Task<> evaluateReminders(QList<Shift> upcoming,
+                                QHash<QString, AttendanceRecord> attendanceByShiftId,
+                                QList<Shift> today, QString driverId)
+{
+    DriverNotificationService notifications;
+    QCoro::Task<HomeRead<bool>> shiftReminders
+        = settledRead(completionOf(notifications.evaluateShiftReminders(upcoming, driverId)));
+    QCoro::Task<HomeRead<bool>> checkOutReminders = settledRead(completionOf(
+        notifications.evaluateCheckOutReminders(attendanceByShiftId, today, driverId)));
+    co_await std::move(shiftReminders);
+    co_await std::move(checkOutReminders);
 }
 
 // The service lives as long as the call it makes.
@@ -486,7 +514,6 @@ QCoro::Task<DriverHomeData> DriverHomeScreen::_load(ArrivalReadinessCheck checkA
     DriverVehicleJobService jobs;
     CheckService checks;
     DefectService defects;
-    AttendanceService attendance;
     std::exception_ptr failure;
     const auto keep = [&failure](const std::exception_ptr &readFailure) {
         if (readFailure && !failure)
@@ -554,9 +581,9 @@ QCoro::Task<DriverHomeData> DriverHomeScreen::_load(ArrivalReadinessCheck checkA
         data.zonesError = UserFacingError::from(zoneList.failure);
     }
 
-    std::optional<QCoro::Task<HomeRead<QList<AttendanceRecord>>>> attendanceRead;
     std::optional<QCoro::Task<HomeRead<bool>>> geofenceStep;
     if (outlookRead) {
+        // The shifts come with their attendance and their weeks' publication, asked for together.
         HomeRead<DriverShiftOutlook> outlook = co_await std::move(*outlookRead);
         keep(outlook.failure);
         if (outlook.value) {
@@ -565,14 +592,17 @@ QCoro::Task<DriverHomeData> DriverHomeScreen::_load(ArrivalReadinessCheck checkA
                 ? driverhomescreen::withoutCancelled(*outlook.value->upcoming)
                 : QList<Shift>();
             data.upcomingLoaded = outlook.value->upcoming.has_value();
+            const QList<AttendanceRecord> records = driverhomescreen::attendanceOf(
+                outlook.value->attendance,
+                driverhomescreen::todayThenUpcomingIds(data.todayShifts, data.upcomingShifts));
+            for (const AttendanceRecord &record : records)
+                data.attendanceByShiftId.insert(record.shiftId, record);
+            data.todayFingerprint = fingerprintToday(data.todayShifts, records);
         }
     }
     if (!failure) {
-        // The attendance of the shifts, and the geofence's readiness and monitoring, which need
-        // the day's shifts and the sites but not the attendance, at once.
-        const QStringList shiftIds
-            = driverhomescreen::todayThenUpcomingIds(data.todayShifts, data.upcomingShifts);
-        attendanceRead.emplace(settledRead(attendance.getAttendanceForShiftIds(shiftIds)));
+        // The geofence's readiness and monitoring need the day's shifts and the sites; the
+        // remaining reads run on beside it.
         geofenceStep.emplace(settledRead(driverhomescreen::completionOf(
             _loadGeofence(data, std::move(checkArrival), geofence))));
     }
@@ -595,15 +625,6 @@ QCoro::Task<DriverHomeData> DriverHomeScreen::_load(ArrivalReadinessCheck checkA
     if (dayUsagesRead) {
         HomeRead<QList<ShiftVehicleUsage>> read = co_await std::move(*dayUsagesRead);
         dayUsages = std::move(read);
-    }
-    if (attendanceRead) {
-        HomeRead<QList<AttendanceRecord>> records = co_await std::move(*attendanceRead);
-        keep(records.failure);
-        if (records.value) {
-            for (const AttendanceRecord &record : std::as_const(*records.value))
-                data.attendanceByShiftId.insert(record.shiftId, record);
-            data.todayFingerprint = fingerprintToday(data.todayShifts, *records.value);
-        }
     }
     if (geofenceStep) {
         const HomeRead<bool> geofenceDone = co_await std::move(*geofenceStep);
@@ -1071,32 +1092,24 @@ QCoro::Task<> DriverHomeScreen::_pollShiftReminders()
         const Company company = co_await companies.getCurrentCompany();
         if (!self)
             co_return;
+        // Today's and upcoming shifts come with their attendance and their weeks' publication
+        // in one round; a failed upcoming read ends the poll as it would end the evaluation.
         ShiftService shifts = ShiftService::forDriver(company);
-        const QList<Shift> upcomingLoaded = co_await shifts.getUpcomingShiftsForCurrentDriver();
-        if (!self)
+        const DriverShiftOutlook outlook
+            = co_await shifts.getTodayAndUpcomingShiftsForCurrentDriver();
+        if (!self || !outlook.upcoming)
             co_return;
-        const QList<Shift> upcoming = driverhomescreen::withoutCancelled(upcomingLoaded);
-        DriverNotificationService notifications;
-        co_await notifications.evaluateShiftReminders(upcoming, user->id);
-        if (!self)
-            co_return;
-        const QList<Shift> todayLoaded = co_await shifts.getTodayShiftsForCurrentDriver();
-        if (!self)
-            co_return;
-        const QList<Shift> today = driverhomescreen::withoutCancelled(todayLoaded);
-        AttendanceService attendance;
-        const QStringList shiftIds = driverhomescreen::todayThenUpcomingIds(today, upcoming);
-        const QList<AttendanceRecord> records
-            = co_await attendance.getAttendanceForShiftIds(shiftIds);
-        if (!self)
-            co_return;
+        const QList<Shift> upcoming = driverhomescreen::withoutCancelled(*outlook.upcoming);
+        const QList<Shift> today = driverhomescreen::withoutCancelled(outlook.today);
+        const QList<AttendanceRecord> records = driverhomescreen::attendanceOf(
+            outlook.attendance, driverhomescreen::todayThenUpcomingIds(today, upcoming));
         const QString fingerprint = fingerprintToday(today, records);
         if (!m_todayFingerprint.isEmpty() && fingerprint != m_todayFingerprint)
             refresh();
         QHash<QString, AttendanceRecord> byShift;
         for (const AttendanceRecord &record : records)
             byShift.insert(record.shiftId, record);
-        co_await notifications.evaluateCheckOutReminders(byShift, today, user->id);
+        co_await driverhomescreen::evaluateReminders(upcoming, byShift, today, user->id);
     } catch (const std::exception &) {
         // The next tick tries again.
     }
@@ -1104,20 +1117,11 @@ QCoro::Task<> DriverHomeScreen::_pollShiftReminders()
 
 QCoro::Task<> DriverHomeScreen::_evaluateRemindersOf(DriverHomeData data)
 {
-    QPointer<DriverHomeScreen> self(this);
     const std::optional<AppUser> user = SessionState::instance().currentUser();
     if (!user || user->id.isEmpty())
         co_return;
-    try {
-        DriverNotificationService notifications;
-        co_await notifications.evaluateShiftReminders(data.upcomingShifts, user->id);
-        if (!self)
-            co_return;
-        co_await notifications.evaluateCheckOutReminders(data.attendanceByShiftId, data.todayShifts,
-                                                         user->id);
-    } catch (const std::exception &) {
-        // The next tick tries again.
-    }
+    co_await driverhomescreen::evaluateReminders(data.upcomingShifts, data.attendanceByShiftId,
+                                                 data.todayShifts, user->id);
 }
 
 void DriverHomeScreen::runAction(DriverHomePrimaryAction action)

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/app_routes.h"
 #include "app/office_dashboard_layout.h"
@@ -116,7 +117,7 @@ OfficeAttendanceReportScreen::OfficeAttendanceReportScreen(Options options, QWid
     fillSlot(m_area,
              new AsyncStateCard(QStringLiteral("hourglass_empty"),
                                 QStringLiteral("Loading attendance..."), true));
-    platform::runDetached(loadFilterOptions(), QStringLiteral("attendance filter options"));
+    m_filterOptionsLoad.emplace(loadFilterOptions());
     start();
 }
 
@@ -144,6 +145,8 @@ QCoro::Task<> OfficeAttendanceReportScreen::loadFilterOptions()
     }
     try {
         options.depots = co_await std::move(depotsRead);
+        if (self)
+            m_openingDepots = options.depots;
     } catch (const std::exception &) {
         failed = true;
     }
@@ -220,13 +223,24 @@ QCoro::Task<> OfficeAttendanceReportScreen::loadPeriod(ReportDateRange period,
     fillSlot(m_area,
              new AsyncStateCard(QStringLiteral("hourglass_empty"),
                                 QStringLiteral("Loading attendance..."), true));
+    QPointer<OfficeAttendanceReportScreen> self(this);
     const std::shared_ptr<ReportService> service = sharedReportService();
     const ReportFilters filters = m_filters;
-    // The first load's grace is the company's as the page just read it.
+    // The first load's grace is the company's as the page just read it, and the depots' as the
+    // filter bar, asked for beside the company, reads them: it waits for those reads instead of
+    // making its own.
     const std::optional<Company> opening = takeOpeningCompany();
+    if (m_filterOptionsLoad) {
+        QCoro::Task<> optionsRead = std::move(*m_filterOptionsLoad);
+        m_filterOptionsLoad.reset();
+        co_await std::move(optionsRead);
+        if (!self)
+            co_return;
+    }
+    const std::optional<QList<Depot>> openingDepots = std::exchange(m_openingDepots, std::nullopt);
     try {
         const AttendanceReport report
-            = co_await service->attendanceReport(period, filters, opening);
+            = co_await service->attendanceReport(period, filters, opening, openingDepots);
         if (!ticket.isCurrent())
             co_return;
         showReport(report);

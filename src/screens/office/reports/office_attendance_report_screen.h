@@ -44,6 +44,10 @@ private:
 
     ReportFilters m_filters;
     std::optional<FilterOptions> m_filterOptions;
+    // The filter bar's reads as the page opens, until the first load waits for them; the depots
+    // they brought, until that load takes them for the depots' grace.
+    std::optional<QCoro::Task<>> m_filterOptionsLoad;
+    std::optional<QList<Depot>> m_openingDepots;
     std::optional<AttendanceReport> m_report;
     QWidget *m_filterSlot = nullptr;
     QWidget *m_area = nullptr;

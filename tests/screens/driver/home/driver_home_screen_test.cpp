@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -655,6 +656,38 @@ TEST_F(DriverHomeScreenTest, EachTickEvaluatesBothRemindersAndReloadsOnlyOnAChan
     timers.advance(DriverHomeScreen::reminderPollInterval);
     ASSERT_TRUE(pumpUntil([&] { return evaluations().second == 1; }));
     EXPECT_EQ(home()->loadsStarted(), loads + 1) << "today's attendance changed";
+}
+
+TEST_F(DriverHomeScreenTest, ATickReadsTheCompanyThenTheDayWithItsAttendanceAndWeeksOnce)
+{
+    seedClockedIn(kShiftStart);
+    testsupport::ManualTimers timers;
+    open();
+    ASSERT_TRUE(pumpUntil(
+        [&] { return sentTo(QStringLiteral("evaluate_my_check_out_reminders")).size() == 1; }));
+    ASSERT_TRUE(settled());
+    const int loads = home()->loadsStarted();
+    backend().clearRequestLog();
+    timers.advance(DriverHomeScreen::reminderPollInterval);
+    ASSERT_TRUE(pumpUntil([&] {
+        return sentTo(QStringLiteral("evaluate_my_shift_reminders")).size() == 1
+            && sentTo(QStringLiteral("evaluate_my_check_out_reminders")).size() == 1;
+    }));
+    // The poll's reads (the notification stream reads on its own).
+    const QStringList polled{"companies", "shifts", "rota_weeks", "attendance"};
+    QStringList reads;
+    for (const localbackend::LoggedRequest &request : backend().requestLog()) {
+        const QString table = request.path.section(QLatin1Char('/'), -1);
+        if (request.method != "GET" || !polled.contains(table))
+            continue;
+        const bool embedsAttendance = QUrl::fromPercentEncoding(request.query.toUtf8())
+                                          .contains(QStringLiteral("attendance("));
+        reads.append(table + (embedsAttendance ? QStringLiteral("+attendance") : QString()));
+    }
+    reads.sort();
+    EXPECT_EQ(reads.join(", ").toStdString(), "companies, rota_weeks, shifts+attendance")
+        << "the shifts bring their attendance, and the weeks are read beside them";
+    EXPECT_EQ(home()->loadsStarted(), loads) << "nothing changed";
 }
 
 TEST_F(DriverHomeScreenTest, OneFlowAtATimeAndStartPlimsorraLeadsToVehicleSelection)
