@@ -194,6 +194,7 @@ OfficeReportDataRow::OfficeReportDataRow(Options options, QWidget *parent)
     , m_title(options.title)
     , m_subtitle(options.subtitle)
     , m_onTap(std::move(options.onTap))
+    , m_compact(options.compact)
 {
     setObjectName(QStringLiteral("reportDataRow"));
     setAccessibleName(m_title);

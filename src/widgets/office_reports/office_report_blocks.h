@@ -161,6 +161,8 @@ public:
 
     QString title() const { return m_title; }
     QString subtitle() const { return m_subtitle; }
+    // The phone's smaller row: tighter and a point smaller.
+    bool isCompact() const { return m_compact; }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -170,6 +172,7 @@ private:
     QString m_title;
     QString m_subtitle;
     std::function<void()> m_onTap;
+    bool m_compact = false;
 };
 
 // The tinted heading band of a report table: one bold grey heading per (weight, text) column.

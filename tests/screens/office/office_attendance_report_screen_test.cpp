@@ -10,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "app/app_routes.h"
+#include "app/target_platform.h"
 #include "screens/office/report_screen_fixture.h"
 #include "screens/office/reports/office_overtime_decision_dialog.h"
 #include "support/await_task.h"
 #include "support/manual_time.h"
 #include "support/page_checks.h"
 #include "support/pdf_text.h"
+#include "support/phone_width.h"
 #include "widgets/async_state_card.h"
 #include "widgets/elided_label.h"
 #include "widgets/office_reports/office_report_blocks.h"
@@ -63,10 +65,10 @@ protected:
                    .status = QStringLiteral("missed")});
     }
 
-    OfficeAttendanceReportScreen *openReport()
+    OfficeAttendanceReportScreen *openReport(int width = 1400)
     {
         auto *screen = new OfficeAttendanceReportScreen(pageOptions(), nullptr);
-        showPage(screen);
+        showPage(screen, width);
         EXPECT_TRUE(waitForContent(screen));
         EXPECT_TRUE(pumpUntil([screen] {
             return screen->findChild<QComboBox *>(QStringLiteral("depotFilterCombo")) != nullptr;
@@ -206,6 +208,34 @@ TEST_F(OfficeAttendanceReportScreenTest, OpeningReadsTheDepotsOnceForTheFilterAn
     };
     EXPECT_EQ(readsOf(QStringLiteral("/rest/v1/depots")), 1);
     EXPECT_EQ(readsOf(QStringLiteral("/rest/v1/companies")), 1);
+}
+
+TEST_F(OfficeAttendanceReportScreenTest,
+       ThePhoneBuildTakesRowsWithTheirActionsWhereTheTableWouldCut)
+{
+    seedWeek();
+    setBuildTargetPlatformForTests(TargetPlatform::phone);
+    for (const int width : {testsupport::kPhoneWidth, 800, 1280}) {
+        SCOPED_TRACE(width);
+        OfficeAttendanceReportScreen *screen = openReport(width);
+        const bool wide = width >= 1280;
+        EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("attendanceTable")) != nullptr, wide);
+        if (!wide) {
+            QStringList drivers;
+            for (const OfficeReportDataRow *row : screen->findChildren<OfficeReportDataRow *>()) {
+                drivers.append(row->title());
+                EXPECT_EQ(row->isCompact(), width == testsupport::kPhoneWidth);
+                // Each row carries its status and its delete button.
+                EXPECT_NE(row->findChild<QToolButton *>(QStringLiteral("deleteAttendanceButton")),
+                          nullptr);
+            }
+            EXPECT_EQ(drivers, (QStringList{"Amy Driver", "Cal Driver", "Ben Driver"}));
+        }
+        EXPECT_EQ(testsupport::sidewaysOverflow(screen), "");
+        EXPECT_EQ(testsupport::silentlyCutLabels(screen), QStringList());
+        testsupport::saveShotIfAsked(screen,
+                                     QStringLiteral("phone_attendance_report_%1").arg(width));
+    }
 }
 
 TEST_F(OfficeAttendanceReportScreenTest, DepotFilterNarrowsAndAllDepotsClearsIt)

@@ -3,11 +3,14 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include "app/target_platform.h"
 #include "platform/time/clock.h"
 #include "screens/office/report_screen_fixture.h"
 #include "screens/office/reports/office_hours_report_screen.h"
 #include "support/await_task.h"
+#include "support/page_checks.h"
 #include "support/pdf_text.h"
+#include "support/phone_width.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_comms_chrome.h"
 #include "widgets/office_reports/office_report_blocks.h"
@@ -122,6 +125,42 @@ TEST_F(OfficeHoursReportScreenTest, TheDesktopBuildKeepsTheTableOnANarrowWindow)
     OfficeHoursReportScreen *screen = openReport(640);
     EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("hoursTable")), nullptr);
     EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("hoursList")), nullptr);
+}
+
+TEST_F(OfficeHoursReportScreenTest, ThePhoneBuildListsRowsBelowItsDesktopWidthAndNothingRunsOff)
+{
+    seedWeek();
+    setBuildTargetPlatformForTests(TargetPlatform::phone);
+    struct Case
+    {
+        int width;
+        bool table;
+        bool compact;
+    };
+    for (const Case item : {Case{testsupport::kPhoneWidth, false, true}, Case{800, false, false},
+                            Case{1280, true, false}}) {
+        SCOPED_TRACE(item.width);
+        OfficeHoursReportScreen *screen = openReport(item.width);
+        EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("hoursTable")) != nullptr,
+                  item.table);
+        const auto *list = screen->findChild<QWidget *>(QStringLiteral("hoursList"));
+        EXPECT_EQ(list != nullptr, !item.table);
+        if (list != nullptr) {
+            // Each driver, then each of their shifts, a row of its own.
+            QStringList titles;
+            for (const OfficeReportDataRow *row : list->findChildren<OfficeReportDataRow *>()) {
+                titles.append(row->title());
+                EXPECT_EQ(row->isCompact(), item.compact) << row->title().toStdString();
+            }
+            ASSERT_EQ(titles.size(), 5);
+            EXPECT_EQ(titles.at(0), QStringLiteral("Amy Driver"));
+            EXPECT_EQ(titles.at(3), QStringLiteral("Ben Driver"));
+        }
+        EXPECT_EQ(testsupport::sidewaysOverflow(screen), "");
+        EXPECT_EQ(testsupport::silentlyCutLabels(screen), QStringList());
+        testsupport::saveShotIfAsked(screen,
+                                     QStringLiteral("phone_hours_report_%1").arg(item.width));
+    }
 }
 
 TEST_F(OfficeHoursReportScreenTest, APeriodWithoutDriversShowsTheBarTilesAndTheEmptyCard)

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "app/target_platform.h"
 #include "platform/registry/platform_services.h"
 #include "platform/time/clock.h"
 #include "support/await_task.h"
@@ -51,6 +52,8 @@ void ReportScreenFixture::TearDown()
 {
     OfficeNavigation::setGoHandler({});
     drainPages();
+    // A case that tried the phone build leaves the next on the desktop's.
+    setBuildTargetPlatformForTests(std::nullopt);
     platform::PlatformServices::reset();
     platform::Clock::reset();
     SignedInBackendFixture::TearDown();

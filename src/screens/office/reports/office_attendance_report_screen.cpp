@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "app/app_routes.h"
-#include "app/office_dashboard_layout.h"
 #include "attendance/hours_calculator.h"
 #include "backend/user_facing_error.h"
 #include "platform/async/detached.h"
@@ -19,10 +18,8 @@
 #include "reports/report_service.h"
 #include "rota/shift_formatters.h"
 #include "sites/depot_service.h"
-#include "widgets/async_state_card.h"
 #include "widgets/attendance_status_badge.h"
 #include "widgets/elided_label.h"
-#include "widgets/flow_layout.h"
 #include "widgets/office_reports/office_report_blocks.h"
 #include "widgets/office_reports/report_export_bar.h"
 #include "widgets/office_shell_scope.h"
@@ -45,30 +42,6 @@ QLabel *attendanceCellText(const QString &text, QFont::Weight weight, const QCol
     OfficeFonts::apply(label, 14, weight, color);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
-}
-
-QWidget *attendanceKpiTiles(const AttendanceReportSummary &summary)
-{
-    auto *tiles = new QWidget;
-    tiles->setObjectName(QStringLiteral("attendanceKpiTiles"));
-    auto *flow = new FlowLayout(tiles, 12, 12);
-    flow->setContentsMargins(0, 0, 0, 0);
-    const QList<QPair<QString, QString>> figures{
-        {QStringLiteral("Expected"), QString::number(summary.total)},
-        {QStringLiteral("On time"), QString::number(summary.onTime)},
-        {QStringLiteral("Late"), QString::number(summary.late)},
-        {QStringLiteral("Missed"), QString::number(summary.missed)},
-        {QStringLiteral("Attendance"), AttendanceReportPresentation::percentText(summary)},
-    };
-    for (const auto &[label, value] : figures) {
-        OfficeReportKpiTile::Options options;
-        options.label = label;
-        options.value = value;
-        auto *tile = new OfficeReportKpiTile(std::move(options));
-        tile->setFixedWidth(160);
-        flow->addWidget(tile);
-    }
-    return tiles;
 }
 
 QWidget *attendanceOvertimeBanner(int pending)
@@ -110,13 +83,11 @@ OfficeAttendanceReportScreen::OfficeAttendanceReportScreen(Options options, QWid
         parent)
 {
     setObjectName(QStringLiteral("officeAttendanceReportScreen"));
-    m_filterSlot = makeSlot(QStringLiteral("attendanceFilterSlot"));
-    m_area = makeSlot(QStringLiteral("attendanceReportArea"));
-    bodyLayout()->addWidget(m_filterSlot);
-    bodyLayout()->addWidget(m_area);
-    fillSlot(m_area,
-             new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                QStringLiteral("Loading attendance..."), true));
+    addFilterSlot(QStringLiteral("attendanceFilterSlot"));
+    m_area = addArea({.name = QStringLiteral("attendanceReportArea"),
+                      .loadingText = QStringLiteral("Loading attendance..."),
+                      .failurePrefix = QStringLiteral("Unable to load attendance: "),
+                      .report = [this] { return reportView(); }});
     m_filterOptionsLoad.emplace(loadFilterOptions());
     start();
 }
@@ -164,138 +135,72 @@ void OfficeAttendanceReportScreen::renderFilters()
     if (!m_filterOptions)
         return;
     QPointer<OfficeAttendanceReportScreen> self(this);
-    QList<OfficeReportFilterDropdown<QString>::Item> drivers;
-    for (const AppUser &driver : m_filterOptions->drivers)
-        drivers.append({driver.id, driver.displayName});
-    QList<OfficeReportFilterDropdown<QString>::Item> depots;
-    for (const Depot &depot : m_filterOptions->depots)
-        depots.append({depot.id, depot.name});
     QList<OfficeReportFilterDropdown<AttendanceStatus>::Item> statuses;
     for (const AttendanceStatus status : oarsd::kFilterStatuses)
         statuses.append({status, AttendanceFormatters::statusLabel(status)});
-
-    QList<QWidget *> fields{
-        OfficeReportFilterDropdown<QString>::create(
-            QStringLiteral("Driver"), QStringLiteral("All drivers"), m_filters.driverId, drivers,
-            [self](std::optional<QString> driver) {
-                if (!self)
-                    return;
-                ReportFilters::Changes change;
-                change.driverId = driver;
-                change.clearDriver = !driver;
-                self->setFilters(self->m_filters.copyWith(change));
-            }),
-        OfficeReportFilterDropdown<QString>::create(
-            QStringLiteral("Depot"), QStringLiteral("All depots"), m_filters.depotId, depots,
-            [self](std::optional<QString> depot) {
-                if (!self)
-                    return;
-                ReportFilters::Changes change;
-                change.depotId = depot;
-                change.clearDepot = !depot;
-                self->setFilters(self->m_filters.copyWith(change));
-            }),
+    showFilters({
+        driverFilter(m_filterOptions->drivers),
+        depotFilter(m_filterOptions->depots),
         OfficeReportFilterDropdown<AttendanceStatus>::create(
-            QStringLiteral("Status"), QStringLiteral("All statuses"), m_filters.attendanceStatus,
+            QStringLiteral("Status"), QStringLiteral("All statuses"), filters().attendanceStatus,
             statuses,
             [self](std::optional<AttendanceStatus> status) {
-                if (!self)
-                    return;
-                ReportFilters::Changes change;
-                change.attendanceStatus = status;
-                change.clearAttendanceStatus = !status;
-                self->setFilters(self->m_filters.copyWith(change));
+                if (self)
+                    self->changeFilters(
+                        {.attendanceStatus = status, .clearAttendanceStatus = !status});
             }),
-    };
-    fillSlot(m_filterSlot, new OfficeReportFilterBar(fields));
-}
-
-void OfficeAttendanceReportScreen::setFilters(ReportFilters filters)
-{
-    m_filters = std::move(filters);
-    renderFilters();
-    requestReload();
+    });
 }
 
 QCoro::Task<> OfficeAttendanceReportScreen::loadPeriod(ReportDateRange period,
                                                        platform::Generation::Ticket ticket)
 {
-    fillSlot(m_area,
-             new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                QStringLiteral("Loading attendance..."), true));
-    QPointer<OfficeAttendanceReportScreen> self(this);
-    const std::shared_ptr<ReportService> service = sharedReportService();
-    const ReportFilters filters = m_filters;
     // The first load's grace is the company's as the page just read it, and the depots' as the
     // filter bar, asked for beside the company, reads them: it waits for those reads instead of
     // making its own.
     const std::optional<Company> opening = takeOpeningCompany();
     if (m_filterOptionsLoad) {
+        QPointer<OfficeAttendanceReportScreen> self(this);
         QCoro::Task<> optionsRead = std::move(*m_filterOptionsLoad);
         m_filterOptionsLoad.reset();
         co_await std::move(optionsRead);
         if (!self)
             co_return;
     }
-    const std::optional<QList<Depot>> openingDepots = std::exchange(m_openingDepots, std::nullopt);
-    try {
-        const AttendanceReport report
-            = co_await service->attendanceReport(period, filters, opening, openingDepots);
-        if (!ticket.isCurrent())
-            co_return;
-        showReport(report);
-    } catch (const std::exception &error) {
-        if (!ticket.isCurrent())
-            co_return;
-        m_report.reset();
-        fillSlot(m_area,
-                 new AsyncStateCard(QStringLiteral("error_outline"),
-                                    QStringLiteral("Unable to load attendance: ")
-                                        + UserFacingError::displayText(error)));
-        Q_EMIT contentShown();
-    }
+    auto read
+        = [period, filters = filters(), opening,
+           depots = std::exchange(m_openingDepots, std::nullopt)](const ReportService &service) {
+              return service.attendanceReport(period, filters, opening, depots);
+          };
+    co_await loadArea(m_area, ticket, m_report, std::move(read));
 }
 
-void OfficeAttendanceReportScreen::showReport(const AttendanceReport &report)
+QWidget *OfficeAttendanceReportScreen::reportView()
 {
-    m_report = report;
-    QPointer<OfficeAttendanceReportScreen> self(this);
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("attendanceReport"));
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    layout->addWidget(makeExportBar(
-        [self, report] {
-            if (self)
-                self->exportCsv(ReportCsvExporters::attendance(report),
-                                QStringLiteral("attendance"));
-        },
-        [self, report] {
-            if (self)
-                self->exportPdf(
-                    [clock = *self->clock(), name = self->companyName(), report] {
-                        return PdfReportBuilder::attendanceSummary(clock, name, report);
-                    },
-                    QStringLiteral("attendance"));
-        },
-        [self, report] {
-            if (self)
-                self->printPdf([clock = *self->clock(), name = self->companyName(), report] {
-                    return PdfReportBuilder::attendanceSummary(clock, name, report);
-                });
-        }));
-    layout->addWidget(oarsd::attendanceKpiTiles(report.summary));
+    const AttendanceReport &report = *m_report;
+    const AttendanceReportSummary &summary = report.summary;
+    QList<QWidget *> parts{
+        makeReportExportBar(ReportCsvExporters::attendance(report), QStringLiteral("attendance"),
+                            [clock = *clock(), name = companyName(), report] {
+                                return PdfReportBuilder::attendanceSummary(clock, name, report);
+                            }),
+        makeKpiTiles(
+            QStringLiteral("attendanceKpiTiles"),
+            {{QStringLiteral("Expected"), QString::number(summary.total)},
+             {QStringLiteral("On time"), QString::number(summary.onTime)},
+             {QStringLiteral("Late"), QString::number(summary.late)},
+             {QStringLiteral("Missed"), QString::number(summary.missed)},
+             {QStringLiteral("Attendance"), AttendanceReportPresentation::percentText(summary)}},
+            160, std::nullopt, 12)};
     const int pending = AttendanceReportPresentation::pendingOvertimeCount(report.rows);
     if (pending > 0)
-        layout->addWidget(oarsd::attendanceOvertimeBanner(pending));
-    if (report.rows.isEmpty())
-        layout->addWidget(new AsyncStateCard(QStringLiteral("filter_alt_off"),
-                                             QStringLiteral("No rows match the current filters.")));
-    else
-        layout->addWidget(rowsView(report));
-    fillSlot(m_area, content);
-    Q_EMIT contentShown();
+        parts.append(oarsd::attendanceOvertimeBanner(pending));
+    parts.append(m_area->entries({.none = report.rows.isEmpty(),
+                                  .emptyIcon = QStringLiteral("filter_alt_off"),
+                                  .emptyText = QStringLiteral("No rows match the current filters."),
+                                  .table = [this] { return attendanceTable(); },
+                                  .rows = [this] { return attendanceRows(); }}));
+    return OfficeReportArea::stack(QStringLiteral("attendanceReport"), parts);
 }
 
 QWidget *OfficeAttendanceReportScreen::rowActions(const AttendanceReportRow &row, bool withBadge)
@@ -336,25 +241,24 @@ QWidget *OfficeAttendanceReportScreen::rowActions(const AttendanceReportRow &row
     return actions;
 }
 
-QWidget *OfficeAttendanceReportScreen::rowsView(const AttendanceReport &report)
+QList<OfficeReportDataRow::Options> OfficeAttendanceReportScreen::attendanceRows()
 {
     const CompanyClock &clock = *this->clock();
-    const int windowWidth = window() != nullptr ? window()->width() : width();
-    if (!OfficeDashboardLayout::useDesktopChrome(windowWidth)) {
-        QList<QWidget *> rows;
-        for (const AttendanceReportRow &row : report.rows) {
-            OfficeReportDataRow::Options options;
-            options.title = row.driverName;
-            options.subtitle = AttendanceReportPresentation::listSubtitle(row, clock);
-            options.trailing = rowActions(row, true);
-            options.onTap = [driver = row.driverId] {
-                OfficeNavigation::go(AppRoutes::officeDriver(driver));
-            };
-            options.compact = OfficeDashboardLayout::isPhoneLayout(windowWidth);
-            rows.append(new OfficeReportDataRow(std::move(options)));
-        }
-        return new OfficeReportListSurface(rows);
-    }
+    QList<OfficeReportDataRow::Options> rows;
+    for (const AttendanceReportRow &row : m_report->rows)
+        rows.append({.title = row.driverName,
+                     .subtitle = AttendanceReportPresentation::listSubtitle(row, clock),
+                     .trailing = rowActions(row, true),
+                     .onTap = [driver = row.driverId] {
+                         OfficeNavigation::go(AppRoutes::officeDriver(driver));
+                     }});
+    return rows;
+}
+
+QWidget *OfficeAttendanceReportScreen::attendanceTable()
+{
+    const AttendanceReport &report = *m_report;
+    const CompanyClock &clock = *this->clock();
     auto *table = new QWidget;
     table->setObjectName(QStringLiteral("attendanceTable"));
     auto *layout = new QVBoxLayout(table);

@@ -21,34 +21,25 @@ public:
     OfficeAttendanceReportScreen(Options options, QWidget *parent);
     ~OfficeAttendanceReportScreen() override;
 
-    const ReportFilters &filters() const { return m_filters; }
     const std::optional<AttendanceReport> &shownReport() const { return m_report; }
 
 protected:
     QCoro::Task<> loadPeriod(ReportDateRange period, platform::Generation::Ticket ticket) override;
 
 private:
-    struct FilterOptions
-    {
-        QList<AppUser> drivers;
-        QList<Depot> depots;
-    };
-
     QCoro::Task<> loadFilterOptions();
     QCoro::Task<> deleteRow(AttendanceReportRow row);
-    void renderFilters();
-    void showReport(const AttendanceReport &report);
-    void setFilters(ReportFilters filters);
-    QWidget *rowsView(const AttendanceReport &report);
+    void renderFilters() override;
+    QWidget *reportView();
+    QWidget *attendanceTable();
+    QList<OfficeReportDataRow::Options> attendanceRows();
     QWidget *rowActions(const AttendanceReportRow &row, bool withBadge);
 
-    ReportFilters m_filters;
     std::optional<FilterOptions> m_filterOptions;
     // The filter bar's reads as the page opens, until the first load waits for them; the depots
     // they brought, until that load takes them for the depots' grace.
     std::optional<QCoro::Task<>> m_filterOptionsLoad;
     std::optional<QList<Depot>> m_openingDepots;
     std::optional<AttendanceReport> m_report;
-    QWidget *m_filterSlot = nullptr;
-    QWidget *m_area = nullptr;
+    OfficeReportArea *m_area = nullptr;
 };

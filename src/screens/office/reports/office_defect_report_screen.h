@@ -20,7 +20,6 @@ public:
     OfficeDefectReportScreen(Options options, QWidget *parent);
     ~OfficeDefectReportScreen() override;
 
-    const ReportFilters &filters() const { return m_filters; }
     const std::optional<DefectReport> &shownReport() const { return m_report; }
 
 protected:
@@ -28,14 +27,11 @@ protected:
 
 private:
     QCoro::Task<> loadVehicles();
-    void renderFilters();
-    void setFilters(ReportFilters filters);
-    void showReport(const DefectReport &report);
+    void renderFilters() override;
+    QWidget *reportView();
 
-    ReportFilters m_filters;
     // The filter bar, severity and status included, waits for these.
     std::optional<QList<Vehicle>> m_vehicles;
     std::optional<DefectReport> m_report;
-    QWidget *m_filterSlot = nullptr;
-    QWidget *m_area = nullptr;
+    OfficeReportArea *m_area = nullptr;
 };

@@ -4,14 +4,11 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
-#include "app/office_dashboard_layout.h"
 #include "attendance/hours_calculator.h"
-#include "backend/user_facing_error.h"
 #include "reports/office_report_presentation.h"
 #include "reports/pdf_report_builder.h"
 #include "reports/report_csv_exporters.h"
 #include "reports/report_service.h"
-#include "widgets/async_state_card.h"
 #include "widgets/office_comms_chrome.h"
 #include "widgets/office_reports/office_report_blocks.h"
 #include "widgets/office_reports/office_weekly_hours_download_card.h"
@@ -81,11 +78,10 @@ OfficeHoursReportScreen::OfficeHoursReportScreen(Options options, QWidget *paren
     OfficeWeeklyHoursDownloadCard::Options card;
     card.scope = options.scope;
     insertAbovePeriod(new OfficeWeeklyHoursDownloadCard(std::move(card), nullptr));
-    m_area = makeSlot(QStringLiteral("hoursReportArea"));
-    bodyLayout()->addWidget(m_area);
-    fillSlot(m_area,
-             new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                QStringLiteral("Loading hours..."), true));
+    m_area = addArea({.name = QStringLiteral("hoursReportArea"),
+                      .loadingText = QStringLiteral("Loading hours..."),
+                      .failurePrefix = QStringLiteral("Unable to load hours: "),
+                      .report = [this] { return reportView(); }});
     start();
 }
 
@@ -94,62 +90,39 @@ OfficeHoursReportScreen::~OfficeHoursReportScreen() = default;
 QCoro::Task<> OfficeHoursReportScreen::loadPeriod(ReportDateRange period,
                                                   platform::Generation::Ticket ticket)
 {
-    fillSlot(m_area,
-             new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                QStringLiteral("Loading hours..."), true));
-    const std::shared_ptr<ReportService> service = sharedReportService();
-    try {
-        const DriverHoursReport report = co_await service->hoursReport(period);
-        if (!ticket.isCurrent())
-            co_return;
-        showReport(report);
-    } catch (const std::exception &error) {
-        if (!ticket.isCurrent())
-            co_return;
-        m_report.reset();
-        fillSlot(m_area,
-                 new AsyncStateCard(QStringLiteral("error_outline"),
-                                    QStringLiteral("Unable to load hours: ")
-                                        + UserFacingError::displayText(error)));
-        Q_EMIT contentShown();
-    }
+    return loadArea(m_area, ticket, m_report,
+                    [period](const ReportService &service) { return service.hoursReport(period); });
 }
 
-void OfficeHoursReportScreen::showReport(const DriverHoursReport &report)
+QWidget *OfficeHoursReportScreen::reportView()
 {
-    m_report = report;
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("hoursReport"));
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    layout->addWidget(new OfficeReportDisclaimer(DriverHoursReport::kDisclaimer));
-    layout->addWidget(
-        makeReportExportBar(ReportCsvExporters::driverHours(report), QStringLiteral("driver-hours"),
-                            [clock = *clock(), name = companyName(), report] {
-                                return PdfReportBuilder::driverHoursSummary(clock, name, report);
-                            }));
+    const DriverHoursReport &report = *m_report;
     const DriverHoursSummary &total = report.total;
-    layout->addWidget(makeKpiTiles(
-        QStringLiteral("hoursKpiTiles"),
-        {{QStringLiteral("Scheduled"), HoursCalculator::formatMinutes(total.scheduledMinutes)},
-         {QStringLiteral("Net"), HoursCalculator::formatMinutes(total.netMinutes)},
-         {QStringLiteral("Variance"), HoursCalculator::formatMinutes(total.varianceMinutes)},
-         {QStringLiteral("Completed"), QString::number(total.completedCount)}}));
-    if (report.rows.isEmpty()) {
-        layout->addWidget(new AsyncStateCard(QStringLiteral("schedule"),
-                                             QStringLiteral("No driver hours for this period.")));
-    } else {
-        const int windowWidth = window() != nullptr ? window()->width() : width();
-        layout->addWidget(OfficeDashboardLayout::useDesktopChrome(windowWidth) ? hoursTable(report)
-                                                                               : hoursList(report));
-    }
-    fillSlot(m_area, content);
-    Q_EMIT contentShown();
+    return OfficeReportArea::stack(
+        QStringLiteral("hoursReport"),
+        {new OfficeReportDisclaimer(DriverHoursReport::kDisclaimer),
+         makeReportExportBar(ReportCsvExporters::driverHours(report),
+                             QStringLiteral("driver-hours"),
+                             [clock = *clock(), name = companyName(), report] {
+                                 return PdfReportBuilder::driverHoursSummary(clock, name, report);
+                             }),
+         makeKpiTiles(
+             QStringLiteral("hoursKpiTiles"),
+             {{QStringLiteral("Scheduled"), HoursCalculator::formatMinutes(total.scheduledMinutes)},
+              {QStringLiteral("Net"), HoursCalculator::formatMinutes(total.netMinutes)},
+              {QStringLiteral("Variance"), HoursCalculator::formatMinutes(total.varianceMinutes)},
+              {QStringLiteral("Completed"), QString::number(total.completedCount)}}),
+         m_area->entries({.none = report.rows.isEmpty(),
+                          .emptyIcon = QStringLiteral("schedule"),
+                          .emptyText = QStringLiteral("No driver hours for this period."),
+                          .table = [this] { return hoursTable(); },
+                          .rows = [this] { return hoursRows(); },
+                          .listName = QStringLiteral("hoursList")})});
 }
 
-QWidget *OfficeHoursReportScreen::hoursTable(const DriverHoursReport &report) const
+QWidget *OfficeHoursReportScreen::hoursTable() const
 {
+    const DriverHoursReport &report = *m_report;
     const CompanyClock &clock = *this->clock();
     auto *table = new QWidget;
     table->setObjectName(QStringLiteral("hoursTable"));
@@ -181,38 +154,28 @@ QWidget *OfficeHoursReportScreen::hoursTable(const DriverHoursReport &report) co
     return new OfficeHubSurfaceCard(table, QMargins(0, 0, 0, 0), false, 20);
 }
 
-QWidget *OfficeHoursReportScreen::hoursList(const DriverHoursReport &report) const
+QList<OfficeReportDataRow::Options> OfficeHoursReportScreen::hoursRows() const
 {
     const CompanyClock &clock = *this->clock();
-    const int windowWidth = window() != nullptr ? window()->width() : width();
-    const bool compact = OfficeDashboardLayout::isPhoneLayout(windowWidth);
-    QList<QWidget *> rows;
-    for (const DriverHoursReportRow &row : report.rows) {
+    QList<OfficeReportDataRow::Options> rows;
+    for (const DriverHoursReportRow &row : m_report->rows) {
         const auto openDriver
             = [driver = row.driverId] { OfficeNavigation::go(AppRoutes::officeDriver(driver)); };
         auto *variance = new QLabel(HoursCalculator::formatMinutes(row.summary.varianceMinutes));
         variance->setObjectName(QStringLiteral("hoursVarianceText"));
         OfficeFonts::apply(variance, 14, QFont::Bold, OfficePalette::ink);
-        OfficeReportDataRow::Options driver;
-        driver.title = row.driverName;
-        driver.subtitle = HoursReportPresentation::driverSubtitle(row);
-        driver.trailing = variance;
-        driver.onTap = openDriver;
-        driver.compact = compact;
-        rows.append(new OfficeReportDataRow(std::move(driver)));
+        rows.append({.title = row.driverName,
+                     .subtitle = HoursReportPresentation::driverSubtitle(row),
+                     .trailing = variance,
+                     .onTap = openDriver});
         for (const DriverHoursShiftRecord &record : row.shifts) {
             auto *net = new QLabel(HoursCalculator::formatMinutes(record.summary.netMinutes));
             OfficeFonts::apply(net, 13, QFont::Normal, OfficePalette::slate);
-            OfficeReportDataRow::Options shift;
-            shift.title = clock.formatDayLabel(record.scheduledStart);
-            shift.subtitle = HoursReportPresentation::recordSubtitle(record, clock);
-            shift.trailing = net;
-            shift.onTap = openDriver;
-            shift.compact = compact;
-            rows.append(new OfficeReportDataRow(std::move(shift)));
+            rows.append({.title = clock.formatDayLabel(record.scheduledStart),
+                         .subtitle = HoursReportPresentation::recordSubtitle(record, clock),
+                         .trailing = net,
+                         .onTap = openDriver});
         }
     }
-    auto *list = new OfficeReportListSurface(rows);
-    list->setObjectName(QStringLiteral("hoursList"));
-    return list;
+    return rows;
 }

@@ -24,10 +24,10 @@ protected:
     QCoro::Task<> loadPeriod(ReportDateRange period, platform::Generation::Ticket ticket) override;
 
 private:
-    void showReport(const DriverHoursReport &report);
-    QWidget *hoursTable(const DriverHoursReport &report) const;
-    QWidget *hoursList(const DriverHoursReport &report) const;
+    QWidget *reportView();
+    QWidget *hoursTable() const;
+    QList<OfficeReportDataRow::Options> hoursRows() const;
 
     std::optional<DriverHoursReport> m_report;
-    QWidget *m_area = nullptr;
+    OfficeReportArea *m_area = nullptr;
 };

@@ -3,11 +3,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "backend/user_facing_error.h"
 #include "reports/office_report_presentation.h"
 #include "reports/report_csv_exporters.h"
 #include "reports/report_service.h"
-#include "widgets/async_state_card.h"
 #include "widgets/office_reports/office_report_blocks.h"
 #include "widgets/office_reports/report_export_bar.h"
 #include "widgets/office_style.h"
@@ -42,11 +40,10 @@ OfficeMileageReportScreen::OfficeMileageReportScreen(Options options, QWidget *p
         parent)
 {
     setObjectName(QStringLiteral("officeMileageReportScreen"));
-    m_area = makeSlot(QStringLiteral("mileageReportArea"));
-    bodyLayout()->addWidget(m_area);
-    fillSlot(m_area,
-             new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                QStringLiteral("Loading mileage..."), true));
+    m_area = addArea({.name = QStringLiteral("mileageReportArea"),
+                      .loadingText = QStringLiteral("Loading mileage..."),
+                      .failurePrefix = QStringLiteral("Unable to load mileage: "),
+                      .report = [this] { return reportView(); }});
     start();
 }
 
@@ -70,64 +67,41 @@ QColor OfficeMileageReportScreen::flagColor(MileageFlag flag)
 QCoro::Task<> OfficeMileageReportScreen::loadPeriod(ReportDateRange period,
                                                     platform::Generation::Ticket ticket)
 {
-    fillSlot(m_area,
-             new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                QStringLiteral("Loading mileage..."), true));
-    const std::shared_ptr<ReportService> service = sharedReportService();
-    try {
-        const MileageReport report = co_await service->mileageReport(period);
-        if (!ticket.isCurrent())
-            co_return;
-        showReport(report);
-    } catch (const std::exception &error) {
-        if (!ticket.isCurrent())
-            co_return;
-        m_report.reset();
-        fillSlot(m_area,
-                 new AsyncStateCard(QStringLiteral("error_outline"),
-                                    QStringLiteral("Unable to load mileage: ")
-                                        + UserFacingError::displayText(error)));
-        Q_EMIT contentShown();
-    }
+    return loadArea(m_area, ticket, m_report, [period](const ReportService &service) {
+        return service.mileageReport(period);
+    });
 }
 
-void OfficeMileageReportScreen::showReport(const MileageReport &report)
+QWidget *OfficeMileageReportScreen::reportView()
 {
-    m_report = report;
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("mileageReport"));
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    layout->addWidget(
-        makeReportExportBar(ReportCsvExporters::mileage(report), QStringLiteral("mileage")));
+    const MileageReport &report = *m_report;
+    QList<QWidget *> parts{
+        makeReportExportBar(ReportCsvExporters::mileage(report), QStringLiteral("mileage"))};
     if (!report.vehicleSummaries.isEmpty()) {
         QList<QPair<QString, QString>> figures;
         for (const MileageVehicleSummary &vehicle : report.vehicleSummaries)
             figures.append({vehicle.registration,
                             QString::number(vehicle.readingCount) + QStringLiteral(" readings")});
-        layout->addWidget(makeKpiTiles(QStringLiteral("mileageVehicleTiles"), figures, 180,
-                                       QStringLiteral("local_shipping")));
+        parts.append(makeKpiTiles(QStringLiteral("mileageVehicleTiles"), figures, 180,
+                                  QStringLiteral("local_shipping")));
     }
-    if (report.rows.isEmpty()) {
-        layout->addWidget(new AsyncStateCard(
-            QStringLiteral("speed"), QStringLiteral("No mileage readings for this period.")));
-    } else {
-        QList<QWidget *> rows;
-        for (const MileageReportRow &row : report.rows) {
-            OfficeReportDataRow::Options options;
-            options.title = MileageReportPresentation::rowTitle(row);
-            options.subtitle = MileageReportPresentation::rowSubtitle(row, *clock());
-            if (row.flag != MileageFlag::none)
-                options.trailing = omrsd::mileageFlagChip(row.flag);
-            auto *view = new OfficeReportDataRow(std::move(options));
-            view->setObjectName(QStringLiteral("mileageRow"));
-            rows.append(view);
-        }
-        auto *list = new OfficeReportListSurface(rows);
-        list->setObjectName(QStringLiteral("mileageRows"));
-        layout->addWidget(list);
-    }
-    fillSlot(m_area, content);
-    Q_EMIT contentShown();
+    const CompanyClock clock = *this->clock();
+    parts.append(m_area->entries(
+        {.none = report.rows.isEmpty(),
+         .emptyIcon = QStringLiteral("speed"),
+         .emptyText = QStringLiteral("No mileage readings for this period."),
+         .rows =
+             [&report, clock] {
+                 QList<OfficeReportDataRow::Options> rows;
+                 for (const MileageReportRow &row : report.rows)
+                     rows.append({.title = MileageReportPresentation::rowTitle(row),
+                                  .subtitle = MileageReportPresentation::rowSubtitle(row, clock),
+                                  .trailing = row.flag == MileageFlag::none
+                                      ? nullptr
+                                      : omrsd::mileageFlagChip(row.flag)});
+                 return rows;
+             },
+         .rowName = QStringLiteral("mileageRow"),
+         .listName = QStringLiteral("mileageRows")}));
+    return OfficeReportArea::stack(QStringLiteral("mileageReport"), parts);
 }

@@ -26,8 +26,8 @@ protected:
     QCoro::Task<> loadPeriod(ReportDateRange period, platform::Generation::Ticket ticket) override;
 
 private:
-    void showReport(const MileageReport &report);
+    QWidget *reportView();
 
     std::optional<MileageReport> m_report;
-    QWidget *m_area = nullptr;
+    OfficeReportArea *m_area = nullptr;
 };

@@ -3,13 +3,27 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/office_dashboard_layout.h"
-#include "backend/user_facing_error.h"
 #include "reports/report_service.h"
-#include "widgets/async_state_card.h"
 #include "widgets/office_reports/office_report_blocks.h"
 #include "widgets/office_reports/report_export_bar.h"
 #include "widgets/office_style.h"
+
+namespace office_module_report_screen_detail {
+
+// The view of a module's report once it is read, in company time.
+template <typename Report>
+QCoro::Task<ModuleReportPresentation::View>
+presented(QCoro::Task<Report> read,
+          ModuleReportPresentation::View (*present)(const Report &, const CompanyClock &),
+          CompanyClock clock)
+{
+    const Report report = co_await std::move(read);
+    co_return present(report, clock);
+}
+
+} // namespace office_module_report_screen_detail
+
+namespace omodd = office_module_report_screen_detail;
 
 OfficeReportPage::Texts OfficeModuleReportScreen::textsOf(OfficeModuleReportKind kind)
 {
@@ -28,112 +42,75 @@ OfficeModuleReportScreen::OfficeModuleReportScreen(OfficeModuleReportKind kind, 
     , m_copy(ModuleReportPresentation::copyOf(kind))
 {
     setObjectName(QStringLiteral("officeModuleReportScreen"));
-    m_area = makeSlot(QStringLiteral("moduleReportArea"));
-    bodyLayout()->addWidget(m_area);
-    fillSlot(m_area,
-             new AsyncStateCard(QStringLiteral("hourglass_empty"), m_copy.loadingText, true));
+    m_area = addArea({.name = QStringLiteral("moduleReportArea"),
+                      .loadingText = m_copy.loadingText,
+                      .failurePrefix = QStringLiteral("Unable to load report: "),
+                      .report = [this] { return reportView(); }});
     start();
 }
 
 OfficeModuleReportScreen::~OfficeModuleReportScreen() = default;
 
 QCoro::Task<ModuleReportPresentation::View>
-OfficeModuleReportScreen::loadView(ReportDateRange period) const
+OfficeModuleReportScreen::loadView(const ReportService &service, ReportDateRange period) const
 {
     namespace P = ModuleReportPresentation;
-    const std::shared_ptr<ReportService> service = sharedReportService();
     const CompanyClock clock = *this->clock();
     switch (m_kind) {
-    case OfficeModuleReportKind::compliance: {
-        const ComplianceExpiryReport report = co_await service->complianceReport(period);
-        co_return P::compliance(report, clock);
-    }
-    case OfficeModuleReportKind::incidents: {
-        const IncidentReport report = co_await service->incidentReport(period);
-        co_return P::incidents(report, clock);
-    }
-    case OfficeModuleReportKind::tyreTread: {
-        const TyreTreadReport report = co_await service->tyreTreadReport(period);
-        co_return P::tyreTread(report, clock);
-    }
-    case OfficeModuleReportKind::fuelLogs: {
-        const FuelLogReport report = co_await service->fuelLogReport(period);
-        co_return P::fuelLogs(report, clock);
-    }
-    case OfficeModuleReportKind::jobs: {
-        const JobsReport report = co_await service->jobsReport(period);
-        co_return P::jobs(report, clock);
-    }
+    case OfficeModuleReportKind::compliance:
+        return omodd::presented(service.complianceReport(period), &P::compliance, clock);
+    case OfficeModuleReportKind::incidents:
+        return omodd::presented(service.incidentReport(period), &P::incidents, clock);
+    case OfficeModuleReportKind::tyreTread:
+        return omodd::presented(service.tyreTreadReport(period), &P::tyreTread, clock);
+    case OfficeModuleReportKind::fuelLogs:
+        return omodd::presented(service.fuelLogReport(period), &P::fuelLogs, clock);
+    case OfficeModuleReportKind::jobs:
+        return omodd::presented(service.jobsReport(period), &P::jobs, clock);
     case OfficeModuleReportKind::holidays:
         break;
     }
-    const HolidayReport report = co_await service->holidayReport(period);
-    co_return P::holidays(report, clock);
+    return omodd::presented(service.holidayReport(period), &P::holidays, clock);
 }
 
 QCoro::Task<> OfficeModuleReportScreen::loadPeriod(ReportDateRange period,
                                                    platform::Generation::Ticket ticket)
 {
     // The old view leaves the screen as soon as the new load starts.
-    fillSlot(m_area,
-             new AsyncStateCard(QStringLiteral("hourglass_empty"), m_copy.loadingText, true));
-    QPointer<OfficeModuleReportScreen> self(this);
-    try {
-        const ModuleReportPresentation::View view = co_await loadView(period);
-        if (!self || !ticket.isCurrent())
-            co_return;
-        showView(view);
-    } catch (const std::exception &error) {
-        if (!self || !ticket.isCurrent())
-            co_return;
-        m_view.reset();
-        fillSlot(m_area,
-                 new AsyncStateCard(QStringLiteral("error_outline"),
-                                    QStringLiteral("Unable to load report: ")
-                                        + UserFacingError::displayText(error)));
-        Q_EMIT contentShown();
-    }
+    return loadArea(m_area, ticket, m_view, [this, period](const ReportService &service) {
+        return loadView(service, period);
+    });
 }
 
-void OfficeModuleReportScreen::showView(const ModuleReportPresentation::View &view)
+QWidget *OfficeModuleReportScreen::reportView()
 {
-    m_view = view;
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("moduleReport"));
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    layout->addWidget(makeReportExportBar(view.csv, view.filePrefix));
+    const ModuleReportPresentation::View &view = *m_view;
     OfficeReportKpiTile::Options tile;
     tile.label = view.kpiLabel;
     tile.value = view.kpiValue;
     tile.caption = view.kpiCaption;
     tile.icon = m_copy.icon;
-    layout->addWidget(new OfficeReportKpiTile(std::move(tile)));
-    if (view.rows.isEmpty()) {
-        layout->addWidget(new AsyncStateCard(m_copy.icon, m_copy.emptyText));
-    } else {
-        const int windowWidth = window() != nullptr ? window()->width() : width();
-        QList<QWidget *> rows;
+    const auto rows = [&view] {
+        QList<OfficeReportDataRow::Options> rows;
         for (const ModuleReportPresentation::RowView &row : view.rows) {
-            OfficeReportDataRow::Options options;
-            options.title = row.title;
-            options.subtitle = row.subtitle;
+            QLabel *trailing = nullptr;
             if (row.trailing) {
-                auto *trailing = new QLabel(*row.trailing);
+                trailing = new QLabel(*row.trailing);
                 trailing->setObjectName(QStringLiteral("moduleRowTrailing"));
                 OfficeFonts::apply(trailing, 13, QFont::Medium, OfficePalette::slate);
-                options.trailing = trailing;
             }
-            options.compact = OfficeDashboardLayout::isPhoneLayout(windowWidth);
-            auto *rowView = new OfficeReportDataRow(std::move(options));
-            rowView->setObjectName(QStringLiteral("moduleReportRow"));
-            rows.append(rowView);
+            rows.append({.title = row.title, .subtitle = row.subtitle, .trailing = trailing});
         }
-        auto *list = new OfficeReportListSurface(rows);
-        list->setObjectName(QStringLiteral("moduleReportRows"));
-        layout->addWidget(list);
-    }
-    fillSlot(m_area, content);
-    Q_EMIT contentShown();
+        return rows;
+    };
+    return OfficeReportArea::stack(
+        QStringLiteral("moduleReport"),
+        {makeReportExportBar(view.csv, view.filePrefix), new OfficeReportKpiTile(std::move(tile)),
+         m_area->entries({.none = view.rows.isEmpty(),
+                          .emptyIcon = m_copy.icon,
+                          .emptyText = m_copy.emptyText,
+                          .rows = rows,
+                          .rowName = QStringLiteral("moduleReportRow"),
+                          .listName = QStringLiteral("moduleReportRows")})},
+        12);
 }

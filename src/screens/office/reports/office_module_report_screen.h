@@ -26,11 +26,12 @@ protected:
 
 private:
     static Texts textsOf(OfficeModuleReportKind kind);
-    QCoro::Task<ModuleReportPresentation::View> loadView(ReportDateRange period) const;
-    void showView(const ModuleReportPresentation::View &view);
+    QCoro::Task<ModuleReportPresentation::View> loadView(const ReportService &service,
+                                                         ReportDateRange period) const;
+    QWidget *reportView();
 
     OfficeModuleReportKind m_kind;
     ModuleReportPresentation::Copy m_copy;
     std::optional<ModuleReportPresentation::View> m_view;
-    QWidget *m_area = nullptr;
+    OfficeReportArea *m_area = nullptr;
 };

@@ -5,10 +5,8 @@
 #include <QVBoxLayout>
 
 #include "app/office_dashboard_layout.h"
-#include "backend/user_facing_error.h"
 #include "reports/office_report_presentation.h"
 #include "reports/report_service.h"
-#include "widgets/async_state_card.h"
 #include "widgets/office_reports/office_report_blocks.h"
 #include "widgets/office_style.h"
 
@@ -41,11 +39,10 @@ OfficeOvertimeReportScreen::OfficeOvertimeReportScreen(Options options, QWidget 
         parent)
 {
     setObjectName(QStringLiteral("officeOvertimeReportScreen"));
-    m_area = makeSlot(QStringLiteral("overtimeRequestArea"));
-    bodyLayout()->addWidget(m_area);
-    fillSlot(m_area,
-             new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                QStringLiteral("Loading overtime requests..."), true));
+    m_area = addArea({.name = QStringLiteral("overtimeRequestArea"),
+                      .loadingText = QStringLiteral("Loading overtime requests..."),
+                      .failurePrefix = QStringLiteral("Unable to load overtime: "),
+                      .report = [this] { return snapshotView(); }});
     start();
 }
 
@@ -54,33 +51,26 @@ OfficeOvertimeReportScreen::~OfficeOvertimeReportScreen() = default;
 QCoro::Task<> OfficeOvertimeReportScreen::loadPeriod(ReportDateRange period,
                                                      platform::Generation::Ticket ticket)
 {
-    fillSlot(m_area,
-             new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                QStringLiteral("Loading overtime requests..."), true));
-    const std::shared_ptr<ReportService> service = sharedReportService();
-    try {
-        Snapshot snapshot;
-        snapshot.pending = co_await service->pendingOvertimeRows();
-        if (!ticket.isCurrent())
-            co_return;
-        const AttendanceReport report = co_await service->attendanceReport(period);
-        if (!ticket.isCurrent())
-            co_return;
-        snapshot.decided = OvertimeReportPresentation::decidedRows(report.rows);
-        showSnapshot(snapshot);
-    } catch (const std::exception &error) {
-        if (!ticket.isCurrent())
-            co_return;
-        m_snapshot.reset();
-        fillSlot(m_area,
-                 new AsyncStateCard(QStringLiteral("error_outline"),
-                                    QStringLiteral("Unable to load overtime: ")
-                                        + UserFacingError::displayText(error)));
-        Q_EMIT contentShown();
-    }
+    return loadArea(m_area, ticket, m_snapshot, [period, ticket](const ReportService &service) {
+        return readSnapshot(service, period, ticket);
+    });
 }
 
-QWidget *OfficeOvertimeReportScreen::requestRow(const AttendanceReportRow &row, bool actionable)
+QCoro::Task<OfficeOvertimeReportScreen::Snapshot>
+OfficeOvertimeReportScreen::readSnapshot(const ReportService &service, ReportDateRange period,
+                                         platform::Generation::Ticket ticket)
+{
+    Snapshot snapshot;
+    snapshot.pending = co_await service.pendingOvertimeRows();
+    if (!ticket.isCurrent())
+        co_return snapshot;
+    const AttendanceReport report = co_await service.attendanceReport(period);
+    snapshot.decided = OvertimeReportPresentation::decidedRows(report.rows);
+    co_return snapshot;
+}
+
+OfficeReportDataRow::Options OfficeOvertimeReportScreen::requestRow(const AttendanceReportRow &row,
+                                                                    bool actionable)
 {
     QPointer<OfficeOvertimeReportScreen> self(this);
     OfficeReportDataRow::Options options;
@@ -106,18 +96,32 @@ QWidget *OfficeOvertimeReportScreen::requestRow(const AttendanceReportRow &row, 
                                                                           : OfficePalette::red);
         options.trailing = word;
     }
-    return new OfficeReportDataRow(std::move(options));
+    return options;
 }
 
-void OfficeOvertimeReportScreen::showSnapshot(const Snapshot &snapshot)
+QWidget *OfficeOvertimeReportScreen::requests(const QList<AttendanceReportRow> &rows,
+                                              bool actionable)
 {
-    m_snapshot = snapshot;
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("overtimeSnapshot"));
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    const int windowWidth = window() != nullptr ? window()->width() : width();
+    return m_area->entries(
+        {.none = rows.isEmpty(),
+         .emptyIcon = actionable ? QStringLiteral("task_alt") : QStringLiteral("history"),
+         .emptyText = actionable
+             ? QStringLiteral("No overtime waiting for approval.")
+             : QStringLiteral("No approved or declined overtime in this period."),
+         .rows =
+             [this, &rows, actionable] {
+                 QList<OfficeReportDataRow::Options> views;
+                 for (const AttendanceReportRow &row : rows)
+                     views.append(requestRow(row, actionable));
+                 return views;
+             },
+         .listName = actionable ? QStringLiteral("pendingOvertimeList")
+                                : QStringLiteral("decidedOvertimeList")});
+}
+
+QWidget *OfficeOvertimeReportScreen::snapshotView()
+{
+    const Snapshot &snapshot = *m_snapshot;
     OfficeReportKpiTile::Options tile;
     tile.label = QStringLiteral("Waiting for approval");
     tile.value = QString::number(snapshot.pending.size());
@@ -125,34 +129,11 @@ void OfficeOvertimeReportScreen::showSnapshot(const Snapshot &snapshot)
     tile.caption = snapshot.pending.isEmpty()
         ? QStringLiteral("Nothing in the last 90 days")
         : QStringLiteral("Change the paid finish before you approve");
-    tile.prominent = OfficeDashboardLayout::useDesktopChrome(windowWidth);
-    layout->addWidget(new OfficeReportKpiTile(std::move(tile)));
-
-    layout->addWidget(oorsd::overtimeHeading(QStringLiteral("Needs approval")));
-    if (snapshot.pending.isEmpty()) {
-        layout->addWidget(new AsyncStateCard(QStringLiteral("task_alt"),
-                                             QStringLiteral("No overtime waiting for approval.")));
-    } else {
-        QList<QWidget *> rows;
-        for (const AttendanceReportRow &row : snapshot.pending)
-            rows.append(requestRow(row, true));
-        auto *list = new OfficeReportListSurface(rows);
-        list->setObjectName(QStringLiteral("pendingOvertimeList"));
-        layout->addWidget(list);
-    }
-    layout->addWidget(oorsd::overtimeHeading(QStringLiteral("Decided in this period")));
-    if (snapshot.decided.isEmpty()) {
-        layout->addWidget(
-            new AsyncStateCard(QStringLiteral("history"),
-                               QStringLiteral("No approved or declined overtime in this period.")));
-    } else {
-        QList<QWidget *> rows;
-        for (const AttendanceReportRow &row : snapshot.decided)
-            rows.append(requestRow(row, false));
-        auto *list = new OfficeReportListSurface(rows);
-        list->setObjectName(QStringLiteral("decidedOvertimeList"));
-        layout->addWidget(list);
-    }
-    fillSlot(m_area, content);
-    Q_EMIT contentShown();
+    tile.prominent = m_area->form() == OfficeReportArea::Form::wide;
+    return OfficeReportArea::stack(
+        QStringLiteral("overtimeSnapshot"),
+        {new OfficeReportKpiTile(std::move(tile)),
+         oorsd::overtimeHeading(QStringLiteral("Needs approval")), requests(snapshot.pending, true),
+         oorsd::overtimeHeading(QStringLiteral("Decided in this period")),
+         requests(snapshot.decided, false)});
 }

@@ -31,9 +31,14 @@ protected:
     QCoro::Task<> loadPeriod(ReportDateRange period, platform::Generation::Ticket ticket) override;
 
 private:
-    void showSnapshot(const Snapshot &snapshot);
-    QWidget *requestRow(const AttendanceReportRow &row, bool actionable);
+    // The requests still waiting, then those decided in the period: the second read is left
+    // unasked when a newer load has started meanwhile.
+    static QCoro::Task<Snapshot> readSnapshot(const ReportService &service, ReportDateRange period,
+                                              platform::Generation::Ticket ticket);
+    QWidget *snapshotView();
+    QWidget *requests(const QList<AttendanceReportRow> &rows, bool actionable);
+    OfficeReportDataRow::Options requestRow(const AttendanceReportRow &row, bool actionable);
 
-    QWidget *m_area = nullptr;
+    OfficeReportArea *m_area = nullptr;
     std::optional<Snapshot> m_snapshot;
 };

@@ -22,6 +22,23 @@
 #include "widgets/office_reports/report_export_bar.h"
 #include "widgets/office_reports/report_period_bar.h"
 
+namespace office_report_page_detail {
+
+// A filter's entries: each one's id and the name it is listed by.
+template <typename Entry>
+QList<OfficeReportFilterDropdown<QString>::Item> idItems(const QList<Entry> &entries,
+                                                         QString Entry::*id, QString Entry::*name)
+{
+    QList<OfficeReportFilterDropdown<QString>::Item> items;
+    for (const Entry &entry : entries)
+        items.append({entry.*id, entry.*name});
+    return items;
+}
+
+} // namespace office_report_page_detail
+
+namespace orpd = office_report_page_detail;
+
 OfficeReportPage::OfficeReportPage(Options options, Texts texts, QWidget *parent)
     : QWidget(parent)
     , m_scope(options.scope.value_or(CompanyScope()))
@@ -34,11 +51,8 @@ OfficeReportPage::OfficeReportPage(Options options, Texts texts, QWidget *parent
     // Hidden while empty, so it takes no gap.
     m_leadSlot->hide();
     m_periodSlot = makeSlot(QStringLiteral("reportPeriodSlot"));
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("reportPageBody"));
-    m_bodyLayout = new QVBoxLayout(body);
-    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
-    m_bodyLayout->setSpacing(16);
+    QWidget *body = makeSlot(QStringLiteral("reportPageBody"));
+    m_bodyLayout = static_cast<QVBoxLayout *>(body->layout());
 
     OfficeScaffold::Options scaffold;
     scaffold.children = {new OfficeReportPageHeader(m_texts.title, m_texts.subtitle), m_leadSlot,
@@ -194,11 +208,12 @@ QWidget *OfficeReportPage::makeSlot(const QString &objectName)
 
 QWidget *OfficeReportPage::makeKpiTiles(const QString &objectName,
                                         const QList<QPair<QString, QString>> &figures,
-                                        int tileWidth, const std::optional<QString> &icon)
+                                        int tileWidth, const std::optional<QString> &icon,
+                                        int spacing)
 {
     auto *tiles = new QWidget;
     tiles->setObjectName(objectName);
-    auto *flow = new FlowLayout(tiles, 8, 8);
+    auto *flow = new FlowLayout(tiles, spacing, spacing);
     flow->setContentsMargins(0, 0, 0, 0);
     for (const auto &[label, value] : figures) {
         OfficeReportKpiTile::Options options;
@@ -226,6 +241,103 @@ void OfficeReportPage::fillSlot(QWidget *slot, QWidget *content)
 void OfficeReportPage::showMessage(const QString &text)
 {
     platform::ui::showTransientMessage(window(), text);
+}
+
+OfficeReportArea *OfficeReportPage::addArea(OfficeReportArea::Options options)
+{
+    auto *area = new OfficeReportArea(std::move(options));
+    m_bodyLayout->addWidget(area);
+    return area;
+}
+
+void OfficeReportPage::showLoaded(OfficeReportArea *area, const std::exception_ptr &failure)
+{
+    if (!failure) {
+        area->showReport();
+    } else {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &error) {
+            area->showFailure(UserFacingError::displayText(error));
+        }
+    }
+    Q_EMIT contentShown();
+}
+
+void OfficeReportPage::addFilterSlot(const QString &name)
+{
+    m_filterSlot = makeSlot(name);
+    m_bodyLayout->addWidget(m_filterSlot);
+}
+
+void OfficeReportPage::showFilters(const QList<QWidget *> &fields)
+{
+    fillSlot(m_filterSlot, new OfficeReportFilterBar(fields));
+}
+
+void OfficeReportPage::changeFilters(const ReportFilters::Changes &changes)
+{
+    m_filters = m_filters.copyWith(changes);
+    renderFilters();
+    requestReload();
+}
+
+OfficeReportFilterField *OfficeReportPage::driverFilter(const QList<AppUser> &drivers)
+{
+    return idFilter(IdFilter::driver, orpd::idItems(drivers, &AppUser::id, &AppUser::displayName));
+}
+
+OfficeReportFilterField *OfficeReportPage::depotFilter(const QList<Depot> &depots)
+{
+    return idFilter(IdFilter::depot, orpd::idItems(depots, &Depot::id, &Depot::name));
+}
+
+OfficeReportFilterField *OfficeReportPage::vehicleFilter(const QList<Vehicle> &vehicles)
+{
+    return idFilter(IdFilter::vehicle,
+                    orpd::idItems(vehicles, &Vehicle::id, &Vehicle::registration));
+}
+
+OfficeReportFilterField *
+OfficeReportPage::idFilter(IdFilter kind,
+                           const QList<OfficeReportFilterDropdown<QString>::Item> &items)
+{
+    QPointer<OfficeReportPage> self(this);
+    const auto changed = [self, kind](std::optional<QString> id) {
+        if (!self)
+            return;
+        ReportFilters::Changes changes;
+        switch (kind) {
+        case IdFilter::driver:
+            changes.driverId = id;
+            changes.clearDriver = !id;
+            break;
+        case IdFilter::depot:
+            changes.depotId = id;
+            changes.clearDepot = !id;
+            break;
+        case IdFilter::vehicle:
+            changes.vehicleId = id;
+            changes.clearVehicle = !id;
+            break;
+        }
+        self->changeFilters(changes);
+    };
+    switch (kind) {
+    case IdFilter::driver:
+        return OfficeReportFilterDropdown<QString>::create(QStringLiteral("Driver"),
+                                                           QStringLiteral("All drivers"),
+                                                           m_filters.driverId, items, changed);
+    case IdFilter::depot:
+        return OfficeReportFilterDropdown<QString>::create(QStringLiteral("Depot"),
+                                                           QStringLiteral("All depots"),
+                                                           m_filters.depotId, items, changed);
+    case IdFilter::vehicle:
+        break;
+    }
+    return OfficeReportFilterDropdown<QString>::create(QStringLiteral("Vehicle"),
+                                                       QStringLiteral("All vehicles"),
+                                                       m_filters.vehicleId, items, changed);
 }
 
 ReportExportBar *OfficeReportPage::makeExportBar(std::function<void()> onCsv,

@@ -4,9 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/office_dashboard_layout.h"
-#include "backend/user_facing_error.h"
 #include "reports/office_report_presentation.h"
-#include "widgets/async_state_card.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_reports/office_report_blocks.h"
 #include "widgets/office_shell_scope.h"
@@ -84,11 +82,10 @@ OfficeReportsScreen::OfficeReportsScreen(Options options, QWidget *parent)
         parent)
 {
     setObjectName(QStringLiteral("officeReportsScreen"));
-    m_area = makeSlot(QStringLiteral("reportsSnapshotArea"));
-    bodyLayout()->addWidget(m_area);
-    fillSlot(m_area,
-             new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                QStringLiteral("Loading reports..."), true));
+    m_area = addArea({.name = QStringLiteral("reportsSnapshotArea"),
+                      .loadingText = QStringLiteral("Loading reports..."),
+                      .failurePrefix = QStringLiteral("Unable to load reports: "),
+                      .report = [this] { return snapshotView(); }});
     start();
 }
 
@@ -97,56 +94,32 @@ OfficeReportsScreen::~OfficeReportsScreen() = default;
 QCoro::Task<> OfficeReportsScreen::loadPeriod(ReportDateRange period,
                                               platform::Generation::Ticket ticket)
 {
-    fillSlot(m_area,
-             new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                QStringLiteral("Loading reports..."), true));
-    const std::shared_ptr<ReportService> service = sharedReportService();
-    try {
-        const ReportsHubSnapshot snapshot = co_await service->hubSnapshot(period);
-        if (!ticket.isCurrent())
-            co_return;
-        showSnapshot(snapshot);
-    } catch (const std::exception &error) {
-        if (!ticket.isCurrent())
-            co_return;
-        m_snapshot.reset();
-        fillSlot(m_area,
-                 new AsyncStateCard(QStringLiteral("error_outline"),
-                                    QStringLiteral("Unable to load reports: ")
-                                        + UserFacingError::displayText(error)));
-        Q_EMIT contentShown();
-    }
+    return loadArea(m_area, ticket, m_snapshot,
+                    [period](const ReportService &service) { return service.hubSnapshot(period); });
 }
 
-void OfficeReportsScreen::showSnapshot(const ReportsHubSnapshot &snapshot)
+QWidget *OfficeReportsScreen::snapshotView()
 {
-    m_snapshot = snapshot;
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("reportsSnapshot"));
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    const ReportsHubSnapshot &snapshot = *m_snapshot;
     auto *tiles = new QWidget;
     tiles->setObjectName(QStringLiteral("reportsTileGrid"));
     auto *grid = new ColumnGridLayout(tiles, &orsd::hubTileColumns, 12);
     grid->setContentsMargins(0, 0, 0, 0);
     for (const ReportsHubTile &tile : ReportsHubPresentation::tiles(snapshot)) {
-        OfficeReportKpiTile::Options options;
-        options.label = tile.title;
-        options.value = tile.value;
-        options.caption = tile.caption;
-        options.icon = tile.icon;
         // Replaces the location: the hub is not kept under the report.
-        options.onTap = [route = tile.route] { OfficeNavigation::go(route); };
-        grid->addWidget(new OfficeReportKpiTile(std::move(options)));
+        grid->addWidget(new OfficeReportKpiTile(
+            {.label = tile.title,
+             .value = tile.value,
+             .caption = tile.caption,
+             .icon = tile.icon,
+             .onTap = [route = tile.route] { OfficeNavigation::go(route); }}));
     }
-    layout->addWidget(tiles);
+    QList<QWidget *> parts{tiles};
     if (!snapshot.insights.isEmpty())
-        layout->addWidget(orsd::insightsSection(snapshot.insights));
-    layout->addWidget(new OfficeReportDisclaimer(
+        parts.append(orsd::insightsSection(snapshot.insights));
+    parts.append(new OfficeReportDisclaimer(
         QStringLiteral("Driver hours are operational figures derived from attendance records. "
                        "Review before payroll use \u2014 not an authoritative payroll "
                        "calculation.")));
-    fillSlot(m_area, content);
-    Q_EMIT contentShown();
+    return OfficeReportArea::stack(QStringLiteral("reportsSnapshot"), parts);
 }

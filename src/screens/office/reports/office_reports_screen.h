@@ -23,8 +23,8 @@ protected:
     QCoro::Task<> loadPeriod(ReportDateRange period, platform::Generation::Ticket ticket) override;
 
 private:
-    void showSnapshot(const ReportsHubSnapshot &snapshot);
+    QWidget *snapshotView();
 
-    QWidget *m_area = nullptr;
+    OfficeReportArea *m_area = nullptr;
     std::optional<ReportsHubSnapshot> m_snapshot;
 };

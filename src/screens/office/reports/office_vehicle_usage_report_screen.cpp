@@ -3,12 +3,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/office_dashboard_layout.h"
-#include "backend/user_facing_error.h"
 #include "reports/office_report_presentation.h"
 #include "reports/report_csv_exporters.h"
 #include "reports/report_service.h"
-#include "widgets/async_state_card.h"
 #include "widgets/office_reports/office_report_blocks.h"
 #include "widgets/office_reports/report_export_bar.h"
 #include "widgets/office_style.h"
@@ -25,11 +22,10 @@ OfficeVehicleUsageReportScreen::OfficeVehicleUsageReportScreen(Options options, 
         parent)
 {
     setObjectName(QStringLiteral("officeVehicleUsageReportScreen"));
-    m_area = makeSlot(QStringLiteral("vehicleUsageReportArea"));
-    bodyLayout()->addWidget(m_area);
-    fillSlot(m_area,
-             new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                QStringLiteral("Loading vehicle usage..."), true));
+    m_area = addArea({.name = QStringLiteral("vehicleUsageReportArea"),
+                      .loadingText = QStringLiteral("Loading vehicle usage..."),
+                      .failurePrefix = QStringLiteral("Unable to load vehicle usage: "),
+                      .report = [this] { return reportView(); }});
     start();
 }
 
@@ -38,67 +34,40 @@ OfficeVehicleUsageReportScreen::~OfficeVehicleUsageReportScreen() = default;
 QCoro::Task<> OfficeVehicleUsageReportScreen::loadPeriod(ReportDateRange period,
                                                          platform::Generation::Ticket ticket)
 {
-    fillSlot(m_area,
-             new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                QStringLiteral("Loading vehicle usage..."), true));
-    const std::shared_ptr<ReportService> service = sharedReportService();
-    try {
-        const VehicleUsageReport report = co_await service->vehicleUsageReport(period);
-        if (!ticket.isCurrent())
-            co_return;
-        showReport(report);
-    } catch (const std::exception &error) {
-        if (!ticket.isCurrent())
-            co_return;
-        m_report.reset();
-        fillSlot(m_area,
-                 new AsyncStateCard(QStringLiteral("error_outline"),
-                                    QStringLiteral("Unable to load vehicle usage: ")
-                                        + UserFacingError::displayText(error)));
-        Q_EMIT contentShown();
-    }
+    return loadArea(m_area, ticket, m_report, [period](const ReportService &service) {
+        return service.vehicleUsageReport(period);
+    });
 }
 
-void OfficeVehicleUsageReportScreen::showReport(const VehicleUsageReport &report)
+QWidget *OfficeVehicleUsageReportScreen::reportView()
 {
-    m_report = report;
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("vehicleUsageReport"));
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    layout->addWidget(makeReportExportBar(ReportCsvExporters::vehicleUsage(report),
-                                          QStringLiteral("vehicle-usage")));
+    const VehicleUsageReport &report = *m_report;
     const VehicleUsageReportSummary &summary = report.summary;
-    layout->addWidget(
-        makeKpiTiles(QStringLiteral("vehicleUsageKpiTiles"),
-                     {{QStringLiteral("Sessions"), QString::number(summary.sessions)},
-                      {QStringLiteral("Active"), QString::number(summary.active)},
-                      {QStringLiteral("Completed"), QString::number(summary.completed)},
-                      {QStringLiteral("Vehicles"), QString::number(summary.vehicles)}}));
-    if (report.rows.isEmpty()) {
-        layout->addWidget(new AsyncStateCard(QStringLiteral("local_shipping"),
-                                             QStringLiteral("No usage rows for this period.")));
-    } else {
-        const int windowWidth = window() != nullptr ? window()->width() : width();
-        QList<QWidget *> rows;
+    const auto rows = [&report] {
+        QList<OfficeReportDataRow::Options> rows;
         for (const VehicleUsageReportRow &row : report.rows) {
             auto *duration = new QLabel(VehicleUsageReportPresentation::durationText(row.usage));
             duration->setObjectName(QStringLiteral("usageDurationText"));
             OfficeFonts::apply(duration, 14, QFont::Bold, OfficePalette::ink);
-            OfficeReportDataRow::Options options;
-            options.title = row.usage.vehicleRegistrationSnapshot;
-            options.subtitle = VehicleUsageReportPresentation::rowSubtitle(row);
-            options.trailing = duration;
-            options.compact = OfficeDashboardLayout::isPhoneLayout(windowWidth);
-            auto *view = new OfficeReportDataRow(std::move(options));
-            view->setObjectName(QStringLiteral("vehicleUsageRow"));
-            rows.append(view);
+            rows.append({.title = row.usage.vehicleRegistrationSnapshot,
+                         .subtitle = VehicleUsageReportPresentation::rowSubtitle(row),
+                         .trailing = duration});
         }
-        auto *list = new OfficeReportListSurface(rows);
-        list->setObjectName(QStringLiteral("vehicleUsageRows"));
-        layout->addWidget(list);
-    }
-    fillSlot(m_area, content);
-    Q_EMIT contentShown();
+        return rows;
+    };
+    return OfficeReportArea::stack(
+        QStringLiteral("vehicleUsageReport"),
+        {makeReportExportBar(ReportCsvExporters::vehicleUsage(report),
+                             QStringLiteral("vehicle-usage")),
+         makeKpiTiles(QStringLiteral("vehicleUsageKpiTiles"),
+                      {{QStringLiteral("Sessions"), QString::number(summary.sessions)},
+                       {QStringLiteral("Active"), QString::number(summary.active)},
+                       {QStringLiteral("Completed"), QString::number(summary.completed)},
+                       {QStringLiteral("Vehicles"), QString::number(summary.vehicles)}}),
+         m_area->entries({.none = report.rows.isEmpty(),
+                          .emptyIcon = QStringLiteral("local_shipping"),
+                          .emptyText = QStringLiteral("No usage rows for this period."),
+                          .rows = rows,
+                          .rowName = QStringLiteral("vehicleUsageRow"),
+                          .listName = QStringLiteral("vehicleUsageRows")})});
 }

@@ -23,8 +23,8 @@ protected:
     QCoro::Task<> loadPeriod(ReportDateRange period, platform::Generation::Ticket ticket) override;
 
 private:
-    void showReport(const VehicleUsageReport &report);
+    QWidget *reportView();
 
     std::optional<VehicleUsageReport> m_report;
-    QWidget *m_area = nullptr;
+    OfficeReportArea *m_area = nullptr;
 };

@@ -15,7 +15,6 @@
 #include "reports/report_csv_exporters.h"
 #include "reports/report_service.h"
 #include "sites/depot_service.h"
-#include "widgets/async_state_card.h"
 #include "widgets/office_reports/office_report_blocks.h"
 #include "widgets/office_reports/report_export_bar.h"
 #include "widgets/office_shell_scope.h"
@@ -27,12 +26,6 @@ namespace office_walkaround_report_screen_detail {
 const QList<WalkaroundComplianceState> kWalkaroundFilterStates{WalkaroundComplianceState::passed,
                                                                WalkaroundComplianceState::defects,
                                                                WalkaroundComplianceState::missing};
-
-AsyncStateCard *walkaroundLoadingCard()
-{
-    return new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                              QStringLiteral("Loading walkaround data..."), true);
-}
 
 } // namespace office_walkaround_report_screen_detail
 
@@ -50,11 +43,11 @@ OfficeWalkaroundReportScreen::OfficeWalkaroundReportScreen(Options options, QWid
                        parent)
 {
     setObjectName(QStringLiteral("officeWalkaroundReportScreen"));
-    m_filterSlot = makeSlot(QStringLiteral("walkaroundFilterSlot"));
-    m_area = makeSlot(QStringLiteral("walkaroundReportArea"));
-    bodyLayout()->addWidget(m_filterSlot);
-    bodyLayout()->addWidget(m_area);
-    fillSlot(m_area, owrsd::walkaroundLoadingCard());
+    addFilterSlot(QStringLiteral("walkaroundFilterSlot"));
+    m_area = addArea({.name = QStringLiteral("walkaroundReportArea"),
+                      .loadingText = QStringLiteral("Loading walkaround data..."),
+                      .failurePrefix = QStringLiteral("Unable to load walkaround: "),
+                      .report = [this] { return reportView(); }});
     platform::runDetached(loadFilterOptions(), QStringLiteral("walkaround filter options"));
     start();
 }
@@ -91,117 +84,65 @@ void OfficeWalkaroundReportScreen::renderFilters()
     if (!m_filterOptions)
         return;
     QPointer<OfficeWalkaroundReportScreen> self(this);
-    QList<OfficeReportFilterDropdown<QString>::Item> drivers;
-    for (const AppUser &driver : m_filterOptions->drivers)
-        drivers.append({driver.id, driver.displayName});
-    QList<OfficeReportFilterDropdown<QString>::Item> depots;
-    for (const Depot &depot : m_filterOptions->depots)
-        depots.append({depot.id, depot.name});
-    QList<OfficeReportFilterDropdown<QString>::Item> vehicles;
-    for (const Vehicle &vehicle : m_filterOptions->vehicles)
-        vehicles.append({vehicle.id, vehicle.registration});
     QList<OfficeReportFilterDropdown<WalkaroundComplianceState>::Item> states;
     for (const WalkaroundComplianceState state : owrsd::kWalkaroundFilterStates)
         states.append({state, WalkaroundReportPresentation::stateLabel(state)});
-    const auto change = [self](ReportFilters::Changes changes) {
-        if (self)
-            self->setFilters(self->m_filters.copyWith(changes));
-    };
-    QList<QWidget *> fields{
-        OfficeReportFilterDropdown<QString>::create(
-            QStringLiteral("Driver"), QStringLiteral("All drivers"), m_filters.driverId, drivers,
-            [change](std::optional<QString> driver) {
-                change({.driverId = driver, .clearDriver = !driver});
-            }),
-        OfficeReportFilterDropdown<QString>::create(
-            QStringLiteral("Depot"), QStringLiteral("All depots"), m_filters.depotId, depots,
-            [change](std::optional<QString> depot) {
-                change({.depotId = depot, .clearDepot = !depot});
-            }),
-        OfficeReportFilterDropdown<QString>::create(
-            QStringLiteral("Vehicle"), QStringLiteral("All vehicles"), m_filters.vehicleId,
-            vehicles,
-            [change](std::optional<QString> vehicle) {
-                change({.vehicleId = vehicle, .clearVehicle = !vehicle});
-            }),
+    showFilters({
+        driverFilter(m_filterOptions->drivers),
+        depotFilter(m_filterOptions->depots),
+        vehicleFilter(m_filterOptions->vehicles),
         OfficeReportFilterDropdown<WalkaroundComplianceState>::create(
-            QStringLiteral("State"), QStringLiteral("All states"), m_filters.complianceState,
+            QStringLiteral("State"), QStringLiteral("All states"), filters().complianceState,
             states,
-            [change](std::optional<WalkaroundComplianceState> state) {
-                change({.complianceState = state, .clearComplianceState = !state});
+            [self](std::optional<WalkaroundComplianceState> state) {
+                if (self)
+                    self->changeFilters({.complianceState = state, .clearComplianceState = !state});
             }),
-    };
-    fillSlot(m_filterSlot, new OfficeReportFilterBar(fields));
-}
-
-void OfficeWalkaroundReportScreen::setFilters(ReportFilters filters)
-{
-    m_filters = std::move(filters);
-    renderFilters();
-    requestReload();
+    });
 }
 
 QCoro::Task<> OfficeWalkaroundReportScreen::loadPeriod(ReportDateRange period,
                                                        platform::Generation::Ticket ticket)
 {
-    fillSlot(m_area, owrsd::walkaroundLoadingCard());
-    const std::shared_ptr<ReportService> service = sharedReportService();
-    const ReportFilters filters = m_filters;
-    try {
-        const WalkaroundComplianceReport report
-            = co_await service->walkaroundReport(period, filters);
-        if (!ticket.isCurrent())
-            co_return;
-        showReport(report);
-    } catch (const std::exception &error) {
-        if (!ticket.isCurrent())
-            co_return;
-        m_report.reset();
-        fillSlot(m_area,
-                 new AsyncStateCard(QStringLiteral("error_outline"),
-                                    QStringLiteral("Unable to load walkaround: ")
-                                        + UserFacingError::displayText(error)));
-        Q_EMIT contentShown();
-    }
+    return loadArea(m_area, ticket, m_report,
+                    [period, filters = filters()](const ReportService &service) {
+                        return service.walkaroundReport(period, filters);
+                    });
 }
 
-void OfficeWalkaroundReportScreen::showReport(const WalkaroundComplianceReport &report)
+QWidget *OfficeWalkaroundReportScreen::reportView()
 {
-    m_report = report;
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("walkaroundReport"));
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    layout->addWidget(makeReportExportBar(
-        ReportCsvExporters::walkaroundCompliance(report), QStringLiteral("walkaround"),
-        [clock = *clock(), name = companyName(), report] {
-            return PdfReportBuilder::walkaroundComplianceSummary(clock, name, report);
-        }));
+    const WalkaroundComplianceReport &report = *m_report;
     const WalkaroundComplianceSummary &summary = report.summary;
-    layout->addWidget(
-        makeKpiTiles(QStringLiteral("walkaroundKpiTiles"),
-                     {{QStringLiteral("Expected"), QString::number(summary.expected)},
-                      {QStringLiteral("Completed"), QString::number(summary.completed)},
-                      {QStringLiteral("Missing"), QString::number(summary.missing)},
-                      {QStringLiteral("Compliance"),
-                       WalkaroundReportPresentation::compliancePercent(summary)}}));
-    if (report.rows.isEmpty()) {
-        layout->addWidget(new AsyncStateCard(QStringLiteral("checklist"),
-                                             QStringLiteral("No rows match the current filters.")));
-    } else {
-        QList<QWidget *> rows;
-        for (const WalkaroundComplianceRow &row : report.rows)
-            rows.append(rowView(row));
-        auto *list = new OfficeReportListSurface(rows);
-        list->setObjectName(QStringLiteral("walkaroundRows"));
-        layout->addWidget(list);
-    }
-    fillSlot(m_area, content);
-    Q_EMIT contentShown();
+    return OfficeReportArea::stack(
+        QStringLiteral("walkaroundReport"),
+        {makeReportExportBar(
+             ReportCsvExporters::walkaroundCompliance(report), QStringLiteral("walkaround"),
+             [clock = *clock(), name = companyName(), report] {
+                 return PdfReportBuilder::walkaroundComplianceSummary(clock, name, report);
+             }),
+         makeKpiTiles(QStringLiteral("walkaroundKpiTiles"),
+                      {{QStringLiteral("Expected"), QString::number(summary.expected)},
+                       {QStringLiteral("Completed"), QString::number(summary.completed)},
+                       {QStringLiteral("Missing"), QString::number(summary.missing)},
+                       {QStringLiteral("Compliance"),
+                        WalkaroundReportPresentation::compliancePercent(summary)}}),
+         m_area->entries({.none = report.rows.isEmpty(),
+                          .emptyIcon = QStringLiteral("checklist"),
+                          .emptyText = QStringLiteral("No rows match the current filters."),
+                          .rows =
+                              [this, &report] {
+                                  QList<OfficeReportDataRow::Options> rows;
+                                  for (const WalkaroundComplianceRow &row : report.rows)
+                                      rows.append(rowView(row));
+                                  return rows;
+                              },
+                          .rowName = QStringLiteral("walkaroundRow"),
+                          .listName = QStringLiteral("walkaroundRows")})});
 }
 
-QWidget *OfficeWalkaroundReportScreen::rowView(const WalkaroundComplianceRow &row)
+OfficeReportDataRow::Options
+OfficeWalkaroundReportScreen::rowView(const WalkaroundComplianceRow &row)
 {
     QPointer<OfficeWalkaroundReportScreen> self(this);
     auto *trailing = new QWidget;
@@ -232,9 +173,7 @@ QWidget *OfficeWalkaroundReportScreen::rowView(const WalkaroundComplianceRow &ro
     if (row.checkId)
         options.onTap
             = [check = *row.checkId] { OfficeNavigation::go(AppRoutes::officeCheck(check)); };
-    auto *view = new OfficeReportDataRow(std::move(options));
-    view->setObjectName(QStringLiteral("walkaroundRow"));
-    return view;
+    return options;
 }
 
 QCoro::Task<> OfficeWalkaroundReportScreen::confirmHide(WalkaroundComplianceRow row)

@@ -22,30 +22,19 @@ public:
     OfficeWalkaroundReportScreen(Options options, QWidget *parent);
     ~OfficeWalkaroundReportScreen() override;
 
-    const ReportFilters &filters() const { return m_filters; }
     const std::optional<WalkaroundComplianceReport> &shownReport() const { return m_report; }
 
 protected:
     QCoro::Task<> loadPeriod(ReportDateRange period, platform::Generation::Ticket ticket) override;
 
 private:
-    struct FilterOptions
-    {
-        QList<AppUser> drivers;
-        QList<Depot> depots;
-        QList<Vehicle> vehicles;
-    };
-
     QCoro::Task<> loadFilterOptions();
     QCoro::Task<> confirmHide(WalkaroundComplianceRow row);
-    void renderFilters();
-    void setFilters(ReportFilters filters);
-    void showReport(const WalkaroundComplianceReport &report);
-    QWidget *rowView(const WalkaroundComplianceRow &row);
+    void renderFilters() override;
+    QWidget *reportView();
+    OfficeReportDataRow::Options rowView(const WalkaroundComplianceRow &row);
 
-    ReportFilters m_filters;
     std::optional<FilterOptions> m_filterOptions;
     std::optional<WalkaroundComplianceReport> m_report;
-    QWidget *m_filterSlot = nullptr;
-    QWidget *m_area = nullptr;
+    OfficeReportArea *m_area = nullptr;
 };
