@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -41,19 +42,7 @@ QWidget *officeComplianceTable(const QList<OfficeTableColumn> &columns,
                                const QList<OfficeWeightedTableRow *> &rows,
                                const QString &objectName)
 {
-    auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new OfficeWeightedTableHeader(columns));
-    for (qsizetype index = 0; index < rows.size(); ++index) {
-        rows.at(index)->setDivider(index + 1 < rows.size());
-        layout->addWidget(rows.at(index));
-    }
-    auto *card = new OfficeDashboardSurfaceCard(content, QMargins(0, 0, 0, 8));
-    if (!objectName.isEmpty())
-        card->setObjectName(objectName);
-    return card;
+    return officeRecordTable(columns, rows, objectName, OfficeRecordTableSurface::dashboard);
 }
 
 OfficeWeightedTableRow *officeComplianceRow(const QList<OfficeTableColumn> &columns,
@@ -79,12 +68,7 @@ QLabel *officeComplianceText(const QString &text, bool bold, int maxLines, const
 
 QWidget *officeComplianceCell(QWidget *content)
 {
-    auto *holder = new QWidget;
-    auto *layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
-    layout->addStretch(1);
-    return holder;
+    return officeRecordCell(content);
 }
 
 OfficeDocumentsChip::OfficeDocumentsChip(const QString &label, const QColor &color, QWidget *parent)

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "documents/office_notes_presentation.h"
+#include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/office_subpage_chrome.h"
@@ -38,7 +39,7 @@ QWidget *officeNotesFactRow(const QString &label, const QString &value, bool div
 
 QWidget *officeNotesDesktopColumns(QWidget *left, QWidget *right)
 {
-    return new OfficeDesktopColumns({left}, {right});
+    return OfficeRecordPage::columns({left}, {right});
 }
 
 QWidget *officeNotesTableHeader(const QList<OfficeTableColumn> &columns)
@@ -50,18 +51,7 @@ QWidget *officeNotesTableCard(const QList<OfficeTableColumn> &columns,
                               const QList<OfficeWeightedTableRow *> &rows,
                               const QString &objectName)
 {
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(officeNotesTableHeader(columns));
-    for (int i = 0; i < rows.size(); ++i) {
-        rows[i]->setDivider(i + 1 < rows.size());
-        column->addWidget(rows[i]);
-    }
-    auto *card = new OfficeHubSurfaceCard(content, QMargins(0, 0, 0, 0), false, 16);
-    card->setObjectName(objectName);
-    return card;
+    return officeRecordTable(columns, rows, objectName);
 }
 
 QPushButton *officeNotesFilledButton(const QString &label, const QString &icon,

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "widgets/office_record_page.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
 
@@ -13,18 +14,7 @@ namespace OfficeAvailabilityViews {
 QWidget *tableCard(const QList<OfficeTableColumn> &columns,
                    const QList<OfficeWeightedTableRow *> &rows, const QString &objectName)
 {
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new OfficeWeightedTableHeader(columns));
-    for (int i = 0; i < rows.size(); ++i) {
-        rows[i]->setDivider(i + 1 < rows.size());
-        column->addWidget(rows[i]);
-    }
-    auto *card = new OfficeHubSurfaceCard(content, QMargins(0, 0, 0, 0), false, 16);
-    card->setObjectName(objectName);
-    return card;
+    return officeRecordTable(columns, rows, objectName);
 }
 
 QWidget *emptyState(const QString &icon, const QString &title, const QString &line,

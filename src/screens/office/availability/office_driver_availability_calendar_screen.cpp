@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
@@ -14,10 +13,8 @@
 #include "backend/user_facing_error.h"
 #include "platform/async/detached.h"
 #include "platform/time/clock.h"
-#include "platform/ui/retire_widget.h"
 #include "screens/office/availability/office_availability_views.h"
-#include "screens/office/office_scaffold.h"
-#include "widgets/async_state_card.h"
+#include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/office_subpage_chrome.h"
@@ -85,19 +82,12 @@ OfficeDriverAvailabilityCalendarScreen::OfficeDriverAvailabilityCalendarScreen(Q
     auto *controlCard = new OfficeHubSurfaceCard(controls, QMargins(16, 14, 16, 14), false, 20);
     controlCard->setObjectName(QStringLiteral("controlsCard"));
 
-    m_list = new QWidget;
-    auto *listLayout = new QVBoxLayout(m_list);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-
-    OfficeScaffold::Options scaffold;
-    scaffold.children = {header, controlCard, m_list};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reloadKey, &QShortcut::activated, this,
-            &OfficeDriverAvailabilityCalendarScreen::reload);
+    OfficeRecordPage::Options frame;
+    frame.above = {header, controlCard};
+    frame.forget = [this] { m_entries.clear(); };
+    frame.render = [this] { renderList(); };
+    frame.reload = [this] { reload(); };
+    m_frame = new OfficeRecordPage(this, std::move(frame));
     renderControls();
     platform::runDetached(loadTypes(), QStringLiteral("availability calendar types"));
     reload();
@@ -156,71 +146,45 @@ void OfficeDriverAvailabilityCalendarScreen::renderControls()
     m_typeRow->setVisible(!m_types.isEmpty());
 }
 
-void OfficeDriverAvailabilityCalendarScreen::reload()
+bool OfficeDriverAvailabilityCalendarScreen::isLoading() const
 {
-    platform::runDetached(load(m_loads.next()), QStringLiteral("availability calendar load"));
+    return m_frame->isLoading();
 }
 
-QCoro::Task<> OfficeDriverAvailabilityCalendarScreen::load(platform::Generation::Ticket ticket)
+void OfficeDriverAvailabilityCalendarScreen::reload()
 {
-    const QPointer<OfficeDriverAvailabilityCalendarScreen> self = this;
-    const std::shared_ptr<DriverAvailabilityService> facade = service();
     const std::pair<platform::DateTime, platform::DateTime> period
         = OfficeAvailabilityPresentation::calendarPeriod(m_view, platform::Clock::nowUtc());
-    const std::optional<QString> typeId = m_typeId;
-    m_loading = true;
-    renderList();
-    QList<AvailabilityCalendarEntry> entries;
-    std::optional<QString> failure;
-    try {
-        entries = co_await facade->listCalendar(period.first, period.second, typeId);
-    } catch (const std::exception &error) {
-        failure = UserFacingError::displayText(error);
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_failure = failure;
-    m_entries = std::move(entries);
-    renderList();
-    Q_EMIT loadSettled();
+    m_frame->load(
+        [this, facade = service(), period,
+         typeId = m_typeId]() -> QCoro::Task<OfficeRecordPage::Commit> {
+            auto entries = co_await facade->listCalendar(period.first, period.second, typeId);
+            co_return [this, entries = std::move(entries)] { m_entries = entries; };
+        },
+        QStringLiteral("availability calendar load"), [this] { Q_EMIT loadSettled(); });
 }
 
 void OfficeDriverAvailabilityCalendarScreen::renderList()
 {
-    auto *layout = static_cast<QVBoxLayout *>(m_list->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
-    if (m_loading) {
-        layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                             QStringLiteral("Loading calendar…"), true));
-    } else if (m_failure) {
-        auto *card = new AsyncStateCard(QStringLiteral("error_outline"), *m_failure);
-        card->setObjectName(QStringLiteral("calendarErrorCard"));
-        layout->addWidget(card);
+    if (m_frame->isLoading()) {
+        m_frame->showLoading(QStringLiteral("Loading calendar…"));
+    } else if (m_frame->failure()) {
+        m_frame->showFailure(QStringLiteral("calendarErrorCard"));
     } else if (m_entries.isEmpty()) {
-        layout->addWidget(
-            OfficeAvailabilityViews::emptyState(QStringLiteral("event_busy"), QString(),
-                                                QStringLiteral("No availability in this period."),
-                                                QStringLiteral("calendarEmptyState")));
+        m_frame->show(
+            {OfficeAvailabilityViews::emptyState(QStringLiteral("event_busy"), QString(),
+                                                 QStringLiteral("No availability in this period."),
+                                                 QStringLiteral("calendarEmptyState"))});
     } else {
         QList<OfficeWeightedTableRow *> rows;
         for (const AvailabilityCalendarEntry &entry : std::as_const(m_entries)) {
-            auto *chipHolder = new QWidget;
-            auto *chipRow = new QHBoxLayout(chipHolder);
-            chipRow->setContentsMargins(0, 0, 0, 0);
-            chipRow->addWidget(new OfficeAvailabilityStatusChip(entry.status));
-            chipRow->addStretch(1);
             auto *row = new OfficeWeightedTableRow(
                 kAvailabilityCalendarColumns,
                 {OfficeAvailabilityViews::driverCell(entry.hasConflict, entry.driverName),
                  OfficeAvailabilityViews::textCell(entry.typeName),
                  OfficeAvailabilityViews::textCell(officeAvailabilityDateLabel(entry.startAt)),
                  OfficeAvailabilityViews::textCell(officeAvailabilityDateLabel(entry.endAt)),
-                 chipHolder},
+                 officeRecordCell(new OfficeAvailabilityStatusChip(entry.status))},
                 {.clickable = true});
             row->setObjectName(QStringLiteral("calendarRow"));
             row->setAccessibleName(entry.driverName);
@@ -230,8 +194,7 @@ void OfficeDriverAvailabilityCalendarScreen::renderList()
             });
             rows.append(row);
         }
-        layout->addWidget(OfficeAvailabilityViews::tableCard(kAvailabilityCalendarColumns, rows,
-                                                             QStringLiteral("calendarTable")));
+        m_frame->show({OfficeAvailabilityViews::tableCard(kAvailabilityCalendarColumns, rows,
+                                                          QStringLiteral("calendarTable"))});
     }
-    layout->addStretch(1);
 }

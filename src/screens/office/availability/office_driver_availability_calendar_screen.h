@@ -10,9 +10,9 @@
 #include "availability/availability_calendar_entry.h"
 #include "availability/availability_type.h"
 #include "availability/office_availability_presentation.h"
-#include "platform/async/generation.h"
 
 class DriverAvailabilityService;
+class OfficeRecordPage;
 class QComboBox;
 class QPushButton;
 
@@ -29,7 +29,7 @@ public:
 
     OfficeAvailabilityCalendarView view() const { return m_view; }
     const std::optional<QString> &selectedTypeId() const { return m_typeId; }
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     const QList<AvailabilityCalendarEntry> &entries() const { return m_entries; }
 
     void selectView(OfficeAvailabilityCalendarView view);
@@ -41,7 +41,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> loadTypes();
-    QCoro::Task<> load(platform::Generation::Ticket ticket);
     void reload();
     void renderControls();
     void renderList();
@@ -51,12 +50,9 @@ private:
     OfficeAvailabilityCalendarView m_view = OfficeAvailabilityCalendarView::month;
     QList<AvailabilityType> m_types;
     std::optional<QString> m_typeId;
-    platform::Generation m_loads;
-    bool m_loading = true;
     QList<AvailabilityCalendarEntry> m_entries;
-    std::optional<QString> m_failure;
     QList<QPair<OfficeAvailabilityCalendarView, QPushButton *>> m_viewChips;
     QComboBox *m_typeBox = nullptr;
     QWidget *m_typeRow = nullptr;
-    QWidget *m_list = nullptr;
+    OfficeRecordPage *m_frame = nullptr;
 };

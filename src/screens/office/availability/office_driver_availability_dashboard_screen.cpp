@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -15,13 +14,12 @@
 #include "backend/user_facing_error.h"
 #include "platform/async/detached.h"
 #include "platform/time/clock.h"
-#include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
 #include "screens/office/availability/office_availability_prompts.h"
 #include "screens/office/availability/office_availability_views.h"
-#include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_page_header.h"
+#include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/office_subpage_chrome.h"
@@ -107,20 +105,14 @@ OfficeDriverAvailabilityDashboardScreen::OfficeDriverAvailabilityDashboardScreen
                 [location = route] { OfficeNavigation::push(location); });
         buttonRow->addWidget(button);
     }
-    m_body = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(m_body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->setSpacing(16);
-
-    OfficeScaffold::Options scaffold;
-    scaffold.children = {headline, buttons, m_body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reloadKey, &QShortcut::activated, this,
-            &OfficeDriverAvailabilityDashboardScreen::reload);
+    OfficeRecordPage::Options frame;
+    frame.above = {headline, buttons};
+    frame.spacing = 16;
+    frame.forget = [this] { m_data.reset(); };
+    frame.render = [this] { render(); };
+    frame.reload = [this] { reload(); };
+    frame.userFacingFailures = true;
+    m_frame = new OfficeRecordPage(this, std::move(frame));
     reload();
 }
 
@@ -138,9 +130,32 @@ QList<DriverAvailabilityRequest> OfficeDriverAvailabilityDashboardScreen::reques
     return m_data ? m_data->requests : QList<DriverAvailabilityRequest>();
 }
 
+bool OfficeDriverAvailabilityDashboardScreen::isLoading() const
+{
+    return m_frame->isLoading();
+}
+
 void OfficeDriverAvailabilityDashboardScreen::reload()
 {
-    platform::runDetached(load(m_loads.next()), QStringLiteral("availability dashboard load"));
+    m_frame->load(
+        [this, facade = service(), filter = m_filter]() -> QCoro::Task<OfficeRecordPage::Commit> {
+            Data data;
+            data.summary = co_await facade->getDashboardSummary();
+            const platform::DateTime now = platform::Clock::nowUtc();
+            const OfficeAvailabilityListQuery query
+                = AvailabilityDashboardRules::queryFor(filter, now);
+            QSet<QString> sickness;
+            if (query.needsTypes) {
+                const QList<AvailabilityType> types = co_await facade->listAvailabilityTypes();
+                sickness = AvailabilityDashboardRules::sicknessTypeIds(types);
+            }
+            const QList<DriverAvailabilityRequest> listed
+                = co_await facade->listRequests(query.status, query.from, query.to,
+                                                query.hasConflict, query.returnToWorkOutstanding);
+            data.requests = AvailabilityDashboardRules::keep(filter, listed, now, sickness);
+            co_return [this, data = std::move(data)] { m_data = data; };
+        },
+        QStringLiteral("availability dashboard load"), [this] { Q_EMIT loadSettled(); });
 }
 
 void OfficeDriverAvailabilityDashboardScreen::selectFilter(OfficeAvailabilityFilter clicked)
@@ -149,66 +164,16 @@ void OfficeDriverAvailabilityDashboardScreen::selectFilter(OfficeAvailabilityFil
     reload();
 }
 
-QCoro::Task<> OfficeDriverAvailabilityDashboardScreen::load(platform::Generation::Ticket ticket)
-{
-    const QPointer<OfficeDriverAvailabilityDashboardScreen> self = this;
-    const std::shared_ptr<DriverAvailabilityService> facade = service();
-    const OfficeAvailabilityFilter filter = m_filter;
-    m_loading = true;
-    render();
-    Data data;
-    std::optional<QString> failure;
-    try {
-        data.summary = co_await facade->getDashboardSummary();
-        const platform::DateTime now = platform::Clock::nowUtc();
-        const OfficeAvailabilityListQuery query = AvailabilityDashboardRules::queryFor(filter, now);
-        QSet<QString> sickness;
-        if (query.needsTypes) {
-            const QList<AvailabilityType> types = co_await facade->listAvailabilityTypes();
-            sickness = AvailabilityDashboardRules::sicknessTypeIds(types);
-        }
-        const QList<DriverAvailabilityRequest> listed = co_await facade->listRequests(
-            query.status, query.from, query.to, query.hasConflict, query.returnToWorkOutstanding);
-        data.requests = AvailabilityDashboardRules::keep(filter, listed, now, sickness);
-    } catch (const std::exception &error) {
-        failure = UserFacingError::from(error);
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_failure = failure;
-    if (failure)
-        m_data.reset();
-    else
-        m_data = std::move(data);
-    render();
-    Q_EMIT loadSettled();
-}
-
 void OfficeDriverAvailabilityDashboardScreen::render()
 {
-    auto *layout = static_cast<QVBoxLayout *>(m_body->layout());
-    if (m_loading && m_data)
+    if (m_frame->isLoading() && m_data)
         return; // the last result stays until the new one arrives
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
-    if (m_loading) {
-        layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                             QStringLiteral("Loading availability…"), true));
-    } else if (m_failure || !m_data) {
-        auto *card
-            = new AsyncStateCard(QStringLiteral("error_outline"),
-                                 m_failure.value_or(QStringLiteral("Something went wrong.")));
-        card->setObjectName(QStringLiteral("availabilityErrorCard"));
-        layout->addWidget(card);
-    } else {
-        layout->addWidget(summaryStrip());
-        layout->addWidget(requestsArea());
-    }
-    layout->addStretch(1);
+    if (m_frame->isLoading())
+        m_frame->showLoading(QStringLiteral("Loading availability…"));
+    else if (m_frame->failure() || !m_data)
+        m_frame->showFailure(QStringLiteral("availabilityErrorCard"));
+    else
+        m_frame->show({summaryStrip(), requestsArea()});
 }
 
 QWidget *OfficeDriverAvailabilityDashboardScreen::summaryStrip()

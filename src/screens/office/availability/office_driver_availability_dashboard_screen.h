@@ -10,9 +10,9 @@
 #include "availability/availability_dashboard_summary.h"
 #include "availability/driver_availability_request.h"
 #include "availability/office_availability_presentation.h"
-#include "platform/async/generation.h"
 
 class DriverAvailabilityService;
+class OfficeRecordPage;
 
 // "/office/driver-availability": six summary tiles that double as filters over the company's
 // requests, the matching requests as a table, and the decisions on submitted ones from a row's
@@ -27,7 +27,7 @@ public:
     ~OfficeDriverAvailabilityDashboardScreen() override;
 
     OfficeAvailabilityFilter filter() const { return m_filter; }
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     // The requests on screen, in the backend's order.
     QList<DriverAvailabilityRequest> requests() const;
     void reload();
@@ -44,7 +44,6 @@ private:
     };
     enum class RowAction { approve, deny, requestInfo };
 
-    QCoro::Task<> load(platform::Generation::Ticket ticket);
     QCoro::Task<> runRowAction(QString requestId, RowAction action);
     void selectFilter(OfficeAvailabilityFilter clicked);
     void render();
@@ -54,9 +53,6 @@ private:
 
     std::shared_ptr<DriverAvailabilityService> m_service;
     OfficeAvailabilityFilter m_filter = OfficeAvailabilityFilter::all;
-    platform::Generation m_loads;
-    bool m_loading = true;
     std::optional<Data> m_data;
-    std::optional<QString> m_failure;
-    QWidget *m_body = nullptr;
+    OfficeRecordPage *m_frame = nullptr;
 };

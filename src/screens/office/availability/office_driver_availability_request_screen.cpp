@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "availability/driver_availability_service.h"
@@ -14,12 +13,10 @@
 #include "platform/async/detached.h"
 #include "platform/async/time_limit.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
 #include "screens/office/availability/office_availability_prompts.h"
-#include "screens/office/office_scaffold.h"
-#include "widgets/async_state_card.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/office_subpage_chrome.h"
@@ -28,59 +25,6 @@
 namespace {
 
 namespace AvailabilityRequestRules = OfficeAvailabilityPresentation;
-
-QWidget *availabilityRequestLines(const QList<QWidget *> &rows)
-{
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (QWidget *row : rows)
-        column->addWidget(row);
-    return content;
-}
-
-QWidget *availabilityRequestLine(const QString &icon, const QColor &iconColour,
-                                 const QString &first, const QString &second, bool divider,
-                                 const QString &objectName)
-{
-    auto *row = new QWidget;
-    row->setObjectName(objectName);
-    auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *line = new QHBoxLayout;
-    line->setContentsMargins(14, 10, 14, 10);
-    line->setSpacing(10);
-    if (!icon.isEmpty())
-        line->addWidget(MaterialIcons::label(icon, 18, iconColour), 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *top = OfficeFonts::wrappedLabel(first, 14, QFont::DemiBold, OfficePalette::ink);
-    top->setObjectName(QStringLiteral("lineTitleLabel"));
-    texts->addWidget(top);
-    QLabel *bottom = OfficeFonts::wrappedLabel(second, 12, QFont::Normal, OfficePalette::slate);
-    bottom->setObjectName(QStringLiteral("lineDetailLabel"));
-    texts->addWidget(bottom);
-    line->addLayout(texts, 1);
-    column->addLayout(line);
-    if (divider) {
-        auto *rule = new QFrame;
-        rule->setFixedHeight(1);
-        rule->setStyleSheet(
-            QStringLiteral("background: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
-        column->addWidget(rule);
-    }
-    return row;
-}
-
-QWidget *availabilityRequestEmptyLine(const QString &text, const QString &objectName)
-{
-    QLabel *label = OfficeFonts::wrappedLabel(text, 14, QFont::Normal, OfficePalette::slate);
-    label->setObjectName(objectName);
-    label->setContentsMargins(14, 12, 14, 12);
-    return label;
-}
 
 } // namespace
 
@@ -98,21 +42,8 @@ OfficeDriverAvailabilityRequestScreen::OfficeDriverAvailabilityRequestScreen(
     , m_givenDialogs(dialogs)
 {
     setObjectName(QStringLiteral("officeDriverAvailabilityRequest"));
-    m_body = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(m_body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->setSpacing(16);
-    OfficeScaffold::Options scaffold;
-    scaffold.children = {m_body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reloadKey, &QShortcut::activated, this, &OfficeDriverAvailabilityRequestScreen::reload);
-    auto *back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    back->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(back, &QShortcut::activated, this, [] { OfficeNavigation::back(); });
+    m_frame = new OfficeRecordPage(
+        this, OfficeRecordPage::detail([this] { render(); }, [this] { reload(); }));
     reload();
 }
 
@@ -134,42 +65,34 @@ platform::ui::Dialogs *OfficeDriverAvailabilityRequestScreen::dialogs()
     return m_ownDialogs.get();
 }
 
+bool OfficeDriverAvailabilityRequestScreen::isLoading() const
+{
+    return m_frame->isLoading();
+}
+
 void OfficeDriverAvailabilityRequestScreen::reload()
 {
-    const platform::Generation::Ticket ticket = m_loads.next();
-    m_requestLoading = true;
     m_request.reset();
-    m_failure.reset();
     m_conflicts.reset();
     m_history.reset();
     m_conflictsLoad = std::make_shared<ConflictsLoad>();
-    render();
-    platform::runDetached(loadRequest(ticket), QStringLiteral("availability request load"));
-    platform::runDetached(loadConflicts(ticket, m_conflictsLoad),
-                          QStringLiteral("availability conflicts load"));
-    platform::runDetached(loadHistory(ticket), QStringLiteral("availability history load"));
-}
-
-QCoro::Task<>
-OfficeDriverAvailabilityRequestScreen::loadRequest(platform::Generation::Ticket ticket)
-{
-    const QPointer<OfficeDriverAvailabilityRequestScreen> self = this;
     const std::shared_ptr<DriverAvailabilityService> facade = service();
     const QString id = m_requestId;
-    std::optional<DriverAvailabilityRequest> request;
-    std::optional<QString> failure;
-    try {
-        request = co_await facade->getRequest(id);
-    } catch (const std::exception &error) {
-        failure = UserFacingError::displayText(error);
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_requestLoading = false;
-    m_request = std::move(request);
-    m_failure = failure;
-    render();
-    Q_EMIT loadSettled();
+    m_frame->load(
+        [this, facade, id]() -> QCoro::Task<OfficeRecordPage::Commit> {
+            auto request = co_await facade->getRequest(id);
+            co_return [this, request = std::move(request)] { m_request = request; };
+        },
+        QStringLiteral("availability request load"), [this] { Q_EMIT loadSettled(); });
+    platform::runDetached(loadConflicts(m_frame->ticket(), m_conflictsLoad),
+                          QStringLiteral("availability conflicts load"));
+    // A failed history reads as none: the section says so.
+    m_frame->loadMore(
+        [this, facade, id]() -> QCoro::Task<OfficeRecordPage::Commit> {
+            auto history = co_await facade->listHistory(id);
+            co_return [this, history = std::move(history)] { m_history = history; };
+        },
+        QStringLiteral("availability history load"));
 }
 
 QCoro::Task<>
@@ -192,55 +115,24 @@ OfficeDriverAvailabilityRequestScreen::loadConflicts(platform::Generation::Ticke
     render();
 }
 
-QCoro::Task<>
-OfficeDriverAvailabilityRequestScreen::loadHistory(platform::Generation::Ticket ticket)
-{
-    const QPointer<OfficeDriverAvailabilityRequestScreen> self = this;
-    const std::shared_ptr<DriverAvailabilityService> facade = service();
-    const QString id = m_requestId;
-    std::optional<QList<AvailabilityHistoryEntry>> history;
-    try {
-        history = co_await facade->listHistory(id);
-    } catch (const std::exception &) {
-        // A failed history reads as none: the section says so.
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_history = std::move(history);
-    render();
-}
-
 void OfficeDriverAvailabilityRequestScreen::render()
 {
     m_decisionButtons.clear();
-    auto *layout = static_cast<QVBoxLayout *>(m_body->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
     const bool desktop = OfficeShellScope::useDesktopChrome(this);
     if (!m_request) {
-        layout->addWidget(officeSubpageHeader(QStringLiteral("Availability request"),
+        QWidget *header = officeSubpageHeader(QStringLiteral("Availability request"),
                                               QStringLiteral("Review conflicts, notes and history"),
-                                              {}, false, desktop, this));
-        if (m_requestLoading) {
-            layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                                 QStringLiteral("Loading request…"), true));
-        } else {
-            auto *card
-                = new AsyncStateCard(QStringLiteral("error_outline"),
-                                     m_failure.value_or(QStringLiteral("Something went wrong.")));
-            card->setObjectName(QStringLiteral("requestErrorCard"));
-            layout->addWidget(card);
-        }
-        layout->addStretch(1);
+                                              {}, false, desktop, this);
+        if (m_frame->isLoading())
+            m_frame->showLoading(QStringLiteral("Loading request…"), {}, {header});
+        else
+            m_frame->showFailure(QStringLiteral("requestErrorCard"), {header});
         return;
     }
     const DriverAvailabilityRequest &request = *m_request;
-    layout->addWidget(officeSubpageHeader(
+    QList<QWidget *> parts{officeSubpageHeader(
         AvailabilityRequestRules::typeLabel(request.availabilityTypeName),
-        AvailabilityRequestRules::requestSubtitle(request.status), {}, false, desktop, this));
+        AvailabilityRequestRules::requestSubtitle(request.status), {}, false, desktop, this)};
     if (request.status == AvailabilityRequestStatus::submitted) {
         auto *card = new QWidget;
         auto *column = new QVBoxLayout(card);
@@ -273,11 +165,11 @@ void OfficeDriverAvailabilityRequestScreen::render()
         column->addWidget(buttons);
         auto *surface = new OfficeHubSurfaceCard(card, QMargins(16, 16, 16, 16), false, 20);
         surface->setObjectName(QStringLiteral("decisionCard"));
-        layout->addWidget(surface);
+        parts.append(surface);
     }
-    layout->addWidget(
-        new OfficeDesktopColumns({detailsCard()}, {conflictsSection(), historySection()}));
-    layout->addStretch(1);
+    parts.append(
+        OfficeRecordPage::columns({detailsCard()}, {conflictsSection(), historySection()}));
+    m_frame->show(parts);
 }
 
 QWidget *OfficeDriverAvailabilityRequestScreen::detailsCard() const
@@ -308,7 +200,7 @@ QWidget *OfficeDriverAvailabilityRequestScreen::detailsCard() const
         rows.append(new OfficeFactRow(std::move(options)));
     }
     auto *card
-        = new OfficeHubSurfaceCard(availabilityRequestLines(rows), QMargins(0, 4, 0, 4), false, 20);
+        = new OfficeHubSurfaceCard(OfficeRecordPage::lines(rows), QMargins(0, 4, 0, 4), false, 20);
     card->setObjectName(QStringLiteral("detailsCard"));
     return card;
 }
@@ -317,19 +209,19 @@ QWidget *OfficeDriverAvailabilityRequestScreen::conflictsSection() const
 {
     QWidget *content = nullptr;
     if (!m_conflicts || m_conflicts->isEmpty()) {
-        content = availabilityRequestEmptyLine(QStringLiteral("No rota conflicts detected."),
-                                               QStringLiteral("noConflictsLabel"));
+        content = OfficeRecordPage::emptyLine(QStringLiteral("No rota conflicts detected."),
+                                              QStringLiteral("noConflictsLabel"));
     } else {
         QList<QWidget *> rows;
         for (int i = 0; i < m_conflicts->size(); ++i) {
             const AvailabilityConflict &conflict = m_conflicts->at(i);
-            rows.append(availabilityRequestLine(
-                QStringLiteral("warning_amber"), OfficePalette::amber,
-                AvailabilityRequestRules::conflictLine(conflict),
-                conflict.shiftStatus.value_or(QString()), i + 1 < m_conflicts->size(),
-                QStringLiteral("conflictRow")));
+            rows.append(
+                OfficeRecordPage::line(QStringLiteral("warning_amber"), OfficePalette::amber,
+                                       AvailabilityRequestRules::conflictLine(conflict),
+                                       conflict.shiftStatus.value_or(QString()),
+                                       i + 1 < m_conflicts->size(), QStringLiteral("conflictRow")));
         }
-        content = availabilityRequestLines(rows);
+        content = OfficeRecordPage::lines(rows);
     }
     OfficeSubpageSection::Options options;
     options.family = OfficeSubpageFamily::availability;
@@ -344,18 +236,18 @@ QWidget *OfficeDriverAvailabilityRequestScreen::historySection() const
 {
     QWidget *content = nullptr;
     if (!m_history || m_history->isEmpty()) {
-        content = availabilityRequestEmptyLine(QStringLiteral("No history yet."),
-                                               QStringLiteral("noHistoryLabel"));
+        content = OfficeRecordPage::emptyLine(QStringLiteral("No history yet."),
+                                              QStringLiteral("noHistoryLabel"));
     } else {
         QList<QWidget *> rows;
         for (int i = 0; i < m_history->size(); ++i) {
             const AvailabilityHistoryEntry &entry = m_history->at(i);
-            rows.append(availabilityRequestLine(
+            rows.append(OfficeRecordPage::line(
                 QString(), QColor(), availabilityHistoryEventTypeName(entry.eventType),
                 AvailabilityRequestRules::historyLine(entry), i + 1 < m_history->size(),
                 QStringLiteral("historyRow")));
         }
-        content = availabilityRequestLines(rows);
+        content = OfficeRecordPage::lines(rows);
     }
     OfficeSubpageSection::Options options;
     options.family = OfficeSubpageFamily::availability;

@@ -13,6 +13,7 @@
 #include "platform/async/generation.h"
 
 class DriverAvailabilityService;
+class OfficeRecordPage;
 class QPushButton;
 
 namespace platform::ui {
@@ -37,7 +38,7 @@ public:
 
     const QString &requestId() const { return m_requestId; }
     bool isBusy() const { return m_busy; }
-    bool isLoading() const { return m_requestLoading; }
+    bool isLoading() const;
     const std::optional<DriverAvailabilityRequest> &request() const { return m_request; }
     void reload();
 
@@ -54,11 +55,9 @@ Q_SIGNALS:
 private:
     enum class Decision { approve, deny, requestInfo };
 
-    QCoro::Task<> loadRequest(platform::Generation::Ticket ticket);
     struct ConflictsLoad;
     QCoro::Task<> loadConflicts(platform::Generation::Ticket ticket,
                                 std::shared_ptr<ConflictsLoad> load);
-    QCoro::Task<> loadHistory(platform::Generation::Ticket ticket);
     QCoro::Task<> decide(Decision decision);
     QCoro::Task<> runAction(Decision decision, std::optional<QString> text);
     void render();
@@ -73,15 +72,12 @@ private:
     platform::ui::Dialogs *m_givenDialogs;
     std::unique_ptr<platform::ui::Dialogs> m_ownDialogs;
     std::shared_ptr<DriverAvailabilityService> m_service;
-    platform::Generation m_loads;
-    bool m_requestLoading = true;
     // The newest conflicts load: "Approve" waits on it while it runs.
     std::shared_ptr<ConflictsLoad> m_conflictsLoad;
     std::optional<DriverAvailabilityRequest> m_request;
-    std::optional<QString> m_failure;
     std::optional<QList<AvailabilityConflict>> m_conflicts;
     std::optional<QList<AvailabilityHistoryEntry>> m_history;
     bool m_busy = false;
     QList<QPushButton *> m_decisionButtons;
-    QWidget *m_body = nullptr;
+    OfficeRecordPage *m_frame = nullptr;
 };

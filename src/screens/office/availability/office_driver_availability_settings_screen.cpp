@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -15,10 +14,8 @@
 #include "backend/storage_gateway.h"
 #include "backend/user_facing_error.h"
 #include "platform/async/detached.h"
-#include "platform/ui/retire_widget.h"
 #include "screens/office/availability/office_availability_prompts.h"
-#include "screens/office/office_scaffold.h"
-#include "widgets/async_state_card.h"
+#include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/office_subpage_chrome.h"
@@ -27,17 +24,6 @@
 namespace {
 
 namespace AvailabilitySettingsRules = OfficeAvailabilityPresentation;
-
-QWidget *availabilitySettingsStack(const QList<QWidget *> &rows)
-{
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (QWidget *row : rows)
-        column->addWidget(row);
-    return content;
-}
 
 } // namespace
 
@@ -49,20 +35,15 @@ OfficeDriverAvailabilitySettingsScreen::OfficeDriverAvailabilitySettingsScreen(Q
         = officeSubpageHeader(QStringLiteral("Availability settings"),
                               QStringLiteral("Company policy for leave and absence requests"), {},
                               false, OfficeShellScope::useDesktopChrome(this), this);
-    m_body = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(m_body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    OfficeScaffold::Options scaffold;
-    scaffold.children = {header, m_body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reloadKey, &QShortcut::activated, this, [this] {
+    OfficeRecordPage::Options frame;
+    frame.above = {header};
+    frame.forget = [this] { m_settings.reset(); };
+    frame.render = [this] { render(); };
+    frame.reload = [this] {
         if (!m_saving)
             reload();
-    });
+    };
+    m_frame = new OfficeRecordPage(this, std::move(frame));
     reload();
 }
 
@@ -75,31 +56,24 @@ std::shared_ptr<DriverAvailabilityService> OfficeDriverAvailabilitySettingsScree
     return m_service;
 }
 
-void OfficeDriverAvailabilitySettingsScreen::reload()
+bool OfficeDriverAvailabilitySettingsScreen::isLoading() const
 {
-    platform::runDetached(load(m_loads.next()), QStringLiteral("availability settings load"));
+    return m_frame->isLoading();
 }
 
-QCoro::Task<> OfficeDriverAvailabilitySettingsScreen::load(platform::Generation::Ticket ticket)
+void OfficeDriverAvailabilitySettingsScreen::reload()
 {
-    const QPointer<OfficeDriverAvailabilitySettingsScreen> self = this;
-    const std::shared_ptr<DriverAvailabilityService> facade = service();
-    m_loading = true;
-    render();
-    std::optional<DriverAvailabilitySettings> settings;
-    std::optional<QString> failure;
-    try {
-        settings = co_await facade->getSettings();
-    } catch (const std::exception &error) {
-        failure = UserFacingError::displayText(error);
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_failure = failure;
-    m_settings = std::move(settings);
-    render();
-    Q_EMIT loadSettled();
+    platform::runDetached(load(), QStringLiteral("availability settings load"));
+}
+
+QCoro::Task<> OfficeDriverAvailabilitySettingsScreen::load()
+{
+    return m_frame->loadAndWait(
+        [this, facade = service()]() -> QCoro::Task<OfficeRecordPage::Commit> {
+            auto settings = co_await facade->getSettings();
+            co_return [this, settings = std::move(settings)] { m_settings = settings; };
+        },
+        [this] { Q_EMIT loadSettled(); });
 }
 
 QCoro::Task<> OfficeDriverAvailabilitySettingsScreen::save(Change change)
@@ -124,8 +98,7 @@ QCoro::Task<> OfficeDriverAvailabilitySettingsScreen::save(Change change)
     if (!self)
         co_return;
     if (saved) {
-        const platform::Generation::Ticket ticket = m_loads.next();
-        co_await load(ticket);
+        co_await load();
         if (!self)
             co_return;
     }
@@ -150,25 +123,12 @@ QCoro::Task<> OfficeDriverAvailabilitySettingsScreen::editNumber(
 
 void OfficeDriverAvailabilitySettingsScreen::render()
 {
-    auto *layout = static_cast<QVBoxLayout *>(m_body->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
-    if (m_loading) {
-        layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                             QStringLiteral("Loading settings…"), true));
-    } else if (m_failure || !m_settings) {
-        auto *card
-            = new AsyncStateCard(QStringLiteral("error_outline"),
-                                 m_failure.value_or(QStringLiteral("Something went wrong.")));
-        card->setObjectName(QStringLiteral("settingsErrorCard"));
-        layout->addWidget(card);
-    } else {
-        layout->addWidget(new OfficeDesktopColumns({policySection()}, {switchesCard()}));
-    }
-    layout->addStretch(1);
+    if (m_frame->isLoading())
+        m_frame->showLoading(QStringLiteral("Loading settings…"));
+    else if (m_frame->failure() || !m_settings)
+        m_frame->showFailure(QStringLiteral("settingsErrorCard"));
+    else
+        m_frame->show({OfficeRecordPage::columns({policySection()}, {switchesCard()})});
 }
 
 QWidget *OfficeDriverAvailabilitySettingsScreen::policySection()
@@ -245,7 +205,7 @@ QWidget *OfficeDriverAvailabilitySettingsScreen::policySection()
     OfficeSubpageSection::Options options;
     options.family = OfficeSubpageFamily::availability;
     options.title = QStringLiteral("Request policy");
-    options.child = availabilitySettingsStack(rows);
+    options.child = OfficeRecordPage::lines(rows);
     auto *section = new OfficeSubpageSection(std::move(options));
     section->setObjectName(QStringLiteral("requestPolicySection"));
     return section;
@@ -306,8 +266,8 @@ QWidget *OfficeDriverAvailabilitySettingsScreen::switchesCard()
     choiceRow->addWidget(label, 1);
     choiceRow->addWidget(box);
     rows.append(choice);
-    auto *card = new OfficeHubSurfaceCard(availabilitySettingsStack(rows), QMargins(0, 4, 0, 4),
-                                          false, 20);
+    auto *card
+        = new OfficeHubSurfaceCard(OfficeRecordPage::lines(rows), QMargins(0, 4, 0, 4), false, 20);
     card->setObjectName(QStringLiteral("switchesCard"));
     return card;
 }

@@ -8,9 +8,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "availability/driver_availability_settings.h"
-#include "platform/async/generation.h"
 
 class DriverAvailabilityService;
+class OfficeRecordPage;
 
 // "/office/driver-availability/settings": the company's leave policy. Every edit, switch or
 // choice writes the whole settings record at once and loads it again; while it is written every
@@ -24,7 +24,7 @@ public:
     explicit OfficeDriverAvailabilitySettingsScreen(QWidget *parent = nullptr);
     ~OfficeDriverAvailabilitySettingsScreen() override;
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     bool isSaving() const { return m_saving; }
     const std::optional<DriverAvailabilitySettings> &settings() const { return m_settings; }
 
@@ -36,7 +36,7 @@ Q_SIGNALS:
 private:
     using Change = std::function<void(DriverAvailabilitySettings &)>;
 
-    QCoro::Task<> load(platform::Generation::Ticket ticket);
+    QCoro::Task<> load();
     QCoro::Task<> save(Change change);
     QCoro::Task<> editNumber(QString label, QString initial, bool wholeNumber,
                              std::function<void(DriverAvailabilitySettings &, double)> apply);
@@ -47,10 +47,7 @@ private:
     std::shared_ptr<DriverAvailabilityService> service();
 
     std::shared_ptr<DriverAvailabilityService> m_service;
-    platform::Generation m_loads;
-    bool m_loading = true;
     bool m_saving = false;
     std::optional<DriverAvailabilitySettings> m_settings;
-    std::optional<QString> m_failure;
-    QWidget *m_body = nullptr;
+    OfficeRecordPage *m_frame = nullptr;
 };

@@ -8,10 +8,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "availability/availability_type.h"
-#include "platform/async/generation.h"
 
 class DriverAvailabilityService;
-class QLineEdit;
+class OfficeRecordPage;
 
 // "/office/driver-availability/types": every availability type, built-in or custom, active or
 // not; "Add type" adds a custom one by name.
@@ -24,7 +23,7 @@ public:
     explicit OfficeDriverAvailabilityTypesScreen(QWidget *parent = nullptr);
     ~OfficeDriverAvailabilityTypesScreen() override;
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     const QList<AvailabilityType> &types() const { return m_types; }
 
 Q_SIGNALS:
@@ -33,16 +32,12 @@ Q_SIGNALS:
     void addSettled();
 
 private:
-    QCoro::Task<> load(platform::Generation::Ticket ticket);
     QCoro::Task<> createType();
     void reload();
     void render();
     std::shared_ptr<DriverAvailabilityService> service();
 
     std::shared_ptr<DriverAvailabilityService> m_service;
-    platform::Generation m_loads;
-    bool m_loading = true;
     QList<AvailabilityType> m_types;
-    std::optional<QString> m_failure;
-    QWidget *m_body = nullptr;
+    OfficeRecordPage *m_frame = nullptr;
 };

@@ -7,11 +7,9 @@
 #include "backend/user_facing_error.h"
 #include "documents/driver_compliance_service.h"
 #include "documents/office_compliance_presentation.h"
-#include "platform/async/detached.h"
-#include "platform/ui/retire_widget.h"
-#include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_compliance_chrome.h"
+#include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/status_chips.h"
 
@@ -20,67 +18,42 @@ OfficeDriverComplianceCalendarScreen::OfficeDriverComplianceCalendarScreen(QWidg
     , m_service(std::make_shared<DriverComplianceService>())
 {
     setObjectName(QStringLiteral("officeDriverComplianceCalendarScreen"));
-    QWidget *header
-        = officeCompliancePageHeader(QStringLiteral("Expiry calendar"),
-                                     QStringLiteral("Upcoming compliance expiries"), {}, parent);
-    auto *body = new QWidget;
-    m_bodyLayout = new QVBoxLayout(body);
-    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
-    OfficeScaffold::Options scaffold;
-    scaffold.children = {header, body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    render();
-    platform::runDetached(load(), QStringLiteral("compliance expiry calendar load"));
+    OfficeRecordPage::Options frame;
+    frame.above
+        = {officeCompliancePageHeader(QStringLiteral("Expiry calendar"),
+                                      QStringLiteral("Upcoming compliance expiries"), {}, parent)};
+    frame.forget = [this] { m_entries.reset(); };
+    frame.render = [this] { render(); };
+    m_frame = new OfficeRecordPage(this, std::move(frame));
+    // Once: the backend picks the window, and nothing on this page changes it.
+    m_frame->load(
+        [this, service = m_service]() -> QCoro::Task<OfficeRecordPage::Commit> {
+            auto entries = co_await service->listExpiryCalendar(std::nullopt, std::nullopt);
+            co_return [this, entries = std::move(entries)] { m_entries = entries; };
+        },
+        QStringLiteral("compliance expiry calendar load"), [this] { Q_EMIT loadSettled(); });
 }
 
 OfficeDriverComplianceCalendarScreen::~OfficeDriverComplianceCalendarScreen() = default;
 
-QCoro::Task<> OfficeDriverComplianceCalendarScreen::load()
+bool OfficeDriverComplianceCalendarScreen::isLoading() const
 {
-    const QPointer<OfficeDriverComplianceCalendarScreen> self = this;
-    const std::shared_ptr<DriverComplianceService> service = m_service;
-    std::optional<QList<ComplianceCalendarEntry>> entries;
-    std::optional<QString> failure;
-    try {
-        entries = co_await service->listExpiryCalendar(std::nullopt, std::nullopt);
-    } catch (const std::exception &error) {
-        failure = UserFacingError::displayText(error);
-    }
-    if (!self)
-        co_return;
-    m_loading = false;
-    m_failure = failure;
-    m_entries = std::move(entries);
-    render();
-    Q_EMIT loadSettled();
+    return m_frame->isLoading();
 }
 
 void OfficeDriverComplianceCalendarScreen::render()
 {
-    while (QLayoutItem *item = m_bodyLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
-    if (m_loading) {
-        auto *card = new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                        QStringLiteral("Loading calendar…"), true);
-        card->setObjectName(QStringLiteral("calendarLoadingCard"));
-        m_bodyLayout->addWidget(card);
-    } else if (m_failure || !m_entries) {
-        auto *card
-            = new AsyncStateCard(QStringLiteral("error_outline"),
-                                 m_failure.value_or(QStringLiteral("Something went wrong.")));
-        card->setObjectName(QStringLiteral("calendarErrorCard"));
-        m_bodyLayout->addWidget(card);
+    if (m_frame->isLoading()) {
+        m_frame->showLoading(QStringLiteral("Loading calendar…"),
+                             QStringLiteral("calendarLoadingCard"));
+    } else if (m_frame->failure() || !m_entries) {
+        m_frame->showFailure(QStringLiteral("calendarErrorCard"));
     } else if (m_entries->isEmpty()) {
         auto *card
             = new AsyncStateCard(QStringLiteral("calendar_month"),
                                  QStringLiteral("No upcoming expiries in the next 90 days."));
         card->setObjectName(QStringLiteral("calendarEmptyCard"));
-        m_bodyLayout->addWidget(card);
+        m_frame->show({card});
     } else {
         const QList<OfficeTableColumn> columns{{QStringLiteral("Driver"), 3},
                                                {QStringLiteral("Type"), 3},
@@ -104,8 +77,6 @@ void OfficeDriverComplianceCalendarScreen::render()
             });
             rows.append(row);
         }
-        m_bodyLayout->addWidget(
-            officeComplianceTable(columns, rows, QStringLiteral("calendarTable")));
+        m_frame->show({officeComplianceTable(columns, rows, QStringLiteral("calendarTable"))});
     }
-    m_bodyLayout->addStretch(1);
 }

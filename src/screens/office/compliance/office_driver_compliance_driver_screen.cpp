@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
@@ -19,11 +18,10 @@
 #include "documents/office_compliance_presentation.h"
 #include "platform/async/detached.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/retire_widget.h"
 #include "screens/office/compliance/office_compliance_driver_names.h"
-#include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_compliance_chrome.h"
+#include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/status_chips.h"
@@ -50,55 +48,37 @@ OfficeDriverComplianceDriverScreen::OfficeDriverComplianceDriverScreen(QString d
     m_driverName->setTextFormat(Qt::PlainText);
     OfficeFonts::apply(m_driverName, 16, QFont::Bold, OfficePalette::ink);
     m_driverName->hide();
-    auto *body = new QWidget;
-    m_bodyLayout = new QVBoxLayout(body);
-    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
-    OfficeScaffold::Options scaffold;
-    scaffold.children = {header, m_driverName, body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reloadKey, &QShortcut::activated, this, &OfficeDriverComplianceDriverScreen::_reload);
+    OfficeRecordPage::Options frame;
+    frame.above = {header, m_driverName};
+    frame.forget = [this] { m_records.reset(); };
+    frame.render = [this] { render(); };
+    frame.reload = [this] { _reload(); };
+    m_frame = new OfficeRecordPage(this, std::move(frame));
     _reload();
     platform::runDetached(loadDriverName(), QStringLiteral("compliance driver name"));
 }
 
 OfficeDriverComplianceDriverScreen::~OfficeDriverComplianceDriverScreen() = default;
 
+bool OfficeDriverComplianceDriverScreen::isLoading() const
+{
+    return m_frame->isLoading();
+}
+
 void OfficeDriverComplianceDriverScreen::_reload()
 {
     if (!m_service)
         m_service = std::make_shared<DriverComplianceService>();
-    m_loadingRecords = true;
     m_loadingTypes = true;
-    render();
-    platform::runDetached(loadRecords(m_recordLoads.next()),
-                          QStringLiteral("driver compliance records load"));
+    m_frame->load(
+        [this, service = m_service,
+         driverId = m_driverId]() -> QCoro::Task<OfficeRecordPage::Commit> {
+            auto records = co_await service->listRecords(driverId, std::nullopt);
+            co_return [this, records = std::move(records)] { m_records = records; };
+        },
+        QStringLiteral("driver compliance records load"), [this] { Q_EMIT loadSettled(); });
     platform::runDetached(loadTypes(m_typeLoads.next()),
                           QStringLiteral("driver compliance types load"));
-}
-
-QCoro::Task<> OfficeDriverComplianceDriverScreen::loadRecords(platform::Generation::Ticket ticket)
-{
-    const QPointer<OfficeDriverComplianceDriverScreen> self = this;
-    const std::shared_ptr<DriverComplianceService> service = m_service;
-    const QString driverId = m_driverId;
-    std::optional<QList<DriverComplianceRecord>> records;
-    std::optional<QString> failure;
-    try {
-        records = co_await service->listRecords(driverId, std::nullopt);
-    } catch (const std::exception &error) {
-        failure = UserFacingError::displayText(error);
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loadingRecords = false;
-    m_failure = failure;
-    m_records = std::move(records);
-    render();
-    Q_EMIT loadSettled();
 }
 
 QCoro::Task<> OfficeDriverComplianceDriverScreen::loadTypes(platform::Generation::Ticket ticket)
@@ -247,27 +227,16 @@ QCoro::Task<> OfficeDriverComplianceDriverScreen::_archive(QString recordId)
 
 void OfficeDriverComplianceDriverScreen::render()
 {
-    while (QLayoutItem *item = m_bodyLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
-    if (m_loadingRecords) {
-        auto *card = new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                        QStringLiteral("Loading records…"), true);
-        card->setObjectName(QStringLiteral("recordsLoadingCard"));
-        m_bodyLayout->addWidget(card);
-    } else if (m_failure || !m_records) {
-        auto *card
-            = new AsyncStateCard(QStringLiteral("error_outline"),
-                                 m_failure.value_or(QStringLiteral("Something went wrong.")));
-        card->setObjectName(QStringLiteral("recordsErrorCard"));
-        m_bodyLayout->addWidget(card);
+    if (m_frame->isLoading()) {
+        m_frame->showLoading(QStringLiteral("Loading records…"),
+                             QStringLiteral("recordsLoadingCard"));
+    } else if (m_frame->failure() || !m_records) {
+        m_frame->showFailure(QStringLiteral("recordsErrorCard"));
     } else if (m_records->isEmpty()) {
         auto *card = new AsyncStateCard(
             QStringLiteral("badge"), QStringLiteral("No compliance records for this driver yet."));
         card->setObjectName(QStringLiteral("recordsEmptyCard"));
-        m_bodyLayout->addWidget(card);
+        m_frame->show({card});
     } else {
         const QList<OfficeTableColumn> columns{{QStringLiteral("Type"), 3},
                                                {QStringLiteral("Status"), 2},
@@ -330,8 +299,6 @@ void OfficeDriverComplianceDriverScreen::render()
             row->setProperty("recordId", record.id);
             rows.append(row);
         }
-        m_bodyLayout->addWidget(
-            officeComplianceTable(columns, rows, QStringLiteral("driverRecordsTable")));
+        m_frame->show({officeComplianceTable(columns, rows, QStringLiteral("driverRecordsTable"))});
     }
-    m_bodyLayout->addStretch(1);
 }

@@ -12,7 +12,7 @@
 
 class DriverComplianceService;
 class QLabel;
-class QVBoxLayout;
+class OfficeRecordPage;
 
 // "/office/driver-compliance/driver/:driverId": one driver's compliance records, with adding a
 // record and, per record, approving, rejecting, asking for evidence, its evidence and
@@ -26,7 +26,7 @@ public:
     explicit OfficeDriverComplianceDriverScreen(QString driverId, QWidget *parent = nullptr);
     ~OfficeDriverComplianceDriverScreen() override;
 
-    bool isLoading() const { return m_loadingRecords; }
+    bool isLoading() const;
     bool isBusy() const { return m_busy; }
 
     // Loads the records and the active types afresh, side by side.
@@ -39,7 +39,6 @@ Q_SIGNALS:
     void actionSettled();
 
 private:
-    QCoro::Task<> loadRecords(platform::Generation::Ticket ticket);
     QCoro::Task<> loadTypes(platform::Generation::Ticket ticket);
     // The driver's name under the header, once the workplace's members are read.
     QCoro::Task<> loadDriverName();
@@ -50,15 +49,12 @@ private:
 
     QString m_driverId;
     std::shared_ptr<DriverComplianceService> m_service;
-    platform::Generation m_recordLoads;
     platform::Generation m_typeLoads;
-    bool m_loadingRecords = true;
     bool m_loadingTypes = true;
     bool m_busy = false;
     std::optional<QList<DriverComplianceRecord>> m_records;
-    std::optional<QString> m_failure;
     // None while loading or after a failed load.
     std::optional<QList<ComplianceType>> m_types;
     QLabel *m_driverName = nullptr;
-    QVBoxLayout *m_bodyLayout = nullptr;
+    OfficeRecordPage *m_frame = nullptr;
 };

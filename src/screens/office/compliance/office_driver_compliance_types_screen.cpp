@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -16,11 +15,9 @@
 #include "documents/driver_compliance_service.h"
 #include "platform/async/detached.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
-#include "screens/office/office_scaffold.h"
-#include "widgets/async_state_card.h"
 #include "widgets/office_compliance_chrome.h"
+#include "widgets/office_record_page.h"
 #include "widgets/office_style.h"
 #include "widgets/status_chips.h"
 
@@ -35,52 +32,34 @@ OfficeDriverComplianceTypesScreen::OfficeDriverComplianceTypesScreen(QWidget *pa
     connect(add, &QPushButton::clicked, this, [this] {
         platform::runDetached(_showEditor(std::nullopt), QStringLiteral("add compliance type"));
     });
-    QWidget *header = officeCompliancePageHeader(
+    OfficeRecordPage::Options frame;
+    frame.above = {officeCompliancePageHeader(
         QStringLiteral("Compliance types"),
-        QStringLiteral("Built-in and custom compliance requirements"), {add}, parent);
-    auto *body = new QWidget;
-    m_bodyLayout = new QVBoxLayout(body);
-    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
-    OfficeScaffold::Options scaffold;
-    scaffold.children = {header, body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reloadKey, &QShortcut::activated, this, &OfficeDriverComplianceTypesScreen::_reload);
+        QStringLiteral("Built-in and custom compliance requirements"), {add}, parent)};
+    frame.forget = [this] { m_types.reset(); };
+    frame.render = [this] { render(); };
+    frame.reload = [this] { _reload(); };
+    m_frame = new OfficeRecordPage(this, std::move(frame));
     _reload();
 }
 
 OfficeDriverComplianceTypesScreen::~OfficeDriverComplianceTypesScreen() = default;
 
+bool OfficeDriverComplianceTypesScreen::isLoading() const
+{
+    return m_frame->isLoading();
+}
+
 void OfficeDriverComplianceTypesScreen::_reload()
 {
     if (!m_service)
         m_service = std::make_shared<DriverComplianceService>();
-    m_loading = true;
-    render();
-    platform::runDetached(load(m_loads.next()), QStringLiteral("compliance types load"));
-}
-
-QCoro::Task<> OfficeDriverComplianceTypesScreen::load(platform::Generation::Ticket ticket)
-{
-    const QPointer<OfficeDriverComplianceTypesScreen> self = this;
-    const std::shared_ptr<DriverComplianceService> service = m_service;
-    std::optional<QList<ComplianceType>> types;
-    std::optional<QString> failure;
-    try {
-        types = co_await service->listComplianceTypes(true);
-    } catch (const std::exception &error) {
-        failure = UserFacingError::displayText(error);
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_failure = failure;
-    m_types = std::move(types);
-    render();
-    Q_EMIT loadSettled();
+    m_frame->load(
+        [this, service = m_service]() -> QCoro::Task<OfficeRecordPage::Commit> {
+            auto types = co_await service->listComplianceTypes(true);
+            co_return [this, types = std::move(types)] { m_types = types; };
+        },
+        QStringLiteral("compliance types load"), [this] { Q_EMIT loadSettled(); });
 }
 
 QCoro::Task<> OfficeDriverComplianceTypesScreen::_showEditor(std::optional<ComplianceType> type)
@@ -168,22 +147,10 @@ QCoro::Task<> OfficeDriverComplianceTypesScreen::_showEditor(std::optional<Compl
 
 void OfficeDriverComplianceTypesScreen::render()
 {
-    while (QLayoutItem *item = m_bodyLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
-    if (m_loading) {
-        auto *card = new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                        QStringLiteral("Loading types…"), true);
-        card->setObjectName(QStringLiteral("typesLoadingCard"));
-        m_bodyLayout->addWidget(card);
-    } else if (m_failure || !m_types) {
-        auto *card
-            = new AsyncStateCard(QStringLiteral("error_outline"),
-                                 m_failure.value_or(QStringLiteral("Something went wrong.")));
-        card->setObjectName(QStringLiteral("typesErrorCard"));
-        m_bodyLayout->addWidget(card);
+    if (m_frame->isLoading()) {
+        m_frame->showLoading(QStringLiteral("Loading types…"), QStringLiteral("typesLoadingCard"));
+    } else if (m_frame->failure() || !m_types) {
+        m_frame->showFailure(QStringLiteral("typesErrorCard"));
     } else {
         const QList<OfficeTableColumn> columns{{QStringLiteral("Type"), 3},
                                                {QStringLiteral("Description"), 4},
@@ -225,7 +192,6 @@ void OfficeDriverComplianceTypesScreen::render()
             row->setAccessibleName(type.name);
             rows.append(row);
         }
-        m_bodyLayout->addWidget(officeComplianceTable(columns, rows, QStringLiteral("typesTable")));
+        m_frame->show({officeComplianceTable(columns, rows, QStringLiteral("typesTable"))});
     }
-    m_bodyLayout->addStretch(1);
 }

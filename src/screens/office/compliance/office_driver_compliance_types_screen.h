@@ -7,10 +7,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "documents/driver_compliance.h"
-#include "platform/async/generation.h"
 
 class DriverComplianceService;
-class QVBoxLayout;
+class OfficeRecordPage;
 
 // "/office/driver-compliance/types": built-in and custom compliance types, active or not;
 // custom ones can be added and edited.
@@ -23,7 +22,7 @@ public:
     explicit OfficeDriverComplianceTypesScreen(QWidget *parent = nullptr);
     ~OfficeDriverComplianceTypesScreen() override;
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     void _reload();
 
 Q_SIGNALS:
@@ -32,14 +31,10 @@ Q_SIGNALS:
     void saveSettled();
 
 private:
-    QCoro::Task<> load(platform::Generation::Ticket ticket);
     QCoro::Task<> _showEditor(std::optional<ComplianceType> type);
     void render();
 
     std::shared_ptr<DriverComplianceService> m_service;
-    platform::Generation m_loads;
-    bool m_loading = true;
     std::optional<QList<ComplianceType>> m_types;
-    std::optional<QString> m_failure;
-    QVBoxLayout *m_bodyLayout = nullptr;
+    OfficeRecordPage *m_frame = nullptr;
 };

@@ -6,17 +6,14 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "backend/user_facing_error.h"
 #include "documents/driver_note_service.h"
 #include "platform/async/detached.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/retire_widget.h"
-#include "screens/office/office_scaffold.h"
-#include "widgets/async_state_card.h"
 #include "widgets/office_notes_chrome.h"
+#include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 
@@ -69,38 +66,6 @@ QLabel *noteCatalogColourMark(const QString &icon, const QColor &colour)
     return mark;
 }
 
-QDialog *noteCatalogDialog(QWidget *parent, const QString &title, QLineEdit *&nameField)
-{
-    auto *dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("noteCatalogDialog"));
-    dialog->setWindowTitle(title);
-    dialog->setMinimumWidth(380);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->addWidget(OfficeFonts::wrappedLabel(title, 18, QFont::Bold, OfficePalette::ink));
-    auto *label = new QLabel(QStringLiteral("Name"));
-    nameField = new QLineEdit;
-    nameField->setObjectName(QStringLiteral("nameEdit"));
-    nameField->setAccessibleName(QStringLiteral("Name"));
-    label->setBuddy(nameField);
-    layout->addWidget(label);
-    layout->addWidget(nameField);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    auto *save = new QPushButton(QStringLiteral("Save"));
-    save->setObjectName(QStringLiteral("saveButton"));
-    save->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    layout->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(save, &QPushButton::clicked, dialog, &QDialog::accept);
-    nameField->setFocus();
-    return dialog;
-}
-
 const QList<OfficeTableColumn> noteCatalogColumns(NoteCatalogKind kind)
 {
     return {{noteCatalogTexts(kind).firstColumn, 4},
@@ -120,59 +85,41 @@ OfficeDriverNoteCatalogScreen::OfficeDriverNoteCatalogScreen(Kind kind, QWidget 
                                                      QStringLiteral("addButton"));
     connect(addButton, &QPushButton::clicked, this,
             [this] { platform::runDetached(add(), QStringLiteral("add note catalog entry")); });
-    QWidget *header = officeNotesPageHeader(texts.title, texts.subtitle, {addButton}, this);
-    m_body = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(m_body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    OfficeScaffold::Options scaffold;
-    scaffold.children = {header, m_body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reloadKey, &QShortcut::activated, this, &OfficeDriverNoteCatalogScreen::reload);
+    OfficeRecordPage::Options frame;
+    frame.above = {officeNotesPageHeader(texts.title, texts.subtitle, {addButton}, this)};
+    frame.forget = [this] { m_entries.clear(); };
+    frame.render = [this] { render(); };
+    frame.reload = [this] { reload(); };
+    m_frame = new OfficeRecordPage(this, std::move(frame));
     reload();
 }
 
 OfficeDriverNoteCatalogScreen::~OfficeDriverNoteCatalogScreen() = default;
 
-void OfficeDriverNoteCatalogScreen::reload()
+bool OfficeDriverNoteCatalogScreen::isLoading() const
 {
-    platform::runDetached(load(m_loads.next()), QStringLiteral("note catalog load"));
+    return m_frame->isLoading();
 }
 
-QCoro::Task<> OfficeDriverNoteCatalogScreen::load(platform::Generation::Ticket ticket)
+void OfficeDriverNoteCatalogScreen::reload()
 {
-    const QPointer<OfficeDriverNoteCatalogScreen> self = this;
-    const std::shared_ptr<DriverNoteService> facade = m_service;
-    const Kind kind = m_kind;
-    m_loading = true;
-    render();
-    QList<OfficeDriverNoteCatalogEntry> entries;
-    std::optional<QString> failure;
-    try {
-        if (kind == Kind::categories) {
-            const QList<DriverNoteCategory> categories = co_await facade->listCategories(true);
-            for (const DriverNoteCategory &category : categories)
-                entries.append({category.name, category.categoryKey, category.colourHex,
-                                category.isBuiltin, category.active});
-        } else {
-            const QList<DriverNoteType> types = co_await facade->listNoteTypes(true);
-            for (const DriverNoteType &type : types)
-                entries.append(
-                    {type.name, type.typeKey, type.colourHex, type.isBuiltin, type.active});
-        }
-    } catch (const std::exception &error) {
-        failure = UserFacingError::displayText(error);
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_entries = std::move(entries);
-    m_failure = failure;
-    render();
-    Q_EMIT loadSettled();
+    m_frame->load(
+        [this, facade = m_service, kind = m_kind]() -> QCoro::Task<OfficeRecordPage::Commit> {
+            QList<OfficeDriverNoteCatalogEntry> entries;
+            if (kind == Kind::categories) {
+                const QList<DriverNoteCategory> categories = co_await facade->listCategories(true);
+                for (const DriverNoteCategory &category : categories)
+                    entries.append({category.name, category.categoryKey, category.colourHex,
+                                    category.isBuiltin, category.active});
+            } else {
+                const QList<DriverNoteType> types = co_await facade->listNoteTypes(true);
+                for (const DriverNoteType &type : types)
+                    entries.append(
+                        {type.name, type.typeKey, type.colourHex, type.isBuiltin, type.active});
+            }
+            co_return [this, entries = std::move(entries)] { m_entries = entries; };
+        },
+        QStringLiteral("note catalog load"), [this] { Q_EMIT loadSettled(); });
 }
 
 QCoro::Task<> OfficeDriverNoteCatalogScreen::add()
@@ -181,7 +128,11 @@ QCoro::Task<> OfficeDriverNoteCatalogScreen::add()
     const std::shared_ptr<DriverNoteService> facade = m_service;
     const Kind kind = m_kind;
     QLineEdit *field = nullptr;
-    QPointer<QDialog> dialog = noteCatalogDialog(this, noteCatalogTexts(kind).dialogTitle, field);
+    const OfficeNameDialogNames names{QStringLiteral("noteCatalogDialog"),
+                                      QStringLiteral("nameEdit"), QStringLiteral("cancelButton"),
+                                      QStringLiteral("saveButton")};
+    QPointer<QDialog> dialog
+        = officeNameDialog(this, noteCatalogTexts(kind).dialogTitle, names, field);
     const QPointer<QLineEdit> nameField = field;
     const std::optional<int> result = co_await platform::ui::openAndAwait(dialog.data());
     QString name;
@@ -214,53 +165,44 @@ QCoro::Task<> OfficeDriverNoteCatalogScreen::add()
 
 void OfficeDriverNoteCatalogScreen::render()
 {
-    auto *layout = static_cast<QVBoxLayout *>(m_body->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
     const NoteCatalogTexts texts = noteCatalogTexts(m_kind);
-    if (m_loading) {
-        layout->addWidget(
-            new AsyncStateCard(QStringLiteral("hourglass_empty"), texts.loading, true));
-    } else if (m_failure) {
-        auto *card = new AsyncStateCard(QStringLiteral("error_outline"), *m_failure);
-        card->setObjectName(QStringLiteral("catalogErrorCard"));
-        layout->addWidget(card);
-    } else if (!m_entries.isEmpty()) {
-        const QList<OfficeTableColumn> columns = noteCatalogColumns(m_kind);
-        QList<OfficeWeightedTableRow *> rows;
-        for (const OfficeDriverNoteCatalogEntry &entry : std::as_const(m_entries)) {
-            auto *nameCell = new QWidget;
-            auto *nameRow = new QHBoxLayout(nameCell);
-            nameRow->setContentsMargins(0, 0, 0, 0);
-            nameRow->setSpacing(10);
-            nameRow->addWidget(
-                noteCatalogColourMark(texts.icon, officeNotesColour(entry.colourHex)));
-            auto *name = new OfficeTableTextCell(entry.name);
-            OfficeFonts::apply(name, 14, QFont::Bold, OfficePalette::ink);
-            nameRow->addWidget(name, 1);
-            auto *kindCell = new OfficeTableTextCell(entry.isBuiltin
-                                                         ? QStringLiteral("Built-in · ") + entry.key
-                                                         : QStringLiteral("Custom"));
-            OfficeFonts::apply(kindCell, 13, QFont::Normal, OfficePalette::slate);
-            auto *chipHolder = new QWidget;
-            auto *chipRow = new QHBoxLayout(chipHolder);
-            chipRow->setContentsMargins(0, 0, 0, 0);
-            chipRow->addWidget(new OfficeNotesBuiltinChip(
-                entry.isBuiltin
-                    ? QStringLiteral("Built-in")
-                    : (entry.active ? QStringLiteral("Active") : QStringLiteral("Inactive"))));
-            chipRow->addStretch(1);
-            auto *row = new OfficeWeightedTableRow(columns, {nameCell, kindCell, chipHolder}, {});
-            row->setObjectName(QStringLiteral("catalogRow"));
-            row->setAccessibleName(entry.name);
-            rows.append(row);
-        }
-        layout->addWidget(officeNotesTableCard(columns, rows, QStringLiteral("catalogTable")));
+    if (m_frame->isLoading()) {
+        m_frame->showLoading(texts.loading);
+        return;
     }
-    layout->addStretch(1);
+    if (m_frame->failure()) {
+        m_frame->showFailure(QStringLiteral("catalogErrorCard"));
+        return;
+    }
+    if (m_entries.isEmpty()) {
+        m_frame->show({});
+        return;
+    }
+    const QList<OfficeTableColumn> columns = noteCatalogColumns(m_kind);
+    QList<OfficeWeightedTableRow *> rows;
+    for (const OfficeDriverNoteCatalogEntry &entry : std::as_const(m_entries)) {
+        auto *nameCell = new QWidget;
+        auto *nameRow = new QHBoxLayout(nameCell);
+        nameRow->setContentsMargins(0, 0, 0, 0);
+        nameRow->setSpacing(10);
+        nameRow->addWidget(noteCatalogColourMark(texts.icon, officeNotesColour(entry.colourHex)));
+        auto *name = new OfficeTableTextCell(entry.name);
+        OfficeFonts::apply(name, 14, QFont::Bold, OfficePalette::ink);
+        nameRow->addWidget(name, 1);
+        auto *kindCell = new OfficeTableTextCell(
+            entry.isBuiltin ? QStringLiteral("Built-in · ") + entry.key : QStringLiteral("Custom"));
+        OfficeFonts::apply(kindCell, 13, QFont::Normal, OfficePalette::slate);
+        QString status = QStringLiteral("Built-in");
+        if (!entry.isBuiltin)
+            status = entry.active ? QStringLiteral("Active") : QStringLiteral("Inactive");
+        auto *row = new OfficeWeightedTableRow(
+            columns, {nameCell, kindCell, officeRecordCell(new OfficeNotesBuiltinChip(status))},
+            {});
+        row->setObjectName(QStringLiteral("catalogRow"));
+        row->setAccessibleName(entry.name);
+        rows.append(row);
+    }
+    m_frame->show({officeNotesTableCard(columns, rows, QStringLiteral("catalogTable"))});
 }
 
 OfficeDriverNoteCategoriesScreen::OfficeDriverNoteCategoriesScreen(QWidget *parent)

@@ -7,9 +7,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "platform/async/generation.h"
-
 class DriverNoteService;
+class OfficeRecordPage;
 
 // One entry of the categories or types list, as the twin pages show it.
 struct OfficeDriverNoteCatalogEntry
@@ -35,7 +34,7 @@ public:
     ~OfficeDriverNoteCatalogScreen() override;
 
     Kind kind() const { return m_kind; }
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     const QList<OfficeDriverNoteCatalogEntry> &entries() const { return m_entries; }
 
 Q_SIGNALS:
@@ -47,18 +46,14 @@ protected:
     OfficeDriverNoteCatalogScreen(Kind kind, QWidget *parent);
 
 private:
-    QCoro::Task<> load(platform::Generation::Ticket ticket);
     QCoro::Task<> add();
     void reload();
     void render();
 
     Kind m_kind;
     std::shared_ptr<DriverNoteService> m_service;
-    platform::Generation m_loads;
-    bool m_loading = true;
     QList<OfficeDriverNoteCatalogEntry> m_entries;
-    std::optional<QString> m_failure;
-    QWidget *m_body = nullptr;
+    OfficeRecordPage *m_frame = nullptr;
 };
 
 // "/office/driver-notes/categories".

@@ -4,16 +4,13 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "backend/user_facing_error.h"
 #include "documents/driver_note_service.h"
 #include "platform/async/detached.h"
-#include "platform/ui/retire_widget.h"
-#include "screens/office/office_scaffold.h"
-#include "widgets/async_state_card.h"
 #include "widgets/office_notes_chrome.h"
+#include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -22,58 +19,12 @@ namespace {
 
 namespace NoteDetailRules = OfficeNotesPresentation;
 
-QWidget *noteDetailStack(const QList<QWidget *> &rows)
-{
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (QWidget *row : rows)
-        column->addWidget(row);
-    return content;
-}
-
 QWidget *noteDetailFacts(const QList<std::pair<QString, QString>> &facts)
 {
     QList<QWidget *> rows;
     for (int i = 0; i < facts.size(); ++i)
         rows.append(officeNotesFactRow(facts[i].first, facts[i].second, i + 1 < facts.size()));
-    return noteDetailStack(rows);
-}
-
-QWidget *noteDetailLine(const QString &icon, const QString &first, const QString &second,
-                        bool divider, const QString &objectName)
-{
-    auto *row = new QWidget;
-    row->setObjectName(objectName);
-    auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *line = new QHBoxLayout;
-    line->setContentsMargins(14, 10, 14, 10);
-    line->setSpacing(10);
-    if (!icon.isEmpty())
-        line->addWidget(MaterialIcons::label(icon, 18, OfficePalette::slate), 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *top = OfficeFonts::wrappedLabel(first, 14, QFont::DemiBold, OfficePalette::ink);
-    top->setObjectName(QStringLiteral("lineTitleLabel"));
-    texts->addWidget(top);
-    if (!second.isEmpty()) {
-        QLabel *bottom = OfficeFonts::wrappedLabel(second, 12, QFont::Normal, OfficePalette::slate);
-        bottom->setObjectName(QStringLiteral("lineDetailLabel"));
-        texts->addWidget(bottom);
-    }
-    line->addLayout(texts, 1);
-    column->addLayout(line);
-    if (divider) {
-        auto *rule = new QFrame;
-        rule->setFixedHeight(1);
-        rule->setStyleSheet(
-            QStringLiteral("background: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
-        column->addWidget(rule);
-    }
-    return row;
+    return OfficeRecordPage::lines(rows);
 }
 
 } // namespace
@@ -83,21 +34,8 @@ OfficeDriverNoteDetailScreen::OfficeDriverNoteDetailScreen(QString noteId, QWidg
     , m_noteId(std::move(noteId))
 {
     setObjectName(QStringLiteral("officeDriverNoteDetail"));
-    m_body = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(m_body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->setSpacing(16);
-    OfficeScaffold::Options scaffold;
-    scaffold.children = {m_body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reloadKey, &QShortcut::activated, this, &OfficeDriverNoteDetailScreen::reload);
-    auto *back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    back->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(back, &QShortcut::activated, this, [] { OfficeNavigation::back(); });
+    m_frame = new OfficeRecordPage(
+        this, OfficeRecordPage::detail([this] { render(); }, [this] { reload(); }));
     reload();
 }
 
@@ -110,55 +48,30 @@ std::shared_ptr<DriverNoteService> OfficeDriverNoteDetailScreen::service()
     return m_service;
 }
 
+bool OfficeDriverNoteDetailScreen::isLoading() const
+{
+    return m_frame->isLoading();
+}
+
 void OfficeDriverNoteDetailScreen::reload()
 {
-    const platform::Generation::Ticket ticket = m_loads.next();
-    m_loading = true;
     m_detail.reset();
-    m_failure.reset();
     m_history.reset();
-    render();
-    platform::runDetached(loadNote(ticket), QStringLiteral("driver note load"));
-    platform::runDetached(loadHistory(ticket), QStringLiteral("driver note history load"));
-}
-
-QCoro::Task<> OfficeDriverNoteDetailScreen::loadNote(platform::Generation::Ticket ticket)
-{
-    const QPointer<OfficeDriverNoteDetailScreen> self = this;
     const std::shared_ptr<DriverNoteService> facade = service();
     const QString id = m_noteId;
-    std::optional<DriverNoteDetail> detail;
-    std::optional<QString> failure;
-    try {
-        detail = co_await facade->getNote(id);
-    } catch (const std::exception &error) {
-        failure = UserFacingError::displayText(error);
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_detail = std::move(detail);
-    m_failure = failure;
-    render();
-    Q_EMIT loadSettled();
-}
-
-QCoro::Task<> OfficeDriverNoteDetailScreen::loadHistory(platform::Generation::Ticket ticket)
-{
-    const QPointer<OfficeDriverNoteDetailScreen> self = this;
-    const std::shared_ptr<DriverNoteService> facade = service();
-    const QString id = m_noteId;
-    std::optional<QList<DriverNoteHistoryEntry>> history;
-    try {
-        history = co_await facade->listHistory(id);
-    } catch (const std::exception &) {
-        // A history that did not load reads as none.
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_history = std::move(history);
-    render();
-    Q_EMIT historySettled();
+    m_frame->load(
+        [this, facade, id]() -> QCoro::Task<OfficeRecordPage::Commit> {
+            auto detail = co_await facade->getNote(id);
+            co_return [this, detail = std::move(detail)] { m_detail = detail; };
+        },
+        QStringLiteral("driver note load"), [this] { Q_EMIT loadSettled(); });
+    // A history that did not load reads as none.
+    m_frame->loadMore(
+        [this, facade, id]() -> QCoro::Task<OfficeRecordPage::Commit> {
+            auto history = co_await facade->listHistory(id);
+            co_return [this, history = std::move(history)] { m_history = history; };
+        },
+        QStringLiteral("driver note history load"), [this] { Q_EMIT historySettled(); });
 }
 
 void OfficeDriverNoteDetailScreen::runAction(OfficeNoteAction action)
@@ -194,26 +107,13 @@ QCoro::Task<> OfficeDriverNoteDetailScreen::act(OfficeNoteAction action)
 
 void OfficeDriverNoteDetailScreen::render()
 {
-    auto *layout = static_cast<QVBoxLayout *>(m_body->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
     const QString subtitle = QStringLiteral("Confidential office record");
     if (!m_detail) {
-        layout->addWidget(officeNotesPageHeader(QStringLiteral("Note detail"), subtitle, {}, this));
-        if (m_loading) {
-            layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                                 QStringLiteral("Loading note…"), true));
-        } else {
-            auto *card
-                = new AsyncStateCard(QStringLiteral("error_outline"),
-                                     m_failure.value_or(QStringLiteral("Something went wrong.")));
-            card->setObjectName(QStringLiteral("noteErrorCard"));
-            layout->addWidget(card);
-        }
-        layout->addStretch(1);
+        QWidget *header = officeNotesPageHeader(QStringLiteral("Note detail"), subtitle, {}, this);
+        if (m_frame->isLoading())
+            m_frame->showLoading(QStringLiteral("Loading note…"), {}, {header});
+        else
+            m_frame->showFailure(QStringLiteral("noteErrorCard"), {header});
         return;
     }
     const DriverNote &note = m_detail->note;
@@ -234,7 +134,7 @@ void OfficeDriverNoteDetailScreen::render()
         connect(button, &QPushButton::clicked, this, [this, action] { runAction(action); });
         actions.append(button);
     }
-    layout->addWidget(officeNotesPageHeader(note.title, subtitle, actions, this));
+    QList<QWidget *> parts{officeNotesPageHeader(note.title, subtitle, actions, this)};
 
     auto *facts = new OfficeHubSurfaceCard(noteDetailFacts(NoteDetailRules::facts(note)),
                                            QMargins(0, 4, 0, 4), false, 20);
@@ -244,48 +144,48 @@ void OfficeDriverNoteDetailScreen::render()
     bodyText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *body = new OfficeHubSurfaceCard(bodyText, QMargins(16, 16, 16, 16), false, 20);
     body->setObjectName(QStringLiteral("bodyCard"));
-    layout->addWidget(officeNotesDesktopColumns(facts, body));
+    parts.append(officeNotesDesktopColumns(facts, body));
 
     if (m_detail->reviewScores) {
         QWidget *section = officeNotesSection(
             QStringLiteral("Performance review scores"),
             noteDetailFacts(NoteDetailRules::scoreRows(*m_detail->reviewScores)));
         section->setObjectName(QStringLiteral("scoresSection"));
-        layout->addWidget(section);
+        parts.append(section);
     }
     if (!m_detail->attachments.isEmpty()) {
         QList<QWidget *> rows;
         for (int i = 0; i < m_detail->attachments.size(); ++i)
-            rows.append(noteDetailLine(
-                QStringLiteral("attach_file"), m_detail->attachments.at(i).originalFilename,
-                QString(), i + 1 < m_detail->attachments.size(), QStringLiteral("attachmentRow")));
-        QWidget *section = officeNotesSection(QStringLiteral("Attachments"), noteDetailStack(rows));
+            rows.append(OfficeRecordPage::line(QStringLiteral("attach_file"), OfficePalette::slate,
+                                               m_detail->attachments.at(i).originalFilename,
+                                               QString(), i + 1 < m_detail->attachments.size(),
+                                               QStringLiteral("attachmentRow")));
+        QWidget *section
+            = officeNotesSection(QStringLiteral("Attachments"), OfficeRecordPage::lines(rows));
         section->setObjectName(QStringLiteral("attachmentsSection"));
-        layout->addWidget(section);
+        parts.append(section);
     }
-    layout->addWidget(historySection());
-    layout->addStretch(1);
+    parts.append(historySection());
+    m_frame->show(parts);
 }
 
 QWidget *OfficeDriverNoteDetailScreen::historySection() const
 {
     QWidget *content = nullptr;
     if (!m_history || m_history->isEmpty()) {
-        QLabel *empty = OfficeFonts::wrappedLabel(QStringLiteral("No history yet."), 14,
-                                                  QFont::Normal, OfficePalette::slate);
-        empty->setObjectName(QStringLiteral("noHistoryLabel"));
-        empty->setContentsMargins(14, 12, 14, 12);
-        content = empty;
+        content = OfficeRecordPage::emptyLine(QStringLiteral("No history yet."),
+                                              QStringLiteral("noHistoryLabel"));
     } else {
         QList<QWidget *> rows;
         for (int i = 0; i < m_history->size(); ++i) {
             const DriverNoteHistoryEntry &entry = m_history->at(i);
-            rows.append(noteDetailLine(QString(), driverNoteHistoryEventTypeName(entry.eventType),
-                                       NoteDetailRules::historyActor(entry) + QStringLiteral(" · ")
-                                           + NoteDetailRules::historyWhen(entry.occurredAt),
-                                       i + 1 < m_history->size(), QStringLiteral("historyRow")));
+            rows.append(OfficeRecordPage::line(
+                QString(), QColor(), driverNoteHistoryEventTypeName(entry.eventType),
+                NoteDetailRules::historyActor(entry) + QStringLiteral(" · ")
+                    + NoteDetailRules::historyWhen(entry.occurredAt),
+                i + 1 < m_history->size(), QStringLiteral("historyRow")));
         }
-        content = noteDetailStack(rows);
+        content = OfficeRecordPage::lines(rows);
     }
     QWidget *section = officeNotesSection(QStringLiteral("History"), content);
     section->setObjectName(QStringLiteral("historySection"));

@@ -9,9 +9,9 @@
 
 #include "documents/driver_note.h"
 #include "documents/office_notes_presentation.h"
-#include "platform/async/generation.h"
 
 class DriverNoteService;
+class OfficeRecordPage;
 
 // "/office/driver-note/:noteId": a note's facts, body, review scores, attachments and history,
 // with "Mark completed", "Archive" and "Restore" by its status. A refused action changes
@@ -25,7 +25,7 @@ public:
     explicit OfficeDriverNoteDetailScreen(QString noteId, QWidget *parent = nullptr);
     ~OfficeDriverNoteDetailScreen() override;
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     const std::optional<DriverNoteDetail> &detail() const { return m_detail; }
     void runAction(OfficeNoteAction action);
 
@@ -36,8 +36,6 @@ Q_SIGNALS:
     void actionSettled();
 
 private:
-    QCoro::Task<> loadNote(platform::Generation::Ticket ticket);
-    QCoro::Task<> loadHistory(platform::Generation::Ticket ticket);
     QCoro::Task<> act(OfficeNoteAction action);
     void reload();
     void render();
@@ -46,10 +44,7 @@ private:
 
     QString m_noteId;
     std::shared_ptr<DriverNoteService> m_service;
-    platform::Generation m_loads;
-    bool m_loading = true;
     std::optional<DriverNoteDetail> m_detail;
-    std::optional<QString> m_failure;
     std::optional<QList<DriverNoteHistoryEntry>> m_history;
-    QWidget *m_body = nullptr;
+    OfficeRecordPage *m_frame = nullptr;
 };

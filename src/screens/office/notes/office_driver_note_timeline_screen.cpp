@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
@@ -14,10 +13,9 @@
 #include "documents/office_notes_presentation.h"
 #include "platform/async/detached.h"
 #include "platform/time/clock.h"
-#include "platform/ui/retire_widget.h"
-#include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_notes_chrome.h"
+#include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -34,16 +32,6 @@ const QList<OfficeTableColumn> kNoteCalendarColumns{{QStringLiteral("Title"), 4}
                                                     {QStringLiteral("Classification"), 3},
                                                     {QStringLiteral("Date"), 2}};
 
-void noteTimelineClear(QWidget *holder)
-{
-    auto *layout = static_cast<QVBoxLayout *>(holder->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
-}
-
 QWidget *noteTimelineText(const QString &text, bool grey)
 {
     auto *cell = new OfficeTableTextCell(text);
@@ -59,81 +47,57 @@ OfficeDriverNoteTimelineScreen::OfficeDriverNoteTimelineScreen(QString driverId,
     , m_service(std::make_shared<DriverNoteService>())
 {
     setObjectName(QStringLiteral("officeDriverNoteTimeline"));
-    m_body = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(m_body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->setSpacing(12);
-    OfficeScaffold::Options scaffold;
-    scaffold.children = {m_body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reloadKey, &QShortcut::activated, this, [this] {
-        platform::runDetached(load(m_loads.next()), QStringLiteral("driver note timeline load"));
-    });
-    platform::runDetached(load(m_loads.next()), QStringLiteral("driver note timeline load"));
+    OfficeRecordPage::Options frame;
+    frame.spacing = 12;
+    frame.forget = [this] { m_notes.clear(); };
+    frame.render = [this] { render(); };
+    frame.reload = [this] { reload(); };
+    m_frame = new OfficeRecordPage(this, std::move(frame));
+    reload();
 }
 
 OfficeDriverNoteTimelineScreen::~OfficeDriverNoteTimelineScreen() = default;
 
-QCoro::Task<> OfficeDriverNoteTimelineScreen::load(platform::Generation::Ticket ticket)
+bool OfficeDriverNoteTimelineScreen::isLoading() const
 {
-    const QPointer<OfficeDriverNoteTimelineScreen> self = this;
-    const std::shared_ptr<DriverNoteService> facade = m_service;
-    const QString driverId = m_driverId;
-    m_loading = true;
-    render();
-    QList<DriverNote> notes;
-    std::optional<QString> failure;
-    try {
-        notes = co_await facade->listDriverTimeline(driverId);
-    } catch (const std::exception &error) {
-        failure = UserFacingError::displayText(error);
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_notes = failure ? QList<DriverNote>() : std::move(notes);
-    m_failure = failure;
-    render();
-    Q_EMIT loadSettled();
+    return m_frame->isLoading();
+}
+
+void OfficeDriverNoteTimelineScreen::reload()
+{
+    m_frame->load(
+        [this, facade = m_service,
+         driverId = m_driverId]() -> QCoro::Task<OfficeRecordPage::Commit> {
+            auto notes = co_await facade->listDriverTimeline(driverId);
+            co_return [this, notes = std::move(notes)] { m_notes = notes; };
+        },
+        QStringLiteral("driver note timeline load"), [this] { Q_EMIT loadSettled(); });
 }
 
 void OfficeDriverNoteTimelineScreen::render()
 {
-    noteTimelineClear(m_body);
-    auto *layout = static_cast<QVBoxLayout *>(m_body->layout());
     QPushButton *add = officeNotesFilledButton(QStringLiteral("Add note"), QStringLiteral("add"),
                                                QStringLiteral("addNoteButton"));
     const QString driverId = m_driverId;
     connect(add, &QPushButton::clicked, this,
             [driverId] { OfficeNavigation::push(AppRoutes::officeDriverNoteCreateFor(driverId)); });
-    layout->addWidget(officeNotesPageHeader(
+    QList<QWidget *> parts{officeNotesPageHeader(
         NoteTimelineRules::timelineTitle(m_notes),
-        QStringLiteral("Confidential office records grouped by date"), {add}, this));
-    if (m_loading) {
-        layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                             QStringLiteral("Loading timeline…"), true));
-    } else if (m_failure) {
-        auto *card = new AsyncStateCard(QStringLiteral("error_outline"), *m_failure);
-        card->setObjectName(QStringLiteral("timelineErrorCard"));
-        layout->addWidget(card);
+        QStringLiteral("Confidential office records grouped by date"), {add}, this)};
+    if (m_frame->isLoading()) {
+        m_frame->showLoading(QStringLiteral("Loading timeline…"), {}, parts);
+    } else if (m_frame->failure()) {
+        m_frame->showFailure(QStringLiteral("timelineErrorCard"), parts);
     } else if (m_notes.isEmpty()) {
         auto *card = new AsyncStateCard(QStringLiteral("sticky_note_2"),
                                         QStringLiteral("No notes for this driver yet."));
         card->setObjectName(QStringLiteral("timelineEmptyState"));
-        layout->addWidget(card);
+        parts.append(card);
+        m_frame->show(parts);
     } else {
         for (const auto &[day, notes] : NoteTimelineRules::timelineGroups(m_notes)) {
             QList<OfficeWeightedTableRow *> rows;
             for (const DriverNote &note : notes) {
-                auto *chipHolder = new QWidget;
-                auto *chipRow = new QHBoxLayout(chipHolder);
-                chipRow->setContentsMargins(0, 0, 0, 0);
-                chipRow->addWidget(new OfficeNotesStatusChip(note.status));
-                chipRow->addStretch(1);
                 auto *row = new OfficeWeightedTableRow(
                     kNoteTimelineColumns,
                     {officeNotesIconTitle(note.isCommendation() ? QStringLiteral("thumb_up")
@@ -141,7 +105,8 @@ void OfficeDriverNoteTimelineScreen::render()
                                           note.isCommendation() ? OfficePalette::green
                                                                 : OfficePalette::brandBlue,
                                           note.title),
-                     noteTimelineText(NoteTimelineRules::timelineSubtitle(note), true), chipHolder},
+                     noteTimelineText(NoteTimelineRules::timelineSubtitle(note), true),
+                     officeRecordCell(new OfficeNotesStatusChip(note.status))},
                     {.clickable = true});
                 row->setObjectName(QStringLiteral("timelineRow"));
                 row->setAccessibleName(note.title);
@@ -153,10 +118,10 @@ void OfficeDriverNoteTimelineScreen::render()
             QWidget *section = officeNotesSection(
                 day, officeNotesTableCard(kNoteTimelineColumns, rows, QStringLiteral("dayTable")));
             section->setObjectName(QStringLiteral("daySection"));
-            layout->addWidget(section);
+            parts.append(section);
         }
+        m_frame->show(parts);
     }
-    layout->addStretch(1);
 }
 
 OfficeDriverNoteCalendarScreen::OfficeDriverNoteCalendarScreen(QWidget *parent)
@@ -164,18 +129,12 @@ OfficeDriverNoteCalendarScreen::OfficeDriverNoteCalendarScreen(QWidget *parent)
     , m_anchor(platform::Clock::nowUtc())
 {
     setObjectName(QStringLiteral("officeDriverNoteCalendar"));
-    m_body = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(m_body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->setSpacing(12);
-    OfficeScaffold::Options scaffold;
-    scaffold.children = {m_body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reloadKey, &QShortcut::activated, this, &OfficeDriverNoteCalendarScreen::reload);
+    OfficeRecordPage::Options frame;
+    frame.spacing = 12;
+    frame.forget = [this] { m_entries.clear(); };
+    frame.render = [this] { render(); };
+    frame.reload = [this] { reload(); };
+    m_frame = new OfficeRecordPage(this, std::move(frame));
     platform::runDetached(loadCategories(), QStringLiteral("note calendar categories load"));
     reload();
 }
@@ -211,43 +170,30 @@ QCoro::Task<> OfficeDriverNoteCalendarScreen::loadCategories()
     render();
 }
 
-void OfficeDriverNoteCalendarScreen::reload()
+bool OfficeDriverNoteCalendarScreen::isLoading() const
 {
-    platform::runDetached(load(m_loads.next()), QStringLiteral("note calendar load"));
+    return m_frame->isLoading();
 }
 
-QCoro::Task<> OfficeDriverNoteCalendarScreen::load(platform::Generation::Ticket ticket)
+void OfficeDriverNoteCalendarScreen::reload()
 {
-    const QPointer<OfficeDriverNoteCalendarScreen> self = this;
-    const std::shared_ptr<DriverNoteService> facade = service();
     const std::pair<platform::DateTime, platform::DateTime> window
         = NoteTimelineRules::calendarWindow(m_anchor);
-    const std::optional<QString> category = m_categoryId;
-    m_loading = true;
-    render();
-    QList<DriverNoteFollowUpEntry> entries;
-    std::optional<QString> failure;
-    try {
-        entries = co_await facade->listFollowUpCalendar(category, window.first, window.second);
-    } catch (const std::exception &error) {
-        failure = UserFacingError::displayText(error);
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_entries = std::move(entries);
-    m_failure = failure;
-    render();
-    Q_EMIT loadSettled();
+    m_frame->load(
+        [this, facade = service(), window,
+         category = m_categoryId]() -> QCoro::Task<OfficeRecordPage::Commit> {
+            auto entries
+                = co_await facade->listFollowUpCalendar(category, window.first, window.second);
+            co_return [this, entries = std::move(entries)] { m_entries = entries; };
+        },
+        QStringLiteral("note calendar load"), [this] { Q_EMIT loadSettled(); });
 }
 
 void OfficeDriverNoteCalendarScreen::render()
 {
-    noteTimelineClear(m_body);
-    auto *layout = static_cast<QVBoxLayout *>(m_body->layout());
-    layout->addWidget(officeNotesPageHeader(
+    QList<QWidget *> parts{officeNotesPageHeader(
         QStringLiteral("Follow-up calendar"),
-        QStringLiteral("Overdue, today and upcoming follow-ups, meetings and reviews"), {}, this));
+        QStringLiteral("Overdue, today and upcoming follow-ups, meetings and reviews"), {}, this)};
     if (!m_categories.isEmpty()) {
         auto *content = new QWidget;
         auto *row = new QHBoxLayout(content);
@@ -273,20 +219,18 @@ void OfficeDriverNoteCalendarScreen::render()
         row->addStretch(1);
         auto *card = new OfficeHubSurfaceCard(content, QMargins(16, 12, 16, 12), false, 20);
         card->setObjectName(QStringLiteral("categoryCard"));
-        layout->addWidget(card);
+        parts.append(card);
     }
-    if (m_loading) {
-        layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                             QStringLiteral("Loading calendar…"), true));
-    } else if (m_failure) {
-        auto *card = new AsyncStateCard(QStringLiteral("error_outline"), *m_failure);
-        card->setObjectName(QStringLiteral("calendarErrorCard"));
-        layout->addWidget(card);
+    if (m_frame->isLoading()) {
+        m_frame->showLoading(QStringLiteral("Loading calendar…"), {}, parts);
+    } else if (m_frame->failure()) {
+        m_frame->showFailure(QStringLiteral("calendarErrorCard"), parts);
     } else if (m_entries.isEmpty()) {
         auto *card = new AsyncStateCard(QStringLiteral("event_busy"),
                                         QStringLiteral("No follow-ups or meetings in this range."));
         card->setObjectName(QStringLiteral("calendarEmptyState"));
-        layout->addWidget(card);
+        parts.append(card);
+        m_frame->show(parts);
     } else {
         for (const auto &[group, entries] :
              NoteTimelineRules::calendarGroups(m_entries, m_anchor)) {
@@ -311,8 +255,8 @@ void OfficeDriverNoteCalendarScreen::render()
                 NoteTimelineRules::calendarGroupTitle(group),
                 officeNotesTableCard(kNoteCalendarColumns, rows, QStringLiteral("groupTable")));
             section->setObjectName(QStringLiteral("groupSection"));
-            layout->addWidget(section);
+            parts.append(section);
         }
+        m_frame->show(parts);
     }
-    layout->addStretch(1);
 }

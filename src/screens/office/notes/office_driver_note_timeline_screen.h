@@ -8,10 +8,10 @@
 #include <qcoro/qcorotask.h>
 
 #include "documents/driver_note.h"
-#include "platform/async/generation.h"
 #include "platform/time/date_time.h"
 
 class DriverNoteService;
+class OfficeRecordPage;
 
 // "/office/driver-notes/driver/:driverId": one driver's notes grouped by the UTC day they were
 // made; "Add note" opens the form for this driver.
@@ -24,23 +24,20 @@ public:
     explicit OfficeDriverNoteTimelineScreen(QString driverId, QWidget *parent = nullptr);
     ~OfficeDriverNoteTimelineScreen() override;
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     const QList<DriverNote> &notes() const { return m_notes; }
 
 Q_SIGNALS:
     void loadSettled();
 
 private:
-    QCoro::Task<> load(platform::Generation::Ticket ticket);
+    void reload();
     void render();
 
     QString m_driverId;
     std::shared_ptr<DriverNoteService> m_service;
-    platform::Generation m_loads;
-    bool m_loading = true;
     QList<DriverNote> m_notes;
-    std::optional<QString> m_failure;
-    QWidget *m_body = nullptr;
+    OfficeRecordPage *m_frame = nullptr;
 };
 
 // "/office/driver-notes/calendar": follow-up, meeting and review dates from 30 days before
@@ -54,7 +51,7 @@ public:
     explicit OfficeDriverNoteCalendarScreen(QWidget *parent = nullptr);
     ~OfficeDriverNoteCalendarScreen() override;
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     const platform::DateTime &anchor() const { return m_anchor; }
     const QList<DriverNoteFollowUpEntry> &entries() const { return m_entries; }
     void selectCategory(std::optional<QString> categoryId);
@@ -64,7 +61,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> loadCategories();
-    QCoro::Task<> load(platform::Generation::Ticket ticket);
     void reload();
     void render();
     std::shared_ptr<DriverNoteService> service();
@@ -73,9 +69,6 @@ private:
     platform::DateTime m_anchor;
     QList<DriverNoteCategory> m_categories;
     std::optional<QString> m_categoryId;
-    platform::Generation m_loads;
-    bool m_loading = true;
     QList<DriverNoteFollowUpEntry> m_entries;
-    std::optional<QString> m_failure;
-    QWidget *m_body = nullptr;
+    OfficeRecordPage *m_frame = nullptr;
 };

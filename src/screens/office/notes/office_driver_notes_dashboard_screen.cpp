@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
@@ -14,11 +13,10 @@
 #include "documents/driver_note_service.h"
 #include "documents/office_notes_presentation.h"
 #include "platform/async/detached.h"
-#include "platform/ui/retire_widget.h"
-#include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_notes_chrome.h"
+#include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -34,16 +32,6 @@ const QList<OfficeTableColumn> kNotesDashboardColumns{
     {QStringLiteral("Status"), 2},
     {QString(), 1},
 };
-
-QWidget *notesDashboardChipCell(QWidget *chip)
-{
-    auto *holder = new QWidget;
-    auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(chip);
-    row->addStretch(1);
-    return holder;
-}
 
 } // namespace
 
@@ -72,18 +60,12 @@ OfficeDriverNotesDashboardScreen::OfficeDriverNotesDashboardScreen(QWidget *pare
     QWidget *header = officeNotesPageHeader(
         QStringLiteral("Driver notes"),
         QStringLiteral("Confidential office-only driver management records"), actions, this);
-    m_area = new QWidget;
-    auto *areaLayout = new QVBoxLayout(m_area);
-    areaLayout->setContentsMargins(0, 0, 0, 0);
-    areaLayout->setSpacing(16);
-    OfficeScaffold::Options scaffold;
-    scaffold.children = {header, m_area};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reloadKey, &QShortcut::activated, this, &OfficeDriverNotesDashboardScreen::reload);
+    OfficeRecordPage::Options frame;
+    frame.above = {header};
+    frame.spacing = 16;
+    frame.render = [this] { render(); };
+    frame.reload = [this] { reload(); };
+    m_frame = new OfficeRecordPage(this, std::move(frame));
     platform::runDetached(loadCategories(), QStringLiteral("driver note categories load"));
     reload();
 }
@@ -121,83 +103,54 @@ QCoro::Task<> OfficeDriverNotesDashboardScreen::loadCategories()
 
 void OfficeDriverNotesDashboardScreen::reload()
 {
-    const platform::Generation::Ticket ticket = m_loads.next();
+    m_frame->renew();
     m_summaryLoading = true;
     m_listLoading = true;
     render();
-    platform::runDetached(loadSummary(ticket), QStringLiteral("driver notes summary load"));
-    platform::runDetached(loadList(ticket), QStringLiteral("driver notes list load"));
-}
-
-QCoro::Task<> OfficeDriverNotesDashboardScreen::loadSummary(platform::Generation::Ticket ticket)
-{
-    const QPointer<OfficeDriverNotesDashboardScreen> self = this;
     const std::shared_ptr<DriverNoteService> facade = service();
     const std::optional<QString> category = m_categoryId;
-    std::optional<DriverNotesDashboardSummary> summary;
-    std::optional<QString> failure;
-    try {
-        summary = co_await facade->getDashboardSummary(category);
-    } catch (const std::exception &error) {
-        failure = UserFacingError::displayText(error);
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_summaryLoading = false;
-    m_summary = std::move(summary);
-    m_summaryFailure = failure;
-    render();
-    if (!isLoading())
-        Q_EMIT loadSettled();
-}
-
-QCoro::Task<> OfficeDriverNotesDashboardScreen::loadList(platform::Generation::Ticket ticket)
-{
-    const QPointer<OfficeDriverNotesDashboardScreen> self = this;
-    const std::shared_ptr<DriverNoteService> facade = service();
-    const std::optional<QString> category = m_categoryId;
-    const std::optional<DriverNoteStatus> status = m_status;
-    const std::optional<QString> search = NotesDashboardRules::searchTerm(m_search);
-    QList<DriverNote> notes;
-    std::optional<QString> failure;
-    try {
-        notes = co_await facade->listNotes(category, std::nullopt, search, status);
-    } catch (const std::exception &error) {
-        failure = UserFacingError::displayText(error);
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_listLoading = false;
-    m_notes = std::move(notes);
-    m_listFailure = failure;
-    render();
-    if (!isLoading())
-        Q_EMIT loadSettled();
+    const auto settled = [this] {
+        if (!isLoading())
+            Q_EMIT loadSettled();
+    };
+    m_frame->loadMore(
+        [this, facade, category]() -> QCoro::Task<OfficeRecordPage::Commit> {
+            auto summary = co_await facade->getDashboardSummary(category);
+            co_return [this, summary = std::move(summary)] { m_summary = summary; };
+        },
+        QStringLiteral("driver notes summary load"), settled,
+        [this](const std::optional<QString> &failure) {
+            m_summaryLoading = false;
+            m_summaryFailure = failure;
+            if (failure)
+                m_summary.reset();
+        });
+    m_frame->loadMore(
+        [this, facade, category, status = m_status,
+         search
+         = NotesDashboardRules::searchTerm(m_search)]() -> QCoro::Task<OfficeRecordPage::Commit> {
+            auto notes = co_await facade->listNotes(category, std::nullopt, search, status);
+            co_return [this, notes = std::move(notes)] { m_notes = notes; };
+        },
+        QStringLiteral("driver notes list load"), settled,
+        [this](const std::optional<QString> &failure) {
+            m_listLoading = false;
+            m_listFailure = failure;
+            if (failure)
+                m_notes.clear();
+        });
 }
 
 void OfficeDriverNotesDashboardScreen::render()
 {
-    auto *layout = static_cast<QVBoxLayout *>(m_area->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
     if (m_summaryLoading) {
-        layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                             QStringLiteral("Loading dashboard…"), true));
+        m_frame->show({OfficeRecordPage::loadingCard(QStringLiteral("Loading dashboard…"))});
     } else if (m_summaryFailure || !m_summary) {
-        auto *card = new AsyncStateCard(
-            QStringLiteral("error_outline"),
-            m_summaryFailure.value_or(QStringLiteral("Something went wrong.")));
-        card->setObjectName(QStringLiteral("summaryErrorCard"));
-        layout->addWidget(card);
+        m_frame->show(
+            {OfficeRecordPage::failureCard(m_summaryFailure, QStringLiteral("summaryErrorCard"))});
     } else {
-        layout->addWidget(kpiRow());
-        layout->addWidget(filterCard());
-        layout->addWidget(listArea());
+        m_frame->show({kpiRow(), filterCard(), listArea()});
     }
-    layout->addStretch(1);
 }
 
 QWidget *OfficeDriverNotesDashboardScreen::kpiRow()
@@ -303,13 +256,9 @@ QWidget *OfficeDriverNotesDashboardScreen::filterCard()
 QWidget *OfficeDriverNotesDashboardScreen::listArea()
 {
     if (m_listLoading)
-        return new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                  QStringLiteral("Loading notes…"), true);
-    if (m_listFailure) {
-        auto *card = new AsyncStateCard(QStringLiteral("error_outline"), *m_listFailure);
-        card->setObjectName(QStringLiteral("listErrorCard"));
-        return card;
-    }
+        return OfficeRecordPage::loadingCard(QStringLiteral("Loading notes…"));
+    if (m_listFailure)
+        return OfficeRecordPage::failureCard(m_listFailure, QStringLiteral("listErrorCard"));
     if (m_notes.isEmpty()) {
         auto *card = new AsyncStateCard(QStringLiteral("sticky_note_2"),
                                         QStringLiteral("No driver notes match this filter."));
@@ -339,8 +288,7 @@ QWidget *OfficeDriverNotesDashboardScreen::listArea()
                                   note.title),
              new OfficeTableTextCell(
                  NotesDashboardRules::driverLabel(note.driverName, note.driverId)),
-             classification, notesDashboardChipCell(new OfficeNotesStatusChip(note.status)),
-             attachment},
+             classification, officeRecordCell(new OfficeNotesStatusChip(note.status)), attachment},
             {.clickable = true});
         row->setObjectName(QStringLiteral("noteRow"));
         row->setAccessibleName(note.title);

@@ -8,9 +8,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "documents/driver_note.h"
-#include "platform/async/generation.h"
 
 class DriverNoteService;
+class OfficeRecordPage;
 
 // "/office/driver-notes": the company's note counts, a filter card (category, search, counts by
 // category) and the matching notes. Every filter change loads the counts and the list again.
@@ -36,8 +36,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> loadCategories();
-    QCoro::Task<> loadSummary(platform::Generation::Ticket ticket);
-    QCoro::Task<> loadList(platform::Generation::Ticket ticket);
     void reload();
     void render();
     QWidget *kpiRow();
@@ -50,12 +48,11 @@ private:
     std::optional<QString> m_categoryId;
     QList<DriverNoteCategory> m_categories;
     QString m_search;
-    platform::Generation m_loads;
     bool m_summaryLoading = true;
     bool m_listLoading = true;
     std::optional<DriverNotesDashboardSummary> m_summary;
     std::optional<QString> m_summaryFailure;
     QList<DriverNote> m_notes;
     std::optional<QString> m_listFailure;
-    QWidget *m_area = nullptr;
+    OfficeRecordPage *m_frame = nullptr;
 };

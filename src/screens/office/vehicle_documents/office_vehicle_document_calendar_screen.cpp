@@ -9,10 +9,8 @@
 #include "backend/user_facing_error.h"
 #include "fleet/vehicle_document_presentation.h"
 #include "fleet/vehicle_document_service.h"
-#include "platform/async/detached.h"
-#include "screens/office/office_scaffold.h"
-#include "widgets/async_state_card.h"
 #include "widgets/office_list_page.h"
+#include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_subpage_chrome.h"
 #include "widgets/office_vehicle_docs_chrome.h"
@@ -38,58 +36,39 @@ OfficeVehicleDocumentCalendarScreen::OfficeVehicleDocumentCalendarScreen(QWidget
     // The scaffold scrolls the page as one column.
     list.scrollsRows = false;
     m_list = new OfficeListPage(std::move(list));
-    m_body = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(m_body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->addWidget(m_list);
-    bodyLayout->addStretch(1);
-
-    OfficeScaffold::Options scaffold;
-    scaffold.showsBack = true;
-    scaffold.children = {header, m_body};
+    OfficeRecordPage::Options frame;
+    frame.above = {header};
+    frame.forget = [this] { m_entries.reset(); };
+    frame.render = [this] { render(); };
+    frame.showsBack = true;
     // A document renewed or archived on its page leaves or changes its entry here.
-    scaffold.reload = [this] {
-        platform::runDetached(reload(), QStringLiteral("vehicle document calendar reload"));
-    };
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    platform::runDetached(reload(), QStringLiteral("vehicle document calendar load"));
+    frame.comeBack = [this] { reload(); };
+    m_frame = new OfficeRecordPage(this, std::move(frame));
+    m_frame->show({m_list});
+    reload();
 }
 
 OfficeVehicleDocumentCalendarScreen::~OfficeVehicleDocumentCalendarScreen() = default;
 
-QCoro::Task<> OfficeVehicleDocumentCalendarScreen::reload()
+bool OfficeVehicleDocumentCalendarScreen::isLoading() const
 {
-    const QPointer<OfficeVehicleDocumentCalendarScreen> self = this;
-    const platform::Generation::Ticket ticket = m_loads.next();
-    const std::shared_ptr<VehicleDocumentService> service = m_service;
-    m_loading = true;
-    render();
-    std::optional<QList<VehicleDocumentCalendarEntry>> entries;
-    std::optional<QString> failure;
-    try {
-        entries = co_await service->listExpiryCalendar();
-    } catch (const std::exception &error) {
-        failure = UserFacingError::displayText(error);
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_failure = failure;
-    m_entries = std::move(entries);
-    render();
-    Q_EMIT loadSettled();
+    return m_frame->isLoading();
+}
+
+void OfficeVehicleDocumentCalendarScreen::reload()
+{
+    m_frame->load(
+        [this, service = m_service]() -> QCoro::Task<OfficeRecordPage::Commit> {
+            auto entries = co_await service->listExpiryCalendar();
+            co_return [this, entries = std::move(entries)] { m_entries = entries; };
+        },
+        QStringLiteral("vehicle document calendar load"), [this] { Q_EMIT loadSettled(); });
 }
 
 void OfficeVehicleDocumentCalendarScreen::render()
 {
-    if (m_loading)
-        m_list->showLoading(QStringLiteral("Loading calendar…"));
-    else if (m_failure || !m_entries)
-        m_list->showFailure(m_failure.value_or(QStringLiteral("Something went wrong.")));
-    else
-        m_list->showList(int(m_entries->size()));
+    m_frame->showOn(m_list, QStringLiteral("Loading calendar…"),
+                    m_entries ? std::optional<qsizetype>(m_entries->size()) : std::nullopt);
 }
 
 QWidget *OfficeVehicleDocumentCalendarScreen::buildTable() const

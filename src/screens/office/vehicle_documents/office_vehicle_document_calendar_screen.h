@@ -7,9 +7,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "fleet/vehicle_document_calendar_entry.h"
-#include "platform/async/generation.h"
 
 class OfficeListPage;
+class OfficeRecordPage;
 class VehicleDocumentService;
 
 // "/office/vehicle-documents/calendar": the documents expiring from today to 90 days on, in
@@ -23,22 +23,19 @@ public:
     explicit OfficeVehicleDocumentCalendarScreen(QWidget *parent = nullptr);
     ~OfficeVehicleDocumentCalendarScreen() override;
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
 
 Q_SIGNALS:
     void loadSettled();
 
 private:
-    QCoro::Task<> reload();
+    void reload();
     void render();
     QWidget *buildTable() const;
     QWidget *buildMobileRow(int row) const;
 
     std::shared_ptr<VehicleDocumentService> m_service;
     std::optional<QList<VehicleDocumentCalendarEntry>> m_entries;
-    std::optional<QString> m_failure;
-    bool m_loading = true;
-    platform::Generation m_loads;
-    QWidget *m_body = nullptr;
+    OfficeRecordPage *m_frame = nullptr;
     OfficeListPage *m_list = nullptr;
 };

@@ -17,9 +17,8 @@
 #include "platform/errors/errors.h"
 #include "platform/registry/platform_services.h"
 #include "platform/services/outward_services.h"
-#include "platform/ui/retire_widget.h"
-#include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_subpage_chrome.h"
 #include "widgets/office_vehicle_docs_chrome.h"
@@ -121,18 +120,13 @@ OfficeVehicleDocumentDetailScreen::OfficeVehicleDocumentDetailScreen(QString doc
     headerLayout->addWidget(subtitle);
     headerLayout->addWidget(m_actions);
 
-    m_body = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(m_body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->setSpacing(16);
-
-    OfficeScaffold::Options scaffold;
-    scaffold.showsBack = true;
-    scaffold.children = {header, m_body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    platform::runDetached(reload(), QStringLiteral("vehicle document load"));
+    OfficeRecordPage::Options frame;
+    frame.above = {header};
+    frame.spacing = 16;
+    frame.render = [this] { render(); };
+    frame.showsBack = true;
+    m_frame = new OfficeRecordPage(this, std::move(frame));
+    reload();
 }
 
 OfficeVehicleDocumentDetailScreen::~OfficeVehicleDocumentDetailScreen() = default;
@@ -157,28 +151,20 @@ OfficeVehicleDocumentDetailScreen::load(std::shared_ptr<VehicleDocumentService> 
     co_return data;
 }
 
-QCoro::Task<> OfficeVehicleDocumentDetailScreen::reload()
+bool OfficeVehicleDocumentDetailScreen::isLoading() const
 {
-    const QPointer<OfficeVehicleDocumentDetailScreen> self = this;
-    const platform::Generation::Ticket ticket = m_loads.next();
-    m_loading = true;
+    return m_frame->isLoading();
+}
+
+void OfficeVehicleDocumentDetailScreen::reload()
+{
     m_data.reset();
-    m_failure.reset();
-    render();
-    std::optional<VehicleDocDetailData> data;
-    std::optional<QString> failure;
-    try {
-        data = co_await load(m_service, m_documentId);
-    } catch (const std::exception &error) {
-        failure = UserFacingError::displayText(error);
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_failure = failure;
-    m_data = std::move(data);
-    render();
-    Q_EMIT loadSettled();
+    m_frame->load(
+        [this, service = m_service, id = m_documentId]() -> QCoro::Task<OfficeRecordPage::Commit> {
+            auto data = co_await load(service, id);
+            co_return [this, data = std::move(data)] { m_data = data; };
+        },
+        QStringLiteral("vehicle document load"), [this] { Q_EMIT loadSettled(); });
 }
 
 QCoro::Task<> OfficeVehicleDocumentDetailScreen::setArchived(bool archive)
@@ -205,7 +191,7 @@ QCoro::Task<> OfficeVehicleDocumentDetailScreen::setArchived(bool archive)
     if (failure)
         renderActions();
     else
-        platform::runDetached(reload(), QStringLiteral("vehicle document reload"));
+        reload();
     Q_EMIT actionSettled();
 }
 
@@ -239,7 +225,7 @@ QCoro::Task<> OfficeVehicleDocumentDetailScreen::upload(bool replace)
     m_busy = false;
     m_actionFailure = failure;
     if (uploaded)
-        platform::runDetached(reload(), QStringLiteral("vehicle document reload"));
+        reload();
     else
         renderActions();
     Q_EMIT actionSettled();
@@ -327,22 +313,14 @@ void OfficeVehicleDocumentDetailScreen::render()
 {
     m_title->setText(m_data ? m_data->document.title : QStringLiteral("Document detail"));
     renderActions();
-    auto *layout = static_cast<QVBoxLayout *>(m_body->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
+    if (m_frame->isLoading()) {
+        m_frame->showLoading(QStringLiteral("Loading document…"));
+    } else if (m_frame->failure() || !m_data) {
+        const QString failure = m_frame->failure().value_or(QStringLiteral("Document not found"));
+        m_frame->show({OfficeRecordPage::failureCard(failure)});
+    } else {
+        m_frame->show({buildLoaded(*m_data)});
     }
-    if (m_loading)
-        layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                             QStringLiteral("Loading document…"), true));
-    else if (m_failure || !m_data)
-        layout->addWidget(
-            new AsyncStateCard(QStringLiteral("error_outline"),
-                               m_failure.value_or(QStringLiteral("Document not found"))));
-    else
-        layout->addWidget(buildLoaded(*m_data));
-    layout->addStretch(1);
 }
 
 QWidget *OfficeVehicleDocumentDetailScreen::buildLoaded(const VehicleDocDetailData &data)

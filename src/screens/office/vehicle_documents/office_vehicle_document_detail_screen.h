@@ -9,8 +9,8 @@
 #include "fleet/vehicle_document.h"
 #include "fleet/vehicle_document_history_entry.h"
 #include "fleet/vehicle_document_version.h"
-#include "platform/async/generation.h"
 
+class OfficeRecordPage;
 class QLabel;
 class VehicleDocumentService;
 
@@ -32,7 +32,7 @@ public:
     explicit OfficeVehicleDocumentDetailScreen(QString documentId, QWidget *parent = nullptr);
     ~OfficeVehicleDocumentDetailScreen() override;
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     bool isBusy() const { return m_busy; }
 
 Q_SIGNALS:
@@ -43,7 +43,7 @@ Q_SIGNALS:
 private:
     static QCoro::Task<VehicleDocDetailData> load(std::shared_ptr<VehicleDocumentService> service,
                                                   QString documentId);
-    QCoro::Task<> reload();
+    void reload();
     QCoro::Task<> setArchived(bool archive);
     QCoro::Task<> upload(bool replace);
     void render();
@@ -54,12 +54,9 @@ private:
     QString m_documentId;
     std::shared_ptr<VehicleDocumentService> m_service;
     std::optional<VehicleDocDetailData> m_data;
-    std::optional<QString> m_failure;
     std::optional<QString> m_actionFailure;
-    bool m_loading = true;
     bool m_busy = false;
-    platform::Generation m_loads;
     QLabel *m_title = nullptr;
     QWidget *m_actions = nullptr;
-    QWidget *m_body = nullptr;
+    OfficeRecordPage *m_frame = nullptr;
 };

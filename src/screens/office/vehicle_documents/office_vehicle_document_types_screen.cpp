@@ -14,9 +14,8 @@
 #include "fleet/vehicle_document_service.h"
 #include "platform/async/detached.h"
 #include "platform/ui/dialog_shell.h"
-#include "screens/office/office_scaffold.h"
-#include "widgets/async_state_card.h"
 #include "widgets/office_list_page.h"
+#include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_subpage_chrome.h"
 #include "widgets/office_vehicle_docs_chrome.h"
@@ -156,54 +155,37 @@ OfficeVehicleDocumentTypesScreen::OfficeVehicleDocumentTypesScreen(QWidget *pare
     // The scaffold scrolls the page as one column.
     list.scrollsRows = false;
     m_list = new OfficeListPage(std::move(list));
-    m_body = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(m_body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->addWidget(m_list);
-    bodyLayout->addStretch(1);
-
-    OfficeScaffold::Options scaffold;
-    scaffold.showsBack = true;
-    scaffold.children = {header, m_body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    platform::runDetached(reload(), QStringLiteral("vehicle document types load"));
+    OfficeRecordPage::Options frame;
+    frame.above = {header};
+    frame.forget = [this] { m_types.reset(); };
+    frame.render = [this] { render(); };
+    frame.showsBack = true;
+    m_frame = new OfficeRecordPage(this, std::move(frame));
+    m_frame->show({m_list});
+    reload();
 }
 
 OfficeVehicleDocumentTypesScreen::~OfficeVehicleDocumentTypesScreen() = default;
 
-QCoro::Task<> OfficeVehicleDocumentTypesScreen::reload()
+bool OfficeVehicleDocumentTypesScreen::isLoading() const
 {
-    const QPointer<OfficeVehicleDocumentTypesScreen> self = this;
-    const platform::Generation::Ticket ticket = m_loads.next();
-    const std::shared_ptr<VehicleDocumentService> service = m_service;
-    m_loading = true;
-    render();
-    std::optional<QList<VehicleDocumentType>> types;
-    std::optional<QString> failure;
-    try {
-        types = co_await service->listDocumentTypes(true);
-    } catch (const std::exception &error) {
-        failure = UserFacingError::displayText(error);
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_failure = failure;
-    m_types = std::move(types);
-    render();
-    Q_EMIT loadSettled();
+    return m_frame->isLoading();
+}
+
+void OfficeVehicleDocumentTypesScreen::reload()
+{
+    m_frame->load(
+        [this, service = m_service]() -> QCoro::Task<OfficeRecordPage::Commit> {
+            auto types = co_await service->listDocumentTypes(true);
+            co_return [this, types = std::move(types)] { m_types = types; };
+        },
+        QStringLiteral("vehicle document types load"), [this] { Q_EMIT loadSettled(); });
 }
 
 void OfficeVehicleDocumentTypesScreen::render()
 {
-    if (m_loading)
-        m_list->showLoading(QStringLiteral("Loading types…"));
-    else if (m_failure || !m_types)
-        m_list->showFailure(m_failure.value_or(QStringLiteral("Something went wrong.")));
-    else
-        m_list->showList(int(m_types->size()));
+    m_frame->showOn(m_list, QStringLiteral("Loading types…"),
+                    m_types ? std::optional<qsizetype>(m_types->size()) : std::nullopt);
 }
 
 QWidget *OfficeVehicleDocumentTypesScreen::buildTypeEnd(const VehicleDocumentType &type)
@@ -259,8 +241,6 @@ void OfficeVehicleDocumentTypesScreen::showEditor(std::optional<VehicleDocumentT
     auto *editor = new VehicleDocTypeEditor(std::move(type), m_service, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     m_editor = editor;
-    connect(editor, &VehicleDocTypeEditor::saved, this, [this] {
-        platform::runDetached(reload(), QStringLiteral("vehicle document types reload"));
-    });
+    connect(editor, &VehicleDocTypeEditor::saved, this, [this] { reload(); });
     platform::ui::openInShell(editor);
 }

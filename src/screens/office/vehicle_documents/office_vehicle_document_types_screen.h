@@ -9,9 +9,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "fleet/vehicle_document_repository.h"
-#include "platform/async/generation.h"
 
 class OfficeListPage;
+class OfficeRecordPage;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -63,7 +63,7 @@ public:
     explicit OfficeVehicleDocumentTypesScreen(QWidget *parent = nullptr);
     ~OfficeVehicleDocumentTypesScreen() override;
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     // The editor open now, if any.
     VehicleDocTypeEditor *editor() const { return m_editor; }
 
@@ -71,7 +71,7 @@ Q_SIGNALS:
     void loadSettled();
 
 private:
-    QCoro::Task<> reload();
+    void reload();
     void render();
     QWidget *buildTable();
     QWidget *buildMobileRow(int row);
@@ -81,10 +81,7 @@ private:
 
     std::shared_ptr<VehicleDocumentService> m_service;
     std::optional<QList<VehicleDocumentType>> m_types;
-    std::optional<QString> m_failure;
-    bool m_loading = true;
-    platform::Generation m_loads;
-    QWidget *m_body = nullptr;
+    OfficeRecordPage *m_frame = nullptr;
     OfficeListPage *m_list = nullptr;
     QPointer<VehicleDocTypeEditor> m_editor;
 };

@@ -1,0 +1,192 @@
+#include "widgets/office_record_page.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <memory>
+#include <qcoro/qcorosignal.h>
+#include <stdexcept>
+
+#include "platform/async/time_limit.h"
+#include "support/await_task.h"
+#include "support/phone_width.h"
+#include "widgets/async_state_card.h"
+#include "widgets/office_page_arrangements.h"
+#include "widgets/office_shell_scope.h"
+
+namespace office_record_page_test {
+
+namespace {
+
+using testsupport::pumpUntil;
+
+// A load that lasts until the test opens its gate, then brings its text or fails.
+struct GatedFetch
+{
+    platform::detail::Settled gate;
+    bool fails = false;
+};
+
+// A page of records as the office frame holds it: its frame, the text its last good load
+// brought, and the count of failed loads it forgot.
+class RecordsPage final : public QWidget
+{
+public:
+    explicit RecordsPage(QWidget *parent)
+        : QWidget(parent)
+    {
+        OfficeRecordPage::Options options;
+        options.forget = [this] { text.clear(); };
+        options.render = [this] { render(); };
+        frame = new OfficeRecordPage(this, std::move(options));
+    }
+
+    void load(const std::shared_ptr<GatedFetch> &fetch, const QString &brought)
+    {
+        frame->load(
+            [this, fetch, brought]() -> QCoro::Task<OfficeRecordPage::Commit> {
+                platform::detail::Settled *waitOn = &fetch->gate;
+                co_await qCoro(waitOn, &platform::detail::Settled::settled);
+                if (fetch->fails)
+                    throw std::runtime_error("The records could not be read.");
+                co_return [this, brought] { text = brought; };
+            },
+            QStringLiteral("records load"), [this] { ++settled; });
+    }
+
+    void render()
+    {
+        if (frame->isLoading()) {
+            frame->showLoading(QStringLiteral("Loading records…"), QStringLiteral("loadingCard"));
+        } else if (frame->failure()) {
+            frame->showFailure(QStringLiteral("failedCard"));
+        } else {
+            auto *label = new QLabel(text);
+            label->setObjectName(QStringLiteral("recordsLabel"));
+            frame->show({label});
+        }
+    }
+
+    AsyncStateCard *card(const QString &name) const
+    {
+        return frame->body()->findChild<AsyncStateCard *>(name);
+    }
+    QLabel *records() const
+    {
+        return frame->body()->findChild<QLabel *>(QStringLiteral("recordsLabel"));
+    }
+
+    OfficeRecordPage *frame = nullptr;
+    QString text = QStringLiteral("kept");
+    int settled = 0;
+};
+
+// The page in a host of the frame's chrome, shown at the width.
+std::unique_ptr<QWidget> hostAt(bool desktopChrome, int width)
+{
+    auto host = std::make_unique<QWidget>();
+    new OfficeShellScope(desktopChrome, host.get());
+    new QVBoxLayout(host.get());
+    host->layout()->setContentsMargins(0, 0, 0, 0);
+    host->resize(width, 700);
+    return host;
+}
+
+} // namespace
+
+TEST(OfficeRecordPage, TheNewestLoadWinsAndAFailedOneShowsItsSentenceAndForgets)
+{
+    std::unique_ptr<QWidget> host = hostAt(true, 1280);
+    auto *page = new RecordsPage(host.get());
+    host->layout()->addWidget(page);
+    host->show();
+
+    const auto first = std::make_shared<GatedFetch>();
+    const auto second = std::make_shared<GatedFetch>();
+    page->load(first, QStringLiteral("first"));
+    auto *loading = page->card(QStringLiteral("loadingCard"));
+    ASSERT_NE(loading, nullptr);
+    EXPECT_TRUE(loading->isLoading());
+    EXPECT_EQ(loading->message(), "Loading records…");
+    page->load(second, QStringLiteral("second"));
+    second->gate.notify();
+    ASSERT_TRUE(pumpUntil([&] { return page->settled == 1; }));
+    ASSERT_NE(page->records(), nullptr);
+    EXPECT_EQ(page->records()->text(), "second");
+
+    // The older load lands late: nothing of it is committed or shown.
+    first->gate.notify();
+    ASSERT_TRUE(testsupport::pumpUntilAtRest());
+    EXPECT_EQ(page->settled, 1);
+    EXPECT_EQ(page->text, "second");
+
+    const auto failing = std::make_shared<GatedFetch>();
+    failing->fails = true;
+    page->load(failing, QStringLiteral("never"));
+    failing->gate.notify();
+    ASSERT_TRUE(pumpUntil([&] { return page->settled == 2; }));
+    auto *failed = page->card(QStringLiteral("failedCard"));
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->message(), "The records could not be read.");
+    EXPECT_FALSE(page->frame->isLoading());
+    EXPECT_EQ(page->text, QString()) << "a failed load leaves none of the last records behind";
+    EXPECT_EQ(page->records(), nullptr);
+}
+
+TEST(OfficeRecordPage, ALoadThatLandsAfterItsPageIsGoneCommitsNothing)
+{
+    std::unique_ptr<QWidget> host = hostAt(true, 1280);
+    auto *page = new RecordsPage(host.get());
+    host->layout()->addWidget(page);
+    const auto fetch = std::make_shared<GatedFetch>();
+    page->load(fetch, QStringLiteral("late"));
+    host.reset();
+    fetch->gate.notify();
+    EXPECT_TRUE(testsupport::pumpUntilAtRest());
+}
+
+// Each side stacks two cards; where the page has room the sides stand next to each other.
+TEST(OfficeRecordPage, DetailColumnsStackOnAPhoneAndInANarrowWindowAndStandSideBySideWide)
+{
+    struct Case
+    {
+        const char *name;
+        bool desktopChrome;
+        int width;
+        bool sideBySide;
+    };
+    for (const Case &c :
+         {Case{"phone", false, testsupport::kPhoneWidth, false},
+          Case{"narrow desktop window", true, 700, false}, Case{"800 px window", true, 800, true},
+          Case{"1280 px window", true, 1280, true}}) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> host = hostAt(c.desktopChrome, c.width);
+        auto *page = new RecordsPage(host.get());
+        host->layout()->addWidget(page);
+        auto *facts = new QLabel(QStringLiteral("Driver: Amy Driver, Status: Submitted"));
+        facts->setWordWrap(true);
+        auto *history = new QLabel(QStringLiteral("Submitted by Amy Driver · 14 Dec 2026"));
+        history->setWordWrap(true);
+        auto *conflicts = new QLabel(QStringLiteral("No rota conflicts detected."));
+        page->frame->show({OfficeRecordPage::columns({facts}, {conflicts, history})});
+        host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+        auto *split = page->frame->body()->findChild<OfficeSplit *>();
+        ASSERT_NE(split, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return split->sideBySide() == c.sideBySide; }));
+        const QPoint factsAt = facts->mapTo(host.get(), QPoint(0, 0));
+        const QPoint conflictsAt = conflicts->mapTo(host.get(), QPoint(0, 0));
+        if (c.sideBySide) {
+            EXPECT_EQ(factsAt.y(), conflictsAt.y());
+            EXPECT_GT(conflictsAt.x(), factsAt.x() + facts->width() - 1);
+        } else {
+            EXPECT_EQ(factsAt.x(), conflictsAt.x());
+            EXPECT_GE(conflictsAt.y(), factsAt.y() + facts->height());
+        }
+        EXPECT_LT(history->mapTo(host.get(), QPoint(0, 0)).y(), host->height());
+        EXPECT_EQ(testsupport::sidewaysOverflow(host.get()), "");
+    }
+}
+
+} // namespace office_record_page_test
