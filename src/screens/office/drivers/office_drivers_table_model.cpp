@@ -11,8 +11,20 @@
 #include "widgets/attendance_status_badge.h"
 #include "widgets/office_style.h"
 
+namespace {
+
+QStringList officeDriversColumnTitles()
+{
+    QStringList titles;
+    for (const OfficeTableColumn &column : OfficeDriversTableModel::columns())
+        titles.append(column.title);
+    return titles;
+}
+
+} // namespace
+
 OfficeDriversTableModel::OfficeDriversTableModel(QObject *parent)
-    : QAbstractTableModel(parent)
+    : OfficeListTableModel(officeDriversColumnTitles(), parent)
 { }
 
 OfficeDriversTableModel::~OfficeDriversTableModel() = default;
@@ -50,16 +62,6 @@ void OfficeDriversTableModel::setRows(const QList<AppUser> &drivers,
         m_contents.append(std::move(content));
     }
     endResetModel();
-}
-
-int OfficeDriversTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_drivers.size());
-}
-
-int OfficeDriversTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : columnCount_;
 }
 
 QVariant OfficeDriversTableModel::data(const QModelIndex &index, int role) const
@@ -110,15 +112,6 @@ QVariant OfficeDriversTableModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
-}
-
-QVariant OfficeDriversTableModel::headerData(int section, Qt::Orientation orientation,
-                                             int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0
-        || section >= columnCount_)
-        return {};
-    return columns().at(section).title;
 }
 
 OfficeDriversDelegate::OfficeDriversDelegate(QObject *parent)

@@ -1,18 +1,18 @@
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QColor>
 #include <QList>
 #include <QRect>
 #include <QStyledItemDelegate>
 #include <optional>
 
+#include "widgets/office_list_table_model.h"
 #include "widgets/office_weighted_table.h"
 #include "workplace/office_drivers_list_data.h"
 
 // The directory's rows: one driver each, in the filter's order, with what the rows show worked
 // out once per change so that painting and scrolling do no rule work.
-class OfficeDriversTableModel final : public QAbstractTableModel
+class OfficeDriversTableModel final : public OfficeListTableModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OfficeDriversTableModel)
@@ -47,13 +47,10 @@ public:
     const QList<AppUser> &drivers() const { return m_drivers; }
     const OfficeDriverRowContent &content(int row) const { return m_contents.at(row); }
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
 
 private:
+    qsizetype entryCount() const override { return m_drivers.size(); }
     QList<AppUser> m_drivers;
     QList<OfficeDriverRowContent> m_contents;
     QList<QColor> m_tints;

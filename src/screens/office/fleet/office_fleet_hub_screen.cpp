@@ -8,6 +8,7 @@
 #include "platform/ui/retire_widget.h"
 #include "screens/office/fleet/office_vehicles_screen.h"
 #include "screens/office/office_scaffold.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_shell_scope.h"
 
 OfficeFleetHubScreen::OfficeFleetHubScreen(QWidget *parent)
@@ -44,13 +45,11 @@ OfficeFleetHubScreen::OfficeFleetHubScreen(QWidget *parent)
         m_tabs->addWidget(button, 1);
     }
     m_content = new QWidget;
-    auto *contentLayout = new QVBoxLayout(m_content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
+    OfficeLayouts::column(m_content);
 
     OfficeScaffold::Options scaffold;
     scaffold.children = {tabs, m_content};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     outer->addWidget(new OfficeScaffold(std::move(scaffold)));
     select(Tab::overview);
 }

@@ -8,7 +8,11 @@
 #include "widgets/office_style.h"
 
 OfficeVehiclesTableModel::OfficeVehiclesTableModel(QObject *parent)
-    : QAbstractTableModel(parent)
+    : OfficeListTableModel({QStringLiteral("Vehicle"), QStringLiteral("Type"),
+                            QStringLiteral("Status"), QStringLiteral("Activity"),
+                            QStringLiteral("Indicators"), QStringLiteral("Equipment"),
+                            QStringLiteral("Checklist"), QStringLiteral("Actions")},
+                           parent)
 { }
 
 OfficeVehiclesTableModel::~OfficeVehiclesTableModel() = default;
@@ -52,16 +56,6 @@ int OfficeVehiclesTableModel::columnWeight(int column)
     default:
         return 2;
     }
-}
-
-int OfficeVehiclesTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_vehicles.size());
-}
-
-int OfficeVehiclesTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : columnCount_;
 }
 
 QVariant OfficeVehiclesTableModel::data(const QModelIndex &index, int role) const
@@ -112,18 +106,6 @@ QVariant OfficeVehiclesTableModel::data(const QModelIndex &index, int role) cons
     default:
         return {};
     }
-}
-
-QVariant OfficeVehiclesTableModel::headerData(int section, Qt::Orientation orientation,
-                                              int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    static const char *const titles[] = {"Vehicle",    "Type",      "Status",    "Activity",
-                                         "Indicators", "Equipment", "Checklist", "Actions"};
-    if (section < 0 || section >= columnCount_)
-        return {};
-    return QString::fromLatin1(titles[section]);
 }
 
 OfficeVehiclesDelegate::OfficeVehiclesDelegate(QObject *parent)

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QList>
 #include <QRect>
 #include <QStyledItemDelegate>
 
 #include "screens/office/fleet/office_vehicles_rules.h"
+#include "widgets/office_list_table_model.h"
 
 // The vehicle list's rows: one vehicle each, in the order given, with their texts worked out
 // once per change so that painting and scrolling do no rule work.
-class OfficeVehiclesTableModel final : public QAbstractTableModel
+class OfficeVehiclesTableModel final : public OfficeListTableModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OfficeVehiclesTableModel)
@@ -39,13 +39,10 @@ public:
     // Relative widths of the columns but the last, which is fixed.
     static int columnWeight(int column);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
 
 private:
+    qsizetype entryCount() const override { return m_vehicles.size(); }
     struct Texts
     {
         QString vehicle;

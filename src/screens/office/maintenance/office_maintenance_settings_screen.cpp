@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -17,6 +16,8 @@
 #include "screens/office/maintenance/maintenance_admin_chrome.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_layouts.h"
+#include "widgets/office_page_load.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 
@@ -120,13 +121,8 @@ OfficeMaintenanceSettingsScreen::OfficeMaintenanceSettingsScreen(QWidget *parent
     , m_service(std::make_shared<MaintenanceService>())
 {
     setObjectName(QStringLiteral("officeMaintenanceSettings"));
-    m_refresh = MaintenanceAdminChrome::iconButton(
-        QStringLiteral("refresh"), QStringLiteral("Refresh"), QStringLiteral("settingsRefresh"));
-    connect(m_refresh, &QToolButton::clicked, this, &OfficeMaintenanceSettingsScreen::reload);
-    // F5 as the Refresh button.
-    auto *refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(refreshKey, &QShortcut::activated, this, &OfficeMaintenanceSettingsScreen::reload);
+    m_refresh = MaintenanceAdminChrome::refreshButton(this, QStringLiteral("settingsRefresh"),
+                                                      [this] { reload(); });
     auto *toolbar = new QHBoxLayout;
     toolbar->addStretch(1);
     toolbar->addWidget(m_refresh);
@@ -135,8 +131,7 @@ OfficeMaintenanceSettingsScreen::OfficeMaintenanceSettingsScreen(QWidget *parent
     toolbar->setContentsMargins(0, 0, 0, 0);
 
     m_content = new QWidget;
-    auto *contentLayout = new QVBoxLayout(m_content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
+    OfficeLayouts::column(m_content);
 
     OfficeScaffold::Options scaffold;
     scaffold.showsBack = true;
@@ -145,8 +140,7 @@ OfficeMaintenanceSettingsScreen::OfficeMaintenanceSettingsScreen(QWidget *parent
                QStringLiteral("Maintenance settings"),
                QStringLiteral("Configure how your company manages fleet maintenance."), this),
            toolbarHolder, m_content};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     outer->addWidget(new OfficeScaffold(std::move(scaffold)));
     reload();
 }
@@ -250,9 +244,7 @@ void OfficeMaintenanceSettingsScreen::render()
     }
     auto *section = new QWidget;
     section->setObjectName(QStringLiteral("maintenanceModeSection"));
-    auto *lines = new QVBoxLayout(section);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(12);
+    auto *lines = OfficeLayouts::column(section, 12);
     auto *heading = new QLabel(QStringLiteral("Maintenance mode"));
     OfficeDashboardVisual::applySectionTitle(heading, false);
     lines->addWidget(heading);
