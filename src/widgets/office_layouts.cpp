@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "platform/ui/retire_widget.h"
+
 namespace {
 
 template <typename Layout> Layout *officeFlushLayout(QWidget *holder, int spacing)
@@ -24,4 +26,13 @@ QVBoxLayout *OfficeLayouts::column(QWidget *holder, int spacing)
 QHBoxLayout *OfficeLayouts::row(QWidget *holder, int spacing)
 {
     return officeFlushLayout<QHBoxLayout>(holder, spacing);
+}
+
+void OfficeLayouts::clear(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            platform::ui::retireWidget(widget);
+        delete item;
+    }
 }

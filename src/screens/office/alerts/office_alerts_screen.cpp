@@ -313,11 +313,7 @@ void OfficeAlertsScreen::showFailure()
 
 void OfficeAlertsScreen::setListContent(QWidget *content)
 {
-    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        if (QWidget *old = item->widget())
-            platform::ui::retireWidget(old);
-        delete item;
-    }
+    OfficeLayouts::clear(m_listLayout);
     m_listLayout->addWidget(content);
 }
 

@@ -25,6 +25,7 @@
 #include "widgets/check_status_badges.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_defect_photo_views.h"
+#include "widgets/office_detail_parts.h"
 #include "widgets/office_layouts.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_page_load.h"
@@ -38,22 +39,12 @@ namespace office_check_detail_screen_detail {
 
 QLabel *checkDetailText(const QString &text, int size, QFont::Weight weight, const QColor &color)
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(OfficeFonts::font(size, weight));
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(OfficePalette::css(color)));
-    label->setWordWrap(true);
-    return label;
+    return OfficeDetailParts::text(text, size, weight, color);
 }
 
 QFrame *checkDetailRule()
 {
-    auto *line = new QFrame;
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                            .arg(OfficePalette::css(OfficePalette::borderBlue)));
-    return line;
+    return OfficeDetailParts::rule();
 }
 
 QLabel *checkDetailPill(const QString &objectName, const QString &text, const QColor &tone,
@@ -171,8 +162,7 @@ OfficeCheckDetailScreen::OfficeCheckDetailScreen(QString checkId, QWidget *paren
     // The shell names the page as its route does.
     scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeCheckDetailScreen"));
     scaffold.children = {m_body};
-    auto *outer = OfficeLayouts::column(this);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     officeReloadOnF5(this, [this] { refresh(); });
     refresh();
 }

@@ -483,8 +483,7 @@ OfficeChecksHubScreen::OfficeChecksHubScreen(QWidget *parent)
     scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeChecksHubScreen"));
     scaffold.children = {page};
     scaffold.fillHeight = true;
-    auto *outer = OfficeLayouts::column(this);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     officeReloadOnF5(this, [this] { m_list->refresh(); });
 }
 
@@ -508,8 +507,7 @@ OfficeChecksScreen::OfficeChecksScreen(SubmittedCheckKind kind, QWidget *parent)
     scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeChecksScreen"));
     scaffold.children = {m_list};
     scaffold.fillHeight = true;
-    auto *outer = OfficeLayouts::column(this);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     officeReloadOnF5(this, [this] { m_list->refresh(); });
 }
 

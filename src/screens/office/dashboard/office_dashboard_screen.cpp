@@ -167,8 +167,7 @@ OfficeDashboardScreen::OfficeDashboardScreen(Options options, QWidget *parent)
     // The body always takes the page: the phone form scrolls inside the compact content itself,
     // and a second scroll area around it would let it grow instead of scroll.
     scaffold.fillHeight = true;
-    auto *outer = OfficeLayouts::column(this);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
 
     setBody(new AsyncStateCard(QStringLiteral("hourglass_empty"),
                                QStringLiteral("Loading overview…"), true));

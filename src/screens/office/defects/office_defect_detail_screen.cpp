@@ -23,6 +23,7 @@
 #include "widgets/defect_chips.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_defect_photo_views.h"
+#include "widgets/office_detail_parts.h"
 #include "widgets/office_layouts.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_page_load.h"
@@ -37,23 +38,14 @@ namespace office_defect_detail_screen_detail {
 
 QLabel *defectDetailText(const QString &text, int size, QFont::Weight weight, const QColor &color)
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(OfficeFonts::font(size, weight));
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(OfficePalette::css(color)));
-    label->setWordWrap(true);
+    QLabel *label = OfficeDetailParts::text(text, size, weight, color);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
 
 QFrame *defectDetailRule()
 {
-    auto *line = new QFrame;
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                            .arg(OfficePalette::css(OfficePalette::borderBlue)));
-    return line;
+    return OfficeDetailParts::rule();
 }
 
 // A card with a title strip (tinted when asked) over its body.
@@ -171,8 +163,7 @@ OfficeDefectDetailScreen::OfficeDefectDetailScreen(QString defectId, Options opt
     // The shell names the page as its route does.
     scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeDefectDetailScreen"));
     scaffold.children = {m_body};
-    auto *outer = OfficeLayouts::column(this);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     officeReloadOnF5(this, [this] {
         if (!m_busy && m_state == State::loaded)
             refresh();

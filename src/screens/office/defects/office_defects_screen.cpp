@@ -148,8 +148,7 @@ OfficeDefectsScreen::OfficeDefectsScreen(Options options, QWidget *parent)
     scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeDefectsScreen"));
     scaffold.children = {page};
     scaffold.fillHeight = true;
-    auto *outer = OfficeLayouts::column(this);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     officeReloadOnF5(this, [this] { refresh(); });
     refresh();
 }

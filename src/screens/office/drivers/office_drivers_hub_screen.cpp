@@ -54,8 +54,7 @@ OfficeDriversHubScreen::OfficeDriversHubScreen(OfficeDriversScreen::Options dire
 
     OfficeScaffold::Options scaffold;
     scaffold.children = std::move(children);
-    auto *outer = OfficeLayouts::column(this);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
 }
 
 OfficeDriversHubScreen::~OfficeDriversHubScreen() = default;
@@ -161,8 +160,7 @@ OfficeWorkAvailabilityScreen::OfficeWorkAvailabilityScreen(QWidget *parent)
     scaffold.subtitle = QStringLiteral("Available and unavailable dates from zero-hours drivers.");
     scaffold.actions = {reload};
     scaffold.children = {m_bodyHolder};
-    auto *outer = OfficeLayouts::column(this);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     officeReloadOnF5(this, [this] { refresh(); });
     refresh();
 }

@@ -570,11 +570,7 @@ void OfficeDriversScreen::applyFilters()
 void OfficeDriversScreen::renderInvitations()
 {
     QLayout *layout = m_invitations->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
+    OfficeLayouts::clear(layout);
     QList<DriverInvite> pending;
     if (m_invites) {
         for (const DriverInvite &invite : std::as_const(*m_invites)) {

@@ -120,11 +120,6 @@ OfficeDriversDelegate::OfficeDriversDelegate(QObject *parent)
 
 OfficeDriversDelegate::~OfficeDriversDelegate() = default;
 
-QRect OfficeDriversDelegate::switchRect(const QRect &cell)
-{
-    return QRect(cell.left() + 12, cell.center().y() - 12, 44, 24);
-}
-
 void OfficeDriversDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                   const QModelIndex &index) const
 {
@@ -178,15 +173,8 @@ void OfficeDriversDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         break;
     }
     case OfficeDriversTableModel::actionsColumn: {
-        const bool active = index.data(OfficeDriversTableModel::detailRole).toBool();
-        const QRect track = switchRect(option.rect);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(active ? OfficePalette::brandBlue : OfficePalette::grey);
-        painter->drawRoundedRect(track, 12, 12);
-        painter->setBrush(OfficePalette::white);
-        const int knob = track.height() - 6;
-        const int x = active ? track.right() - knob - 3 : track.left() + 3;
-        painter->drawEllipse(QRect(x, track.top() + 3, knob, knob));
+        OfficeTableSwitch::paint(painter, option.rect,
+                                 index.data(OfficeDriversTableModel::detailRole).toBool());
         break;
     }
     default: {
@@ -214,12 +202,12 @@ bool OfficeDriversDelegate::editorEvent(QEvent *event, QAbstractItemModel *model
     if (index.column() != OfficeDriversTableModel::actionsColumn)
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     // The actions cell belongs to its switch, so a click beside it opens nothing.
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+    if (OfficeTableSwitch::isPress(event))
         return true;
-    if (event->type() != QEvent::MouseButtonRelease)
+    const std::optional<QPoint> at = OfficeTableSwitch::releasedAt(event);
+    if (!at)
         return QStyledItemDelegate::editorEvent(event, model, option, index);
-    const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
-    if (switchRect(option.rect).contains(at)) {
+    if (switchRect(option.rect).contains(*at)) {
         const bool active = index.data(OfficeDriversTableModel::detailRole).toBool();
         Q_EMIT activeToggled(index.row(), !active);
     }

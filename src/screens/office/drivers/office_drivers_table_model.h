@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "widgets/office_list_table_model.h"
+#include "widgets/office_table_switch.h"
 #include "widgets/office_weighted_table.h"
 #include "workplace/office_drivers_list_data.h"
 
@@ -69,7 +70,7 @@ public:
     ~OfficeDriversDelegate() override;
 
     // Where, inside an actions cell, the switch lies.
-    static QRect switchRect(const QRect &cell);
+    static QRect switchRect(const QRect &cell) { return OfficeTableSwitch::rect(cell); }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;

@@ -49,8 +49,7 @@ OfficeFleetHubScreen::OfficeFleetHubScreen(QWidget *parent)
 
     OfficeScaffold::Options scaffold;
     scaffold.children = {tabs, m_content};
-    auto *outer = OfficeLayouts::column(this);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     select(Tab::overview);
 }
 
@@ -99,11 +98,7 @@ void OfficeFleetHubScreen::select(Tab tab)
         return;
     m_tab = tab;
     QLayout *layout = m_content->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
+    OfficeLayouts::clear(layout);
     // The overview leads with the vehicles themselves; the depots link follows them.
     if (tab == Tab::overview) {
         OfficeVehiclesScreen::Options list;

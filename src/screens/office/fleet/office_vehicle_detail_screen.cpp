@@ -331,8 +331,7 @@ OfficeVehicleDetailScreen::OfficeVehicleDetailScreen(QString vehicleId, Options 
     OfficeLayouts::column(m_body);
     OfficeScaffold::Options scaffold;
     scaffold.children = {m_body};
-    auto *outer = OfficeLayouts::column(this);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     if (auto *area = findChild<QScrollArea *>(QStringLiteral("officePageScroll"))) {
         QScrollBar *bar = area->verticalScrollBar();
         connect(bar, &QScrollBar::valueChanged, this, &OfficeVehicleDetailScreen::noteChipsPlace);
@@ -661,11 +660,7 @@ void OfficeVehicleDetailScreen::selectSection(VehicleDetailSection section)
     for (QPushButton *chip : m_content->findChildren<QPushButton *>(QStringLiteral("sectionChip")))
         chip->setChecked(chip->text() == ovdr::sectionLabel(section));
     QLayout *layout = m_sectionHolder->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
+    OfficeLayouts::clear(layout);
     QWidget *body = buildSection();
     layout->addWidget(body);
     static_cast<QVBoxLayout *>(layout)->addStretch(1);

@@ -324,11 +324,7 @@ OfficeVehicleEditorDialog::~OfficeVehicleEditorDialog()
 
 void OfficeVehicleEditorDialog::rebuildFeatures()
 {
-    while (QLayoutItem *item = m_featuresLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
+    OfficeLayouts::clear(m_featuresLayout);
     const QList<VehicleEditorGroup> groups = VehicleEditorRules::groups(m_draft, m_listedCompany);
     for (const VehicleEditorGroup &group : groups) {
         auto *box = new QWidget;

@@ -114,11 +114,6 @@ OfficeVehiclesDelegate::OfficeVehiclesDelegate(QObject *parent)
 
 OfficeVehiclesDelegate::~OfficeVehiclesDelegate() = default;
 
-QRect OfficeVehiclesDelegate::switchRect(const QRect &cell)
-{
-    return QRect(cell.left() + 12, cell.center().y() - 12, 44, 24);
-}
-
 QRect OfficeVehiclesDelegate::editRect(const QRect &cell)
 {
     return QRect(cell.left() + 68, cell.center().y() - 16, 32, 32);
@@ -164,14 +159,7 @@ void OfficeVehiclesDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         const bool active = index.data(OfficeVehiclesTableModel::flagRole).toBool();
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        const QRect track = switchRect(option.rect);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(active ? OfficePalette::brandBlue : OfficePalette::grey);
-        painter->drawRoundedRect(track, 12, 12);
-        painter->setBrush(OfficePalette::white);
-        const int knob = track.height() - 6;
-        const int x = active ? track.right() - knob - 3 : track.left() + 3;
-        painter->drawEllipse(QRect(x, track.top() + 3, knob, knob));
+        OfficeTableSwitch::paint(painter, option.rect, active);
         MaterialIcons::icon(QStringLiteral("edit"), 20, OfficePalette::slate)
             .paint(painter, editRect(option.rect));
         painter->restore();
@@ -189,15 +177,15 @@ bool OfficeVehiclesDelegate::editorEvent(QEvent *event, QAbstractItemModel *mode
     if (index.column() != OfficeVehiclesTableModel::actionsColumn)
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     // The whole cell belongs to its two controls, so a click beside them opens nothing.
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+    if (OfficeTableSwitch::isPress(event))
         return true;
-    if (event->type() != QEvent::MouseButtonRelease)
+    const std::optional<QPoint> at = OfficeTableSwitch::releasedAt(event);
+    if (!at)
         return QStyledItemDelegate::editorEvent(event, model, option, index);
-    const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
-    if (switchRect(option.rect).contains(at)) {
+    if (switchRect(option.rect).contains(*at)) {
         const bool active = index.data(OfficeVehiclesTableModel::flagRole).toBool();
         Q_EMIT activeToggled(index.row(), !active);
-    } else if (editRect(option.rect).contains(at)) {
+    } else if (editRect(option.rect).contains(*at)) {
         Q_EMIT editRequested(index.row());
     }
     return true;

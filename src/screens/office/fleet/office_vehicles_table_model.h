@@ -6,6 +6,7 @@
 
 #include "screens/office/fleet/office_vehicles_rules.h"
 #include "widgets/office_list_table_model.h"
+#include "widgets/office_table_switch.h"
 
 // The vehicle list's rows: one vehicle each, in the order given, with their texts worked out
 // once per change so that painting and scrolling do no rule work.
@@ -70,7 +71,7 @@ public:
     ~OfficeVehiclesDelegate() override;
 
     // Where, inside an actions cell, the switch and the edit button lie.
-    static QRect switchRect(const QRect &cell);
+    static QRect switchRect(const QRect &cell) { return OfficeTableSwitch::rect(cell); }
     static QRect editRect(const QRect &cell);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,

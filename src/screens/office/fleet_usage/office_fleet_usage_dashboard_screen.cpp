@@ -142,8 +142,7 @@ OfficeFleetUsageDashboardScreen::OfficeFleetUsageDashboardScreen(QWidget *parent
 
     OfficeScaffold::Options scaffold;
     scaffold.children = {new OfficePremiumPageHeader(std::move(header)), m_body};
-    auto *outer = OfficeLayouts::column(this);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     refresh();
 }
 
@@ -267,11 +266,7 @@ void OfficeFleetUsageDashboardScreen::render()
     m_shownCompact = phone;
     m_back->setVisible(phone);
     auto *layout = static_cast<QVBoxLayout *>(m_body->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
+    OfficeLayouts::clear(layout);
     if (m_summaryFailure) {
         layout->addWidget(new AsyncStateCard(QStringLiteral("error_outline"), *m_summaryFailure));
     } else if (!m_summary) {

@@ -405,11 +405,7 @@ void OfficeLiveOpsScreen::refresh()
 void OfficeLiveOpsScreen::render()
 {
     QLayout *headline = m_headline->layout();
-    while (QLayoutItem *item = headline->takeAt(0)) {
-        if (QWidget *old = item->widget())
-            platform::ui::retireWidget(old);
-        delete item;
-    }
+    OfficeLayouts::clear(headline);
     const QString subtitle = m_shown ? m_shown->clock().formatDayLabel(m_shown->now().instant())
             + QStringLiteral(" · ") + olsd::kLiveSubtitle
                                      : olsd::kLiveSubtitle;

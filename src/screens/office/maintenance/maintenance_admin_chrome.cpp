@@ -66,6 +66,18 @@ OfficeListPage *layListPage(QWidget *page, QList<QWidget *> above, OfficeListPag
     return listPage;
 }
 
+void showLoad(OfficeListPage *list, bool loading, const std::optional<QString> &failure,
+              std::optional<qsizetype> entries, const QString &loadingText,
+              const QString &fallbackFailure)
+{
+    if (loading)
+        list->showLoading(loadingText);
+    else if (failure || !entries)
+        list->showFailure(failure.value_or(fallbackFailure));
+    else
+        list->showList(int(*entries));
+}
+
 QToolButton *menuButton(const QString &tooltip, const QString &objectName, QMenu **menu)
 {
     QToolButton *button = iconButton(QStringLiteral("more_vert"), tooltip, objectName);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "widgets/office_list_page.h"
 
@@ -25,6 +26,11 @@ QToolButton *refreshButton(QWidget *page, const QString &objectName, std::functi
 // Lays out an admin page: a way back, the parts above its list (headline, tools), then the list,
 // which stays at the top of the page's one scrolling column rather than scrolling by itself.
 OfficeListPage *layListPage(QWidget *page, QList<QWidget *> above, OfficeListPage::Options list);
+// Shows where an admin page's load stands on its list: loading, failed (with the failure's text,
+// or the fallback when it has none), or the entries read.
+void showLoad(OfficeListPage *list, bool loading, const std::optional<QString> &failure,
+              std::optional<qsizetype> entries, const QString &loadingText,
+              const QString &fallbackFailure);
 // A three-dot button whose menu the caller fills.
 QToolButton *menuButton(const QString &tooltip, const QString &objectName, QMenu **menu);
 QLabel *cellText(const QString &text, bool bold = false, const QColor &color = {});

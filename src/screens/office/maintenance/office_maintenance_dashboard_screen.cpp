@@ -352,8 +352,7 @@ OfficeMaintenanceDashboardScreen::OfficeMaintenanceDashboardScreen(Options optio
     scaffold.children = {headerColumn, m_content};
     // The maintenance mode chosen on the settings page shows on return.
     scaffold.reload = [this] { this->refresh(); };
-    auto *outer = OfficeLayouts::column(this);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     platform::runDetached(reload(), QStringLiteral("maintenance load"));
 }
 
@@ -465,11 +464,7 @@ void OfficeMaintenanceDashboardScreen::render()
     m_scheduleAction->setVisible(!phone);
     m_scheduleMobile->setVisible(phone);
     auto *layout = static_cast<QVBoxLayout *>(m_content->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
+    OfficeLayouts::clear(layout);
     m_listHolder = nullptr;
     m_table = nullptr;
     m_model = nullptr;

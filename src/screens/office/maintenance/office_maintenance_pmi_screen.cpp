@@ -145,8 +145,7 @@ OfficeMaintenancePmiScreen::OfficeMaintenancePmiScreen(Options options, QWidget 
     OfficeLayouts::column(m_content, 20);
     OfficeScaffold::Options scaffold;
     scaffold.children = {m_header, m_content};
-    auto *outer = OfficeLayouts::column(this);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     reload();
 }
 
@@ -206,11 +205,7 @@ void OfficeMaintenancePmiScreen::arrangeHeader()
         return;
     m_headerCompact = phone;
     auto *layout = static_cast<QVBoxLayout *>(m_header->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
+    OfficeLayouts::clear(layout);
     if (phone) {
         // One row: the way back, the title over its line, and the add menu.
         auto *toolbar = new QWidget;
@@ -303,11 +298,7 @@ void OfficeMaintenancePmiScreen::render()
 {
     arrangeHeader();
     auto *layout = static_cast<QVBoxLayout *>(m_content->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
+    OfficeLayouts::clear(layout);
     if (m_loading) {
         layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
                                              QStringLiteral("Loading PMI data…"), true));

@@ -236,18 +236,15 @@ QCoro::Task<> OfficeMaintenanceProvidersScreen::load()
     const QString search = m_search;
     m_loading = true;
     render();
-    std::optional<QList<ExternalRepairProvider>> providers;
-    std::optional<QString> failure;
-    try {
-        providers = co_await service->listProviders(includeArchived, search);
-    } catch (const std::exception &error) {
-        failure = UserFacingError::from(error);
-    }
-    if (!ticket.isCurrent())
+    OfficePageLoaded<QList<ExternalRepairProvider>> loaded
+        = co_await officePageLoad(this, ticket, service->listProviders(includeArchived, search));
+    if (!loaded.current)
         co_return;
     m_loading = false;
-    m_failure = failure;
-    m_providers = providers;
+    m_failure.reset();
+    if (loaded.failure)
+        m_failure = UserFacingError::from(loaded.failure);
+    m_providers = std::move(loaded.data);
     render();
     Q_EMIT loadSettled();
 }
@@ -255,15 +252,10 @@ QCoro::Task<> OfficeMaintenanceProvidersScreen::load()
 void OfficeMaintenanceProvidersScreen::render()
 {
     arrangeToolbar();
-    if (m_loading) {
-        m_list->showLoading(QStringLiteral("Loading providers…"));
-        return;
-    }
-    if (m_failure || !m_providers) {
-        m_list->showFailure(m_failure.value_or(QStringLiteral("Something went wrong.")));
-        return;
-    }
-    m_list->showList(int(m_providers->size()));
+    MaintenanceAdminChrome::showLoad(
+        m_list, m_loading, m_failure,
+        m_providers ? std::optional<qsizetype>(m_providers->size()) : std::nullopt,
+        QStringLiteral("Loading providers…"), QStringLiteral("Something went wrong."));
 }
 
 void OfficeMaintenanceProvidersScreen::arrangeToolbar()

@@ -88,34 +88,26 @@ QCoro::Task<> OfficeMaintenanceRepairsScreen::load()
     const std::shared_ptr<MaintenanceService> service = m_service;
     m_loading = true;
     render();
-    std::optional<QList<VehicleRepair>> repairs;
-    std::optional<QString> failure;
-    try {
-        repairs = co_await service->listRepairs();
-    } catch (const std::exception &error) {
-        // The failure's own text, a state error's "Bad state: " included.
-        failure = platform::textFormOf(error);
-    }
-    if (!ticket.isCurrent())
+    OfficePageLoaded<QList<VehicleRepair>> loaded
+        = co_await officePageLoad(this, ticket, service->listRepairs());
+    if (!loaded.current)
         co_return;
     m_loading = false;
-    m_failure = failure;
-    m_repairs = repairs;
+    m_failure.reset();
+    // The failure's own text, a state error's "Bad state: " included.
+    if (loaded.failure)
+        m_failure = platform::textFormOf(loaded.failure);
+    m_repairs = std::move(loaded.data);
     render();
     Q_EMIT loadSettled();
 }
 
 void OfficeMaintenanceRepairsScreen::render()
 {
-    if (m_loading) {
-        m_list->showLoading(QStringLiteral("Loading repairs…"));
-        return;
-    }
-    if (m_failure || !m_repairs) {
-        m_list->showFailure(m_failure.value_or(QStringLiteral("—")));
-        return;
-    }
-    m_list->showList(int(m_repairs->size()));
+    MaintenanceAdminChrome::showLoad(m_list, m_loading, m_failure,
+                                     m_repairs ? std::optional<qsizetype>(m_repairs->size())
+                                               : std::nullopt,
+                                     QStringLiteral("Loading repairs…"), QStringLiteral("—"));
 }
 
 namespace {

@@ -182,8 +182,7 @@ OfficeMaintenanceSchedulesScreen::OfficeMaintenanceSchedulesScreen(Options optio
     OfficeScaffold::Options scaffold;
     scaffold.showsBack = true;
     scaffold.children = {new OfficePremiumPageHeader(std::move(header)), m_content};
-    auto *outer = OfficeLayouts::column(this);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     reload();
 }
 

@@ -140,8 +140,7 @@ OfficeMaintenanceSettingsScreen::OfficeMaintenanceSettingsScreen(QWidget *parent
                QStringLiteral("Maintenance settings"),
                QStringLiteral("Configure how your company manages fleet maintenance."), this),
            toolbarHolder, m_content};
-    auto *outer = OfficeLayouts::column(this);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     reload();
 }
 
@@ -170,20 +169,16 @@ QCoro::Task<> OfficeMaintenanceSettingsScreen::load()
     const std::shared_ptr<MaintenanceService> service = m_service;
     m_loading = true;
     render();
-    std::optional<MaintenanceSettings> settings;
-    std::optional<QString> failure;
-    try {
-        settings = co_await service->getSettings();
-    } catch (const std::exception &error) {
-        failure = UserFacingError::from(error);
-    }
-    // The ticket dies with the page, and a newer load voids it.
-    if (!ticket.isCurrent())
+    OfficePageLoaded<MaintenanceSettings> loaded
+        = co_await officePageLoad(this, ticket, service->getSettings());
+    if (!loaded.current)
         co_return;
     m_loading = false;
-    m_failure = failure;
-    if (settings)
-        m_loaded = settings;
+    m_failure.reset();
+    if (loaded.failure)
+        m_failure = UserFacingError::from(loaded.failure);
+    else
+        m_loaded = std::move(loaded.data);
     render();
     Q_EMIT settled();
 }
@@ -227,11 +222,7 @@ void OfficeMaintenanceSettingsScreen::render()
     m_shownCompact = !OfficeShellScope::useDesktopChrome(this);
     m_refresh->setEnabled(!m_saving);
     auto *layout = static_cast<QVBoxLayout *>(m_content->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
+    OfficeLayouts::clear(layout);
     // Once a save has landed, the section stays whatever later loads do.
     if (!m_savedMode && m_loading) {
         layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),

@@ -151,8 +151,7 @@ OfficeMoreScreen::OfficeMoreScreen(QWidget *parent)
     column->addStretch(1);
     OfficeScaffold::Options scaffold;
     scaffold.children = {body};
-    auto *outer = OfficeLayouts::column(this);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     connect(&AppSession::instance(), &AppSession::changed, this,
             &OfficeMoreScreen::refreshAppSwitch);
     refreshAppSwitch();

@@ -127,8 +127,7 @@ OfficeDriverProfileScreen::OfficeDriverProfileScreen(QString driverId, Options o
     m_body->setSpacing(16);
     OfficeScaffold::Options scaffold;
     scaffold.children = {body};
-    auto *outer = OfficeLayouts::column(this);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     officeReloadOnF5(this, [this] { reload(); });
     render();
     reload();
