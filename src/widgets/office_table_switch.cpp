@@ -22,15 +22,23 @@ void OfficeTableSwitch::paint(QPainter *painter, const QRect &cell, bool on)
     painter->drawEllipse(QRect(x, track.top() + 3, knob, knob));
 }
 
-bool OfficeTableSwitch::isPress(const QEvent *event)
-{
-    return event->type() == QEvent::MouseButtonPress
-        || event->type() == QEvent::MouseButtonDblClick;
-}
+OfficeActionsCellDelegate::OfficeActionsCellDelegate(int actionsColumn, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_actionsColumn(actionsColumn)
+{ }
 
-std::optional<QPoint> OfficeTableSwitch::releasedAt(QEvent *event)
+OfficeActionsCellDelegate::~OfficeActionsCellDelegate() = default;
+
+bool OfficeActionsCellDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                            const QStyleOptionViewItem &option,
+                                            const QModelIndex &index)
 {
+    if (index.column() != m_actionsColumn)
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        return true;
     if (event->type() != QEvent::MouseButtonRelease)
-        return std::nullopt;
-    return static_cast<QMouseEvent *>(event)->position().toPoint();
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    actionsReleased(index, option.rect, static_cast<QMouseEvent *>(event)->position().toPoint());
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QStyledItemDelegate>
 #include <optional>
 
 class QEvent;
@@ -14,9 +15,28 @@ namespace OfficeTableSwitch {
 // Where the switch lies inside its cell.
 QRect rect(const QRect &cell);
 void paint(QPainter *painter, const QRect &cell, bool on);
-// A press or a double click on the cell: the cell keeps it, so the row under it opens nothing.
-bool isPress(const QEvent *event);
-// Where a release on the cell fell; none for any other event.
-std::optional<QPoint> releasedAt(QEvent *event);
 
 } // namespace OfficeTableSwitch
+
+// A list table's delegate whose actions cell holds controls (the switch, an edit button): the
+// cell keeps every press, so that the row under it opens nothing, and a release on it is handed
+// to the page's delegate with where it fell.
+class OfficeActionsCellDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeActionsCellDelegate)
+
+public:
+    ~OfficeActionsCellDelegate() override;
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) final;
+
+protected:
+    OfficeActionsCellDelegate(int actionsColumn, QObject *parent);
+
+    virtual void actionsReleased(const QModelIndex &index, const QRect &cell, QPoint at) = 0;
+
+private:
+    int m_actionsColumn;
+};

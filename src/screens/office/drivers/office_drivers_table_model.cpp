@@ -115,7 +115,7 @@ QVariant OfficeDriversTableModel::data(const QModelIndex &index, int role) const
 }
 
 OfficeDriversDelegate::OfficeDriversDelegate(QObject *parent)
-    : QStyledItemDelegate(parent)
+    : OfficeActionsCellDelegate(OfficeDriversTableModel::actionsColumn, parent)
 { }
 
 OfficeDriversDelegate::~OfficeDriversDelegate() = default;
@@ -195,23 +195,12 @@ void OfficeDriversDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->restore();
 }
 
-bool OfficeDriversDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
-                                        const QStyleOptionViewItem &option,
-                                        const QModelIndex &index)
+void OfficeDriversDelegate::actionsReleased(const QModelIndex &index, const QRect &cell, QPoint at)
 {
-    if (index.column() != OfficeDriversTableModel::actionsColumn)
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
     // The actions cell belongs to its switch, so a click beside it opens nothing.
-    if (OfficeTableSwitch::isPress(event))
-        return true;
-    const std::optional<QPoint> at = OfficeTableSwitch::releasedAt(event);
-    if (!at)
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    if (switchRect(option.rect).contains(*at)) {
-        const bool active = index.data(OfficeDriversTableModel::detailRole).toBool();
-        Q_EMIT activeToggled(index.row(), !active);
-    }
-    return true;
+    if (switchRect(cell).contains(at))
+        Q_EMIT activeToggled(index.row(),
+                             !index.data(OfficeDriversTableModel::detailRole).toBool());
 }
 
 bool OfficeDriversDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,

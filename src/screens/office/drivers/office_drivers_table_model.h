@@ -60,7 +60,7 @@ private:
 // Draws the avatar, the account word, the status badge, the two-line activity and the account
 // switch, and turns a click on the switch into a signal; a click elsewhere on a row is the
 // view's own.
-class OfficeDriversDelegate final : public QStyledItemDelegate
+class OfficeDriversDelegate final : public OfficeActionsCellDelegate
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OfficeDriversDelegate)
@@ -74,11 +74,12 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override;
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
 
 Q_SIGNALS:
     void activeToggled(int row, bool active);
+
+protected:
+    void actionsReleased(const QModelIndex &index, const QRect &cell, QPoint at) override;
 };

@@ -109,7 +109,7 @@ QVariant OfficeVehiclesTableModel::data(const QModelIndex &index, int role) cons
 }
 
 OfficeVehiclesDelegate::OfficeVehiclesDelegate(QObject *parent)
-    : QStyledItemDelegate(parent)
+    : OfficeActionsCellDelegate(OfficeVehiclesTableModel::actionsColumn, parent)
 { }
 
 OfficeVehiclesDelegate::~OfficeVehiclesDelegate() = default;
@@ -170,23 +170,11 @@ void OfficeVehiclesDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     QStyledItemDelegate::paint(painter, plain, index);
 }
 
-bool OfficeVehiclesDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
-                                         const QStyleOptionViewItem &option,
-                                         const QModelIndex &index)
+void OfficeVehiclesDelegate::actionsReleased(const QModelIndex &index, const QRect &cell, QPoint at)
 {
-    if (index.column() != OfficeVehiclesTableModel::actionsColumn)
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
     // The whole cell belongs to its two controls, so a click beside them opens nothing.
-    if (OfficeTableSwitch::isPress(event))
-        return true;
-    const std::optional<QPoint> at = OfficeTableSwitch::releasedAt(event);
-    if (!at)
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    if (switchRect(option.rect).contains(*at)) {
-        const bool active = index.data(OfficeVehiclesTableModel::flagRole).toBool();
-        Q_EMIT activeToggled(index.row(), !active);
-    } else if (editRect(option.rect).contains(*at)) {
+    if (switchRect(cell).contains(at))
+        Q_EMIT activeToggled(index.row(), !index.data(OfficeVehiclesTableModel::flagRole).toBool());
+    else if (editRect(cell).contains(at))
         Q_EMIT editRequested(index.row());
-    }
-    return true;
 }

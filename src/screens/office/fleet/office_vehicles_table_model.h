@@ -61,7 +61,7 @@ private:
 
 // Draws the status pill and the actions cell (the active switch and the edit button), and turns
 // clicks on those two into signals; a click elsewhere on a row is the view's own.
-class OfficeVehiclesDelegate final : public QStyledItemDelegate
+class OfficeVehiclesDelegate final : public OfficeActionsCellDelegate
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OfficeVehiclesDelegate)
@@ -76,10 +76,11 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override;
 
 Q_SIGNALS:
     void activeToggled(int row, bool active);
     void editRequested(int row);
+
+protected:
+    void actionsReleased(const QModelIndex &index, const QRect &cell, QPoint at) override;
 };
