@@ -2,10 +2,13 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleHints>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -52,6 +55,52 @@ QWidget *OfficeListPage::rowContent(const QString &name, const QString &title,
     for (QWidget *widget : trailing)
         across->addWidget(widget, 0, Qt::AlignVCenter);
     return content;
+}
+
+QTableView *OfficeListPage::table(const QString &name, QAbstractItemModel *model, int rowHeight,
+                                  std::function<void(const QModelIndex &)> activate)
+{
+    auto *table = new QTableView;
+    table->setObjectName(name);
+    table->setModel(model);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setShowGrid(false);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(rowHeight);
+    table->horizontalHeader()->setHighlightSections(false);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    if (activate) {
+        connect(table, &QTableView::clicked, table, activate);
+        connect(table, &QTableView::activated, table, std::move(activate));
+    }
+    return table;
+}
+
+void OfficeListPage::showAllRows(QTableView *table)
+{
+    // Room for the sideways scroll bar whenever the columns are wider than the view, also
+    // before the bar has first been shown.
+    const bool sideways = table->horizontalHeader()->length() > table->viewport()->width();
+    const int scrollBar = sideways || table->horizontalScrollBar()->isVisible()
+        ? table->horizontalScrollBar()->sizeHint().height()
+        : 0;
+    // The header's own height is not known until it is first laid out; its hint is.
+    const int header = std::max(table->horizontalHeader()->height(),
+                                table->horizontalHeader()->sizeHint().height());
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setFixedHeight(header + table->verticalHeader()->length() + 2 * table->frameWidth()
+                          + scrollBar);
+}
+
+QWidget *OfficeListPage::sidewaysCard(QWidget *table)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(table);
+    scroll->setMinimumHeight(table->sizeHint().height() + 20);
+    return new OfficeDashboardSurfaceCard(scroll);
 }
 
 OfficeListPage::OfficeListPage(Options options, QWidget *parent)

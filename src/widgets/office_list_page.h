@@ -8,6 +8,9 @@
 #include <functional>
 
 class QAbstractButton;
+class QAbstractItemModel;
+class QModelIndex;
+class QTableView;
 class QVBoxLayout;
 
 // The body of an office list page: the state cards of its load (loading, failed, nothing to
@@ -70,6 +73,19 @@ public:
     // content is named and given the title as its accessible name.
     static QWidget *rowContent(const QString &name, const QString &title, const QStringList &lines,
                                const QList<QWidget *> &trailing = {});
+
+    // The table of a list's wide form as every list draws it: read-only, no grid, no row
+    // numbers, the header's titles left and never highlighted, rows rowHeight high. A click or
+    // Enter on a cell is handed to activate (none: nothing). The page adds its own delegate,
+    // selection and style sheet.
+    static QTableView *table(const QString &name, QAbstractItemModel *model, int rowHeight,
+                             std::function<void(const QModelIndex &)> activate);
+    // Sizes a table to show all its rows, and the sideways bar when its columns are wider than
+    // it, so that the page around it scrolls instead of a short window inside it.
+    static void showAllRows(QTableView *table);
+    // A table laid out of row widgets, on a card that scrolls it sideways when the page is
+    // narrower than the table's minimum width; as tall as the table, for a page that scrolls.
+    static QWidget *sidewaysCard(QWidget *table);
 
     explicit OfficeListPage(Options options, QWidget *parent = nullptr);
     ~OfficeListPage() override;

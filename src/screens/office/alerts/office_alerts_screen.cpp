@@ -26,6 +26,8 @@
 #include "widgets/async_state_card.h"
 #include "widgets/elided_label.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_layouts.h"
+#include "widgets/office_list_page.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -80,9 +82,7 @@ QLabel *alertsCell(const QString &text, QFont::Weight weight = QFont::Normal,
 QWidget *alertsTypeCell(const Alert &alert)
 {
     auto *cell = new QWidget;
-    auto *layout = new QHBoxLayout(cell);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    auto *layout = OfficeLayouts::row(cell, 6);
     layout->addWidget(
         MaterialIcons::label(AlertPresentation::typeIcon(alert.type), 18,
                              alertsColor(AlertPresentation::severityColor(alert.severity))));
@@ -97,8 +97,7 @@ QWidget *alertsTypeCell(const Alert &alert)
 QWidget *alertsLeft(QWidget *widget)
 {
     auto *cell = new QWidget;
-    auto *layout = new QHBoxLayout(cell);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = OfficeLayouts::row(cell);
     layout->addWidget(widget);
     layout->addStretch(1);
     return cell;
@@ -133,8 +132,7 @@ OfficeAlertsScreen::OfficeAlertsScreen(QWidget *parent)
     , m_companyService(std::make_unique<CompanyService>())
 {
     setObjectName(QStringLiteral("officeAlertsScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -172,9 +170,7 @@ QWidget *OfficeAlertsScreen::buildToolbar()
     auto *flow = new FlowLayout(bar, 12, 12);
     auto *segments = new QWidget;
     segments->setObjectName(QStringLiteral("alertStatusSegments"));
-    auto *segmentLayout = new QHBoxLayout(segments);
-    segmentLayout->setContentsMargins(0, 0, 0, 0);
-    segmentLayout->setSpacing(0);
+    auto *segmentLayout = OfficeLayouts::row(segments, 0);
     m_statusGroup = new QButtonGroup(this);
     m_statusGroup->setExclusive(true);
     const QList<AlertStatus> statuses = AlertPresentation::allStatuses();
@@ -197,8 +193,7 @@ QWidget *OfficeAlertsScreen::buildToolbar()
 
     const auto labelled = [](const QString &text, QComboBox *box) {
         auto *holder = new QWidget;
-        auto *layout = new QHBoxLayout(holder);
-        layout->setContentsMargins(0, 0, 0, 0);
+        auto *layout = OfficeLayouts::row(holder);
         layout->addWidget(
             OfficeFonts::wrappedLabel(text, 13, QFont::DemiBold, OfficePalette::slate));
         layout->addWidget(box);
@@ -318,11 +313,7 @@ void OfficeAlertsScreen::showFailure()
 
 void OfficeAlertsScreen::setListContent(QWidget *content)
 {
-    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        if (QWidget *old = item->widget())
-            platform::ui::retireWidget(old);
-        delete item;
-    }
+    OfficeLayouts::clear(m_listLayout);
     m_listLayout->addWidget(content);
 }
 
@@ -331,9 +322,7 @@ QWidget *OfficeAlertsScreen::buildEmptyState() const
     const bool open = m_status == AlertStatus::open;
     const QString status = AlertPresentation::statusLabel(m_status).toLower();
     auto *body = new QWidget;
-    auto *layout = new QHBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
+    auto *layout = OfficeLayouts::row(body, 14);
     layout->addWidget(
         MaterialIcons::label(QStringLiteral("notifications"), 28, OfficePalette::brandBlue), 0,
         Qt::AlignTop);
@@ -362,9 +351,7 @@ QWidget *OfficeAlertsScreen::buildTable(const QList<Alert> &alerts)
     auto *table = new QWidget;
     table->setObjectName(QStringLiteral("alertsTable"));
     table->setMinimumWidth(oasd::kAlertsTableMinWidth);
-    auto *rows = new QVBoxLayout(table);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    auto *rows = OfficeLayouts::column(table, 0);
 
     auto *header = new QWidget;
     auto *headerLayout = new QHBoxLayout(header);
@@ -404,13 +391,7 @@ QWidget *OfficeAlertsScreen::buildTable(const QList<Alert> &alerts)
         connect(row, &QAbstractButton::clicked, this, [this, alert] { openDetail(alert); });
         rows->addWidget(row);
     }
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(table);
-    scroll->setMinimumHeight(table->sizeHint().height() + 20);
-    return new OfficeDashboardSurfaceCard(scroll);
+    return OfficeListPage::sidewaysCard(table);
 }
 
 QWidget *OfficeAlertsScreen::buildCompactList(const QList<Alert> &alerts)
@@ -418,9 +399,7 @@ QWidget *OfficeAlertsScreen::buildCompactList(const QList<Alert> &alerts)
     const CompanyClock companyClock = clock();
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("alertsCompactList"));
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    auto *rows = OfficeLayouts::column(list, 0);
     for (qsizetype i = 0; i < alerts.size(); ++i) {
         const Alert &alert = alerts.at(i);
         auto *row = new OfficeTintedTapRow(oasd::alertsTintOf(alert));

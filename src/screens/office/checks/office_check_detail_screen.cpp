@@ -5,7 +5,6 @@
 #include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
@@ -26,7 +25,10 @@
 #include "widgets/check_status_badges.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_defect_photo_views.h"
+#include "widgets/office_detail_parts.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_page_header.h"
+#include "widgets/office_page_load.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -37,22 +39,12 @@ namespace office_check_detail_screen_detail {
 
 QLabel *checkDetailText(const QString &text, int size, QFont::Weight weight, const QColor &color)
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(OfficeFonts::font(size, weight));
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(OfficePalette::css(color)));
-    label->setWordWrap(true);
-    return label;
+    return OfficeDetailParts::text(text, size, weight, color);
 }
 
 QFrame *checkDetailRule()
 {
-    auto *line = new QFrame;
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                            .arg(OfficePalette::css(OfficePalette::borderBlue)));
-    return line;
+    return OfficeDetailParts::rule();
 }
 
 QLabel *checkDetailPill(const QString &objectName, const QString &text, const QColor &tone,
@@ -75,9 +67,7 @@ QWidget *checkDetailSection(const QString &objectName, const QString &icon, cons
                             const QString &subtitle, QWidget *badge, QWidget *content)
 {
     auto *inner = new QWidget;
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = OfficeLayouts::column(inner, 10);
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
     if (!icon.isEmpty())
@@ -108,9 +98,7 @@ QWidget *checkDetailSection(const QString &objectName, const QString &icon, cons
 QWidget *checkDetailFacts(const QList<std::pair<QString, QString>> &rows, int labelWidth)
 {
     auto *holder = new QWidget;
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = OfficeLayouts::column(holder, 0);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("factRow"));
@@ -147,9 +135,7 @@ QWidget *checkDetailKpi(const QString &objectName, const QString &icon, int valu
                         const QString &label, const QColor &accent)
 {
     auto *inner = new QWidget;
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = OfficeLayouts::column(inner, 4);
     column->addWidget(MaterialIcons::label(icon, 22, accent));
     QLabel *number = checkDetailText(QString::number(value), 24, QFont::Bold, accent);
     number->setObjectName(QStringLiteral("kpiValue"));
@@ -170,19 +156,14 @@ OfficeCheckDetailScreen::OfficeCheckDetailScreen(QString checkId, QWidget *paren
 {
     setObjectName(QStringLiteral("officeCheckDetailScreen"));
     m_body = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(m_body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    OfficeLayouts::column(m_body);
     OfficeScaffold::Options scaffold;
     scaffold.showsBack = true;
     // The shell names the page as its route does.
     scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeCheckDetailScreen"));
     scaffold.children = {m_body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    auto *reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reload->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reload, &QShortcut::activated, this, &OfficeCheckDetailScreen::refresh);
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
+    officeReloadOnF5(this, [this] { refresh(); });
     refresh();
 }
 
@@ -239,26 +220,20 @@ QCoro::Task<OfficeCheckDetailData> OfficeCheckDetailScreen::readAll()
 
 QCoro::Task<> OfficeCheckDetailScreen::load(platform::Generation::Ticket ticket)
 {
-    QPointer<OfficeCheckDetailScreen> self(this);
-    try {
-        OfficeCheckDetailData data = co_await readAll();
-        if (!self || !ticket.isCurrent())
-            co_return;
-        if (!data.check) {
-            showContent(
-                new AsyncStateCard(QStringLiteral("search_off"),
-                                   QStringLiteral("No matching check exists for this record.")));
-            co_return;
-        }
-        m_data = std::move(data);
-        showContent(buildLoaded(*m_data));
-    } catch (const std::exception &error) {
-        if (!self || !ticket.isCurrent())
-            co_return;
-        qCWarning(lcOfficeCheckDetail).noquote()
-            << "Check not loaded:" << platform::logSummaryOf(error);
+    OfficePageLoaded<OfficeCheckDetailData> loaded = co_await officePageLoad(
+        this, ticket, readAll(), lcOfficeCheckDetail(), "Check not loaded:");
+    if (!loaded.current)
+        co_return;
+    if (!loaded.data) {
         showContent(new AsyncStateCard(QStringLiteral("error_outline"),
                                        QStringLiteral("Unable to load this check.")));
+    } else if (!loaded.data->check) {
+        showContent(
+            new AsyncStateCard(QStringLiteral("search_off"),
+                               QStringLiteral("No matching check exists for this record.")));
+    } else {
+        m_data = std::move(loaded.data);
+        showContent(buildLoaded(*m_data));
     }
 }
 
@@ -280,9 +255,7 @@ QWidget *OfficeCheckDetailScreen::buildLoaded(const OfficeCheckDetailData &data)
     const int factLabelWidth = desktop ? 140 : 110;
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("checkDetailContent"));
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = OfficeLayouts::column(page, 12);
 
     OfficePremiumPageHeader::Options header;
     header.title = check.vehicle.registration;
@@ -380,9 +353,7 @@ QWidget *OfficeCheckDetailScreen::buildLoaded(const OfficeCheckDetailData &data)
         }
         for (const QString &section : std::as_const(sections)) {
             auto *rows = new QWidget;
-            auto *rowColumn = new QVBoxLayout(rows);
-            rowColumn->setContentsMargins(0, 0, 0, 0);
-            rowColumn->setSpacing(6);
+            auto *rowColumn = OfficeLayouts::column(rows, 6);
             int sectionItems = 0;
             int sectionFailing = 0;
             for (const ChecklistItem &item : check.items) {
@@ -454,8 +425,7 @@ QWidget *OfficeCheckDetailScreen::buildLoaded(const OfficeCheckDetailData &data)
                 QStringLiteral("No first-class defects linked to this check."));
         } else {
             linked = new QWidget;
-            auto *tiles = new QVBoxLayout(linked);
-            tiles->setContentsMargins(0, 0, 0, 0);
+            auto *tiles = OfficeLayouts::column(linked);
             for (const Defect &defect : data.defects) {
                 auto *tile = new QPushButton;
                 tile->setObjectName(QStringLiteral("linkedDefectTile"));
@@ -504,8 +474,7 @@ QWidget *OfficeCheckDetailScreen::buildLoaded(const OfficeCheckDetailData &data)
                 QStringLiteral("No defects were reported on this walkaround."));
         } else {
             evidence = new QWidget;
-            auto *tiles = new QVBoxLayout(evidence);
-            tiles->setContentsMargins(0, 0, 0, 0);
+            auto *tiles = OfficeLayouts::column(evidence);
             for (const ChecklistItem &item : check.items) {
                 if (!ChecklistItemStatusX::isFailure(item.status))
                     continue;
@@ -557,9 +526,7 @@ QWidget *OfficeCheckDetailScreen::buildLoaded(const OfficeCheckDetailData &data)
 QWidget *OfficeCheckDetailScreen::buildNoteSection(const WalkaroundCheck &check)
 {
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = OfficeLayouts::column(content, 8);
     auto *label = new QLabel(QStringLiteral("Office note"));
     label->setStyleSheet(
         QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::slate)));

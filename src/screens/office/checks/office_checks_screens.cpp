@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
-#include <QShortcut>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,7 +28,9 @@
 #include "widgets/check_status_badges.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_hub_links.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_list_page.h"
+#include "widgets/office_page_load.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -70,22 +71,62 @@ QLabel *checksRowText(const QString &text, int size, QFont::Weight weight, const
     return label;
 }
 
+QList<OfficeChecksTableModel::Column> checksTableColumns(std::optional<SubmittedCheckKind> kind,
+                                                         bool downloads)
+{
+    using Column = OfficeChecksTableModel::Column;
+    QList<Column> columns;
+    if (!kind)
+        columns.append(Column::type);
+    columns.append(
+        {Column::vehicle, Column::driver, Column::submitted, Column::reading, Column::status});
+    if (downloads)
+        columns.append(Column::download);
+    return columns;
+}
+
+QStringList checksTableTitles(std::optional<SubmittedCheckKind> kind, bool downloads)
+{
+    using Column = OfficeChecksTableModel::Column;
+    QStringList titles;
+    for (const Column column : checksTableColumns(kind, downloads)) {
+        switch (column) {
+        case Column::type:
+            titles.append(QStringLiteral("Type"));
+            break;
+        case Column::vehicle:
+            titles.append(QStringLiteral("Vehicle"));
+            break;
+        case Column::driver:
+            titles.append(QStringLiteral("Driver"));
+            break;
+        case Column::submitted:
+            titles.append(QStringLiteral("Submitted"));
+            break;
+        case Column::reading:
+            titles.append(OfficeChecksRules::readingHeader(kind));
+            break;
+        case Column::status:
+            titles.append(QStringLiteral("Status"));
+            break;
+        case Column::download:
+            titles.append(QString());
+            break;
+        }
+    }
+    return titles;
+}
+
 } // namespace office_checks_screens_detail
 
 namespace ocsd = office_checks_screens_detail;
 
 OfficeChecksTableModel::OfficeChecksTableModel(std::optional<SubmittedCheckKind> kind,
                                                bool downloads, QObject *parent)
-    : QAbstractTableModel(parent)
+    : OfficeListTableModel(ocsd::checksTableTitles(kind, downloads), parent)
     , m_kind(kind)
-{
-    if (!kind)
-        m_columns.append(Column::type);
-    m_columns.append(
-        {Column::vehicle, Column::driver, Column::submitted, Column::reading, Column::status});
-    if (downloads)
-        m_columns.append(Column::download);
-}
+    , m_columns(ocsd::checksTableColumns(kind, downloads))
+{ }
 
 OfficeChecksTableModel::~OfficeChecksTableModel() = default;
 
@@ -94,41 +135,6 @@ void OfficeChecksTableModel::setChecks(QList<WalkaroundCheck> checks)
     beginResetModel();
     m_checks = std::move(checks);
     endResetModel();
-}
-
-int OfficeChecksTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_checks.size());
-}
-
-int OfficeChecksTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_columns.size());
-}
-
-QVariant OfficeChecksTableModel::headerData(int section, Qt::Orientation orientation,
-                                            int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0
-        || section >= m_columns.size())
-        return {};
-    switch (m_columns.at(section)) {
-    case Column::type:
-        return QStringLiteral("Type");
-    case Column::vehicle:
-        return QStringLiteral("Vehicle");
-    case Column::driver:
-        return QStringLiteral("Driver");
-    case Column::submitted:
-        return QStringLiteral("Submitted");
-    case Column::reading:
-        return OfficeChecksRules::readingHeader(m_kind);
-    case Column::status:
-        return QStringLiteral("Status");
-    case Column::download:
-        return QString();
-    }
-    return {};
 }
 
 QVariant OfficeChecksTableModel::data(const QModelIndex &index, int role) const
@@ -254,8 +260,7 @@ OfficeChecksList::OfficeChecksList(Options options, QWidget *parent)
         fitColumns();
         Q_EMIT stateShown();
     });
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto *column = OfficeLayouts::column(this);
     column->addWidget(m_list);
     refresh();
 }
@@ -325,8 +330,7 @@ QWidget *OfficeChecksList::buildTools()
 {
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("checksTools"));
-    auto *tools = new QHBoxLayout(holder);
-    tools->setContentsMargins(0, 0, 0, 0);
+    auto *tools = OfficeLayouts::row(holder);
     tools->addStretch(1);
     if (m_options.downloads) {
         QToolButton *download = ocsd::checksToolButton(QStringLiteral("downloadWindowButton"),
@@ -357,9 +361,7 @@ QWidget *OfficeChecksList::buildCheckRow(int row)
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("checkRow"));
     holder->setAccessibleName(check.vehicle.registration);
-    auto *line = new QHBoxLayout(holder);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
+    auto *line = OfficeLayouts::row(holder, 8);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     QLabel *registration
@@ -393,24 +395,24 @@ QWidget *OfficeChecksList::buildCheckRow(int row)
 QWidget *OfficeChecksList::buildTable()
 {
     auto *inner = new QWidget;
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = OfficeLayouts::column(inner, 4);
     column->addWidget(buildTools());
 
-    auto *table = new QTableView;
-    table->setObjectName(QStringLiteral("checksTable"));
-    table->setModel(m_model);
+    QTableView *table = OfficeListPage::table(
+        QStringLiteral("checksTable"), m_model, 48, [this](const QModelIndex &index) {
+            if (!index.isValid() || index.row() >= m_model->checks().size())
+                return;
+            const WalkaroundCheck check = m_model->checks().at(index.row());
+            if (m_model->columnAt(index.column()) == OfficeChecksTableModel::Column::download) {
+                Q_EMIT downloadOneRequested(check);
+                return;
+            }
+            OfficeNavigation::go(AppRoutes::officeCheck(check.id));
+        });
     // Every cell: the delegate lays the row's tint under the text as well as drawing the badges.
     table->setItemDelegate(new OfficeCheckCellDelegate(table));
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setShowGrid(false);
-    table->verticalHeader()->hide();
-    table->verticalHeader()->setDefaultSectionSize(48);
-    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    table->horizontalHeader()->setHighlightSections(false);
     table->setMinimumHeight(320);
     table->setAccessibleName(QStringLiteral("Checks"));
     table->setStyleSheet(
@@ -422,18 +424,6 @@ QWidget *OfficeChecksList::buildTable()
             .arg(OfficePalette::css(OfficePalette::borderBlue),
                  OfficePalette::css(OfficePalette::paleBlue),
                  OfficePalette::css(OfficePalette::ink), OfficePalette::css(OfficePalette::slate)));
-    const auto activate = [this](const QModelIndex &index) {
-        if (!index.isValid() || index.row() >= m_model->checks().size())
-            return;
-        const WalkaroundCheck check = m_model->checks().at(index.row());
-        if (m_model->columnAt(index.column()) == OfficeChecksTableModel::Column::download) {
-            Q_EMIT downloadOneRequested(check);
-            return;
-        }
-        OfficeNavigation::go(AppRoutes::officeCheck(check.id));
-    };
-    connect(table, &QTableView::clicked, this, activate);
-    connect(table, &QTableView::activated, this, activate);
     m_table = table;
     column->addWidget(table, 1);
     return new OfficeDashboardSurfaceCard(inner, QMargins(12, 8, 12, 12));
@@ -470,9 +460,7 @@ OfficeChecksHubScreen::OfficeChecksHubScreen(QWidget *parent)
 {
     setObjectName(QStringLiteral("officeChecksHubScreen"));
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = OfficeLayouts::column(page, 12);
     const QList<OfficeHubEntry> entries{
         {QStringLiteral("Plimsorras"), std::nullopt, AppRoutes::officeChecksPlimsorra,
          QStringLiteral("fact_check")},
@@ -495,12 +483,8 @@ OfficeChecksHubScreen::OfficeChecksHubScreen(QWidget *parent)
     scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeChecksHubScreen"));
     scaffold.children = {page};
     scaffold.fillHeight = true;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    auto *reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reload->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reload, &QShortcut::activated, m_list, &OfficeChecksList::refresh);
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
+    officeReloadOnF5(this, [this] { m_list->refresh(); });
 }
 
 OfficeChecksHubScreen::~OfficeChecksHubScreen() = default;
@@ -523,12 +507,8 @@ OfficeChecksScreen::OfficeChecksScreen(SubmittedCheckKind kind, QWidget *parent)
     scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeChecksScreen"));
     scaffold.children = {m_list};
     scaffold.fillHeight = true;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    auto *reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reload->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reload, &QShortcut::activated, m_list, &OfficeChecksList::refresh);
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
+    officeReloadOnF5(this, [this] { m_list->refresh(); });
 }
 
 OfficeChecksScreen::~OfficeChecksScreen() = default;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QList>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -15,13 +14,14 @@
 #include "platform/async/generation.h"
 #include "reports/plimsorra_check_pdf.h"
 #include "widgets/office_list_page.h"
+#include "widgets/office_list_table_model.h"
 
 class CheckService;
 class CompanyService;
 
 // The rows of a checks list: one submitted check each, with its kind in the mixed list and a
 // download cell when downloads are offered.
-class OfficeChecksTableModel final : public QAbstractTableModel
+class OfficeChecksTableModel final : public OfficeListTableModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OfficeChecksTableModel)
@@ -40,13 +40,10 @@ public:
     Column columnAt(int column) const { return m_columns.at(column); }
     int columnOf(Column column) const { return int(m_columns.indexOf(column)); }
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
 
 private:
+    qsizetype entryCount() const override { return m_checks.size(); }
     std::optional<SubmittedCheckKind> m_kind;
     QList<Column> m_columns;
     QList<WalkaroundCheck> m_checks;

@@ -15,6 +15,7 @@
 #include "rota/shift_formatters.h"
 #include "widgets/attendance_status_badge.h"
 #include "widgets/elided_label.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -90,9 +91,7 @@ QWidget *messageCard(const QString &text)
 QWidget *rowsCard(const QList<QWidget *> &rows, const QString &objectName)
 {
     auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *layout = OfficeLayouts::column(column, 0);
     for (int i = 0; i < rows.size(); ++i) {
         if (i > 0)
             layout->addWidget(divider());
@@ -212,8 +211,7 @@ QWidget *liveShiftTable(const OfficeDashboardData &data, const QList<Shift> &shi
             ? clock.formatTime(*record->actualStart)
             : QStringLiteral("—");
         auto *badgeCell = new QWidget;
-        auto *badgeLayout = new QHBoxLayout(badgeCell);
-        badgeLayout->setContentsMargins(0, 0, 0, 0);
+        auto *badgeLayout = OfficeLayouts::row(badgeCell);
         badgeLayout->addWidget(badges.at(index));
         badgeLayout->addStretch(1);
         badgeCell->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -432,8 +430,7 @@ OfficeDashboardKpiStrip::OfficeDashboardKpiStrip(OfficeDashboardDataPtr data, QW
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("kpiStrip"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     const QList<odc::KpiItem> items = odc::kpiItems(*data);
     if (items.isEmpty()) {
         // Nothing to show takes no space.
@@ -511,8 +508,7 @@ OfficeDashboardDesktopContent::OfficeDashboardDesktopContent(OfficeDashboardData
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("officeDashboardDesktopContent"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("dashboardScroll"));
     scroll->setWidgetResizable(true);

@@ -18,6 +18,7 @@
 #include "rota/shift_formatters.h"
 #include "widgets/async_state_card.h"
 #include "widgets/attendance_status_badge.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -98,9 +99,7 @@ QWidget *compactColumn(const QList<QWidget *> &rows, const QString &objectName, 
                        QWidget *head = nullptr)
 {
     auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *layout = OfficeLayouts::column(column, 0);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (i > 0)
             layout->addWidget(compactDivider());
@@ -111,9 +110,7 @@ QWidget *compactColumn(const QList<QWidget *> &rows, const QString &objectName, 
     if (head) {
         // The head stays in place above the rows that scroll.
         auto *stack = new QWidget;
-        auto *stackLayout = new QVBoxLayout(stack);
-        stackLayout->setContentsMargins(0, 0, 0, 0);
-        stackLayout->setSpacing(0);
+        auto *stackLayout = OfficeLayouts::column(stack, 0);
         stackLayout->addWidget(head);
         stackLayout->addWidget(inner, 1);
         inner = stack;
@@ -284,8 +281,7 @@ QWidget *activityCard(const OfficeDashboardData &data, bool fill)
     QObject::connect(viewAll, &QToolButton::clicked, viewAll,
                      [] { OfficeNavigation::go(QStringLiteral("/office/checks")); });
     auto *top = new QWidget;
-    auto *topLayout = new QHBoxLayout(top);
-    topLayout->setContentsMargins(0, 0, 0, 0);
+    auto *topLayout = OfficeLayouts::row(top);
     topLayout->addStretch(1);
     topLayout->addWidget(viewAll);
     QList<QWidget *> rows;
@@ -308,9 +304,7 @@ QWidget *activityCard(const OfficeDashboardData &data, bool fill)
 QWidget *panel(const QString &heading, QWidget *card, bool onBrand)
 {
     auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    auto *layout = OfficeLayouts::column(box, 6);
     layout->addWidget(new OfficeDashboardSectionTitle(heading, onBrand));
     layout->addWidget(card, 1);
     return box;
@@ -344,8 +338,7 @@ OfficeDashboardOperationsSnapshotCard::OfficeDashboardOperationsSnapshotCard(boo
 {
     setObjectName(QStringLiteral("operationsSnapshotCard"));
     m_content = new QWidget;
-    auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto *column = OfficeLayouts::column(m_content);
     auto *top = new QHBoxLayout;
     top->addStretch(1);
     auto *open = new QToolButton;
@@ -361,8 +354,7 @@ OfficeDashboardOperationsSnapshotCard::OfficeDashboardOperationsSnapshotCard(boo
     m_body->setObjectName(QStringLiteral("snapshotLoading"));
     column->addWidget(m_body);
     column->addStretch(1);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    OfficeLayouts::column(this);
     m_fill = !fill;
     setFill(fill);
     platform::runDetached(load(), QStringLiteral("dashboard snapshot"));
@@ -468,8 +460,7 @@ OfficeDashboardCompactContent::OfficeDashboardCompactContent(OfficeDashboardData
     , m_fill(fill)
 {
     setObjectName(QStringLiteral("officeDashboardCompactContent"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    OfficeLayouts::column(this);
     if (OfficeDashboardPresentation::isVisible(m_data->company(), OfficeDashboardSection::dueSoon))
         m_snapshot = new OfficeDashboardOperationsSnapshotCard(m_fill);
     layOut();

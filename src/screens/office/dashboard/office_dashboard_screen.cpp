@@ -29,6 +29,7 @@
 #include "screens/office/office_scaffold.h"
 #include "sites/depot_service.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "workplace/company_service.h"
 
@@ -160,16 +161,13 @@ OfficeDashboardScreen::OfficeDashboardScreen(Options options, QWidget *parent)
 
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("dashboardBody"));
-    auto *bodyLayout = new QVBoxLayout(m_body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    OfficeLayouts::column(m_body);
     OfficeScaffold::Options scaffold;
     scaffold.children = {m_body};
     // The body always takes the page: the phone form scrolls inside the compact content itself,
     // and a second scroll area around it would let it grow instead of scroll.
     scaffold.fillHeight = true;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
 
     setBody(new AsyncStateCard(QStringLiteral("hourglass_empty"),
                                QStringLiteral("Loading overview…"), true));
@@ -332,8 +330,7 @@ void OfficeDashboardScreen::render()
     if (!m_failed)
         return;
     auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = OfficeLayouts::column(column);
     auto *card = new AsyncStateCard(QStringLiteral("error_outline"),
                                     QStringLiteral("Unable to load the overview."));
     card->setObjectName(QStringLiteral("overviewErrorCard"));

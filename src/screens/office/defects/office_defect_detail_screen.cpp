@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -24,7 +23,10 @@
 #include "widgets/defect_chips.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_defect_photo_views.h"
+#include "widgets/office_detail_parts.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_page_header.h"
+#include "widgets/office_page_load.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -36,23 +38,14 @@ namespace office_defect_detail_screen_detail {
 
 QLabel *defectDetailText(const QString &text, int size, QFont::Weight weight, const QColor &color)
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(OfficeFonts::font(size, weight));
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(OfficePalette::css(color)));
-    label->setWordWrap(true);
+    QLabel *label = OfficeDetailParts::text(text, size, weight, color);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
 
 QFrame *defectDetailRule()
 {
-    auto *line = new QFrame;
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                            .arg(OfficePalette::css(OfficePalette::borderBlue)));
-    return line;
+    return OfficeDetailParts::rule();
 }
 
 // A card with a title strip (tinted when asked) over its body.
@@ -60,9 +53,7 @@ QWidget *defectSectionSurface(const QString &objectName, const QString &title, Q
                               std::optional<DefectTint> tint = std::nullopt)
 {
     auto *inner = new QWidget;
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = OfficeLayouts::column(inner, 0);
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("sectionStrip"));
     strip->setAttribute(Qt::WA_StyledBackground);
@@ -95,9 +86,7 @@ QWidget *defectFactRow(const QString &label, QWidget *value, bool divider)
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("factRow"));
     row->setProperty("factLabel", label);
-    auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = OfficeLayouts::column(row, 0);
     auto *line = new QHBoxLayout;
     line->setContentsMargins(0, 8, 0, 8);
     QLabel *name = defectDetailText(label, 12, QFont::DemiBold, OfficePalette::slate);
@@ -169,18 +158,13 @@ OfficeDefectDetailScreen::OfficeDefectDetailScreen(QString defectId, Options opt
     setObjectName(QStringLiteral("officeDefectDetailScreen"));
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("defectDetailBody"));
-    auto *bodyLayout = new QVBoxLayout(m_body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    OfficeLayouts::column(m_body);
     OfficeScaffold::Options scaffold;
     // The shell names the page as its route does.
     scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeDefectDetailScreen"));
     scaffold.children = {m_body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    auto *reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reload->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reload, &QShortcut::activated, this, [this] {
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
+    officeReloadOnF5(this, [this] {
         if (!m_busy && m_state == State::loaded)
             refresh();
     });
@@ -256,20 +240,15 @@ QCoro::Task<OfficeDefectDetailData> OfficeDefectDetailScreen::readAll()
 
 QCoro::Task<> OfficeDefectDetailScreen::load(platform::Generation::Ticket ticket)
 {
-    QPointer<OfficeDefectDetailScreen> self(this);
-    try {
-        OfficeDefectDetailData data = co_await readAll();
-        if (!self || !ticket.isCurrent())
-            co_return;
-        m_state = data.defect ? State::loaded : State::notFound;
-        m_data = std::move(data);
-    } catch (const std::exception &error) {
-        if (!self || !ticket.isCurrent())
-            co_return;
-        qCWarning(lcOfficeDefectDetail).noquote()
-            << "Defect not loaded:" << platform::logSummaryOf(error);
+    OfficePageLoaded<OfficeDefectDetailData> loaded = co_await officePageLoad(
+        this, ticket, readAll(), lcOfficeDefectDetail(), "Defect not loaded:");
+    if (!loaded.current)
+        co_return;
+    m_data = std::move(loaded.data);
+    if (!m_data)
         m_state = State::failed;
-    }
+    else
+        m_state = m_data->defect ? State::loaded : State::notFound;
     render();
 }
 
@@ -307,9 +286,7 @@ QWidget *OfficeDefectDetailScreen::buildLoaded(const OfficeDefectDetailData &dat
     const Defect &defect = *data.defect;
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("defectDetailContent"));
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = OfficeLayouts::column(page, 12);
 
     auto *refreshButton = new QToolButton;
     refreshButton->setObjectName(QStringLiteral("refreshButton"));
@@ -336,9 +313,7 @@ QWidget *OfficeDefectDetailScreen::buildLoaded(const OfficeDefectDetailData &dat
 
     // Details.
     auto *details = new QWidget;
-    auto *detailRows = new QVBoxLayout(details);
-    detailRows->setContentsMargins(0, 0, 0, 0);
-    detailRows->setSpacing(0);
+    auto *detailRows = OfficeLayouts::column(details, 0);
     QList<std::pair<QString, QString>> facts{{QStringLiteral("Category"), defect.category}};
     const QString assignee = defect.assignedTo.value_or(QString());
     if (!assignee.isEmpty())
@@ -366,14 +341,11 @@ QWidget *OfficeDefectDetailScreen::buildLoaded(const OfficeDefectDetailData &dat
 
     // Vehicle and report.
     auto *context = new QWidget;
-    auto *contextRows = new QVBoxLayout(context);
-    contextRows->setContentsMargins(0, 0, 0, 0);
-    contextRows->setSpacing(0);
+    auto *contextRows = OfficeLayouts::column(context, 0);
     contextRows->addWidget(
         oddsd::defectFactText(QStringLiteral("Vehicle"), defect.vehicleRegistrationSnapshot, true));
     auto *chipHolder = new QWidget;
-    auto *chipRow = new QHBoxLayout(chipHolder);
-    chipRow->setContentsMargins(0, 0, 0, 0);
+    auto *chipRow = OfficeLayouts::row(chipHolder);
     chipRow->addWidget(new VehicleOperationalStatusChip(defect.vehicleStatus));
     chipRow->addStretch(1);
     contextRows->addWidget(oddsd::defectFactRow(QStringLiteral("Status"), chipHolder, true));
@@ -426,9 +398,7 @@ QWidget *OfficeDefectDetailScreen::buildLoaded(const OfficeDefectDetailData &dat
                                           QFont::Normal, OfficePalette::slate);
     } else {
         history = new QWidget;
-        auto *rows = new QVBoxLayout(history);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(0);
+        auto *rows = OfficeLayouts::column(history, 0);
         for (qsizetype i = 0; i < data.events.size(); ++i) {
             const DefectEvent &event = data.events[i];
             auto *row = new QWidget;
@@ -472,9 +442,7 @@ QWidget *OfficeDefectDetailScreen::buildActions(const OfficeDefectDetailData &da
 {
     const Defect &defect = *data.defect;
     auto *actions = new QWidget;
-    auto *column = new QVBoxLayout(actions);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = OfficeLayouts::column(actions, 10);
     if (data.company && data.company->autoOutOfServiceOnCriticalDefect) {
         QLabel *notice = oddsd::defectDetailText(
             QStringLiteral(

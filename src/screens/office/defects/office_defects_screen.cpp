@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QResizeEvent>
-#include <QShortcut>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,7 +25,9 @@
 #include "widgets/async_state_card.h"
 #include "widgets/defect_chips.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_list_page.h"
+#include "widgets/office_page_load.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -38,9 +39,7 @@ namespace office_defects_screen_detail {
 QWidget *defectsSummaryTile(const QString &objectName, const QString &label, int count, bool alarm)
 {
     auto *inner = new QWidget;
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = OfficeLayouts::column(inner, 4);
     auto *value = new QLabel(QString::number(count));
     value->setObjectName(QStringLiteral("summaryCount"));
     value->setFont(OfficeFonts::font(26, QFont::Bold));
@@ -64,9 +63,7 @@ QWidget *defectsSummaryTile(const QString &objectName, const QString &label, int
 QWidget *defectsLabelled(const QString &label, QWidget *field)
 {
     auto *holder = new QWidget;
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = OfficeLayouts::column(holder, 4);
     auto *name = new QLabel(label);
     name->setTextFormat(Qt::PlainText);
     name->setFont(OfficeFonts::font(12, QFont::DemiBold));
@@ -110,9 +107,7 @@ OfficeDefectsScreen::OfficeDefectsScreen(Options options, QWidget *parent)
     setObjectName(QStringLiteral("officeDefectsScreen"));
     m_model = new OfficeDefectsTableModel(this);
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = OfficeLayouts::column(page, 12);
     auto *headerRow = new QHBoxLayout;
     headerRow->addStretch(1);
     auto *refreshButton = new QToolButton;
@@ -153,12 +148,8 @@ OfficeDefectsScreen::OfficeDefectsScreen(Options options, QWidget *parent)
     scaffold.title = OfficeRoutes::titleOf(QStringLiteral("OfficeDefectsScreen"));
     scaffold.children = {page};
     scaffold.fillHeight = true;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    auto *reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reload->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reload, &QShortcut::activated, this, &OfficeDefectsScreen::refresh);
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
+    officeReloadOnF5(this, [this] { refresh(); });
     refresh();
 }
 
@@ -198,20 +189,13 @@ QCoro::Task<OfficeDefectsPageData> OfficeDefectsScreen::readAll()
 
 QCoro::Task<> OfficeDefectsScreen::load(platform::Generation::Ticket ticket)
 {
-    QPointer<OfficeDefectsScreen> self(this);
-    try {
-        OfficeDefectsPageData data = co_await readAll();
-        if (!self || !ticket.isCurrent())
-            co_return;
-        m_data = std::move(data);
-        m_state = State::loaded;
-    } catch (const std::exception &error) {
-        if (!self || !ticket.isCurrent())
-            co_return;
-        qCWarning(lcOfficeDefects).noquote()
-            << "Defects not loaded:" << platform::logSummaryOf(error);
-        m_state = State::failed;
-    }
+    OfficePageLoaded<OfficeDefectsPageData> loaded = co_await officePageLoad(
+        this, ticket, readAll(), lcOfficeDefects(), "Defects not loaded:");
+    if (!loaded.current)
+        co_return;
+    m_state = loaded.data ? State::loaded : State::failed;
+    if (loaded.data)
+        m_data = std::move(loaded.data);
     render();
 }
 
@@ -239,9 +223,7 @@ QWidget *OfficeDefectsScreen::buildLoaded()
     const OfficeDefectsPageData &data = *m_data;
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("defectsContent"));
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = OfficeLayouts::column(page, 12);
 
     const platform::DateTime now = m_options.now ? m_options.now() : platform::DateTime::nowUtc();
     const DefectRegisterSummary summary = OfficeDefectRules::summarize(data.defects, now);
@@ -273,9 +255,7 @@ QWidget *OfficeDefectsScreen::buildLoaded()
     // Filters.
     auto *filters = new QWidget;
     filters->setStyleSheet(odsd2::defectsFieldSheet());
-    auto *filterColumn = new QVBoxLayout(filters);
-    filterColumn->setContentsMargins(0, 0, 0, 0);
-    filterColumn->setSpacing(12);
+    auto *filterColumn = OfficeLayouts::column(filters, 12);
     // Side by side, or one under another on a phone.
     auto *drops = new QBoxLayout(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     drops->setSpacing(12);
@@ -351,21 +331,18 @@ QWidget *OfficeDefectsScreen::buildLoaded()
 
 QWidget *OfficeDefectsScreen::buildTable()
 {
-    auto *table = new QTableView;
-    table->setObjectName(QStringLiteral("defectsTable"));
-    table->setModel(m_model);
+    QTableView *table = OfficeListPage::table(
+        QStringLiteral("defectsTable"), m_model, 52, [this](const QModelIndex &index) {
+            if (!index.isValid() || index.row() >= m_model->defects().size())
+                return;
+            OfficeNavigation::go(AppRoutes::officeDefect(m_model->defects().at(index.row()).id));
+        });
     // Every cell: the delegate lays the row's tint under the text as well as drawing the chips.
     table->setItemDelegate(new OfficeDefectChipDelegate(table));
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setShowGrid(false);
     table->setWordWrap(true);
     table->setTextElideMode(Qt::ElideRight);
-    table->verticalHeader()->hide();
-    table->verticalHeader()->setDefaultSectionSize(52);
-    table->horizontalHeader()->setHighlightSections(false);
-    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->setStyleSheet(
         QStringLiteral("QTableView { background: white; border: none; border-radius: 20px; }"
                        " QTableView::item { border-bottom: 1px solid %1; padding: 0 8px; }"
@@ -378,13 +355,6 @@ QWidget *OfficeDefectsScreen::buildTable()
                  OfficePalette::css(OfficePalette::workspace),
                  OfficePalette::css(OfficePalette::slate)));
     table->setAccessibleName(QStringLiteral("Defects"));
-    const auto open = [this](const QModelIndex &index) {
-        if (!index.isValid() || index.row() >= m_model->defects().size())
-            return;
-        OfficeNavigation::go(AppRoutes::officeDefect(m_model->defects().at(index.row()).id));
-    };
-    connect(table, &QTableView::clicked, this, open);
-    connect(table, &QTableView::activated, this, open);
     m_table = table;
     return table;
 }
@@ -395,9 +365,7 @@ QWidget *OfficeDefectsScreen::buildDefectRow(int row)
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("defectRow"));
     holder->setAccessibleName(defect.vehicleRegistrationSnapshot);
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = OfficeLayouts::column(holder, 4);
     auto *first = new QHBoxLayout;
     first->setSpacing(6);
     QLabel *registration = odsd2::defectsRowText(defect.vehicleRegistrationSnapshot, 14,

@@ -11,7 +11,11 @@
 #include "widgets/office_style.h"
 
 OfficeDefectsTableModel::OfficeDefectsTableModel(QObject *parent)
-    : QAbstractTableModel(parent)
+    : OfficeListTableModel({QStringLiteral("Vehicle"), QStringLiteral("Description"),
+                            QStringLiteral("Category"), QStringLiteral("Reported"),
+                            QStringLiteral("Reporter"), QStringLiteral("Severity"),
+                            QStringLiteral("Status"), QStringLiteral("Vehicle status")},
+                           parent)
 { }
 
 OfficeDefectsTableModel::~OfficeDefectsTableModel() = default;
@@ -26,28 +30,6 @@ void OfficeDefectsTableModel::setDefects(QList<Defect> defects)
 int OfficeDefectsTableModel::columnWeight(int column)
 {
     return column == descriptionColumn ? 3 : 2;
-}
-
-int OfficeDefectsTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_defects.size());
-}
-
-int OfficeDefectsTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : columnCount_;
-}
-
-QVariant OfficeDefectsTableModel::headerData(int section, Qt::Orientation orientation,
-                                             int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    static const char *const titles[] = {"Vehicle",  "Description", "Category", "Reported",
-                                         "Reporter", "Severity",    "Status",   "Vehicle status"};
-    if (section < 0 || section >= columnCount_)
-        return {};
-    return QString::fromLatin1(titles[section]);
 }
 
 QVariant OfficeDefectsTableModel::data(const QModelIndex &index, int role) const

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QList>
 #include <QStyledItemDelegate>
 
 #include "checks/defect.h"
+#include "widgets/office_list_table_model.h"
 
 // The register's rows: one defect each, in the order given, with the row tint of the defect
 // page and the chips' texts and colours.
-class OfficeDefectsTableModel final : public QAbstractTableModel
+class OfficeDefectsTableModel final : public OfficeListTableModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OfficeDefectsTableModel)
@@ -36,13 +36,10 @@ public:
     // Relative widths of the columns.
     static int columnWeight(int column);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
 
 private:
+    qsizetype entryCount() const override { return m_defects.size(); }
     QList<Defect> m_defects;
 };
 

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,6 +17,8 @@
 #include "platform/ui/retire_widget.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_layouts.h"
+#include "widgets/office_page_load.h"
 #include "widgets/office_reports/office_weekly_hours_download_card.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -53,9 +54,7 @@ OfficeDriversHubScreen::OfficeDriversHubScreen(OfficeDriversScreen::Options dire
 
     OfficeScaffold::Options scaffold;
     scaffold.children = std::move(children);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
 }
 
 OfficeDriversHubScreen::~OfficeDriversHubScreen() = default;
@@ -101,9 +100,7 @@ QWidget *workAvailabilityOfferRow(const WorkAvailabilityOffer &offer, bool divid
 {
     auto *row = new QFrame;
     row->setObjectName(QStringLiteral("offerRow"));
-    auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = OfficeLayouts::column(row, 0);
     auto *line = new QHBoxLayout;
     line->setContentsMargins(16, 12, 16, 12);
     line->setSpacing(12);
@@ -157,19 +154,14 @@ OfficeWorkAvailabilityScreen::OfficeWorkAvailabilityScreen(QWidget *parent)
     reload->setAutoRaise(true);
     connect(reload, &QToolButton::clicked, this, &OfficeWorkAvailabilityScreen::refresh);
     m_bodyHolder = new QWidget;
-    auto *holderLayout = new QVBoxLayout(m_bodyHolder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
+    OfficeLayouts::column(m_bodyHolder);
     OfficeScaffold::Options scaffold;
     scaffold.title = QStringLiteral("Zero-hours availability");
     scaffold.subtitle = QStringLiteral("Available and unavailable dates from zero-hours drivers.");
     scaffold.actions = {reload};
     scaffold.children = {m_bodyHolder};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reloadKey, &QShortcut::activated, this, &OfficeWorkAvailabilityScreen::refresh);
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
+    officeReloadOnF5(this, [this] { refresh(); });
     refresh();
 }
 

@@ -38,6 +38,9 @@
 #include "widgets/async_state_card.h"
 #include "widgets/field_message.h"
 #include "widgets/invite_sharing.h"
+#include "widgets/office_layouts.h"
+#include "widgets/office_list_page.h"
+#include "widgets/office_page_load.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/status_chips.h"
@@ -131,15 +134,11 @@ OfficeDriversScreen::OfficeDriversScreen(Options options, QWidget *parent)
     m_model = new OfficeDriversTableModel(this);
 
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    auto *column = OfficeLayouts::column(page, 16);
 
     if (!m_options.embedded) {
         auto *overview = new QWidget;
-        auto *row = new QHBoxLayout(overview);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(12);
+        auto *row = OfficeLayouts::row(overview, 12);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
         auto *title = new QLabel(QStringLiteral("Driver list"));
@@ -180,9 +179,7 @@ OfficeDriversScreen::OfficeDriversScreen(Options options, QWidget *parent)
 
     // The toolbar: search over the two segmented controls (and, embedded, the buttons).
     auto *toolbar = new QWidget;
-    auto *toolbarColumn = new QVBoxLayout(toolbar);
-    toolbarColumn->setContentsMargins(0, 0, 0, 0);
-    toolbarColumn->setSpacing(12);
+    auto *toolbarColumn = OfficeLayouts::column(toolbar, 12);
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("driverSearchEdit"));
     m_search->setPlaceholderText(QStringLiteral("Search name or email"));
@@ -218,8 +215,7 @@ OfficeDriversScreen::OfficeDriversScreen(Options options, QWidget *parent)
     if (m_options.embedded) {
         auto *buttons = new QWidget;
         buttons->setObjectName(QStringLiteral("toolbarButtons"));
-        auto *buttonRow = new QHBoxLayout(buttons);
-        buttonRow->setContentsMargins(0, 0, 0, 0);
+        auto *buttonRow = OfficeLayouts::row(buttons);
         auto *reload = officeDriversIconButton(QStringLiteral("refresh"), QStringLiteral("Refresh"),
                                                QStringLiteral("refreshButton"));
         connect(reload, &QToolButton::clicked, this, &OfficeDriversScreen::refresh);
@@ -237,12 +233,10 @@ OfficeDriversScreen::OfficeDriversScreen(Options options, QWidget *parent)
 
     m_listArea = new QWidget;
     m_listArea->setObjectName(QStringLiteral("driversListArea"));
-    auto *listLayout = new QVBoxLayout(m_listArea);
-    listLayout->setContentsMargins(0, 0, 0, 0);
+    OfficeLayouts::column(m_listArea);
     column->addWidget(m_listArea, 1);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     if (m_options.embedded) {
         outer->addWidget(page);
     } else {
@@ -251,9 +245,7 @@ OfficeDriversScreen::OfficeDriversScreen(Options options, QWidget *parent)
         scaffold.fillHeight = true;
         outer->addWidget(new OfficeScaffold(std::move(scaffold)));
     }
-    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reloadKey, &QShortcut::activated, this, &OfficeDriversScreen::refresh);
+    officeReloadOnF5(this, [this] { refresh(); });
     refresh();
 }
 
@@ -292,9 +284,7 @@ QWidget *OfficeDriversScreen::segmented(const QString &title, const QStringList 
 {
     auto *holder = new QWidget(m_toolbarControls);
     holder->setObjectName(objectPrefix + QStringLiteral("Control"));
-    auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto *row = OfficeLayouts::row(holder, 6);
     auto *caption = new QLabel(title);
     OfficeFonts::apply(caption, 13, QFont::DemiBold, OfficePalette::slate);
     row->addWidget(caption);
@@ -442,39 +432,24 @@ QCoro::Task<OfficeDriversListData> OfficeDriversScreen::readAll()
 
 QCoro::Task<> OfficeDriversScreen::loadData(platform::Generation::Ticket ticket)
 {
-    QPointer<OfficeDriversScreen> self(this);
-    try {
-        OfficeDriversListData data = co_await readAll();
-        if (!self || !ticket.isCurrent())
-            co_return;
-        m_data = std::move(data);
-        m_state = State::loaded;
-    } catch (const std::exception &error) {
-        if (!self || !ticket.isCurrent())
-            co_return;
-        qCWarning(lcOfficeDrivers).noquote()
-            << "Drivers not loaded:" << platform::logSummaryOf(error);
-        m_state = State::failed;
-    }
+    OfficePageLoaded<OfficeDriversListData> loaded = co_await officePageLoad(
+        this, ticket, readAll(), lcOfficeDrivers(), "Drivers not loaded:");
+    if (!loaded.current)
+        co_return;
+    m_state = loaded.data ? State::loaded : State::failed;
+    m_data = std::move(loaded.data);
     renderList();
 }
 
 QCoro::Task<> OfficeDriversScreen::loadInvites(platform::Generation::Ticket ticket)
 {
-    QPointer<OfficeDriversScreen> self(this);
-    try {
-        QList<DriverInvite> invites = co_await userService().listDriverInvites();
-        if (!self || !ticket.isCurrent())
-            co_return;
-        m_invites = std::move(invites);
-    } catch (const std::exception &error) {
-        if (!self || !ticket.isCurrent())
-            co_return;
-        // A failed list shows no invitation section; nothing else changes.
-        qCWarning(lcOfficeDrivers).noquote()
-            << "Invitations not loaded:" << platform::logSummaryOf(error);
-        m_invites.reset();
-    }
+    OfficePageLoaded<QList<DriverInvite>> loaded
+        = co_await officePageLoad(this, ticket, userService().listDriverInvites(),
+                                  lcOfficeDrivers(), "Invitations not loaded:");
+    if (!loaded.current)
+        co_return;
+    // A failed list shows no invitation section; nothing else changes.
+    m_invites = std::move(loaded.data);
     renderInvitations();
 }
 
@@ -509,30 +484,27 @@ void OfficeDriversScreen::renderList()
     case State::loaded: {
         auto *holder = new QWidget;
         holder->setObjectName(QStringLiteral("driversContent"));
-        auto *column = new QVBoxLayout(holder);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
+        auto *column = OfficeLayouts::column(holder, 0);
         auto *noMatch = new AsyncStateCard(QStringLiteral("person_search"),
                                            QStringLiteral("No drivers match these filters."));
         noMatch->setObjectName(QStringLiteral("noMatchCard"));
         m_noMatch = noMatch;
         column->addWidget(noMatch);
-        auto *table = new QTableView;
-        table->setObjectName(QStringLiteral("driversTable"));
-        table->setModel(m_model);
+        QTableView *table = OfficeListPage::table(
+            QStringLiteral("driversTable"), m_model, 60, [this](const QModelIndex &index) {
+                if (!index.isValid() || index.column() == OfficeDriversTableModel::actionsColumn
+                    || index.row() >= m_model->drivers().size())
+                    return;
+                OfficeNavigation::go(
+                    AppRoutes::officeDriver(m_model->drivers().at(index.row()).id));
+            });
         auto *delegate = new OfficeDriversDelegate(table);
         table->setItemDelegate(delegate);
         table->setSelectionMode(QAbstractItemView::SingleSelection);
         table->setSelectionBehavior(QAbstractItemView::SelectRows);
-        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        table->setShowGrid(false);
         table->setMouseTracking(true);
         table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-        table->verticalHeader()->hide();
-        table->verticalHeader()->setDefaultSectionSize(60);
-        table->horizontalHeader()->setHighlightSections(false);
-        table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         table->setMinimumHeight(240);
         table->setStyleSheet(
@@ -546,14 +518,6 @@ void OfficeDriversScreen::renderList()
                      OfficePalette::css(
                          OfficePalette::withOpacity(OfficePalette::brandBlue, 0.06))));
         table->setAccessibleName(QStringLiteral("Drivers"));
-        const auto open = [this](const QModelIndex &index) {
-            if (!index.isValid() || index.column() == OfficeDriversTableModel::actionsColumn
-                || index.row() >= m_model->drivers().size())
-                return;
-            OfficeNavigation::go(AppRoutes::officeDriver(m_model->drivers().at(index.row()).id));
-        };
-        connect(table, &QTableView::clicked, this, open);
-        connect(table, &QTableView::activated, this, open);
         connect(delegate, &OfficeDriversDelegate::activeToggled, this,
                 [this](int row, bool active) {
                     if (row >= m_model->drivers().size())
@@ -606,11 +570,7 @@ void OfficeDriversScreen::applyFilters()
 void OfficeDriversScreen::renderInvitations()
 {
     QLayout *layout = m_invitations->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
+    OfficeLayouts::clear(layout);
     QList<DriverInvite> pending;
     if (m_invites) {
         for (const DriverInvite &invite : std::as_const(*m_invites)) {
@@ -625,9 +585,7 @@ void OfficeDriversScreen::renderInvitations()
         OfficeFonts::apply(heading, 16, QFont::Bold, OfficePalette::ink);
         layout->addWidget(heading);
         auto *cards = new QWidget;
-        auto *column = new QVBoxLayout(cards);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
+        auto *column = OfficeLayouts::column(cards, 0);
         for (int i = 0; i < pending.size(); ++i) {
             if (i > 0) {
                 auto *divider = new QFrame;
@@ -907,18 +865,6 @@ void OfficeDriversScreen::fitColumns()
             column,
             widths[column] + (column + 1 < widths.size() ? OfficeWeightedTable::columnGap : 0));
     // Inside the hub the table shows every row and the page scrolls.
-    if (m_options.embedded) {
-        // Room for the sideways scroll bar whenever the columns are wider than the view, also
-        // before the bar has first been shown.
-        const bool sideways = m_table->horizontalHeader()->length() > m_table->viewport()->width();
-        const int scrollBar = sideways || m_table->horizontalScrollBar()->isVisible()
-            ? m_table->horizontalScrollBar()->sizeHint().height()
-            : 0;
-        // The header's own height is not known until it is first laid out; its hint is.
-        const int header = std::max(m_table->horizontalHeader()->height(),
-                                    m_table->horizontalHeader()->sizeHint().height());
-        m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_table->setFixedHeight(header + m_table->verticalHeader()->length()
-                                + 2 * m_table->frameWidth() + scrollBar);
-    }
+    if (m_options.embedded)
+        OfficeListPage::showAllRows(m_table);
 }

@@ -11,8 +11,20 @@
 #include "widgets/attendance_status_badge.h"
 #include "widgets/office_style.h"
 
+namespace {
+
+QStringList officeDriversColumnTitles()
+{
+    QStringList titles;
+    for (const OfficeTableColumn &column : OfficeDriversTableModel::columns())
+        titles.append(column.title);
+    return titles;
+}
+
+} // namespace
+
 OfficeDriversTableModel::OfficeDriversTableModel(QObject *parent)
-    : QAbstractTableModel(parent)
+    : OfficeListTableModel(officeDriversColumnTitles(), parent)
 { }
 
 OfficeDriversTableModel::~OfficeDriversTableModel() = default;
@@ -50,16 +62,6 @@ void OfficeDriversTableModel::setRows(const QList<AppUser> &drivers,
         m_contents.append(std::move(content));
     }
     endResetModel();
-}
-
-int OfficeDriversTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_drivers.size());
-}
-
-int OfficeDriversTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : columnCount_;
 }
 
 QVariant OfficeDriversTableModel::data(const QModelIndex &index, int role) const
@@ -112,25 +114,11 @@ QVariant OfficeDriversTableModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QVariant OfficeDriversTableModel::headerData(int section, Qt::Orientation orientation,
-                                             int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0
-        || section >= columnCount_)
-        return {};
-    return columns().at(section).title;
-}
-
 OfficeDriversDelegate::OfficeDriversDelegate(QObject *parent)
-    : QStyledItemDelegate(parent)
+    : OfficeActionsCellDelegate(OfficeDriversTableModel::actionsColumn, parent)
 { }
 
 OfficeDriversDelegate::~OfficeDriversDelegate() = default;
-
-QRect OfficeDriversDelegate::switchRect(const QRect &cell)
-{
-    return QRect(cell.left() + 12, cell.center().y() - 12, 44, 24);
-}
 
 void OfficeDriversDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                   const QModelIndex &index) const
@@ -185,15 +173,8 @@ void OfficeDriversDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         break;
     }
     case OfficeDriversTableModel::actionsColumn: {
-        const bool active = index.data(OfficeDriversTableModel::detailRole).toBool();
-        const QRect track = switchRect(option.rect);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(active ? OfficePalette::brandBlue : OfficePalette::grey);
-        painter->drawRoundedRect(track, 12, 12);
-        painter->setBrush(OfficePalette::white);
-        const int knob = track.height() - 6;
-        const int x = active ? track.right() - knob - 3 : track.left() + 3;
-        painter->drawEllipse(QRect(x, track.top() + 3, knob, knob));
+        OfficeTableSwitch::paint(painter, option.rect,
+                                 index.data(OfficeDriversTableModel::detailRole).toBool());
         break;
     }
     default: {
@@ -214,23 +195,12 @@ void OfficeDriversDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->restore();
 }
 
-bool OfficeDriversDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
-                                        const QStyleOptionViewItem &option,
-                                        const QModelIndex &index)
+void OfficeDriversDelegate::actionsReleased(const QModelIndex &index, const QRect &cell, QPoint at)
 {
-    if (index.column() != OfficeDriversTableModel::actionsColumn)
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
     // The actions cell belongs to its switch, so a click beside it opens nothing.
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-        return true;
-    if (event->type() != QEvent::MouseButtonRelease)
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
-    if (switchRect(option.rect).contains(at)) {
-        const bool active = index.data(OfficeDriversTableModel::detailRole).toBool();
-        Q_EMIT activeToggled(index.row(), !active);
-    }
-    return true;
+    if (switchRect(cell).contains(at))
+        Q_EMIT activeToggled(index.row(),
+                             !index.data(OfficeDriversTableModel::detailRole).toBool());
 }
 
 bool OfficeDriversDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,

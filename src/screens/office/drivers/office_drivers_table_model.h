@@ -1,18 +1,19 @@
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QColor>
 #include <QList>
 #include <QRect>
 #include <QStyledItemDelegate>
 #include <optional>
 
+#include "widgets/office_list_table_model.h"
+#include "widgets/office_table_switch.h"
 #include "widgets/office_weighted_table.h"
 #include "workplace/office_drivers_list_data.h"
 
 // The directory's rows: one driver each, in the filter's order, with what the rows show worked
 // out once per change so that painting and scrolling do no rule work.
-class OfficeDriversTableModel final : public QAbstractTableModel
+class OfficeDriversTableModel final : public OfficeListTableModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OfficeDriversTableModel)
@@ -47,13 +48,10 @@ public:
     const QList<AppUser> &drivers() const { return m_drivers; }
     const OfficeDriverRowContent &content(int row) const { return m_contents.at(row); }
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
 
 private:
+    qsizetype entryCount() const override { return m_drivers.size(); }
     QList<AppUser> m_drivers;
     QList<OfficeDriverRowContent> m_contents;
     QList<QColor> m_tints;
@@ -62,7 +60,7 @@ private:
 // Draws the avatar, the account word, the status badge, the two-line activity and the account
 // switch, and turns a click on the switch into a signal; a click elsewhere on a row is the
 // view's own.
-class OfficeDriversDelegate final : public QStyledItemDelegate
+class OfficeDriversDelegate final : public OfficeActionsCellDelegate
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OfficeDriversDelegate)
@@ -72,15 +70,16 @@ public:
     ~OfficeDriversDelegate() override;
 
     // Where, inside an actions cell, the switch lies.
-    static QRect switchRect(const QRect &cell);
+    static QRect switchRect(const QRect &cell) { return OfficeTableSwitch::rect(cell); }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override;
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
 
 Q_SIGNALS:
     void activeToggled(int row, bool active);
+
+protected:
+    void actionsReleased(const QModelIndex &index, const QRect &cell, QPoint at) override;
 };

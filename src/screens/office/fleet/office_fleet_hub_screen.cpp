@@ -8,6 +8,7 @@
 #include "platform/ui/retire_widget.h"
 #include "screens/office/fleet/office_vehicles_screen.h"
 #include "screens/office/office_scaffold.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_shell_scope.h"
 
 OfficeFleetHubScreen::OfficeFleetHubScreen(QWidget *parent)
@@ -44,14 +45,11 @@ OfficeFleetHubScreen::OfficeFleetHubScreen(QWidget *parent)
         m_tabs->addWidget(button, 1);
     }
     m_content = new QWidget;
-    auto *contentLayout = new QVBoxLayout(m_content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
+    OfficeLayouts::column(m_content);
 
     OfficeScaffold::Options scaffold;
     scaffold.children = {tabs, m_content};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     select(Tab::overview);
 }
 
@@ -100,11 +98,7 @@ void OfficeFleetHubScreen::select(Tab tab)
         return;
     m_tab = tab;
     QLayout *layout = m_content->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
+    OfficeLayouts::clear(layout);
     // The overview leads with the vehicles themselves; the depots link follows them.
     if (tab == Tab::overview) {
         OfficeVehiclesScreen::Options list;

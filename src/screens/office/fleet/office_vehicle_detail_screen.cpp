@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
@@ -40,8 +39,10 @@
 #include "widgets/check_status_badges.h"
 #include "widgets/defect_chips.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_page_arrangements.h"
 #include "widgets/office_page_header.h"
+#include "widgets/office_page_load.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/operational_timeline.h"
@@ -93,9 +94,7 @@ QWidget *vehiclePanel(const QString &objectName, const QString &title,
                       const QList<QWidget *> &children)
 {
     auto *inner = new QWidget;
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = OfficeLayouts::column(inner, 8);
     column->addWidget(vehicleText(title, 16, QFont::Bold));
     for (QWidget *child : children)
         column->addWidget(child);
@@ -108,8 +107,7 @@ QWidget *vehiclePanel(const QString &objectName, const QString &title,
 QWidget *vehicleInfoRow(const QString &label, const QString &value)
 {
     auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
+    auto *line = OfficeLayouts::row(row);
     auto *name = vehicleText(label, 13, QFont::DemiBold, OfficePalette::slate);
     name->setFixedWidth(130);
     line->addWidget(name);
@@ -238,9 +236,7 @@ QWidget *vehicleRecordList(const QList<QWidget *> &rows)
     holder->setStyleSheet(QStringLiteral("QFrame#recordList { background: white; border: 1px solid"
                                          " %1; border-radius: 12px; }")
                               .arg(OfficePalette::css(OfficePalette::borderBlue)));
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = OfficeLayouts::column(holder, 0);
     for (QWidget *row : rows)
         column->addWidget(row);
     return holder;
@@ -332,13 +328,10 @@ OfficeVehicleDetailScreen::OfficeVehicleDetailScreen(QString vehicleId, Options 
         m_dialogs = m_ownDialogs.get();
     }
     m_body = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(m_body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    OfficeLayouts::column(m_body);
     OfficeScaffold::Options scaffold;
     scaffold.children = {m_body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     if (auto *area = findChild<QScrollArea *>(QStringLiteral("officePageScroll"))) {
         QScrollBar *bar = area->verticalScrollBar();
         connect(bar, &QScrollBar::valueChanged, this, &OfficeVehicleDetailScreen::noteChipsPlace);
@@ -346,9 +339,7 @@ OfficeVehicleDetailScreen::OfficeVehicleDetailScreen(QString vehicleId, Options 
         // the chips are put back after each of the two (their move is watched below).
         connect(bar, &QScrollBar::rangeChanged, this, &OfficeVehicleDetailScreen::keepChipsInPlace);
     }
-    auto *reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reload->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reload, &QShortcut::activated, this, &OfficeVehicleDetailScreen::refresh);
+    officeReloadOnF5(this, [this] { refresh(); });
     refresh();
 }
 
@@ -436,20 +427,12 @@ OfficeVehicleDetailScreen::readAll(VehicleDetailRange range,
 
 QCoro::Task<> OfficeVehicleDetailScreen::load(platform::Generation::Ticket ticket)
 {
-    QPointer<OfficeVehicleDetailScreen> self(this);
-    try {
-        VehicleDetailData data = co_await readAll(m_range, m_custom);
-        if (!self || !ticket.isCurrent())
-            co_return;
-        m_data = std::move(data);
-        m_state = State::loaded;
-    } catch (const std::exception &error) {
-        if (!self || !ticket.isCurrent())
-            co_return;
-        qCWarning(lcOfficeVehicleDetail).noquote()
-            << "Vehicle not loaded:" << platform::logSummaryOf(error);
-        m_state = State::failed;
-    }
+    OfficePageLoaded<VehicleDetailData> loaded = co_await officePageLoad(
+        this, ticket, readAll(m_range, m_custom), lcOfficeVehicleDetail(), "Vehicle not loaded:");
+    if (!loaded.current)
+        co_return;
+    m_state = loaded.data ? State::loaded : State::failed;
+    m_data = std::move(loaded.data);
     render();
 }
 
@@ -495,9 +478,7 @@ QWidget *OfficeVehicleDetailScreen::buildLoaded()
     const Vehicle &vehicle = *data.vehicle;
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("vehicleContent"));
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    auto *column = OfficeLayouts::column(page, 16);
 
     // Toolbar.
     auto *toolbar = new QHBoxLayout;
@@ -568,8 +549,7 @@ QWidget *OfficeVehicleDetailScreen::buildLoaded()
                                                 + data.clock.formatDateTime(usage.startedAt),
                                             13, QFont::Normal, OfficePalette::slate));
         auto *buttons = new QWidget;
-        auto *line = new QHBoxLayout(buttons);
-        line->setContentsMargins(0, 0, 0, 0);
+        auto *line = OfficeLayouts::row(buttons);
         auto *driver = new QPushButton(QStringLiteral("Open current driver"));
         driver->setObjectName(QStringLiteral("openDriverButton"));
         connect(driver, &QPushButton::clicked, this,
@@ -662,8 +642,7 @@ QWidget *OfficeVehicleDetailScreen::buildLoaded()
 
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("vehicleSectionHolder"));
-    auto *holderLayout = new QVBoxLayout(holder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
+    auto *holderLayout = OfficeLayouts::column(holder);
     holderLayout->addWidget(buildSection());
     // The section keeps its own height; the room kept below the chips stays empty.
     holderLayout->addStretch(1);
@@ -681,11 +660,7 @@ void OfficeVehicleDetailScreen::selectSection(VehicleDetailSection section)
     for (QPushButton *chip : m_content->findChildren<QPushButton *>(QStringLiteral("sectionChip")))
         chip->setChecked(chip->text() == ovdr::sectionLabel(section));
     QLayout *layout = m_sectionHolder->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
+    OfficeLayouts::clear(layout);
     QWidget *body = buildSection();
     layout->addWidget(body);
     static_cast<QVBoxLayout *>(layout)->addStretch(1);
@@ -770,16 +745,12 @@ QWidget *OfficeVehicleDetailScreen::buildCompact()
     const Vehicle &vehicle = *data.vehicle;
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("vehicleContent"));
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    auto *column = OfficeLayouts::column(page, 16);
     if (m_openSection) {
         // The drill-down bar: the way back to the vehicle and the section's name.
         auto *bar = new QWidget;
         bar->setObjectName(QStringLiteral("mobileDrillDownBar"));
-        auto *line = new QHBoxLayout(bar);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(8);
+        auto *line = OfficeLayouts::row(bar, 8);
         auto *back = new QPushButton(QStringLiteral("arrow_back"));
         back->setObjectName(QStringLiteral("drillDownBackButton"));
         back->setToolTip(QStringLiteral("Back to vehicle"));
@@ -886,9 +857,7 @@ QWidget *OfficeVehicleDetailScreen::buildCompact()
         stats.append(
             {QStringLiteral("AdBlue"), CheckFormatters::adblueLevelDisplay(newest->adblueLevel)});
     auto *statsRow = new QWidget;
-    auto *statsLine = new QHBoxLayout(statsRow);
-    statsLine->setContentsMargins(0, 0, 0, 0);
-    statsLine->setSpacing(8);
+    auto *statsLine = OfficeLayouts::row(statsRow, 8);
     for (qsizetype index = 0; index < stats.size(); ++index) {
         if (index > 0) {
             auto *rule = new QFrame;
@@ -902,9 +871,7 @@ QWidget *OfficeVehicleDetailScreen::buildCompact()
         figure->setProperty("label", stats.at(index).first);
         figure->setProperty("value", stats.at(index).second);
         figure->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto *stack = new QVBoxLayout(figure);
-        stack->setContentsMargins(0, 0, 0, 0);
-        stack->setSpacing(2);
+        auto *stack = OfficeLayouts::column(figure, 2);
         auto *value = ovdsd::vehicleText(stats.at(index).second, 16, QFont::Bold);
         value->setAlignment(Qt::AlignHCenter);
         stack->addWidget(value);
@@ -920,9 +887,7 @@ QWidget *OfficeVehicleDetailScreen::buildCompact()
 
     // Period chips, in a row that scrolls sideways where it must.
     auto *chips = new QWidget;
-    auto *chipsLine = new QHBoxLayout(chips);
-    chipsLine->setContentsMargins(0, 0, 0, 0);
-    chipsLine->setSpacing(8);
+    auto *chipsLine = OfficeLayouts::row(chips, 8);
     const struct
     {
         VehicleDetailRange range;
@@ -1008,9 +973,7 @@ QWidget *OfficeVehicleDetailScreen::buildSection()
     case VehicleDetailSection::overview: {
         auto *overview = new QWidget;
         overview->setObjectName(QStringLiteral("overviewSection"));
-        auto *column = new QVBoxLayout(overview);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(16);
+        auto *column = OfficeLayouts::column(overview, 16);
         const std::optional<CompanyChecklistTemplate> &checklist = data.checklistTemplate;
         auto *templateName = ovdsd::vehicleText(
             checklist ? checklist->name : QStringLiteral("Not assigned"), 15, QFont::DemiBold);
@@ -1097,8 +1060,7 @@ QWidget *OfficeVehicleDetailScreen::buildSection()
             figure->setObjectName(QStringLiteral("snapshotFigure"));
             figure->setProperty("label", label);
             figure->setProperty("value", value);
-            auto *stack = new QVBoxLayout(figure);
-            stack->setContentsMargins(0, 0, 0, 0);
+            auto *stack = OfficeLayouts::column(figure);
             stack->addWidget(ovdsd::vehicleText(label, 12, QFont::Normal, OfficePalette::slate));
             stack->addWidget(ovdsd::vehicleText(value, 16, QFont::Bold));
             cells.append(figure);
@@ -1173,9 +1135,7 @@ QWidget *OfficeVehicleDetailScreen::buildSection()
             return empty(QStringLiteral("assignment"), QStringLiteral("No checks in this range."));
         auto *cards = new QWidget;
         cards->setObjectName(QStringLiteral("checkCards"));
-        auto *stack = new QVBoxLayout(cards);
-        stack->setContentsMargins(0, 0, 0, 0);
-        stack->setSpacing(10);
+        auto *stack = OfficeLayouts::column(cards, 10);
         for (const WalkaroundCheck &check : data.checks) {
             const QString checkId = check.id;
             stack->addWidget(ovdsd::vehicleCheckCard(check, ovdr::checkTime(check), [checkId] {
@@ -1208,8 +1168,7 @@ QWidget *OfficeVehicleDetailScreen::buildSection()
             return empty(QStringLiteral("folder"),
                          QStringLiteral("No documents for this vehicle yet."));
         auto *holder = new QWidget;
-        auto *column = new QVBoxLayout(holder);
-        column->setContentsMargins(0, 0, 0, 0);
+        auto *column = OfficeLayouts::column(holder);
         QStringList groups;
         for (const VehicleDocument &document : data.documents) {
             const QString group = document.documentTypeName.value_or(QStringLiteral("Documents"));

@@ -20,6 +20,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "widgets/office_subpage_chrome.h"
 
@@ -323,11 +324,7 @@ OfficeVehicleEditorDialog::~OfficeVehicleEditorDialog()
 
 void OfficeVehicleEditorDialog::rebuildFeatures()
 {
-    while (QLayoutItem *item = m_featuresLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
+    OfficeLayouts::clear(m_featuresLayout);
     const QList<VehicleEditorGroup> groups = VehicleEditorRules::groups(m_draft, m_listedCompany);
     for (const VehicleEditorGroup &group : groups) {
         auto *box = new QWidget;
@@ -352,9 +349,7 @@ void OfficeVehicleEditorDialog::rebuildFeatures()
         boxColumn->addWidget(heading);
         auto *groupBody = new QWidget;
         groupBody->setObjectName(QStringLiteral("featureGroupBody"));
-        auto *bodyColumn = new QVBoxLayout(groupBody);
-        bodyColumn->setContentsMargins(0, 0, 0, 0);
-        bodyColumn->setSpacing(0);
+        auto *bodyColumn = OfficeLayouts::column(groupBody, 0);
         groupBody->setVisible(expanded);
         boxColumn->addWidget(groupBody);
         const QString title = group.title;

@@ -16,6 +16,7 @@
 #include "screens/office/fleet/office_vehicles_rules.h"
 #include "screens/office/maintenance/maintenance_schedule_dialogs.h"
 #include "widgets/maintenance_status_badge.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_page_arrangements.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -109,8 +110,7 @@ OfficeVehicleMaintenanceSection::OfficeVehicleMaintenanceSection(QString vehicle
     , m_service(std::make_shared<MaintenanceService>())
 {
     setObjectName(QStringLiteral("vehicleMaintenanceSection"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    OfficeLayouts::column(this);
     refresh();
 }
 
@@ -162,9 +162,7 @@ void OfficeVehicleMaintenanceSection::render(const QString &failure)
         const bool phone = !OfficeShellScope::useDesktopChrome(this);
         m_shownCompact = phone;
         content = new QWidget;
-        auto *column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(12);
+        auto *column = OfficeLayouts::column(content, 12);
         auto *header = new QHBoxLayout;
         auto *title = new QLabel(QStringLiteral("Maintenance"));
         title->setFont(OfficeFonts::font(18, QFont::Bold));
@@ -235,9 +233,7 @@ QWidget *OfficeVehicleMaintenanceSection::card(VehicleMaintenanceBlockRules::Car
     const QString title = vmbr::cardTitle(kind);
     const std::optional<VehicleMaintenanceItem> item = vmbr::itemFor(kind, *m_items);
     auto *inner = new QWidget;
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto *column = OfficeLayouts::column(inner, 6);
     auto *heading = new QLabel(title);
     heading->setTextFormat(Qt::PlainText);
     heading->setFont(OfficeFonts::font(15, QFont::Bold));

@@ -127,6 +127,20 @@ QString defectCountText(int count, const QString &noun)
         + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
+// The vehicle's latest fuel and AdBlue readings, where it has them.
+static void appendLevels(QStringList &parts, const Vehicle &vehicle, const VehiclesBoardData &data)
+{
+    const auto fuel = data.latestFuelByVehicleId.constFind(vehicle.id);
+    if (fuel != data.latestFuelByVehicleId.cend())
+        parts.append(QStringLiteral("Fuel ") + CheckFormatters::fuelLevelDisplay(*fuel));
+    const auto adblue = data.latestAdblueByVehicleId.constFind(vehicle.id);
+    const std::optional<AdBlueLevelReading> reading = adblue == data.latestAdblueByVehicleId.cend()
+        ? std::nullopt
+        : std::optional<AdBlueLevelReading>(*adblue);
+    if (const auto text = adblueDetail(vehicle, reading))
+        parts.append(*text);
+}
+
 QString activityText(const Vehicle &vehicle, const VehiclesBoardData &data)
 {
     const auto usage = data.activeUsageByVehicleId.constFind(vehicle.id);
@@ -141,15 +155,7 @@ QString indicatorsText(const Vehicle &vehicle, const VehiclesBoardData &data)
     const int defects = data.openDefectCountByVehicleId.value(vehicle.id);
     if (defects > 0)
         parts.append(defectCountText(defects));
-    const auto fuel = data.latestFuelByVehicleId.constFind(vehicle.id);
-    if (fuel != data.latestFuelByVehicleId.cend())
-        parts.append(QStringLiteral("Fuel ") + CheckFormatters::fuelLevelDisplay(*fuel));
-    const auto adblue = data.latestAdblueByVehicleId.constFind(vehicle.id);
-    const std::optional<AdBlueLevelReading> reading = adblue == data.latestAdblueByVehicleId.cend()
-        ? std::nullopt
-        : std::optional<AdBlueLevelReading>(*adblue);
-    if (const auto text = adblueDetail(vehicle, reading))
-        parts.append(*text);
+    appendLevels(parts, vehicle, data);
     if (const auto mileage = mileageText(vehicle))
         parts.append(*mileage);
     return parts.isEmpty() ? QStringLiteral("—") : parts.join(QStringLiteral(" · "));
@@ -179,15 +185,7 @@ QString cardDetailText(const Vehicle &vehicle, const VehiclesBoardData &data)
         parts.append(defectCountText(defects, QStringLiteral("defect")));
     if (const auto mileage = mileageText(vehicle))
         parts.append(*mileage);
-    const auto fuel = data.latestFuelByVehicleId.constFind(vehicle.id);
-    if (fuel != data.latestFuelByVehicleId.cend())
-        parts.append(QStringLiteral("Fuel ") + CheckFormatters::fuelLevelDisplay(*fuel));
-    const auto adblue = data.latestAdblueByVehicleId.constFind(vehicle.id);
-    const std::optional<AdBlueLevelReading> reading = adblue == data.latestAdblueByVehicleId.cend()
-        ? std::nullopt
-        : std::optional<AdBlueLevelReading>(*adblue);
-    if (const auto text = adblueDetail(vehicle, reading))
-        parts.append(*text);
+    appendLevels(parts, vehicle, data);
     return parts.join(QStringLiteral(" · "));
 }
 

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -29,7 +28,9 @@
 #include "widgets/async_state_card.h"
 #include "widgets/defect_chips.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_list_page.h"
+#include "widgets/office_page_load.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -48,9 +49,7 @@ OfficeVehiclesScreen::OfficeVehiclesScreen(Options options, QWidget *parent)
     setObjectName(QStringLiteral("officeVehiclesScreen"));
     m_model = new OfficeVehiclesTableModel(this);
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = OfficeLayouts::column(page, 12);
     m_toolbarSlot = new QVBoxLayout;
     m_toolbarSlot->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_toolbarSlot);
@@ -77,8 +76,7 @@ OfficeVehiclesScreen::OfficeVehiclesScreen(Options options, QWidget *parent)
     connect(m_retry, &QPushButton::clicked, this, &OfficeVehiclesScreen::refresh);
     column->addWidget(m_retry, 0, Qt::AlignHCenter);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     if (m_options.embedded) {
         outer->addWidget(page);
     } else {
@@ -88,9 +86,7 @@ OfficeVehiclesScreen::OfficeVehiclesScreen(Options options, QWidget *parent)
         scaffold.children = {page};
         scaffold.fillHeight = true;
         outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-        auto *reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
-        reload->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(reload, &QShortcut::activated, this, &OfficeVehiclesScreen::refresh);
+        officeReloadOnF5(this, [this] { refresh(); });
     }
     refresh();
 }
@@ -169,20 +165,12 @@ QCoro::Task<VehiclesBoardData> OfficeVehiclesScreen::readAll()
 
 QCoro::Task<> OfficeVehiclesScreen::load(platform::Generation::Ticket ticket)
 {
-    QPointer<OfficeVehiclesScreen> self(this);
-    try {
-        VehiclesBoardData data = co_await readAll();
-        if (!self || !ticket.isCurrent())
-            co_return;
-        m_data = std::move(data);
-        m_state = State::loaded;
-    } catch (const std::exception &error) {
-        if (!self || !ticket.isCurrent())
-            co_return;
-        qCWarning(lcOfficeVehicles).noquote()
-            << "Vehicles not loaded:" << platform::logSummaryOf(error);
-        m_state = State::failed;
-    }
+    OfficePageLoaded<VehiclesBoardData> loaded = co_await officePageLoad(
+        this, ticket, readAll(), lcOfficeVehicles(), "Vehicles not loaded:");
+    if (!loaded.current)
+        co_return;
+    m_state = loaded.data ? State::loaded : State::failed;
+    m_data = std::move(loaded.data);
     render();
 }
 
@@ -318,21 +306,19 @@ void OfficeVehiclesScreen::buildToolbar(bool phone)
 
 QWidget *OfficeVehiclesScreen::buildTable()
 {
-    auto *table = new QTableView;
-    table->setObjectName(QStringLiteral("vehiclesTable"));
-    table->setModel(m_model);
+    QTableView *table = OfficeListPage::table(
+        QStringLiteral("vehiclesTable"), m_model, 56, [this](const QModelIndex &index) {
+            if (!index.isValid() || index.column() == OfficeVehiclesTableModel::actionsColumn
+                || index.row() >= m_model->vehicles().size())
+                return;
+            OfficeNavigation::go(AppRoutes::officeVehicle(m_model->vehicles().at(index.row()).id));
+        });
     auto *delegate = new OfficeVehiclesDelegate(table);
     table->setItemDelegate(delegate);
     table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setShowGrid(false);
     table->setWordWrap(true);
     table->setTextElideMode(Qt::ElideRight);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    table->verticalHeader()->hide();
-    table->verticalHeader()->setDefaultSectionSize(56);
-    table->horizontalHeader()->setHighlightSections(false);
-    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->setMinimumHeight(240);
     table->setStyleSheet(
         QStringLiteral("QTableView { background: white; border: 1px solid %1;"
@@ -344,14 +330,6 @@ QWidget *OfficeVehiclesScreen::buildTable()
                  OfficePalette::css(OfficePalette::workspace),
                  OfficePalette::css(OfficePalette::slate)));
     table->setAccessibleName(QStringLiteral("Vehicles"));
-    const auto open = [this](const QModelIndex &index) {
-        if (!index.isValid() || index.column() == OfficeVehiclesTableModel::actionsColumn
-            || index.row() >= m_model->vehicles().size())
-            return;
-        OfficeNavigation::go(AppRoutes::officeVehicle(m_model->vehicles().at(index.row()).id));
-    };
-    connect(table, &QTableView::clicked, this, open);
-    connect(table, &QTableView::activated, this, open);
     connect(delegate, &OfficeVehiclesDelegate::activeToggled, this, [this](int row, bool active) {
         if (row >= m_model->vehicles().size())
             return;
@@ -376,9 +354,7 @@ QWidget *OfficeVehiclesScreen::buildCard(int row)
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("vehicleCard"));
     card->setAccessibleName(vehicle.registration);
-    auto *across = new QHBoxLayout(card);
-    across->setContentsMargins(0, 0, 0, 0);
-    across->setSpacing(8);
+    auto *across = OfficeLayouts::row(card, 8);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(4);
     auto *registration = new QLabel(vehicle.registration);
@@ -603,18 +579,6 @@ void OfficeVehiclesScreen::fitColumns()
                             OfficeVehiclesTableModel::actionsWidth);
     // Inside another page the table shows every row and the page scrolls, rather than a short
     // window scrolling inside it.
-    if (m_options.embedded) {
-        // Room for the sideways scroll bar whenever the columns are wider than the view, also
-        // before the bar has first been shown.
-        const bool sideways = m_table->horizontalHeader()->length() > m_table->viewport()->width();
-        const int scrollBar = sideways || m_table->horizontalScrollBar()->isVisible()
-            ? m_table->horizontalScrollBar()->sizeHint().height()
-            : 0;
-        // The header's own height is not known until it is first laid out; its hint is.
-        const int header = std::max(m_table->horizontalHeader()->height(),
-                                    m_table->horizontalHeader()->sizeHint().height());
-        m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_table->setFixedHeight(header + m_table->verticalHeader()->length()
-                                + 2 * m_table->frameWidth() + scrollBar);
-    }
+    if (m_options.embedded)
+        OfficeListPage::showAllRows(m_table);
 }

@@ -8,7 +8,11 @@
 #include "widgets/office_style.h"
 
 OfficeVehiclesTableModel::OfficeVehiclesTableModel(QObject *parent)
-    : QAbstractTableModel(parent)
+    : OfficeListTableModel({QStringLiteral("Vehicle"), QStringLiteral("Type"),
+                            QStringLiteral("Status"), QStringLiteral("Activity"),
+                            QStringLiteral("Indicators"), QStringLiteral("Equipment"),
+                            QStringLiteral("Checklist"), QStringLiteral("Actions")},
+                           parent)
 { }
 
 OfficeVehiclesTableModel::~OfficeVehiclesTableModel() = default;
@@ -52,16 +56,6 @@ int OfficeVehiclesTableModel::columnWeight(int column)
     default:
         return 2;
     }
-}
-
-int OfficeVehiclesTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_vehicles.size());
-}
-
-int OfficeVehiclesTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : columnCount_;
 }
 
 QVariant OfficeVehiclesTableModel::data(const QModelIndex &index, int role) const
@@ -114,28 +108,11 @@ QVariant OfficeVehiclesTableModel::data(const QModelIndex &index, int role) cons
     }
 }
 
-QVariant OfficeVehiclesTableModel::headerData(int section, Qt::Orientation orientation,
-                                              int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    static const char *const titles[] = {"Vehicle",    "Type",      "Status",    "Activity",
-                                         "Indicators", "Equipment", "Checklist", "Actions"};
-    if (section < 0 || section >= columnCount_)
-        return {};
-    return QString::fromLatin1(titles[section]);
-}
-
 OfficeVehiclesDelegate::OfficeVehiclesDelegate(QObject *parent)
-    : QStyledItemDelegate(parent)
+    : OfficeActionsCellDelegate(OfficeVehiclesTableModel::actionsColumn, parent)
 { }
 
 OfficeVehiclesDelegate::~OfficeVehiclesDelegate() = default;
-
-QRect OfficeVehiclesDelegate::switchRect(const QRect &cell)
-{
-    return QRect(cell.left() + 12, cell.center().y() - 12, 44, 24);
-}
 
 QRect OfficeVehiclesDelegate::editRect(const QRect &cell)
 {
@@ -182,14 +159,7 @@ void OfficeVehiclesDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         const bool active = index.data(OfficeVehiclesTableModel::flagRole).toBool();
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        const QRect track = switchRect(option.rect);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(active ? OfficePalette::brandBlue : OfficePalette::grey);
-        painter->drawRoundedRect(track, 12, 12);
-        painter->setBrush(OfficePalette::white);
-        const int knob = track.height() - 6;
-        const int x = active ? track.right() - knob - 3 : track.left() + 3;
-        painter->drawEllipse(QRect(x, track.top() + 3, knob, knob));
+        OfficeTableSwitch::paint(painter, option.rect, active);
         MaterialIcons::icon(QStringLiteral("edit"), 20, OfficePalette::slate)
             .paint(painter, editRect(option.rect));
         painter->restore();
@@ -200,23 +170,11 @@ void OfficeVehiclesDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     QStyledItemDelegate::paint(painter, plain, index);
 }
 
-bool OfficeVehiclesDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
-                                         const QStyleOptionViewItem &option,
-                                         const QModelIndex &index)
+void OfficeVehiclesDelegate::actionsReleased(const QModelIndex &index, const QRect &cell, QPoint at)
 {
-    if (index.column() != OfficeVehiclesTableModel::actionsColumn)
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
     // The whole cell belongs to its two controls, so a click beside them opens nothing.
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-        return true;
-    if (event->type() != QEvent::MouseButtonRelease)
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
-    if (switchRect(option.rect).contains(at)) {
-        const bool active = index.data(OfficeVehiclesTableModel::flagRole).toBool();
-        Q_EMIT activeToggled(index.row(), !active);
-    } else if (editRect(option.rect).contains(at)) {
+    if (switchRect(cell).contains(at))
+        Q_EMIT activeToggled(index.row(), !index.data(OfficeVehiclesTableModel::flagRole).toBool());
+    else if (editRect(cell).contains(at))
         Q_EMIT editRequested(index.row());
-    }
-    return true;
 }

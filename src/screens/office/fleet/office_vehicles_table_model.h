@@ -1,15 +1,16 @@
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QList>
 #include <QRect>
 #include <QStyledItemDelegate>
 
 #include "screens/office/fleet/office_vehicles_rules.h"
+#include "widgets/office_list_table_model.h"
+#include "widgets/office_table_switch.h"
 
 // The vehicle list's rows: one vehicle each, in the order given, with their texts worked out
 // once per change so that painting and scrolling do no rule work.
-class OfficeVehiclesTableModel final : public QAbstractTableModel
+class OfficeVehiclesTableModel final : public OfficeListTableModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OfficeVehiclesTableModel)
@@ -39,13 +40,10 @@ public:
     // Relative widths of the columns but the last, which is fixed.
     static int columnWeight(int column);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
 
 private:
+    qsizetype entryCount() const override { return m_vehicles.size(); }
     struct Texts
     {
         QString vehicle;
@@ -63,7 +61,7 @@ private:
 
 // Draws the status pill and the actions cell (the active switch and the edit button), and turns
 // clicks on those two into signals; a click elsewhere on a row is the view's own.
-class OfficeVehiclesDelegate final : public QStyledItemDelegate
+class OfficeVehiclesDelegate final : public OfficeActionsCellDelegate
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OfficeVehiclesDelegate)
@@ -73,15 +71,16 @@ public:
     ~OfficeVehiclesDelegate() override;
 
     // Where, inside an actions cell, the switch and the edit button lie.
-    static QRect switchRect(const QRect &cell);
+    static QRect switchRect(const QRect &cell) { return OfficeTableSwitch::rect(cell); }
     static QRect editRect(const QRect &cell);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override;
 
 Q_SIGNALS:
     void activeToggled(int row, bool active);
     void editRequested(int row);
+
+protected:
+    void actionsReleased(const QModelIndex &index, const QRect &cell, QPoint at) override;
 };

@@ -20,6 +20,7 @@
 #include "screens/office/fleet_usage/fleet_usage_formatters.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_list_page.h"
 #include "widgets/office_page_arrangements.h"
 #include "widgets/office_page_header.h"
@@ -70,9 +71,7 @@ QWidget *fleetUsageSection(const QString &title, QWidget *content, const char *n
 {
     auto *section = new QWidget;
     section->setObjectName(QString::fromLatin1(name));
-    auto *layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    auto *layout = OfficeLayouts::column(section, 8);
     layout->addWidget(officeVehicleDocsText(title, QStringLiteral("title"), {}, true));
     layout->addWidget(new OfficeDashboardSurfaceCard(content, QMargins(0, 4, 0, 4)));
     layout->addStretch(1);
@@ -82,8 +81,7 @@ QWidget *fleetUsageSection(const QString &title, QWidget *content, const char *n
 QWidget *fleetUsageMetricTile(const FleetUsageMetricCell &cell)
 {
     auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = OfficeLayouts::column(body);
     // Centred by stretches, not by the layout's alignment, which gives a wrapped value only
     // its one-line height.
     layout->addStretch(1);
@@ -140,15 +138,11 @@ OfficeFleetUsageDashboardScreen::OfficeFleetUsageDashboardScreen(QWidget *parent
     header.onBrand = false;
 
     m_body = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(m_body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->setSpacing(16);
+    OfficeLayouts::column(m_body, 16);
 
     OfficeScaffold::Options scaffold;
     scaffold.children = {new OfficePremiumPageHeader(std::move(header)), m_body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     refresh();
 }
 
@@ -272,11 +266,7 @@ void OfficeFleetUsageDashboardScreen::render()
     m_shownCompact = phone;
     m_back->setVisible(phone);
     auto *layout = static_cast<QVBoxLayout *>(m_body->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
+    OfficeLayouts::clear(layout);
     if (m_summaryFailure) {
         layout->addWidget(new AsyncStateCard(QStringLiteral("error_outline"), *m_summaryFailure));
     } else if (!m_summary) {
@@ -302,9 +292,7 @@ QWidget *OfficeFleetUsageDashboardScreen::buildMetrics() const
 {
     auto *panel = new QWidget;
     panel->setObjectName(QStringLiteral("fleetUsageMetrics"));
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    auto *layout = OfficeLayouts::column(panel, 16);
     for (const FleetUsageMetricGroup &group : FleetUsageFormat::metricGroups(*m_summary)) {
         layout->addWidget(officeVehicleDocsText(group.title, QStringLiteral("title"), {}, true));
         if (compact()) {
@@ -353,9 +341,7 @@ QWidget *OfficeFleetUsageDashboardScreen::buildAlerts()
                 AppTheme::iconLabel(QStringLiteral("warning"), 22, QColor(0xFFF59E0B)), 0,
                 phone ? Qt::AlignLeft : Qt::Alignment());
             auto *text = new QWidget;
-            auto *textLayout = new QVBoxLayout(text);
-            textLayout->setContentsMargins(0, 0, 0, 0);
-            textLayout->setSpacing(2);
+            auto *textLayout = OfficeLayouts::column(text, 2);
             auto *message = officeVehicleDocsText(alert.message, QStringLiteral("body"), {}, true);
             message->setWordWrap(true);
             textLayout->addWidget(message);
@@ -392,8 +378,7 @@ QWidget *OfficeFleetUsageDashboardScreen::buildAlerts()
     }
     if (m_acknowledgeFailure) {
         auto *holder = new QWidget;
-        auto *holderLayout = new QVBoxLayout(holder);
-        holderLayout->setContentsMargins(0, 0, 0, 0);
+        auto *holderLayout = OfficeLayouts::column(holder);
         auto *error = officeVehicleDocsText(*m_acknowledgeFailure, QStringLiteral("body"),
                                             QStringLiteral("#DC2626"));
         error->setObjectName(QStringLiteral("fleetUsageAcknowledgeError"));

@@ -31,6 +31,7 @@
 #include "widgets/async_state_card.h"
 #include "widgets/defect_chips.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_list_page.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
@@ -104,9 +105,7 @@ QWidget *liveDefectCountChip(const LiveShiftPresentation &row)
 {
     auto *chip = new QWidget;
     chip->setObjectName(QStringLiteral("defectCountChip"));
-    auto *layout = new QHBoxLayout(chip);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    auto *layout = OfficeLayouts::row(chip, 4);
     const QString count = QString::number(row.openDefectCount);
     if (row.hasCriticalDefect) {
         layout->addWidget(
@@ -153,9 +152,7 @@ void addLiveVehicleState(QVBoxLayout *layout, const LiveShiftPresentation &row)
 QWidget *liveVehicleCell(const LiveShiftPresentation &row)
 {
     auto *cell = new QWidget;
-    auto *layout = new QVBoxLayout(cell);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    auto *layout = OfficeLayouts::column(cell, 4);
     if (const std::optional<QString> label = row.vehicleLabel())
         layout->addWidget(liveText(*label));
     if (row.vehicleMismatch && !row.assignedRegistrations.isEmpty())
@@ -195,9 +192,7 @@ QWidget *liveEmptyCard(const QString &icon, const QString &title, const QString 
                        const QString &name)
 {
     auto *body = new QWidget;
-    auto *layout = new QHBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
+    auto *layout = OfficeLayouts::row(body, 14);
     layout->addWidget(MaterialIcons::label(icon, 28, OfficePalette::brandBlue), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     QLabel *heading = liveText(title, 16, QFont::Bold);
@@ -225,9 +220,7 @@ QWidget *liveDriverRow(const LiveShiftPresentation &row)
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("liveDriverRow"));
     holder->setAccessibleName(row.shift.driverNameSnapshot);
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = OfficeLayouts::column(holder, 4);
     auto *first = new QHBoxLayout;
     QLabel *driver = liveText(row.shift.driverNameSnapshot, 14, QFont::Bold);
     driver->setObjectName(QStringLiteral("driverName"));
@@ -304,8 +297,7 @@ OfficeLiveOpsScreen::OfficeLiveOpsScreen(Options options, QWidget *parent)
     };
     m_loads = std::make_unique<OfficeLiveRecordLoads>(std::move(loads));
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -315,8 +307,7 @@ OfficeLiveOpsScreen::OfficeLiveOpsScreen(Options options, QWidget *parent)
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(12);
     m_headline = new QWidget;
-    auto *headlineLayout = new QVBoxLayout(m_headline);
-    headlineLayout->setContentsMargins(0, 0, 0, 0);
+    OfficeLayouts::column(m_headline);
     layout->addWidget(m_headline);
     auto *refresh = new QPushButton(
         MaterialIcons::icon(QStringLiteral("refresh"), 18, OfficePalette::brandBlue),
@@ -329,8 +320,7 @@ OfficeLiveOpsScreen::OfficeLiveOpsScreen(Options options, QWidget *parent)
     layout->addWidget(refresh, 0, Qt::AlignRight);
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("liveOpsBody"));
-    auto *bodyLayout = new QVBoxLayout(m_body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    OfficeLayouts::column(m_body);
     layout->addWidget(m_body);
     layout->addStretch(1);
     scroll->setWidget(content);
@@ -415,11 +405,7 @@ void OfficeLiveOpsScreen::refresh()
 void OfficeLiveOpsScreen::render()
 {
     QLayout *headline = m_headline->layout();
-    while (QLayoutItem *item = headline->takeAt(0)) {
-        if (QWidget *old = item->widget())
-            platform::ui::retireWidget(old);
-        delete item;
-    }
+    OfficeLayouts::clear(headline);
     const QString subtitle = m_shown ? m_shown->clock().formatDayLabel(m_shown->now().instant())
             + QStringLiteral(" · ") + olsd::kLiveSubtitle
                                      : olsd::kLiveSubtitle;
@@ -486,9 +472,7 @@ QWidget *OfficeLiveOpsScreen::buildWorkspace()
 QWidget *OfficeLiveOpsScreen::buildDriversSection()
 {
     auto *section = new QWidget;
-    auto *layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    auto *layout = OfficeLayouts::column(section, 8);
     layout->addWidget(olsd::liveSectionTitle(QStringLiteral("Today's drivers")));
     if (m_shown->shifts().isEmpty()) {
         layout->addWidget(olsd::liveEmptyCard(
@@ -526,9 +510,7 @@ QWidget *OfficeLiveOpsScreen::buildDriversTable(const LiveOpsData &snapshot)
     auto *table = new QWidget;
     table->setObjectName(QStringLiteral("liveOpsTable"));
     table->setMinimumWidth(olsd::kLiveTableMinWidth);
-    auto *rows = new QVBoxLayout(table);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    auto *rows = OfficeLayouts::column(table, 0);
     auto *header = new QWidget;
     auto *headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(12, 8, 12, 8);
@@ -543,13 +525,7 @@ QWidget *OfficeLiveOpsScreen::buildDriversTable(const LiveOpsData &snapshot)
     for (qsizetype i = 0; i < shifts.size(); ++i)
         rows->addWidget(
             buildRow(LiveShiftPresentation::of(shifts.at(i), snapshot), i + 1 == shifts.size()));
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(table);
-    scroll->setMinimumHeight(table->sizeHint().height() + 20);
-    return new OfficeDashboardSurfaceCard(scroll);
+    return OfficeListPage::sidewaysCard(table);
 }
 
 QWidget *OfficeLiveOpsScreen::buildRow(const LiveShiftPresentation &row, bool last)
@@ -568,8 +544,7 @@ QWidget *OfficeLiveOpsScreen::buildRow(const LiveShiftPresentation &row, bool la
     driver->setMaximumHeight(driver->fontMetrics().lineSpacing() * 2 + 2);
     layout->addWidget(driver, 2);
     auto *shiftCell = new QWidget;
-    auto *shiftLayout = new QVBoxLayout(shiftCell);
-    shiftLayout->setContentsMargins(0, 0, 0, 0);
+    auto *shiftLayout = OfficeLayouts::column(shiftCell);
     shiftLayout->addWidget(olsd::liveText(row.shiftTimes()));
     QLabel *walkaround
         = olsd::liveText(row.walkaroundLabel(), 12, QFont::Normal, OfficePalette::slate);
@@ -582,8 +557,7 @@ QWidget *OfficeLiveOpsScreen::buildRow(const LiveShiftPresentation &row, bool la
     arrival->setObjectName(QStringLiteral("arrivalLabel"));
     layout->addWidget(arrival, 2);
     auto *badgeCell = new QWidget;
-    auto *badgeLayout = new QHBoxLayout(badgeCell);
-    badgeLayout->setContentsMargins(0, 0, 0, 0);
+    auto *badgeLayout = OfficeLayouts::row(badgeCell);
     badgeLayout->addWidget(olsd::liveStateBadge(row));
     badgeLayout->addStretch(1);
     layout->addWidget(badgeCell, 2);
@@ -601,9 +575,7 @@ QWidget *OfficeLiveOpsScreen::buildRow(const LiveShiftPresentation &row, bool la
 QWidget *OfficeLiveOpsScreen::buildSupportingColumn()
 {
     auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    auto *layout = OfficeLayouts::column(column, 12);
     const QList<DepotDevice> &devices = m_shown->devices();
     if (devices.isEmpty()) {
         layout->addWidget(olsd::liveEmptyCard(
@@ -613,9 +585,7 @@ QWidget *OfficeLiveOpsScreen::buildSupportingColumn()
             QStringLiteral("noDevicesState")));
     } else {
         auto *body = new QWidget;
-        auto *rows = new QVBoxLayout(body);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(8);
+        auto *rows = OfficeLayouts::column(body, 8);
         rows->addWidget(olsd::liveText(QStringLiteral("Depot devices"), 15, QFont::Bold));
         for (qsizetype i = 0; i < devices.size(); ++i) {
             const DepotDevice &device = devices.at(i);
@@ -624,8 +594,7 @@ QWidget *OfficeLiveOpsScreen::buildSupportingColumn()
             const bool online = m_shown->isOnline(device);
             auto *row = new QWidget;
             row->setObjectName(QStringLiteral("deviceRow"));
-            auto *rowLayout = new QHBoxLayout(row);
-            rowLayout->setContentsMargins(0, 0, 0, 0);
+            auto *rowLayout = OfficeLayouts::row(row);
             rowLayout->addWidget(
                 MaterialIcons::label(online ? QStringLiteral("cloud_done")
                                             : QStringLiteral("cloud_off"),
@@ -646,9 +615,7 @@ QWidget *OfficeLiveOpsScreen::buildSupportingColumn()
     if (!alerts.isEmpty()) {
         auto *body = new QWidget;
         body->setObjectName(QStringLiteral("openAlertsSection"));
-        auto *rows = new QVBoxLayout(body);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(0);
+        auto *rows = OfficeLayouts::column(body, 0);
         auto *heading = new QHBoxLayout;
         heading->addWidget(olsd::liveText(QStringLiteral("Open alerts"), 15, QFont::Bold), 1);
         heading->addWidget(

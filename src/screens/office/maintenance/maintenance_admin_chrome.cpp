@@ -9,8 +9,11 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/plain_tool_tip.h"
+#include "screens/office/office_scaffold.h"
 #include "widgets/elided_label.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_page_header.h"
+#include "widgets/office_page_load.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -36,6 +39,43 @@ QToolButton *iconButton(const QString &icon, const QString &tooltip, const QStri
     button->setIconSize(QSize(22, 22));
     button->setAutoRaise(true);
     return button;
+}
+
+QToolButton *refreshButton(QWidget *page, const QString &objectName, std::function<void()> reload)
+{
+    QToolButton *button
+        = iconButton(QStringLiteral("refresh"), QStringLiteral("Refresh"), objectName);
+    QObject::connect(button, &QToolButton::clicked, page, reload);
+    officeReloadOnF5(page, std::move(reload));
+    return button;
+}
+
+OfficeListPage *layListPage(QWidget *page, QList<QWidget *> above, OfficeListPage::Options list)
+{
+    list.scrollsRows = false;
+    auto *listPage = new OfficeListPage(std::move(list));
+    auto *content = new QWidget;
+    QVBoxLayout *column = OfficeLayouts::column(content);
+    column->addWidget(listPage);
+    column->addStretch(1);
+    OfficeScaffold::Options scaffold;
+    scaffold.showsBack = true;
+    scaffold.children = std::move(above);
+    scaffold.children.append(content);
+    OfficeLayouts::column(page)->addWidget(new OfficeScaffold(std::move(scaffold)));
+    return listPage;
+}
+
+void showLoad(OfficeListPage *list, bool loading, const std::optional<QString> &failure,
+              std::optional<qsizetype> entries, const QString &loadingText,
+              const QString &fallbackFailure)
+{
+    if (loading)
+        list->showLoading(loadingText);
+    else if (failure || !entries)
+        list->showFailure(failure.value_or(fallbackFailure));
+    else
+        list->showList(int(*entries));
 }
 
 QToolButton *menuButton(const QString &tooltip, const QString &objectName, QMenu **menu)
@@ -75,15 +115,13 @@ void maintenanceAdminLayCells(QHBoxLayout *line,
         if (column.fixedWidth > 0) {
             auto *holder = new QWidget;
             holder->setFixedWidth(column.fixedWidth);
-            auto *inner = new QHBoxLayout(holder);
-            inner->setContentsMargins(0, 0, 0, 0);
+            auto *inner = OfficeLayouts::row(holder);
             inner->addWidget(cell, 0, Qt::AlignLeft | Qt::AlignVCenter);
             line->addWidget(holder, 0);
         } else {
             auto *holder = new QWidget;
             holder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            auto *inner = new QHBoxLayout(holder);
-            inner->setContentsMargins(0, 0, 0, 0);
+            auto *inner = OfficeLayouts::row(holder);
             // Texts take the column's width; a badge or a button keeps its size at the start.
             if (cell->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) {
                 inner->addWidget(cell, 1, Qt::AlignVCenter);

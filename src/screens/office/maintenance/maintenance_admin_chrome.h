@@ -4,6 +4,10 @@
 #include <QFrame>
 #include <QList>
 #include <QString>
+#include <functional>
+#include <optional>
+
+#include "widgets/office_list_page.h"
 
 class QLabel;
 class QMenu;
@@ -17,6 +21,16 @@ namespace MaintenanceAdminChrome {
 // The page's headline; its title is named as the office scaffold names a page's title.
 QWidget *headline(const QString &title, const QString &subtitle, const QWidget *host);
 QToolButton *iconButton(const QString &icon, const QString &tooltip, const QString &objectName);
+// The page's Refresh button; F5 anywhere in the page reads it again as well.
+QToolButton *refreshButton(QWidget *page, const QString &objectName, std::function<void()> reload);
+// Lays out an admin page: a way back, the parts above its list (headline, tools), then the list,
+// which stays at the top of the page's one scrolling column rather than scrolling by itself.
+OfficeListPage *layListPage(QWidget *page, QList<QWidget *> above, OfficeListPage::Options list);
+// Shows where an admin page's load stands on its list: loading, failed (with the failure's text,
+// or the fallback when it has none), or the entries read.
+void showLoad(OfficeListPage *list, bool loading, const std::optional<QString> &failure,
+              std::optional<qsizetype> entries, const QString &loadingText,
+              const QString &fallbackFailure);
 // A three-dot button whose menu the caller fills.
 QToolButton *menuButton(const QString &tooltip, const QString &objectName, QMenu **menu);
 QLabel *cellText(const QString &text, bool bold = false, const QColor &color = {});

@@ -14,6 +14,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/retire_widget.h"
 #include "widgets/maintenance_status_badge.h"
+#include "widgets/office_layouts.h"
 
 namespace {
 
@@ -92,9 +93,7 @@ void MaintenanceItemDetailSheet::render()
     if (m_body != nullptr)
         platform::ui::retireWidget(m_body);
     m_body = new QWidget;
-    auto *layout = new QVBoxLayout(m_body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    auto *layout = OfficeLayouts::column(m_body, 10);
 
     auto *title = new QLabel(m_item.title);
     title->setTextFormat(Qt::PlainText);

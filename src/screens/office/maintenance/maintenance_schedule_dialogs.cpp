@@ -25,6 +25,7 @@
 #include "platform/ui/transient_message.h"
 #include "widgets/field_message.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 
@@ -130,9 +131,7 @@ QWidget *scheduleFieldBlock(const QString &label, QWidget *field, QLabel *error 
                             QLabel *hint = nullptr)
 {
     auto *block = new QWidget;
-    auto *layout = new QVBoxLayout(block);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    auto *layout = OfficeLayouts::column(block, 4);
     layout->addWidget(scheduleFieldLabel(label));
     layout->addWidget(field);
     if (hint != nullptr)
@@ -212,9 +211,7 @@ ScheduleMaintenanceTypePicker::ScheduleMaintenanceTypePicker(QWidget *parent)
     outer->addWidget(hint);
 
     auto *content = new QWidget;
-    auto *groups = new QVBoxLayout(content);
-    groups->setContentsMargins(0, 0, 0, 0);
-    groups->setSpacing(12);
+    auto *groups = OfficeLayouts::column(content, 12);
     for (const auto &group : kScheduleChoiceGroups) {
         auto *title = new QLabel(QString::fromUtf8(group.heading));
         title->setStyleSheet(QStringLiteral("font-weight: 600;"));
@@ -223,9 +220,7 @@ ScheduleMaintenanceTypePicker::ScheduleMaintenanceTypePicker(QWidget *parent)
         box->setObjectName(QStringLiteral("scheduleTypeGroup"));
         box->setStyleSheet(QStringLiteral(
             "QFrame#scheduleTypeGroup { border: 1px solid #E5E7EB; border-radius: 12px; }"));
-        auto *rows = new QVBoxLayout(box);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(0);
+        auto *rows = OfficeLayouts::column(box, 0);
         bool first = true;
         for (const Choice choice : group.choices) {
             if (!first) {
@@ -480,8 +475,7 @@ void MaintenanceScheduleFormDialog::build()
     const auto dateRow
         = [this](const QString &label, QLabel *&text, const char *name, bool lastCompleted) {
               auto *row = new QWidget;
-              auto *line = new QHBoxLayout(row);
-              line->setContentsMargins(0, 0, 0, 0);
+              auto *line = OfficeLayouts::row(row);
               text = new QLabel;
               text->setObjectName(QString::fromLatin1(name));
               line->addWidget(text, 1);
@@ -876,8 +870,7 @@ MaintenanceCompletionFormDialog::MaintenanceCompletionFormDialog(
     outer->addWidget(title);
 
     auto *dateRow = new QWidget;
-    auto *dateLine = new QHBoxLayout(dateRow);
-    dateLine->setContentsMargins(0, 0, 0, 0);
+    auto *dateLine = OfficeLayouts::row(dateRow);
     m_dateText = new QLabel(m_date.toString(Qt::ISODate));
     m_dateText->setObjectName(QStringLiteral("completionDateText"));
     dateLine->addWidget(m_dateText, 1);
@@ -1073,4 +1066,23 @@ QCoro::Task<bool> showMaintenanceScheduleCompletionDialog(QPointer<QWidget> pare
     if (form)
         form->deleteLater();
     co_return result == QDialog::Accepted;
+}
+
+QCoro::Task<bool> completeMaintenanceScheduleFromList(QPointer<QWidget> parent,
+                                                      platform::ui::Dialogs &dialogs,
+                                                      VehicleMaintenanceItem item,
+                                                      MaintenanceDialogServices services)
+{
+    const std::shared_ptr<MaintenanceService> service = services.maintenance;
+    QList<ExternalRepairProvider> providers;
+    try {
+        providers = co_await service->listProviders(false, std::nullopt);
+    } catch (const std::exception &) {
+        co_return false;
+    }
+    if (parent.isNull())
+        co_return false;
+    const bool completed = co_await showMaintenanceScheduleCompletionDialog(
+        parent, dialogs, std::move(item), std::move(services), std::move(providers));
+    co_return completed;
 }

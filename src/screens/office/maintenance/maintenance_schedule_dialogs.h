@@ -88,6 +88,13 @@ QCoro::Task<bool> showMaintenanceScheduleCompletionDialog(QPointer<QWidget> pare
                                                           MaintenanceDialogServices services,
                                                           QList<ExternalRepairProvider> providers);
 
+// The completion asked for from a list's row: the active providers are read first, and when they
+// cannot be the form does not open and nothing is said. True when a completion was stored.
+QCoro::Task<bool> completeMaintenanceScheduleFromList(QPointer<QWidget> parent,
+                                                      platform::ui::Dialogs &dialogs,
+                                                      VehicleMaintenanceItem item,
+                                                      MaintenanceDialogServices services);
+
 // The picker of the schedule flow: a row per kind, grouped; choosing a row closes it.
 class ScheduleMaintenanceTypePicker final : public QDialog
 {

@@ -25,6 +25,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/maintenance_status_badge.h"
 #include "widgets/office_hub_links.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_list_page.h"
 #include "widgets/office_page_arrangements.h"
 #include "widgets/office_page_header.h"
@@ -121,9 +122,7 @@ QComboBox *maintenanceFilterCombo(const char *name)
 QWidget *maintenanceLabelled(const QString &label, QWidget *field)
 {
     auto *block = new QWidget;
-    auto *layout = new QVBoxLayout(block);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
+    auto *layout = OfficeLayouts::column(block, 2);
     auto *text = new QLabel(label);
     text->setTextFormat(Qt::PlainText);
     text->setStyleSheet(QStringLiteral("color: #6B7280;"));
@@ -341,25 +340,19 @@ OfficeMaintenanceDashboardScreen::OfficeMaintenanceDashboardScreen(Options optio
     header.onBrand = false;
     auto *headerWidget = new OfficePremiumPageHeader(std::move(header));
     auto *headerColumn = new QWidget;
-    auto *headerLayout = new QVBoxLayout(headerColumn);
-    headerLayout->setContentsMargins(0, 0, 0, 0);
-    headerLayout->setSpacing(12);
+    auto *headerLayout = OfficeLayouts::column(headerColumn, 12);
     headerLayout->addWidget(headerWidget);
     headerLayout->addWidget(m_scheduleMobile);
 
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("maintenanceContent"));
-    auto *contentLayout = new QVBoxLayout(m_content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->setSpacing(16);
+    OfficeLayouts::column(m_content, 16);
 
     OfficeScaffold::Options scaffold;
     scaffold.children = {headerColumn, m_content};
     // The maintenance mode chosen on the settings page shows on return.
     scaffold.reload = [this] { this->refresh(); };
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     platform::runDetached(reload(), QStringLiteral("maintenance load"));
 }
 
@@ -471,11 +464,7 @@ void OfficeMaintenanceDashboardScreen::render()
     m_scheduleAction->setVisible(!phone);
     m_scheduleMobile->setVisible(phone);
     auto *layout = static_cast<QVBoxLayout *>(m_content->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
+    OfficeLayouts::clear(layout);
     m_listHolder = nullptr;
     m_table = nullptr;
     m_model = nullptr;
@@ -528,8 +517,7 @@ void OfficeMaintenanceDashboardScreen::render()
         layout->addWidget(new OfficeHubPremiumTileGrid(destinations));
     layout->addWidget(buildFilters());
     m_listHolder = new QWidget;
-    auto *listLayout = new QVBoxLayout(m_listHolder);
-    listLayout->setContentsMargins(0, 0, 0, 0);
+    OfficeLayouts::column(m_listHolder);
     layout->addWidget(m_listHolder, 1);
     rebuildList();
 }
@@ -709,8 +697,7 @@ QWidget *OfficeMaintenanceDashboardScreen::buildFilters()
     });
     archived->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *archivedCell = new QWidget;
-    auto *archivedLayout = new QVBoxLayout(archivedCell);
-    archivedLayout->setContentsMargins(0, 0, 0, 0);
+    auto *archivedLayout = OfficeLayouts::column(archivedCell);
     archivedLayout->addStretch(1);
     archivedLayout->addWidget(archived, 0, Qt::AlignLeft);
     fields.append(archivedCell);
@@ -817,9 +804,7 @@ QWidget *OfficeMaintenanceDashboardScreen::buildCard(int row) const
     card->setObjectName(QStringLiteral("maintenanceCard"));
     card->setAccessibleName(vehicle + QStringLiteral(" ") + item.title);
     card->setProperty("itemId", item.id);
-    auto *lines = new QVBoxLayout(card);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(4);
+    auto *lines = OfficeLayouts::column(card, 4);
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
     auto *vehicleLabel = new QLabel(vehicle);

@@ -19,6 +19,7 @@
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
 #include "widgets/maintenance_status_badge.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_list_page.h"
 #include "widgets/office_page_arrangements.h"
 #include "widgets/office_page_header.h"
@@ -33,9 +34,7 @@ QWidget *pmiMetricCell(const QString &label, int count, const QColor &accent)
     auto *cell = new QWidget;
     cell->setObjectName(QStringLiteral("pmiMetricCell"));
     cell->setProperty("label", label);
-    auto *lines = new QVBoxLayout(cell);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(4);
+    auto *lines = OfficeLayouts::column(cell, 4);
     const QColor shown = accent.isValid() ? accent : OfficePalette::ink;
     auto *number = new QLabel(QString::number(count));
     number->setObjectName(QStringLiteral("pmiMetricCount"));
@@ -58,9 +57,7 @@ QWidget *pmiSection(const QString &title, const QString &name, QWidget *content)
 {
     auto *section = new QWidget;
     section->setObjectName(name);
-    auto *lines = new QVBoxLayout(section);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(8);
+    auto *lines = OfficeLayouts::column(section, 8);
     auto *heading = new QLabel(title);
     OfficeFonts::apply(heading, 17, QFont::Bold, OfficePalette::ink);
     lines->addWidget(heading);
@@ -114,8 +111,7 @@ MaintenancePmiMetricsGrid::MaintenancePmiMetricsGrid(const PmiDashboardMetrics &
             = [](int width) { return MaintenancePmiAdmin::metricColumnsForWidth(width); };
     }
     m_grid = new OfficeTileGrid(cells, std::move(options));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = OfficeLayouts::column(this);
     layout->addWidget(m_grid);
 }
 
@@ -144,17 +140,12 @@ OfficeMaintenancePmiScreen::OfficeMaintenancePmiScreen(Options options, QWidget 
     m_services.maintenance = std::make_shared<MaintenanceService>();
 
     m_header = new QWidget;
-    auto *headerLayout = new QVBoxLayout(m_header);
-    headerLayout->setContentsMargins(0, 0, 0, 0);
+    OfficeLayouts::column(m_header);
     m_content = new QWidget;
-    auto *contentLayout = new QVBoxLayout(m_content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->setSpacing(20);
+    OfficeLayouts::column(m_content, 20);
     OfficeScaffold::Options scaffold;
     scaffold.children = {m_header, m_content};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     reload();
 }
 
@@ -214,18 +205,12 @@ void OfficeMaintenancePmiScreen::arrangeHeader()
         return;
     m_headerCompact = phone;
     auto *layout = static_cast<QVBoxLayout *>(m_header->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
+    OfficeLayouts::clear(layout);
     if (phone) {
         // One row: the way back, the title over its line, and the add menu.
         auto *toolbar = new QWidget;
         toolbar->setObjectName(QStringLiteral("pmiMobileToolbar"));
-        auto *row = new QHBoxLayout(toolbar);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
+        auto *row = OfficeLayouts::row(toolbar, 8);
         QToolButton *back = MaintenanceAdminChrome::iconButton(
             QStringLiteral("arrow_back"), QStringLiteral("Back"), QStringLiteral("pmiBackButton"));
         platform::ui::markBackControl(back);
@@ -313,11 +298,7 @@ void OfficeMaintenancePmiScreen::render()
 {
     arrangeHeader();
     auto *layout = static_cast<QVBoxLayout *>(m_content->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
+    OfficeLayouts::clear(layout);
     if (m_loading) {
         layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
                                              QStringLiteral("Loading PMI data…"), true));
@@ -416,9 +397,7 @@ QWidget *OfficeMaintenancePmiScreen::buildScheduleRow(const MaintenancePmiData &
         content = new QWidget;
         content->setObjectName(QStringLiteral("pmiScheduleRow"));
         content->setAccessibleName(item.title);
-        auto *lines = new QVBoxLayout(content);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(6);
+        auto *lines = OfficeLayouts::column(content, 6);
         auto *top = new QHBoxLayout;
         top->setSpacing(8);
         auto *title = new QLabel(item.title);
@@ -484,9 +463,7 @@ QWidget *OfficeMaintenancePmiScreen::buildHistoryRow(const MaintenancePmiData &d
     const PmiCompletionRecord &record = data.history.at(row);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("pmiHistoryRow"));
-    auto *lines = new QVBoxLayout(content);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(4);
+    auto *lines = OfficeLayouts::column(content, 4);
     auto *result = new QLabel(MaintenancePmiAdmin::resultText(record.result));
     result->setObjectName(QStringLiteral("pmiResultText"));
     const QColor color = MaintenancePmiAdmin::resultColor(record.result);
@@ -519,18 +496,8 @@ QCoro::Task<> OfficeMaintenancePmiScreen::addPmi(MaintenanceScheduleFormPreset p
 QCoro::Task<> OfficeMaintenancePmiScreen::completePmi(VehicleMaintenanceItem item)
 {
     const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<MaintenanceService> service = m_services.maintenance;
-    QList<ExternalRepairProvider> providers;
-    try {
-        providers = co_await service->listProviders(false, std::nullopt);
-    } catch (const std::exception &) {
-        // Without the providers the form does not open; nothing is said.
-        co_return;
-    }
-    if (!*alive)
-        co_return;
-    const bool completed = co_await showMaintenanceScheduleCompletionDialog(
-        this, *m_dialogs, std::move(item), m_services, providers);
+    const bool completed = co_await completeMaintenanceScheduleFromList(
+        this, *m_dialogs, std::move(item), m_services);
     if (*alive && completed)
         reload();
 }

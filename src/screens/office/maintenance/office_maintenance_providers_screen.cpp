@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,7 +18,9 @@
 #include "screens/office/maintenance/maintenance_admin_chrome.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_list_page.h"
+#include "widgets/office_page_load.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -159,13 +160,8 @@ OfficeMaintenanceProvidersScreen::OfficeMaintenanceProvidersScreen(QWidget *pare
     , m_service(std::make_shared<MaintenanceService>())
 {
     setObjectName(QStringLiteral("officeMaintenanceProviders"));
-    auto *refresh = MaintenanceAdminChrome::iconButton(
-        QStringLiteral("refresh"), QStringLiteral("Refresh"), QStringLiteral("providersRefresh"));
-    connect(refresh, &QToolButton::clicked, this, &OfficeMaintenanceProvidersScreen::reload);
-    // F5 as the Refresh button.
-    auto *refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(refreshKey, &QShortcut::activated, this, &OfficeMaintenanceProvidersScreen::reload);
+    auto *refresh = MaintenanceAdminChrome::refreshButton(this, QStringLiteral("providersRefresh"),
+                                                          [this] { reload(); });
     auto *add = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, Qt::white),
                                 QStringLiteral("Add provider"));
     add->setObjectName(QStringLiteral("providersAddButton"));
@@ -173,8 +169,7 @@ OfficeMaintenanceProvidersScreen::OfficeMaintenanceProvidersScreen(QWidget *pare
         platform::runDetached(showEditor(std::nullopt), QStringLiteral("provider editor"));
     });
     auto *actions = new QWidget;
-    auto *actionLine = new QHBoxLayout(actions);
-    actionLine->setContentsMargins(0, 0, 0, 0);
+    auto *actionLine = OfficeLayouts::row(actions);
     actionLine->addStretch(1);
     actionLine->addWidget(refresh);
     actionLine->addWidget(add);
@@ -213,23 +208,13 @@ OfficeMaintenanceProvidersScreen::OfficeMaintenanceProvidersScreen(QWidget *pare
     list.table = [this] { return buildTable(); };
     list.row = [this](int row) { return buildProviderRow(row); };
     list.emptyState = [this] { return buildEmptyState(); };
-    // The scaffold scrolls the page as one column.
-    list.scrollsRows = false;
-    m_list = new OfficeListPage(std::move(list));
-    m_content = new QWidget;
-    auto *contentLayout = new QVBoxLayout(m_content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->addWidget(m_list);
-    contentLayout->addStretch(1);
-    OfficeScaffold::Options scaffold;
-    scaffold.showsBack = true;
-    scaffold.children = {MaintenanceAdminChrome::headline(
-                             QStringLiteral("Repair providers"),
-                             QStringLiteral("Manage external garages and repair partners."), this),
-                         actions, new OfficeDashboardSurfaceCard(toolbar), m_content};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    m_list = MaintenanceAdminChrome::layListPage(
+        this,
+        {MaintenanceAdminChrome::headline(
+             QStringLiteral("Repair providers"),
+             QStringLiteral("Manage external garages and repair partners."), this),
+         actions, new OfficeDashboardSurfaceCard(toolbar)},
+        std::move(list));
     reload();
 }
 
@@ -251,18 +236,15 @@ QCoro::Task<> OfficeMaintenanceProvidersScreen::load()
     const QString search = m_search;
     m_loading = true;
     render();
-    std::optional<QList<ExternalRepairProvider>> providers;
-    std::optional<QString> failure;
-    try {
-        providers = co_await service->listProviders(includeArchived, search);
-    } catch (const std::exception &error) {
-        failure = UserFacingError::from(error);
-    }
-    if (!ticket.isCurrent())
+    OfficePageLoaded<QList<ExternalRepairProvider>> loaded
+        = co_await officePageLoad(this, ticket, service->listProviders(includeArchived, search));
+    if (!loaded.current)
         co_return;
     m_loading = false;
-    m_failure = failure;
-    m_providers = providers;
+    m_failure.reset();
+    if (loaded.failure)
+        m_failure = UserFacingError::from(loaded.failure);
+    m_providers = std::move(loaded.data);
     render();
     Q_EMIT loadSettled();
 }
@@ -270,15 +252,10 @@ QCoro::Task<> OfficeMaintenanceProvidersScreen::load()
 void OfficeMaintenanceProvidersScreen::render()
 {
     arrangeToolbar();
-    if (m_loading) {
-        m_list->showLoading(QStringLiteral("Loading providers…"));
-        return;
-    }
-    if (m_failure || !m_providers) {
-        m_list->showFailure(m_failure.value_or(QStringLiteral("Something went wrong.")));
-        return;
-    }
-    m_list->showList(int(m_providers->size()));
+    MaintenanceAdminChrome::showLoad(
+        m_list, m_loading, m_failure,
+        m_providers ? std::optional<qsizetype>(m_providers->size()) : std::nullopt,
+        QStringLiteral("Loading providers…"), QStringLiteral("Something went wrong."));
 }
 
 void OfficeMaintenanceProvidersScreen::arrangeToolbar()

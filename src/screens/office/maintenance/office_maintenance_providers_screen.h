@@ -92,7 +92,6 @@ private:
     std::optional<QString> m_failure;
     bool m_loading = true;
     QLineEdit *m_searchField = nullptr;
-    QWidget *m_content = nullptr;
     QBoxLayout *m_toolLine = nullptr;
     QPushButton *m_archivedChip = nullptr;
     OfficeListPage *m_list = nullptr;

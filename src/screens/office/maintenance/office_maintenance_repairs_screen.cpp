@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -14,7 +13,9 @@
 #include "screens/office/maintenance/maintenance_admin_presentation.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_list_page.h"
+#include "widgets/office_page_load.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -56,16 +57,10 @@ OfficeMaintenanceRepairsScreen::OfficeMaintenanceRepairsScreen(QWidget *parent)
     , m_service(std::make_shared<MaintenanceService>())
 {
     setObjectName(QStringLiteral("officeMaintenanceRepairs"));
-    auto *refresh = MaintenanceAdminChrome::iconButton(
-        QStringLiteral("refresh"), QStringLiteral("Refresh"), QStringLiteral("repairsRefresh"));
-    connect(refresh, &QToolButton::clicked, this, &OfficeMaintenanceRepairsScreen::reload);
-    // F5 as the Refresh button.
-    auto *refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(refreshKey, &QShortcut::activated, this, &OfficeMaintenanceRepairsScreen::reload);
+    auto *refresh = MaintenanceAdminChrome::refreshButton(this, QStringLiteral("repairsRefresh"),
+                                                          [this] { reload(); });
     auto *top = new QWidget;
-    auto *topLine = new QHBoxLayout(top);
-    topLine->setContentsMargins(0, 0, 0, 0);
+    auto *topLine = OfficeLayouts::row(top);
     topLine->addWidget(MaintenanceAdminChrome::headline(
                            QStringLiteral("Repairs"),
                            QStringLiteral("Track repair jobs and workshop progress."), this),
@@ -76,20 +71,7 @@ OfficeMaintenanceRepairsScreen::OfficeMaintenanceRepairsScreen(QWidget *parent)
     list.table = [this] { return buildTable(); };
     list.row = [this](int row) { return buildRepairRow(row); };
     list.emptyState = [] { return repairsEmptyState(); };
-    // The scaffold scrolls the page as one column.
-    list.scrollsRows = false;
-    m_list = new OfficeListPage(std::move(list));
-    m_content = new QWidget;
-    auto *contentLayout = new QVBoxLayout(m_content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->addWidget(m_list);
-    contentLayout->addStretch(1);
-    OfficeScaffold::Options scaffold;
-    scaffold.showsBack = true;
-    scaffold.children = {top, m_content};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    m_list = MaintenanceAdminChrome::layListPage(this, {top}, std::move(list));
     reload();
 }
 
@@ -106,34 +88,26 @@ QCoro::Task<> OfficeMaintenanceRepairsScreen::load()
     const std::shared_ptr<MaintenanceService> service = m_service;
     m_loading = true;
     render();
-    std::optional<QList<VehicleRepair>> repairs;
-    std::optional<QString> failure;
-    try {
-        repairs = co_await service->listRepairs();
-    } catch (const std::exception &error) {
-        // The failure's own text, a state error's "Bad state: " included.
-        failure = platform::textFormOf(error);
-    }
-    if (!ticket.isCurrent())
+    OfficePageLoaded<QList<VehicleRepair>> loaded
+        = co_await officePageLoad(this, ticket, service->listRepairs());
+    if (!loaded.current)
         co_return;
     m_loading = false;
-    m_failure = failure;
-    m_repairs = repairs;
+    m_failure.reset();
+    // The failure's own text, a state error's "Bad state: " included.
+    if (loaded.failure)
+        m_failure = platform::textFormOf(loaded.failure);
+    m_repairs = std::move(loaded.data);
     render();
     Q_EMIT loadSettled();
 }
 
 void OfficeMaintenanceRepairsScreen::render()
 {
-    if (m_loading) {
-        m_list->showLoading(QStringLiteral("Loading repairs…"));
-        return;
-    }
-    if (m_failure || !m_repairs) {
-        m_list->showFailure(m_failure.value_or(QStringLiteral("—")));
-        return;
-    }
-    m_list->showList(int(m_repairs->size()));
+    MaintenanceAdminChrome::showLoad(m_list, m_loading, m_failure,
+                                     m_repairs ? std::optional<qsizetype>(m_repairs->size())
+                                               : std::nullopt,
+                                     QStringLiteral("Loading repairs…"), QStringLiteral("—"));
 }
 
 namespace {

@@ -39,6 +39,5 @@ private:
     std::optional<QList<VehicleRepair>> m_repairs;
     std::optional<QString> m_failure;
     bool m_loading = true;
-    QWidget *m_content = nullptr;
     OfficeListPage *m_list = nullptr;
 };

@@ -20,6 +20,7 @@
 #include "widgets/async_state_card.h"
 #include "widgets/flow_layout.h"
 #include "widgets/maintenance_status_badge.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_list_page.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_style.h"
@@ -166,9 +167,7 @@ OfficeMaintenanceSchedulesScreen::OfficeMaintenanceSchedulesScreen(Options optio
     header.onBrand = false;
 
     m_content = new QWidget;
-    auto *contentLayout = new QVBoxLayout(m_content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->setSpacing(16);
+    auto *contentLayout = OfficeLayouts::column(m_content, 16);
     OfficeListPage::Options list;
     list.table = [this] { return buildTable(m_items); };
     list.row = [this](int row) { return buildScheduleRow(row); };
@@ -183,9 +182,7 @@ OfficeMaintenanceSchedulesScreen::OfficeMaintenanceSchedulesScreen(Options optio
     OfficeScaffold::Options scaffold;
     scaffold.showsBack = true;
     scaffold.children = {new OfficePremiumPageHeader(std::move(header)), m_content};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     reload();
 }
 
@@ -396,9 +393,7 @@ QWidget *OfficeMaintenanceSchedulesScreen::buildScheduleRow(int row)
     content->setObjectName(QStringLiteral("scheduleRow"));
     content->setAccessibleName(item.title);
     content->setProperty("itemId", item.id);
-    auto *across = new QHBoxLayout(content);
-    across->setContentsMargins(0, 0, 0, 0);
-    across->setSpacing(8);
+    auto *across = OfficeLayouts::row(content, 8);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(4);
     auto *title = new QLabel(item.title);
@@ -457,18 +452,8 @@ QCoro::Task<> OfficeMaintenanceSchedulesScreen::editSchedule(VehicleMaintenanceI
 QCoro::Task<> OfficeMaintenanceSchedulesScreen::completeSchedule(VehicleMaintenanceItem item)
 {
     const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<MaintenanceService> service = m_services.maintenance;
-    QList<ExternalRepairProvider> providers;
-    try {
-        providers = co_await service->listProviders(false, std::nullopt);
-    } catch (const std::exception &) {
-        // Without the providers the dialog does not open; nothing is said.
-        co_return;
-    }
-    if (!*alive)
-        co_return;
-    const bool completed = co_await showMaintenanceScheduleCompletionDialog(
-        this, *m_dialogs, std::move(item), m_services, providers);
+    const bool completed = co_await completeMaintenanceScheduleFromList(
+        this, *m_dialogs, std::move(item), m_services);
     if (*alive && completed)
         co_await load();
 }

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -17,6 +16,8 @@
 #include "screens/office/maintenance/maintenance_admin_chrome.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_layouts.h"
+#include "widgets/office_page_load.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 
@@ -120,13 +121,8 @@ OfficeMaintenanceSettingsScreen::OfficeMaintenanceSettingsScreen(QWidget *parent
     , m_service(std::make_shared<MaintenanceService>())
 {
     setObjectName(QStringLiteral("officeMaintenanceSettings"));
-    m_refresh = MaintenanceAdminChrome::iconButton(
-        QStringLiteral("refresh"), QStringLiteral("Refresh"), QStringLiteral("settingsRefresh"));
-    connect(m_refresh, &QToolButton::clicked, this, &OfficeMaintenanceSettingsScreen::reload);
-    // F5 as the Refresh button.
-    auto *refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(refreshKey, &QShortcut::activated, this, &OfficeMaintenanceSettingsScreen::reload);
+    m_refresh = MaintenanceAdminChrome::refreshButton(this, QStringLiteral("settingsRefresh"),
+                                                      [this] { reload(); });
     auto *toolbar = new QHBoxLayout;
     toolbar->addStretch(1);
     toolbar->addWidget(m_refresh);
@@ -135,8 +131,7 @@ OfficeMaintenanceSettingsScreen::OfficeMaintenanceSettingsScreen(QWidget *parent
     toolbar->setContentsMargins(0, 0, 0, 0);
 
     m_content = new QWidget;
-    auto *contentLayout = new QVBoxLayout(m_content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
+    OfficeLayouts::column(m_content);
 
     OfficeScaffold::Options scaffold;
     scaffold.showsBack = true;
@@ -145,9 +140,7 @@ OfficeMaintenanceSettingsScreen::OfficeMaintenanceSettingsScreen(QWidget *parent
                QStringLiteral("Maintenance settings"),
                QStringLiteral("Configure how your company manages fleet maintenance."), this),
            toolbarHolder, m_content};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     reload();
 }
 
@@ -176,20 +169,16 @@ QCoro::Task<> OfficeMaintenanceSettingsScreen::load()
     const std::shared_ptr<MaintenanceService> service = m_service;
     m_loading = true;
     render();
-    std::optional<MaintenanceSettings> settings;
-    std::optional<QString> failure;
-    try {
-        settings = co_await service->getSettings();
-    } catch (const std::exception &error) {
-        failure = UserFacingError::from(error);
-    }
-    // The ticket dies with the page, and a newer load voids it.
-    if (!ticket.isCurrent())
+    OfficePageLoaded<MaintenanceSettings> loaded
+        = co_await officePageLoad(this, ticket, service->getSettings());
+    if (!loaded.current)
         co_return;
     m_loading = false;
-    m_failure = failure;
-    if (settings)
-        m_loaded = settings;
+    m_failure.reset();
+    if (loaded.failure)
+        m_failure = UserFacingError::from(loaded.failure);
+    else
+        m_loaded = std::move(loaded.data);
     render();
     Q_EMIT settled();
 }
@@ -233,11 +222,7 @@ void OfficeMaintenanceSettingsScreen::render()
     m_shownCompact = !OfficeShellScope::useDesktopChrome(this);
     m_refresh->setEnabled(!m_saving);
     auto *layout = static_cast<QVBoxLayout *>(m_content->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            platform::ui::retireWidget(widget);
-        delete item;
-    }
+    OfficeLayouts::clear(layout);
     // Once a save has landed, the section stays whatever later loads do.
     if (!m_savedMode && m_loading) {
         layout->addWidget(new AsyncStateCard(QStringLiteral("hourglass_empty"),
@@ -250,9 +235,7 @@ void OfficeMaintenanceSettingsScreen::render()
     }
     auto *section = new QWidget;
     section->setObjectName(QStringLiteral("maintenanceModeSection"));
-    auto *lines = new QVBoxLayout(section);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(12);
+    auto *lines = OfficeLayouts::column(section, 12);
     auto *heading = new QLabel(QStringLiteral("Maintenance mode"));
     OfficeDashboardVisual::applySectionTitle(heading, false);
     lines->addWidget(heading);

@@ -12,6 +12,7 @@
 #include "platform/errors/errors.h"
 #include "platform/ui/retire_widget.h"
 #include "screens/office/office_scaffold.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/office_tinted_row.h"
@@ -43,9 +44,7 @@ QWidget *moreSwitchSection(bool onBrand)
 {
     auto *section = new QWidget;
     section->setObjectName(QStringLiteral("sessionAppSwitchSection"));
-    auto *column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = OfficeLayouts::column(section, 10);
     auto *heading = new QLabel(QStringLiteral("This device"));
     heading->setObjectName(QStringLiteral("sectionTitleLabel"));
     OfficeDashboardVisual::applySectionTitle(heading, onBrand);
@@ -63,8 +62,7 @@ QWidget *moreSwitchSection(bool onBrand)
     box->setFixedSize(40, 40);
     box->setStyleSheet(
         QStringLiteral("#switchIconBox { background: #F3F8FC; border-radius: 12px; }"));
-    auto *boxLayout = new QHBoxLayout(box);
-    boxLayout->setContentsMargins(0, 0, 0, 0);
+    auto *boxLayout = OfficeLayouts::row(box);
     boxLayout->addWidget(
         MaterialIcons::label(toDriver ? QStringLiteral("badge") : QStringLiteral("desktop_windows"),
                              22, OfficePalette::brandBlue),
@@ -141,9 +139,7 @@ OfficeMoreScreen::OfficeMoreScreen(QWidget *parent)
     const bool onBrand = OfficeShellScope::useOnBrandChrome(parent);
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("officeMoreBody"));
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(20);
+    auto *column = OfficeLayouts::column(body, 20);
     for (const Group &group : groups())
         column->addWidget(
             new OfficeHubPremiumLinkSection(group.title, group.entries, onBrand, body));
@@ -155,9 +151,7 @@ OfficeMoreScreen::OfficeMoreScreen(QWidget *parent)
     column->addStretch(1);
     OfficeScaffold::Options scaffold;
     scaffold.children = {body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
     connect(&AppSession::instance(), &AppSession::changed, this,
             &OfficeMoreScreen::refreshAppSwitch);
     refreshAppSwitch();

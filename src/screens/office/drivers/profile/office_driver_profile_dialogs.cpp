@@ -18,6 +18,7 @@
 #include "platform/ui/transient_message.h"
 #include "widgets/field_message.h"
 #include "widgets/office_exact_time_picker.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "workplace/office_driver_profile_presentation.h"
 
@@ -101,8 +102,7 @@ OfficeDriverDetailsDialog::OfficeDriverDetailsDialog(AppUser driver, QList<Depot
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(profileDialogTitle(QStringLiteral("Driver details")));
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto *column = OfficeLayouts::column(content);
     m_name = profileDialogField(column, QStringLiteral("nameField"), QStringLiteral("Name"),
                                 m_driver.displayName);
     m_nameError = new FieldMessage(QStringLiteral("nameErrorLabel"));

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
@@ -34,7 +33,9 @@
 #include "widgets/async_state_card.h"
 #include "widgets/attendance_status_badge.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_page_header.h"
+#include "widgets/office_page_load.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -93,9 +94,7 @@ QWidget *driverProfileContactFact(const QString &icon, const QString &label, con
                                   const QString &objectName)
 {
     auto *fact = new QWidget;
-    auto *column = new QVBoxLayout(fact);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    auto *column = OfficeLayouts::column(fact, 2);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(6);
     heading->addWidget(MaterialIcons::label(icon, 16, OfficePalette::slate));
@@ -128,12 +127,8 @@ OfficeDriverProfileScreen::OfficeDriverProfileScreen(QString driverId, Options o
     m_body->setSpacing(16);
     OfficeScaffold::Options scaffold;
     scaffold.children = {body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, &OfficeDriverProfileScreen::reload);
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
+    officeReloadOnF5(this, [this] { reload(); });
     render();
     reload();
 }
@@ -263,22 +258,16 @@ OfficeDriverProfileScreen::readAll(OfficeDriverProfileRange range)
 QCoro::Task<> OfficeDriverProfileScreen::load(platform::Generation::Ticket ticket,
                                               OfficeDriverProfileRange range)
 {
-    QPointer<OfficeDriverProfileScreen> self(this);
-    try {
-        OfficeDriverProfileData data = co_await readAll(range);
-        if (!self || !ticket.isCurrent())
-            co_return;
+    OfficePageLoaded<OfficeDriverProfileData> loaded = co_await officePageLoad(
+        this, ticket, readAll(range), lcOfficeDriverProfile(), "Driver profile not loaded:");
+    if (!loaded.current)
+        co_return;
+    if (loaded.data) {
         ++m_landed;
         m_state = State::loaded;
-        showData(std::move(data));
-    } catch (const std::exception &error) {
-        if (!self || !ticket.isCurrent())
-            co_return;
-        qCWarning(lcOfficeDriverProfile).noquote()
-            << "Driver profile not loaded:" << platform::logSummaryOf(error);
+        showData(std::move(loaded.data));
+    } else if (!m_data) {
         // Data already shown stays; only a first load that fails shows the error.
-        if (m_data)
-            co_return;
         m_state = State::failed;
         render();
     }
@@ -304,9 +293,7 @@ void OfficeDriverProfileScreen::render()
     } else {
         top = new QWidget;
         top->setObjectName(QStringLiteral("profileTop"));
-        auto *column = new QVBoxLayout(top);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(16);
+        auto *column = OfficeLayouts::column(top, 16);
         column->addWidget(buildHeader());
         if (m_data->driver.role == UserRole::driver)
             column->addWidget(buildAccessCard());
@@ -323,8 +310,7 @@ void OfficeDriverProfileScreen::render()
     if (!m_sectionHolder) {
         m_sectionHolder = new QWidget;
         m_sectionHolder->setObjectName(QStringLiteral("profileSectionHolder"));
-        auto *holder = new QVBoxLayout(m_sectionHolder);
-        holder->setContentsMargins(0, 0, 0, 0);
+        OfficeLayouts::column(m_sectionHolder);
         m_body->addWidget(m_sectionHolder);
         m_body->addStretch(1);
     }
@@ -406,9 +392,7 @@ QWidget *OfficeDriverProfileScreen::buildHeader()
     const bool isDriver = driver.role == UserRole::driver;
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("profileHeader"));
-    auto *column = new QVBoxLayout(header);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = OfficeLayouts::column(header, 12);
 
     auto *back = new QPushButton(QStringLiteral("All drivers"));
     back->setObjectName(QStringLiteral("allDriversButton"));
@@ -519,9 +503,7 @@ QWidget *OfficeDriverProfileScreen::buildHeader()
     const std::optional<Shift> current = OfficeDriversListData::currentShiftAmong(
         data.todayShifts, data.attendanceByShiftId, now());
     auto *facts = new QWidget;
-    auto *factRow = new QHBoxLayout(facts);
-    factRow->setContentsMargins(0, 0, 0, 0);
-    factRow->setSpacing(16);
+    auto *factRow = OfficeLayouts::row(facts, 16);
     factRow->addWidget(driverProfileContactFact(QStringLiteral("phone"), QStringLiteral("Phone"),
                                                 ProfileScreenRules::phoneLabel(driver),
                                                 QStringLiteral("phoneValue")),
@@ -549,8 +531,7 @@ QWidget *OfficeDriverProfileScreen::buildHeader()
 QWidget *OfficeDriverProfileScreen::buildAccessCard()
 {
     auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
+    auto *line = OfficeLayouts::row(row);
     line->addWidget(driverProfileText(QStringLiteral("The same login opens the office on a tablet "
                                                      "or desktop. A phone still opens the driver "
                                                      "app."),
@@ -571,14 +552,10 @@ QWidget *OfficeDriverProfileScreen::buildToolbar()
 {
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("profileToolbar"));
-    auto *line = new QHBoxLayout(bar);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(16);
+    auto *line = OfficeLayouts::row(bar, 16);
     const auto labelled = [](const QString &label, QComboBox *combo) {
         auto *holder = new QWidget;
-        auto *column = new QVBoxLayout(holder);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(4);
+        auto *column = OfficeLayouts::column(holder, 4);
         column->addWidget(driverProfileText(label, 12, QFont::DemiBold, OfficePalette::slate));
         column->addWidget(combo);
         combo->setAccessibleName(label);

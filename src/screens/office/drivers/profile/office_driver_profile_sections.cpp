@@ -23,6 +23,7 @@
 #include "widgets/check_status_badges.h"
 #include "widgets/defect_chips.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/office_weighted_table.h"
@@ -42,8 +43,7 @@ QLabel *profileText(const QString &text, int size = 14, QFont::Weight weight = Q
 QWidget *profileColumnOf(const QList<QWidget *> &children, int spacing = 12)
 {
     auto *holder = new QWidget;
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto *column = OfficeLayouts::column(holder);
     column->setSpacing(spacing);
     for (QWidget *child : children)
         column->addWidget(child);
@@ -53,8 +53,7 @@ QWidget *profileColumnOf(const QList<QWidget *> &children, int spacing = 12)
 QWidget *profileRowOf(const QList<QWidget *> &children, int spacing = 12)
 {
     auto *holder = new QWidget;
-    auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto *row = OfficeLayouts::row(holder);
     row->setSpacing(spacing);
     for (QWidget *child : children)
         row->addWidget(child, 1);
@@ -87,8 +86,7 @@ QWidget *profileFact(const QString &icon, const QString &label, const QString &v
                      const QString &objectName)
 {
     auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
+    auto *line = OfficeLayouts::row(row);
     line->addWidget(MaterialIcons::label(icon, 18, OfficePalette::slate));
     auto *name = profileText(label, 13, QFont::Normal, OfficePalette::slate);
     name->setFixedWidth(190);
@@ -150,9 +148,7 @@ QWidget *profileRecordList(const QList<OfficeTableColumn> &columns, const QList<
     holder->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid %2;"
                                          " border-radius: 12px; }")
                               .arg(objectName, OfficePalette::css(OfficePalette::borderBlue)));
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = OfficeLayouts::column(holder, 0);
     column->addWidget(new OfficeWeightedTableHeader(columns));
     for (QWidget *row : rows)
         column->addWidget(row);
@@ -196,8 +192,7 @@ QWidget *profileShiftRow(const OfficeDriverProfileData &data, const Shift &shift
     const AttendanceStatus status = AttendanceCalculator::deriveStatus(
         record, data.graceFor(shift), data.clock.nowLocal().instant(), shift);
     auto *badgeHolder = new QWidget;
-    auto *badgeLine = new QHBoxLayout(badgeHolder);
-    badgeLine->setContentsMargins(0, 0, 0, 0);
+    auto *badgeLine = OfficeLayouts::row(badgeHolder);
     badgeLine->addWidget(new AttendanceStatusBadge(status, shift));
     badgeLine->addStretch(1);
     QWidget *action = new QWidget;
@@ -266,9 +261,7 @@ namespace OfficeDriverProfileViews {
 QWidget *panel(const QString &objectName, const QString &title, QWidget *content, QWidget *trailing)
 {
     auto *inner = new QWidget;
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = OfficeLayouts::column(inner, 10);
     auto *titleRow = new QHBoxLayout;
     auto *titleLabel = profileText(title, 16, QFont::Bold);
     titleLabel->setObjectName(QStringLiteral("panelTitle"));
@@ -309,8 +302,7 @@ QWidget *overview(const OfficeDriverProfileData &data, const OfficeDriverProfile
         edit);
 
     auto *lateRow = new QWidget;
-    auto *lateLine = new QHBoxLayout(lateRow);
-    lateLine->setContentsMargins(0, 0, 0, 0);
+    auto *lateLine = OfficeLayouts::row(lateRow);
     lateLine->addWidget(
         profileText(QStringLiteral("No office late or missed alerts, SMS or email. Use for "
                                    "paperwork drivers who do not clock in on the app."),
@@ -365,9 +357,7 @@ QWidget *overview(const OfficeDriverProfileData &data, const OfficeDriverProfile
 
     QWidget *left = profileColumnOf({profileSummaryRow(data), tiles});
     auto *split = new QWidget;
-    auto *splitLine = new QHBoxLayout(split);
-    splitLine->setContentsMargins(0, 0, 0, 0);
-    splitLine->setSpacing(16);
+    auto *splitLine = OfficeLayouts::row(split, 16);
     splitLine->addWidget(left, 1, Qt::AlignTop);
     splitLine->addWidget(upcoming, 1, Qt::AlignTop);
 
@@ -457,8 +447,7 @@ QWidget *walkarounds(const OfficeDriverProfileData &data)
             const WalkaroundCheck &check = data.periodChecks[i];
             const QString checkId = check.id;
             auto *badge = new QWidget;
-            auto *badgeLine = new QHBoxLayout(badge);
-            badgeLine->setContentsMargins(0, 0, 0, 0);
+            auto *badgeLine = OfficeLayouts::row(badge);
             badgeLine->addWidget(new CheckStatusBadge(check.status));
             badgeLine->addStretch(1);
             auto *mileage = new OfficeTableTextCell(ProfileSectionRules::checkMileage(check));
@@ -495,8 +484,7 @@ QWidget *defects(const OfficeDriverProfileData &data)
             const QString defectId = defect.id;
             const auto chipCell = [](QWidget *chip) {
                 auto *holder = new QWidget;
-                auto *line = new QHBoxLayout(holder);
-                line->setContentsMargins(0, 0, 0, 0);
+                auto *line = OfficeLayouts::row(holder);
                 line->addWidget(chip);
                 line->addStretch(1);
                 return holder;
@@ -525,8 +513,7 @@ QWidget *compliance(const QString &driverId)
         OfficeNavigation::push(AppRoutes::officeDriverComplianceDriver(driverId));
     });
     auto *buttonRow = new QWidget;
-    auto *line = new QHBoxLayout(buttonRow);
-    line->setContentsMargins(0, 0, 0, 0);
+    auto *line = OfficeLayouts::row(buttonRow);
     line->addWidget(open);
     line->addStretch(1);
     QWidget *card = panel(
@@ -564,9 +551,7 @@ OfficeDriverIncidentsSection::OfficeDriverIncidentsSection(QString driverId, QWi
     , m_driverId(std::move(driverId))
 {
     setObjectName(QStringLiteral("incidentsSection"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = OfficeLayouts::column(this, 12);
     m_chips = new QWidget;
     auto *flow = new FlowLayout(m_chips, 8, 8);
     for (IncidentStatus status : IncidentStatusX::values()) {
@@ -664,9 +649,7 @@ OfficeDriverNotesSection::OfficeDriverNotesSection(QString driverId, QWidget *pa
 {
     setObjectName(QStringLiteral("notesSection"));
     auto *inner = new QWidget;
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = OfficeLayouts::column(inner, 12);
     column->addWidget(
         profileText(QStringLiteral("Confidential office-only commendations, warnings, meetings and "
                                    "performance records."),
@@ -685,8 +668,7 @@ OfficeDriverNotesSection::OfficeDriverNotesSection(QString driverId, QWidget *pa
     buttonRow->addWidget(open);
     buttonRow->addStretch(1);
     column->addLayout(buttonRow);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     outer->addWidget(OfficeDriverProfileViews::panel(QStringLiteral("driverNotesCard"),
                                                      QStringLiteral("Driver notes"), inner));
     renderNotes();
@@ -761,8 +743,7 @@ void OfficeDriverNotesSection::renderCategories()
         reload();
     });
     auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
+    auto *line = OfficeLayouts::row(row);
     line->addWidget(profileText(QStringLiteral("Category"), 13, QFont::DemiBold));
     line->addWidget(combo, 1);
     m_categoryHolder->addWidget(row);
@@ -779,8 +760,7 @@ void OfficeDriverNotesSection::renderNotes()
         QList<QWidget *> rows;
         for (const DriverNote &note : m_notes.mid(0, 5)) {
             auto *cell = new QWidget;
-            auto *line = new QHBoxLayout(cell);
-            line->setContentsMargins(0, 0, 0, 0);
+            auto *line = OfficeLayouts::row(cell);
             auto *icon
                 = MaterialIcons::label(note.isCommendation() ? QStringLiteral("thumb_up")
                                                              : QStringLiteral("sticky_note_2"),
