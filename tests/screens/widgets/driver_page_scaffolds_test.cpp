@@ -381,9 +381,11 @@ TEST(DriverDetailPage, AnActionDrawsThePageBusyAndAFailureIsToldAndDrawnAgain)
         EXPECT_EQ(**outcome, c.succeeded);
         EXPECT_FALSE(page.detail->isBusy());
         EXPECT_EQ(snackText(page.window()), QString::fromUtf8(c.snack));
-        if (c.fails)
+        if (c.fails) {
             EXPECT_EQ(page.findChild<QPushButton *>(QStringLiteral("saveButton"))->text(),
-                      QStringLiteral("Save"));
+                      QStringLiteral("Save"))
+                << "drawn again, no longer busy";
+        }
     }
 }
 

@@ -32,9 +32,7 @@ struct DriverHistoryRead
 QCoro::Task<DriverHistoryRead> companyChecksRead()
 {
     DriverHistoryRead read;
-    CompanyService companies;
-    const Company company = co_await companies.getCurrentCompany();
-    read.clock = CompanyClock::forTimezone(company.timezone);
+    read.clock = co_await DriverHistoryScreen::companyClock();
     CheckService service;
     read.checks = co_await service.getCompanyWalkaroundHistory();
     co_return read;
@@ -116,6 +114,13 @@ void DriverHistoryScreen::returnTo(platform::Router &router)
         return;
     }
     router.replace(AppRoutes::driverHistory);
+}
+
+QCoro::Task<CompanyClock> DriverHistoryScreen::companyClock()
+{
+    CompanyService companies;
+    const Company company = co_await companies.getCurrentCompany();
+    co_return CompanyClock::forTimezone(company.timezone);
 }
 
 void DriverHistoryScreen::showEvent(QShowEvent *event)

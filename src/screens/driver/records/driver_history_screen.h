@@ -34,6 +34,8 @@ public:
     // The way back of the pages it opens: to the history under them when it is there, else the
     // history takes the top page's place, so the page under that stays to go back to.
     static void returnTo(platform::Router &router);
+    // The clock the check history pages give times in: the company's.
+    static QCoro::Task<CompanyClock> companyClock();
 
     bool isLoading() const;
     DriverHistoryFilter filter() const { return m_filter; }

@@ -57,9 +57,7 @@ struct DriverVehicleHistoryRead
 QCoro::Task<DriverVehicleHistoryRead> vehicleChecksRead(QString vehicleId)
 {
     DriverVehicleHistoryRead read;
-    CompanyService companies;
-    const Company company = co_await companies.getCurrentCompany();
-    read.clock = CompanyClock::forTimezone(company.timezone);
+    read.clock = co_await DriverHistoryScreen::companyClock();
     CheckService checkService;
     read.checks = co_await checkService.getVehicleWalkaroundHistory(vehicleId);
     DefectService defectService;

@@ -50,9 +50,7 @@ struct CheckDetailRead
 QCoro::Task<CheckDetailRead> submittedCheck(QString checkId)
 {
     CheckDetailRead read;
-    CompanyService companies;
-    const Company company = co_await companies.getCurrentCompany();
-    read.clock = CompanyClock::forTimezone(company.timezone);
+    read.clock = co_await DriverHistoryScreen::companyClock();
     CheckService checks;
     read.check = co_await checks.getSubmittedCheckById(checkId);
     if (read.check) {
