@@ -360,7 +360,7 @@ TEST(DriverDetailPage, AnActionDrawsThePageBusyAndAFailureIsToldAndDrawnAgain)
         const char *snack;
     };
     for (const Case &c :
-         {Case{"saved", false, true, ""}, Case{"refused", true, false, "Bad state: Not saved."}}) {
+         {Case{"saved", false, true, ""}, Case{"refused", true, false, "Not saved."}}) {
         SCOPED_TRACE(c.name);
         auto action = std::make_shared<GatedRead>();
         action->fails = c.fails;
