@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/session_state.h"
 #include "availability/driver_availability_presentation.h"
+#include "availability/driver_availability_service.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -117,4 +119,17 @@ QColor DriverAvailabilityStatusBadge::colorFor(AvailabilityRequestStatus status)
         return OfficePalette::slate;
     }
     return OfficePalette::slate;
+}
+
+QCoro::Task<std::optional<DriverHolidayAllowance>>
+signedInHolidayAllowance(DriverAvailabilityService *service)
+{
+    const std::optional<AppUser> user = SessionState::instance().currentUser();
+    if (!user || user->id.isEmpty())
+        co_return std::nullopt;
+    try {
+        const QString driverId = user->id;
+        co_return co_await service->getHolidayAllowance(driverId);
+    } catch (...) { }
+    co_return std::nullopt;
 }

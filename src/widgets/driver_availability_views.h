@@ -1,13 +1,20 @@
 #pragma once
 
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 #include "availability/driver_availability_request.h"
 #include "availability/driver_holiday_allowance.h"
 #include "widgets/async_state_card.h"
 #include "widgets/driver_home_views.h"
 
+class DriverAvailabilityService;
 class QLabel;
+
+// The signed-in driver's holiday allowance; none when nobody is signed in or it cannot be read,
+// and the balance is then left out.
+QCoro::Task<std::optional<DriverHolidayAllowance>>
+signedInHolidayAllowance(DriverAvailabilityService *service);
 
 // The driver's holiday allowance and, given a request's days, what the request leaves of it.
 class DriverHolidayBalanceCard final : public DriverHomeSurfaceCard

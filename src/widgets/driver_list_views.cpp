@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
@@ -156,6 +157,23 @@ AsyncStateCard *driverListErrorCard(const QString &text)
     return card;
 }
 
+bool driverStateShown(QVBoxLayout *column, bool loading, const QString &loadingText,
+                      const std::optional<QString> &failure)
+{
+    if (loading)
+        column->addWidget(new AsyncStateCard(QString(), loadingText, true));
+    else if (failure)
+        column->addWidget(driverListErrorCard(*failure));
+    return loading || failure;
+}
+
+AsyncStateCard *driverListEmptyCard(const QString &icon, const QString &text)
+{
+    auto *card = new AsyncStateCard(icon, text);
+    card->setObjectName(QStringLiteral("emptyCard"));
+    return card;
+}
+
 DriverListHeader::DriverListHeader(QWidget *parent)
     : QWidget(parent)
 {
@@ -216,4 +234,53 @@ QString DriverListHeader::headline() const
 QString DriverListHeader::subtitle() const
 {
     return m_subtitle->text();
+}
+
+DriverListPage::DriverListPage(QWidget *page, Options options)
+    : DriverPageLoader(page, options.title, options.render)
+    , m_options(std::move(options))
+{
+    if (m_options.back)
+        frame()->setBack(m_options.back);
+    if (m_options.refresh && m_options.refreshInBar)
+        frame()->addTrailing(driverRefreshButton(m_options.refresh, this));
+    if (m_options.reload)
+        frame()->setReload(m_options.reload);
+    if (m_options.header) {
+        m_header = new DriverListHeader;
+        frame()->content()->addWidget(m_header);
+    }
+}
+
+DriverListPage::~DriverListPage() = default;
+
+DriverFilterPillCard *DriverListPage::addFilters(const QStringList &labels, int selected,
+                                                 std::function<void(int)> chosen)
+{
+    auto *pills = new DriverFilterPillCard({labels}, selected);
+    connect(pills, &DriverFilterPillCard::chosen, this, std::move(chosen));
+    frame()->content()->addWidget(pills);
+    return pills;
+}
+
+QVBoxLayout *DriverListPage::showState(bool empty, const QString &emptyText)
+{
+    QVBoxLayout *column = frame()->renewBody(m_options.spacing, m_options.bottomMargin);
+    if (driverStateShown(column, isLoading(), m_options.loadingText, failure())) {
+        if (failure() && !isLoading() && m_options.retry && m_options.refresh) {
+            auto *retry = new QPushButton(
+                MaterialIcons::icon(QStringLiteral("refresh"), 18, OfficePalette::brandBlue),
+                QStringLiteral("Retry"));
+            retry->setObjectName(QStringLiteral("retryButton"));
+            retry->setFlat(true);
+            connect(retry, &QPushButton::clicked, this, m_options.refresh);
+            column->addWidget(retry, 0, *m_options.retry);
+        }
+        return nullptr;
+    }
+    if (empty) {
+        column->addWidget(driverListEmptyCard(m_options.emptyIcon, emptyText));
+        return nullptr;
+    }
+    return column;
 }

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <functional>
+#include <optional>
+
+#include "widgets/driver_page_frame.h"
 
 class QLabel;
 class QPushButton;
@@ -46,6 +50,13 @@ private:
 QString driverListFailureText(const std::exception_ptr &failure);
 // The error card of a driver list with that text.
 AsyncStateCard *driverListErrorCard(const QString &text);
+// The card of a driver list with nothing to list, named "emptyCard".
+AsyncStateCard *driverListEmptyCard(const QString &icon, const QString &text);
+// Lays in the column the card that stands for a driver page's content while it cannot be shown:
+// the loading card while loading, else the error card of a failure. False when the page has
+// neither and lays its content.
+bool driverStateShown(QVBoxLayout *column, bool loading, const QString &loadingText,
+                      const std::optional<QString> &failure);
 
 // The header of a driver list: a headline over a subtitle; while loading only the subtitle.
 class DriverListHeader final : public QWidget
@@ -74,4 +85,58 @@ private:
     QLabel *m_subtitle = nullptr;
     int m_heldWidth = -1;
     int m_heldHeight = 0;
+};
+
+// The scaffold of a driver list page: the page frame (its back control, the refresh action, F5,
+// a pull and a return to the page reloading), the list header and the filter pills where the
+// page has them, and below them one state at a time, drawn anew by each render of the page: the
+// loading card, the failure (with a retry where asked), the empty card, or the rows. It runs the
+// page's loads (DriverPageLoader). The page renders by setting the header's texts and calling
+// showState, then laying its rows where that asks for them.
+class DriverListPage final : public DriverPageLoader
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DriverListPage)
+
+public:
+    struct Options
+    {
+        QString title;
+        QString loadingText;
+        QString emptyIcon;
+        // The page's own render.
+        std::function<void()> render;
+        // The back control's action; none: no back control.
+        std::function<void()> back;
+        // The bar's refresh action and the retry's; none: neither.
+        std::function<void()> refresh;
+        // Off: the retry only, no refresh action in the bar.
+        bool refreshInBar = true;
+        // What F5, a pull and a return to the page run; none: they do nothing.
+        std::function<QCoro::Task<>()> reload;
+        // The headline over a subtitle above the list.
+        bool header = true;
+        // Where a flat "Retry" stands under the failure card; none: no retry.
+        std::optional<Qt::Alignment> retry;
+        // The state column's spacing and the room kept below it.
+        int spacing = 12;
+        int bottomMargin = 0;
+    };
+
+    DriverListPage(QWidget *page, Options options);
+    ~DriverListPage() override;
+
+    // Null for a page without one.
+    DriverListHeader *header() const { return m_header; }
+    // The pills under what the column holds so far; chosen tells of another pill's choice.
+    DriverFilterPillCard *addFilters(const QStringList &labels, int selected,
+                                     std::function<void(int)> chosen);
+    // Draws the state anew: loading, then the failure of the last load, then, loaded, the empty
+    // card with emptyText when there is nothing to list. Null in those; else the fresh column the
+    // rows go in.
+    QVBoxLayout *showState(bool empty, const QString &emptyText = QString());
+
+private:
+    Options m_options;
+    DriverListHeader *m_header = nullptr;
 };

@@ -5,10 +5,15 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "platform/async/detached.h"
+#include "platform/routing/router.h"
+#include "platform/ui/retire_widget.h"
 #include "platform/ui/router_view.h"
+#include "widgets/driver_home_views.h"
+#include "widgets/driver_list_views.h"
 #include "widgets/office_style.h"
 #include "widgets/pull_to_refresh.h"
 
@@ -86,9 +91,61 @@ DriverPageFrame::DriverPageFrame(const QString &title, QWidget *parent)
 
 DriverPageFrame::~DriverPageFrame() = default;
 
+DriverPageFrame *DriverPageFrame::fill(QWidget *page, const QString &title)
+{
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *frame = new DriverPageFrame(title);
+    outer->addWidget(frame);
+    return frame;
+}
+
+std::function<void()> DriverPageFrame::backTo(platform::Router &router, const QString &fallback)
+{
+    return [&router, fallback] {
+        if (!router.pop())
+            router.go(fallback);
+    };
+}
+
 void DriverPageFrame::setLeading(QWidget *control)
 {
     m_bar->insertWidget(0, control);
+}
+
+void DriverPageFrame::setBack(std::function<void()> back)
+{
+    setLeading(new DriverHubLeadingAction(std::move(back)));
+}
+
+void DriverPageFrame::setBackArrow(std::function<void()> back)
+{
+    auto *arrow = new QToolButton;
+    arrow->setObjectName(QStringLiteral("backButton"));
+    arrow->setAccessibleName(QStringLiteral("Back"));
+    arrow->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), 22, OfficePalette::ink));
+    arrow->setAutoRaise(true);
+    arrow->setShortcut(Qt::Key_Escape);
+    platform::ui::markBackControl(arrow);
+    connect(arrow, &QToolButton::clicked, this, std::move(back));
+    setLeading(arrow);
+}
+
+QVBoxLayout *DriverPageFrame::renewBody(int spacing, int bottomMargin)
+{
+    if (m_body)
+        platform::ui::retireWidget(m_body);
+    m_body = new QWidget;
+    auto *outer = new QVBoxLayout(m_body);
+    outer->setContentsMargins(0, 0, 0, bottomMargin);
+    outer->setSpacing(0);
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    outer->addLayout(column);
+    outer->addStretch(1);
+    m_content->addWidget(m_body);
+    return column;
 }
 
 void DriverPageFrame::setMaxContentWidth(int width)
@@ -100,6 +157,11 @@ void DriverPageFrame::setMaxContentWidth(int width)
 void DriverPageFrame::setTitleCentred(bool centred)
 {
     m_title->setAlignment(centred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void DriverPageFrame::hideTitle()
+{
+    m_title->hide();
 }
 
 void DriverPageFrame::addTrailing(QWidget *action)
@@ -145,4 +207,89 @@ QCoro::Task<> DriverPageFrame::runReload(std::function<QCoro::Task<>()> reload)
     m_reloading = false;
     m_pullIndicator->hide();
     emit reloadFinished();
+}
+
+QLabel *driverPageLabel(const QString &text, int size, QFont::Weight weight, const QColor &color,
+                        const char *name)
+{
+    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
+    if (name != nullptr)
+        label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+namespace {
+
+template <typename Layout> Layout *driverCardBody(int spacing)
+{
+    auto *body = new QWidget;
+    auto *layout = new Layout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+} // namespace
+
+DriverCardColumn driverCardColumn(int spacing, QMargins padding, bool highlighted)
+{
+    QVBoxLayout *lines = driverCardBody<QVBoxLayout>(spacing);
+    return {new DriverHomeSurfaceCard(lines->parentWidget(), padding, highlighted), lines};
+}
+
+DriverCardRow driverCardRow(int spacing, QMargins padding, bool highlighted)
+{
+    QHBoxLayout *row = driverCardBody<QHBoxLayout>(spacing);
+    return {new DriverHomeSurfaceCard(row->parentWidget(), padding, highlighted), row};
+}
+
+QToolButton *driverRefreshButton(std::function<void()> action, QObject *context)
+{
+    auto *refresh = new QToolButton;
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    refresh->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 24, OfficePalette::brandBlue));
+    refresh->setToolTip(QStringLiteral("Refresh"));
+    refresh->setAccessibleName(QStringLiteral("Refresh"));
+    refresh->setAutoRaise(true);
+    QObject::connect(refresh, &QToolButton::clicked, context, std::move(action));
+    return refresh;
+}
+
+DriverPageLoader::DriverPageLoader(QWidget *page, const QString &title,
+                                   std::function<void()> render)
+    : QObject(page)
+    , m_frame(DriverPageFrame::fill(page, title))
+    , m_render(std::move(render))
+    , m_failureText(driverListFailureText)
+{ }
+
+DriverPageLoader::~DriverPageLoader() = default;
+
+void DriverPageLoader::setFailureText(std::function<QString(const std::exception_ptr &)> text)
+{
+    m_failureText = std::move(text);
+}
+
+void DriverPageLoader::setFailureText(const QString &text)
+{
+    m_failureText = [text](const std::exception_ptr &) { return text; };
+}
+
+platform::Generation::Ticket DriverPageLoader::beginLoad()
+{
+    const platform::Generation::Ticket ticket = m_loads.next();
+    m_loading = true;
+    m_render();
+    return ticket;
+}
+
+void DriverPageLoader::endLoad(const std::exception_ptr &failure)
+{
+    m_loading = false;
+    m_failure.reset();
+    if (failure)
+        m_failure = m_failureText(failure);
+    m_render();
+    emit loaded();
 }

@@ -125,11 +125,8 @@ DriverAvailabilityDateRangePage::DriverAvailabilityDateRangePage(
                   dateRangeQuestionOrToday(question).lastDate)
 {
     setObjectName(QStringLiteral("dateRangePage"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(QStringLiteral("Select dates"));
-    outer->addWidget(m_frame);
-    m_frame->setLeading(new DriverHubLeadingAction([this] { m_router.pop(); }));
+    m_frame = DriverPageFrame::fill(this, QStringLiteral("Select dates"));
+    m_frame->setBack([this] { m_router.pop(); });
 
     QVBoxLayout *content = m_frame->content();
     content->setSpacing(12);

@@ -25,6 +25,7 @@
 #include "widgets/async_state_card.h"
 #include "widgets/driver_availability_views.h"
 #include "widgets/driver_home_views.h"
+#include "widgets/driver_list_views.h"
 #include "widgets/driver_page_frame.h"
 #include "widgets/driver_time_picker.h"
 #include "widgets/office_style.h"
@@ -82,14 +83,8 @@ DriverAvailabilityRequestScreen::DriverAvailabilityRequestScreen(platform::Route
     , m_timePicker(std::make_unique<DriverTimeEditPicker>(this))
 {
     setObjectName(QStringLiteral("driverAvailabilityRequestScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(QStringLiteral("New request"));
-    outer->addWidget(m_frame);
-    m_frame->setLeading(new DriverHubLeadingAction([this] {
-        if (!m_router.pop())
-            m_router.go(AppRoutes::driverAvailability);
-    }));
+    m_frame = DriverPageFrame::fill(this, QStringLiteral("New request"));
+    m_frame->setBack(DriverPageFrame::backTo(m_router, AppRoutes::driverAvailability));
     auto *intro
         = OfficeFonts::wrappedLabel(QStringLiteral("Tell the office when you will be unavailable."),
                                     15, QFont::Normal, OfficePalette::slate);
@@ -134,14 +129,8 @@ QCoro::Task<> DriverAvailabilityRequestScreen::loadTypes()
     } catch (...) { }
     if (!self)
         co_return;
-    std::optional<DriverHolidayAllowance> allowance;
-    if (const std::optional<AppUser> user = SessionState::instance().currentUser();
-        user && !user->id.isEmpty()) {
-        try {
-            const QString driverId = user->id;
-            allowance = co_await service->getHolidayAllowance(driverId);
-        } catch (...) { }
-    }
+    const std::optional<DriverHolidayAllowance> allowance
+        = co_await signedInHolidayAllowance(service);
     if (!self || !ticket.isCurrent())
         co_return;
     m_types = types;
@@ -350,24 +339,9 @@ void DriverAvailabilityRequestScreen::finish(DriverAvailabilityRequestResult res
 
 void DriverAvailabilityRequestScreen::render()
 {
-    if (m_shown)
-        platform::ui::retireWidget(m_shown);
-    m_shown = new QWidget;
-    auto *layout = new QVBoxLayout(m_shown);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
-    m_frame->content()->addWidget(m_shown);
-    if (m_loading) {
-        layout->addWidget(
-            new AsyncStateCard(QString(), QStringLiteral("Loading request types…"), true));
+    QVBoxLayout *layout = m_frame->renewBody(14);
+    if (driverStateShown(layout, m_loading, QStringLiteral("Loading request types…"), m_error))
         return;
-    }
-    if (m_error) {
-        auto *card = new AsyncStateCard(QStringLiteral("error_outline"), *m_error);
-        card->setObjectName(QStringLiteral("errorCard"));
-        layout->addWidget(card);
-        return;
-    }
     buildForm(layout);
     refreshForm();
 }

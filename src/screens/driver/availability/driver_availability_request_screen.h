@@ -97,7 +97,6 @@ private:
     bool m_attachmentRegistered = false;
 
     DriverPageFrame *m_frame = nullptr;
-    QWidget *m_shown = nullptr;
     QWidget *m_balanceHolder = nullptr;
     QComboBox *m_typeCombo = nullptr;
     QCheckBox *m_allDaySwitch = nullptr;

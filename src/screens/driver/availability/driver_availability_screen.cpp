@@ -16,7 +16,6 @@
 #include "platform/routing/router.h"
 #include "platform/time/clock.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
 #include "screens/driver/availability/driver_availability_request_screen.h"
 #include "widgets/async_state_card.h"
@@ -72,14 +71,8 @@ DriverAvailabilityScreen::DriverAvailabilityScreen(platform::Router &router, QWi
     , m_dialogs(std::make_unique<platform::ui::WidgetDialogs>(this))
 {
     setObjectName(QStringLiteral("driverAvailabilityScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(QStringLiteral("My availability"));
-    outer->addWidget(m_frame);
-    m_frame->setLeading(new DriverHubLeadingAction([this] {
-        if (!m_router.pop())
-            m_router.go(AppRoutes::driverProfile);
-    }));
+    m_frame = DriverPageFrame::fill(this, QStringLiteral("My availability"));
+    m_frame->setBack(DriverPageFrame::backTo(m_router, AppRoutes::driverProfile));
     auto *add = new QToolButton;
     add->setObjectName(QStringLiteral("newRequestButton"));
     add->setIcon(MaterialIcons::icon(QStringLiteral("add"), 24, OfficePalette::brandBlue));
@@ -170,13 +163,8 @@ QCoro::Task<> DriverAvailabilityScreen::loadAllowance(platform::Generation::Tick
 {
     QPointer<DriverAvailabilityScreen> self(this);
     DriverAvailabilityService *service = m_service.get();
-    std::optional<DriverHolidayAllowance> allowance;
-    if (const std::optional<AppUser> user = SessionState::instance().currentUser()) {
-        try {
-            const QString driverId = user->id;
-            allowance = co_await service->getHolidayAllowance(driverId);
-        } catch (...) { }
-    }
+    const std::optional<DriverHolidayAllowance> allowance
+        = co_await signedInHolidayAllowance(service);
     if (!self || !ticket.isCurrent())
         co_return;
     m_allowanceLoading = false;
@@ -267,30 +255,16 @@ void DriverAvailabilityScreen::render()
     m_header->setTexts(
         m_listLoading ? QString() : ListTexts::overviewHeadline(m_filter, false, int(shown.size())),
         ListTexts::overviewSubtitle(m_filter, m_listLoading, shown.isEmpty()));
-    if (m_shown)
-        platform::ui::retireWidget(m_shown);
-    m_shown = new QWidget;
-    auto *layout = new QVBoxLayout(m_shown);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    m_frame->content()->addWidget(m_shown);
+    QVBoxLayout *layout = m_frame->renewBody();
     if (m_allowance && SessionState::instance().currentUser())
         layout->addWidget(new DriverHolidayBalanceCard(*m_allowance));
-    if (m_listLoading) {
+    if (driverStateShown(layout, m_listLoading, QStringLiteral("Loading availability…"), m_failure))
+        return;
+    if (m_requests.isEmpty())
         layout->addWidget(
-            new AsyncStateCard(QString(), QStringLiteral("Loading availability…"), true));
-    } else if (m_failure) {
-        layout->addWidget(driverListErrorCard(*m_failure));
-    } else if (m_requests.isEmpty()) {
-        auto *empty
-            = new AsyncStateCard(QStringLiteral("event_busy"), ListTexts::emptyText(m_filter));
-        empty->setObjectName(QStringLiteral("emptyCard"));
-        layout->addWidget(empty);
-    } else {
-        for (const DriverAvailabilityRequest &request : m_requests)
-            layout->addWidget(requestCard(request));
-    }
-    layout->addStretch(1);
+            driverListEmptyCard(QStringLiteral("event_busy"), ListTexts::emptyText(m_filter)));
+    for (const DriverAvailabilityRequest &request : m_requests)
+        layout->addWidget(requestCard(request));
 }
 
 QWidget *DriverAvailabilityScreen::requestCard(const DriverAvailabilityRequest &request)

@@ -71,5 +71,4 @@ private:
     DriverPageFrame *m_frame = nullptr;
     DriverListHeader *m_header = nullptr;
     DriverFilterPillCard *m_pills = nullptr;
-    QWidget *m_shown = nullptr;
 };

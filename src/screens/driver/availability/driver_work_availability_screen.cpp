@@ -20,7 +20,6 @@
 #include "platform/routing/router.h"
 #include "platform/time/clock.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
 #include "screens/driver/availability/driver_availability_date_range_page.h"
 #include "widgets/async_state_card.h"
@@ -122,14 +121,8 @@ DriverWorkAvailabilityScreen::DriverWorkAvailabilityScreen(platform::Router &rou
     , m_choice(std::make_unique<WorkAvailabilityWidgetChoiceDialog>(this))
 {
     setObjectName(QStringLiteral("driverWorkAvailabilityScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(QStringLiteral("Work availability"));
-    outer->addWidget(m_frame);
-    m_frame->setLeading(new DriverHubLeadingAction([this] {
-        if (!m_router.pop())
-            m_router.go(QStringLiteral("/driver/profile"));
-    }));
+    m_frame = DriverPageFrame::fill(this, QStringLiteral("Work availability"));
+    m_frame->setBack(DriverPageFrame::backTo(m_router, QStringLiteral("/driver/profile")));
     if (forZeroHours()) {
         m_addButton = new QToolButton;
         m_addButton->setObjectName(QStringLiteral("setAvailabilityButton"));
@@ -287,13 +280,7 @@ QCoro::Task<> DriverWorkAvailabilityScreen::withdraw(QString offerId)
 
 void DriverWorkAvailabilityScreen::render()
 {
-    if (m_shown)
-        platform::ui::retireWidget(m_shown);
-    m_shown = new QWidget;
-    auto *layout = new QVBoxLayout(m_shown);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    m_frame->content()->addWidget(m_shown);
+    QVBoxLayout *layout = m_frame->renewBody();
     if (!forZeroHours()) {
         auto *card = new AsyncStateCard(
             QStringLiteral("event_busy"),
@@ -314,11 +301,10 @@ void DriverWorkAvailabilityScreen::render()
     if (m_failure) {
         layout->addWidget(driverListErrorCard(*m_failure));
     } else if (m_loaded && m_offers.isEmpty()) {
-        auto *empty = new AsyncStateCard(QStringLiteral("calendar_month"),
-                                         QStringLiteral("No upcoming availability set yet. Tap Set "
-                                                        "dates to mark available or unavailable."));
-        empty->setObjectName(QStringLiteral("emptyCard"));
-        layout->addWidget(empty);
+        layout->addWidget(driverListEmptyCard(
+            QStringLiteral("calendar_month"),
+            QStringLiteral("No upcoming availability set yet. Tap Set dates to mark available or "
+                           "unavailable.")));
     } else if (m_loaded) {
         for (const WorkAvailabilityOffer &offer : m_offers) {
             auto *body = new QWidget;

@@ -78,5 +78,4 @@ private:
     DriverPageFrame *m_frame = nullptr;
     QToolButton *m_addButton = nullptr;
     QPushButton *m_setDatesButton = nullptr;
-    QWidget *m_shown = nullptr;
 };

@@ -7,10 +7,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "comms/announcement.h"
-#include "platform/async/generation.h"
 
 class AnnouncementService;
-class DriverPageFrame;
+class DriverDetailPage;
 
 namespace platform {
 class Router;
@@ -30,8 +29,8 @@ public:
                                    QWidget *parent = nullptr);
     ~DriverAnnouncementDetailScreen() override;
 
-    bool isLoading() const { return m_loading; }
-    bool isBusy() const { return m_busy; }
+    bool isLoading() const;
+    bool isBusy() const;
     void reload();
 
 Q_SIGNALS:
@@ -46,12 +45,7 @@ private:
     platform::Router &m_router;
     QString m_announcementId;
     std::shared_ptr<AnnouncementService> m_service;
-    platform::Generation m_loads;
-    bool m_loading = true;
-    bool m_busy = false;
-    std::optional<QString> m_failure;
     std::optional<AnnouncementDetail> m_detail;
 
-    DriverPageFrame *m_frame = nullptr;
-    QWidget *m_shown = nullptr;
+    DriverDetailPage *m_page = nullptr;
 };

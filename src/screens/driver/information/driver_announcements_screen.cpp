@@ -8,12 +8,8 @@
 #include "comms/announcement_service.h"
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
-#include "platform/ui/retire_widget.h"
 #include "screens/driver/information/driver_information_views.h"
-#include "widgets/async_state_card.h"
-#include "widgets/driver_home_views.h"
 #include "widgets/driver_list_views.h"
-#include "widgets/driver_page_frame.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -62,6 +58,12 @@ void announcementSeverityIcon(std::optional<AnnouncementSeverity> severity, QStr
     *color = OfficePalette::slate;
 }
 
+QCoro::Task<QList<Announcement>> announcementsOf(std::shared_ptr<AnnouncementService> service,
+                                                 std::optional<QString> filterValue)
+{
+    co_return co_await service->listDriverAnnouncements(filterValue);
+}
+
 } // namespace
 
 DriverAnnouncementsScreen::DriverAnnouncementsScreen(platform::Router &router, QWidget *parent)
@@ -70,30 +72,34 @@ DriverAnnouncementsScreen::DriverAnnouncementsScreen(platform::Router &router, Q
     , m_service(std::make_shared<AnnouncementService>())
 {
     setObjectName(QStringLiteral("driverAnnouncementsScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(QStringLiteral("Announcements"));
-    outer->addWidget(m_frame);
-    m_frame->setLeading(new DriverHubLeadingAction([this] {
-        if (!m_router.pop())
-            m_router.go(AppRoutes::driverProfile);
-    }));
-    m_frame->addTrailing(driverInformationRefreshButton([this] { reload(); }, this));
-    m_frame->setReload([this]() -> QCoro::Task<> { return load(); });
-    m_header = new DriverListHeader;
-    m_frame->content()->addWidget(m_header);
+    DriverListPage::Options options;
+    options.title = QStringLiteral("Announcements");
+    options.loadingText = QStringLiteral("Loading announcements…");
+    options.emptyIcon = QStringLiteral("campaign");
+    options.render = [this] { render(); };
+    options.back = DriverPageFrame::backTo(m_router, AppRoutes::driverProfile);
+    options.refresh = [this] { reload(); };
+    options.reload = [this] { return load(); };
+    m_list = new DriverListPage(this, std::move(options));
+    m_list->setFailureText([](const std::exception_ptr &failure) {
+        return UserFacingError::from(failure, QStringLiteral("Unable to load announcements."));
+    });
+    connect(m_list, &DriverListPage::loaded, this, &DriverAnnouncementsScreen::loaded);
     QStringList labels;
     for (const AnnouncementFilter filter : kAnnouncementFilters)
         labels.append(AnnouncementTexts::filterLabel(filter));
-    m_pills = new DriverFilterPillCard({labels}, int(m_filter));
-    connect(m_pills, &DriverFilterPillCard::chosen, this,
-            [this](int index) { selectFilter(kAnnouncementFilters[index]); });
-    m_frame->content()->addWidget(m_pills);
+    m_pills = m_list->addFilters(labels, int(m_filter),
+                                 [this](int index) { selectFilter(kAnnouncementFilters[index]); });
     render();
     reload();
 }
 
 DriverAnnouncementsScreen::~DriverAnnouncementsScreen() = default;
+
+bool DriverAnnouncementsScreen::isLoading() const
+{
+    return m_list->isLoading();
+}
 
 void DriverAnnouncementsScreen::reload()
 {
@@ -102,27 +108,9 @@ void DriverAnnouncementsScreen::reload()
 
 QCoro::Task<> DriverAnnouncementsScreen::load()
 {
-    const platform::Generation::Ticket ticket = m_loads.next();
-    QPointer<DriverAnnouncementsScreen> self(this);
-    std::shared_ptr<AnnouncementService> service = m_service;
-    const std::optional<QString> filterValue = AnnouncementTexts::filterValue(m_filter);
-    m_loading = true;
-    render();
-    QList<Announcement> announcements;
-    std::optional<QString> failure;
-    try {
-        announcements = co_await service->listDriverAnnouncements(filterValue);
-    } catch (...) {
-        failure = UserFacingError::from(std::current_exception(),
-                                        QStringLiteral("Unable to load announcements."));
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_failure = failure;
-    m_announcements = failure ? QList<Announcement>() : announcements;
-    render();
-    emit loaded();
+    return m_list->load(
+        announcementsOf(m_service, AnnouncementTexts::filterValue(m_filter)),
+        [this](QList<Announcement> announcements) { m_announcements = std::move(announcements); });
 }
 
 void DriverAnnouncementsScreen::selectFilter(DriverAnnouncementListFilter filter)
@@ -145,52 +133,35 @@ QCoro::Task<> DriverAnnouncementsScreen::openAnnouncement(QString announcementId
 
 void DriverAnnouncementsScreen::render()
 {
-    const QList<Announcement> shown = m_loading ? QList<Announcement>() : m_announcements;
-    m_header->setTexts(m_loading ? QString()
-                                 : AnnouncementTexts::overviewHeadline(m_filter, false, shown),
-                       AnnouncementTexts::overviewSubtitle(m_filter, m_loading, shown));
-    if (m_shown)
-        platform::ui::retireWidget(m_shown);
-    m_shown = new QWidget;
-    auto *layout = new QVBoxLayout(m_shown);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    m_frame->content()->addWidget(m_shown);
-    if (m_loading) {
-        layout->addWidget(
-            new AsyncStateCard(QString(), QStringLiteral("Loading announcements…"), true));
-    } else if (m_failure) {
-        auto *error = new AsyncStateCard(QStringLiteral("error_outline"), *m_failure);
-        error->setObjectName(QStringLiteral("errorCard"));
-        layout->addWidget(error);
-    } else if (shown.isEmpty()) {
-        auto *empty = new AsyncStateCard(QStringLiteral("campaign"),
-                                         AnnouncementTexts::emptyText(m_filter));
-        empty->setObjectName(QStringLiteral("emptyCard"));
-        layout->addWidget(empty);
-    } else {
-        for (const Announcement &announcement : shown) {
-            DriverInformationTileContent content;
-            announcementSeverityIcon(announcement.severity, &content.icon, &content.iconColor);
-            content.title = AnnouncementTexts::tileTitle(announcement);
-            content.meta = AnnouncementTexts::announcementMeta(announcement);
-            if (AnnouncementTexts::isPendingAcknowledgement(announcement))
-                content.note = QStringLiteral("Acknowledgement required");
-            const DriverAnnouncementReadState state
-                = announcement.driverReadState.value_or(DriverAnnouncementReadState::unread);
-            content.badge = driverInformationBadge(AnnouncementTexts::readStateLabel(state),
-                                                   announcementReadStateColor(state));
-            content.attachment = announcement.hasAttachment;
-            content.chevron = true;
-            auto *tile = new DriverInformationTile(content, true);
-            tile->setObjectName(QStringLiteral("announcementTile"));
-            tile->setProperty("announcementId", announcement.id);
-            const QString id = announcement.id;
-            connect(tile, &DriverInformationTile::clicked, this, [this, id] {
-                platform::runDetached(openAnnouncement(id), QStringLiteral("open announcement"));
-            });
-            layout->addWidget(tile);
-        }
+    const bool listed = !m_list->isLoading() && !m_list->failure();
+    const QList<Announcement> shown = listed ? m_announcements : QList<Announcement>();
+    m_list->header()->setTexts(
+        m_list->isLoading() ? QString()
+                            : AnnouncementTexts::overviewHeadline(m_filter, false, shown),
+        AnnouncementTexts::overviewSubtitle(m_filter, m_list->isLoading(), shown));
+    QVBoxLayout *rows = m_list->showState(shown.isEmpty(), AnnouncementTexts::emptyText(m_filter));
+    if (!rows)
+        return;
+    for (const Announcement &announcement : shown) {
+        DriverInformationTileContent content;
+        announcementSeverityIcon(announcement.severity, &content.icon, &content.iconColor);
+        content.title = AnnouncementTexts::tileTitle(announcement);
+        content.meta = AnnouncementTexts::announcementMeta(announcement);
+        if (AnnouncementTexts::isPendingAcknowledgement(announcement))
+            content.note = QStringLiteral("Acknowledgement required");
+        const DriverAnnouncementReadState state
+            = announcement.driverReadState.value_or(DriverAnnouncementReadState::unread);
+        content.badge = driverInformationBadge(AnnouncementTexts::readStateLabel(state),
+                                               announcementReadStateColor(state));
+        content.attachment = announcement.hasAttachment;
+        content.chevron = true;
+        auto *tile = new DriverInformationTile(content, true);
+        tile->setObjectName(QStringLiteral("announcementTile"));
+        tile->setProperty("announcementId", announcement.id);
+        const QString id = announcement.id;
+        connect(tile, &DriverInformationTile::clicked, this, [this, id] {
+            platform::runDetached(openAnnouncement(id), QStringLiteral("open announcement"));
+        });
+        rows->addWidget(tile);
     }
-    layout->addStretch(1);
 }

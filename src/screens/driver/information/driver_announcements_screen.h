@@ -9,12 +9,10 @@
 
 #include "comms/announcement.h"
 #include "comms/driver_announcements_presentation.h"
-#include "platform/async/generation.h"
 
 class AnnouncementService;
 class DriverFilterPillCard;
-class DriverListHeader;
-class DriverPageFrame;
+class DriverListPage;
 
 namespace platform {
 class Router;
@@ -32,7 +30,7 @@ public:
     ~DriverAnnouncementsScreen() override;
 
     DriverAnnouncementListFilter filter() const { return m_filter; }
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     void reload();
 
 Q_SIGNALS:
@@ -46,14 +44,9 @@ private:
 
     platform::Router &m_router;
     std::shared_ptr<AnnouncementService> m_service;
-    platform::Generation m_loads;
     DriverAnnouncementListFilter m_filter = DriverAnnouncementListFilter::current;
-    bool m_loading = true;
-    std::optional<QString> m_failure;
     QList<Announcement> m_announcements;
 
-    DriverPageFrame *m_frame = nullptr;
-    DriverListHeader *m_header = nullptr;
+    DriverListPage *m_list = nullptr;
     DriverFilterPillCard *m_pills = nullptr;
-    QWidget *m_shown = nullptr;
 };

@@ -11,13 +11,9 @@
 #include "documents/driver_compliance_service.h"
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
-#include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
 #include "screens/driver/information/driver_information_views.h"
-#include "widgets/async_state_card.h"
-#include "widgets/driver_home_views.h"
 #include "widgets/driver_list_views.h"
-#include "widgets/driver_page_frame.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -46,6 +42,12 @@ QColor complianceStatusColor(ComplianceRecordStatus status)
     return OfficePalette::slate;
 }
 
+QCoro::Task<QList<DriverComplianceRecord>>
+complianceRecordsOf(std::shared_ptr<DriverComplianceService> service)
+{
+    co_return co_await service->listMyRecords();
+}
+
 } // namespace
 
 DriverComplianceScreen::DriverComplianceScreen(platform::Router &router, QWidget *parent)
@@ -54,30 +56,31 @@ DriverComplianceScreen::DriverComplianceScreen(platform::Router &router, QWidget
     , m_service(std::make_shared<DriverComplianceService>())
 {
     setObjectName(QStringLiteral("driverComplianceScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(QStringLiteral("My compliance"));
-    outer->addWidget(m_frame);
-    m_frame->setLeading(new DriverHubLeadingAction([this] {
-        if (!m_router.pop())
-            m_router.go(AppRoutes::driverProfile);
-    }));
-    m_frame->addTrailing(driverInformationRefreshButton([this] { reload(); }, this));
-    m_frame->setReload([this]() -> QCoro::Task<> { return load(); });
-    m_header = new DriverListHeader;
-    m_frame->content()->addWidget(m_header);
+    DriverListPage::Options options;
+    options.title = QStringLiteral("My compliance");
+    options.loadingText = QStringLiteral("Loading records…");
+    options.emptyIcon = QStringLiteral("badge");
+    options.render = [this] { render(); };
+    options.back = DriverPageFrame::backTo(m_router, AppRoutes::driverProfile);
+    options.refresh = [this] { reload(); };
+    options.reload = [this] { return load(); };
+    m_list = new DriverListPage(this, std::move(options));
+    connect(m_list, &DriverListPage::loaded, this, &DriverComplianceScreen::loaded);
     QStringList labels;
     for (const ComplianceFilter filter : kComplianceFilters)
         labels.append(ComplianceTexts::filterLabel(filter));
-    m_pills = new DriverFilterPillCard({labels}, int(m_filter));
-    connect(m_pills, &DriverFilterPillCard::chosen, this,
-            [this](int index) { selectFilter(kComplianceFilters[index]); });
-    m_frame->content()->addWidget(m_pills);
+    m_pills = m_list->addFilters(labels, int(m_filter),
+                                 [this](int index) { selectFilter(kComplianceFilters[index]); });
     render();
     reload();
 }
 
 DriverComplianceScreen::~DriverComplianceScreen() = default;
+
+bool DriverComplianceScreen::isLoading() const
+{
+    return m_list->isLoading();
+}
 
 void DriverComplianceScreen::reload()
 {
@@ -86,25 +89,9 @@ void DriverComplianceScreen::reload()
 
 QCoro::Task<> DriverComplianceScreen::load()
 {
-    const platform::Generation::Ticket ticket = m_loads.next();
-    QPointer<DriverComplianceScreen> self(this);
-    std::shared_ptr<DriverComplianceService> service = m_service;
-    m_loading = true;
-    render();
-    QList<DriverComplianceRecord> records;
-    std::optional<QString> failure;
-    try {
-        records = co_await service->listMyRecords();
-    } catch (...) {
-        failure = driverListFailureText(std::current_exception());
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_failure = failure;
-    m_records = failure ? QList<DriverComplianceRecord>() : records;
-    render();
-    emit loaded();
+    return m_list->load(
+        complianceRecordsOf(m_service),
+        [this](QList<DriverComplianceRecord> records) { m_records = std::move(records); });
 }
 
 QCoro::Task<> DriverComplianceScreen::upload(QString recordId)
@@ -154,56 +141,40 @@ void DriverComplianceScreen::selectFilter(DriverComplianceFilter filter)
 
 void DriverComplianceScreen::render()
 {
-    const QList<DriverComplianceRecord> shown = m_loading || m_failure
-        ? QList<DriverComplianceRecord>()
-        : ComplianceTexts::filtered(m_records, m_filter);
-    m_header->setTexts(m_loading ? QString()
-                                 : ComplianceTexts::overviewHeadline(m_filter, false, shown),
-                       ComplianceTexts::overviewSubtitle(m_filter, m_loading, shown));
-    if (m_shown)
-        platform::ui::retireWidget(m_shown);
-    m_shown = new QWidget;
-    auto *layout = new QVBoxLayout(m_shown);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    m_frame->content()->addWidget(m_shown);
-    if (m_loading) {
-        layout->addWidget(new AsyncStateCard(QString(), QStringLiteral("Loading records…"), true));
-    } else if (m_failure) {
-        layout->addWidget(driverListErrorCard(*m_failure));
-    } else if (shown.isEmpty()) {
-        auto *empty
-            = new AsyncStateCard(QStringLiteral("badge"), ComplianceTexts::emptyText(m_filter));
-        empty->setObjectName(QStringLiteral("emptyCard"));
-        layout->addWidget(empty);
-    } else {
-        for (const DriverComplianceRecord &record : shown) {
-            DriverInformationTileContent content;
-            content.icon = QStringLiteral("badge");
-            content.iconColor = OfficePalette::brandBlue;
-            content.title = ComplianceTexts::recordTitle(record);
-            content.meta = ComplianceTexts::recordMeta(record);
-            content.badge = driverInformationBadge(ComplianceTexts::statusLabel(record.status),
-                                                   complianceStatusColor(record.status));
-            auto *tile = new DriverInformationTile(content, false);
-            tile->setObjectName(QStringLiteral("complianceTile"));
-            tile->setProperty("recordId", record.id);
-            if (record.status == ComplianceRecordStatus::awaitingVerification) {
-                auto *uploadButton = new QPushButton(QStringLiteral("Upload"));
-                uploadButton->setObjectName(QStringLiteral("uploadButton"));
-                uploadButton->setStyleSheet(
-                    QStringLiteral("QPushButton { min-height: 32px; padding: 0 14px; "
-                                   "border-radius: 10px; font-weight: 700; background: %1; "
-                                   "color: white; border: none; }")
-                        .arg(OfficePalette::css(OfficePalette::brandBlue)));
-                const QString id = record.id;
-                connect(uploadButton, &QPushButton::clicked, this, [this, id] {
-                    platform::runDetached(upload(id), QStringLiteral("upload evidence"));
-                });
-                tile->addTrailingWidget(uploadButton);
-            }
-            layout->addWidget(tile);
+    const bool listed = !m_list->isLoading() && !m_list->failure();
+    const QList<DriverComplianceRecord> shown
+        = listed ? ComplianceTexts::filtered(m_records, m_filter) : QList<DriverComplianceRecord>();
+    m_list->header()->setTexts(
+        m_list->isLoading() ? QString() : ComplianceTexts::overviewHeadline(m_filter, false, shown),
+        ComplianceTexts::overviewSubtitle(m_filter, m_list->isLoading(), shown));
+    QVBoxLayout *rows = m_list->showState(shown.isEmpty(), ComplianceTexts::emptyText(m_filter));
+    if (!rows)
+        return;
+    for (const DriverComplianceRecord &record : shown) {
+        DriverInformationTileContent content;
+        content.icon = QStringLiteral("badge");
+        content.iconColor = OfficePalette::brandBlue;
+        content.title = ComplianceTexts::recordTitle(record);
+        content.meta = ComplianceTexts::recordMeta(record);
+        content.badge = driverInformationBadge(ComplianceTexts::statusLabel(record.status),
+                                               complianceStatusColor(record.status));
+        auto *tile = new DriverInformationTile(content, false);
+        tile->setObjectName(QStringLiteral("complianceTile"));
+        tile->setProperty("recordId", record.id);
+        if (record.status == ComplianceRecordStatus::awaitingVerification) {
+            auto *uploadButton = new QPushButton(QStringLiteral("Upload"));
+            uploadButton->setObjectName(QStringLiteral("uploadButton"));
+            uploadButton->setStyleSheet(
+                QStringLiteral("QPushButton { min-height: 32px; padding: 0 14px; "
+                               "border-radius: 10px; font-weight: 700; background: %1; "
+                               "color: white; border: none; }")
+                    .arg(OfficePalette::css(OfficePalette::brandBlue)));
+            const QString id = record.id;
+            connect(uploadButton, &QPushButton::clicked, this, [this, id] {
+                platform::runDetached(upload(id), QStringLiteral("upload evidence"));
+            });
+            tile->addTrailingWidget(uploadButton);
         }
+        rows->addWidget(tile);
     }
-    layout->addStretch(1);
 }

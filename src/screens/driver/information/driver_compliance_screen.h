@@ -9,12 +9,10 @@
 
 #include "documents/driver_compliance.h"
 #include "documents/driver_compliance_presentation.h"
-#include "platform/async/generation.h"
 
 class DriverComplianceService;
 class DriverFilterPillCard;
-class DriverListHeader;
-class DriverPageFrame;
+class DriverListPage;
 
 namespace platform {
 class Router;
@@ -32,7 +30,7 @@ public:
     ~DriverComplianceScreen() override;
 
     DriverComplianceFilter filter() const { return m_filter; }
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     void reload();
 
 Q_SIGNALS:
@@ -47,15 +45,10 @@ private:
 
     platform::Router &m_router;
     std::shared_ptr<DriverComplianceService> m_service;
-    platform::Generation m_loads;
     DriverComplianceFilter m_filter = DriverComplianceFilter::current;
-    bool m_loading = true;
     bool m_uploading = false;
-    std::optional<QString> m_failure;
     QList<DriverComplianceRecord> m_records;
 
-    DriverPageFrame *m_frame = nullptr;
-    DriverListHeader *m_header = nullptr;
+    DriverListPage *m_list = nullptr;
     DriverFilterPillCard *m_pills = nullptr;
-    QWidget *m_shown = nullptr;
 };

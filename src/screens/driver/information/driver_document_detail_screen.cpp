@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
-#include "backend/user_facing_error.h"
 #include "documents/company_document_service.h"
 #include "documents/driver_documents_presentation.h"
 #include "platform/async/detached.h"
@@ -15,11 +14,9 @@
 #include "platform/registry/platform_services.h"
 #include "platform/routing/router.h"
 #include "platform/services/outward_services.h"
-#include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
-#include "widgets/async_state_card.h"
+#include "widgets/driver_detail_page.h"
 #include "widgets/driver_home_views.h"
-#include "widgets/driver_page_frame.h"
 #include "widgets/office_style.h"
 #include "widgets/wrapping_check_box.h"
 
@@ -32,6 +29,47 @@ QLabel *documentDetailLine(QVBoxLayout *layout, const char *name, const QString 
     label->setObjectName(QString::fromLatin1(name));
     layout->addWidget(label);
     return label;
+}
+
+const QString kDocumentUnavailable = QStringLiteral("Unable to load this document.");
+
+// The document with the driver's status of it; none when it is not published to the driver.
+QCoro::Task<std::optional<DriverDocumentItem>>
+publishedDocument(std::shared_ptr<CompanyDocumentService> service, QString documentId)
+{
+    const std::optional<CompanyDocument> document = co_await service->getDocumentById(documentId);
+    if (!document)
+        co_return std::nullopt;
+    const QList<DriverDocumentItem> items = co_await service->getDriverDocuments();
+    for (const DriverDocumentItem &item : items) {
+        if (item.document.id == document->id)
+            co_return DriverDocumentItem{*document, item.status};
+    }
+    co_return std::nullopt;
+}
+
+// Records the view, then hands the file's link to the system to open.
+QCoro::Task<> openDocumentFile(std::shared_ptr<CompanyDocumentService> service,
+                               CompanyDocument document)
+{
+    co_await service->markViewed(document);
+    const std::optional<QString> link = co_await service->getSignedUrl(document);
+    if (!link || link->isEmpty())
+        throw platform::StateError(QStringLiteral("Unable to open this document right now."));
+    // The link grants reading the file for an hour: it goes to the system's handler only, never
+    // into a log or a message.
+    const QUrl url(*link);
+    const std::shared_ptr<platform::UrlLauncher> launcher
+        = platform::PlatformServices::urlLauncher();
+    const bool opened = co_await launcher->launch(url);
+    if (!opened)
+        throw platform::StateError(QStringLiteral("Could not open the document on this device."));
+}
+
+QCoro::Task<> acknowledgedDocument(std::shared_ptr<CompanyDocumentService> service,
+                                   CompanyDocument document)
+{
+    co_await service->acknowledge(document);
 }
 
 } // namespace
@@ -47,20 +85,27 @@ DriverDocumentDetailScreen::DriverDocumentDetailScreen(platform::Router &router,
     , m_service(std::make_shared<CompanyDocumentService>())
 {
     setObjectName(QStringLiteral("driverDocumentDetailScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(QStringLiteral("Document"));
-    outer->addWidget(m_frame);
-    m_frame->setLeading(new DriverHubLeadingAction([this] {
-        if (!m_router.pop())
-            m_router.go(AppRoutes::driverDocuments);
-    }));
-    m_frame->setReload([this]() -> QCoro::Task<> { return load(); });
+    m_page = new DriverDetailPage(
+        this, QStringLiteral("Document"),
+        DriverPageFrame::backTo(m_router, AppRoutes::driverDocuments), [this] { return load(); },
+        [this] { render(); });
+    m_page->setFailureText(kDocumentUnavailable);
+    connect(m_page, &DriverDetailPage::loaded, this, &DriverDocumentDetailScreen::loaded);
     render();
     reload();
 }
 
 DriverDocumentDetailScreen::~DriverDocumentDetailScreen() = default;
+
+bool DriverDocumentDetailScreen::isLoading() const
+{
+    return m_page->isLoading();
+}
+
+bool DriverDocumentDetailScreen::isBusy() const
+{
+    return m_page->isBusy();
+}
 
 void DriverDocumentDetailScreen::reload()
 {
@@ -69,79 +114,28 @@ void DriverDocumentDetailScreen::reload()
 
 QCoro::Task<> DriverDocumentDetailScreen::load()
 {
-    const platform::Generation::Ticket ticket = m_loads.next();
-    QPointer<DriverDocumentDetailScreen> self(this);
-    std::shared_ptr<CompanyDocumentService> service = m_service;
-    const QString documentId = m_documentId;
-    m_loading = true;
-    render();
-    std::optional<DriverDocumentItem> found;
-    try {
-        const std::optional<CompanyDocument> document
-            = co_await service->getDocumentById(documentId);
-        if (document) {
-            const QList<DriverDocumentItem> items = co_await service->getDriverDocuments();
-            for (const DriverDocumentItem &item : items) {
-                if (item.document.id == document->id) {
-                    found = DriverDocumentItem{*document, item.status};
-                    break;
-                }
-            }
-        }
-    } catch (...) {
-        found.reset();
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_item = found;
-    render();
-    emit loaded();
+    return m_page->load(publishedDocument(m_service, m_documentId),
+                        [this](std::optional<DriverDocumentItem> item) { m_item = item; });
 }
 
 QCoro::Task<> DriverDocumentDetailScreen::openDocument()
 {
-    if (m_busy || !m_item)
+    if (m_page->isBusy() || !m_item)
         co_return;
     QPointer<DriverDocumentDetailScreen> self(this);
-    std::shared_ptr<CompanyDocumentService> service = m_service;
-    const CompanyDocument document = m_item->document;
-    m_busy = true;
-    render();
-    std::optional<QString> failure;
-    try {
-        co_await service->markViewed(document);
-        const std::optional<QString> link = co_await service->getSignedUrl(document);
-        if (!link || link->isEmpty())
-            throw platform::StateError(QStringLiteral("Unable to open this document right now."));
-        // The link grants reading the file for an hour: it goes to the system's handler only,
-        // never into a log or a message.
-        const QUrl url(*link);
-        const std::shared_ptr<platform::UrlLauncher> launcher
-            = platform::PlatformServices::urlLauncher();
-        const bool opened = co_await launcher->launch(url);
-        if (!opened)
-            throw platform::StateError(
-                QStringLiteral("Could not open the document on this device."));
-    } catch (...) {
-        failure = UserFacingError::from(std::current_exception(),
-                                        QStringLiteral("Unable to open this document right now."));
-    }
-    if (!self)
+    const std::optional<bool> done
+        = co_await m_page->act(openDocumentFile(m_service, m_item->document),
+                               QStringLiteral("Unable to open this document right now."));
+    if (!self || !done)
         co_return;
-    m_busy = false;
-    if (failure) {
-        render();
-        platform::ui::showTransientMessage(window(), *failure);
-    } else {
+    if (*done)
         reload();
-    }
     emit actionFinished();
 }
 
 QCoro::Task<> DriverDocumentDetailScreen::acknowledge()
 {
-    if (m_busy || !m_item)
+    if (m_page->isBusy() || !m_item)
         co_return;
     if (!m_confirmed) {
         platform::ui::showTransientMessage(
@@ -150,23 +144,12 @@ QCoro::Task<> DriverDocumentDetailScreen::acknowledge()
         co_return;
     }
     QPointer<DriverDocumentDetailScreen> self(this);
-    std::shared_ptr<CompanyDocumentService> service = m_service;
-    const CompanyDocument document = m_item->document;
-    m_busy = true;
-    render();
-    std::optional<QString> failure;
-    try {
-        co_await service->acknowledge(document);
-    } catch (...) {
-        failure = UserFacingError::from(std::current_exception(),
-                                        QStringLiteral("Could not acknowledge this document."));
-    }
-    if (!self)
+    const std::optional<bool> done
+        = co_await m_page->act(acknowledgedDocument(m_service, m_item->document),
+                               QStringLiteral("Could not acknowledge this document."));
+    if (!self || !done)
         co_return;
-    m_busy = false;
-    if (failure) {
-        render();
-        platform::ui::showTransientMessage(window(), *failure);
+    if (!*done) {
         emit actionFinished();
         co_return;
     }
@@ -178,33 +161,14 @@ QCoro::Task<> DriverDocumentDetailScreen::acknowledge()
 
 void DriverDocumentDetailScreen::render()
 {
-    if (m_shown)
-        platform::ui::retireWidget(m_shown);
-    m_shown = new QWidget;
-    auto *layout = new QVBoxLayout(m_shown);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    m_frame->content()->addWidget(m_shown);
-    if (m_loading && !m_item) {
-        layout->addWidget(new AsyncStateCard(QString(), QStringLiteral("Loading…"), true));
-        layout->addStretch(1);
+    QVBoxLayout *layout = m_page->showState(m_item.has_value(), kDocumentUnavailable);
+    if (!layout)
         return;
-    }
-    if (!m_item) {
-        auto *error = new AsyncStateCard(QStringLiteral("error_outline"),
-                                         QStringLiteral("Unable to load this document."));
-        error->setObjectName(QStringLiteral("errorCard"));
-        layout->addWidget(error);
-        layout->addStretch(1);
-        return;
-    }
     using Texts = DriverDocumentsPresentation;
     const CompanyDocument &document = m_item->document;
     {
-        auto *body = new QWidget;
-        auto *lines = new QVBoxLayout(body);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(6);
+        QVBoxLayout *lines
+            = DriverDetailPage::addSection(layout, QStringLiteral("documentCard"), 6);
         documentDetailLine(lines, "titleLabel", document.title, 20, QFont::Bold,
                            OfficePalette::ink);
         const QString description = document.description.value_or(QString()).trimmed();
@@ -228,28 +192,24 @@ void DriverDocumentDetailScreen::render()
         documentDetailLine(lines, "statusLabel",
                            QStringLiteral("Status: ") + Texts::statusLabel(m_item->status), 14,
                            QFont::DemiBold, OfficePalette::ink);
-        auto *card = new DriverHomeSurfaceCard(body);
-        card->setObjectName(QStringLiteral("documentCard"));
-        layout->addWidget(card);
     }
     auto *open = new DriverPremiumCtaButton(
         QStringLiteral("Open document"),
         [this] { platform::runDetached(openDocument(), QStringLiteral("open document file")); },
-        !m_busy, m_busy, QStringLiteral("Opening…"), QStringLiteral("open_in_new"));
+        !m_page->isBusy(), m_page->isBusy(), QStringLiteral("Opening…"),
+        QStringLiteral("open_in_new"));
     open->setObjectName(QStringLiteral("openDocumentButton"));
     layout->addWidget(open);
     const bool asking = document.requiresAcknowledgement
         && m_item->status != DriverDocumentStatus::acknowledged
         && m_item->status != DriverDocumentStatus::expired;
     if (asking) {
-        auto *body = new QWidget;
-        auto *lines = new QVBoxLayout(body);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(8);
+        QVBoxLayout *lines
+            = DriverDetailPage::addSection(layout, QStringLiteral("acknowledgeCard"), 8);
         auto *tick = new WrappingCheckBox(confirmationWording);
         tick->setObjectName(QStringLiteral("confirmCheckBox"));
         tick->setChecked(m_confirmed);
-        tick->setEnabled(!m_busy);
+        tick->setEnabled(!m_page->isBusy());
         QFont tickFont = tick->font();
         tickFont.setWeight(QFont::DemiBold);
         tick->setFont(tickFont);
@@ -267,12 +227,9 @@ void DriverDocumentDetailScreen::render()
             [this] {
                 platform::runDetached(acknowledge(), QStringLiteral("acknowledge document"));
             },
-            !m_busy, m_busy, QStringLiteral("Saving…"), QStringLiteral("task_alt"));
+            !m_page->isBusy(), m_page->isBusy(), QStringLiteral("Saving…"),
+            QStringLiteral("task_alt"));
         acknowledgeButton->setObjectName(QStringLiteral("acknowledgeButton"));
         lines->addWidget(acknowledgeButton);
-        auto *card = new DriverHomeSurfaceCard(body);
-        card->setObjectName(QStringLiteral("acknowledgeCard"));
-        layout->addWidget(card);
     }
-    layout->addStretch(1);
 }

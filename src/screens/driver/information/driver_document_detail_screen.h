@@ -7,10 +7,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "documents/company_document.h"
-#include "platform/async/generation.h"
 
 class CompanyDocumentService;
-class DriverPageFrame;
+class DriverDetailPage;
 class QCheckBox;
 
 namespace platform {
@@ -32,8 +31,8 @@ public:
                                QWidget *parent = nullptr);
     ~DriverDocumentDetailScreen() override;
 
-    bool isLoading() const { return m_loading; }
-    bool isBusy() const { return m_busy; }
+    bool isLoading() const;
+    bool isBusy() const;
     void reload();
 
 Q_SIGNALS:
@@ -49,12 +48,8 @@ private:
     platform::Router &m_router;
     QString m_documentId;
     std::shared_ptr<CompanyDocumentService> m_service;
-    platform::Generation m_loads;
-    bool m_loading = true;
-    bool m_busy = false;
     bool m_confirmed = false;
     std::optional<DriverDocumentItem> m_item;
 
-    DriverPageFrame *m_frame = nullptr;
-    QWidget *m_shown = nullptr;
+    DriverDetailPage *m_page = nullptr;
 };

@@ -9,12 +9,8 @@
 #include "platform/async/detached.h"
 #include "platform/errors/errors.h"
 #include "platform/routing/router.h"
-#include "platform/ui/retire_widget.h"
 #include "screens/driver/information/driver_information_views.h"
-#include "widgets/async_state_card.h"
-#include "widgets/driver_home_views.h"
 #include "widgets/driver_list_views.h"
-#include "widgets/driver_page_frame.h"
 #include "widgets/office_style.h"
 
 Q_LOGGING_CATEGORY(lcDriverDocuments, "plimsorra.driver.documents")
@@ -42,6 +38,12 @@ QColor driverDocumentStatusColor(DriverDocumentStatus status)
     return OfficePalette::brandBlue;
 }
 
+QCoro::Task<QList<DriverDocumentItem>>
+driverDocumentsOf(std::shared_ptr<CompanyDocumentService> service)
+{
+    co_return co_await service->getDriverDocuments();
+}
+
 } // namespace
 
 DriverDocumentsScreen::DriverDocumentsScreen(platform::Router &router, QWidget *parent)
@@ -50,30 +52,32 @@ DriverDocumentsScreen::DriverDocumentsScreen(platform::Router &router, QWidget *
     , m_service(std::make_shared<CompanyDocumentService>())
 {
     setObjectName(QStringLiteral("driverDocumentsScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(QStringLiteral("Documents"));
-    outer->addWidget(m_frame);
-    m_frame->setLeading(new DriverHubLeadingAction([this] {
-        if (!m_router.pop())
-            m_router.go(AppRoutes::driverProfile);
-    }));
-    m_frame->addTrailing(driverInformationRefreshButton([this] { refresh(); }, this));
-    m_frame->setReload([this]() -> QCoro::Task<> { return runRefresh(); });
-    m_header = new DriverListHeader;
-    m_frame->content()->addWidget(m_header);
+    DriverListPage::Options options;
+    options.title = QStringLiteral("Documents");
+    options.loadingText = QStringLiteral("Loading documents…");
+    options.emptyIcon = QStringLiteral("description");
+    options.render = [this] { render(); };
+    options.back = DriverPageFrame::backTo(m_router, AppRoutes::driverProfile);
+    options.refresh = [this] { refresh(); };
+    options.reload = [this] { return runRefresh(); };
+    m_list = new DriverListPage(this, std::move(options));
+    m_list->setFailureText(QStringLiteral("Unable to load documents."));
+    connect(m_list, &DriverListPage::loaded, this, &DriverDocumentsScreen::loaded);
     QStringList labels;
     for (const DocumentFilter filter : kDocumentFilters)
         labels.append(DocumentTexts::filterLabel(filter));
-    m_pills = new DriverFilterPillCard({labels}, int(m_filter));
-    connect(m_pills, &DriverFilterPillCard::chosen, this,
-            [this](int index) { selectFilter(kDocumentFilters[index]); });
-    m_frame->content()->addWidget(m_pills);
+    m_pills = m_list->addFilters(labels, int(m_filter),
+                                 [this](int index) { selectFilter(kDocumentFilters[index]); });
     render();
     platform::runDetached(firstLoad(), QStringLiteral("driver documents"));
 }
 
 DriverDocumentsScreen::~DriverDocumentsScreen() = default;
+
+bool DriverDocumentsScreen::isLoading() const
+{
+    return m_list->isLoading();
+}
 
 void DriverDocumentsScreen::refresh()
 {
@@ -139,25 +143,8 @@ QCoro::Task<> DriverDocumentsScreen::runRefresh()
 
 QCoro::Task<> DriverDocumentsScreen::load()
 {
-    const platform::Generation::Ticket ticket = m_loads.next();
-    QPointer<DriverDocumentsScreen> self(this);
-    std::shared_ptr<CompanyDocumentService> service = m_service;
-    m_loading = true;
-    render();
-    QList<DriverDocumentItem> items;
-    bool failed = false;
-    try {
-        items = co_await service->getDriverDocuments();
-    } catch (...) {
-        failed = true;
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_failed = failed;
-    m_items = items;
-    render();
-    emit loaded();
+    return m_list->load(driverDocumentsOf(m_service),
+                        [this](QList<DriverDocumentItem> items) { m_items = std::move(items); });
 }
 
 void DriverDocumentsScreen::selectFilter(DriverDocumentFilter filter)
@@ -178,54 +165,34 @@ QCoro::Task<> DriverDocumentsScreen::openDocument(QString documentId)
 
 void DriverDocumentsScreen::render()
 {
-    const QList<DriverDocumentItem> shown = m_loading || m_failed
-        ? QList<DriverDocumentItem>()
-        : DocumentTexts::filtered(m_items, m_filter);
-    m_header->setTexts(m_loading ? QString()
-                                 : DocumentTexts::overviewHeadline(m_filter, shown, false),
-                       DocumentTexts::overviewSubtitle(m_filter, shown, m_loading));
-    if (m_shown)
-        platform::ui::retireWidget(m_shown);
-    m_shown = new QWidget;
-    auto *layout = new QVBoxLayout(m_shown);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    m_frame->content()->addWidget(m_shown);
-    if (m_loading) {
-        layout->addWidget(
-            new AsyncStateCard(QString(), QStringLiteral("Loading documents…"), true));
-    } else if (m_failed) {
-        auto *error = new AsyncStateCard(QStringLiteral("error_outline"),
-                                         QStringLiteral("Unable to load documents."));
-        error->setObjectName(QStringLiteral("errorCard"));
-        layout->addWidget(error);
-    } else if (shown.isEmpty()) {
-        auto *empty
-            = new AsyncStateCard(QStringLiteral("description"), DocumentTexts::emptyText(m_filter));
-        empty->setObjectName(QStringLiteral("emptyCard"));
-        layout->addWidget(empty);
-    } else {
-        for (const DriverDocumentItem &item : shown) {
-            DriverInformationTileContent content;
-            content.icon = QStringLiteral("description");
-            content.iconColor = OfficePalette::brandBlue;
-            content.title = item.document.title;
-            content.meta = DocumentTexts::documentMeta(item.document);
-            content.detail = item.document.description.value_or(QString()).trimmed();
-            if (item.document.requiresAcknowledgement)
-                content.note = QStringLiteral("Acknowledgement required");
-            content.badge = driverInformationBadge(DocumentTexts::statusLabel(item.status),
-                                                   driverDocumentStatusColor(item.status));
-            content.chevron = true;
-            auto *tile = new DriverInformationTile(content, true);
-            tile->setObjectName(QStringLiteral("documentTile"));
-            tile->setProperty("documentId", item.document.id);
-            const QString id = item.document.id;
-            connect(tile, &DriverInformationTile::clicked, this, [this, id] {
-                platform::runDetached(openDocument(id), QStringLiteral("open document"));
-            });
-            layout->addWidget(tile);
-        }
+    const bool listed = !m_list->isLoading() && !m_list->failure();
+    const QList<DriverDocumentItem> shown
+        = listed ? DocumentTexts::filtered(m_items, m_filter) : QList<DriverDocumentItem>();
+    m_list->header()->setTexts(
+        m_list->isLoading() ? QString() : DocumentTexts::overviewHeadline(m_filter, shown, false),
+        DocumentTexts::overviewSubtitle(m_filter, shown, m_list->isLoading()));
+    QVBoxLayout *rows = m_list->showState(shown.isEmpty(), DocumentTexts::emptyText(m_filter));
+    if (!rows)
+        return;
+    for (const DriverDocumentItem &item : shown) {
+        DriverInformationTileContent content;
+        content.icon = QStringLiteral("description");
+        content.iconColor = OfficePalette::brandBlue;
+        content.title = item.document.title;
+        content.meta = DocumentTexts::documentMeta(item.document);
+        content.detail = item.document.description.value_or(QString()).trimmed();
+        if (item.document.requiresAcknowledgement)
+            content.note = QStringLiteral("Acknowledgement required");
+        content.badge = driverInformationBadge(DocumentTexts::statusLabel(item.status),
+                                               driverDocumentStatusColor(item.status));
+        content.chevron = true;
+        auto *tile = new DriverInformationTile(content, true);
+        tile->setObjectName(QStringLiteral("documentTile"));
+        tile->setProperty("documentId", item.document.id);
+        const QString id = item.document.id;
+        connect(tile, &DriverInformationTile::clicked, this, [this, id] {
+            platform::runDetached(openDocument(id), QStringLiteral("open document"));
+        });
+        rows->addWidget(tile);
     }
-    layout->addStretch(1);
 }

@@ -9,12 +9,10 @@
 
 #include "documents/company_document.h"
 #include "documents/driver_documents_presentation.h"
-#include "platform/async/generation.h"
 
 class CompanyDocumentService;
 class DriverFilterPillCard;
-class DriverListHeader;
-class DriverPageFrame;
+class DriverListPage;
 
 namespace platform {
 class Router;
@@ -33,7 +31,7 @@ public:
     ~DriverDocumentsScreen() override;
 
     DriverDocumentFilter filter() const { return m_filter; }
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     // Sends the queued receipts, then reloads; a failed send ends it with the list as it was.
     void refresh();
 
@@ -51,17 +49,12 @@ private:
 
     platform::Router &m_router;
     std::shared_ptr<CompanyDocumentService> m_service;
-    platform::Generation m_loads;
     DriverDocumentFilter m_filter = DriverDocumentFilter::current;
-    bool m_loading = true;
-    bool m_failed = false;
     bool m_draining = false;
     // A refresh was asked for while receipts were being sent.
     bool m_refreshAsked = false;
     QList<DriverDocumentItem> m_items;
 
-    DriverPageFrame *m_frame = nullptr;
-    DriverListHeader *m_header = nullptr;
+    DriverListPage *m_list = nullptr;
     DriverFilterPillCard *m_pills = nullptr;
-    QWidget *m_shown = nullptr;
 };

@@ -10,12 +10,9 @@
 #include "platform/async/detached.h"
 #include "platform/errors/errors.h"
 #include "platform/routing/router.h"
-#include "platform/ui/retire_widget.h"
 #include "screens/driver/information/driver_information_views.h"
-#include "widgets/async_state_card.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_list_views.h"
-#include "widgets/driver_page_frame.h"
 #include "widgets/office_style.h"
 
 Q_LOGGING_CATEGORY(lcDriverIncidents, "plimsorra.driver.incidents")
@@ -47,6 +44,23 @@ QColor incidentStatusColor(IncidentStatus status)
     return OfficePalette::brandBlue;
 }
 
+struct DriverIncidentsRead
+{
+    QList<Incident> incidents;
+    QList<IncidentType> types;
+};
+
+QCoro::Task<DriverIncidentsRead> myIncidentsOf(std::shared_ptr<IncidentService> service)
+{
+    DriverIncidentsRead read;
+    read.incidents = co_await service->listMyIncidents();
+    // Only for the tiles' titles: without them every tile reads "Incident".
+    try {
+        read.types = co_await service->listIncidentTypes();
+    } catch (...) { }
+    co_return read;
+}
+
 } // namespace
 
 DriverIncidentsScreen::DriverIncidentsScreen(platform::Router &router, QWidget *parent)
@@ -55,25 +69,21 @@ DriverIncidentsScreen::DriverIncidentsScreen(platform::Router &router, QWidget *
     , m_service(std::make_shared<IncidentService>())
 {
     setObjectName(QStringLiteral("driverIncidentsScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(QStringLiteral("My incidents"));
-    outer->addWidget(m_frame);
-    m_frame->setLeading(new DriverHubLeadingAction([this] {
-        if (!m_router.pop())
-            m_router.go(AppRoutes::driverProfile);
-    }));
-    m_frame->addTrailing(driverInformationRefreshButton([this] { reload(); }, this));
-    m_frame->setReload([this]() -> QCoro::Task<> { return load(); });
-    m_header = new DriverListHeader;
-    m_frame->content()->addWidget(m_header);
+    DriverListPage::Options options;
+    options.title = QStringLiteral("My incidents");
+    options.loadingText = QStringLiteral("Loading incidents…");
+    options.emptyIcon = QStringLiteral("report");
+    options.render = [this] { render(); };
+    options.back = DriverPageFrame::backTo(m_router, AppRoutes::driverProfile);
+    options.refresh = [this] { reload(); };
+    options.reload = [this] { return load(); };
+    m_list = new DriverListPage(this, std::move(options));
+    connect(m_list, &DriverListPage::loaded, this, &DriverIncidentsScreen::loaded);
     QStringList labels;
     for (const IncidentListFilter filter : kIncidentFilters)
         labels.append(IncidentTexts::filterLabel(filter));
-    m_pills = new DriverFilterPillCard({labels}, int(m_filter));
-    connect(m_pills, &DriverFilterPillCard::chosen, this,
-            [this](int index) { selectFilter(kIncidentFilters[index]); });
-    m_frame->content()->addWidget(m_pills);
+    m_pills = m_list->addFilters(labels, int(m_filter),
+                                 [this](int index) { selectFilter(kIncidentFilters[index]); });
     auto *report = new DriverPremiumCtaButton(
         QStringLiteral("Report incident"),
         [this] {
@@ -81,13 +91,18 @@ DriverIncidentsScreen::DriverIncidentsScreen(platform::Router &router, QWidget *
         },
         true, false, QString(), QStringLiteral("report"));
     report->setObjectName(QStringLiteral("reportIncidentButton"));
-    m_frame->footer()->addWidget(report);
+    m_list->frame()->footer()->addWidget(report);
     render();
     reload();
     platform::runDetached(drainQueued(), QStringLiteral("incident queue"));
 }
 
 DriverIncidentsScreen::~DriverIncidentsScreen() = default;
+
+bool DriverIncidentsScreen::isLoading() const
+{
+    return m_list->isLoading();
+}
 
 void DriverIncidentsScreen::reload()
 {
@@ -118,33 +133,10 @@ QCoro::Task<> DriverIncidentsScreen::drainQueued()
 
 QCoro::Task<> DriverIncidentsScreen::load()
 {
-    const platform::Generation::Ticket ticket = m_loads.next();
-    QPointer<DriverIncidentsScreen> self(this);
-    std::shared_ptr<IncidentService> service = m_service;
-    m_loading = true;
-    render();
-    QList<Incident> incidents;
-    QList<IncidentType> types;
-    std::optional<QString> failure;
-    try {
-        incidents = co_await service->listMyIncidents();
-    } catch (...) {
-        failure = driverListFailureText(std::current_exception());
-    }
-    if (!failure) {
-        // Only for the tiles' titles: without them every tile reads "Incident".
-        try {
-            types = co_await service->listIncidentTypes();
-        } catch (...) { }
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_failure = failure;
-    m_incidents = failure ? QList<Incident>() : incidents;
-    m_types = types;
-    render();
-    emit loaded();
+    return m_list->load(myIncidentsOf(m_service), [this](DriverIncidentsRead read) {
+        m_incidents = std::move(read.incidents);
+        m_types = std::move(read.types);
+    });
 }
 
 void DriverIncidentsScreen::selectFilter(DriverIncidentFilter filter)
@@ -166,51 +158,35 @@ QCoro::Task<> DriverIncidentsScreen::openReport(std::optional<QString> incidentI
 
 void DriverIncidentsScreen::render()
 {
-    const QList<Incident> shown = m_loading || m_failure
-        ? QList<Incident>()
-        : IncidentTexts::filtered(m_incidents, m_filter);
-    m_header->setTexts(m_loading ? QString()
-                                 : IncidentTexts::overviewHeadline(m_filter, false, shown),
-                       IncidentTexts::overviewSubtitle(m_filter, m_loading, shown));
-    if (m_shown)
-        platform::ui::retireWidget(m_shown);
-    m_shown = new QWidget;
-    auto *layout = new QVBoxLayout(m_shown);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    m_frame->content()->addWidget(m_shown);
-    if (m_loading) {
-        layout->addWidget(
-            new AsyncStateCard(QString(), QStringLiteral("Loading incidents…"), true));
-    } else if (m_failure) {
-        layout->addWidget(driverListErrorCard(*m_failure));
-    } else if (shown.isEmpty()) {
-        auto *empty = new AsyncStateCard(
-            QStringLiteral("report"), IncidentTexts::emptyText(m_filter, !m_incidents.isEmpty()));
-        empty->setObjectName(QStringLiteral("emptyCard"));
-        layout->addWidget(empty);
-    } else {
-        for (const Incident &incident : shown) {
-            const bool draft = incident.status == IncidentStatus::draft;
-            DriverInformationTileContent content;
-            content.icon = QStringLiteral("report");
-            content.iconColor = OfficePalette::brandBlue;
-            content.title = IncidentTexts::incidentTitle(incident, m_types);
-            content.meta = IncidentTexts::incidentMeta(incident);
-            content.badge = driverInformationBadge(IncidentTexts::statusLabel(incident.status),
-                                                   incidentStatusColor(incident.status));
-            content.chevron = draft;
-            auto *tile = new DriverInformationTile(content, draft);
-            tile->setObjectName(QStringLiteral("incidentTile"));
-            tile->setProperty("incidentId", incident.id);
-            if (draft) {
-                const QString id = incident.id;
-                connect(tile, &DriverInformationTile::clicked, this, [this, id] {
-                    platform::runDetached(openReport(id), QStringLiteral("open incident draft"));
-                });
-            }
-            layout->addWidget(tile);
+    const bool listed = !m_list->isLoading() && !m_list->failure();
+    const QList<Incident> shown
+        = listed ? IncidentTexts::filtered(m_incidents, m_filter) : QList<Incident>();
+    m_list->header()->setTexts(
+        m_list->isLoading() ? QString() : IncidentTexts::overviewHeadline(m_filter, false, shown),
+        IncidentTexts::overviewSubtitle(m_filter, m_list->isLoading(), shown));
+    QVBoxLayout *rows = m_list->showState(
+        shown.isEmpty(), IncidentTexts::emptyText(m_filter, !m_incidents.isEmpty()));
+    if (!rows)
+        return;
+    for (const Incident &incident : shown) {
+        const bool draft = incident.status == IncidentStatus::draft;
+        DriverInformationTileContent content;
+        content.icon = QStringLiteral("report");
+        content.iconColor = OfficePalette::brandBlue;
+        content.title = IncidentTexts::incidentTitle(incident, m_types);
+        content.meta = IncidentTexts::incidentMeta(incident);
+        content.badge = driverInformationBadge(IncidentTexts::statusLabel(incident.status),
+                                               incidentStatusColor(incident.status));
+        content.chevron = draft;
+        auto *tile = new DriverInformationTile(content, draft);
+        tile->setObjectName(QStringLiteral("incidentTile"));
+        tile->setProperty("incidentId", incident.id);
+        if (draft) {
+            const QString id = incident.id;
+            connect(tile, &DriverInformationTile::clicked, this, [this, id] {
+                platform::runDetached(openReport(id), QStringLiteral("open incident draft"));
+            });
         }
+        rows->addWidget(tile);
     }
-    layout->addStretch(1);
 }

@@ -10,11 +10,9 @@
 #include "incidents/driver_incidents_presentation.h"
 #include "incidents/incident.h"
 #include "incidents/incident_type.h"
-#include "platform/async/generation.h"
 
 class DriverFilterPillCard;
-class DriverListHeader;
-class DriverPageFrame;
+class DriverListPage;
 class IncidentService;
 
 namespace platform {
@@ -33,7 +31,7 @@ public:
     ~DriverIncidentsScreen() override;
 
     DriverIncidentFilter filter() const { return m_filter; }
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     void reload();
 
 Q_SIGNALS:
@@ -49,15 +47,10 @@ private:
 
     platform::Router &m_router;
     std::shared_ptr<IncidentService> m_service;
-    platform::Generation m_loads;
     DriverIncidentFilter m_filter = DriverIncidentFilter::open;
-    bool m_loading = true;
-    std::optional<QString> m_failure;
     QList<Incident> m_incidents;
     QList<IncidentType> m_types;
 
-    DriverPageFrame *m_frame = nullptr;
-    DriverListHeader *m_header = nullptr;
+    DriverListPage *m_list = nullptr;
     DriverFilterPillCard *m_pills = nullptr;
-    QWidget *m_shown = nullptr;
 };

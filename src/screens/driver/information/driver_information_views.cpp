@@ -4,11 +4,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/session_state.h"
 #include "widgets/async_state_card.h"
+#include "widgets/driver_page_frame.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -16,11 +16,8 @@ namespace {
 QLabel *informationTileLine(QVBoxLayout *lines, const char *name, const QString &text, int size,
                             QFont::Weight weight, const QColor &color)
 {
-    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
-    label->setObjectName(QString::fromLatin1(name));
+    QLabel *label = driverPageLabel(text, size, weight, color, name);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // The app's style sheet would otherwise paint every tile line in the body colour.
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
     lines->addWidget(label);
     return label;
 }
@@ -128,18 +125,6 @@ QLabel *driverInformationIconTile(const QString &icon, const QColor &color, int 
                             .arg(OfficePalette::css(OfficePalette::statusBackground(color)),
                                  OfficePalette::css(color)));
     return tile;
-}
-
-QToolButton *driverInformationRefreshButton(std::function<void()> action, QWidget *context)
-{
-    auto *refresh = new QToolButton;
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setIcon(MaterialIcons::icon(QStringLiteral("refresh"), 24, OfficePalette::brandBlue));
-    refresh->setToolTip(QStringLiteral("Refresh"));
-    refresh->setAccessibleName(QStringLiteral("Refresh"));
-    refresh->setAutoRaise(true);
-    QObject::connect(refresh, &QToolButton::clicked, context, std::move(action));
-    return refresh;
 }
 
 DriverInformationSender driverInformationSender()

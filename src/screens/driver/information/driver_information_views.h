@@ -3,11 +3,9 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QString>
-#include <functional>
 #include <optional>
 
 class QLabel;
-class QToolButton;
 class StatusBadge;
 
 // What a tile of the driver's information lists shows: an icon tile, the title over its meta
@@ -57,8 +55,6 @@ private:
 StatusBadge *driverInformationBadge(const QString &label, const QColor &color);
 // The square tile of an icon in the colour on its status fill.
 QLabel *driverInformationIconTile(const QString &icon, const QColor &color, int size = 44);
-// The app bar's refresh action ("Refresh").
-QToolButton *driverInformationRefreshButton(std::function<void()> action, QWidget *context);
 
 // Who and where the driver's reports and receipts are for: the active membership's workplace,
 // else the signed-in user's; the signed-in user. Either is none when unknown.

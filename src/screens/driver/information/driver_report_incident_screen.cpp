@@ -95,15 +95,9 @@ DriverReportIncidentScreen::DriverReportIncidentScreen(platform::Router &router,
     if (m_incidentId && m_incidentId->isEmpty())
         m_incidentId.reset();
     setObjectName(QStringLiteral("driverReportIncidentScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(m_incidentId ? QStringLiteral("Edit draft")
-                                               : QStringLiteral("Report incident"));
-    outer->addWidget(m_frame);
-    m_frame->setLeading(new DriverHubLeadingAction([this] {
-        if (!m_router.pop())
-            m_router.go(AppRoutes::driverIncidents);
-    }));
+    m_frame = DriverPageFrame::fill(
+        this, m_incidentId ? QStringLiteral("Edit draft") : QStringLiteral("Report incident"));
+    m_frame->setBack(DriverPageFrame::backTo(m_router, AppRoutes::driverIncidents));
     m_body = new AsyncStateCard(QString(), QStringLiteral("Loading…"), true);
     m_frame->content()->addWidget(m_body);
     m_frame->content()->addStretch(1);

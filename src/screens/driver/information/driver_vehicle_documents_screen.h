@@ -9,7 +9,7 @@
 
 #include "fleet/vehicle_document.h"
 
-class DriverPageFrame;
+class DriverListPage;
 class VehicleDocumentService;
 
 namespace platform {
@@ -28,7 +28,7 @@ public:
     explicit DriverVehicleDocumentsScreen(platform::Router &router, QWidget *parent = nullptr);
     ~DriverVehicleDocumentsScreen() override;
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
 
 Q_SIGNALS:
     void loaded();
@@ -39,10 +39,7 @@ private:
 
     platform::Router &m_router;
     std::shared_ptr<VehicleDocumentService> m_service;
-    bool m_loading = true;
-    std::optional<QString> m_failure;
     QList<VehicleDocument> m_documents;
 
-    DriverPageFrame *m_frame = nullptr;
-    QWidget *m_shown = nullptr;
+    DriverListPage *m_list = nullptr;
 };

@@ -23,7 +23,6 @@
 #include "fleet/driver_home_presentation.h"
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
-#include "platform/ui/retire_widget.h"
 #include "rota/driver_rota_presentation.h"
 #include "rota/shift_service.h"
 #include "screens/driver/profile/driver_profile_account.h"
@@ -174,12 +173,8 @@ DriverProfileScreen::DriverProfileScreen(platform::Router &router, QWidget *pare
     , m_router(router)
 {
     setObjectName(QStringLiteral("driverProfileScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(QStringLiteral("Profile"));
-    outer->addWidget(m_frame);
-    if (auto *title = m_frame->findChild<QLabel *>(QStringLiteral("pageTitle")))
-        title->hide();
+    m_frame = DriverPageFrame::fill(this, QStringLiteral("Profile"));
+    m_frame->hideTitle();
     m_frame->setReload([this]() -> QCoro::Task<> { return runRefresh(); });
     connect(&AppSession::instance(), &AppSession::changed, this, &DriverProfileScreen::render);
     // The refresh draws the page in its loading state before it first waits: drawing it here
@@ -488,14 +483,8 @@ void DriverProfileScreen::render()
     const std::optional<AppUser> user = SessionState::instance().currentUser();
     const bool legacy = width() >= legacyMinWidth;
     m_legacy = legacy;
-    if (m_shown)
-        platform::ui::retireWidget(m_shown);
     m_header = nullptr;
-    m_shown = new QWidget;
-    auto *layout = new QVBoxLayout(m_shown);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    m_frame->content()->addWidget(m_shown);
+    QVBoxLayout *layout = m_frame->renewBody(16);
     if (!user && session.authState() == SessionAuthState::initializing) {
         layout->addWidget(new AsyncStateCard(QString(), QStringLiteral("Loading profile…"), true));
         layout->addStretch(1);

@@ -84,6 +84,5 @@ private:
     QSet<QString> m_photosAsked;
 
     DriverPageFrame *m_frame = nullptr;
-    QWidget *m_shown = nullptr;
     DriverHomeGreetingHeader *m_header = nullptr;
 };

@@ -421,12 +421,8 @@ DriverProfileSettingsScreen::DriverProfileSettingsScreen(platform::Router &route
     , m_router(router)
 {
     setObjectName(QStringLiteral("driverProfileSettingsScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(QStringLiteral("Settings"));
-    outer->addWidget(m_frame);
-    if (auto *title = m_frame->findChild<QLabel *>(QStringLiteral("pageTitle")))
-        title->hide();
+    m_frame = DriverPageFrame::fill(this, QStringLiteral("Settings"));
+    m_frame->hideTitle();
     m_frame->setReload([this] {
         refresh();
         return settingsRecreated();

@@ -16,12 +16,10 @@
 #include "platform/routing/router.h"
 #include "platform/time/clock.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
 #include "screens/driver/information/driver_information_views.h"
-#include "widgets/async_state_card.h"
 #include "widgets/driver_home_views.h"
-#include "widgets/driver_page_frame.h"
+#include "widgets/driver_list_views.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_style.h"
 #include "widgets/picker_combo_box.h"
@@ -63,6 +61,22 @@ QString fleetTypeButtonName(FleetUsageEventType type)
         break;
     }
     return QStringLiteral("vehicleCostButton");
+}
+
+struct DriverFleetUsageRead
+{
+    QList<FleetUsageEvent> events;
+    QList<Vehicle> vehicles;
+};
+
+QCoro::Task<DriverFleetUsageRead> fleetUsageRead()
+{
+    DriverFleetUsageRead read;
+    FleetUsageService service;
+    read.events = co_await service.listEvents(std::nullopt, true);
+    VehicleService vehicleService;
+    read.vehicles = co_await vehicleService.getActiveVehicles();
+    co_return read;
 }
 
 } // namespace
@@ -181,15 +195,22 @@ DriverFleetUsageScreen::DriverFleetUsageScreen(platform::Router &router, QWidget
     , m_router(router)
 {
     setObjectName(QStringLiteral("driverFleetUsageScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(QStringLiteral("Fleet usage"));
-    outer->addWidget(m_frame);
-    m_frame->setLeading(new DriverHubLeadingAction([this] {
-        if (!m_router.pop())
-            m_router.go(AppRoutes::driverVehicle);
-    }));
-    m_frame->addTrailing(driverInformationRefreshButton([this] { reload(); }, this));
+    DriverListPage::Options options;
+    options.title = QStringLiteral("Fleet usage");
+    options.loadingText = QStringLiteral("Loading events…");
+    options.emptyIcon = QStringLiteral("receipt_long");
+    options.render = [this] { render(); };
+    options.back = DriverPageFrame::backTo(m_router, AppRoutes::driverVehicle);
+    options.refresh = [this] { reload(); };
+    options.header = false;
+    options.retry = Qt::AlignRight;
+    options.spacing = 10;
+    options.bottomMargin = 16;
+    m_list = new DriverListPage(this, std::move(options));
+    m_list->setFailureText([](const std::exception_ptr &failure) {
+        return UserFacingError::from(failure, QStringLiteral("Unable to load fleet usage events."));
+    });
+    connect(m_list, &DriverListPage::loaded, this, &DriverFleetUsageScreen::loaded);
     auto *header = new QWidget;
     auto *headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(4, 0, 4, 0);
@@ -198,7 +219,7 @@ DriverFleetUsageScreen::DriverFleetUsageScreen(platform::Router &router, QWidget
     headerLayout->addWidget(OfficeFonts::wrappedLabel(
         QStringLiteral("Record fuel, AdBlue, charging and running costs."), 14, QFont::Normal,
         OfficePalette::slate));
-    m_frame->content()->addWidget(header);
+    m_list->frame()->content()->addWidget(header);
     auto *actions = new QWidget;
     auto *flow = new FlowLayout(actions, 8, 8);
     for (const FleetUsageEventType type : kFleetTypes) {
@@ -219,46 +240,26 @@ DriverFleetUsageScreen::DriverFleetUsageScreen(platform::Router &router, QWidget
         });
         flow->addWidget(button);
     }
-    m_frame->content()->addWidget(new DriverHomeSurfaceCard(actions));
+    m_list->frame()->content()->addWidget(new DriverHomeSurfaceCard(actions));
     render();
     reload();
 }
 
 DriverFleetUsageScreen::~DriverFleetUsageScreen() = default;
 
-void DriverFleetUsageScreen::reload()
+bool DriverFleetUsageScreen::isLoading() const
 {
-    platform::runDetached(runLoad(), QStringLiteral("driver fleet usage"));
+    return m_list->isLoading();
 }
 
-QCoro::Task<> DriverFleetUsageScreen::runLoad()
+void DriverFleetUsageScreen::reload()
 {
-    QPointer<DriverFleetUsageScreen> self(this);
-    const platform::Generation::Ticket ticket = m_loads.next();
-    m_loading = true;
-    render();
-    QList<FleetUsageEvent> events;
-    QList<Vehicle> vehicles;
-    std::optional<QString> failure;
-    try {
-        FleetUsageService service;
-        events = co_await service.listEvents(std::nullopt, true);
-        VehicleService vehicleService;
-        vehicles = co_await vehicleService.getActiveVehicles();
-    } catch (...) {
-        failure = UserFacingError::from(std::current_exception(),
-                                        QStringLiteral("Unable to load fleet usage events."));
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_failure = failure;
-    if (!failure) {
-        m_events = events;
-        m_vehicles = vehicles;
-    }
-    render();
-    emit loaded();
+    platform::runDetached(m_list->load(fleetUsageRead(),
+                                       [this](DriverFleetUsageRead read) {
+                                           m_events = std::move(read.events);
+                                           m_vehicles = std::move(read.vehicles);
+                                       }),
+                          QStringLiteral("driver fleet usage"));
 }
 
 QCoro::Task<> DriverFleetUsageScreen::showCreateDialog(FleetUsageEventType type)
@@ -288,47 +289,23 @@ QCoro::Task<> DriverFleetUsageScreen::showCreateDialog(FleetUsageEventType type)
 
 void DriverFleetUsageScreen::render()
 {
-    if (m_shown)
-        platform::ui::retireWidget(m_shown);
-    m_shown = new QWidget;
-    auto *layout = new QVBoxLayout(m_shown);
-    layout->setContentsMargins(0, 0, 0, 16);
-    layout->setSpacing(10);
-    m_frame->content()->addWidget(m_shown);
-    if (m_loading) {
-        layout->addWidget(new AsyncStateCard(QString(), QStringLiteral("Loading events…"), true));
-    } else if (m_failure) {
-        auto *error = new AsyncStateCard(QStringLiteral("error_outline"), *m_failure);
-        error->setObjectName(QStringLiteral("errorCard"));
-        layout->addWidget(error);
-        auto *retry = new QPushButton(
-            MaterialIcons::icon(QStringLiteral("refresh"), 18, OfficePalette::brandBlue),
-            QStringLiteral("Retry"));
-        retry->setObjectName(QStringLiteral("retryButton"));
-        retry->setFlat(true);
-        connect(retry, &QPushButton::clicked, this, &DriverFleetUsageScreen::reload);
-        layout->addWidget(retry, 0, Qt::AlignRight);
-    } else if (m_events.isEmpty()) {
-        auto *empty = new AsyncStateCard(QStringLiteral("receipt_long"),
-                                         QStringLiteral("No fleet usage events recorded yet."));
-        empty->setObjectName(QStringLiteral("emptyCard"));
-        layout->addWidget(empty);
-    } else {
-        QHash<QString, OdometerUnit> units;
-        for (const Vehicle &vehicle : m_vehicles)
-            units.insert(vehicle.id, vehicle.odometerUnit);
-        for (const FleetUsageEvent &event : m_events) {
-            DriverInformationTileContent content;
-            content.icon = FleetTexts::typeIcon(event.eventType);
-            content.iconColor = OfficePalette::brandBlue;
-            content.title = FleetTexts::rowTitle(event);
-            const auto unit = units.constFind(event.vehicleId);
-            content.meta = FleetTexts::rowSubtitle(
-                event, unit == units.cend() ? std::nullopt : std::optional<OdometerUnit>(*unit));
-            auto *tile = new DriverInformationTile(content, false);
-            tile->setObjectName(QStringLiteral("fleetEventTile"));
-            layout->addWidget(tile);
-        }
+    QVBoxLayout *layout = m_list->showState(m_events.isEmpty(),
+                                            QStringLiteral("No fleet usage events recorded yet."));
+    if (!layout)
+        return;
+    QHash<QString, OdometerUnit> units;
+    for (const Vehicle &vehicle : m_vehicles)
+        units.insert(vehicle.id, vehicle.odometerUnit);
+    for (const FleetUsageEvent &event : m_events) {
+        DriverInformationTileContent content;
+        content.icon = FleetTexts::typeIcon(event.eventType);
+        content.iconColor = OfficePalette::brandBlue;
+        content.title = FleetTexts::rowTitle(event);
+        const auto unit = units.constFind(event.vehicleId);
+        content.meta = FleetTexts::rowSubtitle(
+            event, unit == units.cend() ? std::nullopt : std::optional<OdometerUnit>(*unit));
+        auto *tile = new DriverInformationTile(content, false);
+        tile->setObjectName(QStringLiteral("fleetEventTile"));
+        layout->addWidget(tile);
     }
-    layout->addStretch(1);
 }

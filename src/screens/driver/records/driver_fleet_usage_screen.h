@@ -10,9 +10,8 @@
 
 #include "fleet/driver_fleet_usage_presentation.h"
 #include "fleet/vehicle.h"
-#include "platform/async/generation.h"
 
-class DriverPageFrame;
+class DriverListPage;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -66,25 +65,20 @@ public:
     explicit DriverFleetUsageScreen(platform::Router &router, QWidget *parent = nullptr);
     ~DriverFleetUsageScreen() override;
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     void reload();
 
 Q_SIGNALS:
     void loaded();
 
 private:
-    QCoro::Task<> runLoad();
     QCoro::Task<> showCreateDialog(FleetUsageEventType type);
     void render();
 
     platform::Router &m_router;
-    platform::Generation m_loads;
-    bool m_loading = true;
-    std::optional<QString> m_failure;
     QList<FleetUsageEvent> m_events;
     QList<Vehicle> m_vehicles;
     bool m_dialogOpen = false;
 
-    DriverPageFrame *m_frame = nullptr;
-    QWidget *m_shown = nullptr;
+    DriverListPage *m_list = nullptr;
 };

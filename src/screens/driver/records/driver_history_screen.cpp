@@ -2,8 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
-#include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
 #include <QUrlQuery>
@@ -14,13 +12,9 @@
 #include "checks/check_service.h"
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
-#include "platform/ui/retire_widget.h"
-#include "screens/driver/information/driver_information_views.h"
-#include "widgets/async_state_card.h"
 #include "widgets/driver_history_card.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_list_views.h"
-#include "widgets/driver_page_frame.h"
 #include "widgets/office_style.h"
 #include "workplace/company_service.h"
 
@@ -28,6 +22,21 @@ namespace {
 
 const DriverHistoryFilter kHistoryFilters[]
     = {DriverHistoryFilter::all, DriverHistoryFilter::defects, DriverHistoryFilter::myChecks};
+
+struct DriverHistoryRead
+{
+    CompanyClock clock = CompanyClock::forTimezone();
+    QList<WalkaroundCheck> checks;
+};
+
+QCoro::Task<DriverHistoryRead> companyChecksRead()
+{
+    DriverHistoryRead read;
+    read.clock = co_await DriverHistoryScreen::companyClock();
+    CheckService service;
+    read.checks = co_await service.getCompanyWalkaroundHistory();
+    co_return read;
+}
 
 } // namespace
 
@@ -40,16 +49,20 @@ DriverHistoryScreen::DriverHistoryScreen(platform::Router &router, const QString
     if (const std::optional<DriverHistoryFilter> chosen
         = DriverHistoryFilters::fromQueryValue(filterQuery))
         m_filter = *chosen;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(QStringLiteral("Plimsorra history"));
-    outer->addWidget(m_frame);
+    DriverListPage::Options options;
+    options.title = QStringLiteral("Plimsorra history");
+    options.loadingText = QStringLiteral("Loading walkarounds…");
+    options.emptyIcon = QStringLiteral("assignment");
+    options.render = [this] { render(); };
     if (m_router.canPop())
-        m_frame->setLeading(new DriverHubLeadingAction([this] { m_router.pop(); }));
-    m_frame->addTrailing(driverInformationRefreshButton([this] { reload(); }, this));
-    m_frame->setReload([this]() -> QCoro::Task<> { return runLoad(); });
-    m_header = new DriverListHeader;
-    m_frame->content()->addWidget(m_header);
+        options.back = [this] { m_router.pop(); };
+    options.refresh = [this] { reload(); };
+    options.reload = [this] { return runLoad(); };
+    options.retry = Qt::AlignRight;
+    options.bottomMargin = 16;
+    m_list = new DriverListPage(this, std::move(options));
+    m_list->setFailureText(QStringLiteral("Unable to load walkaround history."));
+    connect(m_list, &DriverListPage::loaded, this, &DriverHistoryScreen::loaded);
 
     auto *searchRow = new QWidget;
     auto *searchLayout = new QHBoxLayout(searchRow);
@@ -73,20 +86,24 @@ DriverHistoryScreen::DriverHistoryScreen(platform::Router &router, const QString
     connect(m_clear, &QToolButton::clicked, m_search, &QLineEdit::clear);
     searchLayout->addWidget(m_clear);
     connect(m_search, &QLineEdit::textChanged, this, &DriverHistoryScreen::render);
-    m_frame->content()->addWidget(new DriverHomeSurfaceCard(searchRow, QMargins(14, 6, 8, 6)));
+    m_list->frame()->content()->addWidget(
+        new DriverHomeSurfaceCard(searchRow, QMargins(14, 6, 8, 6)));
 
     QStringList labels;
     for (const DriverHistoryFilter filter : kHistoryFilters)
         labels.append(DriverHistoryFilters::filterLabel(filter));
-    m_pills = new DriverFilterPillCard({labels}, int(m_filter));
-    connect(m_pills, &DriverFilterPillCard::chosen, this,
-            [this](int index) { selectFilter(kHistoryFilters[index]); });
-    m_frame->content()->addWidget(m_pills);
+    m_pills = m_list->addFilters(labels, int(m_filter),
+                                 [this](int index) { selectFilter(kHistoryFilters[index]); });
     render();
     reload();
 }
 
 DriverHistoryScreen::~DriverHistoryScreen() = default;
+
+bool DriverHistoryScreen::isLoading() const
+{
+    return m_list->isLoading();
+}
 
 void DriverHistoryScreen::returnTo(platform::Router &router)
 {
@@ -97,6 +114,13 @@ void DriverHistoryScreen::returnTo(platform::Router &router)
         return;
     }
     router.replace(AppRoutes::driverHistory);
+}
+
+QCoro::Task<CompanyClock> DriverHistoryScreen::companyClock()
+{
+    CompanyService companies;
+    const Company company = co_await companies.getCurrentCompany();
+    co_return CompanyClock::forTimezone(company.timezone);
 }
 
 void DriverHistoryScreen::showEvent(QShowEvent *event)
@@ -120,31 +144,10 @@ void DriverHistoryScreen::reload()
 
 QCoro::Task<> DriverHistoryScreen::runLoad()
 {
-    QPointer<DriverHistoryScreen> self(this);
-    const platform::Generation::Ticket ticket = m_loads.next();
-    m_loading = true;
-    render();
-    std::optional<CompanyClock> clock;
-    QList<WalkaroundCheck> checks;
-    bool failed = false;
-    try {
-        CompanyService companies;
-        const Company company = co_await companies.getCurrentCompany();
-        clock = CompanyClock::forTimezone(company.timezone);
-        CheckService service;
-        checks = co_await service.getCompanyWalkaroundHistory();
-    } catch (...) {
-        failed = true;
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_failed = failed;
-    if (clock)
-        m_clock = *clock;
-    m_checks = failed ? QList<WalkaroundCheck>() : checks;
-    render();
-    emit loaded();
+    return m_list->load(companyChecksRead(), [this](DriverHistoryRead read) {
+        m_clock = read.clock;
+        m_checks = std::move(read.checks);
+    });
 }
 
 void DriverHistoryScreen::selectFilter(DriverHistoryFilter filter)
@@ -162,53 +165,29 @@ void DriverHistoryScreen::render()
     const bool searching = !search.trimmed().isEmpty();
     m_clear->setVisible(searching);
     const std::optional<AppUser> user = SessionState::instance().currentUser();
-    const QList<WalkaroundCheck> visible = m_loading
-        ? QList<WalkaroundCheck>()
-        : DriverHistoryFilters::apply(
-            m_checks, user ? std::optional<QString>(user->id) : std::nullopt, m_filter, search);
-    m_header->setTexts(
-        m_loading ? QString() : DriverHistoryFilters::overviewHeadline(m_filter, false, visible),
-        DriverHistoryFilters::overviewSubtitle(m_filter, searching, m_loading, visible));
-    if (m_shown)
-        platform::ui::retireWidget(m_shown);
-    m_shown = new QWidget;
-    auto *layout = new QVBoxLayout(m_shown);
-    layout->setContentsMargins(0, 0, 0, 16);
-    layout->setSpacing(12);
-    m_frame->content()->addWidget(m_shown);
-    if (m_failed && !m_loading) {
-        auto *error = new AsyncStateCard(QStringLiteral("error_outline"),
-                                         QStringLiteral("Unable to load walkaround history."));
-        error->setObjectName(QStringLiteral("errorCard"));
-        layout->addWidget(error);
-        auto *retry = new QPushButton(
-            MaterialIcons::icon(QStringLiteral("refresh"), 18, OfficePalette::brandBlue),
-            QStringLiteral("Retry"));
-        retry->setObjectName(QStringLiteral("retryButton"));
-        retry->setFlat(true);
-        connect(retry, &QPushButton::clicked, this, &DriverHistoryScreen::reload);
-        layout->addWidget(retry, 0, Qt::AlignRight);
-    } else if (m_loading) {
-        layout->addWidget(
-            new AsyncStateCard(QString(), QStringLiteral("Loading walkarounds…"), true));
-    } else if (visible.isEmpty()) {
-        auto *empty
-            = new AsyncStateCard(QStringLiteral("assignment"),
-                                 searching ? QStringLiteral("No walkarounds match your search.")
-                                           : DriverHistoryFilters::emptyText(m_filter));
-        empty->setObjectName(QStringLiteral("emptyCard"));
-        layout->addWidget(empty);
-    } else {
-        for (const WalkaroundCheck &check : visible) {
-            const QString checkId = check.id;
-            const QString vehicleId = check.vehicle.id;
-            const QString registration = check.vehicle.registration;
-            layout->addWidget(new DriverHistoryCard(
-                check, m_clock, [this, checkId] { m_router.go(AppRoutes::driverCheck(checkId)); },
-                [this, vehicleId, registration] {
-                    m_router.push(AppRoutes::driverVehicleHistoryFor(vehicleId, registration));
-                }));
-        }
+    const bool listed = !m_list->isLoading() && !m_list->failure();
+    const QList<WalkaroundCheck> visible = listed
+        ? DriverHistoryFilters::apply(
+            m_checks, user ? std::optional<QString>(user->id) : std::nullopt, m_filter, search)
+        : QList<WalkaroundCheck>();
+    m_list->header()->setTexts(
+        m_list->isLoading() ? QString()
+                            : DriverHistoryFilters::overviewHeadline(m_filter, false, visible),
+        DriverHistoryFilters::overviewSubtitle(m_filter, searching, m_list->isLoading(), visible));
+    QVBoxLayout *rows
+        = m_list->showState(visible.isEmpty(),
+                            searching ? QStringLiteral("No walkarounds match your search.")
+                                      : DriverHistoryFilters::emptyText(m_filter));
+    if (!rows)
+        return;
+    for (const WalkaroundCheck &check : visible) {
+        const QString checkId = check.id;
+        const QString vehicleId = check.vehicle.id;
+        const QString registration = check.vehicle.registration;
+        rows->addWidget(new DriverHistoryCard(
+            check, m_clock, [this, checkId] { m_router.go(AppRoutes::driverCheck(checkId)); },
+            [this, vehicleId, registration] {
+                m_router.push(AppRoutes::driverVehicleHistoryFor(vehicleId, registration));
+            }));
     }
-    layout->addStretch(1);
 }

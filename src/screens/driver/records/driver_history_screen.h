@@ -7,12 +7,10 @@
 #include <qcoro/qcorotask.h>
 
 #include "checks/driver_history_filters.h"
-#include "platform/async/generation.h"
 #include "time/company_clock.h"
 
 class DriverFilterPillCard;
-class DriverListHeader;
-class DriverPageFrame;
+class DriverListPage;
 class QLineEdit;
 class QToolButton;
 
@@ -36,8 +34,10 @@ public:
     // The way back of the pages it opens: to the history under them when it is there, else the
     // history takes the top page's place, so the page under that stays to go back to.
     static void returnTo(platform::Router &router);
+    // The clock the check history pages give times in: the company's.
+    static QCoro::Task<CompanyClock> companyClock();
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     DriverHistoryFilter filter() const { return m_filter; }
     void reload();
 
@@ -53,17 +53,12 @@ private:
     void render();
 
     platform::Router &m_router;
-    platform::Generation m_loads;
     DriverHistoryFilter m_filter = DriverHistoryFilter::all;
-    bool m_loading = true;
-    bool m_failed = false;
     CompanyClock m_clock = CompanyClock::forTimezone();
     QList<WalkaroundCheck> m_checks;
 
-    DriverPageFrame *m_frame = nullptr;
-    DriverListHeader *m_header = nullptr;
+    DriverListPage *m_list = nullptr;
     QLineEdit *m_search = nullptr;
     QToolButton *m_clear = nullptr;
     DriverFilterPillCard *m_pills = nullptr;
-    QWidget *m_shown = nullptr;
 };

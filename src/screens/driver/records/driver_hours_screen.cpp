@@ -3,7 +3,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -15,7 +14,6 @@
 #include "backend/company_scope.h"
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
-#include "platform/ui/retire_widget.h"
 #include "rota/shift_formatters.h"
 #include "rota/shift_service.h"
 #include "screens/driver/information/driver_information_views.h"
@@ -24,7 +22,6 @@
 #include "widgets/attendance_status_badge.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_list_views.h"
-#include "widgets/driver_page_frame.h"
 #include "widgets/office_style.h"
 #include "workplace/company_service.h"
 
@@ -81,30 +78,31 @@ DriverHoursScreen::DriverHoursScreen(platform::Router &router, QWidget *parent)
     , m_router(router)
 {
     setObjectName(QStringLiteral("driverHoursScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(QStringLiteral("My hours"));
-    outer->addWidget(m_frame);
-    m_frame->setLeading(new DriverHubLeadingAction([this] {
-        if (!m_router.pop())
-            m_router.go(AppRoutes::driverProfile);
-    }));
-    m_frame->addTrailing(driverInformationRefreshButton([this] { reload(); }, this));
-    m_frame->setReload([this]() -> QCoro::Task<> { return runLoad(); });
-    m_header = new DriverListHeader;
-    m_frame->content()->addWidget(m_header);
+    DriverListPage::Options options;
+    options.title = QStringLiteral("My hours");
+    options.loadingText = QStringLiteral("Loading hours…");
+    options.render = [this] { render(); };
+    options.back = DriverPageFrame::backTo(m_router, AppRoutes::driverProfile);
+    options.refresh = [this] { reload(); };
+    options.reload = [this] { return runLoad(); };
+    m_list = new DriverListPage(this, std::move(options));
+    m_list->setFailureText(QStringLiteral("Unable to load your hours."));
+    connect(m_list, &DriverListPage::loaded, this, &DriverHoursScreen::loaded);
     QStringList labels;
     for (const DriverHoursPeriod period : kHoursPeriods)
         labels.append(DriverHoursPresentation::periodLabel(period));
-    m_pills = new DriverFilterPillCard({labels}, int(m_period));
-    connect(m_pills, &DriverFilterPillCard::chosen, this,
-            [this](int index) { selectPeriod(kHoursPeriods[index]); });
-    m_frame->content()->addWidget(m_pills);
+    m_pills = m_list->addFilters(labels, int(m_period),
+                                 [this](int index) { selectPeriod(kHoursPeriods[index]); });
     render();
     reload();
 }
 
 DriverHoursScreen::~DriverHoursScreen() = default;
+
+bool DriverHoursScreen::isLoading() const
+{
+    return m_list->isLoading();
+}
 
 void DriverHoursScreen::reload()
 {
@@ -157,23 +155,7 @@ QCoro::Task<DriverHoursHubData> DriverHoursScreen::load()
 
 QCoro::Task<> DriverHoursScreen::runLoad()
 {
-    QPointer<DriverHoursScreen> self(this);
-    const platform::Generation::Ticket ticket = m_loads.next();
-    m_loading = true;
-    render();
-    std::optional<DriverHoursHubData> data;
-    try {
-        data = co_await load();
-    } catch (...) {
-        data.reset();
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_failed = !data;
-    m_data = data;
-    render();
-    emit loaded();
+    return m_list->load(load(), [this](DriverHoursHubData data) { m_data = std::move(data); });
 }
 
 void DriverHoursScreen::selectPeriod(DriverHoursPeriod period)
@@ -265,10 +247,8 @@ QWidget *DriverHoursScreen::shiftTile(const Shift &shift, const DriverHoursHubDa
         found != data.attendanceByShift.cend())
         record = *found;
     const int net = record ? HoursCalculator::netMinutes(*record) : 0;
-    auto *body = new QWidget;
-    auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    const DriverCardRow card = driverCardRow(10, QMargins(14, 12, 14, 12));
+    QHBoxLayout *row = card.row;
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
     QLabel *title = OfficeFonts::wrappedLabel(clock.formatDayLabel(shift.scheduledStart), 15,
@@ -292,15 +272,15 @@ QWidget *DriverHoursScreen::shiftTile(const Shift &shift, const DriverHoursHubDa
     const AttendanceStatus status = AttendanceCalculator::deriveStatus(
         record, hoursGraceFor(shift, data), clock.nowLocal().instant(), shift);
     row->addWidget(new AttendanceStatusBadge(status, shift), 0, Qt::AlignTop);
-    auto *card = new DriverHomeSurfaceCard(body, QMargins(14, 12, 14, 12));
-    card->setObjectName(QStringLiteral("hoursShiftTile"));
-    return card;
+    card.card->setObjectName(QStringLiteral("hoursShiftTile"));
+    return card.card;
 }
 
 void DriverHoursScreen::render()
 {
+    const bool listed = m_data && !m_list->isLoading() && !m_list->failure();
     DriverHoursSummary summary;
-    if (m_data && !m_loading) {
+    if (listed) {
         switch (m_period) {
         case DriverHoursPeriod::today:
             summary = m_data->today;
@@ -313,38 +293,22 @@ void DriverHoursScreen::render()
             break;
         }
     }
-    m_header->setTexts(
-        m_loading ? QString() : DriverHoursPresentation::periodHeadline(false, m_period, summary),
-        DriverHoursPresentation::periodSubtitle(m_loading, summary));
-    if (m_shown)
-        platform::ui::retireWidget(m_shown);
-    m_shown = new QWidget;
-    auto *layout = new QVBoxLayout(m_shown);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    m_frame->content()->addWidget(m_shown);
-    if (m_loading) {
-        layout->addWidget(new AsyncStateCard(QString(), QStringLiteral("Loading hours…"), true));
-    } else if (m_failed || !m_data) {
-        auto *error = new AsyncStateCard(QStringLiteral("error_outline"),
-                                         QStringLiteral("Unable to load your hours."));
-        error->setObjectName(QStringLiteral("errorCard"));
-        layout->addWidget(error);
-    } else {
-        layout->addWidget(summaryCard(summary));
-        QLabel *title = new QLabel(QStringLiteral("Shift history"));
-        DriverHomeVisual::applySectionTitle(title);
-        layout->addWidget(title);
-        const QList<Shift> rows
-            = DriverHoursPresentation::shiftsForPeriod(m_data->clock, m_period, m_data->history);
-        if (rows.isEmpty()) {
-            auto *empty = new AsyncStateCard(QStringLiteral("history"),
-                                             QStringLiteral("No shifts in this period."));
-            empty->setObjectName(QStringLiteral("emptyCard"));
-            layout->addWidget(empty);
-        }
-        for (const Shift &shift : rows)
-            layout->addWidget(shiftTile(shift, *m_data));
-    }
-    layout->addStretch(1);
+    m_list->header()->setTexts(
+        m_list->isLoading() ? QString()
+                            : DriverHoursPresentation::periodHeadline(false, m_period, summary),
+        DriverHoursPresentation::periodSubtitle(m_list->isLoading(), summary));
+    QVBoxLayout *layout = m_list->showState(false);
+    if (!layout || !m_data)
+        return;
+    layout->addWidget(summaryCard(summary));
+    QLabel *title = new QLabel(QStringLiteral("Shift history"));
+    DriverHomeVisual::applySectionTitle(title);
+    layout->addWidget(title);
+    const QList<Shift> rows
+        = DriverHoursPresentation::shiftsForPeriod(m_data->clock, m_period, m_data->history);
+    if (rows.isEmpty())
+        layout->addWidget(driverListEmptyCard(QStringLiteral("history"),
+                                              QStringLiteral("No shifts in this period.")));
+    for (const Shift &shift : rows)
+        layout->addWidget(shiftTile(shift, *m_data));
 }

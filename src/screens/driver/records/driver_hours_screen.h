@@ -9,13 +9,11 @@
 
 #include "attendance/attendance_record.h"
 #include "attendance/driver_hours_presentation.h"
-#include "platform/async/generation.h"
 #include "sites/depot.h"
 #include "workplace/company.h"
 
 class DriverFilterPillCard;
-class DriverListHeader;
-class DriverPageFrame;
+class DriverListPage;
 
 namespace platform {
 class Router;
@@ -46,7 +44,7 @@ public:
     explicit DriverHoursScreen(platform::Router &router, QWidget *parent = nullptr);
     ~DriverHoursScreen() override;
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     DriverHoursPeriod period() const { return m_period; }
     void reload();
 
@@ -62,14 +60,9 @@ private:
     QWidget *shiftTile(const Shift &shift, const DriverHoursHubData &data);
 
     platform::Router &m_router;
-    platform::Generation m_loads;
     DriverHoursPeriod m_period = DriverHoursPeriod::week;
-    bool m_loading = true;
-    bool m_failed = false;
     std::optional<DriverHoursHubData> m_data;
 
-    DriverPageFrame *m_frame = nullptr;
-    DriverListHeader *m_header = nullptr;
+    DriverListPage *m_list = nullptr;
     DriverFilterPillCard *m_pills = nullptr;
-    QWidget *m_shown = nullptr;
 };

@@ -8,7 +8,6 @@
 
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
-#include "platform/ui/retire_widget.h"
 #include "screens/driver/information/driver_information_views.h"
 #include "tasks/driver_task_badge_store.h"
 #include "tasks/driver_task_collector.h"
@@ -70,12 +69,8 @@ DriverTasksScreen::DriverTasksScreen(platform::Router &router,
     , m_collector(std::move(collector))
 {
     setObjectName(QStringLiteral("driverTasksScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(QStringLiteral("Tasks"));
-    outer->addWidget(m_frame);
-    if (auto *title = m_frame->findChild<QLabel *>(QStringLiteral("pageTitle")))
-        title->hide();
+    m_frame = DriverPageFrame::fill(this, QStringLiteral("Tasks"));
+    m_frame->hideTitle();
     m_frame->setReload([this]() -> QCoro::Task<> { return reload(); });
 
     auto *overview = new QWidget;
@@ -93,7 +88,7 @@ DriverTasksScreen::DriverTasksScreen(platform::Router &router,
     m_line->setObjectName(QStringLiteral("lineLabel"));
     texts->addWidget(m_line);
     row->addLayout(texts, 1);
-    row->addWidget(driverInformationRefreshButton([this] { refresh(); }, this), 0, Qt::AlignTop);
+    row->addWidget(driverRefreshButton([this] { refresh(); }, this), 0, Qt::AlignTop);
     auto *card = new DriverHomeSurfaceCard(overview);
     card->setObjectName(QStringLiteral("tasksOverviewCard"));
     m_frame->content()->addWidget(card);
@@ -145,13 +140,7 @@ void DriverTasksScreen::render()
         = DriverTasksPresentation::line(m_collecting, m_failure.has_value(), count);
     m_line->setText(line.value_or(QString()));
     m_line->setVisible(line.has_value());
-    if (m_shown)
-        platform::ui::retireWidget(m_shown);
-    m_shown = new QWidget;
-    auto *layout = new QVBoxLayout(m_shown);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    m_frame->content()->addWidget(m_shown);
+    QVBoxLayout *layout = m_frame->renewBody(10);
     if (m_failure) {
         layout->addWidget(driverListErrorCard(*m_failure));
     } else if (!m_collecting) {

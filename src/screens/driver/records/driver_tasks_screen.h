@@ -52,5 +52,4 @@ private:
     DriverPageFrame *m_frame = nullptr;
     QLabel *m_headline = nullptr;
     QLabel *m_line = nullptr;
-    QWidget *m_shown = nullptr;
 };

@@ -2,8 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
@@ -12,13 +10,12 @@
 #include "checks/defect_service.h"
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
-#include "platform/ui/retire_widget.h"
 #include "screens/driver/records/driver_history_screen.h"
 #include "widgets/async_state_card.h"
 #include "widgets/defect_chips.h"
 #include "widgets/driver_history_card.h"
 #include "widgets/driver_home_views.h"
-#include "widgets/driver_page_frame.h"
+#include "widgets/driver_list_views.h"
 #include "widgets/office_style.h"
 #include "workplace/company_service.h"
 
@@ -50,6 +47,24 @@ QWidget *vehicleHistoryDefectRow(const Defect &defect, const CompanyClock &clock
     return row;
 }
 
+struct DriverVehicleHistoryRead
+{
+    CompanyClock clock = CompanyClock::forTimezone();
+    QList<WalkaroundCheck> checks;
+    QList<Defect> defects;
+};
+
+QCoro::Task<DriverVehicleHistoryRead> vehicleChecksRead(QString vehicleId)
+{
+    DriverVehicleHistoryRead read;
+    read.clock = co_await DriverHistoryScreen::companyClock();
+    CheckService checkService;
+    read.checks = co_await checkService.getVehicleWalkaroundHistory(vehicleId);
+    DefectService defectService;
+    read.defects = co_await defectService.getOpenDefectsForVehicle(vehicleId);
+    co_return read;
+}
+
 } // namespace
 
 DriverVehicleHistoryScreen::DriverVehicleHistoryScreen(platform::Router &router, QString vehicleId,
@@ -59,114 +74,71 @@ DriverVehicleHistoryScreen::DriverVehicleHistoryScreen(platform::Router &router,
     , m_vehicleId(std::move(vehicleId))
 {
     setObjectName(QStringLiteral("driverVehicleHistoryScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_frame
-        = new DriverPageFrame(registration.isEmpty() ? QStringLiteral("Vehicle") : registration);
-    outer->addWidget(m_frame);
-    m_frame->setLeading(
-        new DriverHubLeadingAction([this] { DriverHistoryScreen::returnTo(m_router); }));
+    DriverListPage::Options options;
+    options.title = registration.isEmpty() ? QStringLiteral("Vehicle") : registration;
+    options.loadingText = QStringLiteral("Loading vehicle history…");
+    options.render = [this] { render(); };
+    options.back = [this] { DriverHistoryScreen::returnTo(m_router); };
+    options.refresh = [this] { reload(); };
+    options.refreshInBar = false;
+    options.header = false;
+    options.retry = Qt::AlignLeft;
+    options.spacing = 8;
+    options.bottomMargin = 16;
+    m_list = new DriverListPage(this, std::move(options));
+    m_list->setFailureText(QStringLiteral("Unable to load vehicle history."));
+    connect(m_list, &DriverListPage::loaded, this, &DriverVehicleHistoryScreen::loaded);
     render();
     reload();
 }
 
 DriverVehicleHistoryScreen::~DriverVehicleHistoryScreen() = default;
 
-void DriverVehicleHistoryScreen::reload()
+bool DriverVehicleHistoryScreen::isLoading() const
 {
-    platform::runDetached(runLoad(), QStringLiteral("driver vehicle history"));
+    return m_list->isLoading();
 }
 
-QCoro::Task<> DriverVehicleHistoryScreen::runLoad()
+void DriverVehicleHistoryScreen::reload()
 {
-    QPointer<DriverVehicleHistoryScreen> self(this);
-    const platform::Generation::Ticket ticket = m_loads.next();
-    m_loading = true;
-    render();
-    std::optional<CompanyClock> clock;
-    QList<WalkaroundCheck> checks;
-    QList<Defect> defects;
-    bool failed = false;
-    // Copied before the first wait: the page may be closed while the reads run.
-    const QString vehicleId = m_vehicleId;
-    try {
-        CompanyService companies;
-        const Company company = co_await companies.getCurrentCompany();
-        clock = CompanyClock::forTimezone(company.timezone);
-        CheckService checkService;
-        checks = co_await checkService.getVehicleWalkaroundHistory(vehicleId);
-        DefectService defectService;
-        defects = co_await defectService.getOpenDefectsForVehicle(vehicleId);
-    } catch (...) {
-        failed = true;
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_failed = failed;
-    if (clock)
-        m_clock = *clock;
-    m_checks = checks;
-    m_defects = defects;
-    render();
-    emit loaded();
+    platform::runDetached(m_list->load(vehicleChecksRead(m_vehicleId),
+                                       [this](DriverVehicleHistoryRead read) {
+                                           m_clock = read.clock;
+                                           m_checks = std::move(read.checks);
+                                           m_defects = std::move(read.defects);
+                                       }),
+                          QStringLiteral("driver vehicle history"));
 }
 
 void DriverVehicleHistoryScreen::render()
 {
-    if (m_shown)
-        platform::ui::retireWidget(m_shown);
-    m_shown = new QWidget;
-    auto *layout = new QVBoxLayout(m_shown);
-    layout->setContentsMargins(0, 0, 0, 16);
-    layout->setSpacing(8);
-    m_frame->content()->addWidget(m_shown);
-    if (m_loading) {
-        layout->addWidget(
-            new AsyncStateCard(QString(), QStringLiteral("Loading vehicle history…"), true));
-    } else if (m_failed) {
-        auto *error = new AsyncStateCard(QStringLiteral("error_outline"),
-                                         QStringLiteral("Unable to load vehicle history."));
-        error->setObjectName(QStringLiteral("errorCard"));
-        layout->addWidget(error);
-        auto *retry = new QPushButton(
-            MaterialIcons::icon(QStringLiteral("refresh"), 18, OfficePalette::brandBlue),
-            QStringLiteral("Retry"));
-        retry->setObjectName(QStringLiteral("retryButton"));
-        retry->setFlat(true);
-        connect(retry, &QPushButton::clicked, this, &DriverVehicleHistoryScreen::reload);
-        layout->addWidget(retry, 0, Qt::AlignLeft);
-    } else {
-        if (!m_defects.isEmpty()) {
-            auto *body = new QWidget;
-            auto *defects = new QVBoxLayout(body);
-            defects->setContentsMargins(0, 0, 0, 0);
-            defects->setSpacing(10);
-            defects->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Outstanding defects"), 16,
-                                                         QFont::Bold, OfficePalette::ink));
-            for (const Defect &defect : m_defects)
-                defects->addWidget(vehicleHistoryDefectRow(defect, m_clock));
-            auto *card = new DriverHomeSurfaceCard(body, QMargins(16, 14, 16, 14), true);
-            card->setObjectName(QStringLiteral("outstandingDefectsCard"));
-            layout->addWidget(card);
-        }
-        QLabel *heading = new QLabel(QStringLiteral("Walkarounds"));
-        heading->setObjectName(QStringLiteral("walkaroundsHeading"));
-        DriverHomeVisual::applySectionTitle(heading);
-        layout->addWidget(heading);
-        if (m_checks.isEmpty()) {
-            auto *empty
-                = new AsyncStateCard(QStringLiteral("assignment"),
-                                     QStringLiteral("No walkarounds recorded for this vehicle."));
-            empty->setObjectName(QStringLiteral("emptyCard"));
-            layout->addWidget(empty);
-        }
-        for (const WalkaroundCheck &check : m_checks) {
-            const QString checkId = check.id;
-            layout->addWidget(new DriverHistoryCard(
-                check, m_clock, [this, checkId] { m_router.go(AppRoutes::driverCheck(checkId)); },
-                {}));
-        }
+    QVBoxLayout *layout = m_list->showState(false);
+    if (!layout)
+        return;
+    if (!m_defects.isEmpty()) {
+        auto *body = new QWidget;
+        auto *defects = new QVBoxLayout(body);
+        defects->setContentsMargins(0, 0, 0, 0);
+        defects->setSpacing(10);
+        defects->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Outstanding defects"), 16,
+                                                     QFont::Bold, OfficePalette::ink));
+        for (const Defect &defect : m_defects)
+            defects->addWidget(vehicleHistoryDefectRow(defect, m_clock));
+        auto *card = new DriverHomeSurfaceCard(body, QMargins(16, 14, 16, 14), true);
+        card->setObjectName(QStringLiteral("outstandingDefectsCard"));
+        layout->addWidget(card);
     }
-    layout->addStretch(1);
+    QLabel *heading = new QLabel(QStringLiteral("Walkarounds"));
+    heading->setObjectName(QStringLiteral("walkaroundsHeading"));
+    DriverHomeVisual::applySectionTitle(heading);
+    layout->addWidget(heading);
+    if (m_checks.isEmpty())
+        layout->addWidget(
+            driverListEmptyCard(QStringLiteral("assignment"),
+                                QStringLiteral("No walkarounds recorded for this vehicle.")));
+    for (const WalkaroundCheck &check : m_checks) {
+        const QString checkId = check.id;
+        layout->addWidget(new DriverHistoryCard(
+            check, m_clock, [this, checkId] { m_router.go(AppRoutes::driverCheck(checkId)); }, {}));
+    }
 }

@@ -7,10 +7,9 @@
 
 #include "checks/defect.h"
 #include "checks/walkaround_check.h"
-#include "platform/async/generation.h"
 #include "time/company_clock.h"
 
-class DriverPageFrame;
+class DriverListPage;
 
 namespace platform {
 class Router;
@@ -28,25 +27,20 @@ public:
                                QWidget *parent = nullptr);
     ~DriverVehicleHistoryScreen() override;
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     void reload();
 
 Q_SIGNALS:
     void loaded();
 
 private:
-    QCoro::Task<> runLoad();
     void render();
 
     platform::Router &m_router;
     QString m_vehicleId;
-    platform::Generation m_loads;
-    bool m_loading = true;
-    bool m_failed = false;
     CompanyClock m_clock = CompanyClock::forTimezone();
     QList<WalkaroundCheck> m_checks;
     QList<Defect> m_defects;
 
-    DriverPageFrame *m_frame = nullptr;
-    QWidget *m_shown = nullptr;
+    DriverListPage *m_list = nullptr;
 };

@@ -18,10 +18,10 @@
 #include "platform/async/detached.h"
 #include "platform/errors/errors.h"
 #include "platform/routing/router.h"
-#include "platform/ui/retire_widget.h"
 #include "screens/driver/information/driver_information_views.h"
 #include "widgets/async_state_card.h"
 #include "widgets/driver_home_views.h"
+#include "widgets/driver_list_views.h"
 #include "widgets/driver_page_frame.h"
 #include "widgets/mileage_override_prompt.h"
 #include "widgets/office_style.h"
@@ -128,12 +128,8 @@ DriverVehicleJobScreen::DriverVehicleJobScreen(platform::Router &router, QString
     , m_jobId(std::move(jobId))
 {
     setObjectName(QStringLiteral("driverVehicleJobScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(QStringLiteral("Job"));
-    outer->addWidget(m_frame);
-    if (auto *title = m_frame->findChild<QLabel *>(QStringLiteral("pageTitle")))
-        title->hide();
+    m_frame = DriverPageFrame::fill(this, QStringLiteral("Job"));
+    m_frame->hideTitle();
     m_frame->setReload([this]() -> QCoro::Task<> {
         m_error.reset();
         return runLoad();
@@ -152,7 +148,7 @@ DriverVehicleJobScreen::DriverVehicleJobScreen(platform::Router &router, QString
     m_subtitle->setObjectName(QStringLiteral("subtitleLabel"));
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
-    row->addWidget(driverInformationRefreshButton([this] { reload(); }, this), 0, Qt::AlignTop);
+    row->addWidget(driverRefreshButton([this] { reload(); }, this), 0, Qt::AlignTop);
     m_frame->content()->addWidget(jobCardOf(overview, "jobOverviewCard", true));
     render();
     reload();
@@ -426,24 +422,13 @@ QWidget *DriverVehicleJobScreen::jobBody()
 
 void DriverVehicleJobScreen::render()
 {
-    if (m_shown)
-        platform::ui::retireWidget(m_shown);
     m_form = nullptr;
     m_cta = nullptr;
     m_errorLabel = nullptr;
     m_tickRow = nullptr;
-    m_shown = new QWidget;
-    auto *layout = new QVBoxLayout(m_shown);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    m_frame->content()->addWidget(m_shown);
-    if (m_loadFailure) {
-        auto *error = new AsyncStateCard(QStringLiteral("error_outline"), *m_loadFailure);
-        error->setObjectName(QStringLiteral("errorCard"));
-        layout->addWidget(error);
-    } else if (!m_job) {
-        layout->addWidget(new AsyncStateCard(QString(), QStringLiteral("Loading job…"), true));
-    } else {
+    QVBoxLayout *layout = m_frame->renewBody();
+    if (!driverStateShown(layout, !m_job && !m_loadFailure, QStringLiteral("Loading job…"),
+                          m_loadFailure)) {
         auto *info = new QWidget;
         auto *infoLayout = new QVBoxLayout(info);
         infoLayout->setContentsMargins(0, 0, 0, 0);

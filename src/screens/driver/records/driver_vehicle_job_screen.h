@@ -75,7 +75,6 @@ private:
     DriverPageFrame *m_frame = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
-    QWidget *m_shown = nullptr;
     RunOutReadingsForm *m_form = nullptr;
     QWidget *m_cta = nullptr;
     QLabel *m_errorLabel = nullptr;

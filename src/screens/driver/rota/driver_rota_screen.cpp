@@ -23,7 +23,6 @@
 #include "platform/async/detached.h"
 #include "platform/errors/errors.h"
 #include "platform/routing/router.h"
-#include "platform/ui/retire_widget.h"
 #include "rota/driver_rota_visibility_policy.h"
 #include "rota/shift_service.h"
 #include "screens/driver/rota/driver_rota_week_schedule.h"
@@ -86,14 +85,10 @@ DriverRotaScreen::DriverRotaScreen(platform::Router &router, QWidget *parent)
     , m_router(router)
 {
     setObjectName(QStringLiteral("driverRotaScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(QStringLiteral("Rota"));
-    outer->addWidget(m_frame);
+    m_frame = DriverPageFrame::fill(this, QStringLiteral("Rota"));
     m_frame->setReload([this]() -> QCoro::Task<> { return load(); });
     // The greeting stands where a title bar would, on the brand band as on the home tab.
-    if (auto *title = m_frame->findChild<QLabel *>(QStringLiteral("pageTitle")))
-        title->hide();
+    m_frame->hideTitle();
     m_header = new DriverHomeGreetingHeader([this] { refresh(); });
     auto *band = new QFrame;
     band->setObjectName(QStringLiteral("greetingBand"));
@@ -247,14 +242,8 @@ void DriverRotaScreen::render()
     const CompanyClock clock = m_hub ? m_hub->clock : CompanyClock::forTimezone();
     m_header->setValues(DriverHomePresentation::greetingFor(clock.nowLocal()),
                         user ? user->displayName : QString(), false);
-    if (m_shown)
-        platform::ui::retireWidget(m_shown);
     m_todayCard = nullptr;
-    m_shown = new QWidget;
-    auto *layout = new QVBoxLayout(m_shown);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
-    m_frame->content()->addWidget(m_shown);
+    QVBoxLayout *layout = m_frame->renewBody(14);
     if (m_loading) {
         layout->addWidget(new AsyncStateCard(QString(), QStringLiteral("Loading rota…"), true));
     } else if (m_failed || !m_hub) {

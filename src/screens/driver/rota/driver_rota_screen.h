@@ -60,7 +60,6 @@ private:
     DriverPageFrame *m_frame = nullptr;
     DriverHomeGreetingHeader *m_header = nullptr;
     QWidget *m_offlineBanner = nullptr;
-    QWidget *m_shown = nullptr;
     QPointer<DriverRotaTodayShiftHeroCard> m_todayCard;
     // The check's page is being opened, or is open over the tab.
     bool m_openingPlimSorra = false;

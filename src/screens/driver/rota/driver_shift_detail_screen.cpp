@@ -23,16 +23,6 @@
 
 namespace {
 
-QLabel *shiftDetailLabel(const QString &text, int size, QFont::Weight weight, const QColor &color,
-                         const char *name = nullptr)
-{
-    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
-    if (name != nullptr)
-        label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
 // An icon on a primary-tinted tile, the label small and muted, the value bold.
 QWidget *shiftDetailInfoRow(const QString &icon, const QString &label, const QString &value)
 {
@@ -51,9 +41,8 @@ QWidget *shiftDetailInfoRow(const QString &icon, const QString &label, const QSt
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addWidget(
-        shiftDetailLabel(label, 12, QFont::Normal, OfficePalette::slate, "shiftInfoLabel"));
-    texts->addWidget(
-        shiftDetailLabel(value, 15, QFont::Bold, OfficePalette::ink, "shiftInfoValue"));
+        driverPageLabel(label, 12, QFont::Normal, OfficePalette::slate, "shiftInfoLabel"));
+    texts->addWidget(driverPageLabel(value, 15, QFont::Bold, OfficePalette::ink, "shiftInfoValue"));
     layout->addLayout(texts, 1);
     return row;
 }
@@ -163,10 +152,7 @@ DriverShiftDetailScreen::DriverShiftDetailScreen(platform::Router &router, QStri
     , m_shiftId(std::move(shiftId))
 {
     setObjectName(QStringLiteral("driverShiftDetailScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *frame = new DriverPageFrame(QStringLiteral("Shift"));
-    outer->addWidget(frame);
+    auto *frame = DriverPageFrame::fill(this, QStringLiteral("Shift"));
     frame->setReload([this]() -> QCoro::Task<> { return refresh(); });
     m_column = frame->content();
     startLoad();
@@ -249,10 +235,10 @@ void DriverShiftDetailScreen::render()
     row->addWidget(new DriverHubLeadingAction([this] { goBack(); }), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(shiftDetailLabel(P::overviewHeadline(clock, m_loading, shift), 20, QFont::Bold,
-                                      OfficePalette::ink, "overviewHeadline"));
-    texts->addWidget(shiftDetailLabel(P::overviewSubtitle(clock, m_loading, shift), 14,
-                                      QFont::Normal, OfficePalette::slate, "overviewSubtitle"));
+    texts->addWidget(driverPageLabel(P::overviewHeadline(clock, m_loading, shift), 20, QFont::Bold,
+                                     OfficePalette::ink, "overviewHeadline"));
+    texts->addWidget(driverPageLabel(P::overviewSubtitle(clock, m_loading, shift), 14,
+                                     QFont::Normal, OfficePalette::slate, "overviewSubtitle"));
     if (!m_loading && shift)
         texts->addWidget(shiftDetailStatusBadge(shift->status), 0, Qt::AlignLeft);
     row->addLayout(texts, 1);
@@ -318,10 +304,10 @@ void DriverShiftDetailScreen::render()
                                                  P::vehicleLabel(s, m_data->registrationsById)));
             const QString notes = s.notes.value_or(QString());
             if (!notes.isEmpty()) {
-                column->addWidget(shiftDetailLabel(QStringLiteral("Notes"), 12, QFont::DemiBold,
-                                                   OfficePalette::slate, "notesCaption"));
+                column->addWidget(driverPageLabel(QStringLiteral("Notes"), 12, QFont::DemiBold,
+                                                  OfficePalette::slate, "notesCaption"));
                 column->addWidget(
-                    shiftDetailLabel(notes, 14, QFont::Normal, OfficePalette::ink, "notesText"));
+                    driverPageLabel(notes, 14, QFont::Normal, OfficePalette::ink, "notesText"));
             }
         }
         auto *info = new DriverHomeSurfaceCard(body);
@@ -335,14 +321,14 @@ void DriverShiftDetailScreen::render()
             co->setContentsMargins(0, 0, 0, 0);
             co->setSpacing(6);
             co->addWidget(shiftDetailCardTitle(QStringLiteral("Also on this shift")));
-            co->addWidget(shiftDetailLabel(
+            co->addWidget(driverPageLabel(
                 QStringLiteral("Other drivers booked at Marrowcombe International Port "
                                "overlapping your times."),
                 13, QFont::Normal, OfficePalette::slate));
             if (m_data->coShifts.isEmpty())
                 co->addWidget(
-                    shiftDetailLabel(QStringLiteral("No one else booked overlapping this shift."),
-                                     14, QFont::Normal, OfficePalette::ink, "noCoShiftsText"));
+                    driverPageLabel(QStringLiteral("No one else booked overlapping this shift."),
+                                    14, QFont::Normal, OfficePalette::ink, "noCoShiftsText"));
             for (const DepotCoShift &other : m_data->coShifts) {
                 auto *line = new QHBoxLayout;
                 QLabel *tile
@@ -352,12 +338,12 @@ void DriverShiftDetailScreen::render()
                 tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 15px;")
                                         .arg(OfficePalette::css(OfficePalette::paleBlue)));
                 line->addWidget(tile);
-                line->addWidget(shiftDetailLabel(other.displayName + QStringLiteral(" · ")
-                                                     + clock->formatTime(other.scheduledStart)
-                                                     + QStringLiteral("–")
-                                                     + clock->formatTime(other.scheduledEnd),
-                                                 14, QFont::Medium, OfficePalette::ink,
-                                                 "coShiftText"),
+                line->addWidget(driverPageLabel(other.displayName + QStringLiteral(" · ")
+                                                    + clock->formatTime(other.scheduledStart)
+                                                    + QStringLiteral("–")
+                                                    + clock->formatTime(other.scheduledEnd),
+                                                14, QFont::Medium, OfficePalette::ink,
+                                                "coShiftText"),
                                 1);
                 co->addLayout(line);
             }

@@ -30,25 +30,17 @@
 #include "platform/ui/retire_widget.h"
 #include "platform/ui/router_view.h"
 #include "rota/shift_service.h"
+#include "screens/driver/vehicle/driver_vehicle_status_screen.h"
 #include "widgets/async_state_card.h"
 #include "widgets/driver_action_row.h"
 #include "widgets/driver_home_greeting_header.h"
 #include "widgets/driver_home_views.h"
+#include "widgets/driver_page_frame.h"
 #include "widgets/office_style.h"
 #include "widgets/pull_to_refresh.h"
 #include "workplace/company_service.h"
 
 namespace {
-
-QLabel *vehicleHubLabel(const QString &text, int size, QFont::Weight weight, const QColor &color,
-                        const char *name = nullptr)
-{
-    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
-    if (name != nullptr)
-        label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
 
 QLabel *vehicleHubTitle(const QString &text)
 {
@@ -149,14 +141,14 @@ QWidget *vehicleHubHealthCard(const DriverVehicleHubData &data)
     auto *headline = new QHBoxLayout;
     headline->addWidget(MaterialIcons::label(QStringLiteral("shield"), 22, tone));
     headline->addWidget(
-        vehicleHubLabel(P::healthHeadline(open, vehicle), 16, QFont::Bold, tone, "healthHeadline"),
+        driverPageLabel(P::healthHeadline(open, vehicle), 16, QFont::Bold, tone, "healthHeadline"),
         1);
     column->addLayout(headline);
     auto *verdict = new QHBoxLayout;
     verdict->addWidget(MaterialIcons::label(roadworthy ? QStringLiteral("check_circle")
                                                        : QStringLiteral("warning"),
                                             14, OfficePalette::slate));
-    verdict->addWidget(vehicleHubLabel(roadworthy ? QStringLiteral("Roadworthy")
+    verdict->addWidget(driverPageLabel(roadworthy ? QStringLiteral("Roadworthy")
                                                   : QStringLiteral("Review required"),
                                        12, QFont::Normal, OfficePalette::slate, "healthVerdict"),
                        1);
@@ -167,11 +159,11 @@ QWidget *vehicleHubHealthCard(const DriverVehicleHubData &data)
     if (inspection || mot) {
         column->addWidget(vehicleHubDivider(Qt::Horizontal));
         if (inspection)
-            column->addWidget(vehicleHubLabel(*inspection, 13, QFont::Normal, OfficePalette::ink,
+            column->addWidget(driverPageLabel(*inspection, 13, QFont::Normal, OfficePalette::ink,
                                               "inspectionLine"));
         if (mot)
             column->addWidget(
-                vehicleHubLabel(*mot, 13, QFont::DemiBold, OfficePalette::ink, "motLine"));
+                driverPageLabel(*mot, 13, QFont::DemiBold, OfficePalette::ink, "motLine"));
     }
     column->addStretch(1);
     return vehicleHubCard(body, "vehicleHealthCard");
@@ -183,8 +175,8 @@ QWidget *vehicleHubDetailRow(const QString &label, const QString &value)
     row->setObjectName(QStringLiteral("detailRow"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 4, 0, 4);
-    QLabel *name = vehicleHubLabel(label, 13, QFont::Normal, OfficePalette::slate);
-    QLabel *text = vehicleHubLabel(value, 13, QFont::Bold, OfficePalette::ink, "detailValue");
+    QLabel *name = driverPageLabel(label, 13, QFont::Normal, OfficePalette::slate);
+    QLabel *text = driverPageLabel(value, 13, QFont::Bold, OfficePalette::ink, "detailValue");
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 2 + 2);
     layout->addWidget(name, 2);
@@ -236,15 +228,15 @@ QWidget *vehicleHubActivityCard(const DriverVehicleHubData &data)
         row->setSpacing(10);
         row->addWidget(
             MaterialIcons::label(QStringLiteral("check_circle"), 18, OfficePalette::brandBlue));
-        row->addWidget(vehicleHubLabel(items.at(i).title, 14, QFont::Medium, OfficePalette::ink,
+        row->addWidget(driverPageLabel(items.at(i).title, 14, QFont::Medium, OfficePalette::ink,
                                        "vehicleActivityText"),
                        1);
-        row->addWidget(vehicleHubLabel(data.clock.formatTime(items.at(i).occurredAt), 13,
+        row->addWidget(driverPageLabel(data.clock.formatTime(items.at(i).occurredAt), 13,
                                        QFont::Normal, OfficePalette::slate));
         column->addLayout(row);
     }
     if (items.isEmpty())
-        column->addWidget(vehicleHubLabel(QStringLiteral("No vehicle activity recorded yet today."),
+        column->addWidget(driverPageLabel(QStringLiteral("No vehicle activity recorded yet today."),
                                           14, QFont::Normal, OfficePalette::slate,
                                           "vehicleActivityEmpty"));
     return vehicleHubCard(body, "vehicleActivityCard");
@@ -301,13 +293,13 @@ DriverVehicleAssignedHeroCard::DriverVehicleAssignedHeroCard(const DriverVehicle
     auto *top = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
-    QLabel *eyebrow = vehicleHubLabel(QStringLiteral("ASSIGNED VEHICLE"), 11, QFont::Bold,
+    QLabel *eyebrow = driverPageLabel(QStringLiteral("ASSIGNED VEHICLE"), 11, QFont::Bold,
                                       OfficePalette::brandBlue);
     QFont spaced = eyebrow->font();
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     eyebrow->setFont(spaced);
     texts->addWidget(eyebrow);
-    QLabel *name = vehicleHubLabel(P::vehicleDisplayName(data.vehicle), 22, QFont::Bold,
+    QLabel *name = driverPageLabel(P::vehicleDisplayName(data.vehicle), 22, QFont::Bold,
                                    OfficePalette::ink, "heroTitle");
     name->setMaximumHeight(QFontMetrics(name->font()).lineSpacing() * 2 + 2);
     texts->addWidget(name);
@@ -318,7 +310,7 @@ DriverVehicleAssignedHeroCard::DriverVehicleAssignedHeroCard(const DriverVehicle
         plateLine->addWidget(vehicleHubPlate(vehicle.registration));
         const std::optional<QString> fleet = P::vehicleFleetLabel(vehicle);
         if (fleet && !fleet->isEmpty())
-            plateLine->addWidget(vehicleHubLabel(QStringLiteral("· ") + *fleet, 13, QFont::Normal,
+            plateLine->addWidget(driverPageLabel(QStringLiteral("· ") + *fleet, 13, QFont::Normal,
                                                  OfficePalette::slate, "heroFleet"));
         plateLine->addStretch(1);
         texts->addLayout(plateLine);
@@ -329,14 +321,14 @@ DriverVehicleAssignedHeroCard::DriverVehicleAssignedHeroCard(const DriverVehicle
         ready->addWidget(MaterialIcons::label(
             roadworthy ? QStringLiteral("check_circle") : QStringLiteral("warning"), 16, tone));
         ready->addWidget(
-            vehicleHubLabel(P::readyForServiceLabel(data.availability, critical, vehicle), 13,
+            driverPageLabel(P::readyForServiceLabel(data.availability, critical, vehicle), 13,
                             QFont::DemiBold, tone, "heroReadiness"),
             1);
         texts->addLayout(ready);
         if (const std::optional<platform::DateTime> synced = syncTime(data)) {
             auto *sync = new QHBoxLayout;
             sync->addWidget(MaterialIcons::label(QStringLiteral("sync"), 14, OfficePalette::slate));
-            sync->addWidget(vehicleHubLabel(P::formatSyncedAgo(data.clock, *synced), 12,
+            sync->addWidget(driverPageLabel(P::formatSyncedAgo(data.clock, *synced), 12,
                                             QFont::Normal, OfficePalette::slate, "heroSynced"),
                             1);
             texts->addLayout(sync);
@@ -373,11 +365,11 @@ DriverVehicleAssignedHeroCard::DriverVehicleAssignedHeroCard(const DriverVehicle
             QLabel *icon = MaterialIcons::label(icons.at(i), 18, OfficePalette::brandBlue);
             icon->setAlignment(Qt::AlignCenter);
             cell->addWidget(icon);
-            QLabel *label = vehicleHubLabel(stat.label, 11, QFont::Normal, OfficePalette::slate);
+            QLabel *label = driverPageLabel(stat.label, 11, QFont::Normal, OfficePalette::slate);
             label->setAlignment(Qt::AlignCenter);
             cell->addWidget(label);
             QLabel *value
-                = vehicleHubLabel(stat.value, 14, stat.emphasised ? QFont::ExtraBold : QFont::Bold,
+                = driverPageLabel(stat.value, 14, stat.emphasised ? QFont::ExtraBold : QFont::Bold,
                                   color, "heroStatValue");
             value->setAlignment(Qt::AlignCenter);
             value->setAccessibleName(stat.label);
@@ -558,13 +550,8 @@ QCoro::Task<DriverVehicleHubData> DriverVehicleHubScreen::load()
         vehiclesById.insert(vehicle.id, vehicle);
     ShiftVehicleUsageService usages;
     data.activeUsage = co_await usages.getActiveUsageForDriver(driverId);
-    QList<DriverVehicleAvailability> notices;
-    try {
-        MaintenanceService maintenance;
-        notices = co_await maintenance.listDriverVehicleAvailability();
-    } catch (const std::exception &) {
-        notices.clear();
-    }
+    const QList<DriverVehicleAvailability> notices
+        = co_await DriverVehicleAvailabilityBanner::readNotices();
     try {
         CheckService checks;
         data.checks = co_await checks.getSubmittedChecks();

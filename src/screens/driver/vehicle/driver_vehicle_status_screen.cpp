@@ -13,20 +13,6 @@
 #include "widgets/driver_page_frame.h"
 #include "widgets/office_style.h"
 
-namespace {
-
-QLabel *vehicleStatusLabel(const QString &text, int size, QFont::Weight weight, const QColor &color,
-                           const char *name = nullptr)
-{
-    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
-    if (name != nullptr)
-        label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-} // namespace
-
 QString DriverVehicleAvailabilityBanner::lineFor(const DriverVehicleAvailability &notice)
 {
     QString line = notice.registration + QStringLiteral(": ") + notice.message;
@@ -55,17 +41,19 @@ QStringList DriverVehicleAvailabilityBanner::shownLines() const
     return lines;
 }
 
+QCoro::Task<QList<DriverVehicleAvailability>> DriverVehicleAvailabilityBanner::readNotices()
+{
+    try {
+        MaintenanceService maintenance;
+        co_return co_await maintenance.listDriverVehicleAvailability();
+    } catch (const std::exception &) { }
+    co_return QList<DriverVehicleAvailability>();
+}
+
 QCoro::Task<> DriverVehicleAvailabilityBanner::_load()
 {
     QPointer<DriverVehicleAvailabilityBanner> self(this);
-    QList<DriverVehicleAvailability> notices;
-    try {
-        MaintenanceService maintenance;
-        notices = co_await maintenance.listDriverVehicleAvailability();
-    } catch (const std::exception &) {
-        // A failed request shows no banner; the rest of the screen stays.
-        notices.clear();
-    }
+    const QList<DriverVehicleAvailability> notices = co_await readNotices();
     if (!self)
         co_return;
     showNotices(notices);
@@ -84,7 +72,7 @@ void DriverVehicleAvailabilityBanner::showNotices(const QList<DriverVehicleAvail
         column->addWidget(title);
         for (int i = 0; i < notices.size() && i < maxLines; ++i) {
             const DriverVehicleAvailability &notice = notices.at(i);
-            column->addWidget(vehicleStatusLabel(
+            column->addWidget(driverPageLabel(
                 lineFor(notice), 14, notice.highlight ? QFont::DemiBold : QFont::Normal,
                 notice.highlight ? OfficePalette::red : OfficePalette::ink, "vehicleUpdateLine"));
         }
@@ -97,20 +85,17 @@ DriverVehicleStatusScreen::DriverVehicleStatusScreen(platform::Router &router, Q
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("driverVehicleStatusScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *frame = new DriverPageFrame(QStringLiteral("Vehicle status"));
-    outer->addWidget(frame);
+    auto *frame = DriverPageFrame::fill(this, QStringLiteral("Vehicle status"));
     if (router.canPop()) {
-        frame->setLeading(new DriverHubLeadingAction([&router] { router.pop(); }));
+        frame->setBack([&router] { router.pop(); });
     }
     QVBoxLayout *content = frame->content();
-    content->addWidget(vehicleStatusLabel(QStringLiteral("Vehicle updates"), 20, QFont::Bold,
-                                          OfficePalette::ink, "statusHeading"));
+    content->addWidget(driverPageLabel(QStringLiteral("Vehicle updates"), 20, QFont::Bold,
+                                       OfficePalette::ink, "statusHeading"));
     content->addWidget(
-        vehicleStatusLabel(QStringLiteral("Availability messages shown here are safe for drivers."),
-                           14, QFont::Normal, OfficePalette::slate, "statusSubline"));
-    content->addWidget(new DriverHomeSurfaceCard(vehicleStatusLabel(
+        driverPageLabel(QStringLiteral("Availability messages shown here are safe for drivers."),
+                        14, QFont::Normal, OfficePalette::slate, "statusSubline"));
+    content->addWidget(new DriverHomeSurfaceCard(driverPageLabel(
         QStringLiteral("Contact the office if you need help before using a vehicle."), 14,
         QFont::Normal, OfficePalette::ink, "contactOfficeText")));
     m_banner = new DriverVehicleAvailabilityBanner;

@@ -23,6 +23,9 @@ public:
 
     // "REG: message (checked 2026-12-16)".
     static QString lineFor(const DriverVehicleAvailability &notice);
+    // The notices the office published for the driver's vehicles; none when the read fails,
+    // which leaves the rest of a page as it is.
+    static QCoro::Task<QList<DriverVehicleAvailability>> readNotices();
 
     explicit DriverVehicleAvailabilityBanner(QWidget *parent = nullptr);
     ~DriverVehicleAvailabilityBanner() override;

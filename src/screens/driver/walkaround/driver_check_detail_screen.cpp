@@ -20,6 +20,7 @@
 #include "widgets/async_state_card.h"
 #include "widgets/check_status_badges.h"
 #include "widgets/driver_home_views.h"
+#include "widgets/driver_list_views.h"
 #include "widgets/driver_page_frame.h"
 #include "widgets/office_style.h"
 #include "workplace/company_service.h"
@@ -39,6 +40,30 @@ QLabel *checkDetailSectionTitle(const QString &text)
     return OfficeFonts::wrappedLabel(text, 16, QFont::Bold, OfficePalette::ink);
 }
 
+struct CheckDetailRead
+{
+    CompanyClock clock = CompanyClock::forTimezone();
+    std::optional<WalkaroundCheck> check;
+    QList<Defect> defects;
+};
+
+QCoro::Task<CheckDetailRead> submittedCheck(QString checkId)
+{
+    CheckDetailRead read;
+    read.clock = co_await DriverHistoryScreen::companyClock();
+    CheckService checks;
+    read.check = co_await checks.getSubmittedCheckById(checkId);
+    if (read.check) {
+        DefectService defectService;
+        for (const QString &id : read.check->defectIds) {
+            const std::optional<Defect> defect = co_await defectService.getDefectById(id);
+            if (defect)
+                read.defects.append(*defect);
+        }
+    }
+    co_return read;
+}
+
 } // namespace driver_check_detail_screen
 
 namespace dcd = driver_check_detail_screen;
@@ -50,83 +75,37 @@ DriverCheckDetailScreen::DriverCheckDetailScreen(platform::Router &router, QStri
     , m_checkId(std::move(checkId))
 {
     setObjectName(QStringLiteral("driverCheckDetailScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(QStringLiteral("Check detail"));
-    outer->addWidget(m_frame);
-    auto *back = new QToolButton;
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setAccessibleName(QStringLiteral("Back"));
-    back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), 22, OfficePalette::ink));
-    back->setAutoRaise(true);
-    back->setShortcut(Qt::Key_Escape);
-    platform::ui::markBackControl(back);
+    m_loader = new DriverPageLoader(this, QStringLiteral("Check detail"), [this] { render(); });
+    m_loader->setFailureText(QStringLiteral("Unable to load this check."));
+    m_frame = m_loader->frame();
     // Whichever history opened it, the way out is the driver's own history.
-    connect(back, &QToolButton::clicked, this, [this] { DriverHistoryScreen::returnTo(m_router); });
-    m_frame->setLeading(back);
+    m_frame->setBackArrow([this] { DriverHistoryScreen::returnTo(m_router); });
     render();
     platform::runDetached(load(), QStringLiteral("check detail"));
 }
 
 DriverCheckDetailScreen::~DriverCheckDetailScreen() = default;
 
+bool DriverCheckDetailScreen::isLoading() const
+{
+    return m_loader->isLoading();
+}
+
 QCoro::Task<> DriverCheckDetailScreen::load()
 {
-    QPointer<DriverCheckDetailScreen> self(this);
-    const platform::Generation::Ticket ticket = m_loads.next();
-    bool failed = false;
-    CompanyClock clock = CompanyClock::forTimezone();
-    std::optional<WalkaroundCheck> check;
-    QList<Defect> defects;
-    // Read before the first wait: the page may be left while it loads.
-    const QString checkId = m_checkId;
-    try {
-        CompanyService companies;
-        const Company company = co_await companies.getCurrentCompany();
-        if (!self)
-            co_return;
-        clock = CompanyClock::forTimezone(company.timezone);
-        CheckService checks;
-        check = co_await checks.getSubmittedCheckById(checkId);
-        if (check) {
-            DefectService defectService;
-            for (const QString &id : check->defectIds) {
-                const std::optional<Defect> defect = co_await defectService.getDefectById(id);
-                if (defect)
-                    defects.append(*defect);
-            }
-        }
-    } catch (const std::exception &) {
-        failed = true;
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_failed = failed;
-    m_clock = clock;
-    m_check = failed ? std::nullopt : check;
-    m_defects = failed ? QList<Defect>() : defects;
-    render();
+    return m_loader->load(dcd::submittedCheck(m_checkId), [this](dcd::CheckDetailRead read) {
+        m_clock = read.clock;
+        m_check = std::move(read.check);
+        m_defects = std::move(read.defects);
+    });
 }
 
 void DriverCheckDetailScreen::render()
 {
-    // Gone at once, so nothing finds the previous state's cards in the new one.
-    delete m_shown;
-    m_shown = new QWidget;
-    auto *layout = new QVBoxLayout(m_shown);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
-    m_frame->content()->addWidget(m_shown);
-    if (m_loading) {
-        layout->addWidget(new AsyncStateCard(QString(), QStringLiteral("Loading check…"), true));
+    QVBoxLayout *layout = m_frame->renewBody(14);
+    if (driverStateShown(layout, m_loader->isLoading(), QStringLiteral("Loading check…"),
+                         m_loader->failure()))
         return;
-    }
-    if (m_failed) {
-        layout->addWidget(new AsyncStateCard(QStringLiteral("error_outline"),
-                                             QStringLiteral("Unable to load this check.")));
-        return;
-    }
     if (!m_check) {
         layout->addWidget(new AsyncStateCard(QStringLiteral("search_off"),
                                              QStringLiteral("This check could not be found.")));

@@ -8,11 +8,11 @@
 
 #include "checks/defect.h"
 #include "checks/walkaround_check.h"
-#include "platform/async/generation.h"
 #include "time/company_clock.h"
 
 class QVBoxLayout;
 class DriverPageFrame;
+class DriverPageLoader;
 
 namespace platform {
 class Router;
@@ -29,7 +29,7 @@ public:
     DriverCheckDetailScreen(platform::Router &router, QString checkId, QWidget *parent = nullptr);
     ~DriverCheckDetailScreen() override;
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
 
 private:
     QCoro::Task<> load();
@@ -40,13 +40,10 @@ private:
 
     platform::Router &m_router;
     QString m_checkId;
-    platform::Generation m_loads;
-    bool m_loading = true;
-    bool m_failed = false;
     CompanyClock m_clock = CompanyClock::forTimezone();
     std::optional<WalkaroundCheck> m_check;
     QList<Defect> m_defects;
 
+    DriverPageLoader *m_loader = nullptr;
     DriverPageFrame *m_frame = nullptr;
-    QWidget *m_shown = nullptr;
 };

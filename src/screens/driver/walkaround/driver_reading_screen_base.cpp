@@ -21,6 +21,7 @@
 #include "platform/ui/transient_message.h"
 #include "widgets/async_state_card.h"
 #include "widgets/driver_home_views.h"
+#include "widgets/driver_list_views.h"
 #include "widgets/driver_page_frame.h"
 #include "widgets/driver_reading_cards.h"
 #include "widgets/office_style.h"
@@ -78,14 +79,8 @@ DriverReadingChooser::DriverReadingChooser(platform::Router &router, DriverReadi
     , m_router(router)
     , m_kind(kind)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(title);
-    outer->addWidget(m_frame);
-    m_frame->setLeading(new DriverHubLeadingAction([this] {
-        if (!m_router.pop())
-            m_router.go(AppRoutes::driverVehicle);
-    }));
+    m_frame = DriverPageFrame::fill(this, title);
+    m_frame->setBack(DriverPageFrame::backTo(m_router, AppRoutes::driverVehicle));
     auto *refresh = new QToolButton;
     refresh->setObjectName(QStringLiteral("refreshButton"));
     refresh->setToolTip(QStringLiteral("Refresh"));
@@ -174,15 +169,10 @@ void DriverReadingChooser::render()
     m_body->addWidget(m_shown);
     addHeader(layout);
     const DriverReadingTexts texts = driverReadingTexts(m_kind);
-    if (m_loading) {
-        layout->addWidget(new AsyncStateCard(QString(), QStringLiteral("Loading vehicles…"), true));
+    if (driverStateShown(layout, m_loading, QStringLiteral("Loading vehicles…"),
+                         m_failed ? std::optional(QStringLiteral("Could not load vehicles."))
+                                  : std::nullopt))
         return;
-    }
-    if (m_failed) {
-        layout->addWidget(new AsyncStateCard(QStringLiteral("error_outline"),
-                                             QStringLiteral("Could not load vehicles.")));
-        return;
-    }
     if (!m_enabled) {
         layout->addWidget(driverReadingEmptyCard(m_kind, texts.offChooser));
         return;
@@ -230,10 +220,7 @@ DriverReadingForm::DriverReadingForm(platform::Router &router, DriverReadingKind
     // The tread form is named by the vehicle's registration, centred; the fuel form by its task.
     frame->setTitleCentred(m_kind == DriverReadingKind::tread);
     outer->addWidget(frame);
-    frame->setLeading(new DriverHubLeadingAction([this] {
-        if (!m_router.pop())
-            m_router.go(AppRoutes::driver);
-    }));
+    frame->setBack(DriverPageFrame::backTo(m_router, AppRoutes::driver));
     QVBoxLayout *content = frame->content();
     m_header = new QVBoxLayout;
     m_header->setContentsMargins(0, 0, 0, 0);

@@ -59,6 +59,12 @@ FieldMessage *reportFieldError(QVBoxLayout *layout, const char *name)
     return error;
 }
 
+QCoro::Task<QList<Vehicle>> reportDefectVehicles()
+{
+    VehicleService service;
+    co_return co_await service.getDriverSelectableVehicles();
+}
+
 } // namespace driver_report_defect_screen
 
 namespace drd = driver_report_defect_screen;
@@ -76,62 +82,39 @@ DriverReportDefectScreen::DriverReportDefectScreen(platform::Router &router, QSt
     setObjectName(QStringLiteral("driverReportDefectScreen"));
     if (!vehicleId.isEmpty())
         m_selectedVehicleId = vehicleId;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(QStringLiteral("Report defect"));
-    outer->addWidget(m_frame);
-    auto *back = new QToolButton;
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setAccessibleName(QStringLiteral("Back"));
-    back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), 22, OfficePalette::ink));
-    back->setAutoRaise(true);
-    back->setShortcut(Qt::Key_Escape);
-    platform::ui::markBackControl(back);
-    connect(back, &QToolButton::clicked, this, [this] {
+    m_loader = new DriverPageLoader(this, QStringLiteral("Report defect"), [this] { render(); });
+    m_frame = m_loader->frame();
+    m_frame->setBackArrow([this] {
         if (m_router.canPop())
             m_router.pop();
         else
             m_router.go(AppRoutes::driver);
     });
-    m_frame->setLeading(back);
     render();
     platform::runDetached(load(), QStringLiteral("report defect vehicles"));
 }
 
 DriverReportDefectScreen::~DriverReportDefectScreen() = default;
 
+bool DriverReportDefectScreen::isLoading() const
+{
+    return m_loader->isLoading();
+}
+
 QCoro::Task<> DriverReportDefectScreen::load()
 {
-    QPointer<DriverReportDefectScreen> self(this);
-    QList<Vehicle> vehicles;
-    bool failed = false;
-    try {
-        VehicleService service;
-        vehicles = co_await service.getDriverSelectableVehicles();
-    } catch (const std::exception &) {
-        failed = true;
-    }
-    if (!self)
-        co_return;
-    m_loading = false;
-    m_failed = failed;
-    m_vehicles = vehicles;
-    render();
+    return m_loader->load(drd::reportDefectVehicles(),
+                          [this](QList<Vehicle> vehicles) { m_vehicles = std::move(vehicles); });
 }
 
 void DriverReportDefectScreen::render()
 {
-    delete m_shown;
-    m_shown = new QWidget;
-    auto *layout = new QVBoxLayout(m_shown);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    m_frame->content()->addWidget(m_shown);
-    if (m_loading) {
+    QVBoxLayout *layout = m_frame->renewBody(10);
+    if (m_loader->isLoading()) {
         layout->addWidget(new AsyncStateCard(QString(), QStringLiteral("Loading vehicles…"), true));
         return;
     }
-    if (m_failed)
+    if (m_loader->failure())
         layout->addWidget(new AsyncStateCard(QStringLiteral("error_outline"),
                                              QStringLiteral("Unable to load vehicles.")));
     layout->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Report a defect"), 20, QFont::Bold,
@@ -272,7 +255,7 @@ QCoro::Task<> DriverReportDefectScreen::pickPhotos()
 
 QCoro::Task<> DriverReportDefectScreen::submit()
 {
-    if (m_submitting || m_loading)
+    if (m_submitting || m_loader->isLoading())
         co_return;
     QPointer<DriverReportDefectScreen> self(this);
     const QString description = m_description->toPlainText().trimmed();

@@ -18,6 +18,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 class DriverPageFrame;
+class DriverPageLoader;
 class DriverPremiumCtaButton;
 class FieldMessage;
 
@@ -38,7 +39,7 @@ public:
                              bool lockVehicle, QWidget *parent = nullptr);
     ~DriverReportDefectScreen() override;
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     bool isSubmitting() const { return m_submitting; }
     QList<QByteArray> photos() const { return m_photos; }
 
@@ -55,8 +56,6 @@ private:
     bool m_lockVehicle = false;
     std::optional<QString> m_selectedVehicleId;
     QList<Vehicle> m_vehicles;
-    bool m_loading = true;
-    bool m_failed = false;
     bool m_submitting = false;
     QList<QByteArray> m_photos;
     // The report the last attempt sent and when it was first tried.
@@ -65,8 +64,8 @@ private:
 
     platform::ui::WidgetDialogs m_dialogs;
     DefectPhotoPicker m_picker;
+    DriverPageLoader *m_loader = nullptr;
     DriverPageFrame *m_frame = nullptr;
-    QWidget *m_shown = nullptr;
     QComboBox *m_vehicle = nullptr;
     FieldMessage *m_vehicleError = nullptr;
     QComboBox *m_category = nullptr;

@@ -72,10 +72,7 @@ DriverVehicleSelectionScreen::DriverVehicleSelectionScreen(platform::Router &rou
     , m_dialogs(this)
 {
     setObjectName(QStringLiteral("vehicleSelectionScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(QStringLiteral("Select vehicle"));
-    outer->addWidget(m_frame);
+    m_frame = DriverPageFrame::fill(this, QStringLiteral("Select vehicle"));
     m_frame->setLeading(WalkaroundCancel::appBarButton([this] { requestCancel(); }));
     auto *cancel = new QPushButton(QStringLiteral("Cancel plimsorra"));
     cancel->setObjectName(QStringLiteral("cancelPlimsorraButton"));

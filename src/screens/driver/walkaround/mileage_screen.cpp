@@ -64,10 +64,7 @@ MileageScreen::~MileageScreen() = default;
 void MileageScreen::build()
 {
     setObjectName(QStringLiteral("mileageScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(QStringLiteral("Odometer"));
-    outer->addWidget(m_frame);
+    m_frame = DriverPageFrame::fill(this, QStringLiteral("Odometer"));
     QToolButton *close = WalkaroundCancel::appBarButton([this] { requestCancel(); });
     close->setToolTip(QStringLiteral("Cancel plimsorra"));
     m_frame->setLeading(close);

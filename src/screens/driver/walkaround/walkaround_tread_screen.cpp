@@ -30,11 +30,8 @@ WalkaroundTreadScreen::WalkaroundTreadScreen(platform::Router &router,
     , m_dialogs(this)
 {
     setObjectName(QStringLiteral("walkaroundTreadScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new DriverPageFrame(m_args.registration);
+    m_frame = DriverPageFrame::fill(this, m_args.registration);
     m_frame->setTitleCentred(true);
-    outer->addWidget(m_frame);
     m_frame->setLeading(WalkaroundCancel::appBarButton(
         [this] { platform::runDetached(_cancel(), QStringLiteral("tread cancel")); }));
     m_card = new TyreTreadDepthCard;
