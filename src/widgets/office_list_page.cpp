@@ -69,14 +69,18 @@ OfficeListPage::~OfficeListPage() = default;
 void OfficeListPage::showLoading(const QString &text)
 {
     m_state = State::loading;
-    replaceContent(new AsyncStateCard(QStringLiteral("hourglass_empty"), text, true), false);
+    auto *card = new AsyncStateCard(QStringLiteral("hourglass_empty"), text, true);
+    card->setObjectName(m_options.loadingName);
+    replaceContent(card, false);
     Q_EMIT shown();
 }
 
 void OfficeListPage::showFailure(const QString &text)
 {
     m_state = State::failed;
-    replaceContent(new AsyncStateCard(QStringLiteral("error_outline"), text), false);
+    auto *card = new AsyncStateCard(QStringLiteral("error_outline"), text);
+    card->setObjectName(m_options.failureName);
+    replaceContent(card, false);
     Q_EMIT shown();
 }
 

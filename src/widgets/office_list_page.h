@@ -60,6 +60,9 @@ public:
         QString emptyIcon = QStringLiteral("info");
         QString emptyText;
         QString emptyName = QStringLiteral("listEmptyCard");
+        // The names of the loading and failure cards.
+        QString loadingName = QStringLiteral("listLoadingCard");
+        QString failureName = QStringLiteral("listFailureCard");
         // Builds the card shown when no entry is left, anew each time the list is filled, for a
         // page whose empty card changes with its filters (its own buttons). None: the card above.
         std::function<QWidget *()> emptyState;
