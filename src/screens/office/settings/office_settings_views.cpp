@@ -134,6 +134,9 @@ SettingsLinkRow::SettingsLinkRow(const QString &objectName, const QString &icon,
     setAccessibleDescription(subtitle);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // A button keeps its unwrapped size as its least; this row wraps its words to the window
+    // and takes the height they then need.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(12);
