@@ -114,6 +114,12 @@ void OfficeListPage::showList(int count)
         m_form = form;
         buildFrame();
     } else {
+        if (m_table && m_options.tableHoldsItsRows) {
+            const int at = m_listSlot->indexOf(m_table);
+            platform::ui::retireWidget(m_table);
+            m_table = m_options.table();
+            m_listSlot->insertWidget(at, m_table, 1);
+        }
         fillList();
     }
     Q_EMIT shown();

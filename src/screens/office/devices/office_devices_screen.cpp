@@ -102,6 +102,7 @@ OfficeDevicesScreen::OfficeDevicesScreen(Options options, QWidget *parent)
     headRow->addWidget(setup, 0, Qt::AlignRight | Qt::AlignVCenter);
     OfficeListPage::Options list;
     list.table = [this] { return _devicesTable(m_shown); };
+    list.tableHoldsItsRows = true;
     list.row = [this](int row) { return _deviceRow(m_shown.at(row)); };
     list.tint = [this](int row) { return odvs::deviceRowTint(m_shown.at(row)); };
     list.emptyState = [this] { return _devicesEmptyState(odvp::isFiltered(m_query, m_filter)); };
@@ -150,7 +151,9 @@ QWidget *OfficeDevicesScreen::_devicesToolbar()
     row->addWidget(m_search, 1);
     auto *chips = new QWidget;
     chips->setObjectName(QStringLiteral("deviceFilterChips"));
-    auto *chipRow = new FlowLayout(chips, 8, 8, Qt::AlignLeft);
+    // Under the field the chips wrap to the width; beside it they keep to one line.
+    QLayout *chipRow = compact ? static_cast<QLayout *>(new FlowLayout(chips, 8, 8, Qt::AlignLeft))
+                               : new QHBoxLayout(chips);
     chipRow->setContentsMargins(0, 0, 0, 0);
     using OfficeDevicesPresentation::DeviceFilter;
     const struct
@@ -175,6 +178,10 @@ QWidget *OfficeDevicesScreen::_devicesToolbar()
                 [this, filter = entry.filter] { selectFilter(filter); });
         chipRow->addWidget(chip);
         m_chips.append(chip);
+    }
+    if (auto *line = qobject_cast<QHBoxLayout *>(chipRow)) {
+        line->setSpacing(8);
+        line->addStretch(1);
     }
     row->addWidget(chips, 1);
     auto *card = new OfficeDashboardSurfaceCard(bar, QMargins(14, 12, 14, 12));
@@ -296,7 +303,8 @@ OfficeWeightedTableRow *OfficeDevicesScreen::_devicesTableRow(const CompanyDevic
         options);
     row->setObjectName(QStringLiteral("deviceRow"));
     row->setProperty("deviceId", device.id);
-    row->setProperty("tint", options.tint);
+    if (options.tint.isValid())
+        row->setProperty("tint", options.tint);
     return row;
 }
 
