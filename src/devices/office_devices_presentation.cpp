@@ -53,6 +53,12 @@ QString modeLabel(DeviceUsageMode mode)
     return mode == DeviceUsageMode::shared ? QStringLiteral("Shared") : QStringLiteral("Personal");
 }
 
+QString rowLine(const CompanyDevice &device)
+{
+    return modeLabel(device.mode) + QStringLiteral(" · ") + statusLabel(device.active)
+        + QStringLiteral(" · Last seen ") + format(device.lastSeenAt);
+}
+
 QString statusLabel(bool active)
 {
     return active ? QStringLiteral("Active") : QStringLiteral("Disabled");

@@ -24,6 +24,9 @@ QString format(const std::optional<platform::DateTime> &time);
 // No tint for an active device; red at 6 % opacity (opaque ARGB with its alpha) otherwise.
 std::optional<quint32> rowTint(const CompanyDevice &device);
 QString modeLabel(DeviceUsageMode mode);
+// The line under a device's name in the narrow list: "Shared · Active · Last seen 5/3/2026
+// 09:07", "—" for a device never seen.
+QString rowLine(const CompanyDevice &device);
 QString statusLabel(bool active);
 QString toggleLabel(bool active);
 QString deleteQuestion(const CompanyDevice &device);

@@ -118,14 +118,18 @@ OfficeListPage::~OfficeListPage() = default;
 void OfficeListPage::showLoading(const QString &text)
 {
     m_state = State::loading;
-    replaceContent(new AsyncStateCard(QStringLiteral("hourglass_empty"), text, true), false);
+    auto *card = new AsyncStateCard(QStringLiteral("hourglass_empty"), text, true);
+    card->setObjectName(m_options.loadingName);
+    replaceContent(card, false);
     Q_EMIT shown();
 }
 
 void OfficeListPage::showFailure(const QString &text)
 {
     m_state = State::failed;
-    replaceContent(new AsyncStateCard(QStringLiteral("error_outline"), text), false);
+    auto *card = new AsyncStateCard(QStringLiteral("error_outline"), text);
+    card->setObjectName(m_options.failureName);
+    replaceContent(card, false);
     Q_EMIT shown();
 }
 
@@ -159,6 +163,12 @@ void OfficeListPage::showList(int count)
         m_form = form;
         buildFrame();
     } else {
+        if (m_table && m_options.tableHoldsItsRows) {
+            const int at = m_listSlot->indexOf(m_table);
+            platform::ui::retireWidget(m_table);
+            m_table = m_options.table();
+            m_listSlot->insertWidget(at, m_table, 1);
+        }
         fillList();
     }
     Q_EMIT shown();

@@ -40,6 +40,9 @@ public:
         // The wide form: the table (and anything that belongs with it), built anew each time the
         // list takes that form. It shows the page's rows by itself (a model, say).
         std::function<QWidget *()> table;
+        // The table holds the rows it was built with (no model): it is built anew each time the
+        // list is filled, so that a filter narrows it as it does the rows.
+        bool tableHoldsItsRows = false;
         // The narrow form only: tools above the rows that the table holds when wide (refresh,
         // downloads). The compact form has none.
         std::function<QWidget *()> narrowTools;
@@ -63,6 +66,9 @@ public:
         QString emptyIcon = QStringLiteral("info");
         QString emptyText;
         QString emptyName = QStringLiteral("listEmptyCard");
+        // The names of the loading and failure cards.
+        QString loadingName = QStringLiteral("listLoadingCard");
+        QString failureName = QStringLiteral("listFailureCard");
         // Builds the card shown when no entry is left, anew each time the list is filled, for a
         // page whose empty card changes with its filters (its own buttons). None: the card above.
         std::function<QWidget *()> emptyState;

@@ -42,7 +42,7 @@ OfficeSplit::OfficeSplit(const QList<QWidget *> &parts, Options options, QWidget
     setObjectName(QStringLiteral("officeSplit"));
     m_layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(m_options.spacing);
+    m_layout->setSpacing(stackedSpacing());
     for (QWidget *part : m_parts)
         m_layout->addWidget(part);
 }
@@ -61,6 +61,11 @@ void OfficeSplit::showEvent(QShowEvent *event)
     arrange(width());
 }
 
+int OfficeSplit::stackedSpacing() const
+{
+    return m_options.stackedSpacing < 0 ? m_options.spacing : m_options.stackedSpacing;
+}
+
 void OfficeSplit::arrange(int width)
 {
     const bool roomy = width >= m_options.sideBySideFrom;
@@ -70,6 +75,7 @@ void OfficeSplit::arrange(int width)
         return;
     m_sideBySide = sideBySide;
     m_layout->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_layout->setSpacing(sideBySide ? m_options.spacing : stackedSpacing());
     const Qt::Alignment align
         = sideBySide && !m_options.equalHeights ? Qt::AlignTop : Qt::Alignment();
     for (QWidget *part : m_parts) {

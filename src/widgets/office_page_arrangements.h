@@ -57,6 +57,8 @@ public:
     {
         int sideBySideFrom = defaultSideBySideWidth;
         int spacing = 12;
+        // Between the parts one above the other; below 0, as side by side.
+        int stackedSpacing = -1;
         // Side by side also without desktop chrome (a phone), when the width allows.
         bool sideBySideOnPhone = false;
         // Side by side the two take the height of the taller; off: each keeps its own, top
@@ -80,6 +82,7 @@ protected:
 
 private:
     void arrange(int width);
+    int stackedSpacing() const;
 
     QList<QWidget *> m_parts;
     Options m_options;

@@ -28,6 +28,8 @@ OfficeHubPremiumHeadline::OfficeHubPremiumHeadline(const QString &title, const Q
     QFont titleFont = OfficeFonts::font(onBrand && wide ? 36 : 28, QFont::Bold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, onBrand && wide ? -0.6 : -0.4);
     titleLabel->setFont(titleFont);
+    // A phone's title wraps rather than run past the window (an announcement's, say).
+    titleLabel->setWordWrap(!wide);
     QPalette titlePalette = titleLabel->palette();
     titlePalette.setColor(QPalette::WindowText,
                           onBrand ? OfficePalette::white : OfficePalette::ink);

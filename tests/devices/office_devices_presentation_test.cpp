@@ -91,6 +91,17 @@ TEST_F(OfficeDevicesPresentationTest, TimesReadDayMonthYearInTheDevicesZoneAndNe
     EXPECT_EQ(OfficeDevicesPresentation::format(std::nullopt), "—");
 }
 
+TEST_F(OfficeDevicesPresentationTest, TheNarrowRowLineReadsModeStatusAndLastSeen)
+{
+    platform::Clock::setDeviceTimeZone(QTimeZone(QByteArrayLiteral("Europe/London")));
+    CompanyDevice seen = devices.at(2);
+    seen.lastSeenAt = DateTime::utc(2026, 3, 5, 9, 7);
+    EXPECT_EQ(OfficeDevicesPresentation::rowLine(seen),
+              "Shared · Disabled · Last seen 5/3/2026 09:07");
+    // A device never seen reads the dash after its label.
+    EXPECT_EQ(OfficeDevicesPresentation::rowLine(devices.at(1)), "Personal · Active · Last seen —");
+}
+
 TEST_F(OfficeDevicesPresentationTest, OnlyADisabledDeviceIsTintedRedAtSixPercent)
 {
     EXPECT_FALSE(OfficeDevicesPresentation::rowTint(devices.at(0)).has_value());

@@ -13,6 +13,7 @@
 #include "platform/errors/errors.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_comms_chrome.h"
+#include "widgets/office_list_page.h"
 #include "widgets/office_style.h"
 #include "widgets/status_chips.h"
 #include "widgets/surface_cards.h"
@@ -78,7 +79,36 @@ QCoro::Task<> OfficeAnnouncementCategoriesScreen::_reload()
         showList(new AsyncStateCard(QStringLiteral("category"),
                                     QStringLiteral("No announcement categories.")));
     else
-        showList(table(*categories));
+        showList(categoriesList(*categories));
+}
+
+QWidget *OfficeAnnouncementCategoriesScreen::categoriesList(QList<AnnouncementCategory> categories)
+{
+    OfficeListPage::Options list;
+    list.table = [this, categories] { return table(categories); };
+    list.row = [this, categories](int row) { return _categoryRow(categories.at(row)); };
+    list.scrollsRows = false;
+    auto *page = new OfficeListPage(std::move(list));
+    page->setObjectName(QStringLiteral("categoriesList"));
+    page->showList(int(categories.size()));
+    return page;
+}
+
+QWidget *OfficeAnnouncementCategoriesScreen::_categoryRow(const AnnouncementCategory &category)
+{
+    const bool compact = !wideLayout();
+    QWidget *content = OfficeListPage::rowContent(
+        QStringLiteral("categoryRow"), category.name,
+        {AnnouncementPresentation::severityLook(category.defaultSeverity).label
+         + QStringLiteral(" · ")
+         + AnnouncementPresentation::acknowledgementLabel(category.defaultRequiresAcknowledgement)},
+        category.isBuiltin
+            ? QList<QWidget *>{new OfficeAvailabilityBuiltinChip(QStringLiteral("Built-in"))}
+            : QList<QWidget *>{});
+    content->setContentsMargins(0, compact ? 2 : 0, 0, compact ? 2 : 0);
+    if (auto *name = content->findChild<QLabel *>(QStringLiteral("categoryRowTitle")))
+        name->setObjectName(QStringLiteral("categoryNameLabel"));
+    return content;
 }
 
 void OfficeAnnouncementCategoriesScreen::showList(QWidget *listArea)

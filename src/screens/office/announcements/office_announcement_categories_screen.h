@@ -22,5 +22,10 @@ public:
 private:
     QCoro::Task<> _reload();
     void showList(QWidget *listArea);
+    // The categories as the list page shows them: the table wide, rows narrow.
+    QWidget *categoriesList(QList<AnnouncementCategory> categories);
     QWidget *table(const QList<AnnouncementCategory> &categories);
+    // The narrow form's row: the name over "<severity> · <acknowledgement>", and the built-in
+    // chip at its end for a built-in category.
+    QWidget *_categoryRow(const AnnouncementCategory &category);
 };

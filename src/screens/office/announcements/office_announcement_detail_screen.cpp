@@ -33,18 +33,19 @@ QWidget *detailRowsOf(const QList<QWidget *> &rows)
 }
 
 // A line of a list section: the main text taking the free width and a small grey text at the
-// right, a rule under it with the divider flag.
+// right, or under it when the side text goes under; a rule under it with the divider flag.
+// Compact rows are a little taller.
 QWidget *detailListRow(const char *objectName, const QString &main, const QString &side,
-                       bool divider)
+                       bool divider, bool compact, bool sideUnder = false)
 {
     auto *row = new QWidget;
     row->setObjectName(QString::fromLatin1(objectName));
     auto *column = new QVBoxLayout(row);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *line = new QHBoxLayout;
-    line->setContentsMargins(16, 10, 16, 10);
-    line->setSpacing(12);
+    auto *line = new QBoxLayout(sideUnder ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    line->setContentsMargins(16, compact ? 12 : 10, 16, compact ? 12 : 10);
+    line->setSpacing(sideUnder ? 2 : 12);
     auto *mainText = new QLabel(main);
     mainText->setObjectName(QStringLiteral("rowMainLabel"));
     mainText->setWordWrap(true);
@@ -52,8 +53,9 @@ QWidget *detailListRow(const char *objectName, const QString &main, const QStrin
     auto *sideText = new QLabel(side);
     sideText->setObjectName(QStringLiteral("rowSideLabel"));
     officeCommsStyleText(sideText, 12, QFont::Normal, OfficePalette::slate);
-    line->addWidget(mainText, 1);
-    line->addWidget(sideText, 0, Qt::AlignRight | Qt::AlignVCenter);
+    line->addWidget(mainText, sideUnder ? 0 : 1);
+    line->addWidget(sideText, 0,
+                    sideUnder ? Qt::Alignment(Qt::AlignLeft) : Qt::AlignRight | Qt::AlignVCenter);
     column->addLayout(line);
     if (divider)
         column->addWidget(officeCommsDivider());
@@ -202,7 +204,8 @@ QWidget *OfficeAnnouncementDetailScreen::loadedContent(const AnnouncementDetail 
     header.actions = {new AnnouncementStatusChip(announcement.status)};
     header.narrow = !wideLayout();
     column->addWidget(new OfficeCommsPageHeader(std::move(header), this));
-    column->addSpacing(16);
+    const bool compact = !wideLayout();
+    column->addSpacing(compact ? 12 : 16);
 
     if (!m_error.isEmpty()) {
         auto *error = new QLabel(m_error);
@@ -210,7 +213,7 @@ QWidget *OfficeAnnouncementDetailScreen::loadedContent(const AnnouncementDetail 
         error->setWordWrap(true);
         officeCommsStyleText(error, 14, QFont::Normal, OfficePalette::red);
         column->addWidget(error);
-        column->addSpacing(12);
+        column->addSpacing(compact ? 8 : 12);
     }
 
     auto *bodyText = new QLabel(detail.currentVersion.body);
@@ -221,12 +224,13 @@ QWidget *OfficeAnnouncementDetailScreen::loadedContent(const AnnouncementDetail 
     auto *body = new OfficeHubSurfaceCard(bodyText);
 
     const QList<QWidget *> facts{
-        new OfficeCommsFactRow(QStringLiteral("Category"), category, true),
-        new OfficeCommsFactRow(QStringLiteral("Severity"), severity, true),
-        new OfficeCommsFactRow(QStringLiteral("Status"), status, true),
+        new OfficeCommsFactRow(QStringLiteral("Category"), category, true, compact),
+        new OfficeCommsFactRow(QStringLiteral("Severity"), severity, true, compact),
+        new OfficeCommsFactRow(QStringLiteral("Status"), status, true, compact),
         new OfficeCommsFactRow(
             QStringLiteral("Audience"),
-            AnnouncementPresentation::audienceLabel(detail.recipientScope.scopeType), false),
+            AnnouncementPresentation::audienceLabel(detail.recipientScope.scopeType), false,
+            compact),
     };
     auto *audience = new OfficeCommsSection(QStringLiteral("Audience"), detailRowsOf(facts));
 
@@ -276,7 +280,7 @@ QWidget *OfficeAnnouncementDetailScreen::loadedContent(const AnnouncementDetail 
         const AnnouncementVersion &version = detail.versions.at(i);
         versions.append(detailListRow("versionRow", AnnouncementPresentation::versionLine(version),
                                       AnnouncementPresentation::versionMark(version),
-                                      i + 1 < detail.versions.size()));
+                                      i + 1 < detail.versions.size(), !wideLayout()));
     }
     column->addSpacing(16);
     auto *history
@@ -314,7 +318,7 @@ QWidget *OfficeAnnouncementDetailScreen::recipientContent()
         const AnnouncementRecipientStatusRow &row = m_recipients->at(i);
         rows.append(detailListRow("recipientRow", row.driverName,
                                   AnnouncementPresentation::recipientStatusLine(row),
-                                  i + 1 < m_recipients->size()));
+                                  i + 1 < m_recipients->size(), !wideLayout(), !wideLayout()));
     }
     return detailRowsOf(rows);
 }

@@ -13,8 +13,9 @@
 #include "comms/announcement_service.h"
 #include "platform/async/detached.h"
 #include "widgets/async_state_card.h"
-#include "widgets/flow_layout.h"
 #include "widgets/office_comms_chrome.h"
+#include "widgets/office_list_page.h"
+#include "widgets/office_page_arrangements.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
 
@@ -25,11 +26,18 @@ constexpr int kDashboardTitleShare = 4;
 constexpr int kDashboardCategoryShare = 2;
 constexpr int kDashboardStatusShare = 2;
 
-int dashboardTileColumns(int width)
+// Below this width of their own six counters on one line would cut their labels.
+constexpr int kDashboardOneLineFrom = 1000;
+// Below this width of a page without desktop chrome (a phone) each counter takes the full width.
+constexpr int kDashboardTwoUpFrom = 600;
+
+QLabel *dashboardSeverityIcon(const AnnouncementPresentation::Look &severity, int size)
 {
-    Q_UNUSED(width)
-    // The desktop build always lays the six counters on one line.
-    return 6;
+    QLabel *icon = MaterialIcons::label(severity.icon, size, QColor::fromRgba(severity.color));
+    icon->setObjectName(QStringLiteral("severityIcon"));
+    icon->setProperty("ligature", severity.icon);
+    icon->setProperty("iconColor", severity.color);
+    return icon;
 }
 
 QWidget *dashboardTableHeader()
@@ -156,9 +164,7 @@ QWidget *OfficeAnnouncementsDashboardScreen::summaryArea()
     auto *column = new QVBoxLayout(area);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    auto *tiles = new QWidget;
-    tiles->setObjectName(QStringLiteral("announcementTiles"));
-    auto *grid = new ColumnGridLayout(tiles, &dashboardTileColumns, 12);
+    QList<QWidget *> counters;
     for (const AnnouncementPresentation::KpiTile &tile :
          AnnouncementPresentation::kpiTiles(*m_summary.value, m_filter)) {
         auto *button = new OfficeCommsKpiTile(tile.label, tile.count, tile.selected);
@@ -176,8 +182,17 @@ QWidget *OfficeAnnouncementsDashboardScreen::summaryArea()
             }
             _reload();
         });
-        grid->addWidget(button);
+        counters.append(button);
     }
+    OfficeTileGrid::Options grid;
+    const bool desktopChrome = wideLayout();
+    grid.columns = [desktopChrome](int width) {
+        if (desktopChrome)
+            return width >= kDashboardOneLineFrom ? 6 : 2;
+        return width >= kDashboardTwoUpFrom ? 2 : 1;
+    };
+    auto *tiles = new OfficeTileGrid(counters, grid);
+    tiles->setObjectName(QStringLiteral("announcementTiles"));
     column->addWidget(tiles);
     column->addWidget(listArea());
     return area;
@@ -194,13 +209,26 @@ QWidget *OfficeAnnouncementsDashboardScreen::listArea()
         return new AsyncStateCard(QStringLiteral("campaign"),
                                   QStringLiteral("No announcements match this filter."));
 
+    OfficeListPage::Options list;
+    list.table = [this] { return _announcementsTable(*m_list.value); };
+    list.row = [this](int row) { return _announcementRow(m_list.value->at(row)); };
+    list.open = [this](int row) { push(AppRoutes::officeAnnouncement(m_list.value->at(row).id)); };
+    list.scrollsRows = false;
+    auto *page = new OfficeListPage(std::move(list));
+    page->setObjectName(QStringLiteral("announcementsList"));
+    page->showList(int(m_list.value->size()));
+    return page;
+}
+
+QWidget *
+OfficeAnnouncementsDashboardScreen::_announcementsTable(const QList<Announcement> &announcements)
+{
     auto *table = new QWidget;
     auto *rows = new QVBoxLayout(table);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     rows->addWidget(dashboardTableHeader());
     rows->addWidget(officeCommsDivider());
-    const QList<Announcement> &announcements = *m_list.value;
     for (qsizetype i = 0; i < announcements.size(); ++i) {
         const Announcement &announcement = announcements.at(i);
         const AnnouncementPresentation::Look severity
@@ -218,11 +246,7 @@ QWidget *OfficeAnnouncementsDashboardScreen::listArea()
         auto *titleCell = new QHBoxLayout(titleBox);
         titleCell->setContentsMargins(0, 0, 0, 0);
         titleCell->setSpacing(8);
-        QLabel *icon = MaterialIcons::label(severity.icon, 16, QColor::fromRgba(severity.color));
-        icon->setObjectName(QStringLiteral("severityIcon"));
-        icon->setProperty("ligature", severity.icon);
-        icon->setProperty("iconColor", severity.color);
-        titleCell->addWidget(icon);
+        titleCell->addWidget(dashboardSeverityIcon(severity, 16));
         auto *titleText = new OfficeCommsElidedLabel(title);
         titleText->setObjectName(QStringLiteral("announcementTitleLabel"));
         officeCommsStyleText(titleText, 14, QFont::DemiBold, OfficePalette::ink);
@@ -252,4 +276,33 @@ QWidget *OfficeAnnouncementsDashboardScreen::listArea()
     auto *card = new OfficeHubSurfaceCard(table, QMargins());
     card->setObjectName(QStringLiteral("announcementsTable"));
     return card;
+}
+
+QWidget *OfficeAnnouncementsDashboardScreen::_announcementRow(const Announcement &announcement)
+{
+    const bool compact = !wideLayout();
+    const AnnouncementPresentation::Look severity
+        = AnnouncementPresentation::severityLook(announcement.severity);
+    const QString title = AnnouncementPresentation::titleOf(announcement.title);
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("announcementRow"));
+    row->setAccessibleName(title);
+    auto *across = new QHBoxLayout(row);
+    across->setContentsMargins(0, compact ? 2 : 0, 0, compact ? 2 : 0);
+    across->setSpacing(12);
+    across->addWidget(dashboardSeverityIcon(severity, compact ? 20 : 18), 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *titleText = new OfficeCommsElidedLabel(title);
+    titleText->setObjectName(QStringLiteral("announcementTitleLabel"));
+    officeCommsStyleText(titleText, 14, QFont::DemiBold, OfficePalette::ink);
+    texts->addWidget(titleText);
+    auto *line = new OfficeCommsElidedLabel(
+        AnnouncementPresentation::categoryNameOf(announcement.categoryName) + QStringLiteral(" · ")
+        + AnnouncementPresentation::statusLook(announcement.status).label);
+    line->setObjectName(QStringLiteral("announcementLineLabel"));
+    officeCommsStyleText(line, 12, QFont::Normal, OfficePalette::slate);
+    texts->addWidget(line);
+    across->addLayout(texts, 1);
+    return row;
 }

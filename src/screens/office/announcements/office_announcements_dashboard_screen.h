@@ -40,6 +40,10 @@ private:
     void render();
     QWidget *summaryArea();
     QWidget *listArea();
+    QWidget *_announcementsTable(const QList<Announcement> &announcements);
+    // The narrow and compact forms' row: the severity icon, the title over "<category> ·
+    // <status>"; the list lays it in a row that opens the announcement.
+    QWidget *_announcementRow(const Announcement &announcement);
 
     std::optional<AnnouncementPublicationStatus> m_filter;
     platform::Generation m_loads;

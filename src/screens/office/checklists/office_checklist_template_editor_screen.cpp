@@ -16,7 +16,6 @@
 #include "checks/checklist_template_editing.h"
 #include "checks/company_checklist_template_service.h"
 #include "platform/async/detached.h"
-#include "platform/errors/errors.h"
 #include "platform/time/clock.h"
 #include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
@@ -24,24 +23,12 @@
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_admin_table.h"
 #include "widgets/office_checklist_templates/office_checklist_templates_views.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 
 namespace office_checklist_template_editor_detail {
-
-QString editorFailureText(const std::exception &error)
-{
-    const auto *known = dynamic_cast<const platform::Error *>(&error);
-    return known ? known->message() : QString::fromUtf8(error.what());
-}
-
-QLabel *editorLabel(const QString &text, int size, QFont::Weight weight, const QColor &color)
-{
-    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
-    return label;
-}
 
 // The grip of an item card: pressing it and letting go elsewhere in the list moves the item to
 // the gap under the pointer; Alt+Up and Alt+Down move it one place from the keyboard.
@@ -115,8 +102,8 @@ QWidget *editorCompactSwitch(const QString &label, const char *name, bool value,
     auto *row = new QHBoxLayout(pill);
     row->setContentsMargins(10, 2, 6, 2);
     row->setSpacing(6);
-    QLabel *text = editorLabel(label, 12, QFont::DemiBold,
-                               active ? OfficePalette::ink : OfficePalette::grey);
+    QLabel *text = OfficeAdminTable::text(label, 12, QFont::DemiBold,
+                                          active ? OfficePalette::ink : OfficePalette::grey);
     text->setWordWrap(false);
     row->addWidget(text);
     auto *toggle = new QCheckBox;
@@ -164,12 +151,7 @@ OfficeChecklistTemplateEditorScreen::OfficeChecklistTemplateEditorScreen(QString
     connect(m_addButton, &QPushButton::clicked, this, [this] {
         platform::runDetached(_addCustomItem(), QStringLiteral("add custom checklist item"));
     });
-    OfficeScaffold::Options scaffold;
-    scaffold.children = {body};
-    scaffold.floatingAction = m_addButton;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold), this));
+    OfficeAdminTable::framePage(this, {body}, {}, m_addButton);
     redraw();
     platform::runDetached(_load(), QStringLiteral("checklist template"));
 }
@@ -187,7 +169,7 @@ QCoro::Task<> OfficeChecklistTemplateEditorScreen::_load()
         CompanyChecklistTemplateService service{CompanyScope()};
         found = co_await service.getTemplateById(m_templateId);
     } catch (const std::exception &error) {
-        failure = octe::editorFailureText(error);
+        failure = OfficeAdminTable::failureText(error);
     }
     if (!self)
         co_return;
@@ -207,7 +189,6 @@ QCoro::Task<> OfficeChecklistTemplateEditorScreen::_load()
 QList<QWidget *> OfficeChecklistTemplateEditorScreen::_headerActions(
     bool compact, const std::optional<CompanyChecklistTemplate> &t)
 {
-    Q_UNUSED(compact);
     const bool enabled = t.has_value() && !m_saving;
     auto *preview = new QPushButton(
         MaterialIcons::icon(QStringLiteral("visibility"), 18, OfficePalette::brandBlue),
@@ -231,13 +212,19 @@ QList<QWidget *> OfficeChecklistTemplateEditorScreen::_headerActions(
     save->setEnabled(enabled);
     if (m_saving) {
         auto *spinner = new ProgressSpinner(16, 2, OfficePalette::grey, save);
-        spinner->move(14, 16);
+        spinner->move(14, compact ? 10 : 16);
         save->setText(QStringLiteral("     Save"));
     } else {
         save->setIcon(MaterialIcons::icon(QStringLiteral("save"), 18, OfficePalette::white));
     }
     connect(save, &QPushButton::clicked, this,
             [this] { platform::runDetached(_save(), QStringLiteral("save checklist template")); });
+    if (compact) {
+        // A phone's header buttons are shorter, so the three wrap into little height.
+        for (QPushButton *button : {preview, reset, save})
+            button->setStyleSheet(
+                QStringLiteral("QPushButton { min-height: 36px; padding: 0 12px; }"));
+    }
     return {preview, reset, save};
 }
 
@@ -249,11 +236,14 @@ void OfficeChecklistTemplateEditorScreen::redraw()
     }
     m_itemsList = nullptr;
     const bool desktop = OfficeShellScope::useDesktopChrome(this);
+    // Without desktop chrome (a phone) the page is compact: closer gaps, denser buttons.
+    const bool compact = !desktop;
+    m_bodyLayout->setSpacing(compact ? 12 : 16);
     const QString title = m_template ? m_template->name : QStringLiteral("Checklist template");
     const QString subtitle = m_template ? ChecklistTemplateEditing::summaryLine(*m_template)
                                         : QStringLiteral("Edit checklist items");
     m_bodyLayout->addWidget(officeChecklistTemplatesPageHeader(
-        title, subtitle, _headerActions(false, m_template), false, !desktop, this));
+        title, subtitle, _headerActions(compact, m_template), compact, !desktop, this));
     m_addButton->setVisible(m_template.has_value() && !m_loading);
     m_addButton->setEnabled(!m_saving);
     if (m_loading) {
@@ -283,20 +273,22 @@ void OfficeChecklistTemplateEditorScreen::redraw()
 
 QWidget *OfficeChecklistTemplateEditorScreen::_templateDetailsSection()
 {
+    const bool compact = !OfficeShellScope::useDesktopChrome(this);
     auto *rows = new QWidget;
     auto *column = new QVBoxLayout(rows);
     column->setContentsMargins(0, 0, 0, 4);
     column->setSpacing(0);
+    column->addWidget(officeChecklistTemplatesFactRow(QStringLiteral("Vehicle type"),
+                                                      VehicleTypeX::label(m_template->vehicleType),
+                                                      true, compact));
     column->addWidget(officeChecklistTemplatesFactRow(
-        QStringLiteral("Vehicle type"), VehicleTypeX::label(m_template->vehicleType), true, false));
-    column->addWidget(officeChecklistTemplatesFactRow(
-        QStringLiteral("Version"), QStringLiteral("v%1").arg(m_template->version), true, false));
+        QStringLiteral("Version"), QStringLiteral("v%1").arg(m_template->version), true, compact));
     auto *status = new OfficeChecklistTemplatesChip(
         ChecklistTemplateEditing::statusLabel(m_template->status),
         QColor::fromRgba(ChecklistTemplateEditing::statusColor(m_template->status)));
     status->setObjectName(QStringLiteral("templateStatusChip"));
-    column->addWidget(
-        officeChecklistTemplatesFactRow(QStringLiteral("Status"), QString(), false, false, status));
+    column->addWidget(officeChecklistTemplatesFactRow(QStringLiteral("Status"), QString(), false,
+                                                      compact, status));
     QWidget *section
         = officeChecklistTemplatesSection(QStringLiteral("Template details"), QString(), rows);
     section->setObjectName(QStringLiteral("templateDetailsSection"));
@@ -326,12 +318,8 @@ QWidget *OfficeChecklistTemplateEditorScreen::_templateItemCard(qsizetype index,
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("templateItemCard"));
     card->setProperty("itemId", item.id);
-    auto *outer = new QVBoxLayout(card);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(10, 10, 12, 10);
-    row->setSpacing(8);
+    QHBoxLayout *row = OfficeAdminTable::rowLine(
+        card, QMargins(10, 10, 12, 10), 8, divider ? officeChecklistTemplatesDivider() : nullptr);
     QPointer<OfficeChecklistTemplateEditorScreen> self(this);
     auto *handle = new octe::TemplateItemDragHandle(
         index,
@@ -364,13 +352,13 @@ QWidget *OfficeChecklistTemplateEditorScreen::_templateItemCard(qsizetype index,
     auto *titleRow = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *title = octe::editorLabel(item.title, 14, QFont::DemiBold,
-                                      item.enabled ? OfficePalette::ink : OfficePalette::grey);
+    QLabel *title = OfficeAdminTable::text(item.title, 14, QFont::DemiBold,
+                                           item.enabled ? OfficePalette::ink : OfficePalette::grey);
     title->setObjectName(QStringLiteral("itemTitleLabel"));
     texts->addWidget(title);
     if (!item.description.isEmpty()) {
         QLabel *description
-            = octe::editorLabel(item.description, 12, QFont::Normal, OfficePalette::slate);
+            = OfficeAdminTable::text(item.description, 12, QFont::Normal, OfficePalette::slate);
         description->setObjectName(QStringLiteral("itemDescriptionLabel"));
         texts->addWidget(description);
     }
@@ -411,6 +399,14 @@ QWidget *OfficeChecklistTemplateEditorScreen::_templateItemCard(qsizetype index,
             return {};
         return [this, index, change](bool) { _updateItem(index, change); };
     };
+    // The item with one of its flags turned over, every other field as it was.
+    const auto flipping = [](bool CompanyChecklistTemplateItem::*flag) -> Change {
+        return [flag](CompanyChecklistTemplateItem it) {
+            it.*flag = !(it.*flag);
+            return it;
+        };
+    };
+    using Item = CompanyChecklistTemplateItem;
     const struct
     {
         QString label;
@@ -420,31 +416,13 @@ QWidget *OfficeChecklistTemplateEditorScreen::_templateItemCard(qsizetype index,
         Change change;
     } switches[] = {
         {QStringLiteral("Enabled"), "enabledSwitch", item.enabled, editable,
-         [](CompanyChecklistTemplateItem it) {
-             CompanyChecklistTemplateItem::Changes c;
-             c.enabled = !it.enabled;
-             return it.copyWith(c);
-         }},
+         flipping(&Item::enabled)},
         {QStringLiteral("Critical / mandatory"), "criticalSwitch", item.critical, detailsEditable,
-         [](CompanyChecklistTemplateItem it) {
-             CompanyChecklistTemplateItem::Changes c;
-             c.critical = !it.critical;
-             return it.copyWith(c);
-         }},
+         flipping(&Item::critical)},
         {QStringLiteral("Photo on failure"), "photoSwitch", item.photoRequiredOnFailure,
-         detailsEditable,
-         [](CompanyChecklistTemplateItem it) {
-             CompanyChecklistTemplateItem::Changes c;
-             c.photoRequiredOnFailure = !it.photoRequiredOnFailure;
-             return it.copyWith(c);
-         }},
+         detailsEditable, flipping(&Item::photoRequiredOnFailure)},
         {QStringLiteral("Notes on failure"), "notesSwitch", item.notesRequiredOnFailure,
-         detailsEditable,
-         [](CompanyChecklistTemplateItem it) {
-             CompanyChecklistTemplateItem::Changes c;
-             c.notesRequiredOnFailure = !it.notesRequiredOnFailure;
-             return it.copyWith(c);
-         }},
+         detailsEditable, flipping(&Item::notesRequiredOnFailure)},
     };
     if (desktop) {
         auto *wrap = new QWidget;
@@ -459,15 +437,12 @@ QWidget *OfficeChecklistTemplateEditorScreen::_templateItemCard(qsizetype index,
         for (qsizetype i = 0; i < count; ++i) {
             const auto &s = switches[i];
             auto *switchRow = new OfficeChecklistTemplatesSwitchRow(
-                s.label, s.value, handler(s.active, s.change), i + 1 < count, false);
+                s.label, s.value, handler(s.active, s.change), i + 1 < count, true);
             switchRow->toggle()->setObjectName(QLatin1String(s.name));
             content->addWidget(switchRow);
         }
     }
     row->addLayout(content, 1);
-    outer->addLayout(row);
-    if (divider)
-        outer->addWidget(officeChecklistTemplatesDivider());
     return card;
 }
 
@@ -525,33 +500,15 @@ QCoro::Task<> OfficeChecklistTemplateEditorScreen::_save()
 {
     if (!m_template || m_saving)
         co_return;
-    QPointer<OfficeChecklistTemplateEditorScreen> self(this);
-    m_saving = true;
-    redraw();
     const bool wasPublished = m_template->status == CompanyChecklistTemplateStatus::published;
     const CompanyChecklistTemplate next
         = ChecklistTemplateEditing::nextVersion(*m_template, m_items, platform::Clock::nowUtc());
-    QString failure;
-    CompanyChecklistTemplate stored;
-    try {
-        CompanyChecklistTemplateService service{CompanyScope()};
-        stored = co_await service.saveTemplate(next);
-    } catch (const std::exception &error) {
-        failure = octe::editorFailureText(error);
-    }
-    if (!self)
-        co_return;
-    m_saving = false;
-    if (!failure.isEmpty()) {
-        redraw();
-        platform::ui::showTransientMessage(window(), failure);
-        co_return;
-    }
-    m_items = ChecklistTemplateEditing::sortedItems(stored.items);
-    m_template = stored;
-    redraw();
-    platform::ui::showTransientMessage(
-        window(), ChecklistTemplateEditing::savedMessage(wasPublished, stored.version));
+    QCoro::Task<> store = storeTemplate(
+        [next](CompanyChecklistTemplateService &service) { return service.saveTemplate(next); },
+        [wasPublished](const CompanyChecklistTemplate &stored) {
+            return ChecklistTemplateEditing::savedMessage(wasPublished, stored.version);
+        });
+    co_await std::move(store);
 }
 
 QCoro::Task<> OfficeChecklistTemplateEditorScreen::_resetToDefault()
@@ -566,16 +523,29 @@ QCoro::Task<> OfficeChecklistTemplateEditorScreen::_resetToDefault()
     const bool confirmed = co_await m_dialogs->confirm(std::move(request));
     if (!self || !confirmed || !m_template || m_saving)
         co_return;
+    const QString id = m_template->id;
+    QCoro::Task<> store = storeTemplate(
+        [id](CompanyChecklistTemplateService &service) { return service.resetToDefault(id); },
+        [](const CompanyChecklistTemplate &) {
+            return QStringLiteral("Template reset to default.");
+        });
+    co_await std::move(store);
+}
+
+QCoro::Task<> OfficeChecklistTemplateEditorScreen::storeTemplate(
+    std::function<QCoro::Task<CompanyChecklistTemplate>(CompanyChecklistTemplateService &)> write,
+    std::function<QString(const CompanyChecklistTemplate &)> done)
+{
+    QPointer<OfficeChecklistTemplateEditorScreen> self(this);
     m_saving = true;
     redraw();
-    const QString id = m_template->id;
     QString failure;
     CompanyChecklistTemplate stored;
     try {
         CompanyChecklistTemplateService service{CompanyScope()};
-        stored = co_await service.resetToDefault(id);
+        stored = co_await write(service);
     } catch (const std::exception &error) {
-        failure = octe::editorFailureText(error);
+        failure = OfficeAdminTable::failureText(error);
     }
     if (!self)
         co_return;
@@ -588,7 +558,7 @@ QCoro::Task<> OfficeChecklistTemplateEditorScreen::_resetToDefault()
     m_items = ChecklistTemplateEditing::sortedItems(stored.items);
     m_template = stored;
     redraw();
-    platform::ui::showTransientMessage(window(), QStringLiteral("Template reset to default."));
+    platform::ui::showTransientMessage(window(), done(stored));
 }
 
 void OfficeChecklistTemplateEditorScreen::_showPreview()

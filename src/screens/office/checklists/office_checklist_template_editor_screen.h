@@ -10,6 +10,7 @@
 #include "checks/company_checklist_template.h"
 #include "platform/ui/dialogs.h"
 
+class CompanyChecklistTemplateService;
 class QPushButton;
 class QVBoxLayout;
 
@@ -44,6 +45,12 @@ private:
     QCoro::Task<> _save();
     QCoro::Task<> _resetToDefault();
     QCoro::Task<> _addCustomItem();
+    // One write of the template (a save, a reset) with every action held: then the stored
+    // template and its message, or the failure's message and the page as it was.
+    QCoro::Task<> storeTemplate(
+        std::function<QCoro::Task<CompanyChecklistTemplate>(CompanyChecklistTemplateService &)>
+            write,
+        std::function<QString(const CompanyChecklistTemplate &)> done);
     void _showPreview();
     void _updateItem(
         qsizetype index,

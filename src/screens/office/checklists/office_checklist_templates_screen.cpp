@@ -1,83 +1,59 @@
 #include "screens/office/checklists/office_checklist_templates_screen.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
-#include <QMouseEvent>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "app/app_routes.h"
 #include "backend/company_scope.h"
 #include "checks/checklist_template_editing.h"
 #include "checks/company_checklist_template_service.h"
 #include "platform/async/detached.h"
-#include "platform/errors/errors.h"
-#include "platform/ui/plain_tool_tip.h"
-#include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
 #include "screens/office/checklists/checklist_template_dialogs.h"
-#include "screens/office/office_scaffold.h"
-#include "widgets/async_state_card.h"
+#include "widgets/office_admin_table.h"
 #include "widgets/office_checklist_templates/office_checklist_templates_views.h"
+#include "widgets/office_list_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 
 namespace office_checklist_templates_screen_detail {
 
-QString templatesFailureText(const std::exception &error)
+const QList<OfficeTableColumn> &templatesColumns()
 {
-    const auto *known = dynamic_cast<const platform::Error *>(&error);
-    return known ? known->message() : QString::fromUtf8(error.what());
-}
-
-QLabel *templatesLabel(const QString &text, int size, QFont::Weight weight, const QColor &color)
-{
-    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
-    return label;
-}
-
-// A row that opens its template when clicked anywhere but on its menu button.
-class TemplateRowFrame final : public QWidget
-{
-public:
-    explicit TemplateRowFrame(std::function<void()> onTap)
-        : m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        // Accepted, so the release comes back here.
-        event->setAccepted(event->button() == Qt::LeftButton);
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onTap();
-        QWidget::mouseReleaseEvent(event);
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
-
-const QList<std::pair<int, QString>> &templatesColumns()
-{
-    static const QList<std::pair<int, QString>> columns{
-        {4, QStringLiteral("Template")},
-        {3, QStringLiteral("Vehicle type")},
-        {2, QStringLiteral("Version")},
-        {3, QStringLiteral("Status")},
-        {1, QString()},
+    static const QList<OfficeTableColumn> columns{
+        {QStringLiteral("Template"), 4},
+        {QStringLiteral("Vehicle type"), 3},
+        {QStringLiteral("Version"), 2},
+        {QStringLiteral("Status"), 3},
+        {QString(), 1},
     };
     return columns;
+}
+
+QLabel *templateStatusChip(const CompanyChecklistTemplate &checklist)
+{
+    auto *status = new OfficeChecklistTemplatesChip(
+        ChecklistTemplateEditing::statusLabel(checklist.status),
+        QColor::fromRgba(ChecklistTemplateEditing::statusColor(checklist.status)));
+    status->setObjectName(QStringLiteral("templateStatusChip"));
+    return status;
+}
+
+// The id of the template a call made (a new one, a copy), for its editor to open.
+QCoro::Task<QString> madeTemplateId(QCoro::Task<CompanyChecklistTemplate> making)
+{
+    const CompanyChecklistTemplate made = co_await std::move(making);
+    co_return made.id;
+}
+
+// A call that makes no template (a rename, an archive): no editor opens after it.
+QCoro::Task<QString> noTemplateId(QCoro::Task<CompanyChecklistTemplate> call)
+{
+    co_await std::move(call);
+    co_return QString();
 }
 
 } // namespace office_checklist_templates_screen_detail
@@ -96,10 +72,6 @@ OfficeChecklistTemplatesScreen::OfficeChecklistTemplatesScreen(Options options, 
     setObjectName(QStringLiteral("officeChecklistTemplatesScreen"));
     if (!m_dialogs)
         m_dialogs = &m_ownDialogs;
-    auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
     auto *create
         = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, OfficePalette::white),
                           QStringLiteral("Create"));
@@ -108,21 +80,23 @@ OfficeChecklistTemplatesScreen::OfficeChecklistTemplatesScreen(Options options, 
     connect(create, &QPushButton::clicked, this, [this] {
         platform::runDetached(_createTemplate(), QStringLiteral("create checklist template"));
     });
-    layout->addWidget(create, 0, Qt::AlignRight);
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("templatesBody"));
-    m_bodyLayout = new QVBoxLayout(list);
-    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(list);
-    layout->addStretch(1);
-    OfficeScaffold::Options scaffold;
-    scaffold.children = {body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold), this));
-    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reloadKey, &QShortcut::activated, this, &OfficeChecklistTemplatesScreen::_reload);
+    OfficeListPage::Options list;
+    list.table = [this] { return templatesTable(); };
+    list.row = [this](int row) {
+        const bool compact = !OfficeShellScope::useDesktopChrome(this);
+        return _templateMobileRow(m_templates.at(row), compact);
+    };
+    list.open = [this](int row) { openEditor(m_templates.at(row).id); };
+    list.scrollsRows = false;
+    list.emptyIcon = QStringLiteral("checklist");
+    list.emptyText = QStringLiteral("No checklist templates yet. Create one to get started.");
+    list.emptyName = QStringLiteral("templatesEmptyCard");
+    list.loadingName = QStringLiteral("templatesLoadingCard");
+    list.failureName = QStringLiteral("templatesErrorCard");
+    m_list = new OfficeListPage(std::move(list));
+    m_list->setObjectName(QStringLiteral("templatesBody"));
+    OfficeAdminTable::framePage(this, {OfficeAdminTable::cell(create, Qt::AlignRight), m_list},
+                                [this] { _reload(); });
     _reload();
 }
 
@@ -155,7 +129,7 @@ QCoro::Task<> OfficeChecklistTemplatesScreen::_load(platform::Generation::Ticket
         CompanyChecklistTemplateService service{CompanyScope()};
         templates = co_await service.listTemplates(true);
     } catch (const std::exception &error) {
-        failure = octs::templatesFailureText(error);
+        failure = OfficeAdminTable::failureText(error);
     }
     if (!self || !ticket.isCurrent())
         co_return;
@@ -167,149 +141,81 @@ QCoro::Task<> OfficeChecklistTemplatesScreen::_load(platform::Generation::Ticket
 
 void OfficeChecklistTemplatesScreen::redraw()
 {
-    while (QLayoutItem *item = m_bodyLayout->takeAt(0)) {
-        platform::ui::retireWidget(item->widget());
-        delete item;
-    }
-    if (m_loading) {
-        auto *card = new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                        QStringLiteral("Loading templates…"), true);
-        card->setObjectName(QStringLiteral("templatesLoadingCard"));
-        m_bodyLayout->addWidget(card);
-        return;
-    }
-    if (!m_error.isEmpty()) {
-        auto *card = new AsyncStateCard(QStringLiteral("error_outline"), m_error);
-        card->setObjectName(QStringLiteral("templatesErrorCard"));
-        m_bodyLayout->addWidget(card);
-        return;
-    }
-    if (m_templates.isEmpty()) {
-        auto *card = new AsyncStateCard(
-            QStringLiteral("checklist"),
-            QStringLiteral("No checklist templates yet. Create one to get started."));
-        card->setObjectName(QStringLiteral("templatesEmptyCard"));
-        m_bodyLayout->addWidget(card);
-        return;
-    }
-    auto *table = new QWidget;
-    auto *rows = new QVBoxLayout(table);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    rows->addWidget(officeChecklistTemplatesTableHeader(octs::templatesColumns()));
-    for (qsizetype index = 0; index < m_templates.size(); ++index)
-        rows->addWidget(_templateTableRow(m_templates.at(index), index + 1 < m_templates.size()));
-    QWidget *surface = officeChecklistTemplatesSurface(table);
-    surface->setObjectName(QStringLiteral("templatesTable"));
-    m_bodyLayout->addWidget(surface);
+    if (m_loading)
+        m_list->showLoading(QStringLiteral("Loading templates…"));
+    else if (!m_error.isEmpty())
+        m_list->showFailure(m_error);
+    else
+        m_list->showList(int(m_templates.size()));
 }
 
-QWidget *
-OfficeChecklistTemplatesScreen::_templateTableRow(const CompanyChecklistTemplate &checklist,
-                                                  bool divider)
+QWidget *OfficeChecklistTemplatesScreen::templatesTable()
 {
-    auto *row = new octs::TemplateRowFrame([this, id = checklist.id] { openEditor(id); });
+    QList<OfficeWeightedTableRow *> rows;
+    for (const CompanyChecklistTemplate &checklist : std::as_const(m_templates))
+        rows.append(_templateTableRow(checklist));
+    return OfficeAdminTable::card(octs::templatesColumns(), rows, QStringLiteral("templatesTable"));
+}
+
+OfficeWeightedTableRow *
+OfficeChecklistTemplatesScreen::_templateTableRow(const CompanyChecklistTemplate &checklist)
+{
+    auto *name = new OfficeTableTextCell(checklist.name);
+    name->setObjectName(QStringLiteral("templateNameLabel"));
+    name->setFont(OfficeFonts::font(14, QFont::DemiBold));
+    auto *type = new OfficeTableTextCell(VehicleTypeX::label(checklist.vehicleType));
+    type->setObjectName(QStringLiteral("templateTypeLabel"));
+    auto *version = new OfficeTableTextCell(QStringLiteral("v%1").arg(checklist.version));
+    version->setObjectName(QStringLiteral("templateVersionLabel"));
+    OfficeWeightedTableRow::Options options;
+    options.clickable = true;
+    auto *row = new OfficeWeightedTableRow(
+        octs::templatesColumns(),
+        {name, type, version, OfficeAdminTable::cell(octs::templateStatusChip(checklist)),
+         OfficeAdminTable::cell(_menu(checklist), Qt::AlignRight)},
+        options);
     row->setObjectName(QStringLiteral("checklist_template_tile_") + checklist.id);
     row->setProperty("templateId", checklist.id);
-    auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *cells = new QHBoxLayout;
-    cells->setContentsMargins(16, 10, 16, 10);
-    cells->setSpacing(12);
-    QLabel *name = octs::templatesLabel(checklist.name, 14, QFont::DemiBold, OfficePalette::ink);
-    name->setWordWrap(false);
-    name->setObjectName(QStringLiteral("templateNameLabel"));
-    name->setMinimumWidth(1);
-    name->setToolTip(platform::ui::plainToolTip(checklist.name));
-    QLabel *type = octs::templatesLabel(VehicleTypeX::label(checklist.vehicleType), 13,
-                                        QFont::Normal, OfficePalette::ink);
-    type->setObjectName(QStringLiteral("templateTypeLabel"));
-    QLabel *version = octs::templatesLabel(QStringLiteral("v%1").arg(checklist.version), 13,
-                                           QFont::Normal, OfficePalette::ink);
-    version->setObjectName(QStringLiteral("templateVersionLabel"));
-    auto *status = new OfficeChecklistTemplatesChip(
-        ChecklistTemplateEditing::statusLabel(checklist.status),
-        QColor::fromRgba(ChecklistTemplateEditing::statusColor(checklist.status)));
-    status->setObjectName(QStringLiteral("templateStatusChip"));
-    auto *statusCell = new QWidget;
-    auto *statusLayout = new QHBoxLayout(statusCell);
-    statusLayout->setContentsMargins(0, 0, 0, 0);
-    statusLayout->addWidget(status);
-    statusLayout->addStretch(1);
-    const QList<std::pair<int, QString>> &columns = octs::templatesColumns();
-    cells->addWidget(name, columns.at(0).first);
-    cells->addWidget(type, columns.at(1).first);
-    cells->addWidget(version, columns.at(2).first);
-    cells->addWidget(statusCell, columns.at(3).first);
-    cells->addWidget(_menu(checklist), columns.at(4).first, Qt::AlignRight | Qt::AlignVCenter);
-    column->addLayout(cells);
-    if (divider)
-        column->addWidget(officeChecklistTemplatesDivider());
+    row->setAccessibleName(checklist.name);
+    connect(row, &OfficeWeightedTableRow::clicked, this,
+            [this, id = checklist.id] { openEditor(id); });
     return row;
 }
 
 QWidget *
 OfficeChecklistTemplatesScreen::_templateMobileRow(const CompanyChecklistTemplate &checklist,
-                                                   bool divider)
+                                                   bool compact)
 {
-    auto *row = new octs::TemplateRowFrame([this, id = checklist.id] { openEditor(id); });
-    row->setObjectName(QStringLiteral("checklist_template_tile_") + checklist.id);
-    row->setProperty("templateId", checklist.id);
-    auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *cells = new QHBoxLayout;
-    cells->setContentsMargins(16, 10, 12, 10);
-    cells->setSpacing(8);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *name = octs::templatesLabel(checklist.name, 14, QFont::DemiBold, OfficePalette::ink);
-    name->setObjectName(QStringLiteral("templateNameLabel"));
-    texts->addWidget(name);
-    texts->addWidget(octs::templatesLabel(ChecklistTemplateEditing::summaryLine(checklist), 12,
-                                          QFont::Normal, OfficePalette::slate));
-    cells->addLayout(texts, 1);
-    auto *status = new OfficeChecklistTemplatesChip(
-        ChecklistTemplateEditing::statusLabel(checklist.status),
-        QColor::fromRgba(ChecklistTemplateEditing::statusColor(checklist.status)));
-    status->setObjectName(QStringLiteral("templateStatusChip"));
-    cells->addWidget(status, 0, Qt::AlignVCenter);
-    cells->addWidget(_menu(checklist), 0, Qt::AlignVCenter);
-    column->addLayout(cells);
-    if (divider)
-        column->addWidget(officeChecklistTemplatesDivider());
-    return row;
+    QWidget *content = OfficeListPage::rowContent(
+        QStringLiteral("checklist_template_tile_") + checklist.id, checklist.name,
+        {ChecklistTemplateEditing::summaryLine(checklist)},
+        {octs::templateStatusChip(checklist), _menu(checklist)});
+    content->setProperty("templateId", checklist.id);
+    if (auto *name = content->findChild<QLabel *>(content->objectName() + QStringLiteral("Title")))
+        name->setObjectName(QStringLiteral("templateNameLabel"));
+    // A phone's rows sit a little closer; the menu stays a full finger's width.
+    content->layout()->setSpacing(compact ? 6 : 8);
+    return content;
 }
 
 QWidget *OfficeChecklistTemplatesScreen::_menu(const CompanyChecklistTemplate &checklist)
 {
-    auto *button = new QToolButton;
-    button->setObjectName(QStringLiteral("templateMenuButton"));
-    button->setIcon(MaterialIcons::icon(QStringLiteral("more_vert"), 20, OfficePalette::slate));
-    button->setToolTip(QStringLiteral("Template actions"));
-    button->setAccessibleName(QStringLiteral("Actions for ") + checklist.name);
-    button->setAutoRaise(true);
-    auto *menu = new QMenu(button);
-    menu->setObjectName(QStringLiteral("templateMenu"));
-    QList<std::pair<QString, QString>> entries{
-        {QStringLiteral("Open editor"), QStringLiteral("open")},
-        {QStringLiteral("Preview"), QStringLiteral("preview")},
-        {QStringLiteral("Duplicate"), QStringLiteral("duplicate")},
-        {QStringLiteral("Rename"), QStringLiteral("rename")},
+    QList<OfficeAdminTable::Action> actions;
+    const auto add = [&](const char *label, const char *value) {
+        actions.append({QString::fromLatin1(label), [this, value, checklist] {
+                            handleMenuChoice(QString::fromLatin1(value), checklist);
+                        }});
     };
+    add("Open editor", "open");
+    add("Preview", "preview");
+    add("Duplicate", "duplicate");
+    add("Rename", "rename");
     if (!checklist.isPermanentChecklist()
         && checklist.status != CompanyChecklistTemplateStatus::archived)
-        entries.append({QStringLiteral("Archive"), QStringLiteral("archive")});
-    for (const auto &[label, value] : entries) {
-        QAction *action = menu->addAction(label);
-        connect(action, &QAction::triggered, this,
-                [this, value = value, checklist] { handleMenuChoice(value, checklist); });
-    }
-    // Shown without a nested event loop, so the page keeps running while it is open.
-    connect(button, &QToolButton::clicked, menu,
-            [button, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
-    return button;
+        add("Archive", "archive");
+    return OfficeAdminTable::actionsButton(
+        QStringLiteral("templateMenuButton"), QStringLiteral("Template actions"),
+        QStringLiteral("Actions for ") + checklist.name, QStringLiteral("templateMenu"), actions);
 }
 
 void OfficeChecklistTemplatesScreen::handleMenuChoice(const QString &value,
@@ -349,43 +255,18 @@ QCoro::Task<> OfficeChecklistTemplatesScreen::_createTemplate()
     dialog->deleteLater();
     if (!self || answer != QDialog::Accepted)
         co_return;
-    QString failure;
-    CompanyChecklistTemplate created;
-    try {
-        CompanyChecklistTemplateService service{CompanyScope()};
-        created = co_await service.createTemplate(name, type);
-    } catch (const std::exception &error) {
-        failure = octs::templatesFailureText(error);
-    }
-    if (!self)
-        co_return;
-    if (!failure.isEmpty()) {
-        showFailure(failure);
-        co_return;
-    }
-    _reload();
-    openEditor(created.id);
+    QCoro::Task<> run = act([name, type](CompanyChecklistTemplateService &service) {
+        return octs::madeTemplateId(service.createTemplate(name, type));
+    });
+    co_await std::move(run);
 }
 
 QCoro::Task<> OfficeChecklistTemplatesScreen::_duplicate(CompanyChecklistTemplate checklist)
 {
-    QPointer<OfficeChecklistTemplatesScreen> self(this);
-    QString failure;
-    CompanyChecklistTemplate copy;
-    try {
-        CompanyChecklistTemplateService service{CompanyScope()};
-        copy = co_await service.duplicateTemplate(checklist.id);
-    } catch (const std::exception &error) {
-        failure = octs::templatesFailureText(error);
-    }
-    if (!self)
-        co_return;
-    if (!failure.isEmpty()) {
-        showFailure(failure);
-        co_return;
-    }
-    _reload();
-    openEditor(copy.id);
+    QCoro::Task<> run = act([id = checklist.id](CompanyChecklistTemplateService &service) {
+        return octs::madeTemplateId(service.duplicateTemplate(id));
+    });
+    co_await std::move(run);
 }
 
 QCoro::Task<> OfficeChecklistTemplatesScreen::_rename(CompanyChecklistTemplate checklist)
@@ -399,20 +280,11 @@ QCoro::Task<> OfficeChecklistTemplatesScreen::_rename(CompanyChecklistTemplate c
     const std::optional<QString> typed = co_await m_dialogs->promptText(std::move(request));
     if (!self || !typed)
         co_return;
-    QString failure;
-    try {
-        CompanyChecklistTemplateService service{CompanyScope()};
-        co_await service.renameTemplate(checklist.id, typed->trimmed());
-    } catch (const std::exception &error) {
-        failure = octs::templatesFailureText(error);
-    }
-    if (!self)
-        co_return;
-    if (!failure.isEmpty()) {
-        showFailure(failure);
-        co_return;
-    }
-    _reload();
+    QCoro::Task<> run = act(
+        [id = checklist.id, name = typed->trimmed()](CompanyChecklistTemplateService &service) {
+            return octs::noTemplateId(service.renameTemplate(id, name));
+        });
+    co_await std::move(run);
 }
 
 QCoro::Task<> OfficeChecklistTemplatesScreen::_archive(CompanyChecklistTemplate checklist)
@@ -425,12 +297,23 @@ QCoro::Task<> OfficeChecklistTemplatesScreen::_archive(CompanyChecklistTemplate 
     const bool confirmed = co_await m_dialogs->confirm(std::move(request));
     if (!self || !confirmed)
         co_return;
+    QCoro::Task<> run = act([id = checklist.id](CompanyChecklistTemplateService &service) {
+        return octs::noTemplateId(service.archiveTemplate(id));
+    });
+    co_await std::move(run);
+}
+
+QCoro::Task<> OfficeChecklistTemplatesScreen::act(
+    std::function<QCoro::Task<QString>(CompanyChecklistTemplateService &)> call)
+{
+    QPointer<OfficeChecklistTemplatesScreen> self(this);
     QString failure;
+    QString made;
     try {
         CompanyChecklistTemplateService service{CompanyScope()};
-        co_await service.archiveTemplate(checklist.id);
+        made = co_await call(service);
     } catch (const std::exception &error) {
-        failure = octs::templatesFailureText(error);
+        failure = OfficeAdminTable::failureText(error);
     }
     if (!self)
         co_return;
@@ -439,6 +322,8 @@ QCoro::Task<> OfficeChecklistTemplatesScreen::_archive(CompanyChecklistTemplate 
         co_return;
     }
     _reload();
+    if (!made.isEmpty())
+        openEditor(made);
 }
 
 void OfficeChecklistTemplatesScreen::_showPreview(const CompanyChecklistTemplate &checklist)

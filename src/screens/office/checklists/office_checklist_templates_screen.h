@@ -3,13 +3,16 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <qcoro/qcorotask.h>
 
 #include "checks/company_checklist_template.h"
 #include "platform/async/generation.h"
 #include "platform/ui/dialogs.h"
 
-class QVBoxLayout;
+class CompanyChecklistTemplateService;
+class OfficeListPage;
+class OfficeWeightedTableRow;
 
 // "/office/checklist-templates": the workplace's checklist templates, archived ones included.
 // The first load of a visit makes sure the built-in templates exist and every vehicle has one;
@@ -38,13 +41,19 @@ private:
     QCoro::Task<> _load(platform::Generation::Ticket ticket);
     void redraw();
     QWidget *_menu(const CompanyChecklistTemplate &checklist);
-    QWidget *_templateTableRow(const CompanyChecklistTemplate &checklist, bool divider);
-    QWidget *_templateMobileRow(const CompanyChecklistTemplate &checklist, bool divider);
+    QWidget *templatesTable();
+    OfficeWeightedTableRow *_templateTableRow(const CompanyChecklistTemplate &checklist);
+    // The narrow and compact forms' row: the name over "<type> · v<version> · <status>", the
+    // status pill and the menu; the list page lays it in a row that opens the editor.
+    QWidget *_templateMobileRow(const CompanyChecklistTemplate &checklist, bool compact);
     void handleMenuChoice(const QString &value, const CompanyChecklistTemplate &checklist);
     QCoro::Task<> _createTemplate();
     QCoro::Task<> _duplicate(CompanyChecklistTemplate checklist);
     QCoro::Task<> _rename(CompanyChecklistTemplate checklist);
     QCoro::Task<> _archive(CompanyChecklistTemplate checklist);
+    // One call of the service: its failure's message shown, else the list read again and the
+    // editor opened on the template it made, if any (the call's result: its id, or empty).
+    QCoro::Task<> act(std::function<QCoro::Task<QString>(CompanyChecklistTemplateService &)> call);
     void _showPreview(const CompanyChecklistTemplate &checklist);
     void openEditor(const QString &templateId);
     void showFailure(const QString &text);
@@ -56,5 +65,5 @@ private:
     bool m_loading = true;
     QString m_error;
     QList<CompanyChecklistTemplate> m_templates;
-    QVBoxLayout *m_bodyLayout = nullptr;
+    OfficeListPage *m_list = nullptr;
 };

@@ -14,29 +14,15 @@
 #include "platform/ui/retire_widget.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_admin_table.h"
 #include "widgets/office_busy_button.h"
+#include "widgets/office_page_arrangements.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
 
 Q_LOGGING_CATEGORY(lcSendNotification, "plimsorra.office.send_notification")
-
-namespace office_send_notification_screen_detail {
-
-namespace P = OfficePalette;
-
-QLabel *broadcastLabel(const QString &text, int size, QFont::Weight weight, const QColor &color)
-{
-    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
-    // The app's style sheet overrides palette colours.
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(P::css(color)));
-    return label;
-}
-
-} // namespace office_send_notification_screen_detail
-
-namespace osnsd = office_send_notification_screen_detail;
 
 OfficeSendNotificationScreen::OfficeSendNotificationScreen(QWidget *parent)
     : OfficeSendNotificationScreen(Options{}, parent)
@@ -52,35 +38,17 @@ OfficeSendNotificationScreen::OfficeSendNotificationScreen(Options options, QWid
     m_bodyLayout = new QVBoxLayout(body);
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     m_bodyLayout->setSpacing(16);
-    OfficeScaffold::Options scaffold;
-    scaffold.children = {body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold), this));
+    OfficeAdminTable::framePage(this, {body}, {});
 
     // The field lives as long as the page, whichever view shows it.
-    m_message = new QPlainTextEdit;
-    m_message->setObjectName(QStringLiteral("messageEdit"));
+    // A phone's field starts a line shorter, so the Send button stays in sight over the
+    // keyboard.
+    const int fewestLines = OfficeShellScope::useDesktopChrome(this) ? 5 : 4;
+    m_message = OfficeAdminTable::linesField(QStringLiteral("messageEdit"), fewestLines, 6);
     m_message->setProperty("key", QStringLiteral("office-send-notification-message"));
     m_message->setAccessibleName(QStringLiteral("Message"));
     m_message->setPlaceholderText(
         QStringLiteral("Please report to the office before starting your next shift."));
-    m_message->setTabChangesFocus(true);
-    // Filled like the line fields the app's style sheet draws.
-    m_message->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; "
-                       "border-radius: 12px; padding: 6px 8px; selection-background-color: %4; }"
-                       "QPlainTextEdit:focus { border: 2px solid %4; }"
-                       "QPlainTextEdit:disabled { color: %5; }")
-            .arg(OfficePalette::css(OfficePalette::paleBlue),
-                 OfficePalette::css(OfficePalette::ink),
-                 OfficePalette::css(OfficePalette::borderBlue),
-                 OfficePalette::css(OfficePalette::brandBlue),
-                 OfficePalette::css(OfficePalette::grey)));
-    const int line = m_message->fontMetrics().lineSpacing();
-    const int frame = 2 * (m_message->frameWidth() + 6);
-    m_message->setMinimumHeight(5 * line + frame);
-    m_message->setMaximumHeight(6 * line + frame);
     connect(m_message, &QPlainTextEdit::textChanged, this,
             &OfficeSendNotificationScreen::limitMessage);
     auto *sendShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
@@ -229,8 +197,8 @@ QWidget *OfficeSendNotificationScreen::recipientSummary()
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(
-        osnsd::broadcastLabel(QStringLiteral("All drivers"), 15, QFont::Bold, OfficePalette::ink));
-    m_recipientLine = osnsd::broadcastLabel(QString(), 13, QFont::Normal, OfficePalette::slate);
+        OfficeAdminTable::text(QStringLiteral("All drivers"), 15, QFont::Bold, OfficePalette::ink));
+    m_recipientLine = OfficeAdminTable::text(QString(), 13, QFont::Normal, OfficePalette::slate);
     m_recipientLine->setObjectName(QStringLiteral("recipientLineLabel"));
     texts->addWidget(m_recipientLine);
     texts->addStretch(1);
@@ -244,37 +212,31 @@ QWidget *OfficeSendNotificationScreen::formCard()
     auto *messageLayout = new QVBoxLayout(messageColumn);
     messageLayout->setContentsMargins(0, 0, 0, 0);
     messageLayout->setSpacing(4);
-    QLabel *label = osnsd::broadcastLabel(QStringLiteral("Message"), 12, QFont::DemiBold,
-                                          OfficePalette::slate);
+    QLabel *label = OfficeAdminTable::text(QStringLiteral("Message"), 12, QFont::DemiBold,
+                                           OfficePalette::slate);
     label->setBuddy(m_message);
     messageLayout->addWidget(label);
     messageLayout->addWidget(m_message);
-    m_messageProblemLabel = osnsd::broadcastLabel(QString(), 12, QFont::Normal, OfficePalette::red);
+    m_messageProblemLabel
+        = OfficeAdminTable::text(QString(), 12, QFont::Normal, OfficePalette::red);
     m_messageProblemLabel->setObjectName(QStringLiteral("messageProblemLabel"));
     messageLayout->addWidget(m_messageProblemLabel);
-    m_counter = osnsd::broadcastLabel(QString(), 12, QFont::Normal, OfficePalette::slate);
+    m_counter = OfficeAdminTable::text(QString(), 12, QFont::Normal, OfficePalette::slate);
     m_counter->setObjectName(QStringLiteral("messageCounterLabel"));
     m_counter->setAlignment(Qt::AlignRight);
     messageLayout->addWidget(m_counter);
 
-    QWidget *pair = new QWidget;
-    if (OfficeShellScope::useDesktopChrome(this)) {
-        auto *columns = new QHBoxLayout(pair);
-        columns->setContentsMargins(0, 0, 0, 0);
-        columns->setSpacing(20);
-        columns->addWidget(recipientSummary(), 1, Qt::AlignTop);
-        columns->addWidget(messageColumn, 1);
-    } else {
-        auto *stack = new QVBoxLayout(pair);
-        stack->setContentsMargins(0, 0, 0, 0);
-        stack->setSpacing(18);
-        stack->addWidget(recipientSummary());
-        stack->addWidget(messageColumn);
-    }
+    // Side by side under desktop chrome where the card is wide enough, else stacked.
+    OfficeSplit::Options split;
+    split.spacing = 20;
+    split.stackedSpacing = 18;
+    split.equalHeights = false;
+    auto *pair = new OfficeSplit({recipientSummary(), messageColumn}, split);
+    pair->setObjectName(QStringLiteral("broadcastFormColumns"));
 
-    m_errorLabel = osnsd::broadcastLabel(QString(), 13, QFont::Normal, OfficePalette::red);
+    m_errorLabel = OfficeAdminTable::text(QString(), 13, QFont::Normal, OfficePalette::red);
     m_errorLabel->setObjectName(QStringLiteral("sendErrorLabel"));
-    m_successLabel = osnsd::broadcastLabel(QString(), 13, QFont::DemiBold, OfficePalette::green);
+    m_successLabel = OfficeAdminTable::text(QString(), 13, QFont::DemiBold, OfficePalette::green);
     m_successLabel->setObjectName(QStringLiteral("sendSuccessLabel"));
     m_sendButton = new OfficeBusyButton(QStringLiteral("Send"), QStringLiteral("send"),
                                         OfficeBusyButton::Variant::filled);

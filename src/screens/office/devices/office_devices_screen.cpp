@@ -5,22 +5,19 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "devices/company_device_service.h"
 #include "platform/async/detached.h"
-#include "platform/errors/errors.h"
-#include "platform/ui/plain_tool_tip.h"
-#include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
-#include "screens/office/office_scaffold.h"
-#include "widgets/async_state_card.h"
+#include "widgets/flow_layout.h"
+#include "widgets/office_admin_table.h"
+#include "widgets/office_list_page.h"
 #include "widgets/office_page_header.h"
+#include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
 
@@ -28,45 +25,17 @@ namespace office_devices_screen_detail {
 
 namespace P = OfficePalette;
 
-QLabel *devicesLabel(const QString &text, int size, QFont::Weight weight, const QColor &color)
-{
-    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(P::css(color)));
-    return label;
-}
-
-QFrame *devicesDivider()
-{
-    auto *line = new QFrame;
-    line->setObjectName(QStringLiteral("rowDivider"));
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(P::css(P::borderBlue)));
-    return line;
-}
-
-QString devicesFailureText(const std::exception &error)
-{
-    const auto *known = dynamic_cast<const platform::Error *>(&error);
-    return known ? known->message() : QString::fromUtf8(error.what());
-}
-
 // Device, Mode, Status, Last seen, and the narrow actions column.
-constexpr int kDeviceColumnStretch[] = {3, 2, 2, 2, 0};
-
-QWidget *devicesRowOf(const QList<QWidget *> &cells)
+const QList<OfficeTableColumn> &devicesColumns()
 {
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 10, 12, 10);
-    layout->setSpacing(12);
-    for (qsizetype index = 0; index < cells.size(); ++index) {
-        QWidget *cell = cells.at(index);
-        if (index == 4)
-            cell->setFixedWidth(40);
-        layout->addWidget(cell, kDeviceColumnStretch[index],
-                          index == 4 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignVCenter);
-    }
-    return row;
+    static const QList<OfficeTableColumn> columns{
+        {QStringLiteral("Device"), 3},
+        {QStringLiteral("Mode"), 2},
+        {QStringLiteral("Status"), 2},
+        {QStringLiteral("Last seen"), 2},
+        {QString(), 0, 40},
+    };
+    return columns;
 }
 
 QWidget *deviceStatusLabel(bool active)
@@ -79,32 +48,28 @@ QWidget *deviceStatusLabel(bool active)
                                        "border-radius: 11px; padding: 2px 10px; }")
                             .arg(P::css(color), P::css(P::statusBackground(color)),
                                  P::css(P::statusBorder(color))));
-    auto *cell = new QWidget;
-    auto *layout = new QHBoxLayout(cell);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(pill);
-    layout->addStretch(1);
-    return cell;
+    return OfficeAdminTable::cell(pill);
+}
+
+QColor deviceRowTint(const CompanyDevice &device)
+{
+    const std::optional<quint32> tint = OfficeDevicesPresentation::rowTint(device);
+    return tint ? QColor::fromRgba(*tint) : QColor();
 }
 
 QWidget *deviceDetailRow(const QString &label, const QString &value, bool divider)
 {
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("deviceDetailRow"));
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 8, 0, 8);
-    QLabel *name = devicesLabel(label + QLatin1Char(':'), 13, QFont::DemiBold, P::slate);
+    // Spacing -1: the style's own between label and value.
+    QHBoxLayout *row = OfficeAdminTable::rowLine(holder, QMargins(0, 8, 0, 8), -1,
+                                                 divider ? OfficeAdminTable::divider() : nullptr);
+    QLabel *name = OfficeAdminTable::text(label + QLatin1Char(':'), 13, QFont::DemiBold, P::slate);
     name->setFixedWidth(110);
     row->addWidget(name);
-    QLabel *text = devicesLabel(value, 14, QFont::Normal, P::ink);
+    QLabel *text = OfficeAdminTable::text(value, 14, QFont::Normal, P::ink);
     text->setObjectName(QStringLiteral("deviceDetailValueLabel"));
     row->addWidget(text, 1);
-    column->addLayout(row);
-    if (divider)
-        column->addWidget(devicesDivider());
     return holder;
 }
 
@@ -125,34 +90,28 @@ OfficeDevicesScreen::OfficeDevicesScreen(Options options, QWidget *parent)
     setObjectName(QStringLiteral("officeDevicesScreen"));
     if (!m_dialogs)
         m_dialogs = &m_ownDialogs;
-    auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    auto *head = new QHBoxLayout;
-    head->addWidget(
+    auto *head = new QWidget;
+    auto *headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(0, 0, 0, 0);
+    headRow->addWidget(
         new OfficeHubPremiumHeadline(QStringLiteral("Devices"),
                                      QStringLiteral("Register and manage company devices."), false),
         1);
     QPushButton *setup = _setupCodeButton();
     setup->setObjectName(QStringLiteral("setupCodeButton"));
-    head->addWidget(setup, 0, Qt::AlignRight | Qt::AlignVCenter);
-    layout->addLayout(head);
-    layout->addWidget(_devicesToolbar());
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("devicesListArea"));
-    m_listLayout = new QVBoxLayout(list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(list);
-    layout->addStretch(1);
-    OfficeScaffold::Options scaffold;
-    scaffold.children = {body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold), this));
-    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reloadKey, &QShortcut::activated, this, &OfficeDevicesScreen::_reload);
+    headRow->addWidget(setup, 0, Qt::AlignRight | Qt::AlignVCenter);
+    OfficeListPage::Options list;
+    list.table = [this] { return _devicesTable(m_shown); };
+    list.tableHoldsItsRows = true;
+    list.row = [this](int row) { return _deviceRow(m_shown.at(row)); };
+    list.tint = [this](int row) { return odvs::deviceRowTint(m_shown.at(row)); };
+    list.emptyState = [this] { return _devicesEmptyState(odvp::isFiltered(m_query, m_filter)); };
+    list.scrollsRows = false;
+    list.loadingName = QStringLiteral("devicesLoadingCard");
+    list.failureName = QStringLiteral("devicesErrorCard");
+    m_list = new OfficeListPage(std::move(list));
+    m_list->setObjectName(QStringLiteral("devicesListArea"));
+    OfficeAdminTable::framePage(this, {head, _devicesToolbar(), m_list}, [this] { _reload(); });
     _reload();
 }
 
@@ -172,10 +131,12 @@ QPushButton *OfficeDevicesScreen::_setupCodeButton()
 
 QWidget *OfficeDevicesScreen::_devicesToolbar()
 {
+    // Side by side, half the width each; on a phone the chips go under the field.
+    const bool compact = !OfficeShellScope::useDesktopChrome(this);
     auto *bar = new QWidget;
-    auto *row = new QHBoxLayout(bar);
+    auto *row = new QBoxLayout(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, bar);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(compact ? 10 : 12);
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("deviceSearchEdit"));
     m_search->setPlaceholderText(QStringLiteral("Search devices"));
@@ -189,9 +150,11 @@ QWidget *OfficeDevicesScreen::_devicesToolbar()
     });
     row->addWidget(m_search, 1);
     auto *chips = new QWidget;
-    auto *chipRow = new QHBoxLayout(chips);
+    chips->setObjectName(QStringLiteral("deviceFilterChips"));
+    // Under the field the chips wrap to the width; beside it they keep to one line.
+    QLayout *chipRow = compact ? static_cast<QLayout *>(new FlowLayout(chips, 8, 8, Qt::AlignLeft))
+                               : new QHBoxLayout(chips);
     chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(8);
     using OfficeDevicesPresentation::DeviceFilter;
     const struct
     {
@@ -216,7 +179,10 @@ QWidget *OfficeDevicesScreen::_devicesToolbar()
         chipRow->addWidget(chip);
         m_chips.append(chip);
     }
-    chipRow->addStretch(1);
+    if (auto *line = qobject_cast<QHBoxLayout *>(chipRow)) {
+        line->setSpacing(8);
+        line->addStretch(1);
+    }
     row->addWidget(chips, 1);
     auto *card = new OfficeDashboardSurfaceCard(bar, QMargins(14, 12, 14, 12));
     card->setObjectName(QStringLiteral("devicesToolbar"));
@@ -267,30 +233,16 @@ QCoro::Task<> OfficeDevicesScreen::load(platform::Generation::Ticket ticket)
 
 void OfficeDevicesScreen::redraw()
 {
-    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        platform::ui::retireWidget(item->widget());
-        delete item;
-    }
     if (m_loading) {
-        auto *card = new AsyncStateCard(QStringLiteral("hourglass_empty"),
-                                        QStringLiteral("Loading devices…"), true);
-        card->setObjectName(QStringLiteral("devicesLoadingCard"));
-        m_listLayout->addWidget(card);
+        m_list->showLoading(QStringLiteral("Loading devices…"));
         return;
     }
     if (m_failed) {
-        auto *card = new AsyncStateCard(QStringLiteral("error_outline"),
-                                        QStringLiteral("Unable to load devices."));
-        card->setObjectName(QStringLiteral("devicesErrorCard"));
-        m_listLayout->addWidget(card);
+        m_list->showFailure(QStringLiteral("Unable to load devices."));
         return;
     }
-    const QList<CompanyDevice> shown = odvp::filter(m_devices, m_query, m_filter);
-    if (shown.isEmpty()) {
-        m_listLayout->addWidget(_devicesEmptyState(odvp::isFiltered(m_query, m_filter)));
-        return;
-    }
-    m_listLayout->addWidget(_devicesTable(shown));
+    m_shown = odvp::filter(m_devices, m_query, m_filter);
+    m_list->showList(int(m_shown.size()));
 }
 
 QWidget *OfficeDevicesScreen::_devicesEmptyState(bool filtered)
@@ -303,13 +255,13 @@ QWidget *OfficeDevicesScreen::_devicesEmptyState(bool filtered)
         MaterialIcons::label(filtered ? QStringLiteral("search_off") : QStringLiteral("devices"),
                              36, OfficePalette::brandBlue),
         0, Qt::AlignHCenter);
-    QLabel *title = odvs::devicesLabel(filtered ? QStringLiteral("No matching devices")
-                                                : QStringLiteral("No devices registered yet"),
-                                       17, QFont::Bold, OfficePalette::ink);
+    QLabel *title = OfficeAdminTable::text(filtered ? QStringLiteral("No matching devices")
+                                                    : QStringLiteral("No devices registered yet"),
+                                           17, QFont::Bold, OfficePalette::ink);
     title->setObjectName(QStringLiteral("emptyTitleLabel"));
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
-    QLabel *text = odvs::devicesLabel(
+    QLabel *text = OfficeAdminTable::text(
         filtered ? QStringLiteral("Try a different search or filter.")
                  : QStringLiteral("Generate a setup code to register a shared tablet or phone."),
         13, QFont::Normal, OfficePalette::slate);
@@ -328,91 +280,78 @@ QWidget *OfficeDevicesScreen::_devicesEmptyState(bool filtered)
 
 QWidget *OfficeDevicesScreen::_devicesTable(const QList<CompanyDevice> &devices)
 {
-    auto *holder = new QWidget;
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    QList<QWidget *> heads;
-    for (const char *head : {"Device", "Mode", "Status", "Last seen", ""})
-        heads.append(odvs::devicesLabel(QString::fromLatin1(head), 12, QFont::DemiBold,
-                                        OfficePalette::slate));
-    QWidget *header = odvs::devicesRowOf(heads);
-    header->setObjectName(QStringLiteral("devicesTableHeader"));
-    layout->addWidget(header);
-    layout->addWidget(odvs::devicesDivider());
-    for (qsizetype index = 0; index < devices.size(); ++index)
-        layout->addWidget(_devicesTableRow(devices.at(index), index + 1 < devices.size()));
-    auto *card = new OfficeHubSurfaceCard(holder, QMargins(), false, 20);
-    card->setObjectName(QStringLiteral("devicesTable"));
-    return card;
+    QList<OfficeWeightedTableRow *> rows;
+    for (const CompanyDevice &device : devices)
+        rows.append(_devicesTableRow(device));
+    return OfficeAdminTable::card(odvs::devicesColumns(), rows, QStringLiteral("devicesTable"));
 }
 
-QWidget *OfficeDevicesScreen::_devicesTableRow(const CompanyDevice &device, bool divider)
+OfficeWeightedTableRow *OfficeDevicesScreen::_devicesTableRow(const CompanyDevice &device)
 {
-    QLabel *name = odvs::devicesLabel(device.friendlyName, 14, QFont::DemiBold, OfficePalette::ink);
+    auto *name = new OfficeTableTextCell(device.friendlyName);
     name->setObjectName(QStringLiteral("deviceNameLabel"));
-    name->setWordWrap(false);
-    name->setMinimumWidth(1);
-    name->setToolTip(platform::ui::plainToolTip(device.friendlyName));
-    QLabel *mode
-        = odvs::devicesLabel(odvp::modeLabel(device.mode), 13, QFont::Normal, OfficePalette::ink);
+    name->setFont(OfficeFonts::font(14, QFont::DemiBold));
+    auto *mode = new OfficeTableTextCell(odvp::modeLabel(device.mode));
     mode->setObjectName(QStringLiteral("deviceModeLabel"));
-    QLabel *seen = odvs::devicesLabel(odvp::format(device.lastSeenAt), 13, QFont::Normal,
-                                      OfficePalette::ink);
+    auto *seen = new OfficeTableTextCell(odvp::format(device.lastSeenAt));
     seen->setObjectName(QStringLiteral("deviceLastSeenLabel"));
-    QWidget *cells = odvs::devicesRowOf(
-        {name, mode, odvs::deviceStatusLabel(device.active), seen, _deviceActionsMenu(device)});
-    auto *row = new QFrame;
+    OfficeWeightedTableRow::Options options;
+    options.tint = odvs::deviceRowTint(device);
+    auto *row = new OfficeWeightedTableRow(
+        odvs::devicesColumns(),
+        {name, mode, odvs::deviceStatusLabel(device.active), seen, _deviceActionsMenu(device)},
+        options);
     row->setObjectName(QStringLiteral("deviceRow"));
     row->setProperty("deviceId", device.id);
-    auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(cells);
-    if (divider)
-        column->addWidget(odvs::devicesDivider());
-    if (const std::optional<quint32> tint = odvp::rowTint(device)) {
-        const QColor color = QColor::fromRgba(*tint);
-        row->setProperty("tint", color);
-        row->setStyleSheet(
-            QStringLiteral("#deviceRow { background: %1; }").arg(OfficePalette::css(color)));
-    }
+    if (options.tint.isValid())
+        row->setProperty("tint", options.tint);
     return row;
+}
+
+QWidget *OfficeDevicesScreen::_deviceRow(const CompanyDevice &device)
+{
+    QWidget *content
+        = OfficeListPage::rowContent(QStringLiteral("deviceRow"), device.friendlyName,
+                                     {odvp::rowLine(device)}, {_deviceActionsMenu(device)});
+    content->setProperty("deviceId", device.id);
+    content->setProperty("tint", odvs::deviceRowTint(device));
+    if (auto *name = content->findChild<QLabel *>(QStringLiteral("deviceRowTitle")))
+        name->setObjectName(QStringLiteral("deviceNameLabel"));
+    if (auto *line = content->findChild<QLabel *>(QStringLiteral("deviceRowLine")))
+        line->setObjectName(QStringLiteral("deviceRowLineLabel"));
+    const bool shared = device.mode == DeviceUsageMode::shared;
+    QLabel *tile = MaterialIcons::label(shared ? QStringLiteral("tablet_android")
+                                               : QStringLiteral("smartphone"),
+                                        22, OfficePalette::brandBlue);
+    tile->setObjectName(QStringLiteral("deviceIconTile"));
+    tile->setFixedSize(40, 40);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(
+        QStringLiteral("QLabel#deviceIconTile { background: %1; border-radius: 12px; "
+                       "color: %2; }")
+            .arg(OfficePalette::css(OfficePalette::paleBlue),
+                 OfficePalette::css(OfficePalette::brandBlue)));
+    static_cast<QBoxLayout *>(content->layout())->insertWidget(0, tile, 0, Qt::AlignVCenter);
+    return content;
 }
 
 QWidget *OfficeDevicesScreen::_deviceActionsMenu(const CompanyDevice &device)
 {
-    auto *button = new QToolButton;
-    button->setObjectName(QStringLiteral("deviceActionsButton"));
-    button->setIcon(MaterialIcons::icon(QStringLiteral("more_vert"), 20, OfficePalette::slate));
-    button->setToolTip(QStringLiteral("Device actions"));
-    button->setAccessibleName(QStringLiteral("Actions for ") + device.friendlyName);
-    button->setAutoRaise(true);
-    auto *menu = new QMenu(button);
-    menu->setObjectName(QStringLiteral("deviceActionsMenu"));
     using Action = QCoro::Task<> (OfficeDevicesScreen::*)(CompanyDevice);
-    const struct
-    {
-        QString label;
-        Action action;
-        const char *context;
-    } entries[] = {
-        {QStringLiteral("View activity"), &OfficeDevicesScreen::_showActivity, "device activity"},
-        {QStringLiteral("Rename"), &OfficeDevicesScreen::_renameDevice, "rename device"},
-        {odvp::toggleLabel(device.active), &OfficeDevicesScreen::_toggleActive, "toggle device"},
-        {QStringLiteral("Delete"), &OfficeDevicesScreen::_deleteDevice, "delete device"},
+    const auto run = [this, device](Action action, const char *context) {
+        return [this, device, action, context] {
+            platform::runDetached((this->*action)(device), QString::fromLatin1(context));
+        };
     };
-    for (const auto &entry : entries) {
-        QAction *action = menu->addAction(entry.label);
-        connect(action, &QAction::triggered, this,
-                [this, run = entry.action, context = entry.context, device] {
-                    platform::runDetached((this->*run)(device), QString::fromLatin1(context));
-                });
-    }
-    // Shown without a nested event loop, so the page keeps running while it is open.
-    connect(button, &QToolButton::clicked, menu,
-            [button, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
-    return button;
+    return OfficeAdminTable::actionsButton(
+        QStringLiteral("deviceActionsButton"), QStringLiteral("Device actions"),
+        QStringLiteral("Actions for ") + device.friendlyName, QStringLiteral("deviceActionsMenu"),
+        {{QStringLiteral("View activity"),
+          run(&OfficeDevicesScreen::_showActivity, "device activity")},
+         {QStringLiteral("Rename"), run(&OfficeDevicesScreen::_renameDevice, "rename device")},
+         {odvp::toggleLabel(device.active),
+          run(&OfficeDevicesScreen::_toggleActive, "toggle device")},
+         {QStringLiteral("Delete"), run(&OfficeDevicesScreen::_deleteDevice, "delete device")}});
 }
 
 QCoro::Task<> OfficeDevicesScreen::_generateSetupCode()
@@ -424,7 +363,7 @@ QCoro::Task<> OfficeDevicesScreen::_generateSetupCode()
         CompanyDeviceService service;
         code = co_await service.generateSetupCode();
     } catch (const std::exception &error) {
-        failure = odvs::devicesFailureText(error);
+        failure = OfficeAdminTable::failureText(error);
     }
     if (!self)
         co_return;

@@ -12,7 +12,8 @@
 
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
+class OfficeListPage;
+class OfficeWeightedTableRow;
 
 // "/office/devices": the workplace's registered phones and tablets with search and filters;
 // makes setup codes for shared devices and renames, disables, re-enables and removes devices.
@@ -47,7 +48,10 @@ private:
     QPushButton *_setupCodeButton();
     QWidget *_devicesToolbar();
     QWidget *_devicesTable(const QList<CompanyDevice> &devices);
-    QWidget *_devicesTableRow(const CompanyDevice &device, bool divider);
+    OfficeWeightedTableRow *_devicesTableRow(const CompanyDevice &device);
+    // The narrow and compact forms' row: the mode's icon tile, the name over "<mode> · <status>
+    // · Last seen <time>", and the actions menu.
+    QWidget *_deviceRow(const CompanyDevice &device);
     QWidget *_deviceActionsMenu(const CompanyDevice &device);
     QWidget *_devicesEmptyState(bool filtered);
     void selectFilter(OfficeDevicesPresentation::DeviceFilter filter);
@@ -63,5 +67,7 @@ private:
     OfficeDevicesPresentation::DeviceFilter m_filter = OfficeDevicesPresentation::DeviceFilter::all;
     QLineEdit *m_search = nullptr;
     QList<QPushButton *> m_chips;
-    QVBoxLayout *m_listLayout = nullptr;
+    // The devices that pass the search and the filter, as listed.
+    QList<CompanyDevice> m_shown;
+    OfficeListPage *m_list = nullptr;
 };

@@ -1,21 +1,18 @@
 #include "screens/office/settings/office_notification_delivery_screen.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "platform/async/detached.h"
-#include "platform/errors/errors.h"
 #include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
-#include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_admin_table.h"
 #include "widgets/office_busy_button.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -26,14 +23,6 @@ Q_LOGGING_CATEGORY(lcNotificationDelivery, "plimsorra.office.notification_delive
 namespace office_notification_delivery_screen_detail {
 
 namespace P = OfficePalette;
-
-QLabel *deliveryLabel(const QString &text, int size, QFont::Weight weight, const QColor &color)
-{
-    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
-    // The app's style sheet overrides palette colours.
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(P::css(color)));
-    return label;
-}
 
 QString userChoiceLabel(const AppUser &user)
 {
@@ -46,32 +35,29 @@ QWidget *diagnosticRow(const NotificationDeliveryDiagnostic &diagnostic, bool di
 {
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("diagnosticRow"));
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(14, 10, 14, 10);
-    row->setSpacing(12);
+    QHBoxLayout *row = OfficeAdminTable::rowLine(holder, QMargins(14, 10, 14, 10), 12,
+                                                 divider ? OfficeAdminTable::divider() : nullptr);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    QLabel *title = deliveryLabel(diagnostic.title, 14, QFont::Bold, P::ink);
+    QLabel *title = OfficeAdminTable::text(diagnostic.title, 14, QFont::Bold, P::ink);
     title->setObjectName(QStringLiteral("diagnosticTitleLabel"));
     texts->addWidget(title);
     // One pass: the backend's status and channel texts are not read for placeholders.
-    QLabel *status = deliveryLabel(
+    QLabel *status = OfficeAdminTable::text(
         QStringLiteral("%1 · %2 · attempts %3")
             .arg(diagnostic.status, diagnostic.channel, QString::number(diagnostic.attemptCount)),
         12, QFont::Normal, P::slate);
     status->setObjectName(QStringLiteral("diagnosticStatusLabel"));
     texts->addWidget(status);
     if (diagnostic.lastError && !diagnostic.lastError->isEmpty()) {
-        QLabel *error = deliveryLabel(*diagnostic.lastError, 12, QFont::Normal, P::red);
+        QLabel *error = OfficeAdminTable::text(*diagnostic.lastError, 12, QFont::Normal, P::red);
         error->setObjectName(QStringLiteral("diagnosticErrorLabel"));
         texts->addWidget(error);
     }
-    QLabel *token = deliveryLabel(diagnostic.hasActiveToken ? QStringLiteral("Active token present")
-                                                            : QStringLiteral("No active token"),
-                                  12, QFont::Normal, P::slate);
+    QLabel *token
+        = OfficeAdminTable::text(diagnostic.hasActiveToken ? QStringLiteral("Active token present")
+                                                           : QStringLiteral("No active token"),
+                                 12, QFont::Normal, P::slate);
     token->setObjectName(QStringLiteral("diagnosticTokenLabel"));
     texts->addWidget(token);
     row->addLayout(texts, 1);
@@ -84,25 +70,7 @@ QWidget *diagnosticRow(const NotificationDeliveryDiagnostic &diagnostic, bool di
     mark->setAccessibleName(retry ? QStringLiteral("Awaiting delivery")
                                   : QStringLiteral("Settled"));
     row->addWidget(mark, 0, Qt::AlignVCenter);
-    column->addLayout(row);
-    if (divider) {
-        auto *line = new QFrame;
-        line->setObjectName(QStringLiteral("rowDivider"));
-        line->setFixedHeight(1);
-        line->setStyleSheet(QStringLiteral("background: %1;").arg(P::css(P::borderBlue)));
-        column->addWidget(line);
-    }
     return holder;
-}
-
-QWidget *leftAligned(QWidget *widget)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(widget);
-    layout->addStretch(1);
-    return row;
 }
 
 } // namespace office_notification_delivery_screen_detail
@@ -122,10 +90,6 @@ OfficeNotificationDeliveryScreen::OfficeNotificationDeliveryScreen(Options optio
     if (!m_dialogs)
         m_dialogs = &m_ownDialogs;
     const bool desktop = OfficeShellScope::useDesktopChrome(parent);
-    auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
     QWidget *header = officeSubpageHeader(
         QStringLiteral("Notification delivery"),
         QStringLiteral("Recent push delivery attempts and labelled test actions."), {}, false,
@@ -133,24 +97,13 @@ OfficeNotificationDeliveryScreen::OfficeNotificationDeliveryScreen(Options optio
     // Named as the office scaffold names a page's title, by which the shell finds it.
     if (auto *title = header->findChild<QLabel *>(QStringLiteral("headlineTitleLabel")))
         title->setObjectName(QStringLiteral("pageTitleLabel"));
-    layout->addWidget(header);
     QWidget *actions = testActionsCard();
     QWidget *list = diagnosticsColumn();
-    if (desktop) {
-        layout->addWidget(new OfficeDesktopColumns({actions}, {list}));
-    } else {
-        layout->addWidget(actions);
-        layout->addWidget(list);
-    }
-    layout->addStretch(1);
-    OfficeScaffold::Options scaffold;
-    scaffold.children = {body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold), this));
-    auto *refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    refresh->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(refresh, &QShortcut::activated, this, &OfficeNotificationDeliveryScreen::reload);
+    if (desktop)
+        OfficeAdminTable::framePage(this, {header, new OfficeDesktopColumns({actions}, {list})},
+                                    [this] { reload(); });
+    else
+        OfficeAdminTable::framePage(this, {header, actions, list}, [this] { reload(); });
     reload();
 }
 
@@ -187,8 +140,8 @@ QWidget *OfficeNotificationDeliveryScreen::testActionsCard()
     m_userChoice->setMinimumHeight(40);
     connect(m_userChoice, &QComboBox::activated, this,
             &OfficeNotificationDeliveryScreen::onUserChosen);
-    auto *choiceLabel = onds::deliveryLabel(QStringLiteral("Test push to user"), 12,
-                                            QFont::DemiBold, OfficePalette::slate);
+    auto *choiceLabel = OfficeAdminTable::text(QStringLiteral("Test push to user"), 12,
+                                               QFont::DemiBold, OfficePalette::slate);
     choiceLabel->setBuddy(m_userChoice);
 
     m_targetPushButton = new OfficeBusyButton(QStringLiteral("Send test push to selected user"),
@@ -215,9 +168,9 @@ QWidget *OfficeNotificationDeliveryScreen::testActionsCard()
     layout->addWidget(pair);
     layout->addWidget(choiceLabel);
     layout->addWidget(m_userChoice);
-    layout->addWidget(onds::leftAligned(m_targetPushButton));
-    layout->addWidget(onds::leftAligned(m_evaluationButton));
-    layout->addWidget(onds::leftAligned(settings));
+    layout->addWidget(OfficeAdminTable::cell(m_targetPushButton));
+    layout->addWidget(OfficeAdminTable::cell(m_evaluationButton));
+    layout->addWidget(OfficeAdminTable::cell(settings));
     OfficeSubpageSection::Options section;
     section.title = QStringLiteral("Test actions");
     section.child = content;
@@ -251,8 +204,7 @@ QCoro::Task<> OfficeNotificationDeliveryScreen::loadDiagnostics(platform::Genera
     } catch (const std::exception &error) {
         if (!ticket.isCurrent())
             co_return;
-        const auto *state = dynamic_cast<const platform::Error *>(&error);
-        m_listFailure = state ? state->message() : QString::fromUtf8(error.what());
+        m_listFailure = OfficeAdminTable::failureText(error);
         m_listPhase = ListPhase::failed;
     }
     redrawList();

@@ -18,6 +18,7 @@
 #include "platform/ui/transient_message.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_admin_table.h"
 #include "widgets/office_busy_button.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -151,29 +152,6 @@ QLineEdit *numberField(const QString &objectName)
     return field;
 }
 
-QPlainTextEdit *linesField(const QString &objectName)
-{
-    auto *field = new QPlainTextEdit;
-    field->setObjectName(objectName);
-    field->setTabChangesFocus(true);
-    // Filled like the line fields the app's style sheet draws.
-    field->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; "
-                       "border-radius: 12px; padding: 6px 8px; selection-background-color: %4; }"
-                       "QPlainTextEdit:focus { border: 2px solid %4; }"
-                       "QPlainTextEdit:disabled { color: %5; }")
-            .arg(OfficePalette::css(OfficePalette::paleBlue),
-                 OfficePalette::css(OfficePalette::ink),
-                 OfficePalette::css(OfficePalette::borderBlue),
-                 OfficePalette::css(OfficePalette::brandBlue),
-                 OfficePalette::css(OfficePalette::grey)));
-    const int line = field->fontMetrics().lineSpacing();
-    const int frame = 2 * (field->frameWidth() + 6);
-    field->setMinimumHeight(3 * line + frame);
-    field->setMaximumHeight(6 * line + frame);
-    return field;
-}
-
 QFrame *hairline()
 {
     auto *line = new QFrame;
@@ -296,11 +274,7 @@ OfficeNotificationSettingsScreen::OfficeNotificationSettingsScreen(Options optio
     m_bodyLayout = new QVBoxLayout(body);
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     m_bodyLayout->setSpacing(16);
-    OfficeScaffold::Options scaffold;
-    scaffold.children = {body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold), this));
+    OfficeAdminTable::framePage(this, {body}, {});
     showPhase(Phase::loading);
     platform::runDetached(open(), QStringLiteral("notification settings load"));
 }
@@ -480,8 +454,9 @@ QWidget *OfficeNotificationSettingsScreen::recipientsCard()
     m_officeEmail = onssd::lineField(QStringLiteral("officeEmailEdit"), Qt::ImhEmailCharactersOnly);
     m_officeMobile
         = onssd::lineField(QStringLiteral("officeMobileEdit"), Qt::ImhDialableCharactersOnly);
-    m_additionalEmails = onssd::linesField(QStringLiteral("additionalEmailsEdit"));
-    m_additionalMobiles = onssd::linesField(QStringLiteral("additionalMobilesEdit"));
+    m_additionalEmails = OfficeAdminTable::linesField(QStringLiteral("additionalEmailsEdit"), 3, 6);
+    m_additionalMobiles
+        = OfficeAdminTable::linesField(QStringLiteral("additionalMobilesEdit"), 3, 6);
     for (QLineEdit *field : {m_officeEmail, m_officeMobile}) {
         connect(field, &QLineEdit::textChanged, this,
                 &OfficeNotificationSettingsScreen::onRecipientFieldChanged);

@@ -21,6 +21,7 @@
 #include "screens/office/depots/job_clock_out_editor_screen.h"
 #include "screens/office/settings/office_settings_views.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_admin_table.h"
 #include "widgets/office_busy_button.h"
 #include "widgets/office_style.h"
 #include "widgets/shift_note_calendar_color_picker.h"
@@ -66,18 +67,12 @@ OfficeJobTypesCard::OfficeJobTypesCard(ShiftService service, bool compact, QWidg
     , m_service(std::move(service))
 {
     setObjectName(QStringLiteral("jobTypesCard"));
-    auto *content = new QWidget;
-    m_content = new QVBoxLayout(content);
-    m_content->setContentsMargins(0, 0, 0, 0);
-    m_content->setSpacing(0);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(OfficeSettingsViews::sectionCard(
-        QStringLiteral("jobTypesSection"), QStringLiteral("Job types"),
+    m_content = OfficeSettingsViews::hostSectionCard(
+        this, QStringLiteral("jobTypesSection"), QStringLiteral("Job types"),
         QStringLiteral("Draw named clock-out zones, then attach them to each job. Allocate a "
                        "run-out as that job so the driver clocks out there and is not clocked "
                        "out automatically while the run-out is open."),
-        {content}, compact));
+        compact);
 
     m_newRow = new QWidget(this);
     m_newRow->setObjectName(QStringLiteral("newJobTypeRow"));
@@ -239,12 +234,8 @@ QWidget *OfficeJobTypesCard::presetRow(const ShiftNotePreset &preset, bool withD
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("jobTypeRow"));
     holder->setProperty("jobTypeName", preset.name);
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 8, 0, 8);
-    row->setSpacing(10);
+    QHBoxLayout *row = OfficeAdminTable::rowLine(
+        holder, QMargins(0, 8, 0, 8), 10, withDivider ? OfficeSettingsViews::divider() : nullptr);
 
     auto *colour = new ShiftNoteCalendarColorBox(preset.calendarColor, [this, preset] {
         platform::runDetached(_pickColour(preset), QStringLiteral("job type colour"));
@@ -329,9 +320,6 @@ QWidget *OfficeJobTypesCard::presetRow(const ShiftNotePreset &preset, bool withD
     });
     row->addWidget(active, 0, Qt::AlignVCenter);
 
-    column->addLayout(row);
-    if (withDivider)
-        column->addWidget(OfficeSettingsViews::divider());
     return holder;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
 #include "screens/office/settings/office_settings_views.h"
+#include "widgets/office_admin_table.h"
 #include "widgets/office_busy_button.h"
 #include "widgets/office_style.h"
 
@@ -67,18 +68,12 @@ OfficeLateClockOutReasonsCard::OfficeLateClockOutReasonsCard(AttendanceService s
     , m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("lateClockOutReasonsCard"));
-    auto *content = new QWidget;
-    m_content = new QVBoxLayout(content);
-    m_content->setContentsMargins(0, 0, 0, 0);
-    m_content->setSpacing(0);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(OfficeSettingsViews::sectionCard(
-        QStringLiteral("lateReasonsSection"), QStringLiteral("Late clock-out reasons"),
+    m_content = OfficeSettingsViews::hostSectionCard(
+        this, QStringLiteral("lateReasonsSection"), QStringLiteral("Late clock-out reasons"),
         QStringLiteral("Drivers pick one of these when they clock out late. Reasons marked as "
                        "overtime need office approval. Other requires details and is never "
                        "overtime (e.g. forgot to clock out)."),
-        {content}, compact));
+        compact);
     _reload();
 }
 
@@ -157,12 +152,8 @@ QWidget *OfficeLateClockOutReasonsCard::reasonRow(const LateClockOutReason &reas
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("lateReasonRow"));
     holder->setProperty("reasonName", reason.name);
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 8, 0, 8);
-    row->setSpacing(12);
+    QHBoxLayout *row = OfficeAdminTable::rowLine(
+        holder, QMargins(0, 8, 0, 8), 12, withDivider ? OfficeSettingsViews::divider() : nullptr);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *name = new QLabel(reason.name);
@@ -204,9 +195,6 @@ QWidget *OfficeLateClockOutReasonsCard::reasonRow(const LateClockOutReason &reas
         });
         row->addWidget(olrd::lateReasonLabelledSwitch(QStringLiteral("OT"), overtime));
     }
-    column->addLayout(row);
-    if (withDivider)
-        column->addWidget(OfficeSettingsViews::divider());
     return holder;
 }
 

@@ -24,6 +24,7 @@
 #include "time/company_clock.h"
 #include "time/company_timezone.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_admin_table.h"
 #include "widgets/office_busy_button.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
@@ -226,11 +227,7 @@ OfficeSettingsScreen::OfficeSettingsScreen(Options options, QWidget *parent)
     m_stateCard->setObjectName(QStringLiteral("settingsStateCard"));
     m_contentLayout->addWidget(m_stateCard);
 
-    OfficeScaffold::Options scaffold;
-    scaffold.children = {body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold), this));
+    OfficeAdminTable::framePage(this, {body}, {});
     platform::runDetached(_load(), QStringLiteral("company settings load"));
 }
 
@@ -294,7 +291,6 @@ void OfficeSettingsScreen::showLoaded()
     m_contentLayout->removeWidget(m_stateCard);
     m_stateCard->deleteLater();
     m_stateCard = nullptr;
-    const bool desktopChrome = OfficeShellScope::useDesktopChrome(this);
     QWidget *company = _companyCard();
     QWidget *vehicleLogs = _vehicleLogsCard();
     QWidget *attendance = _attendanceCard();
@@ -307,15 +303,11 @@ void OfficeSettingsScreen::showLoaded()
     QWidget *alerts = _alertsCard();
     QWidget *walkaround = _walkaroundCard();
     QWidget *notifications = _notificationsSection();
-    if (desktopChrome) {
-        m_contentLayout->addWidget(OfficeSettingsViews::desktopColumns(
-            {company, vehicleLogs, attendance, dashboard, lateReasons, jobTypes, geofence, rota},
-            {alerts, walkaround, notifications}));
-    } else {
-        m_contentLayout->addWidget(OfficeSettingsViews::cardColumn(
-            {company, vehicleLogs, attendance, dashboard, lateReasons, jobTypes, geofence, rota,
-             alerts, walkaround, notifications}));
-    }
+    // Two columns under desktop chrome with the width for them; stacked they read in the same
+    // order as the phone's one column.
+    m_contentLayout->addWidget(OfficeSettingsViews::desktopColumns(
+        {company, vehicleLogs, attendance, dashboard, lateReasons, jobTypes, geofence, rota},
+        {alerts, walkaround, notifications}));
     m_contentLayout->addSpacing(16);
     m_errorLabel = OfficeFonts::wrappedLabel(QString(), 14, QFont::DemiBold, OfficePalette::red);
     m_errorLabel->setObjectName(QStringLiteral("settingsErrorLabel"));
@@ -453,6 +445,8 @@ QWidget *OfficeSettingsScreen::_dashboardCard()
     QList<QWidget *> rows;
     auto *heading = new QLabel(QStringLiteral("Attention required — always shown"));
     OfficeFonts::apply(heading, 15, QFont::Bold, OfficePalette::ink);
+    // Wraps on a phone rather than widen the card past the window.
+    heading->setWordWrap(true);
     heading->setContentsMargins(0, 4, 0, 8);
     rows.append(heading);
     rows.append(OfficeSettingsViews::divider());

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "widgets/office_busy_button.h"
+#include "widgets/office_page_arrangements.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
 
@@ -133,6 +134,9 @@ SettingsLinkRow::SettingsLinkRow(const QString &objectName, const QString &icon,
     setAccessibleDescription(subtitle);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // A button keeps its unwrapped size as its least; this row wraps its words to the window
+    // and takes the height they then need.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(12);
@@ -199,6 +203,19 @@ OfficeBusyButton *saveSettingsButton(bool onBrand)
     return button;
 }
 
+QVBoxLayout *hostSectionCard(QWidget *host, const QString &objectName, const QString &title,
+                             const QString &subtitle, bool compact)
+{
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *outer = new QVBoxLayout(host);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(sectionCard(objectName, title, subtitle, {content}, compact));
+    return layout;
+}
+
 QWidget *cardColumn(const QList<QWidget *> &cards)
 {
     auto *holder = new QWidget;
@@ -213,14 +230,14 @@ QWidget *cardColumn(const QList<QWidget *> &cards)
 
 QWidget *desktopColumns(const QList<QWidget *> &left, const QList<QWidget *> &right)
 {
-    auto *holder = new QWidget;
-    holder->setObjectName(QStringLiteral("desktopSettingsColumns"));
-    auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(16);
-    row->addWidget(cardColumn(left), 1, Qt::AlignTop);
-    row->addWidget(cardColumn(right), 1, Qt::AlignTop);
-    return holder;
+    OfficeSplit::Options options;
+    options.sideBySideFrom = settingsColumnsFrom;
+    options.spacing = 16;
+    options.stackedSpacing = 12;
+    options.equalHeights = false;
+    auto *split = new OfficeSplit({cardColumn(left), cardColumn(right)}, options);
+    split->setObjectName(QStringLiteral("desktopSettingsColumns"));
+    return split;
 }
 
 QWidget *numberField(QLineEdit *field, const QString &label, const QString &help)

@@ -12,6 +12,7 @@ class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 
 // The small views every card of the company settings page is drawn with.
 namespace OfficeSettingsViews {
@@ -22,6 +23,11 @@ namespace OfficeSettingsViews {
 QWidget *sectionCard(const QString &objectName, const QString &title, const QString &subtitle,
                      const QList<QWidget *> &children, bool compact,
                      std::optional<int> padding = std::nullopt);
+
+// Fills a card that writes on its own (job types, late reasons) with its section card and returns
+// the layout of the section's content, which the card redraws as its load goes.
+QVBoxLayout *hostSectionCard(QWidget *host, const QString &objectName, const QString &title,
+                             const QString &subtitle, bool compact);
 
 // A thin line under a row, indented from either end.
 QFrame *divider(int startIndent = 0, int endIndent = 0);
@@ -77,7 +83,11 @@ private:
 // brand-coloured text.
 OfficeBusyButton *saveSettingsButton(bool onBrand);
 
-// Two equal columns 16 apart, aligned at the top; the cards of a column 12 apart.
+// Below this width of its own the two columns of cards would cut their rows and fields.
+inline constexpr int settingsColumnsFrom = 900;
+// Two equal columns 16 apart, aligned at the top, where the page is wide enough under desktop
+// chrome; else one column, the left column's cards over the right's. The cards of a column are
+// 12 apart.
 QWidget *desktopColumns(const QList<QWidget *> &left, const QList<QWidget *> &right);
 // One column of cards 12 apart.
 QWidget *cardColumn(const QList<QWidget *> &cards);

@@ -1,0 +1,153 @@
+#include "widgets/office_admin_table.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/errors/errors.h"
+#include "screens/office/office_scaffold.h"
+#include "widgets/office_style.h"
+#include "widgets/surface_cards.h"
+
+namespace OfficeAdminTable {
+
+void framePage(QWidget *page, const QList<QWidget *> &children, std::function<void()> reload,
+               QWidget *floatingAction)
+{
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    for (QWidget *child : children)
+        layout->addWidget(child);
+    layout->addStretch(1);
+    OfficeScaffold::Options scaffold;
+    scaffold.children = {body};
+    scaffold.floatingAction = floatingAction;
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new OfficeScaffold(std::move(scaffold), page));
+    if (!reload)
+        return;
+    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), page);
+    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(reloadKey, &QShortcut::activated, page, std::move(reload));
+}
+
+QLabel *text(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color)
+{
+    QLabel *label = OfficeFonts::wrappedLabel(text, pixelSize, weight, color);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
+    return label;
+}
+
+QFrame *divider()
+{
+    auto *line = new QFrame;
+    line->setObjectName(QStringLiteral("rowDivider"));
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;")
+                            .arg(OfficePalette::css(OfficePalette::borderBlue)));
+    return line;
+}
+
+QPlainTextEdit *linesField(const QString &objectName, int fewestLines, int mostLines)
+{
+    auto *field = new QPlainTextEdit;
+    field->setObjectName(objectName);
+    field->setTabChangesFocus(true);
+    field->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; "
+                       "border-radius: 12px; padding: 6px 8px; selection-background-color: %4; }"
+                       "QPlainTextEdit:focus { border: 2px solid %4; }"
+                       "QPlainTextEdit:disabled { color: %5; }")
+            .arg(OfficePalette::css(OfficePalette::paleBlue),
+                 OfficePalette::css(OfficePalette::ink),
+                 OfficePalette::css(OfficePalette::borderBlue),
+                 OfficePalette::css(OfficePalette::brandBlue),
+                 OfficePalette::css(OfficePalette::grey)));
+    const int line = field->fontMetrics().lineSpacing();
+    const int frame = 2 * (field->frameWidth() + 6);
+    field->setMinimumHeight(fewestLines * line + frame);
+    field->setMaximumHeight(mostLines * line + frame);
+    return field;
+}
+
+QString failureText(const std::exception &error)
+{
+    const auto *known = dynamic_cast<const platform::Error *>(&error);
+    return known ? known->message() : QString::fromUtf8(error.what());
+}
+
+QToolButton *actionsButton(const QString &objectName, const QString &toolTip,
+                           const QString &accessibleName, const QString &menuName,
+                           const QList<Action> &actions)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setIcon(MaterialIcons::icon(QStringLiteral("more_vert"), 20, OfficePalette::slate));
+    button->setToolTip(toolTip);
+    button->setAccessibleName(accessibleName);
+    button->setAutoRaise(true);
+    auto *menu = new QMenu(button);
+    menu->setObjectName(menuName);
+    for (const Action &entry : actions) {
+        QAction *action = menu->addAction(entry.label);
+        QObject::connect(action, &QAction::triggered, button, entry.run);
+    }
+    QObject::connect(button, &QToolButton::clicked, menu, [button, menu] {
+        menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    });
+    return button;
+}
+
+QWidget *card(const QList<OfficeTableColumn> &columns, const QList<OfficeWeightedTableRow *> &rows,
+              const QString &objectName)
+{
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new OfficeWeightedTableHeader(columns));
+    for (qsizetype index = 0; index < rows.size(); ++index) {
+        rows.at(index)->setDivider(index + 1 < rows.size());
+        layout->addWidget(rows.at(index));
+    }
+    auto *surface = new OfficeHubSurfaceCard(content, QMargins(), false, 20);
+    surface->setObjectName(objectName);
+    return surface;
+}
+
+QHBoxLayout *rowLine(QWidget *holder, QMargins margins, int spacing, QWidget *divider)
+{
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(margins);
+    line->setSpacing(spacing);
+    column->addLayout(line);
+    if (divider)
+        column->addWidget(divider);
+    return line;
+}
+
+QWidget *cell(QWidget *content, Qt::Alignment alignment)
+{
+    auto *holder = new QWidget;
+    auto *layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (alignment & Qt::AlignRight)
+        layout->addStretch(1);
+    layout->addWidget(content);
+    if (!(alignment & Qt::AlignRight))
+        layout->addStretch(1);
+    return holder;
+}
+
+} // namespace OfficeAdminTable

@@ -1,0 +1,369 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "app/ui/app_theme.h"
+#include "backend/company_scope.h"
+#include "checks/company_checklist_template_service.h"
+#include "comms/announcement_service.h"
+#include "company_admin_pages_fixture.h"
+#include "localbackend/local_backend.h"
+#include "platform/json/json.h"
+#include "screens/office/announcements/office_announcement_categories_screen.h"
+#include "screens/office/announcements/office_announcement_detail_screen.h"
+#include "screens/office/announcements/office_announcements_dashboard_screen.h"
+#include "screens/office/checklists/office_checklist_template_editor_screen.h"
+#include "screens/office/checklists/office_checklist_templates_screen.h"
+#include "screens/office/comms/office_send_notification_screen.h"
+#include "screens/office/devices/office_devices_screen.h"
+#include "screens/office/settings/office_settings_screen.h"
+#include "support/await_task.h"
+#include "support/manual_time.h"
+#include "support/page_checks.h"
+#include "support/phone_width.h"
+#include "widgets/office_checklist_templates/office_checklist_templates_views.h"
+#include "widgets/office_list_page.h"
+#include "widgets/office_page_arrangements.h"
+#include "widgets/office_shell_scope.h"
+#include "widgets/office_tinted_row.h"
+
+namespace office_admin_page_forms_test {
+
+using testsupport::pumpUntil;
+
+const QString kFormsYardTablet = QStringLiteral("4d000000-0000-4000-8000-0000000000f1");
+const QString kFormsGatePhone = QStringLiteral("4d000000-0000-4000-8000-0000000000f2");
+
+enum class AdminPage {
+    templates,
+    devices,
+    announcements,
+    categories,
+    settings,
+    editor,
+    detail,
+    broadcast
+};
+
+// The texts and controls shown under the frame that run past its right edge (cut off by the
+// window rather than by their own room), each as "name: text".
+QStringList pastTheRightEdge(QWidget *frame)
+{
+    QStringList found;
+    for (QWidget *widget : frame->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || widget->width() <= 0
+            || !(qobject_cast<QLabel *>(widget) || qobject_cast<QAbstractButton *>(widget)))
+            continue;
+        const int right = widget->mapTo(frame, QPoint(widget->width(), 0)).x();
+        if (right > frame->width() + 1) {
+            const auto *label = qobject_cast<QLabel *>(widget);
+            found.append(widget->objectName() + QStringLiteral(": ")
+                         + (label ? label->text() : widget->accessibleName()));
+        }
+    }
+    return found;
+}
+
+// The admin and communications pages as the office frame holds them: in a host carrying the
+// frame's chrome flag, at the width the case gives, with the running app's palette and style
+// sheet, whose fonts decide what fits.
+class OfficeAdminPageFormsTest : public testsupport::CompanyAdminPagesFixture
+{
+protected:
+    void SetUp() override
+    {
+        CompanyAdminPagesFixture::SetUp();
+        previousPalette = qApp->palette();
+        previousStyleSheet = qApp->styleSheet();
+        qApp->setPalette(AppTheme::lightPalette());
+        qApp->setStyleSheet(AppTheme::lightStyleSheet());
+        seed(QStringLiteral("company_devices"),
+             Json::array({Json{{"id", kFormsYardTablet},
+                               {"company_id", testsupport::kCompany},
+                               {"friendly_name", "Yard tablet by the weighbridge"},
+                               {"device_identifier", "yard-ident"},
+                               {"device_mode", "shared"},
+                               {"registered_at", "2026-12-01T08:00:00.000Z"},
+                               {"last_seen_at", "2026-12-15T09:07:00.000Z"}},
+                          Json{{"id", kFormsGatePhone},
+                               {"company_id", testsupport::kCompany},
+                               {"friendly_name", "Gate phone"},
+                               {"device_identifier", "gate-ident"},
+                               {"device_mode", "personal"},
+                               {"active", false},
+                               {"registered_at", "2026-11-01T08:00:00.000Z"}}}));
+    }
+
+    void TearDown() override
+    {
+        frame.reset();
+        testsupport::drainEvents();
+        qApp->setStyleSheet(previousStyleSheet);
+        qApp->setPalette(previousPalette);
+        CompanyAdminPagesFixture::TearDown();
+    }
+
+    // A draft announcement of the workplace's first category; its id.
+    QString draftAnnouncement()
+    {
+        AnnouncementService service;
+        const QList<AnnouncementCategory> categories
+            = testsupport::awaitTask(service.listCategories(false));
+        const QString category = categories.isEmpty() ? QString() : categories.front().id;
+        return testsupport::awaitTask(
+                   service.upsertDraft(QStringLiteral("Report to the office before the early run."),
+                                       category, true,
+                                       QStringLiteral("Depot gate closes at six on Friday")))
+            .announcement.id;
+    }
+
+    QString firstTemplateId()
+    {
+        CompanyChecklistTemplateService service{CompanyScope()};
+        testsupport::awaitTask(service.ensureDefaultsAndAssignVehicles());
+        const QList<CompanyChecklistTemplate> templates
+            = testsupport::awaitTask(service.listTemplates(true));
+        return templates.isEmpty() ? QString() : templates.front().id;
+    }
+
+    QWidget *makePage(AdminPage kind, QWidget *parent)
+    {
+        switch (kind) {
+        case AdminPage::templates: {
+            OfficeChecklistTemplatesScreen::Options options;
+            options.dialogs = &dialogs;
+            return new OfficeChecklistTemplatesScreen(options, parent);
+        }
+        case AdminPage::devices: {
+            OfficeDevicesScreen::Options options;
+            options.dialogs = &dialogs;
+            return new OfficeDevicesScreen(options, parent);
+        }
+        case AdminPage::announcements:
+            draftAnnouncement();
+            return new OfficeAnnouncementsDashboardScreen(nullptr, parent);
+        case AdminPage::categories:
+            return new OfficeAnnouncementCategoriesScreen(nullptr, parent);
+        case AdminPage::settings: {
+            OfficeSettingsScreen::Options options;
+            options.dialogs = &dialogs;
+            options.desktopApplication = false;
+            return new OfficeSettingsScreen(options, parent);
+        }
+        case AdminPage::editor: {
+            OfficeChecklistTemplateEditorScreen::Options options;
+            options.dialogs = &dialogs;
+            return new OfficeChecklistTemplateEditorScreen(firstTemplateId(), options, parent);
+        }
+        case AdminPage::detail:
+            return new OfficeAnnouncementDetailScreen(draftAnnouncement(), nullptr, parent);
+        case AdminPage::broadcast:
+            return new OfficeSendNotificationScreen(parent);
+        }
+        return nullptr;
+    }
+
+    // The page in a frame of its own at the width, once everything it reads has come back.
+    QWidget *open(AdminPage kind, bool desktopChrome, int width)
+    {
+        frame = std::make_unique<QWidget>();
+        new OfficeShellScope(desktopChrome, frame.get());
+        auto *layout = new QVBoxLayout(frame.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        QWidget *page = makePage(kind, frame.get());
+        layout->addWidget(page);
+        frame->resize(width, 800);
+        frame->show();
+        EXPECT_TRUE(testsupport::pumpUntilAtRest());
+        testsupport::drainEvents();
+        return page;
+    }
+
+    std::unique_ptr<QWidget> frame;
+    QPalette previousPalette;
+    QString previousStyleSheet;
+};
+
+// Each page at a phone's width in the compact frame, in a narrow desktop window and in a wide
+// one: nothing wider than the window, no text cut short, no heading faint on its ground, and
+// the form the width asks for (a table wide, rows narrow; columns side by side or stacked).
+TEST_F(OfficeAdminPageFormsTest, EachPageTakesTheFormItsWidthAsksForAndCutsNothing)
+{
+    struct Case
+    {
+        const char *name;
+        AdminPage page;
+        bool desktopChrome;
+        int width;
+    };
+    const Case cases[] = {
+        {"templates on a phone", AdminPage::templates, false, testsupport::kPhoneWidth},
+        {"templates at 800", AdminPage::templates, true, 800},
+        {"templates at 1280", AdminPage::templates, true, 1280},
+        {"devices on a phone", AdminPage::devices, false, testsupport::kPhoneWidth},
+        {"devices at 800", AdminPage::devices, true, 800},
+        {"devices at 1280", AdminPage::devices, true, 1280},
+        {"announcements on a phone", AdminPage::announcements, false, testsupport::kPhoneWidth},
+        {"announcements at 640", AdminPage::announcements, true, 640},
+        {"announcements at 800", AdminPage::announcements, true, 800},
+        {"announcements at 1280", AdminPage::announcements, true, 1280},
+        {"categories on a phone", AdminPage::categories, false, testsupport::kPhoneWidth},
+        {"categories at 800", AdminPage::categories, true, 800},
+        {"categories at 1280", AdminPage::categories, true, 1280},
+        {"settings on a phone", AdminPage::settings, false, testsupport::kPhoneWidth},
+        {"settings at 800", AdminPage::settings, true, 800},
+        {"settings at 1280", AdminPage::settings, true, 1280},
+        {"editor on a phone", AdminPage::editor, false, testsupport::kPhoneWidth},
+        {"editor at 800", AdminPage::editor, true, 800},
+        {"editor at 1280", AdminPage::editor, true, 1280},
+        {"detail on a phone", AdminPage::detail, false, testsupport::kPhoneWidth},
+        {"detail at 800", AdminPage::detail, true, 800},
+        {"detail at 1280", AdminPage::detail, true, 1280},
+        {"broadcast on a phone", AdminPage::broadcast, false, testsupport::kPhoneWidth},
+        {"broadcast at 800", AdminPage::broadcast, true, 800},
+        {"broadcast at 1280", AdminPage::broadcast, true, 1280},
+    };
+    int phoneSlack = 0;
+    int desktopSlack = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget *page = open(c.page, c.desktopChrome, c.width);
+        testsupport::saveShotIfAsked(frame.get(), QString::fromLatin1(c.name).replace(u' ', u'_'));
+        EXPECT_EQ(testsupport::sidewaysOverflow(frame.get()), "");
+        EXPECT_EQ(testsupport::silentlyCutLabels(frame.get()), QStringList());
+        EXPECT_EQ(testsupport::faintHeadings(frame.get()), QStringList());
+        EXPECT_EQ(pastTheRightEdge(frame.get()).join(u'\n').toStdString(), "");
+        const bool wide = c.desktopChrome && c.width >= 1280;
+        if (auto *list = page->findChild<OfficeListPage *>()) {
+            EXPECT_EQ(list->state(), OfficeListPage::State::list);
+            // A table only where its columns can be read; rows wherever they cannot.
+            EXPECT_EQ(list->table() != nullptr, wide);
+            EXPECT_EQ(list->rows().isEmpty(), wide);
+        } else {
+            EXPECT_TRUE(c.page != AdminPage::templates && c.page != AdminPage::devices
+                        && c.page != AdminPage::announcements && c.page != AdminPage::categories)
+                << "a list page shows its list";
+        }
+        switch (c.page) {
+        case AdminPage::settings: {
+            auto *columns
+                = page->findChild<OfficeSplit *>(QStringLiteral("desktopSettingsColumns"));
+            ASSERT_NE(columns, nullptr);
+            EXPECT_EQ(columns->sideBySide(), wide);
+            break;
+        }
+        case AdminPage::announcements: {
+            auto *tiles = page->findChild<OfficeTileGrid *>(QStringLiteral("announcementTiles"));
+            ASSERT_NE(tiles, nullptr);
+            EXPECT_EQ(tiles->columns(), !c.desktopChrome ? 1 : wide ? 6 : 2);
+            break;
+        }
+        case AdminPage::editor:
+            // Under desktop chrome the switches are pills beside each other; on a phone, rows.
+            EXPECT_EQ(page->findChildren<OfficeChecklistTemplatesSwitchRow *>().isEmpty(),
+                      c.desktopChrome);
+            EXPECT_EQ(page->findChildren<QWidget *>(QStringLiteral("compactSwitch")).isEmpty(),
+                      !c.desktopChrome);
+            break;
+        case AdminPage::broadcast: {
+            auto *message = page->findChild<QPlainTextEdit *>(QStringLiteral("messageEdit"));
+            ASSERT_NE(message, nullptr);
+            // Five to six lines; four to six on a phone: a phone's field may shrink by two
+            // lines, a desktop's by one.
+            (c.desktopChrome ? desktopSlack : phoneSlack)
+                = message->maximumHeight() - message->minimumHeight();
+            auto *columns = page->findChild<OfficeSplit *>(QStringLiteral("broadcastFormColumns"));
+            ASSERT_NE(columns, nullptr);
+            EXPECT_EQ(columns->sideBySide(), c.desktopChrome);
+            break;
+        }
+        default:
+            break;
+        }
+        frame.reset();
+        testsupport::drainEvents();
+    }
+    EXPECT_GT(desktopSlack, 0);
+    EXPECT_EQ(phoneSlack, 2 * desktopSlack);
+}
+
+// The phone's device rows: the mode's icon, the name over its mode, status and last sighting,
+// the disabled one tinted red, and the same actions menu as the table's rows.
+TEST_F(OfficeAdminPageFormsTest, APhoneDeviceRowReadsModeStatusAndLastSeenAndKeepsItsMenu)
+{
+    QWidget *page = open(AdminPage::devices, false, testsupport::kPhoneWidth);
+    auto *list = page->findChild<OfficeListPage *>();
+    ASSERT_NE(list, nullptr);
+    QStringList lines;
+    QList<QColor> tints;
+    for (QWidget *row : list->rows()) {
+        const auto *line = row->findChild<QLabel *>(QStringLiteral("deviceRowLineLabel"));
+        ASSERT_NE(line, nullptr);
+        lines.append(line->text());
+        tints.append(static_cast<OfficeTintedTapRow *>(row)->tint());
+    }
+    EXPECT_EQ(lines,
+              QStringList({QStringLiteral("Shared · Active · Last seen 15/12/2026 09:07"),
+                           QStringLiteral("Personal · Disabled · Last seen —")}));
+    ASSERT_EQ(tints.size(), 2);
+    EXPECT_FALSE(tints.at(0).isValid());
+    EXPECT_EQ(tints.at(1).rgb() & 0xFFFFFF, 0xDC2626u);
+    auto *icon = list->rows().at(0)->findChild<QLabel *>(QStringLiteral("deviceIconTile"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->text(), QStringLiteral("tablet_android"));
+    auto *menu
+        = list->rows().at(1)->findChild<QToolButton *>(QStringLiteral("deviceActionsButton"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menuEntries(menu),
+              QStringList({QStringLiteral("View activity"), QStringLiteral("Rename"),
+                           QStringLiteral("Re-enable"), QStringLiteral("Delete")}));
+    // The search narrows the rows as it does the table.
+    QTest::keyClicks(page->findChild<QLineEdit *>(QStringLiteral("deviceSearchEdit")),
+                     QStringLiteral("gate"));
+    ASSERT_TRUE(pumpUntil([&] { return list->rows().size() == 1; }));
+}
+
+// A tap on a narrow row opens what the wide row opens: a template's editor, an announcement's
+// detail; the template row keeps its menu.
+TEST_F(OfficeAdminPageFormsTest, ANarrowRowOpensWhatItsTableRowOpens)
+{
+    QStringList visited;
+    const OfficeNavigation::GoHandler previous = OfficeNavigation::setGoHandler(
+        [&visited](const QString &location) { visited.append(location); });
+    QWidget *page = open(AdminPage::templates, true, 800);
+    auto *list = page->findChild<OfficeListPage *>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_FALSE(list->rows().isEmpty());
+    QWidget *first = list->rows().front();
+    const QWidget *content = first->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(content, nullptr);
+    const QString id = content->property("templateId").toString();
+    ASSERT_FALSE(id.isEmpty());
+    auto *menu = first->findChild<QToolButton *>(QStringLiteral("templateMenuButton"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menuEntries(menu).value(0), QStringLiteral("Open editor"));
+    QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_EQ(pushed, QStringList({QStringLiteral("/office/checklist-templates/") + id}));
+
+    page = open(AdminPage::announcements, false, testsupport::kPhoneWidth);
+    list = page->findChild<OfficeListPage *>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rows().size(), 1);
+    const auto *line
+        = list->rows().front()->findChild<QLabel *>(QStringLiteral("announcementLineLabel"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->text().endsWith(QStringLiteral(" · Draft"))) << line->text().toStdString();
+    QTest::mouseClick(list->rows().front(), Qt::LeftButton, {}, QPoint(8, 8));
+    ASSERT_EQ(visited.size(), 1);
+    EXPECT_TRUE(visited.front().startsWith(QStringLiteral("/office/announcement/")));
+    OfficeNavigation::setGoHandler(previous);
+}
+
+} // namespace office_admin_page_forms_test
