@@ -441,6 +441,7 @@ void OfficeOperationsCalendarScreen::renderToolbar()
         m_categoryFilter ? std::max(0, m_categoryCombo->findData(int(*m_categoryFilter))) : 0);
     m_agendaToggle->setText(m_agendaOpen ? QStringLiteral("Hide agenda")
                                          : QStringLiteral("Week agenda"));
+    m_toolbar->fitActionsTo(toolbarRoom());
 }
 
 void OfficeOperationsCalendarScreen::render()
@@ -829,8 +830,28 @@ void OfficeOperationsCalendarScreen::resizeEvent(QResizeEvent *event)
     // The frame's chrome decides the layout; the page is built again when that answer changes.
     if (OfficeShellScope::useDesktopChrome(this) != m_wide)
         render();
+    else
+        m_toolbar->fitActionsTo(toolbarRoom());
     // The page follows the window, so its height changes whenever the window's does.
     applyCanvasHeight();
+}
+
+int OfficeOperationsCalendarScreen::toolbarRoom() const
+{
+    // The room of the scrolling page the toolbar stands in, not the toolbar's own width, which
+    // its widest line sets.
+    for (QWidget *up = m_toolbar->parentWidget(); up; up = up->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(up);
+        if (!area)
+            continue;
+        int room = area->viewport()->width();
+        if (QWidget *content = area->widget(); content && content->layout()) {
+            const QMargins margins = content->layout()->contentsMargins();
+            room -= margins.left() + margins.right();
+        }
+        return room;
+    }
+    return width();
 }
 
 void OfficeOperationsCalendarScreen::showEvent(QShowEvent *event)

@@ -101,6 +101,7 @@ private:
     void goToday();
     void render();
     void renderToolbar();
+    int toolbarRoom() const;
     QWidget *buildToolbarFilters();
     QWidget *buildBody();
     void animateInset();

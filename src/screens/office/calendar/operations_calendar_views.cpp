@@ -1598,9 +1598,15 @@ void OperationsCalendarToolbar::resizeEvent(QResizeEvent *event)
     const int line = actionsLineWidth();
     const int needed = m_title->sizeHint().width() + line + 12 + margins.left() + margins.right();
     arrange(width() >= OperationsCalendarPresentation::kToolbarOneRowWidth, width() < needed);
-    // Too narrow even for the actions' own line (a phone): they wrap, one above the other.
+}
+
+void OperationsCalendarToolbar::fitActionsTo(int available)
+{
+    // Too narrow even for the actions' own line (a phone): they wrap, one above the other. The
+    // toolbar cannot tell from its own width, which its widest line sets.
+    const QMargins margins = layout()->contentsMargins();
     if (auto *actions = qobject_cast<QBoxLayout *>(m_actions->layout()))
-        actions->setDirection(width() - margins.left() - margins.right() < line
+        actions->setDirection(available - margins.left() - margins.right() < actionsLineWidth()
                                   ? QBoxLayout::TopToBottom
                                   : QBoxLayout::LeftToRight);
 }

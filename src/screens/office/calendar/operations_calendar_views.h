@@ -470,6 +470,8 @@ public:
     ~OperationsCalendarToolbar() override;
 
     bool isOneRow() const { return m_oneRow; }
+    // Stacks the actions when the room the page has cannot hold them on one line.
+    void fitActionsTo(int available);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -58,7 +58,8 @@ QWidget *diagnosticsFactRow(const QString &label, const QString &value, bool div
 {
     OfficeFactRow::Options options;
     options.label = label;
-    options.value = value;
+    // Ids run unbroken past a phone's column: they may break after each hyphen.
+    options.value = QString(value).replace(u'-', QStringLiteral("-\u200B"));
     options.divider = divider;
     options.valueColor = colour;
     auto *row = new OfficeFactRow(std::move(options));

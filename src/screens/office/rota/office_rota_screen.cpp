@@ -36,6 +36,7 @@
 #include "screens/office/rota/shift_template_assign_dialog.h"
 #include "sites/depot_service.h"
 #include "widgets/async_state_card.h"
+#include "widgets/elided_label.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -419,7 +420,9 @@ OfficeRotaScreen::ToolbarButtons OfficeRotaScreen::makeToolbarButtons(bool narro
     connect(buttons.previous, &QPushButton::clicked, this, [this] { shiftWeek(-1); });
     connect(buttons.next, &QPushButton::clicked, this, [this] { shiftWeek(1); });
     connect(buttons.today, &QPushButton::clicked, this, &OfficeRotaScreen::goToday);
-    buttons.label = new QLabel(m_clock->formatWeekLabel(*m_weekStart));
+    // Narrow, at most two lines ending in "…"; wide, one line in the wrapping row.
+    buttons.label = narrow ? new ElidedLabel(m_clock->formatWeekLabel(*m_weekStart), 2)
+                           : new QLabel(m_clock->formatWeekLabel(*m_weekStart));
     buttons.label->setObjectName(QStringLiteral("rotaWeekLabel"));
     OfficeFonts::apply(buttons.label, narrow ? (compact ? 16 : 18) : 16, QFont::Bold,
                        OfficePalette::ink);
@@ -479,10 +482,11 @@ QWidget *OfficeRotaScreen::buildMobileToolbar(bool compact)
     rows->setSpacing(compact ? 8 : 10);
     auto *navigation = new QHBoxLayout;
     navigation->setSpacing(4);
+    // The buttons keep their size; the week label takes the rest of the row.
+    for (QPushButton *button : {buttons.previous, buttons.next, buttons.today})
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     navigation->addWidget(buttons.previous);
     navigation->addWidget(buttons.next);
-    buttons.label->setWordWrap(true);
-    OfficeFonts::limitToLines(buttons.label, 2);
     navigation->addWidget(buttons.label, 1);
     navigation->addWidget(buttons.today);
     rows->addLayout(navigation);

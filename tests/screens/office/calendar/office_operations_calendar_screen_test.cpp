@@ -889,6 +889,7 @@ void NarrowCalendarTest::checkEveryView(bool phone, int width)
         showView(button);
         testsupport::saveShotIfAsked(view.get(), shot + QString::fromLatin1(button));
         EXPECT_EQ(overflowBesidesChips(), "");
+        EXPECT_EQ(testsupport::cutOnTheRight(screen()), "");
         EXPECT_EQ(testsupport::silentlyCutLabels(view.get()), QStringList());
     }
     showView("calendarViewWeek");

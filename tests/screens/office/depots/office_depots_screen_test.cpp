@@ -514,6 +514,7 @@ TEST_F(OfficeDepotsScreenTest, APhoneListsDepotsAsCardsAndADesktopFrameAsATableC
         open();
         testsupport::saveShotIfAsked(host(), QStringLiteral("depots_") + QString::number(c.width));
         EXPECT_EQ(testsupport::sidewaysOverflow(host()), "");
+        EXPECT_EQ(testsupport::cutOnTheRight(page), "");
         EXPECT_EQ(testsupport::silentlyCutLabels(host()), QStringList());
         const QList<OfficeDepotCard *> cards = page->findChildren<OfficeDepotCard *>();
         EXPECT_EQ(shown("depotsTableHeader"), c.desktopChrome);

@@ -224,6 +224,7 @@ TEST_F(OfficeGeofenceDiagnosticsScreenTest, APhoneStacksTheSectionsAndADesktopFr
         testsupport::saveShotIfAsked(host(),
                                      QStringLiteral("diagnostics_") + QString::number(c.width));
         EXPECT_EQ(testsupport::sidewaysOverflow(host()), "");
+        EXPECT_EQ(testsupport::cutOnTheRight(page), "");
         EXPECT_EQ(testsupport::silentlyCutLabels(host()), QStringList());
         // Wide, "Workplace" stands beside "Depot"; on a phone one above the other.
         const QWidget *workplace = page->findChild<QWidget *>(QStringLiteral("workplaceSection"));

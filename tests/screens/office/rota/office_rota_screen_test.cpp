@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "app/ui/app_theme.h"
 #include "backend/user_facing_error.h"
 #include "localbackend/local_backend.h"
 #include "platform/json/json.h"
@@ -665,10 +667,22 @@ namespace office_rota_screen_test {
 class NarrowRotaScreenTest : public OfficeRotaScreenTest
 {
 protected:
+    void SetUp() override
+    {
+        OfficeRotaScreenTest::SetUp();
+        // The running app's palette and style sheet, whose fonts and buttons decide what fits.
+        previousPalette = qApp->palette();
+        previousStyleSheet = qApp->styleSheet();
+        qApp->setPalette(AppTheme::lightPalette());
+        qApp->setStyleSheet(AppTheme::lightStyleSheet());
+    }
+
     void TearDown() override
     {
         screen.reset();
         host.reset();
+        qApp->setStyleSheet(previousStyleSheet);
+        qApp->setPalette(previousPalette);
         OfficeRotaScreenTest::TearDown();
     }
 
@@ -749,6 +763,8 @@ protected:
     }
 
     std::unique_ptr<QWidget> host;
+    QPalette previousPalette;
+    QString previousStyleSheet;
 };
 
 TEST_F(NarrowRotaScreenTest, EachFrameShowsItsWeekFormAndCutsNothing)
@@ -772,14 +788,17 @@ TEST_F(NarrowRotaScreenTest, EachFrameShowsItsWeekFormAndCutsNothing)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.published)
+        if (c.published) {
+            backend().clearTable(QStringLiteral("rota_weeks"));
             week(true, "2025-03-02T09:00:00.000Z");
+        }
         openIn(c.desktopChrome, c.width);
         EXPECT_EQ(badgeText(), c.published ? QStringLiteral("Published") : QStringLiteral("Draft"));
         testsupport::saveShotIfAsked(
             host.get(),
             QStringLiteral("rota_%1%2").arg(c.width).arg(c.published ? "_published" : ""));
         EXPECT_EQ(overflowBesidesScrollers(), "");
+        EXPECT_EQ(testsupport::cutOnTheRight(screen.get()), "");
         EXPECT_EQ(testsupport::silentlyCutLabels(host.get()), QStringList());
         EXPECT_EQ(screen->grid() != nullptr, !c.narrow);
         EXPECT_EQ(find<QWidget>("rotaWeekToolbar") != nullptr, !c.narrow);
@@ -877,6 +896,7 @@ TEST_F(NarrowRotaScreenTest, TheDayListsCardsOfferTheGridsActions)
     }
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add->height(), OfficeRotaDayList::kAddButtonHeight);
+    dialogs.answer(QStringLiteral("Custom shift"));
     click(add);
     opened = editor();
     ASSERT_NE(opened, nullptr);
