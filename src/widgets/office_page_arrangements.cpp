@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "widgets/flow_layout.h"
@@ -99,6 +100,7 @@ QScrollArea *officeSidewaysStrip(QWidget *strip, const QString &name)
         row->setContentsMargins(margins.left(), margins.top(), margins.right(), 4);
     }
     scroll->setWidget(strip);
-    scroll->setFixedHeight(strip->sizeHint().height() + 10);
+    scroll->setFixedHeight(strip->sizeHint().height()
+                           + scroll->horizontalScrollBar()->sizeHint().height() + 4);
     return scroll;
 }

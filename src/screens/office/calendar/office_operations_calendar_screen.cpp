@@ -421,6 +421,8 @@ void OfficeOperationsCalendarScreen::goToday()
 void OfficeOperationsCalendarScreen::renderToolbar()
 {
     m_periodLabel->setFullText(OperationsCalendarPresentation::periodLabel(m_view, m_focus));
+    // Wide, the heading keeps its whole text; a phone's gives way to the buttons beside it.
+    m_periodLabel->setMinimumWidth(m_wide ? m_periodLabel->sizeHint().width() : 140);
     for (const auto &[view, button] : m_viewButtons) {
         const bool selected = view == m_view;
         button->setStyleSheet(

@@ -235,6 +235,10 @@ OfficeRotaDayList::OfficeRotaDayList(std::shared_ptr<const OfficeRotaData> data,
         add->setIcon(MaterialIcons::icon(QStringLiteral("add"), 18, ordv::P::actionBlue));
         add->setProperty("variant", QStringLiteral("text"));
         add->setFixedHeight(kAddButtonHeight);
+        // The app's buttons are taller; a cell's "Add" is a line of its own.
+        add->setStyleSheet(QStringLiteral("QPushButton { min-height: %1px; max-height: %1px; "
+                                          "padding-top: 0px; padding-bottom: 0px; }")
+                               .arg(kAddButtonHeight));
         connect(add, &QPushButton::clicked, this,
                 [this, driver, day] { Q_EMIT addRequested(driver, day); });
         cellLayout->addWidget(add, 0, Qt::AlignLeft);

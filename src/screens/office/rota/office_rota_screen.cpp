@@ -485,6 +485,11 @@ QWidget *OfficeRotaScreen::buildMobileToolbar(bool compact)
     // The buttons keep their size; the week label takes the rest of the row.
     for (QPushButton *button : {buttons.previous, buttons.next, buttons.today})
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The icon buttons take an icon's room.
+    buttons.previous->setFixedWidth(40);
+    buttons.next->setFixedWidth(40);
+    if (compact)
+        buttons.today->setFixedWidth(40);
     navigation->addWidget(buttons.previous);
     navigation->addWidget(buttons.next);
     navigation->addWidget(buttons.label, 1);
