@@ -77,6 +77,11 @@ OfficeRotaDaySelector::OfficeRotaDaySelector(const CompanyClock &clock,
         chip->setStyleSheet(ordv::rotaDayChipStyle(isSelected, compact ? 12 : 13));
         chip->setSizePolicy(compact ? QSizePolicy::Fixed : QSizePolicy::Ignored,
                             QSizePolicy::Fixed);
+        if (compact) {
+            // The style sheet's font decides the text's room, not the button's own hint.
+            chip->ensurePolished();
+            chip->setFixedWidth(chip->fontMetrics().horizontalAdvance(chip->text()) + 24);
+        }
         connect(chip, &QPushButton::clicked, this, [this, date] { Q_EMIT daySelected(date); });
         row->addWidget(chip, compact ? 0 : 1);
         m_chips.append(chip);
