@@ -28,6 +28,18 @@ QDate OfficeRotaPresentation::dayDate(const CompanyClock &clock, CompanyClock::I
     return clock.toLocal(day).date();
 }
 
+QDate OfficeRotaPresentation::selectedDayForWeek(const CompanyClock &clock,
+                                                 CompanyClock::Instant weekStart,
+                                                 const QDate &today)
+{
+    const QList<CompanyDateTime> days = weekDays(clock, weekStart);
+    for (const CompanyDateTime &day : days) {
+        if (dayDate(clock, day) == today)
+            return today;
+    }
+    return dayDate(clock, days.front());
+}
+
 quint32 OfficeRotaPresentation::accent(const Shift &shift, const QList<ShiftNotePreset> &presets)
 {
     if (shift.status == ShiftStatus::cancelled)

@@ -31,6 +31,10 @@ CompanyDateTime shiftedWeek(const CompanyClock &clock, CompanyClock::Instant wee
 // The company-local calendar date of a shown day, read in the company's zone (never the
 // device's, which may be a day away).
 QDate dayDate(const CompanyClock &clock, CompanyClock::Instant day);
+// The day the narrow layout shows when a week is opened: today when the week holds it, else the
+// week's Monday.
+QDate selectedDayForWeek(const CompanyClock &clock, CompanyClock::Instant weekStart,
+                         const QDate &today);
 
 // Grey when cancelled, amber for a standby, else the colour of the job type the notes name,
 // green when none.

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
+#include <type_traits>
 
 namespace platform::ui {
 class Dialogs;
@@ -44,6 +45,23 @@ public:
     // its result; the caller deletes it.
     static QCoro::Task<bool> open(QPointer<OfficeOverlayPage> page, QWidget *opener,
                                   Presentation presentation);
+    // Opens a new page of a kind that keeps its result, and hands the result back when the page
+    // finished with one and still exists; the page is deleted afterwards either way.
+    template <typename Page>
+    static auto openForResult(Page *created, QWidget *opener, Presentation presentation)
+        -> QCoro::Task<std::remove_cvref_t<decltype(created->result())>>
+    {
+        QPointer<Page> page = created;
+        const bool saved
+            = co_await open(QPointer<OfficeOverlayPage>(created), opener, presentation);
+        std::remove_cvref_t<decltype(created->result())> result;
+        if (page) {
+            if (saved)
+                result = page->result();
+            page->deleteLater();
+        }
+        co_return result;
+    }
 
 Q_SIGNALS:
     void ended(bool finished);

@@ -2,6 +2,8 @@
 
 #include <QBoxLayout>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "widgets/flow_layout.h"
@@ -88,4 +90,23 @@ void OfficeSplit::arrange(int width)
         part->setSizePolicy(policy);
     }
     updateGeometry();
+}
+
+QScrollArea *officeSidewaysStrip(QWidget *strip, const QString &name)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(name);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (QLayout *row = strip->layout()) {
+        // Room for the bar under the chips.
+        const QMargins margins = row->contentsMargins();
+        row->setContentsMargins(margins.left(), margins.top(), margins.right(), 4);
+    }
+    scroll->setWidget(strip);
+    scroll->setFixedHeight(strip->sizeHint().height()
+                           + scroll->horizontalScrollBar()->sizeHint().height() + 4);
+    return scroll;
 }

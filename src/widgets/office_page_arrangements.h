@@ -89,3 +89,10 @@ private:
     QBoxLayout *m_layout = nullptr;
     bool m_sideBySide = false;
 };
+
+class QScrollArea;
+
+// A row of chips wider than a phone (days, categories) in a box that scrolls it sideways, with a
+// thin bar below that shows the row goes on; only as tall as the row. The row is the strip's
+// layout; the box is named for the tests that measure what a page lets scroll.
+QScrollArea *officeSidewaysStrip(QWidget *strip, const QString &name);

@@ -70,3 +70,36 @@ std::string testsupport::sidewaysOverflow(QWidget *page)
     }
     return found.join(QLatin1Char('\n')).toStdString();
 }
+
+std::string testsupport::cutOnTheRight(QWidget *page)
+{
+    if (!page)
+        return "no page";
+    drainEvents();
+    QStringList found;
+    for (QWidget *widget : page->findChildren<QWidget *>()) {
+        // A card's shadow may spill past it by design.
+        if (!widget->isVisibleTo(page->window()) || widget->width() <= 0
+            || widget->inherits("CardShadow"))
+            continue;
+        QWidget *clip = widget->window();
+        bool scrolls = false;
+        for (QWidget *up = widget->parentWidget(); up && up != widget->window();
+             up = up->parentWidget()) {
+            auto *area = qobject_cast<QAbstractScrollArea *>(up->parentWidget());
+            if (area && area->viewport() == up) {
+                scrolls = area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+                clip = up;
+                break;
+            }
+        }
+        if (scrolls)
+            continue;
+        const int right = widget->mapTo(clip, QPoint(widget->width(), 0)).x();
+        if (right > clip->width() + 1)
+            found.append(phoneWidthNameOf(widget) + QStringLiteral(" ends at ")
+                         + QString::number(right) + QStringLiteral(" of ")
+                         + QString::number(clip->width()));
+    }
+    return found.join(QLatin1Char('\n')).toStdString();
+}

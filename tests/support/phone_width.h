@@ -16,4 +16,10 @@ inline constexpr int kPhoneWidth = 390;
 // first.
 std::string sidewaysOverflow(QWidget *page);
 
+// What is cut off on the right without a way to reach it: each visible widget of the page whose
+// right edge passes the edge of what clips it (the window, or a scroll area that never scrolls
+// sideways), one a line, named by class and object name. Widgets inside a scroll area that does
+// scroll sideways are left to sidewaysOverflow. Empty when nothing is cut.
+std::string cutOnTheRight(QWidget *page);
+
 } // namespace testsupport

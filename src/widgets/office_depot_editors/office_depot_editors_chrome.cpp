@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -208,4 +210,48 @@ void OfficeDepotEditorField::setError(const QString &message)
 QString OfficeDepotEditorField::error() const
 {
     return m_error->text();
+}
+
+QVBoxLayout *officeDepotEditorsScrollColumn(QWidget *page, const QString &scrollName,
+                                            const QString &contentName)
+{
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(scrollName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto *content = new QWidget;
+    content->setObjectName(contentName);
+    content->setStyleSheet(QStringLiteral("#%1 { background: transparent; }").arg(contentName));
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(24, 20, 24, 20);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+    return layout;
+}
+
+QCoro::Task<LocationResult>
+officeDepotEditorsLocate(std::function<std::unique_ptr<LocationService>()> serviceFactory)
+{
+    const std::shared_ptr<LocationService> service = serviceFactory
+        ? std::shared_ptr<LocationService>(serviceFactory())
+        : std::shared_ptr<LocationService>(createDefaultLocationService());
+    LocationResult fix = co_await service->getCurrentLocation(250.0, std::chrono::seconds(8));
+    co_return fix;
+}
+
+QToolButton *officeDepotEditorsIconButton(const QString &icon, const QString &name,
+                                          const char *objectName, const QColor &colour, int side)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(QLatin1String(objectName));
+    button->setIcon(MaterialIcons::icon(icon, 20, colour));
+    button->setAccessibleName(name);
+    button->setToolTip(name);
+    button->setAutoRaise(true);
+    button->setFixedSize(side, side);
+    return button;
 }

@@ -6,11 +6,17 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+#include "attendance/location_service.h"
 
 class OfficeOverlayPage;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
+class QVBoxLayout;
 
 // The building blocks every depot, shape and zone editor page shares, so they look alike.
 
@@ -51,6 +57,22 @@ public:
 
 // The same white card around the child.
 QWidget *officeDepotEditorsSurface(QWidget *child, QMargins padding = {});
+
+// The scrolling column an editor page lays its sections in: a transparent scroll area filling
+// the page's own layout (made here), holding a content widget with the editors' margins. Returns
+// the content's layout; the page's outer layout is the page's layout().
+QVBoxLayout *officeDepotEditorsScrollColumn(QWidget *page, const QString &scrollName,
+                                            const QString &contentName);
+
+// A flat square icon button with its name as tooltip, as the editors' zone rows and map tools
+// use.
+QToolButton *officeDepotEditorsIconButton(const QString &icon, const QString &name,
+                                          const char *objectName, const QColor &colour, int side);
+
+// One fix from the editor's location service (the test's, or the device's when none), as
+// precise as 250 m within 8 s.
+QCoro::Task<LocationResult>
+officeDepotEditorsLocate(std::function<std::unique_ptr<LocationService>()> serviceFactory);
 
 // A titled switch; without a change handler the switch is disabled and the title light grey.
 class OfficeDepotEditorsSwitchRow final : public QWidget

@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "screens/office/depots/office_depots_presentation.h"
+#include "widgets/flow_layout.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
 
@@ -169,3 +171,56 @@ QWidget *officeDepotsSection(const QString &title, QWidget *body)
     column->addWidget(body);
     return new OfficeHubSurfaceCard(inner, QMargins(), false, 20);
 }
+
+QWidget *officeDepotFactChips(const Depot &depot, bool withPlace)
+{
+    auto *facts = new QWidget;
+    facts->setObjectName(QStringLiteral("depotFactChips"));
+    auto *flow = new FlowLayout(facts, 0, 6, Qt::AlignLeft);
+    flow->setContentsMargins(0, 0, 0, 0);
+    if (withPlace) {
+        flow->addWidget(officeDepotFactChip(OfficeDepotsPresentation::positionLabel(depot),
+                                            QStringLiteral("place")));
+        flow->addWidget(officeDepotFactChip(OfficeDepotsPresentation::geofenceLabel(depot),
+                                            depot.geofenceType == DepotGeofenceType::polygon
+                                                ? QStringLiteral("pentagon")
+                                                : QStringLiteral("radar")));
+    }
+    const QStringList texts = OfficeDepotsPresentation::verificationFacts(depot);
+    for (const QString &text : texts) {
+        const QString icon = text.endsWith(QLatin1String("grace")) ? QStringLiteral("timer")
+            : text.startsWith(QLatin1String("Auto"))               ? QStringLiteral("my_location")
+                                                                   : QStringLiteral("bluetooth");
+        flow->addWidget(officeDepotFactChip(text, icon));
+    }
+    return facts;
+}
+
+OfficeDepotCard::OfficeDepotCard(const Depot &depot, QWidget *actions, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("depotCard"));
+    setProperty("depotId", depot.id);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 12, 12);
+    column->setSpacing(8);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(2);
+    QLabel *name = odp::depotsPartsLabel(depot.name, 14, QFont::Bold, OfficePalette::ink);
+    name->setObjectName(QStringLiteral("depotNameLabel"));
+    names->addWidget(name);
+    if (!depot.addressLabel.isEmpty()) {
+        QLabel *address
+            = odp::depotsPartsLabel(depot.addressLabel, 13, QFont::Normal, OfficePalette::slate);
+        address->setObjectName(QStringLiteral("depotAddressLabel"));
+        names->addWidget(address);
+    }
+    top->addLayout(names, 1);
+    top->addWidget(actions, 0, Qt::AlignTop);
+    column->addLayout(top);
+    column->addWidget(officeDepotFactChips(depot, true));
+}
+
+OfficeDepotCard::~OfficeDepotCard() = default;

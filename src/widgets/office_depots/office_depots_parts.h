@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "sites/depot.h"
+
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -40,3 +42,19 @@ QPushButton *officeDepotsAddButton(QWidget *parent = nullptr);
 QWidget *officeDepotFactChip(const QString &text, const QString &icon);
 // A card section with its title strip over the body.
 QWidget *officeDepotsSection(const QString &title, QWidget *body);
+
+// The depot's fact chips in a wrapping row: with its place, its position and boundary first
+// (the narrow card's chips), then the verification facts (the table's Verification column).
+QWidget *officeDepotFactChips(const Depot &depot, bool withPlace);
+
+// A depot as a card, where a table would be cut: its name in bold over its address, the actions
+// button at the right and the fact chips below.
+class OfficeDepotCard final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OfficeDepotCard)
+
+public:
+    OfficeDepotCard(const Depot &depot, QWidget *actions, QWidget *parent = nullptr);
+    ~OfficeDepotCard() override;
+};

@@ -28,6 +28,7 @@
 #include "screens/office/maintenance/maintenance_item_detail_sheet.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/elided_label.h"
 #include "widgets/office_shell_scope.h"
 
 namespace {
@@ -136,7 +137,8 @@ OfficeOperationsCalendarScreen::OfficeOperationsCalendarScreen(Options options, 
     connect(today, &QPushButton::clicked, this, &OfficeOperationsCalendarScreen::goToday);
     auto *next = calendarIconButton("chevron_right", "calendarNextButton", QStringLiteral("Next"));
     connect(next, &QPushButton::clicked, this, [this] { shiftPeriod(1); });
-    m_periodLabel = new QLabel;
+    // One line, ending in "…" where a phone's row is short of room.
+    m_periodLabel = new ElidedLabel;
     m_periodLabel->setObjectName(QStringLiteral("calendarPeriodLabel"));
     m_periodLabel->setStyleSheet(
         QStringLiteral("color: #1F2937; font-weight: 700; font-size: 17px;"));
@@ -245,8 +247,22 @@ OfficeOperationsCalendarScreen::~OfficeOperationsCalendarScreen()
 
 QWidget *OfficeOperationsCalendarScreen::buildToolbarFilters()
 {
+    // Wide, three dropdowns; narrow, the category pills alone.
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("calendarFilterHolder"));
+    auto *holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    m_categoryChips = new OperationsCalendarFilterChips;
+    connect(m_categoryChips, &OperationsCalendarFilterChips::chosen, this,
+            [this](std::optional<OperationsCalendarCategory> category) {
+                m_categoryFilter = category;
+                refresh();
+            });
+    holderLayout->addWidget(m_categoryChips);
     auto *filters = new QWidget;
     filters->setObjectName(QStringLiteral("calendarFilters"));
+    m_filterRow = filters;
+    holderLayout->addWidget(filters);
     auto *row = new QHBoxLayout(filters);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -259,17 +275,8 @@ QWidget *OfficeOperationsCalendarScreen::buildToolbarFilters()
     };
     m_categoryCombo = combo("calendarCategoryFilter");
     m_categoryCombo->addItem(QStringLiteral("All"));
-    const QList<QPair<OperationsCalendarCategory, const char *>> categories = {
-        {OperationsCalendarCategory::drivers, "Drivers"},
-        {OperationsCalendarCategory::fleet, "Fleet"},
-        {OperationsCalendarCategory::maintenance, "Maintenance"},
-        {OperationsCalendarCategory::compliance, "Compliance"},
-        {OperationsCalendarCategory::jobs, "Jobs"},
-        {OperationsCalendarCategory::attendance, "Attendance"},
-        {OperationsCalendarCategory::notifications, "Notifications"},
-    };
-    for (const auto &[category, label] : categories)
-        m_categoryCombo->addItem(QString::fromLatin1(label), int(category));
+    for (const auto &[category, label] : OperationsCalendarPresentation::categoryChoices())
+        m_categoryCombo->addItem(label, int(category));
     connect(m_categoryCombo, &QComboBox::activated, this, [this](int index) {
         const QVariant value = m_categoryCombo->itemData(index);
         m_categoryFilter = value.isValid()
@@ -316,7 +323,7 @@ QWidget *OfficeOperationsCalendarScreen::buildToolbarFilters()
     row->addWidget(calendarLabelledField(QStringLiteral("Category"), m_categoryCombo), 6);
     row->addWidget(calendarLabelledField(QStringLiteral("Status"), m_statusCombo), 5);
     row->addWidget(calendarLabelledField(QStringLiteral("Maintenance type"), m_kindCombo), 7);
-    return filters;
+    return holder;
 }
 
 CompanyClock OfficeOperationsCalendarScreen::clockOrDefault() const
@@ -413,7 +420,9 @@ void OfficeOperationsCalendarScreen::goToday()
 
 void OfficeOperationsCalendarScreen::renderToolbar()
 {
-    m_periodLabel->setText(OperationsCalendarPresentation::periodLabel(m_view, m_focus));
+    m_periodLabel->setFullText(OperationsCalendarPresentation::periodLabel(m_view, m_focus));
+    // Wide, the heading keeps its whole text; a phone's gives way to the buttons beside it.
+    m_periodLabel->setMinimumWidth(m_wide ? m_periodLabel->sizeHint().width() : 140);
     for (const auto &[view, button] : m_viewButtons) {
         const bool selected = view == m_view;
         button->setStyleSheet(
@@ -425,13 +434,21 @@ void OfficeOperationsCalendarScreen::renderToolbar()
                                       "padding: 0px 12px; }"));
         button->setProperty("selected", selected);
     }
-    m_agendaToggle->setVisible(m_view == OperationsCalendarViewMode::week);
+    // The week agenda stands beside a desktop week only.
+    m_agendaToggle->setVisible(m_wide && m_view == OperationsCalendarViewMode::week);
+    m_filterRow->setVisible(m_wide);
+    m_categoryChips->setVisible(!m_wide);
+    m_categoryChips->setSelected(m_categoryFilter);
+    m_categoryCombo->setCurrentIndex(
+        m_categoryFilter ? std::max(0, m_categoryCombo->findData(int(*m_categoryFilter))) : 0);
     m_agendaToggle->setText(m_agendaOpen ? QStringLiteral("Hide agenda")
                                          : QStringLiteral("Week agenda"));
+    m_toolbar->fitActionsTo(toolbarRoom());
 }
 
 void OfficeOperationsCalendarScreen::render()
 {
+    m_wide = OfficeShellScope::useDesktopChrome(this);
     renderToolbar();
     // Every load rebuilds the body, first as its loading card: a body worked from the keyboard
     // hands its place to the page, which gives it to the next body. The window's focus child
@@ -515,9 +532,20 @@ void OfficeOperationsCalendarScreen::giveKeyboardToBody()
 
 void OfficeOperationsCalendarScreen::applyCanvasHeight()
 {
-    if (m_canvasView)
+    if (!m_canvasView)
+        return;
+    if (m_wide) {
         m_canvasView->setMinimumHeight(
             OperationsCalendarPresentation::canvasHeight(window()->height()));
+        return;
+    }
+    // Narrow, the week's columns and the day's list take the narrow canvas height; the month
+    // is as tall as its rows.
+    const int height = OperationsCalendarPresentation::narrowCanvasHeight(window()->height());
+    if (qobject_cast<OperationsCalendarWeekColumns *>(m_canvasView.data()))
+        m_canvasView->setFixedHeight(height);
+    else if (qobject_cast<OperationsCalendarDayList *>(m_canvasView.data()))
+        m_canvasView->setMinimumHeight(height);
 }
 
 QWidget *OfficeOperationsCalendarScreen::buildBody()
@@ -530,7 +558,7 @@ QWidget *OfficeOperationsCalendarScreen::buildBody()
     const CompanyClock clock = clockOrDefault();
     switch (m_view) {
     case OperationsCalendarViewMode::month: {
-        auto *month = new OperationsCalendarMonthCanvas(clock, m_focus, m_events);
+        auto *month = new OperationsCalendarMonthCanvas(clock, m_focus, m_events, m_wide);
         connect(month, &OperationsCalendarMonthCanvas::dayChosen, this, [this](const QDate &day) {
             m_focus = day;
             setView(OperationsCalendarViewMode::day);
@@ -539,6 +567,22 @@ QWidget *OfficeOperationsCalendarScreen::buildBody()
     }
     case OperationsCalendarViewMode::week:
     case OperationsCalendarViewMode::day: {
+        const auto open = [this](const OperationsCalendarEvent &event) {
+            platform::runDetached(openEvent(event), QStringLiteral("calendar open event"));
+        };
+        if (!m_wide && m_view == OperationsCalendarViewMode::week) {
+            auto *columns = new OperationsCalendarWeekColumns(
+                clock, OperationsCalendarPresentation::weekOf(m_focus), m_events);
+            connect(columns, &OperationsCalendarEventCanvas::eventActivated, this, open);
+            return columns;
+        }
+        if (!m_wide) {
+            auto *list = new OperationsCalendarDayList(clock, m_focus, m_events);
+            connect(list, &OperationsCalendarDayList::eventActivated, this, open);
+            connect(list, &OperationsCalendarDayList::flung, this,
+                    &OfficeOperationsCalendarScreen::shiftFocus);
+            return list;
+        }
         const QList<QDate> days = m_view == OperationsCalendarViewMode::week
             ? OperationsCalendarPresentation::weekOf(m_focus)
             : QList<QDate>{m_focus};
@@ -591,6 +635,24 @@ void OfficeOperationsCalendarScreen::push(const QString &location)
 }
 
 QCoro::Task<> OfficeOperationsCalendarScreen::openEvent(OperationsCalendarEvent event)
+{
+    const QPointer<OfficeOperationsCalendarScreen> self(this);
+    if (!m_wide) {
+        const QPointer<OperationsCalendarEventDetailSheet> sheet(
+            new OperationsCalendarEventDetailSheet(event, this));
+        co_await platform::ui::openAndAwait(sheet.data());
+        bool chosen = false;
+        if (sheet) {
+            chosen = sheet->openDetailChosen();
+            sheet->deleteLater();
+        }
+        if (!chosen || !self || !stillShown())
+            co_return;
+    }
+    co_await openEventSource(std::move(event));
+}
+
+QCoro::Task<> OfficeOperationsCalendarScreen::openEventSource(OperationsCalendarEvent event)
 {
     const QPointer<OfficeOperationsCalendarScreen> self(this);
     if (calendarOpensMaintenanceItem(event.kind) && event.sourceId) {
@@ -767,8 +829,31 @@ void OfficeOperationsCalendarScreen::hideEvent(QHideEvent *event)
 void OfficeOperationsCalendarScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // The frame's chrome decides the layout; the page is built again when that answer changes.
+    if (OfficeShellScope::useDesktopChrome(this) != m_wide)
+        render();
+    else
+        m_toolbar->fitActionsTo(toolbarRoom());
     // The page follows the window, so its height changes whenever the window's does.
     applyCanvasHeight();
+}
+
+int OfficeOperationsCalendarScreen::toolbarRoom() const
+{
+    // The room of the scrolling page the toolbar stands in, not the toolbar's own width, which
+    // its widest line sets.
+    for (QWidget *up = m_toolbar->parentWidget(); up; up = up->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(up);
+        if (!area)
+            continue;
+        int room = area->viewport()->width();
+        if (QWidget *content = area->widget(); content && content->layout()) {
+            const QMargins margins = content->layout()->contentsMargins();
+            room -= margins.left() + margins.right();
+        }
+        return room;
+    }
+    return width();
 }
 
 void OfficeOperationsCalendarScreen::showEvent(QShowEvent *event)

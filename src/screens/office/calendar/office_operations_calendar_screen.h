@@ -14,6 +14,8 @@
 #include "screens/office/maintenance/maintenance_schedule_dialogs.h"
 #include "time/company_clock.h"
 
+class ElidedLabel;
+class OperationsCalendarFilterChips;
 class OperationsCalendarService;
 class OperationsCalendarToolbar;
 class OperationsCalendarWeekAgendaPanel;
@@ -68,6 +70,7 @@ public:
     bool isAgendaInserted() const { return m_panelInserted; }
     int bodyInset() const;
     OperationsCalendarToolbar *toolbar() const { return m_toolbar; }
+    bool isWide() const { return m_wide; }
 
     // Loads the shown period again.
     void refresh();
@@ -83,7 +86,9 @@ protected:
 
 private:
     QCoro::Task<> reload();
+    // Narrow, the event's sheet first, whose "Open detail" goes on to its record.
     QCoro::Task<> openEvent(OperationsCalendarEvent event);
+    QCoro::Task<> openEventSource(OperationsCalendarEvent event);
     QCoro::Task<> showNewEventMenu();
     QCoro::Task<> pushAndReload(QString location);
 
@@ -96,6 +101,7 @@ private:
     void goToday();
     void render();
     void renderToolbar();
+    int toolbarRoom() const;
     QWidget *buildToolbarFilters();
     QWidget *buildBody();
     void animateInset();
@@ -145,9 +151,13 @@ private:
     QString m_keyEvent;
     bool m_keyAllDay = false;
     OperationsCalendarToolbar *m_toolbar = nullptr;
-    QLabel *m_periodLabel = nullptr;
+    ElidedLabel *m_periodLabel = nullptr;
     QList<QPair<OperationsCalendarViewMode, QPushButton *>> m_viewButtons;
     QPushButton *m_agendaToggle = nullptr;
+    QWidget *m_filterRow = nullptr;
+    OperationsCalendarFilterChips *m_categoryChips = nullptr;
+    // The desktop layout (filter row, time grids, wide month) rather than the narrow one.
+    bool m_wide = true;
     QComboBox *m_categoryCombo = nullptr;
     QComboBox *m_statusCombo = nullptr;
     QComboBox *m_kindCombo = nullptr;

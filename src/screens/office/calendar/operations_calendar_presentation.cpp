@@ -1,6 +1,7 @@
 #include "screens/office/calendar/operations_calendar_presentation.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "rota/operations_calendar_logic.h"
 #include "screens/office/calendar/operations_calendar_colors.h"
@@ -53,6 +54,19 @@ QDate OperationsCalendarMonthLayout::dateOfCell(int index) const
     if (day < 1 || day > daysInMonth)
         return {};
     return QDate(firstDay.year(), firstDay.month(), day);
+}
+
+QList<QPair<OperationsCalendarCategory, QString>> OperationsCalendarPresentation::categoryChoices()
+{
+    return {
+        {OperationsCalendarCategory::drivers, QStringLiteral("Drivers")},
+        {OperationsCalendarCategory::fleet, QStringLiteral("Fleet")},
+        {OperationsCalendarCategory::maintenance, QStringLiteral("Maintenance")},
+        {OperationsCalendarCategory::compliance, QStringLiteral("Compliance")},
+        {OperationsCalendarCategory::jobs, QStringLiteral("Jobs")},
+        {OperationsCalendarCategory::attendance, QStringLiteral("Attendance")},
+        {OperationsCalendarCategory::notifications, QStringLiteral("Notifications")},
+    };
 }
 
 QString OperationsCalendarPresentation::viewLabel(OperationsCalendarViewMode view)
@@ -299,4 +313,9 @@ QString OperationsCalendarPresentation::dayColumnLabel(const QDate &day)
 int OperationsCalendarPresentation::canvasHeight(int windowHeight)
 {
     return std::clamp(windowHeight - 272, 520, 1600);
+}
+
+int OperationsCalendarPresentation::narrowCanvasHeight(int windowHeight)
+{
+    return std::clamp(int(std::lround(windowHeight * 0.52)), 340, 520);
 }

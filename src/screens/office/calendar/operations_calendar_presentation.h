@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include "platform/time/date_time.h"
@@ -62,6 +63,9 @@ inline constexpr int kToolbarOneRowWidth = 1100;
 inline constexpr int kMonthChipsShown = 4;
 inline constexpr double kFlingSpeed = 200.0; // pixels per second
 
+// The categories a filter offers, in order, with their labels ("Drivers" … "Notifications").
+QList<QPair<OperationsCalendarCategory, QString>> categoryChoices();
+
 // "Agenda", "Day", "Week", "Month".
 QString viewLabel(OperationsCalendarViewMode view);
 
@@ -113,5 +117,7 @@ QString dayColumnLabel(const QDate &day);
 
 // The height of the views' time canvas for a window height.
 int canvasHeight(int windowHeight);
+// The narrow layout's: a little over half the window, within 340 to 520 pixels.
+int narrowCanvasHeight(int windowHeight);
 
 } // namespace OperationsCalendarPresentation

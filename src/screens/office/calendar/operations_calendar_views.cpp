@@ -14,15 +14,18 @@
 #include <QScrollArea>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "app/ui/app_theme.h"
 #include "platform/time/timer.h"
+#include "platform/ui/dialog_shell.h"
 #include "rota/operations_calendar_logic.h"
 #include "screens/office/calendar/operations_calendar_colors.h"
 #include "widgets/elided_label.h"
+#include "widgets/office_page_arrangements.h"
 
 namespace {
 
@@ -33,6 +36,7 @@ constexpr int kCalendarWeekAllDayHeight = 58;
 constexpr int kCalendarDayAllDayEmptyHeight = 36;
 constexpr int kCalendarAllDayBlockHeight = 22;
 constexpr int kCalendarDayAllDayBlockWidth = 220;
+constexpr int kCalendarMonthHeading = 26;
 
 QString calendarColorName(const QColor &color)
 {
@@ -664,20 +668,185 @@ OperationsCalendarTimeGrid::OperationsCalendarTimeGrid(CompanyClock clock, QList
 
 OperationsCalendarTimeGrid::~OperationsCalendarTimeGrid() = default;
 
+// ---- narrow week ----
+
+OperationsCalendarWeekColumns::OperationsCalendarWeekColumns(CompanyClock clock, QList<QDate> days,
+                                                             QList<OperationsCalendarEvent> events,
+                                                             QWidget *parent)
+    : OperationsCalendarEventCanvas(clock, parent)
+    , m_days(std::move(days))
+    , m_byDay(calendarEventsByDay(events, clock))
+    , m_first(QList<int>(m_days.size(), 0))
+{
+    setObjectName(QStringLiteral("calendarWeekColumns"));
+    setAccessibleName(QStringLiteral("Week"));
+}
+
+OperationsCalendarWeekColumns::~OperationsCalendarWeekColumns() = default;
+
+QSize OperationsCalendarWeekColumns::minimumSizeHint() const
+{
+    // Seven columns of a few letters each; the height is the page's to give.
+    return {7 * 32 + 16, kHeaderHeight + 6 + kBlockHeight + 16};
+}
+
+QRectF OperationsCalendarWeekColumns::columnRect(int dayIndex) const
+{
+    const double column
+        = std::max(0.0, width() - 16.0) / double(std::max<qsizetype>(1, m_days.size()));
+    const double top = 8 + kHeaderHeight + 6;
+    return QRectF(8 + dayIndex * column, top, column, std::max(0.0, height() - 8 - top));
+}
+
+int OperationsCalendarWeekColumns::fitting() const
+{
+    return std::max(1, int(columnRect(0).height() + kBlockGap) / (kBlockHeight + kBlockGap));
+}
+
+void OperationsCalendarWeekColumns::layoutBlocks()
+{
+    QList<Block> blocks;
+    const int rows = fitting();
+    for (int index = 0; index < m_days.size(); ++index) {
+        const QList<OperationsCalendarEvent> events = m_byDay.value(m_days.at(index));
+        // A column scrolled further than its events reach comes back to show its last ones.
+        const int first
+            = std::clamp(m_first.value(index), 0, std::max(0, int(events.size()) - rows));
+        m_first[index] = first;
+        const QRectF column = columnRect(index);
+        for (int shown = 0; shown < rows && first + shown < events.size(); ++shown)
+            blocks.append(
+                Block{QRectF(column.left() + 2, column.top() + shown * (kBlockHeight + kBlockGap),
+                             std::max(0.0, column.width() - 4), kBlockHeight),
+                      events.at(first + shown), false});
+    }
+    setBlocks(std::move(blocks));
+}
+
+void OperationsCalendarWeekColumns::wheelEvent(QWheelEvent *event)
+{
+    for (int index = 0; index < m_days.size(); ++index) {
+        const QRectF column = columnRect(index);
+        if (event->position().x() < column.left() || event->position().x() >= column.right())
+            continue;
+        const int events = int(m_byDay.value(m_days.at(index)).size());
+        if (events <= fitting())
+            break;
+        const int step = event->angleDelta().y() < 0 ? 1 : -1;
+        const int first = std::clamp(m_first.value(index) + step, 0, events - fitting());
+        if (first != m_first.value(index)) {
+            m_first[index] = first;
+            layoutBlocks();
+            update();
+        }
+        event->accept();
+        return;
+    }
+    OperationsCalendarEventCanvas::wheelEvent(event);
+}
+
+void OperationsCalendarWeekColumns::paintBackground(QPainter &painter)
+{
+    QPainterPath surface;
+    surface.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+    painter.fillPath(surface, Qt::white);
+    painter.setPen(QPen(OperationsCalendarColors::kLine, 1));
+    painter.drawPath(surface);
+    const QDate today = clock().nowLocal().date();
+    for (int index = 0; index < m_days.size(); ++index) {
+        const QRectF column = columnRect(index);
+        if (index > 0)
+            painter.drawLine(QPointF(column.left(), column.top()),
+                             QPointF(column.left(), column.bottom()));
+        // Scaled down until "Mon 14" fits its column on one line.
+        const QString label = OperationsCalendarPresentation::dayColumnLabel(m_days.at(index));
+        QFont font = painter.font();
+        font.setBold(true);
+        font.setPointSizeF(9);
+        while (font.pointSizeF() > 5
+               && QFontMetricsF(font).horizontalAdvance(label) > column.width() - 4)
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        painter.save();
+        painter.setFont(font);
+        painter.setPen(m_days.at(index) == today ? OperationsCalendarColors::kAccentBlue
+                                                 : OperationsCalendarColors::kBodyText);
+        painter.drawText(QRectF(column.left(), 8, column.width(), kHeaderHeight), Qt::AlignCenter,
+                         label);
+        painter.restore();
+    }
+}
+
+// ---- narrow day ----
+
+OperationsCalendarDayList::OperationsCalendarDayList(const CompanyClock &clock, const QDate &day,
+                                                     const QList<OperationsCalendarEvent> &events,
+                                                     QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("calendarDayList"));
+    setAccessibleName(QStringLiteral("Day"));
+    setStyleSheet(QStringLiteral("#calendarDayList { background: white; border: 1px solid "
+                                 "#D6EAF2; border-radius: 20px; }"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(6);
+    QLabel *date = calendarText(day.toString(Qt::ISODate),
+                                QStringLiteral("color: #1F2937; font-weight: 700;"));
+    date->setObjectName(QStringLiteral("calendarDayListDate"));
+    layout->addWidget(date);
+    QList<OperationsCalendarEvent> shown;
+    for (const OperationsCalendarEvent &event :
+         OperationsCalendarPresentation::sortedByStart(events)) {
+        if (event.overlapsDay(day, clock))
+            shown.append(event);
+    }
+    if (shown.isEmpty()) {
+        QLabel *empty = calendarText(QStringLiteral("No events for this day."),
+                                     QStringLiteral("color: #6B7280; background: #F3F8FC; "
+                                                    "border-radius: 12px; padding: 16px;"));
+        empty->setObjectName(QStringLiteral("calendarDayEmpty"));
+        empty->setAlignment(Qt::AlignCenter);
+        layout->addWidget(empty);
+    }
+    for (qsizetype index = 0; index < shown.size(); ++index) {
+        if (index > 0)
+            layout->addWidget(calendarDivider());
+        auto *row = new OperationsCalendarAgendaRow(clock, shown.at(index));
+        connect(row, &QPushButton::clicked, this,
+                [this, event = shown.at(index)] { Q_EMIT eventActivated(event); });
+        layout->addWidget(row);
+    }
+    layout->addStretch(1);
+    auto *fling = new OperationsCalendarFlingWatcher(this);
+    fling->watch(this);
+    connect(fling, &OperationsCalendarFlingWatcher::flung, this, &OperationsCalendarDayList::flung);
+}
+
+OperationsCalendarDayList::~OperationsCalendarDayList() = default;
+
 // ---- month ----
 
 OperationsCalendarMonthCanvas::OperationsCalendarMonthCanvas(CompanyClock clock, QDate focus,
                                                              QList<OperationsCalendarEvent> events,
-                                                             QWidget *parent)
+                                                             bool wide, QWidget *parent)
     : QWidget(parent)
     , m_clock(std::move(clock))
+    , m_wide(wide)
     , m_layout(OperationsCalendarPresentation::monthLayout(focus))
     , m_byDay(calendarEventsByDay(events, m_clock))
 {
     setObjectName(QStringLiteral("calendarMonthGrid"));
     setAccessibleName(QStringLiteral("Month"));
     setFocusPolicy(Qt::StrongFocus);
-    setMinimumHeight(m_layout.rows * 76 + 30);
+    if (m_wide) {
+        setMinimumHeight(m_layout.rows * 76 + 30);
+    } else {
+        // Narrow, the month takes the height its rows need and the page scrolls.
+        int height = kCalendarMonthHeading + 16;
+        for (int row = 0; row < m_layout.rows; ++row)
+            height += narrowRowHeight(row);
+        setFixedHeight(height);
+    }
     // The keyboard starts on the focus day, which is always in the shown month.
     m_keyDay = focus.isValid() && focus.month() == m_layout.firstDay.month()
             && focus.year() == m_layout.firstDay.year()
@@ -753,12 +922,39 @@ void OperationsCalendarMonthCanvas::focusOutEvent(QFocusEvent *event)
 
 OperationsCalendarMonthCanvas::~OperationsCalendarMonthCanvas() = default;
 
+int OperationsCalendarMonthCanvas::chipsShown() const
+{
+    return m_wide ? OperationsCalendarPresentation::kMonthChipsShown : kNarrowChipsShown;
+}
+
+int OperationsCalendarMonthCanvas::narrowRowHeight(int row) const
+{
+    int height = kNarrowBlankHeight;
+    for (int column = 0; column < 7; ++column) {
+        const QDate date = m_layout.dateOfCell(row * 7 + column);
+        if (!date.isValid())
+            continue;
+        const int count = int(m_byDay.value(date).size());
+        const int shown = std::min(count, chipsShown());
+        // The day number, the chips, the count of the rest, and the cell's inset.
+        height = std::max(height, 26 + shown * 16 + (count > shown ? 16 : 0) + 6);
+    }
+    return height;
+}
+
 QRectF OperationsCalendarMonthCanvas::cellAt(int index) const
 {
-    constexpr double heading = 26;
+    const double heading = kCalendarMonthHeading;
     const double cellWidth = (width() - 16) / 7.0;
+    const int row = index / 7;
+    if (!m_wide) {
+        double top = 8 + heading;
+        for (int above = 0; above < row; ++above)
+            top += narrowRowHeight(above);
+        return QRectF(8 + (index % 7) * cellWidth, top, cellWidth, narrowRowHeight(row));
+    }
     const double cellHeight = (height() - 16 - heading) / std::max(1, m_layout.rows);
-    return QRectF(8 + (index % 7) * cellWidth, 8 + heading + (index / 7) * cellHeight, cellWidth,
+    return QRectF(8 + (index % 7) * cellWidth, 8 + heading + row * cellHeight, cellWidth,
                   cellHeight);
 }
 
@@ -784,7 +980,9 @@ void OperationsCalendarMonthCanvas::paintEvent(QPaintEvent *)
     painter.setPen(QPen(OperationsCalendarColors::kLine, 1));
     painter.drawPath(surface);
 
-    static const char *const headings[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    static const char *const wideHeadings[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    static const char *const narrowHeadings[] = {"M", "T", "W", "T", "F", "S", "S"};
+    const char *const *headings = m_wide ? wideHeadings : narrowHeadings;
     QFont font = painter.font();
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
@@ -831,8 +1029,7 @@ void OperationsCalendarMonthCanvas::paintEvent(QPaintEvent *)
         painter.setFont(chipFont);
         const QFontMetricsF metrics(chipFont);
         double y = cell.top() + 22;
-        const int shown
-            = std::min<int>(int(events.size()), OperationsCalendarPresentation::kMonthChipsShown);
+        const int shown = std::min<int>(int(events.size()), chipsShown());
         // A short cell keeps a line for the count of what it leaves out.
         const double chipsBottom = cell.bottom() - (int(events.size()) > shown ? 14 : 0);
         int drawn = 0;
@@ -1242,6 +1439,122 @@ QStringList OperationsCalendarNewEventPicker::keys() const
     return m_keys;
 }
 
+// ---- event detail sheet ----
+
+OperationsCalendarEventDetailSheet::OperationsCalendarEventDetailSheet(
+    const OperationsCalendarEvent &event, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("calendarEventDetailSheet"));
+    setWindowTitle(event.title);
+    setModal(true);
+    setStyleSheet(QStringLiteral("#calendarEventDetailSheet { background: white; }"));
+    platform::ui::setDialogPresentation(this, platform::ui::DialogPresentation::sheet);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 16, 20, 20);
+    layout->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    auto *square = new QFrame;
+    square->setObjectName(QStringLiteral("calendarEventDetailAccent"));
+    square->setFixedSize(12, 12);
+    square->setStyleSheet(
+        QStringLiteral("background: %1; border: none; border-radius: 3px;")
+            .arg(calendarColorName(OperationsCalendarColors::eventAccent(event))));
+    header->addWidget(square, 0, Qt::AlignVCenter);
+    QLabel *title = calendarText(event.title,
+                                 QStringLiteral("color: #1F2937; font-weight: 600; "
+                                                "font-size: 20px;"));
+    title->setObjectName(QStringLiteral("calendarEventDetailTitle"));
+    title->setWordWrap(true);
+    header->addWidget(title, 1);
+    layout->addLayout(header);
+    layout->addSpacing(8);
+    const auto line = [layout](const QString &text, const char *name) {
+        QLabel *label = calendarText(text, QStringLiteral("color: #6B7280;"));
+        label->setObjectName(QString::fromLatin1(name));
+        label->setWordWrap(true);
+        layout->addWidget(label);
+    };
+    line(OperationsCalendarColors::kindLabel(event.kind), "calendarEventDetailKind");
+    if (event.subtitle && !event.subtitle->isEmpty())
+        line(*event.subtitle, "calendarEventDetailSubtitle");
+    if (event.status && !event.status->isEmpty())
+        line(QStringLiteral("Status: ") + *event.status, "calendarEventDetailStatus");
+    layout->addSpacing(16);
+    m_button = new QPushButton(QStringLiteral("Open detail"));
+    m_button->setObjectName(QStringLiteral("calendarEventOpenDetailButton"));
+    m_button->setStyleSheet(QStringLiteral("QPushButton { background: #1E88C7; color: white; "
+                                           "border: none; border-radius: 18px; min-height: 40px; "
+                                           "font-weight: 600; }"));
+    connect(m_button, &QPushButton::clicked, this, [this] {
+        m_openDetail = true;
+        accept();
+    });
+    layout->addWidget(m_button);
+}
+
+OperationsCalendarEventDetailSheet::~OperationsCalendarEventDetailSheet() = default;
+
+// ---- category chips ----
+
+OperationsCalendarFilterChips::OperationsCalendarFilterChips(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("calendarCategoryChips"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *strip = new QWidget;
+    strip->setObjectName(QStringLiteral("calendarCategoryChipStrip"));
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    QList<QPair<std::optional<OperationsCalendarCategory>, QString>> entries
+        = {{std::nullopt, QStringLiteral("All")}};
+    for (const auto &[category, label] : OperationsCalendarPresentation::categoryChoices())
+        entries.append({category, label});
+    for (const auto &[category, label] : entries) {
+        auto *chip = new QPushButton(label);
+        chip->setObjectName(QStringLiteral("calendarCategoryChip"));
+        chip->setProperty("label", label);
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        connect(chip, &QPushButton::clicked, this, [this, category] { Q_EMIT chosen(category); });
+        row->addWidget(chip);
+        m_chips.append({category, chip});
+    }
+    row->addStretch(1);
+    // The pills run past a phone's edge.
+    outer->addWidget(officeSidewaysStrip(strip, QStringLiteral("calendarCategoryChipsScroll")));
+    setSelected(std::nullopt);
+}
+
+OperationsCalendarFilterChips::~OperationsCalendarFilterChips() = default;
+
+void OperationsCalendarFilterChips::setSelected(std::optional<OperationsCalendarCategory> category)
+{
+    for (const auto &[value, chip] : std::as_const(m_chips)) {
+        const bool selected = value == category;
+        chip->setProperty("selected", selected);
+        chip->setStyleSheet(
+            selected ? QStringLiteral("QPushButton { background: #1E88C7; color: white; "
+                                      "font-weight: 700; border: none; border-radius: 16px; "
+                                      "min-height: 32px; padding: 0px 14px; }")
+                     : QStringLiteral("QPushButton { background: #F3F8FC; color: #6B7280; "
+                                      "border: none; border-radius: 16px; min-height: 32px; "
+                                      "padding: 0px 14px; }"));
+    }
+}
+
+QPushButton *
+OperationsCalendarFilterChips::chipFor(std::optional<OperationsCalendarCategory> category) const
+{
+    for (const auto &[value, chip] : m_chips) {
+        if (value == category)
+            return chip;
+    }
+    return nullptr;
+}
+
 // ---- toolbar ----
 
 OperationsCalendarToolbar::OperationsCalendarToolbar(QWidget *titleGroup, QWidget *filters,
@@ -1263,13 +1576,39 @@ OperationsCalendarToolbar::OperationsCalendarToolbar(QWidget *titleGroup, QWidge
 
 OperationsCalendarToolbar::~OperationsCalendarToolbar() = default;
 
+int OperationsCalendarToolbar::actionsLineWidth() const
+{
+    // The actions side by side, whichever way they stand now.
+    int width = 0;
+    int shown = 0;
+    for (QWidget *child : m_actions->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisibleTo(m_actions)) {
+            width += child->sizeHint().width();
+            ++shown;
+        }
+    }
+    const int spacing = m_actions->layout() ? m_actions->layout()->spacing() : 0;
+    return width + std::max(0, shown - 1) * spacing;
+}
+
 void OperationsCalendarToolbar::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
     const QMargins margins = layout()->contentsMargins();
-    const int needed = m_title->sizeHint().width() + m_actions->sizeHint().width() + 12
-        + margins.left() + margins.right();
+    const int line = actionsLineWidth();
+    const int needed = m_title->sizeHint().width() + line + 12 + margins.left() + margins.right();
     arrange(width() >= OperationsCalendarPresentation::kToolbarOneRowWidth, width() < needed);
+}
+
+void OperationsCalendarToolbar::fitActionsTo(int available)
+{
+    // Too narrow even for the actions' own line (a phone): they wrap, one above the other. The
+    // toolbar cannot tell from its own width, which its widest line sets.
+    const QMargins margins = layout()->contentsMargins();
+    if (auto *actions = qobject_cast<QBoxLayout *>(m_actions->layout()))
+        actions->setDirection(available - margins.left() - margins.right() < actionsLineWidth()
+                                  ? QBoxLayout::TopToBottom
+                                  : QBoxLayout::LeftToRight);
 }
 
 void OperationsCalendarToolbar::arrange(bool oneRow, bool actionsBelow)

@@ -212,15 +212,77 @@ private:
     std::optional<QDate> m_markedToday;
 };
 
-// The month as a Monday-first grid of day cells, each with its first events.
+// The narrow week: seven columns, each under its day's header, listing that day's events as
+// blocks one under another. A column whose blocks run past the bottom scrolls on its own (the
+// wheel over it); the others stay where they are.
+class OperationsCalendarWeekColumns final : public OperationsCalendarEventCanvas
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OperationsCalendarWeekColumns)
+
+public:
+    static constexpr int kBlockHeight = 36;
+    static constexpr int kBlockGap = 4;
+    static constexpr int kHeaderHeight = 24;
+
+    OperationsCalendarWeekColumns(CompanyClock clock, QList<QDate> days,
+                                  QList<OperationsCalendarEvent> events, QWidget *parent = nullptr);
+    ~OperationsCalendarWeekColumns() override;
+
+    QRectF columnRect(int dayIndex) const;
+    // The first block a column shows (how far it is scrolled).
+    int firstShown(int dayIndex) const { return m_first.value(dayIndex); }
+    QSize minimumSizeHint() const override;
+
+protected:
+    void layoutBlocks() override;
+    void paintBackground(QPainter &painter) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    int fitting() const;
+
+    QList<QDate> m_days;
+    QHash<QDate, QList<OperationsCalendarEvent>> m_byDay;
+    QList<int> m_first;
+};
+
+// The narrow day: its date over one row per event under way on it, or "No events for this
+// day.".
+class OperationsCalendarDayList final : public QFrame
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OperationsCalendarDayList)
+
+public:
+    OperationsCalendarDayList(const CompanyClock &clock, const QDate &day,
+                              const QList<OperationsCalendarEvent> &events,
+                              QWidget *parent = nullptr);
+    ~OperationsCalendarDayList() override;
+
+Q_SIGNALS:
+    void eventActivated(const OperationsCalendarEvent &event);
+    void flung(int days);
+};
+
+// The month as a Monday-first grid of day cells, each with its first events. Wide, the rows
+// share the height and a cell lists four events; narrow, each row is as tall as its cells need,
+// a cell lists two and the weekdays are single letters.
 class OperationsCalendarMonthCanvas final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OperationsCalendarMonthCanvas)
 
 public:
+    static constexpr int kNarrowChipsShown = 2;
+    static constexpr int kNarrowBlankHeight = 76;
+
     OperationsCalendarMonthCanvas(CompanyClock clock, QDate focus,
-                                  QList<OperationsCalendarEvent> events, QWidget *parent = nullptr);
+                                  QList<OperationsCalendarEvent> events, bool wide = true,
+                                  QWidget *parent = nullptr);
+    bool isWide() const { return m_wide; }
+    // The chips a cell shows at most.
+    int chipsShown() const;
     ~OperationsCalendarMonthCanvas() override;
 
     const OperationsCalendarMonthLayout &layout() const { return m_layout; }
@@ -246,8 +308,11 @@ protected:
 private:
     QRectF cellAt(int index) const;
     QString keyDayDescription() const;
+    // The narrow rows' heights, each as its fullest cell asks.
+    int narrowRowHeight(int row) const;
 
     CompanyClock m_clock;
+    bool m_wide = true;
     OperationsCalendarMonthLayout m_layout;
     QHash<QDate, QList<OperationsCalendarEvent>> m_byDay;
     QDate m_keyDay;
@@ -330,6 +395,49 @@ private:
     QWidget *m_list = nullptr;
 };
 
+// One event summed up on a narrow layout, rising as a sheet: its colour and title, its kind, its
+// subtitle and status when it has them, and "Open detail", which closes the sheet to open the
+// record the event comes from.
+class OperationsCalendarEventDetailSheet final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OperationsCalendarEventDetailSheet)
+
+public:
+    explicit OperationsCalendarEventDetailSheet(const OperationsCalendarEvent &event,
+                                                QWidget *parent = nullptr);
+    ~OperationsCalendarEventDetailSheet() override;
+
+    // Whether the sheet was closed by "Open detail".
+    bool openDetailChosen() const { return m_openDetail; }
+    QPushButton *openDetailButton() const { return m_button; }
+
+private:
+    QPushButton *m_button = nullptr;
+    bool m_openDetail = false;
+};
+
+// The category filter of a narrow calendar: "All" and one pill per category in a row that
+// scrolls sideways, the chosen one filled.
+class OperationsCalendarFilterChips final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OperationsCalendarFilterChips)
+
+public:
+    explicit OperationsCalendarFilterChips(QWidget *parent = nullptr);
+    ~OperationsCalendarFilterChips() override;
+
+    void setSelected(std::optional<OperationsCalendarCategory> category);
+    QPushButton *chipFor(std::optional<OperationsCalendarCategory> category) const;
+
+Q_SIGNALS:
+    void chosen(std::optional<OperationsCalendarCategory> category);
+
+private:
+    QList<QPair<std::optional<OperationsCalendarCategory>, QPushButton *>> m_chips;
+};
+
 // What "New Event" offers, grouped by area; closes with the chosen key.
 class OperationsCalendarNewEventPicker final : public QDialog
 {
@@ -362,12 +470,15 @@ public:
     ~OperationsCalendarToolbar() override;
 
     bool isOneRow() const { return m_oneRow; }
+    // Stacks the actions when the room the page has cannot hold them on one line.
+    void fitActionsTo(int available);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void arrange(bool oneRow, bool actionsBelow);
+    int actionsLineWidth() const;
 
     QWidget *m_title;
     QWidget *m_filters;

@@ -93,14 +93,7 @@ QString editorFailureText(const std::exception &error)
 
 QToolButton *zoneIconButton(const QString &icon, const QString &name, const char *objectName)
 {
-    auto *button = new QToolButton;
-    button->setObjectName(QLatin1String(objectName));
-    button->setIcon(MaterialIcons::icon(icon, 20, OfficePalette::brandBlue));
-    button->setAccessibleName(name);
-    button->setToolTip(name);
-    button->setAutoRaise(true);
-    button->setFixedSize(32, 32);
-    return button;
+    return officeDepotEditorsIconButton(icon, name, objectName, OfficePalette::brandBlue, 32);
 }
 
 QFrame *editorDivider()
@@ -148,21 +141,9 @@ DepotEditorScreen::DepotEditorScreen(Options options, QWidget *parent)
     setStyleSheet(QStringLiteral("DepotEditorScreen { background: %1; }")
                       .arg(OfficePalette::css(officeDepotEditorsWorkspace())));
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("depotEditorScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("depotEditorList"));
-    list->setStyleSheet(QStringLiteral("#depotEditorList { background: transparent; }"));
-    m_contentLayout = new QVBoxLayout(list);
-    m_contentLayout->setContentsMargins(24, 20, 24, 20);
-    scroll->setWidget(list);
-    outer->addWidget(scroll, 1);
+    m_contentLayout = officeDepotEditorsScrollColumn(this, QStringLiteral("depotEditorScroll"),
+                                                     QStringLiteral("depotEditorList"));
+    auto *outer = static_cast<QVBoxLayout *>(layout());
 
     auto *save = new QPushButton(QStringLiteral("Save depot"));
     save->setObjectName(QStringLiteral("saveDepotButton"));
@@ -484,10 +465,7 @@ QCoro::Task<> DepotEditorScreen::useCurrentLocation()
     m_lastLocationFailure.reset();
     if (isOpen())
         redraw();
-    std::shared_ptr<LocationService> service = m_options.locationService
-        ? std::shared_ptr<LocationService>(m_options.locationService())
-        : std::shared_ptr<LocationService>(createDefaultLocationService());
-    const LocationResult fix = co_await service->getCurrentLocation(250.0, std::chrono::seconds(8));
+    const LocationResult fix = co_await officeDepotEditorsLocate(m_options.locationService);
     if (!self || !isOpen())
         co_return;
     readFields();

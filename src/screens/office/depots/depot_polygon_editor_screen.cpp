@@ -29,14 +29,7 @@ QPushButton *polygonFooterButton(const QString &text, const QString &icon, const
 
 QToolButton *polygonZoomButton(const QString &icon, const QString &name, const char *objectName)
 {
-    auto *button = new QToolButton;
-    button->setObjectName(QLatin1String(objectName));
-    button->setIcon(MaterialIcons::icon(icon, 20, OfficePalette::ink));
-    button->setAccessibleName(name);
-    button->setToolTip(name);
-    button->setAutoRaise(true);
-    button->setFixedSize(36, 36);
-    return button;
+    return officeDepotEditorsIconButton(icon, name, objectName, OfficePalette::ink, 36);
 }
 
 } // namespace depot_polygon_editor_screen_detail
@@ -59,15 +52,8 @@ DepotPolygonEditorScreen::~DepotPolygonEditorScreen() = default;
 QCoro::Task<std::optional<QList<GeoCoordinate>>>
 DepotPolygonEditorScreen::open(QWidget *opener, Options options, Presentation presentation)
 {
-    QPointer<DepotPolygonEditorScreen> screen = new DepotPolygonEditorScreen(std::move(options));
-    QPointer<OfficeOverlayPage> page = screen.data();
-    const bool saved = co_await OfficeOverlayPage::open(page, opener, presentation);
-    std::optional<QList<GeoCoordinate>> result;
-    if (screen) {
-        if (saved)
-            result = screen->result();
-        screen->deleteLater();
-    }
+    std::optional<QList<GeoCoordinate>> result = co_await OfficeOverlayPage::openForResult(
+        new DepotPolygonEditorScreen(std::move(options)), opener, presentation);
     co_return result;
 }
 
@@ -235,10 +221,7 @@ void DepotPolygonEditorScreen::save()
 QCoro::Task<> DepotPolygonEditorScreen::centreOnCurrentLocation()
 {
     QPointer<DepotPolygonEditorScreen> self(this);
-    std::shared_ptr<LocationService> service = m_options.locationService
-        ? std::shared_ptr<LocationService>(m_options.locationService())
-        : std::shared_ptr<LocationService>(createDefaultLocationService());
-    const LocationResult fix = co_await service->getCurrentLocation(250.0, std::chrono::seconds(8));
+    const LocationResult fix = co_await officeDepotEditorsLocate(m_options.locationService);
     if (!self || !isOpen())
         co_return;
     if (!fix.isSuccess()) {

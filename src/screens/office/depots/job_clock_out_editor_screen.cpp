@@ -57,16 +57,8 @@ JobClockOutEditorScreen::open(QWidget *caller, QString companyId,
 QCoro::Task<std::optional<JobClockOutZone>> JobClockOutEditorScreen::open(QWidget *caller,
                                                                           Options options)
 {
-    QPointer<JobClockOutEditorScreen> screen = new JobClockOutEditorScreen(std::move(options));
-    QPointer<OfficeOverlayPage> page = screen.data();
-    const bool saved
-        = co_await OfficeOverlayPage::open(page, caller, Presentation::fullScreenDialog);
-    std::optional<JobClockOutZone> result;
-    if (screen) {
-        if (saved)
-            result = screen->result();
-        screen->deleteLater();
-    }
+    std::optional<JobClockOutZone> result = co_await OfficeOverlayPage::openForResult(
+        new JobClockOutEditorScreen(std::move(options)), caller, Presentation::fullScreenDialog);
     co_return result;
 }
 
@@ -102,21 +94,9 @@ QString JobClockOutEditorScreen::title() const
 
 void JobClockOutEditorScreen::opened()
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("clockOutEditorScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("clockOutEditorContent"));
-    content->setStyleSheet(QStringLiteral("#clockOutEditorContent { background: transparent; }"));
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(24, 20, 24, 20);
+    QVBoxLayout *layout = officeDepotEditorsScrollColumn(
+        this, QStringLiteral("clockOutEditorScroll"), QStringLiteral("clockOutEditorContent"));
     layout->setSpacing(16);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
 
     const bool editing = m_options.arguments.zone.has_value();
     m_headerSave = new QPushButton(QStringLiteral("Save"));
@@ -354,10 +334,7 @@ QCoro::Task<> JobClockOutEditorScreen::useCurrentLocation()
     QPointer<JobClockOutEditorScreen> self(this);
     m_locating = true;
     refresh();
-    std::shared_ptr<LocationService> service = m_options.locationService
-        ? std::shared_ptr<LocationService>(m_options.locationService())
-        : std::shared_ptr<LocationService>(createDefaultLocationService());
-    const LocationResult fix = co_await service->getCurrentLocation(250.0, std::chrono::seconds(8));
+    const LocationResult fix = co_await officeDepotEditorsLocate(m_options.locationService);
     if (!self || !isOpen())
         co_return;
     m_locating = false;

@@ -16,9 +16,9 @@
 #include "screens/office/depots/office_depots_presentation.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
-#include "widgets/flow_layout.h"
 #include "widgets/office_depots/office_depots_parts.h"
 #include "widgets/office_overlay_page.h"
+#include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
 
@@ -141,6 +141,7 @@ void OfficeDepotsScreen::redraw()
         platform::ui::retireWidget(item->widget());
         delete item;
     }
+    m_wide = OfficeShellScope::useDesktopChrome(this);
     QList<Depot> active;
     QList<Depot> inactive;
     for (const Depot &depot : std::as_const(m_depots))
@@ -196,7 +197,7 @@ QWidget *OfficeDepotsScreen::emptyState()
 
 QWidget *OfficeDepotsScreen::group(const QString &title, const QList<Depot> &depots)
 {
-    QWidget *section = officeDepotsSection(title, table(depots));
+    QWidget *section = officeDepotsSection(title, m_wide ? table(depots) : cards(depots));
     section->setObjectName(title.startsWith(QLatin1String("Active"))
                                ? QStringLiteral("activeDepotsGroup")
                                : QStringLiteral("inactiveDepotsGroup"));
@@ -236,16 +237,7 @@ QWidget *OfficeDepotsScreen::table(const QList<Depot> &depots)
         QLabel *fence = ods::depotsLabel(OfficeDepotsPresentation::geofenceLabel(depot), 13,
                                          QFont::Normal, OfficePalette::ink);
         fence->setObjectName(QStringLiteral("depotGeofenceLabel"));
-        auto *facts = new QWidget;
-        auto *flow = new FlowLayout(facts, 0, 6, Qt::AlignLeft);
-        flow->setContentsMargins(0, 0, 0, 0);
-        const QStringList texts = OfficeDepotsPresentation::verificationFacts(depot);
-        for (const QString &text : texts) {
-            const QString icon = text.endsWith(QLatin1String("grace")) ? QStringLiteral("timer")
-                : text.startsWith(QLatin1String("Auto")) ? QStringLiteral("my_location")
-                                                         : QStringLiteral("bluetooth");
-            flow->addWidget(officeDepotFactChip(text, icon));
-        }
+        QWidget *facts = officeDepotFactChips(depot, false);
         QWidget *row = ods::depotsRowOf({names, address, fence, facts, actionsButton(depot)});
         row->setObjectName(QStringLiteral("depotRow"));
         row->setProperty("depotId", depot.id);
@@ -254,6 +246,29 @@ QWidget *OfficeDepotsScreen::table(const QList<Depot> &depots)
             layout->addWidget(ods::depotsDivider());
     }
     return holder;
+}
+
+QWidget *OfficeDepotsScreen::cards(const QList<Depot> &depots)
+{
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("depotCards"));
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (qsizetype index = 0; index < depots.size(); ++index) {
+        layout->addWidget(new OfficeDepotCard(depots.at(index), actionsButton(depots.at(index))));
+        if (index + 1 < depots.size())
+            layout->addWidget(ods::depotsDivider());
+    }
+    return holder;
+}
+
+void OfficeDepotsScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The groups take the form the frame's chrome asks for, whenever that answer changes.
+    if (OfficeShellScope::useDesktopChrome(this) != m_wide)
+        redraw();
 }
 
 QWidget *OfficeDepotsScreen::actionsButton(const Depot &depot)
@@ -348,15 +363,22 @@ QCoro::Task<> OfficeDepotsScreen::openEditor(std::optional<Depot> depot)
     }
 }
 
-QCoro::Task<> OfficeDepotsScreen::confirmRemoveDepot(Depot depot)
+QCoro::Task<bool> OfficeDepotsScreen::confirmed(platform::ui::ConfirmRequest request)
 {
     QPointer<OfficeDepotsScreen> self(this);
+    const bool yes = co_await m_dialogs->confirm(std::move(request));
+    // Only a yes while the page is still open goes on.
+    co_return yes &&self;
+}
+
+QCoro::Task<> OfficeDepotsScreen::confirmRemoveDepot(Depot depot)
+{
     platform::ui::ConfirmRequest request;
     request.title = QStringLiteral("Remove depot?");
     request.text = OfficeDepotsPresentation::removeQuestion(depot);
     request.confirmLabel = QStringLiteral("Remove depot");
-    const bool confirmed = co_await m_dialogs->confirm(request);
-    if (!self || !confirmed)
+    const bool yes = co_await confirmed(std::move(request));
+    if (!yes)
         co_return;
     QCoro::Task<> write = setDepotActive(depot, false);
     co_await std::move(write);
@@ -364,54 +386,49 @@ QCoro::Task<> OfficeDepotsScreen::confirmRemoveDepot(Depot depot)
 
 QCoro::Task<> OfficeDepotsScreen::setDepotActive(Depot depot, bool active)
 {
-    QPointer<OfficeDepotsScreen> self(this);
     DepotService service = m_depotService;
+    QCoro::Task<> write = writeAndRefresh(service.setDepotActive(active, depot.id),
+                                          QStringLiteral("Could not update depot: "),
+                                          (active ? QStringLiteral("Depot \"%1\" reactivated.")
+                                                  : QStringLiteral("Depot \"%1\" removed."))
+                                              .arg(depot.name));
+    co_await std::move(write);
+}
+
+QCoro::Task<> OfficeDepotsScreen::writeAndRefresh(QCoro::Task<> write, QString failurePrefix,
+                                                  QString doneMessage)
+{
+    QPointer<OfficeDepotsScreen> self(this);
     QString failure;
     try {
-        co_await service.setDepotActive(active, depot.id);
+        co_await std::move(write);
     } catch (const std::exception &error) {
         failure = ods::depotsFailureText(error);
     }
+    // A write that ends after the page went shows nothing.
     if (!self)
         co_return;
     if (!failure.isEmpty()) {
-        platform::ui::showTransientMessage(window(),
-                                           QStringLiteral("Could not update depot: ") + failure);
+        platform::ui::showTransientMessage(window(), failurePrefix + failure);
         co_return;
     }
-    platform::ui::showTransientMessage(window(),
-                                       (active ? QStringLiteral("Depot \"%1\" reactivated.")
-                                               : QStringLiteral("Depot \"%1\" removed."))
-                                           .arg(depot.name));
+    platform::ui::showTransientMessage(window(), doneMessage);
     refresh();
 }
 
 QCoro::Task<> OfficeDepotsScreen::confirmDeleteDepot(Depot depot)
 {
-    QPointer<OfficeDepotsScreen> self(this);
     platform::ui::ConfirmRequest request;
     request.title = QStringLiteral("Delete depot permanently?");
     request.text = OfficeDepotsPresentation::deleteQuestion(depot);
     request.confirmLabel = QStringLiteral("Delete permanently");
     request.confirmStyle = platform::ui::DialogActionStyle::destructive;
-    const bool confirmed = co_await m_dialogs->confirm(request);
-    if (!self || !confirmed)
+    const bool yes = co_await confirmed(std::move(request));
+    if (!yes)
         co_return;
     DepotService service = m_depotService;
-    QString failure;
-    try {
-        co_await service.deleteDepot(depot.id);
-    } catch (const std::exception &error) {
-        failure = ods::depotsFailureText(error);
-    }
-    if (!self)
-        co_return;
-    if (!failure.isEmpty()) {
-        platform::ui::showTransientMessage(window(),
-                                           QStringLiteral("Could not delete depot: ") + failure);
-        co_return;
-    }
-    platform::ui::showTransientMessage(window(),
-                                       QStringLiteral("Depot \"%1\" deleted.").arg(depot.name));
-    refresh();
+    QCoro::Task<> write
+        = writeAndRefresh(service.deleteDepot(depot.id), QStringLiteral("Could not delete depot: "),
+                          QStringLiteral("Depot \"%1\" deleted.").arg(depot.name));
+    co_await std::move(write);
 }

@@ -38,17 +38,26 @@ public:
     void refresh();
     bool isLoading() const { return m_loading; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QCoro::Task<> load(platform::Generation::Ticket ticket);
     QCoro::Task<> openEditor(std::optional<Depot> depot);
+    // Asks; true only for a yes while the page is still open.
+    QCoro::Task<bool> confirmed(platform::ui::ConfirmRequest request);
     QCoro::Task<> confirmRemoveDepot(Depot depot);
     QCoro::Task<> setDepotActive(Depot depot, bool active);
     QCoro::Task<> confirmDeleteDepot(Depot depot);
+    // Awaits the write; then its failure after the prefix, or the message and a reload.
+    QCoro::Task<> writeAndRefresh(QCoro::Task<> write, QString failurePrefix, QString doneMessage);
     void handleDepotAction(const QString &action, const Depot &depot);
     void startEditor(const std::optional<Depot> &depot);
     void redraw();
     QWidget *group(const QString &title, const QList<Depot> &depots);
     QWidget *table(const QList<Depot> &depots);
+    // Where the frame has no desktop chrome: a card per depot.
+    QWidget *cards(const QList<Depot> &depots);
     QWidget *emptyState();
     QWidget *actionsButton(const Depot &depot);
 
@@ -59,6 +68,8 @@ private:
     platform::Generation m_loads;
     bool m_loading = true;
     bool m_failed = false;
+    // The groups show tables (desktop chrome) rather than cards.
+    bool m_wide = true;
     QList<Depot> m_depots;
     OfficeDepotsOverviewCard *m_overview = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;

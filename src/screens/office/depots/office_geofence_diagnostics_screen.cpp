@@ -58,7 +58,8 @@ QWidget *diagnosticsFactRow(const QString &label, const QString &value, bool div
 {
     OfficeFactRow::Options options;
     options.label = label;
-    options.value = value;
+    // Ids run unbroken past a phone's column: they may break after each hyphen.
+    options.value = QString(value).replace(u'-', QStringLiteral("-\u200B"));
     options.divider = divider;
     options.valueColor = colour;
     auto *row = new OfficeFactRow(std::move(options));
@@ -222,7 +223,8 @@ void OfficeGeofenceDiagnosticsScreen::redraw()
     if (auto *title = header->findChild<QLabel *>(QStringLiteral("headlineTitleLabel")))
         title->setObjectName(QStringLiteral("pageTitleLabel"));
     layout->addWidget(header);
-    layout->addSpacing(16);
+    // A phone-sized frame keeps its gaps tighter.
+    layout->addSpacing(desktop ? 16 : 12);
     switch (m_phase) {
     case Phase::loading:
         layout->addWidget(new AsyncStateCard(
@@ -239,7 +241,16 @@ void OfficeGeofenceDiagnosticsScreen::redraw()
     }
     layout->addStretch(1);
     m_body = body;
+    m_shownDesktop = desktop;
     m_layout->addWidget(body);
+}
+
+void OfficeGeofenceDiagnosticsScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Side by side or stacked, as the frame's chrome asks whenever that answer changes.
+    if (m_body && OfficeShellScope::useDesktopChrome(this) != m_shownDesktop)
+        redraw();
 }
 
 QWidget *OfficeGeofenceDiagnosticsScreen::loadedContent(bool desktop)
@@ -251,7 +262,8 @@ QWidget *OfficeGeofenceDiagnosticsScreen::loadedContent(bool desktop)
     const QList<DepotVerificationZone> active = VerificationZoneSupport::activeZones(zones);
     const QList<std::pair<QWidget *, QWidget *>> pairs = {
         {workplaceSection(), depotSection(depot, int(active.size()))},
-        {zonesSection(active), validationSection(G::problems(m_data.company, depot, zones))},
+        {zonesSection(active, !desktop),
+         validationSection(G::problems(m_data.company, depot, zones))},
         {deviceSection(), latestSection()},
     };
     auto *content = new QWidget;
@@ -332,7 +344,8 @@ QWidget *OfficeGeofenceDiagnosticsScreen::depotSection(const std::optional<Depot
     return ogd::diagnosticsSection(QStringLiteral("Depot"), "depotSection", rows);
 }
 
-QWidget *OfficeGeofenceDiagnosticsScreen::zonesSection(const QList<DepotVerificationZone> &zones)
+QWidget *OfficeGeofenceDiagnosticsScreen::zonesSection(const QList<DepotVerificationZone> &zones,
+                                                       bool compact)
 {
     QVBoxLayout *layout = nullptr;
     QWidget *rows = ogd::diagnosticsColumnOf(&layout);
@@ -345,8 +358,9 @@ QWidget *OfficeGeofenceDiagnosticsScreen::zonesSection(const QList<DepotVerifica
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("diagnosticsZoneRow"));
         auto *texts = new QVBoxLayout(row);
-        texts->setContentsMargins(0, 8, 0, 8);
-        texts->setSpacing(2);
+        // Taller on a phone, where a row is tapped past rather than pointed at.
+        texts->setContentsMargins(0, compact ? 11 : 8, 0, compact ? 11 : 8);
+        texts->setSpacing(compact ? 3 : 2);
         texts->addWidget(ogd::diagnosticsLabel(zone.name, 14, QFont::DemiBold, OfficePalette::ink));
         QLabel *detail = ogd::diagnosticsLabel(GeofenceDiagnosticsPresentation::zoneDetail(zone),
                                                12, QFont::Normal, OfficePalette::slate);

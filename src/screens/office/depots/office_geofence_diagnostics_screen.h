@@ -39,6 +39,9 @@ public:
     // Starts a new load; the page shows its loading view until the newest one is in.
     void refresh();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     enum class Phase { loading, failed, loaded };
 
@@ -48,7 +51,8 @@ private:
     QWidget *loadedContent(bool desktop);
     QWidget *workplaceSection();
     QWidget *depotSection(const std::optional<Depot> &depot, int activeZones);
-    QWidget *zonesSection(const QList<DepotVerificationZone> &zones);
+    // Compact: a phone-sized frame, whose zone rows stand a little taller.
+    QWidget *zonesSection(const QList<DepotVerificationZone> &zones, bool compact);
     QWidget *validationSection(const QStringList &problems);
     QWidget *deviceSection();
     QWidget *latestSection();
@@ -66,4 +70,6 @@ private:
     std::optional<QString> m_chosenDepotId;
     QVBoxLayout *m_layout = nullptr;
     QPointer<QWidget> m_body;
+    // Whether the shown body was laid for desktop chrome.
+    bool m_shownDesktop = true;
 };

@@ -65,36 +65,16 @@ VerificationZoneEditorScreen::~VerificationZoneEditorScreen() = default;
 QCoro::Task<std::optional<DepotVerificationZone>>
 VerificationZoneEditorScreen::open(QWidget *opener, Options options)
 {
-    QPointer<VerificationZoneEditorScreen> screen
-        = new VerificationZoneEditorScreen(std::move(options));
-    QPointer<OfficeOverlayPage> page = screen.data();
-    const bool saved = co_await OfficeOverlayPage::open(page, opener, Presentation::page);
-    std::optional<DepotVerificationZone> result;
-    if (screen) {
-        if (saved)
-            result = screen->result();
-        screen->deleteLater();
-    }
+    std::optional<DepotVerificationZone> result = co_await OfficeOverlayPage::openForResult(
+        new VerificationZoneEditorScreen(std::move(options)), opener, Presentation::page);
     co_return result;
 }
 
 void VerificationZoneEditorScreen::opened()
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("zoneEditorScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("zoneEditorContent"));
-    content->setStyleSheet(QStringLiteral("#zoneEditorContent { background: transparent; }"));
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(24, 20, 24, 20);
+    QVBoxLayout *layout = officeDepotEditorsScrollColumn(this, QStringLiteral("zoneEditorScroll"),
+                                                         QStringLiteral("zoneEditorContent"));
     layout->setSpacing(16);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
 
     const bool editing = m_options.zone.has_value();
     const QString stored = editing ? m_options.zone->name.trimmed() : QString();
@@ -274,10 +254,7 @@ QCoro::Task<> VerificationZoneEditorScreen::useCurrentLocation()
     QPointer<VerificationZoneEditorScreen> self(this);
     m_locating = true;
     refresh();
-    std::shared_ptr<LocationService> service = m_options.locationService
-        ? std::shared_ptr<LocationService>(m_options.locationService())
-        : std::shared_ptr<LocationService>(createDefaultLocationService());
-    const LocationResult fix = co_await service->getCurrentLocation(250.0, std::chrono::seconds(8));
+    const LocationResult fix = co_await officeDepotEditorsLocate(m_options.locationService);
     if (!self || !isOpen())
         co_return;
     m_locating = false;

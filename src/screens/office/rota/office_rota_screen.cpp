@@ -3,9 +3,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "app/office_dashboard_layout.h"
 #include "app/session_state.h"
 #include "app/ui/app_theme.h"
 #include "backend/user_facing_error.h"
@@ -25,6 +28,7 @@
 #include "rota/shift_template_service.h"
 #include "rota/spreadsheet_grid.h"
 #include "screens/office/office_scaffold.h"
+#include "screens/office/rota/office_rota_day_views.h"
 #include "screens/office/rota/office_rota_grid.h"
 #include "screens/office/rota/office_shift_templates_sheet.h"
 #include "screens/office/rota/rota_spreadsheet_import_dialog.h"
@@ -32,7 +36,9 @@
 #include "screens/office/rota/shift_template_assign_dialog.h"
 #include "sites/depot_service.h"
 #include "widgets/async_state_card.h"
+#include "widgets/elided_label.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
 #include "workplace/company_service.h"
@@ -161,7 +167,7 @@ void OfficeRotaScreen::shiftWeek(int weeks)
 {
     if (!m_clock || !m_weekStart)
         return;
-    m_weekStart = RotaScreenRules::shiftedWeek(*m_clock, *m_weekStart, weeks);
+    setWeekStart(RotaScreenRules::shiftedWeek(*m_clock, *m_weekStart, weeks));
     reload();
 }
 
@@ -169,8 +175,40 @@ void OfficeRotaScreen::goToday()
 {
     if (!m_clock)
         return;
-    m_weekStart = m_clock->mondayOfWeek(m_clock->nowLocal());
+    setWeekStart(m_clock->mondayOfWeek(m_clock->nowLocal()));
     reload();
+}
+
+void OfficeRotaScreen::setWeekStart(const CompanyDateTime &weekStart)
+{
+    m_weekStart = weekStart;
+    m_selectedDay
+        = RotaScreenRules::selectedDayForWeek(*m_clock, weekStart, m_clock->nowLocal().date());
+}
+
+void OfficeRotaScreen::selectDay(const QDate &day)
+{
+    m_selectedDay = day;
+    render();
+}
+
+bool OfficeRotaScreen::isNarrow() const
+{
+    return !OfficeShellScope::useDesktopChrome(this);
+}
+
+bool OfficeRotaScreen::isCompact() const
+{
+    return isNarrow() && width() < int(OfficeDashboardLayout::phoneLayoutMaxWidth);
+}
+
+void OfficeRotaScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The grid or the day list, as the frame's chrome and the page's width ask whenever that
+    // answer changes.
+    if (isNarrow() != m_shownNarrow || isCompact() != m_shownCompact)
+        render();
 }
 
 QCoro::Task<> OfficeRotaScreen::loadWeek(platform::Generation::Ticket ticket)
@@ -194,7 +232,7 @@ QCoro::Task<> OfficeRotaScreen::loadWeek(platform::Generation::Ticket ticket)
             shiftOptions.clock = clock;
             services->shifts.emplace(std::move(shiftOptions));
             services->templates.emplace(CompanyScope(), clock);
-            m_weekStart = clock.mondayOfWeek(clock.nowLocal());
+            setWeekStart(clock.mondayOfWeek(clock.nowLocal()));
         }
         const platform::DateTime weekStart = m_weekStart->instant();
         OfficeRotaData data;
@@ -261,7 +299,11 @@ void OfficeRotaScreen::render()
         layout->addStretch(1);
         return;
     }
-    layout->addWidget(buildToolbar());
+    const bool narrow = isNarrow();
+    const bool compact = isCompact();
+    m_shownNarrow = narrow;
+    m_shownCompact = compact;
+    layout->addWidget(narrow ? buildMobileToolbar(compact) : buildToolbar());
     if (m_data->drivers.isEmpty()) {
         auto *empty = new QWidget;
         empty->setObjectName(QStringLiteral("rotaEmptyState"));
@@ -283,6 +325,10 @@ void OfficeRotaScreen::render()
         layout->addStretch(1);
         return;
     }
+    if (narrow) {
+        renderDayList(layout, compact);
+        return;
+    }
     m_grid = new OfficeRotaGrid;
     const CompanyClock clock = *m_clock;
     m_grid->setWeek(m_data, clock, *m_weekStart, clock.nowLocal().date());
@@ -300,28 +346,7 @@ void OfficeRotaScreen::render()
             },
             Qt::QueuedConnection);
     }
-    connect(m_grid, &OfficeRotaGrid::addRequested, this,
-            [this](const AppUser &driver, const CompanyDateTime &day) {
-                runOperation(addShift(driver, day), QStringLiteral("rota add shift"));
-            });
-    connect(m_grid, &OfficeRotaGrid::editRequested, this, [this](const Shift &shift) {
-        runOperation(openEditor(std::nullopt, std::nullopt, shift, false, false),
-                     QStringLiteral("rota edit shift"));
-    });
-    connect(m_grid, &OfficeRotaGrid::swapRequested, this, [this](const Shift &shift) {
-        if (shift.isStandbyConfirmed())
-            runOperation(openEditor(std::nullopt, std::nullopt, shift, false, true),
-                         QStringLiteral("rota swap standby"));
-    });
-    connect(m_grid, &OfficeRotaGrid::confirmRequested, this, [this](const Shift &shift) {
-        runOperation(confirmStandby(shift), QStringLiteral("rota confirm standby"));
-    });
-    connect(m_grid, &OfficeRotaGrid::cancelRequested, this, [this](const Shift &shift) {
-        runOperation(cancelShift(shift), QStringLiteral("rota cancel shift"));
-    });
-    connect(m_grid, &OfficeRotaGrid::deleteRequested, this, [this](const Shift &shift) {
-        runOperation(deleteCancelledShift(shift), QStringLiteral("rota delete cancelled shift"));
-    });
+    connectShiftActions(m_grid.data());
     connect(m_grid, &OfficeRotaGrid::moveRequested, this,
             [this](const Shift &shift, const AppUser &driver, const CompanyDateTime &day) {
                 runOperation(moveShift(shift, driver, day), QStringLiteral("rota move shift"));
@@ -330,74 +355,182 @@ void OfficeRotaScreen::render()
     layout->addWidget(card, 1);
 }
 
-QWidget *OfficeRotaScreen::buildToolbar()
+template <typename Source> void OfficeRotaScreen::connectShiftActions(Source *source)
 {
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("rotaWeekToolbar"));
-    auto *flow = new FlowLayout(bar, 8, 8);
-    auto *previous = rotaToolbarIconButton(
+    connect(source, &Source::addRequested, this,
+            [this](const AppUser &driver, const CompanyDateTime &day) {
+                runOperation(addShift(driver, day), QStringLiteral("rota add shift"));
+            });
+    connect(source, &Source::editRequested, this, [this](const Shift &shift) {
+        runOperation(openEditor(std::nullopt, std::nullopt, shift, false, false),
+                     QStringLiteral("rota edit shift"));
+    });
+    connect(source, &Source::swapRequested, this, [this](const Shift &shift) {
+        if (shift.isStandbyConfirmed())
+            runOperation(openEditor(std::nullopt, std::nullopt, shift, false, true),
+                         QStringLiteral("rota swap standby"));
+    });
+    connect(source, &Source::confirmRequested, this, [this](const Shift &shift) {
+        runOperation(confirmStandby(shift), QStringLiteral("rota confirm standby"));
+    });
+    connect(source, &Source::cancelRequested, this, [this](const Shift &shift) {
+        runOperation(cancelShift(shift), QStringLiteral("rota cancel shift"));
+    });
+    connect(source, &Source::deleteRequested, this, [this](const Shift &shift) {
+        runOperation(deleteCancelledShift(shift), QStringLiteral("rota delete cancelled shift"));
+    });
+}
+
+void OfficeRotaScreen::renderDayList(QVBoxLayout *layout, bool compact)
+{
+    const CompanyClock clock = *m_clock;
+    const QList<CompanyDateTime> days = RotaScreenRules::weekDays(clock, *m_weekStart);
+    const QDate selected = m_selectedDay.value_or(RotaScreenRules::dayDate(clock, days.front()));
+    auto *selector = new OfficeRotaDaySelector(clock, days, selected, compact);
+    connect(selector, &OfficeRotaDaySelector::daySelected, this, &OfficeRotaScreen::selectDay);
+    layout->addWidget(selector);
+    CompanyDateTime day = days.front();
+    for (const CompanyDateTime &candidate : days) {
+        if (RotaScreenRules::dayDate(clock, candidate) == selected)
+            day = candidate;
+    }
+    auto *list = new OfficeRotaDayList(m_data, clock, day, compact);
+    connectShiftActions(list);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("rotaDayListScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(list);
+    layout->addWidget(new OfficeDashboardSurfaceCard(scroll, QMargins(0, 0, 0, 0)), 1);
+}
+
+OfficeRotaScreen::ToolbarButtons OfficeRotaScreen::makeToolbarButtons(bool narrow, bool compact)
+{
+    ToolbarButtons buttons;
+    buttons.previous = rotaToolbarIconButton(
         QStringLiteral("chevron_left"), QStringLiteral("Previous week"), "rotaPreviousWeekButton");
-    auto *next = rotaToolbarIconButton(QStringLiteral("chevron_right"), QStringLiteral("Next week"),
-                                       "rotaNextWeekButton");
-    auto *today = rotaToolbarButton(QStringLiteral("Today"), "rotaTodayButton", "outlined",
-                                    QStringLiteral("today"));
-    connect(previous, &QPushButton::clicked, this, [this] { shiftWeek(-1); });
-    connect(next, &QPushButton::clicked, this, [this] { shiftWeek(1); });
-    connect(today, &QPushButton::clicked, this, &OfficeRotaScreen::goToday);
-    flow->addWidget(previous);
-    flow->addWidget(next);
-    flow->addWidget(today);
-    auto *label = new QLabel(m_clock->formatWeekLabel(*m_weekStart));
-    label->setObjectName(QStringLiteral("rotaWeekLabel"));
-    OfficeFonts::apply(label, 16, QFont::Bold, OfficePalette::ink);
-    flow->addWidget(label);
+    buttons.next = rotaToolbarIconButton(QStringLiteral("chevron_right"),
+                                         QStringLiteral("Next week"), "rotaNextWeekButton");
+    // A phone keeps the row short with an icon for today's week.
+    buttons.today = compact ? rotaToolbarIconButton(
+                        QStringLiteral("today"), QStringLiteral("Go to today"), "rotaTodayButton")
+                            : rotaToolbarButton(QStringLiteral("Today"), "rotaTodayButton",
+                                                "outlined", QStringLiteral("today"));
+    connect(buttons.previous, &QPushButton::clicked, this, [this] { shiftWeek(-1); });
+    connect(buttons.next, &QPushButton::clicked, this, [this] { shiftWeek(1); });
+    connect(buttons.today, &QPushButton::clicked, this, &OfficeRotaScreen::goToday);
+    // Narrow, at most two lines ending in "…"; wide, one line in the wrapping row.
+    buttons.label = narrow ? new ElidedLabel(m_clock->formatWeekLabel(*m_weekStart), 2)
+                           : new QLabel(m_clock->formatWeekLabel(*m_weekStart));
+    buttons.label->setObjectName(QStringLiteral("rotaWeekLabel"));
+    OfficeFonts::apply(buttons.label, narrow ? (compact ? 16 : 18) : 16, QFont::Bold,
+                       OfficePalette::ink);
     const bool published = m_data->week.published;
-    auto *badge = published
+    buttons.badge = published
         ? new StatusBadge(QStringLiteral("Published"), QStringLiteral("check_circle"),
                           StatusBadgeColors::fromTone(OfficePalette::green))
         : new StatusBadge(QStringLiteral("Draft"), QStringLiteral("edit_note"),
                           StatusBadgeColors::fromTone(OfficePalette::amber));
-    badge->setObjectName(QStringLiteral("rotaPublishStatusBadge"));
-    flow->addWidget(badge);
+    buttons.badge->setObjectName(QStringLiteral("rotaPublishStatusBadge"));
     if (published) {
-        auto *updates
+        buttons.updates
             = rotaToolbarButton(QStringLiteral("Publish updates"), "rotaPublishUpdatesButton",
                                 nullptr, QStringLiteral("publish"));
-        connect(updates, &QPushButton::clicked, this,
+        connect(buttons.updates, &QPushButton::clicked, this,
                 [this] { runOperation(publishUpdates(), QStringLiteral("rota publish updates")); });
-        flow->addWidget(updates);
-        auto *unpublish = rotaToolbarButton(QStringLiteral("Unpublish"), "rotaUnpublishButton",
+        buttons.publish = rotaToolbarButton(QStringLiteral("Unpublish"), "rotaUnpublishButton",
                                             "outlined", QStringLiteral("undo"));
-        connect(unpublish, &QPushButton::clicked, this,
+        connect(buttons.publish, &QPushButton::clicked, this,
                 [this] { runOperation(togglePublish(), QStringLiteral("rota unpublish")); });
-        flow->addWidget(unpublish);
     } else {
-        auto *publish = rotaToolbarButton(QStringLiteral("Publish"), "rotaPublishButton", nullptr,
-                                          QStringLiteral("publish"));
-        connect(publish, &QPushButton::clicked, this,
+        buttons.publish = rotaToolbarButton(QStringLiteral("Publish"), "rotaPublishButton", nullptr,
+                                            QStringLiteral("publish"));
+        connect(buttons.publish, &QPushButton::clicked, this,
                 [this] { runOperation(togglePublish(), QStringLiteral("rota publish")); });
-        flow->addWidget(publish);
     }
-    auto *assign = rotaToolbarButton(QStringLiteral("Assign template"), "rotaAssignTemplateButton",
-                                     "outlined", QStringLiteral("event_repeat"));
-    connect(assign, &QPushButton::clicked, this, [this] {
+    buttons.assign
+        = rotaToolbarButton(narrow ? QStringLiteral("Assign") : QStringLiteral("Assign template"),
+                            "rotaAssignTemplateButton", "outlined", QStringLiteral("event_repeat"));
+    connect(buttons.assign, &QPushButton::clicked, this, [this] {
         runOperation(assignFromTemplate(std::nullopt, std::nullopt),
                      QStringLiteral("rota assign template"));
     });
-    flow->addWidget(assign);
-    auto *templates = rotaToolbarButton(QStringLiteral("Templates"), "rotaTemplatesButton",
-                                        "outlined", QStringLiteral("library_add"));
-    connect(templates, &QPushButton::clicked, this,
+    buttons.templates = rotaToolbarButton(QStringLiteral("Templates"), "rotaTemplatesButton",
+                                          "outlined", QStringLiteral("library_add"));
+    connect(buttons.templates, &QPushButton::clicked, this,
             [this] { runOperation(manageTemplates(), QStringLiteral("rota templates")); });
-    flow->addWidget(templates);
     if (m_importAccess.allowsUser(SessionState::instance().currentUser())) {
-        auto *import
+        buttons.import
             = rotaToolbarButton(QStringLiteral("Import spreadsheet"), "rotaImportSpreadsheetButton",
                                 "outlined", QStringLiteral("upload"));
-        connect(import, &QPushButton::clicked, this, [this] {
+        connect(buttons.import, &QPushButton::clicked, this, [this] {
             runOperation(importSpreadsheet(), QStringLiteral("rota import spreadsheet"));
         });
-        flow->addWidget(import);
+    }
+    return buttons;
+}
+
+QWidget *OfficeRotaScreen::buildMobileToolbar(bool compact)
+{
+    const ToolbarButtons buttons = makeToolbarButtons(true, compact);
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("rotaMobileWeekToolbar"));
+    auto *rows = new QVBoxLayout(bar);
+    const int pad = compact ? 10 : 14;
+    rows->setContentsMargins(pad, pad, pad, pad);
+    rows->setSpacing(compact ? 8 : 10);
+    auto *navigation = new QHBoxLayout;
+    navigation->setSpacing(4);
+    // The buttons keep their size; the week label takes the rest of the row.
+    for (QPushButton *button : {buttons.previous, buttons.next, buttons.today})
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The icon buttons take an icon's room.
+    buttons.previous->setFixedWidth(40);
+    buttons.next->setFixedWidth(40);
+    if (compact)
+        buttons.today->setFixedWidth(40);
+    navigation->addWidget(buttons.previous);
+    navigation->addWidget(buttons.next);
+    navigation->addWidget(buttons.label, 1);
+    navigation->addWidget(buttons.today);
+    rows->addLayout(navigation);
+    auto *publishing = new QHBoxLayout;
+    publishing->setSpacing(8);
+    if (compact && buttons.updates) {
+        // A phone has no room for the badge beside two buttons: it stands above them.
+        rows->addWidget(buttons.badge, 0, Qt::AlignLeft);
+    } else {
+        publishing->addWidget(buttons.badge);
+    }
+    if (buttons.updates)
+        publishing->addWidget(buttons.updates, 1);
+    publishing->addWidget(buttons.publish, 1);
+    rows->addLayout(publishing);
+    auto *tools = new QHBoxLayout;
+    tools->setSpacing(8);
+    tools->addWidget(buttons.assign, 1);
+    tools->addWidget(buttons.templates, 1);
+    rows->addLayout(tools);
+    if (buttons.import)
+        rows->addWidget(buttons.import);
+    return new OfficeDashboardSurfaceCard(bar, QMargins(0, 0, 0, 0));
+}
+
+QWidget *OfficeRotaScreen::buildToolbar()
+{
+    const ToolbarButtons buttons = makeToolbarButtons(false, false);
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("rotaWeekToolbar"));
+    auto *flow = new FlowLayout(bar, 8, 8);
+    for (QWidget *part :
+         {static_cast<QWidget *>(buttons.previous), static_cast<QWidget *>(buttons.next),
+          static_cast<QWidget *>(buttons.today), static_cast<QWidget *>(buttons.label),
+          buttons.badge, static_cast<QWidget *>(buttons.updates),
+          static_cast<QWidget *>(buttons.publish), static_cast<QWidget *>(buttons.assign),
+          static_cast<QWidget *>(buttons.templates), static_cast<QWidget *>(buttons.import)}) {
+        if (part)
+            flow->addWidget(part);
     }
     return new OfficeDashboardSurfaceCard(bar);
 }

@@ -20,6 +20,9 @@ class RotaService;
 class ShiftService;
 class UserService;
 class VehicleService;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
 
 namespace platform::ui {
 class Dialogs;
@@ -57,6 +60,9 @@ public:
 
     void shiftWeek(int weeks);
     void goToday();
+    // The day the narrow layout shows, as a company-local date.
+    std::optional<QDate> selectedDay() const { return m_selectedDay; }
+    void selectDay(const QDate &day);
 
 Q_SIGNALS:
     // A load finished, well or not, and the page shows its outcome.
@@ -64,8 +70,25 @@ Q_SIGNALS:
     // An operation started from the page has ended, whatever its outcome.
     void operationSettled();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     struct Services;
+    // The toolbar's controls, laid in a wrapping row wide and in rows of their own narrow.
+    struct ToolbarButtons
+    {
+        QPushButton *previous = nullptr;
+        QPushButton *next = nullptr;
+        QPushButton *today = nullptr;
+        QLabel *label = nullptr;
+        QWidget *badge = nullptr;
+        QPushButton *updates = nullptr; // published weeks only
+        QPushButton *publish = nullptr; // "Publish", or "Unpublish" for a published week
+        QPushButton *assign = nullptr;
+        QPushButton *templates = nullptr;
+        QPushButton *import = nullptr; // where the import is offered
+    };
 
     void reload();
     QCoro::Task<> loadWeek(platform::Generation::Ticket ticket);
@@ -88,7 +111,16 @@ private:
     QCoro::Task<> importSpreadsheet();
     void runOperation(QCoro::Task<> task, const QString &context);
     void render();
+    // Moves to the week and chooses its day for the narrow layout.
+    void setWeekStart(const CompanyDateTime &weekStart);
+    // Without desktop chrome the week is a day at a time; compact on a phone-sized page.
+    bool isNarrow() const;
+    bool isCompact() const;
+    ToolbarButtons makeToolbarButtons(bool narrow, bool compact);
     QWidget *buildToolbar();
+    QWidget *buildMobileToolbar(bool compact);
+    void renderDayList(QVBoxLayout *layout, bool compact);
+    template <typename Source> void connectShiftActions(Source *source);
     void showMessage(const QString &text);
 
     std::unique_ptr<platform::ui::WidgetDialogs> m_ownDialogs;
@@ -97,6 +129,9 @@ private:
     std::shared_ptr<Services> m_services;
     std::optional<CompanyClock> m_clock;
     std::optional<CompanyDateTime> m_weekStart;
+    std::optional<QDate> m_selectedDay;
+    bool m_shownNarrow = false;
+    bool m_shownCompact = false;
     std::shared_ptr<const OfficeRotaData> m_data;
     std::optional<QString> m_failure;
     bool m_loading = true;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include "app/target_platform.h"
 #include "availability/driver_availability_repository.h"
 #include "backend/repository_factory.h"
 #include "maintenance/maintenance_schedule_form_logic.h"
@@ -27,6 +28,7 @@
 #include "support/expect_error.h"
 #include "support/manual_time.h"
 #include "support/page_checks.h"
+#include "support/phone_width.h"
 #include "widgets/async_state_card.h"
 
 #include "calendar_screen_fixture.h"
@@ -819,3 +821,210 @@ TEST(OperationsCalendarTimedCanvas, EveryBlockOfACrowdedHourCarriesItsLabel)
 }
 
 } // namespace office_operations_calendar_narrow_blocks_test
+
+namespace office_operations_calendar_screen_test {
+
+// The calendar in the compact office shell of a phone, or the desktop shell at a width.
+class NarrowCalendarTest : public CalendarScreenTest
+{
+protected:
+    void TearDown() override
+    {
+        setBuildTargetPlatformForTests(std::nullopt);
+        CalendarScreenTest::TearDown();
+    }
+
+    void openAt(bool phone, int width)
+    {
+        setBuildTargetPlatformForTests(phone ? TargetPlatform::phone : TargetPlatform::desktop);
+        view->resize(width, 800);
+        open();
+    }
+
+    void checkEveryView(bool phone, int width);
+
+    void showView(const char *button)
+    {
+        const int before = loads;
+        clickButton(button);
+        ASSERT_TRUE(settledAfter(before + 1));
+        drainEvents();
+    }
+
+    // What would run off the page's edge, leaving out the category pills, the one row laid to
+    // scroll sideways (its bar shows that it does).
+    std::string overflowBesidesChips() const
+    {
+        QStringList kept;
+        bool inChips = false;
+        for (const QString &line : QString::fromStdString(testsupport::sidewaysOverflow(view.get()))
+                                       .split(u'\n', Qt::SkipEmptyParts)) {
+            if (!line.startsWith(QLatin1String("  ")))
+                inChips = line.contains(QLatin1String("calendarCategoryChipsScroll"));
+            if (!inChips)
+                kept.append(line);
+        }
+        return kept.join(u'\n').toStdString();
+    }
+};
+
+// Every view at one width: the narrow forms on a phone, the desktop ones in the desktop shell,
+// and nothing running off the page or cut without its "…".
+void NarrowCalendarTest::checkEveryView(bool phone, int width)
+{
+    const QString van = vehicle("SF23 VAN");
+    maintenanceItem(van, "mot", "Annual MOT for the long wheelbase van", "2026-12-17");
+    shift(amy, "Amy", "2026-12-15T08:00:00Z", "2026-12-15T16:00:00Z");
+    shift(ben, "Ben", "2026-12-16T08:00:00Z", "2026-12-16T16:00:00Z");
+    openAt(phone, width);
+    EXPECT_EQ(screen()->isWide(), !phone);
+    EXPECT_EQ(find<QWidget>("calendarCategoryChips")->isVisibleTo(screen()), phone);
+    EXPECT_EQ(find<QWidget>("calendarFilters")->isVisibleTo(screen()), !phone);
+    // The week agenda stands beside a desktop week only.
+    EXPECT_EQ(find<QPushButton>("calendarAgendaToggle")->isVisibleTo(screen()), !phone);
+    const QString shot = QStringLiteral("calendar_%1_").arg(width);
+    for (const char *button :
+         {"calendarViewWeek", "calendarViewDay", "calendarViewMonth", "calendarViewAgenda"}) {
+        SCOPED_TRACE(button);
+        showView(button);
+        testsupport::saveShotIfAsked(view.get(), shot + QString::fromLatin1(button));
+        EXPECT_EQ(overflowBesidesChips(), "");
+        EXPECT_EQ(testsupport::cutOnTheRight(screen()), "");
+        EXPECT_EQ(testsupport::silentlyCutLabels(view.get()), QStringList());
+    }
+    showView("calendarViewWeek");
+    auto *columns = find<OperationsCalendarWeekColumns>("calendarWeekColumns");
+    EXPECT_EQ(columns != nullptr, phone);
+    EXPECT_EQ(find<OperationsCalendarTimeGrid>("calendarWeekGrid") != nullptr, !phone);
+    if (columns) {
+        // A little over half the window high, each event in its own day's column.
+        EXPECT_EQ(columns->height(),
+                  OperationsCalendarPresentation::narrowCanvasHeight(columns->window()->height()));
+        QStringList placed;
+        for (const auto &block : columns->blocks())
+            placed.append(QStringLiteral("%1@%2")
+                              .arg(block.event.title)
+                              .arg(columns->columnRect(1).contains(block.rect.center()) ? 1 : -1));
+        EXPECT_TRUE(placed.contains(QStringLiteral("Amy shift@1")))
+            << placed.join(u',').toStdString();
+    }
+    showView("calendarViewDay");
+    auto *list = find<OperationsCalendarDayList>("calendarDayList");
+    EXPECT_EQ(list != nullptr, phone);
+    EXPECT_EQ(find<OperationsCalendarTimeGrid>("calendarDayGrid") != nullptr, !phone);
+    if (list) {
+        EXPECT_EQ(find<QLabel>("calendarDayListDate")->text(), QStringLiteral("2026-12-16"));
+        QStringList rows;
+        for (const auto *row : list->findChildren<OperationsCalendarAgendaRow *>())
+            rows.append(row->event().title);
+        EXPECT_EQ(rows, QStringList({QStringLiteral("Ben shift")}));
+    }
+    showView("calendarViewMonth");
+    auto *month = find<OperationsCalendarMonthCanvas>("calendarMonthGrid");
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->isWide(), !phone);
+    EXPECT_EQ(month->chipsShown(), phone ? 2 : 4);
+    if (phone) {
+        // Rows as tall as their cells need: a week without events is a blank row's height.
+        EXPECT_EQ(month->cellRect(QDate(2026, 12, 28)).height(),
+                  OperationsCalendarMonthCanvas::kNarrowBlankHeight);
+    }
+}
+
+TEST_F(NarrowCalendarTest, OnAPhoneEachViewTakesItsNarrowFormAndCutsNothing)
+{
+    checkEveryView(true, testsupport::kPhoneWidth);
+}
+
+TEST_F(NarrowCalendarTest, InADesktopWindowOf800EachViewKeepsItsGridAndCutsNothing)
+{
+    checkEveryView(false, 800);
+}
+
+TEST_F(NarrowCalendarTest, InADesktopWindowOf1280EachViewKeepsItsGridAndCutsNothing)
+{
+    checkEveryView(false, 1280);
+}
+
+TEST_F(NarrowCalendarTest, ThePillsFilterByCategoryAndAllClearsTheFilter)
+{
+    const QString van = vehicle("SF23 VAN");
+    maintenanceItem(van, "mot", "Annual MOT", "2026-12-17");
+    shift(amy, "Amy", "2026-12-15T08:00:00Z", "2026-12-15T16:00:00Z");
+    openAt(true, testsupport::kPhoneWidth);
+    EXPECT_EQ(eventTitles(), QStringList({"Amy shift", "Annual MOT"}));
+    auto *chips = find<OperationsCalendarFilterChips>("calendarCategoryChips");
+    ASSERT_NE(chips, nullptr);
+    QStringList labels;
+    for (const QPushButton *chip : chips->findChildren<QPushButton *>())
+        labels.append(chip->text());
+    EXPECT_EQ(labels,
+              QStringList({"All", "Drivers", "Fleet", "Maintenance", "Compliance", "Jobs",
+                           "Attendance", "Notifications"}));
+    EXPECT_TRUE(chips->chipFor(std::nullopt)->property("selected").toBool());
+
+    const int before = loads;
+    click(chips->chipFor(OperationsCalendarCategory::maintenance));
+    ASSERT_TRUE(settledAfter(before + 1));
+    EXPECT_EQ(eventTitles(), QStringList({"Annual MOT"}));
+    EXPECT_TRUE(
+        chips->chipFor(OperationsCalendarCategory::maintenance)->property("selected").toBool());
+    EXPECT_FALSE(chips->chipFor(std::nullopt)->property("selected").toBool());
+
+    click(chips->chipFor(std::nullopt));
+    ASSERT_TRUE(settledAfter(before + 2));
+    EXPECT_EQ(eventTitles(), QStringList({"Amy shift", "Annual MOT"}));
+    EXPECT_TRUE(chips->chipFor(std::nullopt)->property("selected").toBool());
+}
+
+TEST_F(NarrowCalendarTest, ATapShowsTheEventsSheetWhoseOpenDetailOpensItsRecord)
+{
+    shift(amy, "Amy", "2026-12-15T08:00:00Z", "2026-12-15T16:00:00Z");
+    openAt(true, testsupport::kPhoneWidth);
+    std::optional<OperationsCalendarEvent> amyShift;
+    for (const OperationsCalendarEvent &event : screen()->events()) {
+        if (event.title == QLatin1String("Amy shift"))
+            amyShift = event;
+    }
+    ASSERT_TRUE(amyShift.has_value());
+
+    // Dismissed, the sheet opens nothing.
+    clickBlock(QStringLiteral("Amy shift"));
+    auto *sheet = shownChild<OperationsCalendarEventDetailSheet>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->property("dialogShellPresentation").toString(), QStringLiteral("sheet"));
+    EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("calendarEventDetailTitle"))->text(),
+              QStringLiteral("Amy shift"));
+    EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("calendarEventDetailKind"))->text(),
+              QStringLiteral("Shift"));
+    const auto *status = sheet->findChild<QLabel *>(QStringLiteral("calendarEventDetailStatus"));
+    EXPECT_EQ(status != nullptr, amyShift->status && !amyShift->status->isEmpty());
+    if (status) {
+        EXPECT_EQ(status->text(), QStringLiteral("Status: ") + *amyShift->status);
+    }
+    sheet->reject();
+    drainEvents();
+    EXPECT_EQ(router->currentLocation(), QStringLiteral("/office/calendar"));
+
+    clickBlock(QStringLiteral("Amy shift"));
+    ASSERT_TRUE(pumpUntil([this] {
+        auto *open = screen()->findChild<OperationsCalendarEventDetailSheet *>();
+        return open && open->isVisible();
+    }));
+    click(screen()->findChild<OperationsCalendarEventDetailSheet *>()->openDetailButton());
+    ASSERT_TRUE(pumpUntil([&] { return router->currentLocation() == *amyShift->route; }));
+
+    // "New Event" rises as a sheet on the phone.
+    router->pop();
+    ASSERT_TRUE(pumpUntil([this] { return screen() != nullptr; }));
+    clickButton("calendarNewEventButton");
+    auto *picker = shownChild<OperationsCalendarNewEventPicker>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->property("dialogShellPresentation").toString(), QStringLiteral("sheet"));
+    // Risen from the bottom with the sheet's drag handle at its top.
+    EXPECT_NE(picker->findChild<QWidget *>(QStringLiteral("dialogShellHandle")), nullptr);
+    picker->reject();
+    drainEvents();
+}
+
+} // namespace office_operations_calendar_screen_test

@@ -110,9 +110,12 @@ void DepotPagesFixture::typeInto(QWidget *field, const QString &text)
 namespace {
 QToolButton *depotPagesActionsButton(QWidget *page, const QString &depotId)
 {
-    for (QWidget *row : page->findChildren<QWidget *>(QStringLiteral("depotRow"))) {
-        if (row->property("depotId").toString() == depotId)
-            return row->findChild<QToolButton *>(QStringLiteral("depotActionsButton"));
+    // A table row on a desktop frame, a card on a phone.
+    for (const QString &name : {QStringLiteral("depotRow"), QStringLiteral("depotCard")}) {
+        for (QWidget *row : page->findChildren<QWidget *>(name)) {
+            if (row->property("depotId").toString() == depotId)
+                return row->findChild<QToolButton *>(QStringLiteral("depotActionsButton"));
+        }
     }
     return nullptr;
 }

@@ -13,9 +13,13 @@
 #include "screens/office/depots/depot_editor_screen.h"
 #include "support/await_task.h"
 #include "support/manual_time.h"
+#include "support/page_checks.h"
+#include "support/phone_width.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_depot_editors/office_depot_editors_chrome.h"
+#include "widgets/office_depots/office_depots_parts.h"
+#include "widgets/office_shell_scope.h"
 
 namespace office_depots_screen_test {
 
@@ -472,6 +476,74 @@ TEST_F(OfficeDepotsScreenTest, TheEditorShowsZonesOrTheLegacySectionAndTakesALoc
     ASSERT_TRUE(
         pumpUntil([this] { return shownMessage() == QStringLiteral("Depot \"Leeds\" saved."); }));
     EXPECT_DOUBLE_EQ(depotRow(QStringLiteral("Leeds")).at("latitude").get<double>(), 53.79);
+}
+
+} // namespace office_depots_screen_test
+
+namespace office_depots_screen_test {
+
+TEST_F(OfficeDepotsScreenTest, APhoneListsDepotsAsCardsAndADesktopFrameAsATableCuttingNothing)
+{
+    const QString leeds
+        = seedDepot(QStringLiteral("Leeds"),
+                    Json{{"address_label", "Unit 4, Stourton Industrial Estate, Leeds"},
+                         {"latitude", 51.5},
+                         {"longitude", -0.12},
+                         {"geofence_type", "polygon"},
+                         {"geofence_polygon",
+                          Json::array({Json{{"latitude", 51.5}, {"longitude", -0.12}},
+                                       Json{{"latitude", 51.501}, {"longitude", -0.12}},
+                                       Json{{"latitude", 51.501}, {"longitude", -0.121}}})},
+                         {"automatic_attendance_enabled", false},
+                         {"bluetooth_verification_enabled", true}});
+    const QString york = seedDepot(QStringLiteral("York"), Json{{"is_active", false}});
+    const struct
+    {
+        const char *name;
+        bool desktopChrome;
+        int width;
+    } cases[] = {
+        {"phone", false, testsupport::kPhoneWidth},
+        {"desktop at 800", true, 800},
+        {"desktop at 1280", true, 1280},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OfficeShellScope::maybeOf(host())->setDesktopChrome(c.desktopChrome);
+        host()->resize(c.width, 800);
+        open();
+        testsupport::saveShotIfAsked(host(), QStringLiteral("depots_") + QString::number(c.width));
+        EXPECT_EQ(testsupport::sidewaysOverflow(host()), "");
+        EXPECT_EQ(testsupport::cutOnTheRight(page), "");
+        EXPECT_EQ(testsupport::silentlyCutLabels(host()), QStringList());
+        const QList<OfficeDepotCard *> cards = page->findChildren<OfficeDepotCard *>();
+        EXPECT_EQ(shown("depotsTableHeader"), c.desktopChrome);
+        EXPECT_EQ(cards.size(), c.desktopChrome ? 0 : 2);
+        if (!c.desktopChrome) {
+            // Name, address and menu on top; place, boundary and verification chips below.
+            QStringList chips;
+            for (const QWidget *chip :
+                 cards.front()->findChildren<QWidget *>(QStringLiteral("depotFactChip")))
+                chips.append(chip->property("text").toString());
+            EXPECT_EQ(chips,
+                      QStringList({QStringLiteral("51.50000, -0.12000"),
+                                   QStringLiteral("Custom perimeter (3 points)"),
+                                   QStringLiteral("10 min grace"),
+                                   QStringLiteral("Bluetooth verification")}));
+            EXPECT_EQ(cards.front()->property("depotId").toString(), leeds);
+            EXPECT_EQ(menuEntries(page, york),
+                      QStringList({QStringLiteral("Edit"), QStringLiteral("Reactivate"),
+                                   QStringLiteral("Delete permanently")}));
+            // The card's menu acts as the row's: a reactivation asks nothing.
+            chooseMenuEntry(page, york, QStringLiteral("Reactivate"));
+            ASSERT_TRUE(pumpUntil([this] {
+                return shownMessage() == QStringLiteral("Depot \"York\" reactivated.");
+            }));
+            ASSERT_TRUE(pumpUntil([this] { return !page->isLoading(); }));
+            EXPECT_TRUE(dialogs.questions().empty());
+        }
+        leave(page);
+    }
 }
 
 } // namespace office_depots_screen_test

@@ -2,9 +2,11 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 #include "depot_pages_fixture.h"
@@ -13,7 +15,10 @@
 #include "platform/storage/preferences_store.h"
 #include "support/await_task.h"
 #include "support/manual_time.h"
+#include "support/page_checks.h"
+#include "support/phone_width.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_shell_scope.h"
 
 namespace office_geofence_diagnostics_screen_test {
 
@@ -176,6 +181,66 @@ TEST_F(OfficeGeofenceDiagnosticsScreenTest, StoredSnapshotsShowTheLatestAndUpToF
     for (const QWidget *row : history->findChildren<QWidget *>(QStringLiteral("factRow")))
         shifts.append(row->property("factValue").toString());
     EXPECT_EQ(shifts, QStringList({"shift-6", "shift-5", "shift-4", "shift-3", "shift-2"}));
+}
+
+} // namespace office_geofence_diagnostics_screen_test
+
+namespace office_geofence_diagnostics_screen_test {
+
+TEST_F(OfficeGeofenceDiagnosticsScreenTest, APhoneStacksTheSectionsAndADesktopFramePairsThem)
+{
+    const QString leeds = seedDepot(QStringLiteral("Leeds"));
+    seed(QStringLiteral("depot_verification_zones"),
+         Json{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+              {"company_id", testsupport::kCompany},
+              {"depot_id", leeds},
+              {"name", "Gatehouse and the long approach road beside the fuel island"},
+              {"latitude", 53.8},
+              {"longitude", -1.55},
+              {"geofence_type", "radius"},
+              {"geofence_radius_metres", 80},
+              {"active", true}});
+    GeofenceAttendanceDiagnosticsStore store;
+    GeofenceAttendanceDiagnostic snapshot;
+    snapshot.recordedAt = platform::DateTime::utc(2026, 12, 16, 8, 5);
+    snapshot.lastError = QStringLiteral("verify_arrival timed out after 20 seconds of waiting");
+    testsupport::awaitTask(store.record(snapshot));
+    const struct
+    {
+        const char *name;
+        bool desktopChrome;
+        int width;
+        int zoneRowHeight;
+    } cases[] = {
+        {"phone", false, testsupport::kPhoneWidth, 22},
+        {"desktop at 800", true, 800, 16},
+        {"desktop at 1280", true, 1280, 16},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OfficeShellScope::maybeOf(host())->setDesktopChrome(c.desktopChrome);
+        host()->resize(c.width, 800);
+        open();
+        testsupport::saveShotIfAsked(host(),
+                                     QStringLiteral("diagnostics_") + QString::number(c.width));
+        EXPECT_EQ(testsupport::sidewaysOverflow(host()), "");
+        EXPECT_EQ(testsupport::cutOnTheRight(page), "");
+        EXPECT_EQ(testsupport::silentlyCutLabels(host()), QStringList());
+        // Wide, "Workplace" stands beside "Depot"; on a phone one above the other.
+        const QWidget *workplace = page->findChild<QWidget *>(QStringLiteral("workplaceSection"));
+        const QWidget *depot = page->findChild<QWidget *>(QStringLiteral("depotSection"));
+        ASSERT_TRUE(workplace && depot);
+        const QPoint left = workplace->mapTo(page, QPoint(0, 0));
+        const QPoint right = depot->mapTo(page, QPoint(0, 0));
+        EXPECT_EQ(left.y() == right.y() && left.x() < right.x(), c.desktopChrome);
+        EXPECT_EQ(left.x() == right.x() && left.y() < right.y(), !c.desktopChrome);
+        // A zone row leaves more room around its lines on a phone.
+        const QWidget *zone = page->findChild<QWidget *>(QStringLiteral("diagnosticsZoneRow"));
+        ASSERT_NE(zone, nullptr);
+        const QMargins margins = zone->layout()->contentsMargins();
+        EXPECT_EQ(margins.top() + margins.bottom(), c.zoneRowHeight);
+        leave(page);
+    }
 }
 
 } // namespace office_geofence_diagnostics_screen_test

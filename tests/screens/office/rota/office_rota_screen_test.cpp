@@ -5,27 +5,34 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimeZone>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "app/ui/app_theme.h"
 #include "backend/user_facing_error.h"
 #include "localbackend/local_backend.h"
 #include "platform/json/json.h"
 #include "platform/time/clock.h"
 #include "rota/rota_service.h"
 #include "rota/shift_service.h"
+#include "screens/office/rota/office_rota_day_views.h"
 #include "screens/office/rota/office_rota_grid.h"
 #include "screens/office/rota/shift_editor_dialog.h"
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/page_checks.h"
+#include "support/phone_width.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_shell_scope.h"
 
 namespace office_rota_screen_test {
 
@@ -649,6 +656,262 @@ TEST_F(OfficeRotaScreenTest, OnlyTheNewestWeekLoadIsShown)
     EXPECT_EQ(screen->weekStart()->date(), first.date().addDays(14));
     EXPECT_EQ(find<QLabel>("rotaWeekLabel")->text(), QStringLiteral("Week of 17 Mar 2025"));
     EXPECT_EQ(screen->shownData()->week.weekStartDate.date(), QDate(2025, 3, 17));
+}
+
+} // namespace office_rota_screen_test
+
+namespace office_rota_screen_test {
+
+// The rota in a frame that has no desktop chrome (the phone's compact office shell), or in the
+// desktop one, at a width.
+class NarrowRotaScreenTest : public OfficeRotaScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        OfficeRotaScreenTest::SetUp();
+        // The running app's palette and style sheet, whose fonts and buttons decide what fits.
+        previousPalette = qApp->palette();
+        previousStyleSheet = qApp->styleSheet();
+        qApp->setPalette(AppTheme::lightPalette());
+        qApp->setStyleSheet(AppTheme::lightStyleSheet());
+    }
+
+    void TearDown() override
+    {
+        screen.reset();
+        host.reset();
+        qApp->setStyleSheet(previousStyleSheet);
+        qApp->setPalette(previousPalette);
+        OfficeRotaScreenTest::TearDown();
+    }
+
+    void openIn(bool desktopChrome, int width)
+    {
+        screen.reset();
+        host = std::make_unique<QWidget>();
+        new OfficeShellScope(desktopChrome, host.get());
+        auto *layout = new QVBoxLayout(host.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        OfficeRotaScreen::Options options;
+        options.dialogs = &dialogs;
+        screen = std::make_unique<OfficeRotaScreen>(options, host.get());
+        layout->addWidget(screen.get());
+        host->resize(width, 800);
+        host->show();
+        ASSERT_TRUE(pumpUntil([&] { return !screen->isLoading(); }));
+        testsupport::drainEvents();
+    }
+
+    // What runs off the page, leaving out the two parts laid to scroll sideways: a phone's day
+    // chips and the desktop grid, whose day columns never shrink below their width.
+    std::string overflowBesidesScrollers() const
+    {
+        QStringList kept;
+        bool skipping = false;
+        for (const QString &line : QString::fromStdString(testsupport::sidewaysOverflow(host.get()))
+                                       .split(u'\n', Qt::SkipEmptyParts)) {
+            if (!line.startsWith(QLatin1String("  ")))
+                skipping = line.contains(QLatin1String("rotaDayChipsScroll"))
+                    || line.startsWith(QLatin1String("OfficeRotaGrid"));
+            if (!skipping)
+                kept.append(line);
+        }
+        return kept.join(u'\n').toStdString();
+    }
+
+    QStringList driverNames() const
+    {
+        QStringList names;
+        for (const QLabel *label :
+             screen->findChildren<QLabel *>(QStringLiteral("rotaDayDriverName")))
+            names.append(label->text());
+        return names;
+    }
+
+    // The ids of the shift cards in the driver's cell of the shown day.
+    QStringList cardsOf(const QString &driverId) const
+    {
+        QStringList ids;
+        for (const QWidget *cell : screen->findChildren<QWidget *>(QStringLiteral("rotaDayCell"))) {
+            if (cell->property("driverId").toString() != driverId)
+                continue;
+            for (const QWidget *card :
+                 cell->findChildren<QWidget *>(QStringLiteral("rotaShiftCard")))
+                ids.append(card->property("shiftId").toString());
+        }
+        return ids;
+    }
+
+    QWidget *card(const QString &shiftId) const
+    {
+        for (QWidget *found : screen->findChildren<QWidget *>(QStringLiteral("rotaShiftCard"))) {
+            if (found->property("shiftId").toString() == shiftId)
+                return found;
+        }
+        return nullptr;
+    }
+
+    QPushButton *dayChip(const QDate &date) const
+    {
+        for (QPushButton *chip :
+             screen->findChildren<QPushButton *>(QStringLiteral("rotaDayChip"))) {
+            if (chip->property("date").toDate() == date)
+                return chip;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<QWidget> host;
+    QPalette previousPalette;
+    QString previousStyleSheet;
+};
+
+TEST_F(NarrowRotaScreenTest, EachFrameShowsItsWeekFormAndCutsNothing)
+{
+    shift(amy, rotaTestIso(4, 8), rotaTestIso(4, 16));
+    const struct
+    {
+        const char *name;
+        bool desktopChrome;
+        int width;
+        bool narrow;
+        bool compact;
+        // Published: "Publish updates" and "Unpublish" share the phone's row.
+        bool published;
+    } cases[] = {
+        {"phone", false, testsupport::kPhoneWidth, true, true, false},
+        {"tablet at 700", false, 700, true, false, false},
+        {"desktop at 800", true, 800, false, false, false},
+        {"desktop at 1280", true, 1280, false, false, false},
+        {"phone, published week", false, testsupport::kPhoneWidth, true, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.published) {
+            backend().clearTable(QStringLiteral("rota_weeks"));
+            week(true, "2025-03-02T09:00:00.000Z");
+        }
+        openIn(c.desktopChrome, c.width);
+        EXPECT_EQ(badgeText(), c.published ? QStringLiteral("Published") : QStringLiteral("Draft"));
+        testsupport::saveShotIfAsked(
+            host.get(),
+            QStringLiteral("rota_%1%2").arg(c.width).arg(c.published ? "_published" : ""));
+        EXPECT_EQ(overflowBesidesScrollers(), "");
+        EXPECT_EQ(testsupport::cutOnTheRight(screen.get()), "");
+        EXPECT_EQ(testsupport::silentlyCutLabels(host.get()), QStringList());
+        EXPECT_EQ(screen->grid() != nullptr, !c.narrow);
+        EXPECT_EQ(find<QWidget>("rotaWeekToolbar") != nullptr, !c.narrow);
+        EXPECT_EQ(find<QWidget>("rotaMobileWeekToolbar") != nullptr, c.narrow);
+        EXPECT_EQ(screen->findChild<OfficeRotaDayList *>() != nullptr, c.narrow);
+        auto *today = find<QPushButton>("rotaTodayButton");
+        ASSERT_NE(today, nullptr);
+        // A phone has the icon button "Go to today"; every other frame the outlined "Today".
+        EXPECT_EQ(today->accessibleName(),
+                  c.compact ? QStringLiteral("Go to today") : QStringLiteral("Today"));
+        if (!c.narrow)
+            continue;
+        EXPECT_EQ(find<QScrollArea>("rotaDayChipsScroll") != nullptr, c.compact);
+        EXPECT_EQ(screen->findChildren<QPushButton *>(QStringLiteral("rotaDayChip")).size(), 7);
+        EXPECT_EQ(driverNames(), QStringList({"Amy Driver", "Ben Driver"}));
+        EXPECT_EQ(cardsOf(amy).size(), 1);
+        EXPECT_EQ(cardsOf(ben).size(), 0);
+        EXPECT_EQ(find<QPushButton>("rotaAssignTemplateButton")->text(), QStringLiteral("Assign"));
+        for (QWidget *cell : screen->findChildren<QWidget *>(QStringLiteral("rotaDayCell")))
+            EXPECT_GE(cell->height(), OfficeRotaDayList::kMinimumCellHeight);
+    }
+}
+
+TEST_F(NarrowRotaScreenTest, TheChosenDayStartsOnTodayAndANewWeekOpensOnItsMondayOrToday)
+{
+    const QString tuesday = shift(amy, rotaTestIso(4, 8), rotaTestIso(4, 16));
+    const QString wednesday = shift(amy, rotaTestIso(5, 9), rotaTestIso(5, 17));
+    openIn(false, testsupport::kPhoneWidth);
+    EXPECT_EQ(screen->selectedDay(), QDate(2025, 3, 4));
+    ASSERT_NE(dayChip(QDate(2025, 3, 4)), nullptr);
+    EXPECT_TRUE(dayChip(QDate(2025, 3, 4))->property("selected").toBool());
+    EXPECT_EQ(dayChip(QDate(2025, 3, 4))->text(), QStringLiteral("Tue 4 Mar"));
+    EXPECT_EQ(cardsOf(amy), QStringList({tuesday}));
+
+    // Choosing a day shows it without loading the week again.
+    click(dayChip(QDate(2025, 3, 5)));
+    EXPECT_EQ(screen->selectedDay(), QDate(2025, 3, 5));
+    EXPECT_TRUE(dayChip(QDate(2025, 3, 5))->property("selected").toBool());
+    EXPECT_FALSE(dayChip(QDate(2025, 3, 4))->property("selected").toBool());
+    EXPECT_EQ(cardsOf(amy), QStringList({wednesday}));
+
+    // Another week opens on its Monday; back in this week, on today again.
+    reloaded([&] { click(find<QPushButton>("rotaNextWeekButton")); });
+    EXPECT_EQ(screen->selectedDay(), QDate(2025, 3, 10));
+    EXPECT_TRUE(dayChip(QDate(2025, 3, 10))->property("selected").toBool());
+    reloaded([&] { click(find<QPushButton>("rotaPreviousWeekButton")); });
+    EXPECT_EQ(screen->selectedDay(), QDate(2025, 3, 4));
+    reloaded([&] { click(find<QPushButton>("rotaNextWeekButton")); });
+    reloaded([&] { click(find<QPushButton>("rotaTodayButton")); });
+    EXPECT_EQ(screen->selectedDay(), QDate(2025, 3, 4));
+    EXPECT_EQ(cardsOf(amy), QStringList({tuesday}));
+}
+
+TEST_F(NarrowRotaScreenTest, TheDayListsCardsOfferTheGridsActions)
+{
+    const QString timed = shift(amy, rotaTestIso(4, 8), rotaTestIso(4, 16));
+    const QString waiting = standby(ben, 4, "morning");
+    const QString cancelled = stringAt(seed(QStringLiteral("shifts"),
+                                            Json{{"company_id", kCompany},
+                                                 {"driver_id", ben},
+                                                 {"scheduled_start", rotaTestIso(4, 12)},
+                                                 {"scheduled_end", rotaTestIso(4, 14)},
+                                                 {"kind", "timed"},
+                                                 {"status", "cancelled"}})
+                                           .front(),
+                                       "id");
+    openIn(false, testsupport::kPhoneWidth);
+    const auto buttons = [this](const QString &id) {
+        QStringList texts;
+        for (const QPushButton *button : card(id)->findChildren<QPushButton *>())
+            texts.append(button->text());
+        return texts;
+    };
+    ASSERT_NE(card(waiting), nullptr);
+    ASSERT_NE(card(cancelled), nullptr);
+    EXPECT_EQ(buttons(timed), QStringList({"Cancel"}));
+    EXPECT_EQ(buttons(waiting), QStringList({"Confirm", "Cancel"}));
+    EXPECT_EQ(buttons(cancelled), QStringList({"Delete"}));
+
+    // A tap on a live card edits its shift; on a cancelled one it does nothing.
+    QTest::mouseClick(card(cancelled), Qt::LeftButton, {}, QPoint(8, 8));
+    testsupport::drainEvents();
+    EXPECT_EQ(screen->findChild<ShiftEditorDialog *>(), nullptr);
+    QTest::mouseClick(card(timed), Qt::LeftButton, {}, QPoint(8, 8));
+    ShiftEditorDialog *opened = editor();
+    ASSERT_NE(opened, nullptr);
+    opened->reject();
+    ASSERT_TRUE(pumpUntil([this] { return screen->findChild<ShiftEditorDialog *>() == nullptr; }));
+
+    // "Add" under a driver opens the editor for that driver and day.
+    QPushButton *add = nullptr;
+    for (QWidget *cell : screen->findChildren<QWidget *>(QStringLiteral("rotaDayCell"))) {
+        if (cell->property("driverId").toString() == amy)
+            add = cell->findChild<QPushButton *>(QStringLiteral("rotaDayAddButton"));
+    }
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->height(), OfficeRotaDayList::kAddButtonHeight);
+    dialogs.answer(QStringLiteral("Custom shift"));
+    click(add);
+    opened = editor();
+    ASSERT_NE(opened, nullptr);
+    opened->reject();
+
+    // "Confirm" confirms the standby, once asked, and the week is loaded again.
+    dialogs.answer(QStringLiteral("Confirm"));
+    reloaded([&] {
+        for (QPushButton *button : card(waiting)->findChildren<QPushButton *>()) {
+            if (button->text() == QLatin1String("Confirm"))
+                click(button);
+        }
+    });
+    ASSERT_NE(card(waiting), nullptr);
+    EXPECT_EQ(buttons(waiting), QStringList({"Swap", "Cancel"}));
 }
 
 } // namespace office_rota_screen_test
