@@ -28,6 +28,7 @@
 #include "screens/office/rota/shift_editor_dialog.h"
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
+#include "support/manual_time.h"
 #include "support/page_checks.h"
 #include "support/phone_width.h"
 #include "support/scripted_dialogs.h"
