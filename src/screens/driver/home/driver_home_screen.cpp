@@ -27,7 +27,6 @@
 #include "backend/connectivity_status_service.h"
 #include "backend/user_facing_error.h"
 #include "checks/check_service.h"
-#include "checks/defect_service.h"
 #include "checks/pending_operations_store.h"
 #include "checks/walkaround_draft.h"
 #include "comms/driver_notification_service.h"
@@ -513,7 +512,6 @@ QCoro::Task<DriverHomeData> DriverHomeScreen::_load(ArrivalReadinessCheck checkA
     ShiftVehicleUsageService usages;
     DriverVehicleJobService jobs;
     CheckService checks;
-    DefectService defects;
     std::exception_ptr failure;
     const auto keep = [&failure](const std::exception_ptr &readFailure) {
         if (readFailure && !failure)
@@ -529,7 +527,6 @@ QCoro::Task<DriverHomeData> DriverHomeScreen::_load(ArrivalReadinessCheck checkA
     QCoro::Task<HomeRead<QList<DepotVerificationZone>>> zonesRead
         = settledRead(zones.getActiveZonesForCompany());
     QCoro::Task<HomeRead<QList<DriverVehicleJob>>> jobsRead = settledRead(jobs.listMyOpenJobs());
-    QCoro::Task<HomeRead<QList<Defect>>> defectsRead = settledRead(defects.getOpenDefects());
     const QString sessionDriverId = driverhomescreen::driverIdFor({});
     std::optional<QCoro::Task<HomeRead<std::optional<ShiftVehicleUsage>>>> usageRead;
     if (!sessionDriverId.isEmpty())
@@ -631,11 +628,6 @@ QCoro::Task<DriverHomeData> DriverHomeScreen::_load(ArrivalReadinessCheck checkA
         keep(geofenceDone.failure);
     }
     HomeRead<QList<DriverVehicleJob>> open = co_await std::move(jobsRead);
-    HomeRead<QList<Defect>> openDefects = co_await std::move(defectsRead);
-    if (openDefects.value) {
-        for (const Defect &defect : std::as_const(*openDefects.value))
-            ++data.openDefectsByVehicleId[defect.vehicleId];
-    }
     if (failure)
         std::rethrow_exception(failure);
 
@@ -823,7 +815,7 @@ void DriverHomeScreen::render()
     if (m_data && !m_loading) {
         const DriverHomeVehicleSnapshotCard::Inputs snapshot{
             context ? std::optional(context->shift) : std::nullopt, m_data->vehiclesById,
-            m_data->activeUsage, m_data->carriedVehicleIds, m_data->openDefectsByVehicleId};
+            m_data->activeUsage, m_data->carriedVehicleIds};
         if (DriverHomeVehicleSnapshotCard::shouldShow(snapshot)) {
             auto *holder = new QWidget;
             auto *stack = new QVBoxLayout(holder);

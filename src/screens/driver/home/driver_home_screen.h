@@ -59,8 +59,6 @@ struct DriverHomeData
     BackgroundArrivalReadiness arrivalReadiness;
     std::optional<ShiftVehicleUsage> activeUsage;
     QSet<QString> carriedVehicleIds;
-    // Empty when their read failed: the vehicle snapshot then goes by the vehicle's status alone.
-    QHash<QString, int> openDefectsByVehicleId;
     bool depotsLoaded = false;
     bool zonesLoaded = false;
     std::optional<QString> depotsError;

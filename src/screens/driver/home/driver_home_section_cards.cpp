@@ -645,11 +645,6 @@ DriverHomeVehicleSnapshotCard::DriverHomeVehicleSnapshotCard(const Inputs &input
         statusColor = OfficePalette::red;
         statusText = QStringLiteral("Blocked — do not use");
         statusIcon = QStringLiteral("block");
-    } else if (const int open = inputs.openDefectsByVehicleId.value(vehicle.id); open > 0) {
-        // Still available, but not free of defects: the driver should know before setting off.
-        statusColor = OfficePalette::amber;
-        statusText = DriverVehiclePresentation::healthHeadline(open, vehicle);
-        statusIcon = QStringLiteral("warning");
     }
     auto *status = new QHBoxLayout;
     status->setSpacing(4);

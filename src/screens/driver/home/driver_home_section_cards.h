@@ -154,8 +154,6 @@ public:
         QHash<QString, Vehicle> vehiclesById;
         std::optional<ShiftVehicleUsage> activeUsage;
         QSet<QString> carriedVehicleIds;
-        // Open defects by vehicle id: an available vehicle with any is not shown as free of them.
-        QHash<QString, int> openDefectsByVehicleId{};
     };
 
     static std::optional<Vehicle> assignedVehicle(const Inputs &inputs);
