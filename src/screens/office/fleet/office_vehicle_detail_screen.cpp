@@ -51,6 +51,19 @@
 
 Q_LOGGING_CATEGORY(lcOfficeVehicleDetail, "plimsorra.office.vehicle")
 
+struct OfficeVehicleDetailServices
+{
+    std::shared_ptr<VehicleService> vehicles = std::make_shared<VehicleService>();
+    std::shared_ptr<CheckService> checks = std::make_shared<CheckService>();
+    std::shared_ptr<DefectService> defects = std::make_shared<DefectService>();
+    std::shared_ptr<ShiftVehicleUsageService> usages = std::make_shared<ShiftVehicleUsageService>();
+    std::shared_ptr<CompanyService> companies = std::make_shared<CompanyService>();
+    std::shared_ptr<IncidentService> incidents = std::make_shared<IncidentService>();
+    std::shared_ptr<VehicleDocumentService> documents = std::make_shared<VehicleDocumentService>();
+    std::shared_ptr<CompanyChecklistTemplateService> templates
+        = std::make_shared<CompanyChecklistTemplateService>();
+};
+
 namespace office_vehicle_detail_screen_detail {
 
 QLabel *vehicleText(const QString &text, int size = 14, QFont::Weight weight = QFont::Normal,
@@ -358,55 +371,45 @@ void OfficeVehicleDetailScreen::refresh()
     platform::runDetached(load(m_loads.next()), QStringLiteral("office vehicle load"));
 }
 
+std::shared_ptr<OfficeVehicleDetailServices> OfficeVehicleDetailScreen::services()
+{
+    if (!m_services)
+        m_services = std::make_shared<OfficeVehicleDetailServices>();
+    return m_services;
+}
+
 QCoro::Task<VehicleDetailData>
 OfficeVehicleDetailScreen::readAll(VehicleDetailRange range,
                                    std::optional<std::pair<QDate, QDate>> custom)
 {
-    if (!m_companyService) {
-        m_vehicleService = std::make_shared<VehicleService>();
-        m_checkService = std::make_shared<CheckService>();
-        m_defectService = std::make_shared<DefectService>();
-        m_usageService = std::make_shared<ShiftVehicleUsageService>();
-        m_companyService = std::make_shared<CompanyService>();
-        m_incidentService = std::make_shared<IncidentService>();
-        m_documentService = std::make_shared<VehicleDocumentService>();
-        m_templateService = std::make_shared<CompanyChecklistTemplateService>();
-    }
     // The facades are held here, so a page left mid-load does not take them with it.
-    const auto vehicles = m_vehicleService;
-    const auto checks = m_checkService;
-    const auto defects = m_defectService;
-    const auto usages = m_usageService;
-    const auto companies = m_companyService;
-    const auto incidents = m_incidentService;
-    const auto documents = m_documentService;
-    const auto templates = m_templateService;
+    const std::shared_ptr<OfficeVehicleDetailServices> held = services();
     const QString vehicleId = m_vehicleId;
     const platform::DateTime at = now();
 
     VehicleDetailData data;
-    const Company company = co_await companies->getCurrentCompany();
+    const Company company = co_await held->companies->getCurrentCompany();
     data.clock = CompanyClock::forCompany(&company);
     data.period = ovdr::periodFor(data.clock, range, at, custom);
-    data.vehicle = co_await vehicles->getVehicleById(vehicleId);
+    data.vehicle = co_await held->vehicles->getVehicleById(vehicleId);
     // The vehicle's own checks of the period, however busy the rest of the fleet was.
     const QList<WalkaroundCheck> periodChecks
-        = co_await checks->getChecksInRange(data.period.start, data.period.end);
-    const QList<Defect> allDefects = co_await defects->getDefects(vehicleId);
+        = co_await held->checks->getChecksInRange(data.period.start, data.period.end);
+    const QList<Defect> allDefects = co_await held->defects->getDefects(vehicleId);
     // The uses of the period itself, so a past custom range shows its own records.
-    const QList<ShiftVehicleUsage> periodUsages
-        = co_await usages->getUsagesForVehicle(vehicleId, data.period.start, data.period.end, 200);
-    data.activeUsage = co_await usages->getActiveUsageForVehicle(vehicleId);
+    const QList<ShiftVehicleUsage> periodUsages = co_await held->usages->getUsagesForVehicle(
+        vehicleId, data.period.start, data.period.end, 200);
+    data.activeUsage = co_await held->usages->getActiveUsageForVehicle(vehicleId);
     data.checks = ovdr::checksIn(periodChecks, vehicleId, data.period);
     data.defects = ovdr::defectsIn(allDefects, data.period);
     data.usages = ovdr::usagesIn(periodUsages, data.period);
 
     VehicleTimelineExtras extras;
-    extras.incidents = co_await incidents->listIncidents(std::nullopt, vehicleId);
-    data.documents = co_await documents->listDocuments(vehicleId);
+    extras.incidents = co_await held->incidents->listIncidents(std::nullopt, vehicleId);
+    data.documents = co_await held->documents->listDocuments(vehicleId);
     for (const VehicleDocument &document : std::as_const(data.documents)) {
         const QList<VehicleDocumentHistoryEntry> history
-            = co_await documents->listHistory(document.id);
+            = co_await held->documents->listHistory(document.id);
         extras.documentHistory.append(history);
     }
     data.timeline
@@ -416,7 +419,7 @@ OfficeVehicleDetailScreen::readAll(VehicleDetailRange range,
         = data.vehicle ? data.vehicle->checklistTemplateId.value_or(QString()) : QString();
     if (!templateId.isEmpty()) {
         try {
-            data.checklistTemplate = co_await templates->getTemplateById(templateId);
+            data.checklistTemplate = co_await held->templates->getTemplateById(templateId);
         } catch (const std::exception &error) {
             qCDebug(lcOfficeVehicleDetail).noquote()
                 << "Checklist template not read:" << platform::logSummaryOf(error);
@@ -1258,7 +1261,7 @@ QCoro::Task<> OfficeVehicleDetailScreen::changeOperationalStatus(Vehicle vehicle
         || statuses.at(*chosen) == vehicle.operationalStatus)
         co_return;
     setBusy(true);
-    const std::shared_ptr<VehicleService> service = m_vehicleService;
+    const std::shared_ptr<VehicleService> service = services()->vehicles;
     try {
         co_await service->setOperationalStatus(statuses.at(*chosen), vehicle.id);
     } catch (...) {
@@ -1277,7 +1280,7 @@ QCoro::Task<> OfficeVehicleDetailScreen::signOff(ShiftVehicleUsage usage)
 {
     QPointer<OfficeVehicleDetailScreen> self(this);
     setBusy(true);
-    const std::shared_ptr<ShiftVehicleUsageService> service = m_usageService;
+    const std::shared_ptr<ShiftVehicleUsageService> service = services()->usages;
     std::optional<QString> refused;
     try {
         co_await service->endUsage(usage.id);
@@ -1303,7 +1306,7 @@ QCoro::Task<> OfficeVehicleDetailScreen::signOff(ShiftVehicleUsage usage)
 QCoro::Task<> OfficeVehicleDetailScreen::changeChecklistTemplate(Vehicle vehicle)
 {
     QPointer<OfficeVehicleDetailScreen> self(this);
-    const std::shared_ptr<CompanyChecklistTemplateService> service = m_templateService;
+    const std::shared_ptr<CompanyChecklistTemplateService> service = services()->templates;
     platform::ui::Dialogs *dialogs = m_dialogs;
     try {
         co_await service->ensureDefaultsAndAssignVehicles();

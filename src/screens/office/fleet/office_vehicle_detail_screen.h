@@ -12,15 +12,8 @@
 #include "platform/async/generation.h"
 #include "screens/office/fleet/office_vehicle_detail_data.h"
 
-class CheckService;
-class CompanyChecklistTemplateService;
-class CompanyService;
-class DefectService;
-class IncidentService;
+struct OfficeVehicleDetailServices;
 class QPushButton;
-class ShiftVehicleUsageService;
-class VehicleDocumentService;
-class VehicleService;
 
 namespace platform::ui {
 class Dialogs;
@@ -84,19 +77,14 @@ private:
     void noteChipsPlace();
     void keepChipsInPlace();
     platform::DateTime now() const;
+    std::shared_ptr<OfficeVehicleDetailServices> services();
 
     QString m_vehicleId;
     Options m_options;
     std::unique_ptr<platform::ui::Dialogs> m_ownDialogs;
     platform::ui::Dialogs *m_dialogs = nullptr;
-    std::shared_ptr<VehicleService> m_vehicleService;
-    std::shared_ptr<CheckService> m_checkService;
-    std::shared_ptr<DefectService> m_defectService;
-    std::shared_ptr<ShiftVehicleUsageService> m_usageService;
-    std::shared_ptr<CompanyService> m_companyService;
-    std::shared_ptr<IncidentService> m_incidentService;
-    std::shared_ptr<VehicleDocumentService> m_documentService;
-    std::shared_ptr<CompanyChecklistTemplateService> m_templateService;
+    // Made on first use, then shared with each read and action in flight.
+    std::shared_ptr<OfficeVehicleDetailServices> m_services;
     platform::Generation m_loads;
     State m_state = State::loading;
     std::optional<VehicleDetailData> m_data;

@@ -1,4 +1,5 @@
 #include "screens/office/fleet/office_vehicle_editor.h"
+#include "screens/office/fleet/office_vehicles_rules.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -148,19 +149,7 @@ QList<VehicleEditorGroup> VehicleEditorRules::groups(const VehicleEditorDraft &d
     QList<VehicleEditorGroup> groups;
     groups.append({QStringLiteral("Accessibility"),
                    {k::accessibilityEquipment, k::wheelchairRamp, k::wheelchairLift}});
-    QStringList equipment{k::beacon,
-                          k::racking,
-                          k::ticketMachine,
-                          k::destinationDisplay,
-                          k::toilet,
-                          k::luggageCompartments,
-                          k::emergencyRoofHatch,
-                          k::emergencyExitHammer,
-                          k::heightMarker,
-                          k::ancillaryEquipment,
-                          k::batteryAccessible,
-                          k::alternativeFuelSystem,
-                          k::towBar};
+    QStringList equipment = OfficeVehiclesRules::commonEquipmentKeys();
     if (!listedCompany)
         equipment.append(QString::fromLatin1(k::spareTyre));
     equipment.append(QString::fromLatin1(k::dualRearTyres));

@@ -201,33 +201,36 @@ QString countLine(int shown, int total)
         .arg(count == 1 ? QString() : QStringLiteral("s"));
 }
 
+const QStringList &commonEquipmentKeys()
+{
+    namespace k = VehicleFeatureKeys;
+    static const QStringList keys{k::beacon,
+                                  k::racking,
+                                  k::ticketMachine,
+                                  k::destinationDisplay,
+                                  k::toilet,
+                                  k::luggageCompartments,
+                                  k::emergencyRoofHatch,
+                                  k::emergencyExitHammer,
+                                  k::heightMarker,
+                                  k::ancillaryEquipment,
+                                  k::batteryAccessible,
+                                  k::alternativeFuelSystem,
+                                  k::towBar};
+    return keys;
+}
+
 const QStringList &equipmentOrder()
 {
     namespace k = VehicleFeatureKeys;
-    static const QStringList order{k::accessibilityEquipment,
-                                   k::wheelchairRamp,
-                                   k::wheelchairLift,
-                                   k::beacon,
-                                   k::racking,
-                                   k::ticketMachine,
-                                   k::destinationDisplay,
-                                   k::toilet,
-                                   k::luggageCompartments,
-                                   k::emergencyRoofHatch,
-                                   k::emergencyExitHammer,
-                                   k::heightMarker,
-                                   k::ancillaryEquipment,
-                                   k::batteryAccessible,
-                                   k::alternativeFuelSystem,
-                                   k::towBar,
-                                   k::spareTyre,
-                                   k::dualRearTyres,
-                                   k::curtainSider,
-                                   k::dropSides,
-                                   k::cageBody,
-                                   k::adBlueEquipped,
-                                   k::adBlueNoLevelGauge,
-                                   k::electricVehicle};
+    static const QStringList order = [] {
+        QStringList keys{k::accessibilityEquipment, k::wheelchairRamp, k::wheelchairLift};
+        keys += commonEquipmentKeys();
+        keys += QStringList{k::spareTyre,          k::dualRearTyres,  k::curtainSider,
+                            k::dropSides,          k::cageBody,       k::adBlueEquipped,
+                            k::adBlueNoLevelGauge, k::electricVehicle};
+        return keys;
+    }();
     return order;
 }
 

@@ -62,4 +62,6 @@ QString countLine(int shown, int total);
 QString equipmentText(const VehicleFeatures &features);
 // Every feature key in the order the list and the vehicle page show them.
 const QStringList &equipmentOrder();
+// The equipment any vehicle may carry, between the accessibility keys and the body-specific ones.
+const QStringList &commonEquipmentKeys();
 } // namespace OfficeVehiclesRules

@@ -44,6 +44,19 @@
 
 Q_LOGGING_CATEGORY(lcOfficeDriverProfile, "plimsorra.office.driverprofile")
 
+struct OfficeDriverProfileServices
+{
+    std::shared_ptr<UserService> users = std::make_shared<UserService>();
+    std::shared_ptr<AttendanceService> attendance = std::make_shared<AttendanceService>();
+    std::shared_ptr<CheckService> checks = std::make_shared<CheckService>();
+    std::shared_ptr<DefectService> defects = std::make_shared<DefectService>();
+    std::shared_ptr<ShiftVehicleUsageService> usages = std::make_shared<ShiftVehicleUsageService>();
+    std::shared_ptr<CompanyService> companies = std::make_shared<CompanyService>();
+    std::shared_ptr<DepotService> depots = std::make_shared<DepotService>();
+    std::shared_ptr<IncidentService> incidents = std::make_shared<IncidentService>();
+    std::shared_ptr<DriverNoteService> notes = std::make_shared<DriverNoteService>();
+};
+
 namespace {
 
 namespace ProfileScreenRules = OfficeDriverProfilePresentation;
@@ -145,11 +158,32 @@ platform::ui::Dialogs *OfficeDriverProfileScreen::dialogs()
     return m_options.dialogs ? m_options.dialogs : m_ownDialogs.get();
 }
 
-UserService &OfficeDriverProfileScreen::userService()
+std::shared_ptr<OfficeDriverProfileServices> OfficeDriverProfileScreen::services()
 {
-    if (!m_userService)
-        m_userService = std::make_shared<UserService>();
-    return *m_userService;
+    if (!m_services)
+        m_services = std::make_shared<OfficeDriverProfileServices>();
+    return m_services;
+}
+
+std::shared_ptr<UserService> OfficeDriverProfileScreen::userService()
+{
+    return services()->users;
+}
+
+QCoro::Task<bool>
+OfficeDriverProfileScreen::sendUserChange(std::function<QCoro::Task<>(UserService &)> change)
+{
+    QPointer<OfficeDriverProfileScreen> self(this);
+    // Held here, so a page closed meanwhile does not take the facade with it.
+    const std::shared_ptr<UserService> users = userService();
+    try {
+        co_await change(*users);
+    } catch (...) {
+        if (self)
+            self->message(UserFacingError::from(std::current_exception()));
+        co_return false;
+    }
+    co_return !self.isNull();
 }
 
 void OfficeDriverProfileScreen::message(const QString &text)
@@ -185,32 +219,13 @@ void OfficeDriverProfileScreen::setSection(OfficeDriverProfileSection section)
 QCoro::Task<OfficeDriverProfileData>
 OfficeDriverProfileScreen::readAll(OfficeDriverProfileRange range)
 {
-    userService();
-    if (!m_companyService) {
-        m_attendanceService = std::make_shared<AttendanceService>();
-        m_checkService = std::make_shared<CheckService>();
-        m_defectService = std::make_shared<DefectService>();
-        m_usageService = std::make_shared<ShiftVehicleUsageService>();
-        m_companyService = std::make_shared<CompanyService>();
-        m_depotService = std::make_shared<DepotService>();
-        m_incidentService = std::make_shared<IncidentService>();
-        m_driverNoteService = std::make_shared<DriverNoteService>();
-    }
     // Held by the load itself, so a page closed mid-load does not take them with it.
-    const auto users = m_userService;
-    const auto attendance = m_attendanceService;
-    const auto checks = m_checkService;
-    const auto defects = m_defectService;
-    const auto usages = m_usageService;
-    const auto companies = m_companyService;
-    const auto depots = m_depotService;
-    const auto incidents = m_incidentService;
-    const auto notes = m_driverNoteService;
+    const std::shared_ptr<OfficeDriverProfileServices> held = services();
     const QString driverId = m_driverId;
     const platform::DateTime at = now();
 
     OfficeDriverProfileFetched fetched;
-    fetched.company = co_await companies->getCurrentCompany();
+    fetched.company = co_await held->companies->getCurrentCompany();
     fetched.clock = CompanyClock::forTimezone(fetched.company.timezone);
     const OfficeDriverProfileWindows windows
         = ProfileScreenRules::windowsFor(fetched.clock, range, at);
@@ -222,16 +237,16 @@ OfficeDriverProfileScreen::readAll(OfficeDriverProfileRange range)
 
     // The six reads run together; each is awaited before the load goes on or fails.
     const auto failure = std::make_shared<std::exception_ptr>();
-    QCoro::Task<QList<AppUser>> usersRead = driverProfileSettle(users->getUsers(), failure);
+    QCoro::Task<QList<AppUser>> usersRead = driverProfileSettle(held->users->getUsers(), failure);
     QCoro::Task<QList<Shift>> shiftsRead
         = driverProfileSettle(shifts->getShiftsForDriver(driverId, fetchStart, fetchEnd), failure);
     QCoro::Task<QList<WalkaroundCheck>> checksRead
-        = driverProfileSettle(checks->getSubmittedChecks(driverId), failure);
+        = driverProfileSettle(held->checks->getSubmittedChecks(driverId), failure);
     QCoro::Task<QList<Defect>> defectsRead
-        = driverProfileSettle(defects->getDefects(std::nullopt, driverId), failure);
-    QCoro::Task<QList<ShiftVehicleUsage>> usagesRead
-        = driverProfileSettle(usages->getUsagesForDriver(driverId, fetchStart, fetchEnd), failure);
-    QCoro::Task<QList<Depot>> depotsRead = driverProfileSettle(depots->getDepots(), failure);
+        = driverProfileSettle(held->defects->getDefects(std::nullopt, driverId), failure);
+    QCoro::Task<QList<ShiftVehicleUsage>> usagesRead = driverProfileSettle(
+        held->usages->getUsagesForDriver(driverId, fetchStart, fetchEnd), failure);
+    QCoro::Task<QList<Depot>> depotsRead = driverProfileSettle(held->depots->getDepots(), failure);
 
     const QList<AppUser> allUsers = co_await std::move(usersRead);
     fetched.shifts = co_await std::move(shiftsRead);
@@ -240,7 +255,7 @@ OfficeDriverProfileScreen::readAll(OfficeDriverProfileRange range)
         for (const Shift &shift : std::as_const(fetched.shifts))
             shiftIds.append(shift.id);
         QCoro::Task<QList<AttendanceRecord>> attendanceRead
-            = driverProfileSettle(attendance->getAttendanceForShiftIds(shiftIds), failure);
+            = driverProfileSettle(held->attendance->getAttendanceForShiftIds(shiftIds), failure);
         fetched.attendance = co_await std::move(attendanceRead);
     }
     fetched.checks = co_await std::move(checksRead);
@@ -250,8 +265,8 @@ OfficeDriverProfileScreen::readAll(OfficeDriverProfileRange range)
     if (*failure)
         std::rethrow_exception(*failure);
     fetched.driver = ProfileScreenRules::driverAmong(allUsers, driverId, fetched.company.id, at);
-    fetched.incidents = co_await incidents->listIncidents(driverId);
-    fetched.notes = co_await notes->listDriverTimeline(driverId);
+    fetched.incidents = co_await held->incidents->listIncidents(driverId);
+    fetched.notes = co_await held->notes->listDriverTimeline(driverId);
     co_return ProfileScreenRules::derive(fetched, windows, range);
 }
 
@@ -589,16 +604,8 @@ QCoro::Task<> OfficeDriverProfileScreen::editDetails()
         = co_await showOfficeDriverDetailsDialog(this, m_data->driver, m_data->depots, dialogs());
     if (!self || !edited)
         co_return;
-    const auto users = m_userService ? m_userService : std::make_shared<UserService>();
-    m_userService = users;
-    try {
-        co_await users->updateDriverDetails(*edited);
-    } catch (...) {
-        if (self)
-            self->message(UserFacingError::from(std::current_exception()));
-        co_return;
-    }
-    if (!self)
+    auto change = [user = *edited](UserService &users) { return users.updateDriverDetails(user); };
+    if (!(co_await sendUserChange(std::move(change))))
         co_return;
     message(QStringLiteral("Driver details saved."));
     reload();
@@ -613,16 +620,9 @@ QCoro::Task<> OfficeDriverProfileScreen::editEmployment()
         = co_await showOfficeDriverEmploymentDialog(this, m_data->driver);
     if (!self || !edited)
         co_return;
-    const auto users = m_userService ? m_userService : std::make_shared<UserService>();
-    m_userService = users;
-    try {
-        co_await users->updateDriverEmployment(*edited);
-    } catch (...) {
-        if (self)
-            self->message(UserFacingError::from(std::current_exception()));
-        co_return;
-    }
-    if (!self)
+    auto change
+        = [user = *edited](UserService &users) { return users.updateDriverEmployment(user); };
+    if (!(co_await sendUserChange(std::move(change))))
         co_return;
     message(QStringLiteral("Employment details saved."));
     reload();
@@ -636,20 +636,15 @@ QCoro::Task<> OfficeDriverProfileScreen::setSkipLateNotifications(bool value)
     AppUser changed = m_data->driver;
     const QString name = changed.displayName;
     changed.skipLateNotifications = value;
-    const auto users = m_userService ? m_userService : std::make_shared<UserService>();
-    m_userService = users;
-    try {
-        co_await users->updateDriverLateNotificationException(changed);
-    } catch (...) {
-        if (self) {
-            self->message(UserFacingError::from(std::current_exception()));
-            // The switch shows the stored value again.
+    auto change = [changed](UserService &users) {
+        return users.updateDriverLateNotificationException(changed);
+    };
+    if (!(co_await sendUserChange(std::move(change)))) {
+        // The switch shows the stored value again.
+        if (self)
             self->render();
-        }
         co_return;
     }
-    if (!self)
-        co_return;
     message((value ? QStringLiteral("Late notifications turned off for ")
                    : QStringLiteral("Late notifications turned on for "))
             + name + QLatin1Char('.'));
@@ -669,8 +664,7 @@ QCoro::Task<> OfficeDriverProfileScreen::setOfficeAccess(bool value)
     shown.officeAccess = value;
     m_data = m_data->withDriver(shown);
     const quint64 landed = m_landed;
-    const auto users = m_userService ? m_userService : std::make_shared<UserService>();
-    m_userService = users;
+    const std::shared_ptr<UserService> users = userService();
     try {
         co_await users->setMemberOfficeAccess(value, driver);
     } catch (...) {
@@ -709,16 +703,10 @@ QCoro::Task<> OfficeDriverProfileScreen::setDriverAccess(bool active)
             = co_await OfficeDriverAccountDialog::confirmRemove(questions, driver.displayName);
     if (!self || !confirmed)
         co_return;
-    const auto users = m_userService ? m_userService : std::make_shared<UserService>();
-    m_userService = users;
-    try {
-        co_await users->setDriverMembershipActive(driver, active);
-    } catch (...) {
-        if (self)
-            self->message(UserFacingError::from(std::current_exception()));
-        co_return;
-    }
-    if (!self)
+    auto change = [driver, active](UserService &users) {
+        return users.setDriverMembershipActive(driver, active);
+    };
+    if (!(co_await sendUserChange(std::move(change))))
         co_return;
     message(driver.displayName
             + (active ? QStringLiteral(" restored.") : QStringLiteral(" set inactive.")));
@@ -737,9 +725,7 @@ QCoro::Task<> OfficeDriverProfileScreen::adjust(Shift shift)
     if (!self || !result)
         co_return;
     const AttendanceRecord sent = record.value_or(ProfileScreenRules::recordForAdjustment(shift));
-    if (!m_attendanceService)
-        m_attendanceService = std::make_shared<AttendanceService>();
-    const auto attendance = m_attendanceService;
+    const std::shared_ptr<AttendanceService> attendance = services()->attendance;
     try {
         const AppUser acting = SessionState::instance().currentUser().value_or(AppUser{});
         co_await attendance->officeAdjust(sent, result->actualStart.instant(),

@@ -11,16 +11,9 @@
 #include "platform/async/generation.h"
 #include "workplace/office_driver_profile_presentation.h"
 
-class AttendanceService;
-class CheckService;
-class CompanyService;
-class DefectService;
-class DepotService;
-class DriverNoteService;
-class IncidentService;
+struct OfficeDriverProfileServices;
 class QComboBox;
 class QVBoxLayout;
-class ShiftVehicleUsageService;
 class UserService;
 
 namespace platform::ui {
@@ -80,7 +73,11 @@ private:
     QWidget *buildHeader();
     QWidget *buildAccessCard();
     QWidget *buildToolbar();
-    UserService &userService();
+    std::shared_ptr<OfficeDriverProfileServices> services();
+    std::shared_ptr<UserService> userService();
+    // Sends one change of the driver's account. False when it failed (the reason is shown) or the
+    // page closed meanwhile.
+    QCoro::Task<bool> sendUserChange(std::function<QCoro::Task<>(UserService &)> change);
     platform::ui::Dialogs *dialogs();
     platform::DateTime now() const;
     void message(const QString &text);
@@ -88,15 +85,8 @@ private:
     QString m_driverId;
     Options m_options;
     std::unique_ptr<platform::ui::WidgetDialogs> m_ownDialogs;
-    std::shared_ptr<UserService> m_userService;
-    std::shared_ptr<AttendanceService> m_attendanceService;
-    std::shared_ptr<CheckService> m_checkService;
-    std::shared_ptr<DefectService> m_defectService;
-    std::shared_ptr<ShiftVehicleUsageService> m_usageService;
-    std::shared_ptr<CompanyService> m_companyService;
-    std::shared_ptr<DepotService> m_depotService;
-    std::shared_ptr<IncidentService> m_incidentService;
-    std::shared_ptr<DriverNoteService> m_driverNoteService;
+    // Made on first use, then shared with each read and action in flight.
+    std::shared_ptr<OfficeDriverProfileServices> m_services;
     platform::Generation m_loads;
     // Counts the loads that landed, so an action can tell whether newer data arrived meanwhile.
     quint64 m_landed = 0;
