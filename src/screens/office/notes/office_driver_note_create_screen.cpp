@@ -84,9 +84,7 @@ OfficeDriverNoteCreateScreen::OfficeDriverNoteCreateScreen(std::optional<QString
         new AsyncStateCard(QStringLiteral("hourglass_empty"), QStringLiteral("Loading…"), true));
     OfficeScaffold::Options scaffold;
     scaffold.children = {m_header, m_body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeScaffold::fill(this, std::move(scaffold));
     platform::runDetached(load(), QStringLiteral("driver note form load"));
 }
 

@@ -135,7 +135,9 @@ OfficeDriverNoteCalendarScreen::OfficeDriverNoteCalendarScreen(QWidget *parent)
     frame.render = [this] { render(); };
     frame.reload = [this] { reload(); };
     m_frame = new OfficeRecordPage(this, std::move(frame));
-    platform::runDetached(loadCategories(), QStringLiteral("note calendar categories load"));
+    officeNotesLoadCategories(
+        this, service(), &m_categories, [this] { render(); },
+        QStringLiteral("note calendar categories load"));
     reload();
 }
 
@@ -152,22 +154,6 @@ void OfficeDriverNoteCalendarScreen::selectCategory(std::optional<QString> categ
 {
     m_categoryId = std::move(categoryId);
     reload();
-}
-
-QCoro::Task<> OfficeDriverNoteCalendarScreen::loadCategories()
-{
-    const QPointer<OfficeDriverNoteCalendarScreen> self = this;
-    const std::shared_ptr<DriverNoteService> facade = service();
-    QList<DriverNoteCategory> categories;
-    try {
-        categories = co_await facade->listCategories(false);
-    } catch (const std::exception &) {
-        // No category card then.
-    }
-    if (!self)
-        co_return;
-    m_categories = std::move(categories);
-    render();
 }
 
 bool OfficeDriverNoteCalendarScreen::isLoading() const

@@ -60,7 +60,6 @@ Q_SIGNALS:
     void loadSettled();
 
 private:
-    QCoro::Task<> loadCategories();
     void reload();
     void render();
     std::shared_ptr<DriverNoteService> service();

@@ -66,7 +66,9 @@ OfficeDriverNotesDashboardScreen::OfficeDriverNotesDashboardScreen(QWidget *pare
     frame.render = [this] { render(); };
     frame.reload = [this] { reload(); };
     m_frame = new OfficeRecordPage(this, std::move(frame));
-    platform::runDetached(loadCategories(), QStringLiteral("driver note categories load"));
+    officeNotesLoadCategories(
+        this, service(), &m_categories, [this] { render(); },
+        QStringLiteral("driver note categories load"));
     reload();
 }
 
@@ -83,22 +85,6 @@ void OfficeDriverNotesDashboardScreen::selectCategory(std::optional<QString> cat
 {
     m_categoryId = std::move(categoryId);
     reload();
-}
-
-QCoro::Task<> OfficeDriverNotesDashboardScreen::loadCategories()
-{
-    const QPointer<OfficeDriverNotesDashboardScreen> self = this;
-    const std::shared_ptr<DriverNoteService> facade = service();
-    QList<DriverNoteCategory> categories;
-    try {
-        categories = co_await facade->listCategories(false);
-    } catch (const std::exception &) {
-        // Without categories the dropdown stays hidden and the chips disabled.
-    }
-    if (!self)
-        co_return;
-    m_categories = std::move(categories);
-    render();
 }
 
 void OfficeDriverNotesDashboardScreen::reload()

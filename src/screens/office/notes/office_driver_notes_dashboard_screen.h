@@ -35,7 +35,6 @@ Q_SIGNALS:
     void loadSettled();
 
 private:
-    QCoro::Task<> loadCategories();
     void reload();
     void render();
     QWidget *kpiRow();
