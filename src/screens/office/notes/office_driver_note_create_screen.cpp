@@ -90,17 +90,10 @@ OfficeDriverNoteCreateScreen::OfficeDriverNoteCreateScreen(std::optional<QString
 
 OfficeDriverNoteCreateScreen::~OfficeDriverNoteCreateScreen() = default;
 
-std::shared_ptr<DriverNoteService> OfficeDriverNoteCreateScreen::service()
-{
-    if (!m_service)
-        m_service = std::make_shared<DriverNoteService>();
-    return m_service;
-}
-
 QCoro::Task<> OfficeDriverNoteCreateScreen::load()
 {
     const QPointer<OfficeDriverNoteCreateScreen> self = this;
-    const std::shared_ptr<DriverNoteService> facade = service();
+    const std::shared_ptr<DriverNoteService> facade = m_service.get();
     QList<DriverNoteType> types;
     QList<DriverNoteCategory> categories;
     QList<AppUser> users;
@@ -265,7 +258,7 @@ QCoro::Task<> OfficeDriverNoteCreateScreen::save()
     if (driverId.isEmpty() || !typeId.isValid())
         co_return;
     const QPointer<OfficeDriverNoteCreateScreen> self = this;
-    const std::shared_ptr<DriverNoteService> facade = service();
+    const std::shared_ptr<DriverNoteService> facade = m_service.get();
     const QString body = m_bodyText->toPlainText().trimmed();
     const QString title = m_title->text().trimmed();
     const std::optional<QString> category = m_categoryId;

@@ -136,19 +136,12 @@ OfficeDriverNoteCalendarScreen::OfficeDriverNoteCalendarScreen(QWidget *parent)
     frame.reload = [this] { reload(); };
     m_frame = new OfficeRecordPage(this, std::move(frame));
     officeNotesLoadCategories(
-        this, service(), &m_categories, [this] { render(); },
+        this, m_service.get(), &m_categories, [this] { render(); },
         QStringLiteral("note calendar categories load"));
     reload();
 }
 
 OfficeDriverNoteCalendarScreen::~OfficeDriverNoteCalendarScreen() = default;
-
-std::shared_ptr<DriverNoteService> OfficeDriverNoteCalendarScreen::service()
-{
-    if (!m_service)
-        m_service = std::make_shared<DriverNoteService>();
-    return m_service;
-}
 
 void OfficeDriverNoteCalendarScreen::selectCategory(std::optional<QString> categoryId)
 {
@@ -166,7 +159,7 @@ void OfficeDriverNoteCalendarScreen::reload()
     const std::pair<platform::DateTime, platform::DateTime> window
         = NoteTimelineRules::calendarWindow(m_anchor);
     m_frame->load(
-        [this, facade = service(), window,
+        [this, facade = m_service.get(), window,
          category = m_categoryId]() -> QCoro::Task<OfficeRecordPage::Commit> {
             auto entries
                 = co_await facade->listFollowUpCalendar(category, window.first, window.second);

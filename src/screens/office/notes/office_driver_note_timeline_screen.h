@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "documents/driver_note.h"
+#include "platform/async/made_on_use.h"
 #include "platform/time/date_time.h"
 
 class DriverNoteService;
@@ -62,9 +63,8 @@ Q_SIGNALS:
 private:
     void reload();
     void render();
-    std::shared_ptr<DriverNoteService> service();
 
-    std::shared_ptr<DriverNoteService> m_service;
+    platform::MadeOnUse<DriverNoteService> m_service;
     platform::DateTime m_anchor;
     QList<DriverNoteCategory> m_categories;
     std::optional<QString> m_categoryId;

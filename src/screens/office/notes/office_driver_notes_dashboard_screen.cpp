@@ -67,19 +67,12 @@ OfficeDriverNotesDashboardScreen::OfficeDriverNotesDashboardScreen(QWidget *pare
     frame.reload = [this] { reload(); };
     m_frame = new OfficeRecordPage(this, std::move(frame));
     officeNotesLoadCategories(
-        this, service(), &m_categories, [this] { render(); },
+        this, m_service.get(), &m_categories, [this] { render(); },
         QStringLiteral("driver note categories load"));
     reload();
 }
 
 OfficeDriverNotesDashboardScreen::~OfficeDriverNotesDashboardScreen() = default;
-
-std::shared_ptr<DriverNoteService> OfficeDriverNotesDashboardScreen::service()
-{
-    if (!m_service)
-        m_service = std::make_shared<DriverNoteService>();
-    return m_service;
-}
 
 void OfficeDriverNotesDashboardScreen::selectCategory(std::optional<QString> categoryId)
 {
@@ -93,7 +86,7 @@ void OfficeDriverNotesDashboardScreen::reload()
     m_summaryLoading = true;
     m_listLoading = true;
     render();
-    const std::shared_ptr<DriverNoteService> facade = service();
+    const std::shared_ptr<DriverNoteService> facade = m_service.get();
     const std::optional<QString> category = m_categoryId;
     const auto settled = [this] {
         if (!isLoading())
