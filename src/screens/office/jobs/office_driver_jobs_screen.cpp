@@ -163,7 +163,7 @@ QCoro::Task<> OfficeDriverJobsScreen::load(platform::Generation::Ticket ticket)
         m_service = std::make_unique<DriverVehicleJobService>();
     OfficePageLoaded<QList<DriverVehicleJob>> loaded = co_await officePageLoad(
         QPointer<QObject>(this), ticket, m_service->listJobs(false, m_status, m_kind),
-        lcOfficeDriverJobs, "Jobs not loaded:");
+        lcOfficeDriverJobs(), "Jobs not loaded:");
     if (!loaded.current)
         co_return;
     if (loaded.failure) {
@@ -300,7 +300,7 @@ QCoro::Task<> OfficeDriverJobDetailScreen::load(platform::Generation::Ticket tic
         m_service = std::make_unique<DriverVehicleJobService>();
     OfficePageLoaded<DriverVehicleJob> loaded
         = co_await officePageLoad(QPointer<QObject>(this), ticket, m_service->getJob(m_jobId),
-                                  lcOfficeDriverJobs, "Job not loaded:");
+                                  lcOfficeDriverJobs(), "Job not loaded:");
     if (!loaded.current)
         co_return;
     if (loaded.failure) {
