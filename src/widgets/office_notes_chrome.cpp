@@ -2,9 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
+#include "documents/driver_note_service.h"
 #include "documents/office_notes_presentation.h"
+#include "platform/async/detached.h"
 #include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -178,3 +181,30 @@ OfficeNotesBuiltinChip::OfficeNotesBuiltinChip(const QString &label, QWidget *pa
 }
 
 OfficeNotesBuiltinChip::~OfficeNotesBuiltinChip() = default;
+
+namespace {
+
+QCoro::Task<> readNoteCategories(QPointer<QWidget> page, std::shared_ptr<DriverNoteService> service,
+                                 QList<DriverNoteCategory> *into, std::function<void()> render)
+{
+    QList<DriverNoteCategory> categories;
+    try {
+        categories = co_await service->listCategories(false);
+    } catch (const std::exception &) {
+        // An empty list: no category filter.
+    }
+    if (!page)
+        co_return;
+    *into = std::move(categories);
+    render();
+}
+
+} // namespace
+
+void officeNotesLoadCategories(QWidget *page, std::shared_ptr<DriverNoteService> service,
+                               QList<DriverNoteCategory> *into, std::function<void()> render,
+                               const QString &what)
+{
+    platform::runDetached(readNoteCategories(page, std::move(service), into, std::move(render)),
+                          what);
+}

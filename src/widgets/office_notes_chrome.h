@@ -8,9 +8,12 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "documents/driver_note.h"
 #include "widgets/office_weighted_table.h"
+
+class DriverNoteService;
 
 // The pieces the driver-notes pages share, over the office subpage kit.
 
@@ -36,6 +39,13 @@ QPushButton *officeNotesTextButton(const QString &label, const QString &icon,
                                    const QString &objectName);
 // An icon and a title on one line, cut with an ellipsis.
 QWidget *officeNotesIconTitle(const QString &icon, const QColor &iconColour, const QString &title);
+
+// Starts reading the active note categories a page filters by into `into` (owned by the page),
+// then redraws the page; a failed read leaves the list empty, so the page goes without its
+// category filter, and a page closed meanwhile is left alone. `what` names the read in logs.
+void officeNotesLoadCategories(QWidget *page, std::shared_ptr<DriverNoteService> service,
+                               QList<DriverNoteCategory> *into, std::function<void()> render,
+                               const QString &what);
 
 // The colour of a category's or type's colour text: "#" and six hexadecimal digits, either
 // case; any other text reads as the neutral slate the backend gives a missing colour.

@@ -17,3 +17,10 @@ void officeReloadOnF5(QWidget *page, std::function<void()> reload)
     key->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(key, &QShortcut::activated, page, std::move(reload));
 }
+
+void officeBackOnEscape(QWidget *page, std::function<void()> back)
+{
+    auto *key = new QShortcut(QKeySequence(Qt::Key_Escape), page);
+    key->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(key, &QShortcut::activated, page, std::move(back));
+}

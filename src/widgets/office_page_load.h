@@ -24,6 +24,8 @@ class QWidget;
 
 // F5 anywhere inside the page reads it again, as its Refresh button does.
 void officeReloadOnF5(QWidget *page, std::function<void()> reload);
+// Escape anywhere inside the page goes back, as its back control does.
+void officeBackOnEscape(QWidget *page, std::function<void()> back);
 
 // Logs why a page's read failed, under the page's own category, as "<what> <summary>".
 void officeLogPageLoadFailure(const QLoggingCategory &category, const char *what,

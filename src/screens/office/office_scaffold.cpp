@@ -201,6 +201,15 @@ OfficeScaffold::OfficeScaffold(Options options, QWidget *parent)
 
 OfficeScaffold::~OfficeScaffold() = default;
 
+OfficeScaffold *OfficeScaffold::fill(QWidget *page, Options options, QWidget *scope)
+{
+    auto *scaffold = new OfficeScaffold(std::move(options), scope);
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scaffold);
+    return scaffold;
+}
+
 void OfficeScaffold::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

@@ -36,6 +36,10 @@ public:
     explicit OfficeScaffold(Options options, QWidget *parent = nullptr);
     ~OfficeScaffold() override;
 
+    // The scaffold as the whole of the page, edge to edge; made with `scope` as its parent when
+    // the shell is to be read from there rather than from where the page is placed later.
+    static OfficeScaffold *fill(QWidget *page, Options options, QWidget *scope = nullptr);
+
     // A header is shown for a title, a subtitle that is not blank, or any action.
     static bool showsHeader(const Options &options);
     static QMargins defaultPadding(bool desktopChrome, bool fillHeight, int width);

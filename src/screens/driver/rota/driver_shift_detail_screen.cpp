@@ -6,7 +6,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
-#include <qcoro/qcorosignal.h>
 
 #include "app/app_routes.h"
 #include "fleet/vehicle_service.h"
@@ -152,10 +151,21 @@ DriverShiftDetailScreen::DriverShiftDetailScreen(platform::Router &router, QStri
     , m_shiftId(std::move(shiftId))
 {
     setObjectName(QStringLiteral("driverShiftDetailScreen"));
-    auto *frame = DriverPageFrame::fill(this, QStringLiteral("Shift"));
-    frame->setReload([this]() -> QCoro::Task<> { return refresh(); });
-    m_column = frame->content();
-    startLoad();
+    m_loader = new DriverPageLoader(this, QStringLiteral("Shift"), [this] { render(); });
+    connect(m_loader, &DriverPageLoader::loaded, this, &DriverShiftDetailScreen::loadSettled);
+    m_loader->frame()->setReload([this]() -> QCoro::Task<> { return refresh(); });
+    m_column = m_loader->frame()->content();
+    platform::runDetached(refresh(), QStringLiteral("driver shift detail"));
+}
+
+bool DriverShiftDetailScreen::isLoading() const
+{
+    return m_loader->isLoading();
+}
+
+bool DriverShiftDetailScreen::lastLoadFailed() const
+{
+    return m_loader->failure().has_value();
 }
 
 DriverShiftDetailScreen::~DriverShiftDetailScreen() = default;
@@ -178,38 +188,10 @@ QCoro::Task<DriverShiftDetailData> DriverShiftDetailScreen::load(QString shiftId
     co_return data;
 }
 
-void DriverShiftDetailScreen::startLoad()
-{
-    m_loading = true;
-    const platform::Generation::Ticket ticket = m_loads.next();
-    render();
-    platform::runDetached(_runLoad(ticket), QStringLiteral("driver shift detail"));
-}
-
 QCoro::Task<> DriverShiftDetailScreen::refresh()
 {
-    startLoad();
-    if (m_loading)
-        co_await qCoro(this, &DriverShiftDetailScreen::loadSettled);
-}
-
-QCoro::Task<> DriverShiftDetailScreen::_runLoad(platform::Generation::Ticket ticket)
-{
-    QPointer<DriverShiftDetailScreen> self(this);
-    std::optional<DriverShiftDetailData> loaded;
-    try {
-        loaded = co_await load(m_shiftId);
-    } catch (const std::exception &) {
-        loaded.reset();
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_failed = !loaded;
-    if (loaded)
-        m_data = loaded;
-    render();
-    emit loadSettled();
+    return m_loader->load(load(m_shiftId),
+                          [this](DriverShiftDetailData data) { m_data = std::move(data); });
 }
 
 void DriverShiftDetailScreen::goBack()
@@ -235,11 +217,11 @@ void DriverShiftDetailScreen::render()
     row->addWidget(new DriverHubLeadingAction([this] { goBack(); }), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(driverPageLabel(P::overviewHeadline(clock, m_loading, shift), 20, QFont::Bold,
-                                     OfficePalette::ink, "overviewHeadline"));
-    texts->addWidget(driverPageLabel(P::overviewSubtitle(clock, m_loading, shift), 14,
+    texts->addWidget(driverPageLabel(P::overviewHeadline(clock, isLoading(), shift), 20,
+                                     QFont::Bold, OfficePalette::ink, "overviewHeadline"));
+    texts->addWidget(driverPageLabel(P::overviewSubtitle(clock, isLoading(), shift), 14,
                                      QFont::Normal, OfficePalette::slate, "overviewSubtitle"));
-    if (!m_loading && shift)
+    if (!isLoading() && shift)
         texts->addWidget(shiftDetailStatusBadge(shift->status), 0, Qt::AlignLeft);
     row->addLayout(texts, 1);
     auto *reload = new QToolButton;
@@ -255,14 +237,14 @@ void DriverShiftDetailScreen::render()
     overviewCard->setObjectName(QStringLiteral("shiftOverviewCard"));
     m_column->addWidget(overviewCard);
 
-    if (m_failed || (!m_loading && !shift)) {
+    if (lastLoadFailed() || (!isLoading() && !shift)) {
         auto *missing = new AsyncStateCard(QStringLiteral("event_busy"),
                                            QStringLiteral("This shift could not be found."));
         missing->setObjectName(QStringLiteral("shiftNotFoundCard"));
         m_column->addSpacing(12);
         m_column->addWidget(missing);
     }
-    if (!m_loading && shift && !m_failed) {
+    if (!isLoading() && shift && !lastLoadFailed()) {
         const Shift &s = *shift;
         auto *body = new QWidget;
         auto *column = new QVBoxLayout(body);

@@ -7,11 +7,11 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "platform/async/generation.h"
 #include "rota/depot_co_shift.h"
 #include "rota/shift.h"
 #include "time/company_clock.h"
 
+class DriverPageLoader;
 class QVBoxLayout;
 namespace platform {
 class Router;
@@ -48,9 +48,9 @@ public:
     DriverShiftDetailScreen(platform::Router &router, QString shiftId, QWidget *parent = nullptr);
     ~DriverShiftDetailScreen() override;
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     const std::optional<DriverShiftDetailData> &data() const { return m_data; }
-    bool lastLoadFailed() const { return m_failed; }
+    bool lastLoadFailed() const;
     // Starts a new load; finishes when it does.
     QCoro::Task<> refresh();
 
@@ -60,16 +60,12 @@ Q_SIGNALS:
     void loadSettled();
 
 private:
-    void startLoad();
-    QCoro::Task<> _runLoad(platform::Generation::Ticket ticket);
     void goBack();
     void render();
 
     platform::Router &m_router;
     QString m_shiftId;
-    platform::Generation m_loads;
-    bool m_loading = true;
-    bool m_failed = false;
+    DriverPageLoader *m_loader = nullptr;
     std::optional<DriverShiftDetailData> m_data;
     QVBoxLayout *m_column = nullptr;
 };

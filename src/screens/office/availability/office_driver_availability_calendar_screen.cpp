@@ -95,13 +95,6 @@ OfficeDriverAvailabilityCalendarScreen::OfficeDriverAvailabilityCalendarScreen(Q
 
 OfficeDriverAvailabilityCalendarScreen::~OfficeDriverAvailabilityCalendarScreen() = default;
 
-std::shared_ptr<DriverAvailabilityService> OfficeDriverAvailabilityCalendarScreen::service()
-{
-    if (!m_service)
-        m_service = std::make_shared<DriverAvailabilityService>();
-    return m_service;
-}
-
 void OfficeDriverAvailabilityCalendarScreen::selectView(OfficeAvailabilityCalendarView view)
 {
     m_view = view;
@@ -119,7 +112,7 @@ void OfficeDriverAvailabilityCalendarScreen::selectType(std::optional<QString> t
 QCoro::Task<> OfficeDriverAvailabilityCalendarScreen::loadTypes()
 {
     const QPointer<OfficeDriverAvailabilityCalendarScreen> self = this;
-    const std::shared_ptr<DriverAvailabilityService> facade = service();
+    const std::shared_ptr<DriverAvailabilityService> facade = m_service.get();
     QList<AvailabilityType> types;
     try {
         types = co_await facade->listAvailabilityTypes();
@@ -156,7 +149,7 @@ void OfficeDriverAvailabilityCalendarScreen::reload()
     const std::pair<platform::DateTime, platform::DateTime> period
         = OfficeAvailabilityPresentation::calendarPeriod(m_view, platform::Clock::nowUtc());
     m_frame->load(
-        [this, facade = service(), period,
+        [this, facade = m_service.get(), period,
          typeId = m_typeId]() -> QCoro::Task<OfficeRecordPage::Commit> {
             auto entries = co_await facade->listCalendar(period.first, period.second, typeId);
             co_return [this, entries = std::move(entries)] { m_entries = entries; };

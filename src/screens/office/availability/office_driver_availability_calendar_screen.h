@@ -10,6 +10,7 @@
 #include "availability/availability_calendar_entry.h"
 #include "availability/availability_type.h"
 #include "availability/office_availability_presentation.h"
+#include "platform/async/made_on_use.h"
 
 class DriverAvailabilityService;
 class OfficeRecordPage;
@@ -44,9 +45,8 @@ private:
     void reload();
     void renderControls();
     void renderList();
-    std::shared_ptr<DriverAvailabilityService> service();
 
-    std::shared_ptr<DriverAvailabilityService> m_service;
+    platform::MadeOnUse<DriverAvailabilityService> m_service;
     OfficeAvailabilityCalendarView m_view = OfficeAvailabilityCalendarView::month;
     QList<AvailabilityType> m_types;
     std::optional<QString> m_typeId;

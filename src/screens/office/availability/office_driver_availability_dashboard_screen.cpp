@@ -118,13 +118,6 @@ OfficeDriverAvailabilityDashboardScreen::OfficeDriverAvailabilityDashboardScreen
 
 OfficeDriverAvailabilityDashboardScreen::~OfficeDriverAvailabilityDashboardScreen() = default;
 
-std::shared_ptr<DriverAvailabilityService> OfficeDriverAvailabilityDashboardScreen::service()
-{
-    if (!m_service)
-        m_service = std::make_shared<DriverAvailabilityService>();
-    return m_service;
-}
-
 QList<DriverAvailabilityRequest> OfficeDriverAvailabilityDashboardScreen::requests() const
 {
     return m_data ? m_data->requests : QList<DriverAvailabilityRequest>();
@@ -138,7 +131,8 @@ bool OfficeDriverAvailabilityDashboardScreen::isLoading() const
 void OfficeDriverAvailabilityDashboardScreen::reload()
 {
     m_frame->load(
-        [this, facade = service(), filter = m_filter]() -> QCoro::Task<OfficeRecordPage::Commit> {
+        [this, facade = m_service.get(),
+         filter = m_filter]() -> QCoro::Task<OfficeRecordPage::Commit> {
             Data data;
             data.summary = co_await facade->getDashboardSummary();
             const platform::DateTime now = platform::Clock::nowUtc();
@@ -263,7 +257,7 @@ QCoro::Task<> OfficeDriverAvailabilityDashboardScreen::runRowAction(QString requ
                                                                     RowAction action)
 {
     const QPointer<OfficeDriverAvailabilityDashboardScreen> self = this;
-    const std::shared_ptr<DriverAvailabilityService> facade = service();
+    const std::shared_ptr<DriverAvailabilityService> facade = m_service.get();
     std::optional<QString> response;
     if (action == RowAction::deny) {
         response = co_await OfficeAvailabilityPrompts::response(

@@ -10,6 +10,7 @@
 #include "availability/availability_dashboard_summary.h"
 #include "availability/driver_availability_request.h"
 #include "availability/office_availability_presentation.h"
+#include "platform/async/made_on_use.h"
 
 class DriverAvailabilityService;
 class OfficeRecordPage;
@@ -49,9 +50,8 @@ private:
     void render();
     QWidget *summaryStrip();
     QWidget *requestsArea();
-    std::shared_ptr<DriverAvailabilityService> service();
 
-    std::shared_ptr<DriverAvailabilityService> m_service;
+    platform::MadeOnUse<DriverAvailabilityService> m_service;
     OfficeAvailabilityFilter m_filter = OfficeAvailabilityFilter::all;
     std::optional<Data> m_data;
     OfficeRecordPage *m_frame = nullptr;

@@ -49,13 +49,6 @@ OfficeDriverAvailabilityRequestScreen::OfficeDriverAvailabilityRequestScreen(
 
 OfficeDriverAvailabilityRequestScreen::~OfficeDriverAvailabilityRequestScreen() = default;
 
-std::shared_ptr<DriverAvailabilityService> OfficeDriverAvailabilityRequestScreen::service()
-{
-    if (!m_service)
-        m_service = std::make_shared<DriverAvailabilityService>();
-    return m_service;
-}
-
 platform::ui::Dialogs *OfficeDriverAvailabilityRequestScreen::dialogs()
 {
     if (m_givenDialogs)
@@ -76,7 +69,7 @@ void OfficeDriverAvailabilityRequestScreen::reload()
     m_conflicts.reset();
     m_history.reset();
     m_conflictsLoad = std::make_shared<ConflictsLoad>();
-    const std::shared_ptr<DriverAvailabilityService> facade = service();
+    const std::shared_ptr<DriverAvailabilityService> facade = m_service.get();
     const QString id = m_requestId;
     m_frame->load(
         [this, facade, id]() -> QCoro::Task<OfficeRecordPage::Commit> {
@@ -100,7 +93,7 @@ OfficeDriverAvailabilityRequestScreen::loadConflicts(platform::Generation::Ticke
                                                      std::shared_ptr<ConflictsLoad> load)
 {
     const QPointer<OfficeDriverAvailabilityRequestScreen> self = this;
-    const std::shared_ptr<DriverAvailabilityService> facade = service();
+    const std::shared_ptr<DriverAvailabilityService> facade = m_service.get();
     const QString id = m_requestId;
     try {
         load->conflicts = co_await facade->listConflicts(id);
@@ -327,7 +320,7 @@ QCoro::Task<> OfficeDriverAvailabilityRequestScreen::runAction(Decision decision
     if (m_busy)
         co_return;
     const QPointer<OfficeDriverAvailabilityRequestScreen> self = this;
-    const std::shared_ptr<DriverAvailabilityService> facade = service();
+    const std::shared_ptr<DriverAvailabilityService> facade = m_service.get();
     const QString id = m_requestId;
     setBusy(true);
     std::optional<QString> failure;

@@ -11,6 +11,7 @@
 #include "availability/availability_history_entry.h"
 #include "availability/driver_availability_request.h"
 #include "platform/async/generation.h"
+#include "platform/async/made_on_use.h"
 
 class DriverAvailabilityService;
 class OfficeRecordPage;
@@ -66,12 +67,11 @@ private:
     QWidget *historySection() const;
     void setBusy(bool busy);
     platform::ui::Dialogs *dialogs();
-    std::shared_ptr<DriverAvailabilityService> service();
 
     QString m_requestId;
     platform::ui::Dialogs *m_givenDialogs;
     std::unique_ptr<platform::ui::Dialogs> m_ownDialogs;
-    std::shared_ptr<DriverAvailabilityService> m_service;
+    platform::MadeOnUse<DriverAvailabilityService> m_service;
     // The newest conflicts load: "Approve" waits on it while it runs.
     std::shared_ptr<ConflictsLoad> m_conflictsLoad;
     std::optional<DriverAvailabilityRequest> m_request;

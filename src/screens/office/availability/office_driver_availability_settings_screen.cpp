@@ -49,13 +49,6 @@ OfficeDriverAvailabilitySettingsScreen::OfficeDriverAvailabilitySettingsScreen(Q
 
 OfficeDriverAvailabilitySettingsScreen::~OfficeDriverAvailabilitySettingsScreen() = default;
 
-std::shared_ptr<DriverAvailabilityService> OfficeDriverAvailabilitySettingsScreen::service()
-{
-    if (!m_service)
-        m_service = std::make_shared<DriverAvailabilityService>();
-    return m_service;
-}
-
 bool OfficeDriverAvailabilitySettingsScreen::isLoading() const
 {
     return m_frame->isLoading();
@@ -69,7 +62,7 @@ void OfficeDriverAvailabilitySettingsScreen::reload()
 QCoro::Task<> OfficeDriverAvailabilitySettingsScreen::load()
 {
     return m_frame->loadAndWait(
-        [this, facade = service()]() -> QCoro::Task<OfficeRecordPage::Commit> {
+        [this, facade = m_service.get()]() -> QCoro::Task<OfficeRecordPage::Commit> {
             auto settings = co_await facade->getSettings();
             co_return [this, settings = std::move(settings)] { m_settings = settings; };
         },
@@ -81,7 +74,7 @@ QCoro::Task<> OfficeDriverAvailabilitySettingsScreen::save(Change change)
     if (m_saving || !m_settings)
         co_return;
     const QPointer<OfficeDriverAvailabilitySettingsScreen> self = this;
-    const std::shared_ptr<DriverAvailabilityService> facade = service();
+    const std::shared_ptr<DriverAvailabilityService> facade = m_service.get();
     // Every other setting goes as loaded, an unset allowance included (the 28 shown is not
     // written).
     DriverAvailabilitySettings changed = *m_settings;

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "availability/driver_availability_settings.h"
+#include "platform/async/made_on_use.h"
 
 class DriverAvailabilityService;
 class OfficeRecordPage;
@@ -44,9 +45,8 @@ private:
     void render();
     QWidget *policySection();
     QWidget *switchesCard();
-    std::shared_ptr<DriverAvailabilityService> service();
 
-    std::shared_ptr<DriverAvailabilityService> m_service;
+    platform::MadeOnUse<DriverAvailabilityService> m_service;
     bool m_saving = false;
     std::optional<DriverAvailabilitySettings> m_settings;
     OfficeRecordPage *m_frame = nullptr;

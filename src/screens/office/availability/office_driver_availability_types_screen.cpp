@@ -51,13 +51,6 @@ OfficeDriverAvailabilityTypesScreen::OfficeDriverAvailabilityTypesScreen(QWidget
 
 OfficeDriverAvailabilityTypesScreen::~OfficeDriverAvailabilityTypesScreen() = default;
 
-std::shared_ptr<DriverAvailabilityService> OfficeDriverAvailabilityTypesScreen::service()
-{
-    if (!m_service)
-        m_service = std::make_shared<DriverAvailabilityService>();
-    return m_service;
-}
-
 bool OfficeDriverAvailabilityTypesScreen::isLoading() const
 {
     return m_frame->isLoading();
@@ -66,7 +59,7 @@ bool OfficeDriverAvailabilityTypesScreen::isLoading() const
 void OfficeDriverAvailabilityTypesScreen::reload()
 {
     m_frame->load(
-        [this, facade = service()]() -> QCoro::Task<OfficeRecordPage::Commit> {
+        [this, facade = m_service.get()]() -> QCoro::Task<OfficeRecordPage::Commit> {
             auto types = co_await facade->listAvailabilityTypes(true);
             co_return [this, types = std::move(types)] { m_types = types; };
         },
@@ -76,7 +69,7 @@ void OfficeDriverAvailabilityTypesScreen::reload()
 QCoro::Task<> OfficeDriverAvailabilityTypesScreen::createType()
 {
     const QPointer<OfficeDriverAvailabilityTypesScreen> self = this;
-    const std::shared_ptr<DriverAvailabilityService> facade = service();
+    const std::shared_ptr<DriverAvailabilityService> facade = m_service.get();
     QLineEdit *field = nullptr;
     const OfficeNameDialogNames names{
         QStringLiteral("newAvailabilityTypeDialog"), QStringLiteral("typeNameEdit"),

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "availability/availability_type.h"
+#include "platform/async/made_on_use.h"
 
 class DriverAvailabilityService;
 class OfficeRecordPage;
@@ -35,9 +36,8 @@ private:
     QCoro::Task<> createType();
     void reload();
     void render();
-    std::shared_ptr<DriverAvailabilityService> service();
 
-    std::shared_ptr<DriverAvailabilityService> m_service;
+    platform::MadeOnUse<DriverAvailabilityService> m_service;
     QList<AvailabilityType> m_types;
     OfficeRecordPage *m_frame = nullptr;
 };

@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -21,6 +20,7 @@
 #include "widgets/async_state_card.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_compliance_chrome.h"
+#include "widgets/office_page_load.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/status_chips.h"
@@ -116,12 +116,8 @@ OfficeComplianceDashboardScreen::OfficeComplianceDashboardScreen(Options options
 
     OfficeScaffold::Options scaffold;
     scaffold.children = {header, viewBar, content};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reloadKey, &QShortcut::activated, this, &OfficeComplianceDashboardScreen::_reload);
+    OfficeScaffold::fill(this, std::move(scaffold));
+    officeReloadOnF5(this, [this] { _reload(); });
     _reload();
 }
 

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "backend/user_facing_error.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/transient_message.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_page_load.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/office_subpage_chrome.h"
@@ -45,13 +45,8 @@ OfficeComplianceDashboardSettingsScreen::OfficeComplianceDashboardSettingsScreen
     layout->addStretch(1);
     OfficeScaffold::Options scaffold;
     scaffold.children = {body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold), this));
-    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reloadKey, &QShortcut::activated, this,
-            &OfficeComplianceDashboardSettingsScreen::_reload);
+    OfficeScaffold::fill(this, std::move(scaffold), this);
+    officeReloadOnF5(this, [this] { _reload(); });
     _reload();
 }
 

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
@@ -18,6 +17,7 @@
 #include "widgets/async_state_card.h"
 #include "widgets/office_compliance_chrome.h"
 #include "widgets/office_page_header.h"
+#include "widgets/office_page_load.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/status_chips.h"
@@ -132,12 +132,8 @@ OfficeDriverComplianceDashboardScreen::OfficeDriverComplianceDashboardScreen(QWi
 
     OfficeScaffold::Options scaffold;
     scaffold.children = {headline, buttons, m_stateHolder, m_loaded};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reloadKey, &QShortcut::activated, this, [this] { reload(); });
+    OfficeScaffold::fill(this, std::move(scaffold));
+    officeReloadOnF5(this, [this] { reload(); });
     reload();
 }
 

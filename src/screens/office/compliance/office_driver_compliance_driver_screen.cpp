@@ -168,54 +168,32 @@ QCoro::Task<> OfficeDriverComplianceDriverScreen::_createRecord()
     }
     const std::shared_ptr<DriverComplianceService> service = m_service;
     const QString driverId = m_driverId;
-    m_busy = true;
-    bool written = false;
-    try {
-        co_await service->upsertRecord(typeId, driverId, number);
-        written = true;
-    } catch (const std::exception &) {
-        // A failed add shows nothing; the table stays as it was.
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (written)
-        _reload();
-    Q_EMIT actionSettled();
+    co_await _write(service->upsertRecord(typeId, driverId, number));
 }
 
 QCoro::Task<> OfficeDriverComplianceDriverScreen::_verify(QString recordId,
                                                           ComplianceVerificationAction action)
 {
-    const QPointer<OfficeDriverComplianceDriverScreen> self = this;
     const std::shared_ptr<DriverComplianceService> service = m_service;
-    m_busy = true;
-    bool written = false;
-    try {
-        co_await service->verifyRecord(action, recordId);
-        written = true;
-    } catch (const std::exception &) {
-        // A failed decision shows nothing and keeps the table.
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (written)
-        _reload();
-    Q_EMIT actionSettled();
+    co_await _write(service->verifyRecord(action, recordId));
 }
 
 QCoro::Task<> OfficeDriverComplianceDriverScreen::_archive(QString recordId)
 {
-    const QPointer<OfficeDriverComplianceDriverScreen> self = this;
     const std::shared_ptr<DriverComplianceService> service = m_service;
+    co_await _write(service->archiveRecord(recordId));
+}
+
+QCoro::Task<> OfficeDriverComplianceDriverScreen::_write(QCoro::Task<DriverComplianceRecord> write)
+{
+    const QPointer<OfficeDriverComplianceDriverScreen> self = this;
     m_busy = true;
     bool written = false;
     try {
-        co_await service->archiveRecord(recordId);
+        co_await std::move(write);
         written = true;
     } catch (const std::exception &) {
-        // As a failed decision: nothing shown, nothing reloaded.
+        // A failed add, decision or archive shows nothing; the table stays as it was.
     }
     if (!self)
         co_return;

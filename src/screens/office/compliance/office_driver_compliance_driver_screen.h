@@ -45,6 +45,8 @@ private:
     QCoro::Task<> _createRecord();
     QCoro::Task<> _verify(QString recordId, ComplianceVerificationAction action);
     QCoro::Task<> _archive(QString recordId);
+    // Runs one write with the page busy, then reloads when it went through.
+    QCoro::Task<> _write(QCoro::Task<DriverComplianceRecord> write);
     void render();
 
     QString m_driverId;

@@ -90,9 +90,7 @@ OfficeDriverComplianceEvidenceScreen::OfficeDriverComplianceEvidenceScreen(QStri
     m_historyLayout->setContentsMargins(0, 0, 0, 0);
     OfficeScaffold::Options scaffold;
     scaffold.children = {header, evidence, history};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeScaffold::fill(this, std::move(scaffold));
     renderEvidence();
     renderHistory();
     platform::runDetached(loadEvidence(), QStringLiteral("compliance evidence load"));

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -21,6 +20,7 @@
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_compliance_chrome.h"
+#include "widgets/office_page_load.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -55,12 +55,8 @@ OfficeDocumentsScreen::OfficeDocumentsScreen(Options options, QWidget *parent)
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     OfficeScaffold::Options scaffold;
     scaffold.children = {header, body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reloadKey, &QShortcut::activated, this, &OfficeDocumentsScreen::_reload);
+    OfficeScaffold::fill(this, std::move(scaffold));
+    officeReloadOnF5(this, [this] { _reload(); });
     _reload();
 }
 

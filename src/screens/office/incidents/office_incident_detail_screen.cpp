@@ -168,9 +168,7 @@ OfficeIncidentDetailScreen::OfficeIncidentDetailScreen(QString incidentId, Optio
     m_body->setContentsMargins(0, 0, 0, 0);
     OfficeScaffold::Options scaffold;
     scaffold.children = {body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeScaffold::fill(this, std::move(scaffold));
     reload();
 }
 

@@ -56,9 +56,7 @@ OfficeIncidentsDashboardScreen::OfficeIncidentsDashboardScreen(QWidget *parent)
     scaffold.children = {body};
     // An incident's status changed on its page shows on return.
     scaffold.reload = [this] { reload(); };
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeScaffold::fill(this, std::move(scaffold));
     reload();
 }
 

@@ -7,7 +7,6 @@
 #include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -27,6 +26,7 @@
 #include "sites/job_clock_out_zone_service.h"
 #include "widgets/async_state_card.h"
 #include "widgets/field_message.h"
+#include "widgets/office_page_load.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -89,15 +89,9 @@ OfficeDriverJobAllocateScreen::OfficeDriverJobAllocateScreen(Options options, QW
         = QStringLiteral("Assign a vehicle job to a driver. It appears in their Tasks "
                          "on the due day, or straight away if you leave Due empty.");
     scaffold.children = {m_bodyHolder};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reloadKey, &QShortcut::activated, this, &OfficeDriverJobAllocateScreen::reload);
-    auto *back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    back->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(back, &QShortcut::activated, this, [] { OfficeNavigation::back(); });
+    OfficeScaffold::fill(this, std::move(scaffold));
+    officeReloadOnF5(this, [this] { reload(); });
+    officeBackOnEscape(this, [] { OfficeNavigation::back(); });
     reload();
 }
 

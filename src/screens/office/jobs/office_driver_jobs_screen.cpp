@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,6 +17,7 @@
 #include "platform/ui/retire_widget.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_page_load.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/office_tinted_row.h"
@@ -80,6 +80,12 @@ QWidget *driverJobsReadings(const QString &label, const std::optional<double> &m
     return block;
 }
 
+// What a failed read of the jobs, or of one job, shows in place of the body.
+QWidget *jobsFailureCard(const std::exception_ptr &failure)
+{
+    return new AsyncStateCard(QStringLiteral("error_outline"), UserFacingError::from(failure));
+}
+
 } // namespace
 
 OfficeDriverJobsScreen::OfficeDriverJobsScreen(std::optional<DriverVehicleJobKind> kind,
@@ -128,12 +134,8 @@ OfficeDriverJobsScreen::OfficeDriverJobsScreen(std::optional<DriverVehicleJobKin
     scaffold.subtitle = JobsText::subtitle(m_kind);
     scaffold.actions = {refresh, allocate};
     scaffold.children = {page};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reloadKey, &QShortcut::activated, this, &OfficeDriverJobsScreen::reload);
+    OfficeScaffold::fill(this, std::move(scaffold));
+    officeReloadOnF5(this, [this] { reload(); });
     reload();
 }
 
@@ -157,26 +159,18 @@ void OfficeDriverJobsScreen::reload()
 
 QCoro::Task<> OfficeDriverJobsScreen::load(platform::Generation::Ticket ticket)
 {
-    QPointer<OfficeDriverJobsScreen> self(this);
     if (!m_service)
         m_service = std::make_unique<DriverVehicleJobService>();
-    QList<DriverVehicleJob> jobs;
-    std::exception_ptr failure;
-    try {
-        jobs = co_await m_service->listJobs(false, m_status, m_kind);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !ticket.isCurrent())
+    OfficePageLoaded<QList<DriverVehicleJob>> loaded = co_await officePageLoad(
+        QPointer<QObject>(this), ticket, m_service->listJobs(false, m_status, m_kind),
+        lcOfficeDriverJobs(), "Jobs not loaded:");
+    if (!loaded.current)
         co_return;
-    if (failure) {
-        qCWarning(lcOfficeDriverJobs).noquote()
-            << "Jobs not loaded:" << platform::logSummaryOf(failure);
-        showBody(
-            new AsyncStateCard(QStringLiteral("error_outline"), UserFacingError::from(failure)));
+    if (loaded.failure) {
+        showBody(jobsFailureCard(loaded.failure));
         co_return;
     }
-    m_jobs = std::move(jobs);
+    m_jobs = std::move(*loaded.data);
     if (m_jobs.isEmpty()) {
         showBody(emptyState());
         co_return;
@@ -283,15 +277,9 @@ OfficeDriverJobDetailScreen::OfficeDriverJobDetailScreen(QString jobId, QWidget 
     scaffold.subtitle = QStringLiteral("Driver assignment details.");
     scaffold.actions = {refresh};
     scaffold.children = {m_bodyHolder};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
-    auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reloadKey, &QShortcut::activated, this, &OfficeDriverJobDetailScreen::reload);
-    auto *back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    back->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(back, &QShortcut::activated, this, [] { OfficeNavigation::back(); });
+    OfficeScaffold::fill(this, std::move(scaffold));
+    officeReloadOnF5(this, [this] { reload(); });
+    officeBackOnEscape(this, [] { OfficeNavigation::back(); });
     reload();
 }
 
@@ -308,26 +296,18 @@ void OfficeDriverJobDetailScreen::reload()
 
 QCoro::Task<> OfficeDriverJobDetailScreen::load(platform::Generation::Ticket ticket)
 {
-    QPointer<OfficeDriverJobDetailScreen> self(this);
     if (!m_service)
         m_service = std::make_unique<DriverVehicleJobService>();
-    std::optional<DriverVehicleJob> job;
-    std::exception_ptr failure;
-    try {
-        job = co_await m_service->getJob(m_jobId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !ticket.isCurrent())
+    OfficePageLoaded<DriverVehicleJob> loaded
+        = co_await officePageLoad(QPointer<QObject>(this), ticket, m_service->getJob(m_jobId),
+                                  lcOfficeDriverJobs(), "Job not loaded:");
+    if (!loaded.current)
         co_return;
-    if (failure) {
-        qCWarning(lcOfficeDriverJobs).noquote()
-            << "Job not loaded:" << platform::logSummaryOf(failure);
-        showBody(
-            new AsyncStateCard(QStringLiteral("error_outline"), UserFacingError::from(failure)));
+    if (loaded.failure) {
+        showBody(jobsFailureCard(loaded.failure));
         co_return;
     }
-    m_job = std::move(job);
+    m_job = std::move(*loaded.data);
     render();
 }
 

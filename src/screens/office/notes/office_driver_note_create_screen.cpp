@@ -84,25 +84,16 @@ OfficeDriverNoteCreateScreen::OfficeDriverNoteCreateScreen(std::optional<QString
         new AsyncStateCard(QStringLiteral("hourglass_empty"), QStringLiteral("Loading…"), true));
     OfficeScaffold::Options scaffold;
     scaffold.children = {m_header, m_body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeScaffold::fill(this, std::move(scaffold));
     platform::runDetached(load(), QStringLiteral("driver note form load"));
 }
 
 OfficeDriverNoteCreateScreen::~OfficeDriverNoteCreateScreen() = default;
 
-std::shared_ptr<DriverNoteService> OfficeDriverNoteCreateScreen::service()
-{
-    if (!m_service)
-        m_service = std::make_shared<DriverNoteService>();
-    return m_service;
-}
-
 QCoro::Task<> OfficeDriverNoteCreateScreen::load()
 {
     const QPointer<OfficeDriverNoteCreateScreen> self = this;
-    const std::shared_ptr<DriverNoteService> facade = service();
+    const std::shared_ptr<DriverNoteService> facade = m_service.get();
     QList<DriverNoteType> types;
     QList<DriverNoteCategory> categories;
     QList<AppUser> users;
@@ -267,7 +258,7 @@ QCoro::Task<> OfficeDriverNoteCreateScreen::save()
     if (driverId.isEmpty() || !typeId.isValid())
         co_return;
     const QPointer<OfficeDriverNoteCreateScreen> self = this;
-    const std::shared_ptr<DriverNoteService> facade = service();
+    const std::shared_ptr<DriverNoteService> facade = m_service.get();
     const QString body = m_bodyText->toPlainText().trimmed();
     const QString title = m_title->text().trimmed();
     const std::optional<QString> category = m_categoryId;

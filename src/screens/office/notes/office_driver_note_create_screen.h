@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "documents/driver_note.h"
+#include "platform/async/made_on_use.h"
 #include "workplace/app_user.h"
 
 class DriverNoteService;
@@ -51,9 +52,8 @@ private:
     QCoro::Task<> save();
     void buildForm();
     void refreshSuggestions();
-    std::shared_ptr<DriverNoteService> service();
 
-    std::shared_ptr<DriverNoteService> m_service;
+    platform::MadeOnUse<DriverNoteService> m_service;
     QString m_initialDriverId;
     QList<DriverNoteType> m_types;
     QList<DriverNoteCategory> m_categories;

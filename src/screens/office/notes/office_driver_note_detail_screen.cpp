@@ -41,13 +41,6 @@ OfficeDriverNoteDetailScreen::OfficeDriverNoteDetailScreen(QString noteId, QWidg
 
 OfficeDriverNoteDetailScreen::~OfficeDriverNoteDetailScreen() = default;
 
-std::shared_ptr<DriverNoteService> OfficeDriverNoteDetailScreen::service()
-{
-    if (!m_service)
-        m_service = std::make_shared<DriverNoteService>();
-    return m_service;
-}
-
 bool OfficeDriverNoteDetailScreen::isLoading() const
 {
     return m_frame->isLoading();
@@ -57,7 +50,7 @@ void OfficeDriverNoteDetailScreen::reload()
 {
     m_detail.reset();
     m_history.reset();
-    const std::shared_ptr<DriverNoteService> facade = service();
+    const std::shared_ptr<DriverNoteService> facade = m_service.get();
     const QString id = m_noteId;
     m_frame->load(
         [this, facade, id]() -> QCoro::Task<OfficeRecordPage::Commit> {
@@ -82,7 +75,7 @@ void OfficeDriverNoteDetailScreen::runAction(OfficeNoteAction action)
 QCoro::Task<> OfficeDriverNoteDetailScreen::act(OfficeNoteAction action)
 {
     const QPointer<OfficeDriverNoteDetailScreen> self = this;
-    const std::shared_ptr<DriverNoteService> facade = service();
+    const std::shared_ptr<DriverNoteService> facade = m_service.get();
     const QString id = m_noteId;
     std::exception_ptr failure;
     try {

@@ -9,6 +9,7 @@
 
 #include "documents/driver_note.h"
 #include "documents/office_notes_presentation.h"
+#include "platform/async/made_on_use.h"
 
 class DriverNoteService;
 class OfficeRecordPage;
@@ -40,10 +41,9 @@ private:
     void reload();
     void render();
     QWidget *historySection() const;
-    std::shared_ptr<DriverNoteService> service();
 
     QString m_noteId;
-    std::shared_ptr<DriverNoteService> m_service;
+    platform::MadeOnUse<DriverNoteService> m_service;
     std::optional<DriverNoteDetail> m_detail;
     std::optional<QList<DriverNoteHistoryEntry>> m_history;
     OfficeRecordPage *m_frame = nullptr;

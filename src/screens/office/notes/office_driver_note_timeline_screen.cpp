@@ -135,39 +135,18 @@ OfficeDriverNoteCalendarScreen::OfficeDriverNoteCalendarScreen(QWidget *parent)
     frame.render = [this] { render(); };
     frame.reload = [this] { reload(); };
     m_frame = new OfficeRecordPage(this, std::move(frame));
-    platform::runDetached(loadCategories(), QStringLiteral("note calendar categories load"));
+    officeNotesLoadCategories(
+        this, m_service.get(), &m_categories, [this] { render(); },
+        QStringLiteral("note calendar categories load"));
     reload();
 }
 
 OfficeDriverNoteCalendarScreen::~OfficeDriverNoteCalendarScreen() = default;
 
-std::shared_ptr<DriverNoteService> OfficeDriverNoteCalendarScreen::service()
-{
-    if (!m_service)
-        m_service = std::make_shared<DriverNoteService>();
-    return m_service;
-}
-
 void OfficeDriverNoteCalendarScreen::selectCategory(std::optional<QString> categoryId)
 {
     m_categoryId = std::move(categoryId);
     reload();
-}
-
-QCoro::Task<> OfficeDriverNoteCalendarScreen::loadCategories()
-{
-    const QPointer<OfficeDriverNoteCalendarScreen> self = this;
-    const std::shared_ptr<DriverNoteService> facade = service();
-    QList<DriverNoteCategory> categories;
-    try {
-        categories = co_await facade->listCategories(false);
-    } catch (const std::exception &) {
-        // No category card then.
-    }
-    if (!self)
-        co_return;
-    m_categories = std::move(categories);
-    render();
 }
 
 bool OfficeDriverNoteCalendarScreen::isLoading() const
@@ -180,7 +159,7 @@ void OfficeDriverNoteCalendarScreen::reload()
     const std::pair<platform::DateTime, platform::DateTime> window
         = NoteTimelineRules::calendarWindow(m_anchor);
     m_frame->load(
-        [this, facade = service(), window,
+        [this, facade = m_service.get(), window,
          category = m_categoryId]() -> QCoro::Task<OfficeRecordPage::Commit> {
             auto entries
                 = co_await facade->listFollowUpCalendar(category, window.first, window.second);

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "documents/driver_note.h"
+#include "platform/async/made_on_use.h"
 #include "platform/time/date_time.h"
 
 class DriverNoteService;
@@ -60,12 +61,10 @@ Q_SIGNALS:
     void loadSettled();
 
 private:
-    QCoro::Task<> loadCategories();
     void reload();
     void render();
-    std::shared_ptr<DriverNoteService> service();
 
-    std::shared_ptr<DriverNoteService> m_service;
+    platform::MadeOnUse<DriverNoteService> m_service;
     platform::DateTime m_anchor;
     QList<DriverNoteCategory> m_categories;
     std::optional<QString> m_categoryId;

@@ -66,39 +66,18 @@ OfficeDriverNotesDashboardScreen::OfficeDriverNotesDashboardScreen(QWidget *pare
     frame.render = [this] { render(); };
     frame.reload = [this] { reload(); };
     m_frame = new OfficeRecordPage(this, std::move(frame));
-    platform::runDetached(loadCategories(), QStringLiteral("driver note categories load"));
+    officeNotesLoadCategories(
+        this, m_service.get(), &m_categories, [this] { render(); },
+        QStringLiteral("driver note categories load"));
     reload();
 }
 
 OfficeDriverNotesDashboardScreen::~OfficeDriverNotesDashboardScreen() = default;
 
-std::shared_ptr<DriverNoteService> OfficeDriverNotesDashboardScreen::service()
-{
-    if (!m_service)
-        m_service = std::make_shared<DriverNoteService>();
-    return m_service;
-}
-
 void OfficeDriverNotesDashboardScreen::selectCategory(std::optional<QString> categoryId)
 {
     m_categoryId = std::move(categoryId);
     reload();
-}
-
-QCoro::Task<> OfficeDriverNotesDashboardScreen::loadCategories()
-{
-    const QPointer<OfficeDriverNotesDashboardScreen> self = this;
-    const std::shared_ptr<DriverNoteService> facade = service();
-    QList<DriverNoteCategory> categories;
-    try {
-        categories = co_await facade->listCategories(false);
-    } catch (const std::exception &) {
-        // Without categories the dropdown stays hidden and the chips disabled.
-    }
-    if (!self)
-        co_return;
-    m_categories = std::move(categories);
-    render();
 }
 
 void OfficeDriverNotesDashboardScreen::reload()
@@ -107,7 +86,7 @@ void OfficeDriverNotesDashboardScreen::reload()
     m_summaryLoading = true;
     m_listLoading = true;
     render();
-    const std::shared_ptr<DriverNoteService> facade = service();
+    const std::shared_ptr<DriverNoteService> facade = m_service.get();
     const std::optional<QString> category = m_categoryId;
     const auto settled = [this] {
         if (!isLoading())

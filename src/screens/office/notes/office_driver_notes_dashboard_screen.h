@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "documents/driver_note.h"
+#include "platform/async/made_on_use.h"
 
 class DriverNoteService;
 class OfficeRecordPage;
@@ -35,15 +36,13 @@ Q_SIGNALS:
     void loadSettled();
 
 private:
-    QCoro::Task<> loadCategories();
     void reload();
     void render();
     QWidget *kpiRow();
     QWidget *filterCard();
     QWidget *listArea();
-    std::shared_ptr<DriverNoteService> service();
 
-    std::shared_ptr<DriverNoteService> m_service;
+    platform::MadeOnUse<DriverNoteService> m_service;
     std::optional<DriverNoteStatus> m_status;
     std::optional<QString> m_categoryId;
     QList<DriverNoteCategory> m_categories;

@@ -135,9 +135,7 @@ OfficeVehicleDocumentsDashboardScreen::OfficeVehicleDocumentsDashboardScreen(QWi
     // A document archived or renewed, or a type changed, on the pages this one opens.
     scaffold.reload
         = [this] { platform::runDetached(reload(), QStringLiteral("vehicle documents reload")); };
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold)));
+    OfficeScaffold::fill(this, std::move(scaffold));
     platform::runDetached(reload(), QStringLiteral("vehicle documents load"));
 }
 
