@@ -22,6 +22,7 @@
 #include "sites/plimsorra_map_tiles.h"
 #include "sites/polygon_geometry.h"
 #include "widgets/geofence_boundary_editor/geofence_boundary_editor.h"
+#include "widgets/office_admin_table.h"
 #include "widgets/office_depot_editors/office_depot_editors_chrome.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -94,16 +95,6 @@ QString editorFailureText(const std::exception &error)
 QToolButton *zoneIconButton(const QString &icon, const QString &name, const char *objectName)
 {
     return officeDepotEditorsIconButton(icon, name, objectName, OfficePalette::brandBlue, 32);
-}
-
-QFrame *editorDivider()
-{
-    auto *line = new QFrame;
-    line->setObjectName(QStringLiteral("rowDivider"));
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                            .arg(OfficePalette::css(OfficePalette::borderBlue)));
-    return line;
 }
 
 struct VerificationModeChoice
@@ -303,7 +294,7 @@ QWidget *DepotEditorScreen::zonesSection()
         for (qsizetype i = 0; i < m_state.zones.size(); ++i) {
             layout->addWidget(zoneRow(m_state.zones.at(i)));
             if (i + 1 < m_state.zones.size())
-                layout->addWidget(des::editorDivider());
+                layout->addWidget(OfficeAdminTable::divider());
         }
     }
     if (!m_zonesLoading) {
@@ -748,7 +739,7 @@ QWidget *DepotEditorScreen::legacySection()
     layout->addWidget(legacyGeofenceFields());
     // Taken out of the last redraw's content, which hid it.
     m_boundary->show();
-    layout->addWidget(des::editorDivider());
+    layout->addWidget(OfficeAdminTable::divider());
     auto *note = new QWidget;
     note->setObjectName(QStringLiteral("automaticAttendanceRow"));
     auto *noteLayout = new QHBoxLayout(note);

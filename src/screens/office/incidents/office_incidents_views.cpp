@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "widgets/elided_label.h"
+#include "widgets/office_detail_parts.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -29,23 +30,13 @@ QWidget *officeIncidentsPageHeader(const QString &title, const QString &subtitle
 QLabel *OfficeIncidentsText::label(const QString &text, int size, QFont::Weight weight,
                                    const QColor &color)
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(OfficeFonts::font(size, weight));
-    // Palette colours do not survive the app's stylesheet.
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(OfficePalette::css(color)));
-    label->setWordWrap(true);
-    return label;
+    return OfficeDetailParts::text(text, size, weight, color);
 }
 
 QWidget *OfficeIncidentsText::rule()
 {
-    auto *line = new QFrame;
+    QFrame *line = OfficeDetailParts::rule();
     line->setObjectName(QStringLiteral("incidentsRule"));
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                            .arg(OfficePalette::css(OfficePalette::borderBlue)));
     return line;
 }
 
