@@ -11,6 +11,7 @@
 
 #include "platform/errors/errors.h"
 #include "screens/office/office_scaffold.h"
+#include "widgets/office_detail_parts.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
 
@@ -48,11 +49,8 @@ QLabel *text(const QString &text, int pixelSize, QFont::Weight weight, const QCo
 
 QFrame *divider()
 {
-    auto *line = new QFrame;
+    QFrame *line = OfficeDetailParts::rule();
     line->setObjectName(QStringLiteral("rowDivider"));
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                            .arg(OfficePalette::css(OfficePalette::borderBlue)));
     return line;
 }
 

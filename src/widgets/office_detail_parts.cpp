@@ -8,12 +8,10 @@
 QLabel *OfficeDetailParts::text(const QString &text, int size, QFont::Weight weight,
                                 const QColor &color)
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(OfficeFonts::font(size, weight));
+    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
+    // Palette colours do not survive the app's style sheet.
     label->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(OfficePalette::css(color)));
-    label->setWordWrap(true);
     return label;
 }
 
