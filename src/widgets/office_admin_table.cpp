@@ -2,7 +2,6 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QShortcut>
@@ -13,7 +12,6 @@
 #include "screens/office/office_scaffold.h"
 #include "widgets/office_detail_parts.h"
 #include "widgets/office_style.h"
-#include "widgets/surface_cards.h"
 
 namespace OfficeAdminTable {
 
@@ -38,13 +36,6 @@ void framePage(QWidget *page, const QList<QWidget *> &children, std::function<vo
     auto *reloadKey = new QShortcut(QKeySequence(Qt::Key_F5), page);
     reloadKey->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(reloadKey, &QShortcut::activated, page, std::move(reload));
-}
-
-QLabel *text(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color)
-{
-    QLabel *label = OfficeFonts::wrappedLabel(text, pixelSize, weight, color);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
-    return label;
 }
 
 QFrame *divider()
@@ -104,23 +95,6 @@ QToolButton *actionsButton(const QString &objectName, const QString &toolTip,
     return button;
 }
 
-QWidget *card(const QList<OfficeTableColumn> &columns, const QList<OfficeWeightedTableRow *> &rows,
-              const QString &objectName)
-{
-    auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new OfficeWeightedTableHeader(columns));
-    for (qsizetype index = 0; index < rows.size(); ++index) {
-        rows.at(index)->setDivider(index + 1 < rows.size());
-        layout->addWidget(rows.at(index));
-    }
-    auto *surface = new OfficeHubSurfaceCard(content, QMargins(), false, 20);
-    surface->setObjectName(objectName);
-    return surface;
-}
-
 QHBoxLayout *rowLine(QWidget *holder, QMargins margins, int spacing, QWidget *divider)
 {
     auto *column = new QVBoxLayout(holder);
@@ -133,19 +107,6 @@ QHBoxLayout *rowLine(QWidget *holder, QMargins margins, int spacing, QWidget *di
     if (divider)
         column->addWidget(divider);
     return line;
-}
-
-QWidget *cell(QWidget *content, Qt::Alignment alignment)
-{
-    auto *holder = new QWidget;
-    auto *layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (alignment & Qt::AlignRight)
-        layout->addStretch(1);
-    layout->addWidget(content);
-    if (!(alignment & Qt::AlignRight))
-        layout->addStretch(1);
-    return holder;
 }
 
 } // namespace OfficeAdminTable

@@ -1,25 +1,22 @@
 #pragma once
 
-#include <QColor>
-#include <QFont>
 #include <QList>
 #include <QMargins>
 #include <QString>
 #include <exception>
 #include <functional>
 
-#include "widgets/office_weighted_table.h"
-
 class QFrame;
 class QHBoxLayout;
-class QLabel;
 class QPlainTextEdit;
 class QToolButton;
 class QWidget;
 
 // The parts an office admin page (devices, checklist templates, delivery diagnostics) is made
-// of, so each page gives only its columns, its cells and its actions: the page frame, the table
-// card, the actions button at a row's end, the coloured text and the failure's own sentence.
+// of, so each page gives only its columns, its cells and its actions: the page frame, the
+// actions button at a row's end, the row line and the failure's own sentence. The table card and
+// its cells are the record pages' own (`officeRecordTable`, `officeRecordCell`), and the coloured
+// text the detail pages' (`OfficeDetailParts::text`).
 namespace OfficeAdminTable {
 
 // The page's children laid in one column, 16 apart and top-aligned, inside the office scaffold
@@ -27,9 +24,6 @@ namespace OfficeAdminTable {
 // button) stands over the scaffold's corner.
 void framePage(QWidget *page, const QList<QWidget *> &children, std::function<void()> reload,
                QWidget *floatingAction = nullptr);
-
-// A word-wrapping label in its own colour (the app's style sheet overrides palette colours).
-QLabel *text(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color);
 
 // A thin line between rows.
 QFrame *divider();
@@ -54,18 +48,9 @@ QToolButton *actionsButton(const QString &objectName, const QString &toolTip,
                            const QString &accessibleName, const QString &menuName,
                            const QList<Action> &actions);
 
-// The table on a rounded office card: the heading band and one row per entry, a thin line
-// under every row but the last.
-QWidget *card(const QList<OfficeTableColumn> &columns, const QList<OfficeWeightedTableRow *> &rows,
-              const QString &objectName);
-
 // Lays a list row in the holder: its content line, inset by the margins and its parts the spacing
 // apart, over the divider when one is given (each list draws its own). Returns the line, for
 // the row's content.
 QHBoxLayout *rowLine(QWidget *holder, QMargins margins, int spacing, QWidget *divider = nullptr);
-
-// A table cell holding the widget at its start, or at its end for AlignRight, not stretched (a
-// pill, a menu button).
-QWidget *cell(QWidget *content, Qt::Alignment alignment = Qt::AlignLeft);
 
 } // namespace OfficeAdminTable

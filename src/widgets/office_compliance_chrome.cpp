@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -38,13 +37,6 @@ QWidget *officeComplianceFactRow(const QString &label, const QString &value, boo
     return new OfficeFactRow(std::move(options));
 }
 
-QWidget *officeComplianceTable(const QList<OfficeTableColumn> &columns,
-                               const QList<OfficeWeightedTableRow *> &rows,
-                               const QString &objectName)
-{
-    return officeRecordTable(columns, rows, objectName, OfficeRecordTableSurface::dashboard);
-}
-
 OfficeWeightedTableRow *officeComplianceRow(const QList<OfficeTableColumn> &columns,
                                             const QList<QWidget *> &cells, bool clickable)
 {
@@ -64,11 +56,6 @@ QLabel *officeComplianceText(const QString &text, bool bold, int maxLines, const
         QStringLiteral("color: %1;")
             .arg(OfficePalette::css(color.isValid() ? color : OfficePalette::ink)));
     return label;
-}
-
-QWidget *officeComplianceCell(QWidget *content)
-{
-    return officeRecordCell(content);
 }
 
 OfficeDocumentsChip::OfficeDocumentsChip(const QString &label, const QColor &color, QWidget *parent)

@@ -22,19 +22,12 @@ QWidget *officeComplianceSection(const QString &title, QWidget *child,
                                  const QString &objectName = {});
 QWidget *officeComplianceFactRow(const QString &label, const QString &value, bool divider = true);
 
-// A table in a card: the header band and one row per entry, thin lines between the rows (none
-// under the last).
-QWidget *officeComplianceTable(const QList<OfficeTableColumn> &columns,
-                               const QList<OfficeWeightedTableRow *> &rows,
-                               const QString &objectName = {});
 // A row of cells laid at the columns' widths.
 OfficeWeightedTableRow *officeComplianceRow(const QList<OfficeTableColumn> &columns,
                                             const QList<QWidget *> &cells, bool clickable);
 // A label of one line (cut with "…"), or up to maxLines wrapped, optionally bold or grey.
 QLabel *officeComplianceText(const QString &text, bool bold = false, int maxLines = 1,
                              const QColor &color = {});
-// The widget at the start of a cell, not stretched.
-QWidget *officeComplianceCell(QWidget *content);
 
 // The documents page's header: same kit, its own name.
 inline QWidget *officeDocumentsPageHeader(const QString &title, const QString &subtitle,

@@ -50,13 +50,6 @@ QWidget *officeNotesTableHeader(const QList<OfficeTableColumn> &columns)
     return new OfficeWeightedTableHeader(columns);
 }
 
-QWidget *officeNotesTableCard(const QList<OfficeTableColumn> &columns,
-                              const QList<OfficeWeightedTableRow *> &rows,
-                              const QString &objectName)
-{
-    return officeRecordTable(columns, rows, objectName);
-}
-
 QPushButton *officeNotesFilledButton(const QString &label, const QString &icon,
                                      const QString &objectName)
 {

@@ -28,10 +28,6 @@ QWidget *officeNotesFactRow(const QString &label, const QString &value, bool div
 QWidget *officeNotesDesktopColumns(QWidget *left, QWidget *right);
 // A header row of column titles with their relative widths.
 QWidget *officeNotesTableHeader(const QList<OfficeTableColumn> &columns);
-// A card with a table: the header, then the rows with a divider under all but the last.
-QWidget *officeNotesTableCard(const QList<OfficeTableColumn> &columns,
-                              const QList<OfficeWeightedTableRow *> &rows,
-                              const QString &objectName);
 // A filled button with a plus (or the given) icon, and a text button with an icon.
 QPushButton *officeNotesFilledButton(const QString &label, const QString &icon,
                                      const QString &objectName);

@@ -305,18 +305,22 @@ QWidget *officeRecordTable(const QList<OfficeTableColumn> &columns,
     if (surface == OfficeRecordTableSurface::dashboard)
         card = new OfficeDashboardSurfaceCard(content, QMargins(0, 0, 0, 8));
     else
-        card = new OfficeHubSurfaceCard(content, QMargins(0, 0, 0, 0), false, 16);
+        card = new OfficeHubSurfaceCard(content, QMargins(0, 0, 0, 0), false,
+                                        surface == OfficeRecordTableSurface::adminHub ? 20 : 16);
     if (!objectName.isEmpty())
         card->setObjectName(objectName);
     return card;
 }
 
-QWidget *officeRecordCell(QWidget *content)
+QWidget *officeRecordCell(QWidget *content, Qt::Alignment alignment)
 {
     auto *holder = new QWidget;
     auto *layout = new QHBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
+    if (alignment & Qt::AlignRight)
+        layout->addStretch(1);
     layout->addWidget(content);
-    layout->addStretch(1);
+    if (!(alignment & Qt::AlignRight))
+        layout->addStretch(1);
     return holder;
 }

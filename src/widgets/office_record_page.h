@@ -142,13 +142,15 @@ struct OfficeNameDialogNames
 QDialog *officeNameDialog(QWidget *parent, const QString &title, const OfficeNameDialogNames &names,
                           QLineEdit *&field);
 
-// The surface an admin or calendar table sits on.
-enum class OfficeRecordTableSurface { hub, dashboard };
+// The surface an admin or calendar table sits on: the hub card, the same with the admin pages'
+// rounder corners (devices, checklist templates), or the dashboard card.
+enum class OfficeRecordTableSurface { hub, adminHub, dashboard };
 
 // A table in a card: the header band, then one row per entry with a divider under all but the
-// last.
+// last. Every office page that lists its records in a card builds it here.
 QWidget *officeRecordTable(const QList<OfficeTableColumn> &columns,
                            const QList<OfficeWeightedTableRow *> &rows, const QString &objectName,
                            OfficeRecordTableSurface surface = OfficeRecordTableSurface::hub);
-// The widget at the start of a cell, not stretched (a chip, an icon button).
-QWidget *officeRecordCell(QWidget *content);
+// The widget at the start of a cell, or at its end for AlignRight, not stretched (a chip, a pill,
+// an icon or menu button).
+QWidget *officeRecordCell(QWidget *content, Qt::Alignment alignment = Qt::AlignLeft);

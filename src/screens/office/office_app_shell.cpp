@@ -22,6 +22,7 @@
 #include "platform/async/detached.h"
 #include "platform/time/timer.h"
 #include "platform/ui/router_view.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/session_app_switch.h"
@@ -102,9 +103,7 @@ OfficeAccountActions::OfficeAccountActions(bool allowAppSwitch, QWidget *parent)
     , m_allowAppSwitch(allowAppSwitch)
 {
     setObjectName(QStringLiteral("officeAccountActions"));
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    auto *layout = OfficeLayouts::row(this, 4);
     if (m_allowAppSwitch) {
         m_appSwitch = new SessionAppSwitchButton(OfficePalette::white);
         connect(m_appSwitch, &SessionAppSwitchButton::failed, this, &OfficeAccountActions::failed);
@@ -176,9 +175,7 @@ OfficeAppShell::OfficeAppShell(QWidget *parent)
     QPalette background = palette();
     background.setColor(QPalette::Window, OfficePalette::workspace);
     setPalette(background);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *layout = OfficeLayouts::column(this, 0);
     m_desktop = OfficeDashboardLayout::useDesktopChrome(width());
     build();
 }
@@ -306,9 +303,7 @@ void OfficeAppShell::build()
 QWidget *OfficeAppShell::buildDesktop()
 {
     auto *frame = new QWidget;
-    auto *row = new QHBoxLayout(frame);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *row = OfficeLayouts::row(frame, 0);
     m_sidebarPanel = buildSidebar();
     m_sidebarPanel->setProperty("key", QStringLiteral("office_sidebar_panel"));
     m_sidebarPanel->setFixedWidth(m_sidebarOpen ? sidebarWidth : 0);
@@ -333,9 +328,7 @@ QWidget *OfficeAppShell::buildSidebar()
 {
     auto *panel = new QWidget;
     panel->setObjectName(QStringLiteral("officeSidebarPanel"));
-    auto *clip = new QVBoxLayout(panel);
-    clip->setContentsMargins(0, 0, 0, 0);
-    clip->setSpacing(0);
+    auto *clip = OfficeLayouts::column(panel, 0);
 
     auto *sidebar = new QWidget;
     sidebar->setObjectName(QStringLiteral("officeSidebar"));
@@ -451,9 +444,7 @@ QWidget *OfficeAppShell::buildDesktopHeader()
     grid->setContentsMargins(8, 0, 12, 1);
 
     auto *left = new QWidget;
-    auto *leftRow = new QHBoxLayout(left);
-    leftRow->setContentsMargins(0, 0, 0, 0);
-    leftRow->setSpacing(4);
+    auto *leftRow = OfficeLayouts::row(left, 4);
     m_sidebarToggle = iconButton(QStringLiteral("menu_open"), QStringLiteral("Hide sidebar"),
                                  QStringLiteral("officeSidebarToggle"));
     m_sidebarToggle->setProperty("key", QStringLiteral("office_sidebar_toggle"));
@@ -492,9 +483,7 @@ QWidget *OfficeAppShell::buildDesktopHeader()
 QWidget *OfficeAppShell::buildCompact()
 {
     auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = OfficeLayouts::column(frame, 0);
 
     auto *top = new QWidget;
     top->setObjectName(QStringLiteral("officeCompactTopBar"));

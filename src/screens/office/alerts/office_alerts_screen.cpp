@@ -148,8 +148,7 @@ OfficeAlertsScreen::OfficeAlertsScreen(QWidget *parent)
     layout->addWidget(buildToolbar());
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("alertsListArea"));
-    m_listLayout = new QVBoxLayout(list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout = OfficeLayouts::column(list);
     layout->addWidget(list);
     layout->addStretch(1);
     scroll->setWidget(content);

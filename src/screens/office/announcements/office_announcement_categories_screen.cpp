@@ -13,6 +13,7 @@
 #include "platform/errors/errors.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_comms_chrome.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_list_page.h"
 #include "widgets/office_style.h"
 #include "widgets/status_chips.h"
@@ -28,8 +29,7 @@ QWidget *categoriesCell(QWidget *content)
 {
     auto *cell = new QWidget;
     cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *layout = new QHBoxLayout(cell);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = OfficeLayouts::row(cell);
     if (content)
         layout->addWidget(content, 0, Qt::AlignLeft | Qt::AlignVCenter);
     layout->addStretch(1);
@@ -114,9 +114,7 @@ QWidget *OfficeAnnouncementCategoriesScreen::_categoryRow(const AnnouncementCate
 void OfficeAnnouncementCategoriesScreen::showList(QWidget *listArea)
 {
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = OfficeLayouts::column(page, 0);
     OfficeCommsPageHeader::Options header;
     header.title = QStringLiteral("Announcement categories");
     header.subtitle = QStringLiteral("Built-in and custom announcement categories");
@@ -131,9 +129,7 @@ void OfficeAnnouncementCategoriesScreen::showList(QWidget *listArea)
 QWidget *OfficeAnnouncementCategoriesScreen::table(const QList<AnnouncementCategory> &categories)
 {
     auto *rows = new QWidget;
-    auto *column = new QVBoxLayout(rows);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = OfficeLayouts::column(rows, 0);
 
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("categoriesTableHeader"));

@@ -17,6 +17,7 @@
 #include "comms/announcement_service.h"
 #include "platform/async/detached.h"
 #include "widgets/office_comms_chrome.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -43,9 +44,7 @@ QString createInputStyle(const char *type)
 QWidget *createFormField(const QString &label, QWidget *control)
 {
     auto *field = new QWidget;
-    auto *column = new QVBoxLayout(field);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto *column = OfficeLayouts::column(field, 6);
     auto *caption = new QLabel(label);
     caption->setBuddy(control);
     officeCommsStyleText(caption, 12, QFont::DemiBold, OfficePalette::slate);
@@ -57,9 +56,7 @@ QWidget *createFormField(const QString &label, QWidget *control)
 QWidget *createColumn(const QList<QWidget *> &views)
 {
     auto *half = new QWidget;
-    auto *column = new QVBoxLayout(half);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = OfficeLayouts::column(half, 12);
     for (QWidget *view : views)
         column->addWidget(view);
     column->addStretch(1);
@@ -114,9 +111,7 @@ void OfficeAnnouncementCreateScreen::showCategoriesFailure(const QString &senten
 QWidget *OfficeAnnouncementCreateScreen::framed(QWidget *sectionContent)
 {
     auto *page = new QWidget;
-    auto *pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(0, 0, 0, 0);
-    pageColumn->setSpacing(0);
+    auto *pageColumn = OfficeLayouts::column(page, 0);
     OfficeCommsPageHeader::Options header;
     header.title = QStringLiteral("Create announcement");
     header.subtitle = QStringLiteral("Draft a notice for selected drivers");
@@ -179,9 +174,7 @@ void OfficeAnnouncementCreateScreen::showForm(const QList<AnnouncementCategory> 
     m_acknowledgement = acknowledgement;
 
     auto *form = new QWidget;
-    auto *formColumn = new QVBoxLayout(form);
-    formColumn->setContentsMargins(0, 0, 0, 0);
-    formColumn->setSpacing(12);
+    auto *formColumn = OfficeLayouts::column(form, 12);
     QWidget *categoryField = createFormField(QStringLiteral("Category"), category);
     QWidget *titleField = createFormField(QStringLiteral("Title"), title);
     QWidget *messageField = createFormField(QStringLiteral("Message"), message);

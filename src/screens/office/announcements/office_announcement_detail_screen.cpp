@@ -16,6 +16,7 @@
 #include "widgets/async_state_card.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_comms_chrome.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
 
@@ -24,9 +25,7 @@ namespace {
 QWidget *detailRowsOf(const QList<QWidget *> &rows)
 {
     auto *holder = new QWidget;
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = OfficeLayouts::column(holder, 0);
     for (QWidget *row : rows)
         column->addWidget(row);
     return holder;
@@ -40,9 +39,7 @@ QWidget *detailListRow(const char *objectName, const QString &main, const QStrin
 {
     auto *row = new QWidget;
     row->setObjectName(QString::fromLatin1(objectName));
-    auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = OfficeLayouts::column(row, 0);
     auto *line = new QBoxLayout(sideUnder ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     line->setContentsMargins(16, compact ? 12 : 10, 16, compact ? 12 : 10);
     line->setSpacing(sideUnder ? 2 : 12);
@@ -194,9 +191,7 @@ QWidget *OfficeAnnouncementDetailScreen::loadedContent(const AnnouncementDetail 
 
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("announcementDetailContent"));
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = OfficeLayouts::column(page, 0);
 
     OfficeCommsPageHeader::Options header;
     header.title = detail.currentVersion.title;
@@ -256,9 +251,7 @@ QWidget *OfficeAnnouncementDetailScreen::loadedContent(const AnnouncementDetail 
 
     if (wideLayout()) {
         auto *left = new QWidget;
-        auto *leftColumn = new QVBoxLayout(left);
-        leftColumn->setContentsMargins(0, 0, 0, 0);
-        leftColumn->setSpacing(12);
+        auto *leftColumn = OfficeLayouts::column(left, 12);
         leftColumn->addWidget(body);
         leftColumn->addWidget(actions);
         leftColumn->addStretch(1);

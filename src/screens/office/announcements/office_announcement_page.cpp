@@ -9,6 +9,7 @@
 #include "platform/routing/router.h"
 #include "platform/ui/retire_widget.h"
 #include "screens/office/office_scaffold.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 
@@ -18,12 +19,10 @@ OfficeAnnouncementPage::OfficeAnnouncementPage(platform::Router *router, QWidget
 {
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("announcementPageBody"));
-    m_holder = new QVBoxLayout(holder);
-    m_holder->setContentsMargins(0, 0, 0, 0);
+    m_holder = OfficeLayouts::column(holder);
     OfficeScaffold::Options options;
     options.children = {holder};
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = OfficeLayouts::column(this);
     layout->addWidget(new OfficeScaffold(std::move(options), this));
 }
 

@@ -14,6 +14,7 @@
 #include "platform/async/detached.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_comms_chrome.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_list_page.h"
 #include "widgets/office_page_arrangements.h"
 #include "widgets/office_style.h"
@@ -125,9 +126,7 @@ void OfficeAnnouncementsDashboardScreen::render()
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("announcementsDashboardContent"));
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = OfficeLayouts::column(page, 0);
 
     QPushButton *categories
         = officeAnnouncementButton(QStringLiteral("Categories"), QStringLiteral("categoriesButton"),
@@ -161,9 +160,7 @@ QWidget *OfficeAnnouncementsDashboardScreen::summaryArea()
 
     auto *area = new QWidget;
     area->setObjectName(QStringLiteral("announcementsSummaryArea"));
-    auto *column = new QVBoxLayout(area);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    auto *column = OfficeLayouts::column(area, 16);
     QList<QWidget *> counters;
     for (const AnnouncementPresentation::KpiTile &tile :
          AnnouncementPresentation::kpiTiles(*m_summary.value, m_filter)) {
@@ -224,9 +221,7 @@ QWidget *
 OfficeAnnouncementsDashboardScreen::_announcementsTable(const QList<Announcement> &announcements)
 {
     auto *table = new QWidget;
-    auto *rows = new QVBoxLayout(table);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    auto *rows = OfficeLayouts::column(table, 0);
     rows->addWidget(dashboardTableHeader());
     rows->addWidget(officeCommsDivider());
     for (qsizetype i = 0; i < announcements.size(); ++i) {
@@ -243,9 +238,7 @@ OfficeAnnouncementsDashboardScreen::_announcementsTable(const QList<Announcement
         // Cells take their width from their column's share alone, so rows line up.
         auto *titleBox = new QWidget;
         titleBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto *titleCell = new QHBoxLayout(titleBox);
-        titleCell->setContentsMargins(0, 0, 0, 0);
-        titleCell->setSpacing(8);
+        auto *titleCell = OfficeLayouts::row(titleBox, 8);
         titleCell->addWidget(dashboardSeverityIcon(severity, 16));
         auto *titleText = new OfficeCommsElidedLabel(title);
         titleText->setObjectName(QStringLiteral("announcementTitleLabel"));
@@ -259,8 +252,7 @@ OfficeAnnouncementsDashboardScreen::_announcementsTable(const QList<Announcement
         cells->addWidget(category, kDashboardCategoryShare);
         auto *statusBox = new QWidget;
         statusBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto *statusCell = new QHBoxLayout(statusBox);
-        statusCell->setContentsMargins(0, 0, 0, 0);
+        auto *statusCell = OfficeLayouts::row(statusBox);
         statusCell->addWidget(new AnnouncementStatusChip(announcement.status));
         statusCell->addStretch(1);
         cells->addWidget(statusBox, kDashboardStatusShare);

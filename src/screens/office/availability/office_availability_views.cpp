@@ -5,17 +5,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "widgets/office_record_page.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
 
 namespace OfficeAvailabilityViews {
-
-QWidget *tableCard(const QList<OfficeTableColumn> &columns,
-                   const QList<OfficeWeightedTableRow *> &rows, const QString &objectName)
-{
-    return officeRecordTable(columns, rows, objectName);
-}
 
 QWidget *emptyState(const QString &icon, const QString &title, const QString &line,
                     const QString &objectName)
@@ -51,9 +45,7 @@ QWidget *emptyState(const QString &icon, const QString &title, const QString &li
 QWidget *driverCell(bool hasConflict, const QString &name)
 {
     auto *cell = new QWidget;
-    auto *row = new QHBoxLayout(cell);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = OfficeLayouts::row(cell, 8);
     QLabel *icon = hasConflict
         ? MaterialIcons::label(QStringLiteral("warning_amber"), 18, OfficePalette::amber)
         : MaterialIcons::label(QStringLiteral("event"), 18, OfficePalette::slate);

@@ -11,9 +11,6 @@ class QWidget;
 // The pieces the office availability pages share: their tables, empty cards and buttons.
 namespace OfficeAvailabilityViews {
 
-// A card holding a table: its header, then the rows with a divider under all but the last.
-QWidget *tableCard(const QList<OfficeTableColumn> &columns,
-                   const QList<OfficeWeightedTableRow *> &rows, const QString &objectName);
 // An icon in a tinted tile, a title (may be empty) and a line, centred on a card.
 QWidget *emptyState(const QString &icon, const QString &title, const QString &line,
                     const QString &objectName);

@@ -14,6 +14,7 @@
 #include "platform/async/detached.h"
 #include "platform/time/clock.h"
 #include "screens/office/availability/office_availability_views.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -40,9 +41,7 @@ OfficeDriverAvailabilityCalendarScreen::OfficeDriverAvailabilityCalendarScreen(Q
                               OfficeShellScope::useDesktopChrome(this), this);
 
     auto *controls = new QWidget;
-    auto *controlColumn = new QVBoxLayout(controls);
-    controlColumn->setContentsMargins(0, 0, 0, 0);
-    controlColumn->setSpacing(12);
+    auto *controlColumn = OfficeLayouts::column(controls, 12);
     auto *chips = new QHBoxLayout;
     chips->setSpacing(8);
     for (const auto &[view, label] :
@@ -61,8 +60,7 @@ OfficeDriverAvailabilityCalendarScreen::OfficeDriverAvailabilityCalendarScreen(Q
     chips->addStretch(1);
     controlColumn->addLayout(chips);
     m_typeRow = new QWidget;
-    auto *typeLayout = new QHBoxLayout(m_typeRow);
-    typeLayout->setContentsMargins(0, 0, 0, 0);
+    auto *typeLayout = OfficeLayouts::row(m_typeRow);
     auto *typeLabel = new QLabel(QStringLiteral("Type"));
     OfficeFonts::apply(typeLabel, 12, QFont::DemiBold, OfficePalette::slate);
     m_typeBox = new QComboBox;
@@ -187,7 +185,7 @@ void OfficeDriverAvailabilityCalendarScreen::renderList()
             });
             rows.append(row);
         }
-        m_frame->show({OfficeAvailabilityViews::tableCard(kAvailabilityCalendarColumns, rows,
-                                                          QStringLiteral("calendarTable"))});
+        m_frame->show({officeRecordTable(kAvailabilityCalendarColumns, rows,
+                                         QStringLiteral("calendarTable"))});
     }
 }

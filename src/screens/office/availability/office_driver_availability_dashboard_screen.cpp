@@ -18,6 +18,7 @@
 #include "screens/office/availability/office_availability_prompts.h"
 #include "screens/office/availability/office_availability_views.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
@@ -88,9 +89,7 @@ OfficeDriverAvailabilityDashboardScreen::OfficeDriverAvailabilityDashboardScreen
         QStringLiteral("Driver availability"),
         QStringLiteral("Holiday, sickness and absence management."), false);
     auto *buttons = new QWidget;
-    auto *buttonRow = new QHBoxLayout(buttons);
-    buttonRow->setContentsMargins(0, 0, 0, 0);
-    buttonRow->setSpacing(8);
+    auto *buttonRow = OfficeLayouts::row(buttons, 8);
     buttonRow->addStretch(1);
     for (const auto &[label, icon, name, route] :
          {std::tuple{QStringLiteral("Types"), QStringLiteral("category"),
@@ -174,9 +173,7 @@ QWidget *OfficeDriverAvailabilityDashboardScreen::summaryStrip()
 {
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("summaryStrip"));
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = OfficeLayouts::row(strip, 12);
     for (const OfficeAvailabilityTile &tile :
          AvailabilityDashboardRules::tiles(m_data->summary, m_filter)) {
         QPushButton *button = availabilityDashboardTile(tile);
@@ -223,14 +220,12 @@ QWidget *OfficeDriverAvailabilityDashboardScreen::requestsArea()
                         });
             }
             menuButton->setMenu(menu);
-            auto *holder = new QHBoxLayout(menuCell);
-            holder->setContentsMargins(0, 0, 0, 0);
+            auto *holder = OfficeLayouts::row(menuCell);
             holder->addStretch(1);
             holder->addWidget(menuButton);
         }
         auto *chipHolder = new QWidget;
-        auto *chipRow = new QHBoxLayout(chipHolder);
-        chipRow->setContentsMargins(0, 0, 0, 0);
+        auto *chipRow = OfficeLayouts::row(chipHolder);
         chipRow->addWidget(new OfficeAvailabilityStatusChip(request.status));
         chipRow->addStretch(1);
         auto *row = new OfficeWeightedTableRow(
@@ -249,8 +244,7 @@ QWidget *OfficeDriverAvailabilityDashboardScreen::requestsArea()
                 [id] { OfficeNavigation::push(AppRoutes::officeDriverAvailabilityRequest(id)); });
         rows.append(row);
     }
-    return OfficeAvailabilityViews::tableCard(kAvailabilityDashboardColumns, rows,
-                                              QStringLiteral("requestsTable"));
+    return officeRecordTable(kAvailabilityDashboardColumns, rows, QStringLiteral("requestsTable"));
 }
 
 QCoro::Task<> OfficeDriverAvailabilityDashboardScreen::runRowAction(QString requestId,

@@ -16,6 +16,7 @@
 #include "platform/ui/transient_message.h"
 #include "screens/office/availability/office_availability_prompts.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -128,9 +129,7 @@ void OfficeDriverAvailabilityRequestScreen::render()
         AvailabilityRequestRules::requestSubtitle(request.status), {}, false, desktop, this)};
     if (request.status == AvailabilityRequestStatus::submitted) {
         auto *card = new QWidget;
-        auto *column = new QVBoxLayout(card);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(12);
+        auto *column = OfficeLayouts::column(card, 12);
         QLabel *heading = OfficeFonts::wrappedLabel(QStringLiteral("Decision"), 16, QFont::Bold,
                                                     OfficePalette::ink);
         column->addWidget(heading);

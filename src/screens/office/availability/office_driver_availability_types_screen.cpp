@@ -130,6 +130,6 @@ void OfficeDriverAvailabilityTypesScreen::render()
         row->setAccessibleName(type.name);
         rows.append(row);
     }
-    m_frame->show({OfficeAvailabilityViews::tableCard(kAvailabilityTypeColumns, rows,
-                                                      QStringLiteral("typesTable"))});
+    m_frame->show(
+        {officeRecordTable(kAvailabilityTypeColumns, rows, QStringLiteral("typesTable"))});
 }

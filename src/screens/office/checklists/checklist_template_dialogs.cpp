@@ -16,6 +16,7 @@
 #include "checks/company_checklist_template_service.h"
 #include "platform/ui/dialog_shell.h"
 #include "widgets/office_checklist_templates/office_checklist_templates_views.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -148,9 +149,7 @@ QDialog *showChecklistTemplatePreview(QWidget *parent, const CompanyChecklistTem
     dialog->setWindowTitle(QStringLiteral("Preview · ") + checklist.name);
     auto *list = new QWidget;
     list->setFixedWidth(420);
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    auto *rows = OfficeLayouts::column(list, 0);
     const QList<CompanyChecklistTemplateItem> items = checklist.enabledItems();
     if (items.isEmpty()) {
         QLabel *empty = OfficeFonts::wrappedLabel(QStringLiteral("No enabled checklist items."), 14,

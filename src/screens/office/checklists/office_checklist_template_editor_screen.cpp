@@ -25,6 +25,8 @@
 #include "widgets/flow_layout.h"
 #include "widgets/office_admin_table.h"
 #include "widgets/office_checklist_templates/office_checklist_templates_views.h"
+#include "widgets/office_detail_parts.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 
@@ -102,8 +104,8 @@ QWidget *editorCompactSwitch(const QString &label, const char *name, bool value,
     auto *row = new QHBoxLayout(pill);
     row->setContentsMargins(10, 2, 6, 2);
     row->setSpacing(6);
-    QLabel *text = OfficeAdminTable::text(label, 12, QFont::DemiBold,
-                                          active ? OfficePalette::ink : OfficePalette::grey);
+    QLabel *text = OfficeDetailParts::text(label, 12, QFont::DemiBold,
+                                           active ? OfficePalette::ink : OfficePalette::grey);
     text->setWordWrap(false);
     row->addWidget(text);
     auto *toggle = new QCheckBox;
@@ -299,9 +301,7 @@ QWidget *OfficeChecklistTemplateEditorScreen::_checklistItemsSection()
 {
     m_itemsList = new QWidget;
     m_itemsList->setObjectName(QStringLiteral("templateItemsList"));
-    auto *column = new QVBoxLayout(m_itemsList);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = OfficeLayouts::column(m_itemsList, 0);
     for (qsizetype index = 0; index < m_items.size(); ++index)
         column->addWidget(_templateItemCard(index, index + 1 < m_items.size()));
     QWidget *section = officeChecklistTemplatesSection(
@@ -352,13 +352,13 @@ QWidget *OfficeChecklistTemplateEditorScreen::_templateItemCard(qsizetype index,
     auto *titleRow = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *title = OfficeAdminTable::text(item.title, 14, QFont::DemiBold,
-                                           item.enabled ? OfficePalette::ink : OfficePalette::grey);
+    QLabel *title = OfficeDetailParts::text(
+        item.title, 14, QFont::DemiBold, item.enabled ? OfficePalette::ink : OfficePalette::grey);
     title->setObjectName(QStringLiteral("itemTitleLabel"));
     texts->addWidget(title);
     if (!item.description.isEmpty()) {
         QLabel *description
-            = OfficeAdminTable::text(item.description, 12, QFont::Normal, OfficePalette::slate);
+            = OfficeDetailParts::text(item.description, 12, QFont::Normal, OfficePalette::slate);
         description->setObjectName(QStringLiteral("itemDescriptionLabel"));
         texts->addWidget(description);
     }

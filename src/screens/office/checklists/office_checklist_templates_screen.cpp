@@ -16,6 +16,7 @@
 #include "widgets/office_admin_table.h"
 #include "widgets/office_checklist_templates/office_checklist_templates_views.h"
 #include "widgets/office_list_page.h"
+#include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 
@@ -95,7 +96,7 @@ OfficeChecklistTemplatesScreen::OfficeChecklistTemplatesScreen(Options options, 
     list.failureName = QStringLiteral("templatesErrorCard");
     m_list = new OfficeListPage(std::move(list));
     m_list->setObjectName(QStringLiteral("templatesBody"));
-    OfficeAdminTable::framePage(this, {OfficeAdminTable::cell(create, Qt::AlignRight), m_list},
+    OfficeAdminTable::framePage(this, {officeRecordCell(create, Qt::AlignRight), m_list},
                                 [this] { _reload(); });
     _reload();
 }
@@ -154,7 +155,8 @@ QWidget *OfficeChecklistTemplatesScreen::templatesTable()
     QList<OfficeWeightedTableRow *> rows;
     for (const CompanyChecklistTemplate &checklist : std::as_const(m_templates))
         rows.append(_templateTableRow(checklist));
-    return OfficeAdminTable::card(octs::templatesColumns(), rows, QStringLiteral("templatesTable"));
+    return officeRecordTable(octs::templatesColumns(), rows, QStringLiteral("templatesTable"),
+                             OfficeRecordTableSurface::adminHub);
 }
 
 OfficeWeightedTableRow *
@@ -169,11 +171,11 @@ OfficeChecklistTemplatesScreen::_templateTableRow(const CompanyChecklistTemplate
     version->setObjectName(QStringLiteral("templateVersionLabel"));
     OfficeWeightedTableRow::Options options;
     options.clickable = true;
-    auto *row = new OfficeWeightedTableRow(
-        octs::templatesColumns(),
-        {name, type, version, OfficeAdminTable::cell(octs::templateStatusChip(checklist)),
-         OfficeAdminTable::cell(_menu(checklist), Qt::AlignRight)},
-        options);
+    auto *row = new OfficeWeightedTableRow(octs::templatesColumns(),
+                                           {name, type, version,
+                                            officeRecordCell(octs::templateStatusChip(checklist)),
+                                            officeRecordCell(_menu(checklist), Qt::AlignRight)},
+                                           options);
     row->setObjectName(QStringLiteral("checklist_template_tile_") + checklist.id);
     row->setProperty("templateId", checklist.id);
     row->setAccessibleName(checklist.name);

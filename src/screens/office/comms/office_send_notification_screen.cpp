@@ -16,6 +16,8 @@
 #include "widgets/async_state_card.h"
 #include "widgets/office_admin_table.h"
 #include "widgets/office_busy_button.h"
+#include "widgets/office_detail_parts.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_page_arrangements.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
@@ -35,9 +37,7 @@ OfficeSendNotificationScreen::OfficeSendNotificationScreen(Options options, QWid
     setObjectName(QStringLiteral("officeSendNotificationScreen"));
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("sendNotificationBody"));
-    m_bodyLayout = new QVBoxLayout(body);
-    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
-    m_bodyLayout->setSpacing(16);
+    m_bodyLayout = OfficeLayouts::column(body, 16);
     OfficeAdminTable::framePage(this, {body}, {});
 
     // The field lives as long as the page, whichever view shows it.
@@ -183,9 +183,7 @@ QWidget *OfficeSendNotificationScreen::recipientSummary()
 {
     auto *block = new QWidget;
     block->setObjectName(QStringLiteral("recipientSummary"));
-    auto *row = new QHBoxLayout(block);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = OfficeLayouts::row(block, 12);
     auto *tile = new QLabel(QStringLiteral("groups"));
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
@@ -196,9 +194,9 @@ QWidget *OfficeSendNotificationScreen::recipientSummary()
     row->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(
-        OfficeAdminTable::text(QStringLiteral("All drivers"), 15, QFont::Bold, OfficePalette::ink));
-    m_recipientLine = OfficeAdminTable::text(QString(), 13, QFont::Normal, OfficePalette::slate);
+    texts->addWidget(OfficeDetailParts::text(QStringLiteral("All drivers"), 15, QFont::Bold,
+                                             OfficePalette::ink));
+    m_recipientLine = OfficeDetailParts::text(QString(), 13, QFont::Normal, OfficePalette::slate);
     m_recipientLine->setObjectName(QStringLiteral("recipientLineLabel"));
     texts->addWidget(m_recipientLine);
     texts->addStretch(1);
@@ -209,19 +207,17 @@ QWidget *OfficeSendNotificationScreen::recipientSummary()
 QWidget *OfficeSendNotificationScreen::formCard()
 {
     auto *messageColumn = new QWidget;
-    auto *messageLayout = new QVBoxLayout(messageColumn);
-    messageLayout->setContentsMargins(0, 0, 0, 0);
-    messageLayout->setSpacing(4);
-    QLabel *label = OfficeAdminTable::text(QStringLiteral("Message"), 12, QFont::DemiBold,
-                                           OfficePalette::slate);
+    auto *messageLayout = OfficeLayouts::column(messageColumn, 4);
+    QLabel *label = OfficeDetailParts::text(QStringLiteral("Message"), 12, QFont::DemiBold,
+                                            OfficePalette::slate);
     label->setBuddy(m_message);
     messageLayout->addWidget(label);
     messageLayout->addWidget(m_message);
     m_messageProblemLabel
-        = OfficeAdminTable::text(QString(), 12, QFont::Normal, OfficePalette::red);
+        = OfficeDetailParts::text(QString(), 12, QFont::Normal, OfficePalette::red);
     m_messageProblemLabel->setObjectName(QStringLiteral("messageProblemLabel"));
     messageLayout->addWidget(m_messageProblemLabel);
-    m_counter = OfficeAdminTable::text(QString(), 12, QFont::Normal, OfficePalette::slate);
+    m_counter = OfficeDetailParts::text(QString(), 12, QFont::Normal, OfficePalette::slate);
     m_counter->setObjectName(QStringLiteral("messageCounterLabel"));
     m_counter->setAlignment(Qt::AlignRight);
     messageLayout->addWidget(m_counter);
@@ -234,9 +230,9 @@ QWidget *OfficeSendNotificationScreen::formCard()
     auto *pair = new OfficeSplit({recipientSummary(), messageColumn}, split);
     pair->setObjectName(QStringLiteral("broadcastFormColumns"));
 
-    m_errorLabel = OfficeAdminTable::text(QString(), 13, QFont::Normal, OfficePalette::red);
+    m_errorLabel = OfficeDetailParts::text(QString(), 13, QFont::Normal, OfficePalette::red);
     m_errorLabel->setObjectName(QStringLiteral("sendErrorLabel"));
-    m_successLabel = OfficeAdminTable::text(QString(), 13, QFont::DemiBold, OfficePalette::green);
+    m_successLabel = OfficeDetailParts::text(QString(), 13, QFont::DemiBold, OfficePalette::green);
     m_successLabel->setObjectName(QStringLiteral("sendSuccessLabel"));
     m_sendButton = new OfficeBusyButton(QStringLiteral("Send"), QStringLiteral("send"),
                                         OfficeBusyButton::Variant::filled);
@@ -247,9 +243,7 @@ QWidget *OfficeSendNotificationScreen::formCard()
     buttonRow->addWidget(m_sendButton);
 
     auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    auto *layout = OfficeLayouts::column(content, 12);
     layout->addWidget(pair);
     layout->addWidget(m_errorLabel);
     layout->addWidget(m_successLabel);

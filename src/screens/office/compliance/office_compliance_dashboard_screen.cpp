@@ -20,7 +20,9 @@
 #include "widgets/async_state_card.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_compliance_chrome.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_page_load.h"
+#include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/status_chips.h"
@@ -34,8 +36,7 @@ namespace ScoreRules = OfficeCompliancePresentation;
 QWidget *complianceScoreStack(const QList<QWidget *> &children, int spacing = 0)
 {
     auto *stack = new QWidget;
-    auto *layout = new QVBoxLayout(stack);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = OfficeLayouts::column(stack);
     layout->setSpacing(spacing);
     for (QWidget *child : children)
         layout->addWidget(child);
@@ -111,8 +112,7 @@ OfficeComplianceDashboardScreen::OfficeComplianceDashboardScreen(Options options
 
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("complianceContent"));
-    m_contentLayout = new QVBoxLayout(content);
-    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    m_contentLayout = OfficeLayouts::column(content);
 
     OfficeScaffold::Options scaffold;
     scaffold.children = {header, viewBar, content};
@@ -229,8 +229,7 @@ QWidget *OfficeComplianceDashboardScreen::overviewPanel(const ComplianceData &da
     auto *heading = new QLabel(QStringLiteral("Company compliance score"));
     OfficeFonts::apply(heading, 16, QFont::Bold, OfficePalette::ink);
     auto *scoreLine = new QWidget;
-    auto *scoreLayout = new QHBoxLayout(scoreLine);
-    scoreLayout->setContentsMargins(0, 0, 0, 0);
+    auto *scoreLayout = OfficeLayouts::row(scoreLine);
     auto *figure = new QLabel(QString::number(std::llround(overview.overallScore)));
     figure->setObjectName(QStringLiteral("complianceScoreFigure"));
     OfficeFonts::apply(figure, 32, QFont::Bold,
@@ -267,9 +266,10 @@ QWidget *OfficeComplianceDashboardScreen::overviewPanel(const ComplianceData &da
         row->setAccessibleName(ScoreRules::categoryLabel(score.key));
         rows.append(row);
     }
-    QWidget *categories = officeComplianceSection(QStringLiteral("Contributing categories"),
-                                                  officeComplianceTable(columns, rows),
-                                                  QStringLiteral("contributingCategoriesSection"));
+    QWidget *categories = officeComplianceSection(
+        QStringLiteral("Contributing categories"),
+        officeRecordTable(columns, rows, QString(), OfficeRecordTableSurface::dashboard),
+        QStringLiteral("contributingCategoriesSection"));
     auto *columnsView = new OfficeComplianceDesktopColumns({riskList(data)}, {trendList(data)});
     return complianceScoreStack({scoreCard, categories, columnsView}, 12);
 }
@@ -339,16 +339,17 @@ QWidget *OfficeComplianceDashboardScreen::riskList(const ComplianceData &data)
         OfficeWeightedTableRow *row = officeComplianceRow(
             columns,
             {officeComplianceText(risk.title),
-             officeComplianceCell(new OfficeComplianceSeverityChip(risk.severity)),
-             officeComplianceText(risk.summary, false, 2), officeComplianceCell(menuButton)},
+             officeRecordCell(new OfficeComplianceSeverityChip(risk.severity)),
+             officeComplianceText(risk.summary, false, 2), officeRecordCell(menuButton)},
             false);
         row->setObjectName(QStringLiteral("riskRow"));
         row->setAccessibleName(risk.title);
         rows.append(row);
     }
-    return officeComplianceSection(QStringLiteral("Action centre"),
-                                   officeComplianceTable(columns, rows),
-                                   QStringLiteral("actionCentreSection"));
+    return officeComplianceSection(
+        QStringLiteral("Action centre"),
+        officeRecordTable(columns, rows, QString(), OfficeRecordTableSurface::dashboard),
+        QStringLiteral("actionCentreSection"));
 }
 
 QWidget *OfficeComplianceDashboardScreen::trendList(const ComplianceData &data)
@@ -366,12 +367,14 @@ QWidget *OfficeComplianceDashboardScreen::trendList(const ComplianceData &data)
             = officeComplianceRow(columns,
                                   {officeComplianceText(ScoreRules::trendPeriodText(point)),
                                    officeComplianceText(ScoreRules::percentText(point.score)),
-                                   officeComplianceCell(MaterialIcons::label(
+                                   officeRecordCell(MaterialIcons::label(
                                        QStringLiteral("trending_up"), 18, OfficePalette::green))},
                                   false);
         row->setObjectName(QStringLiteral("trendRow"));
         rows.append(row);
     }
-    return officeComplianceSection(QStringLiteral("Trends"), officeComplianceTable(columns, rows),
-                                   QStringLiteral("trendsSection"));
+    return officeComplianceSection(
+        QStringLiteral("Trends"),
+        officeRecordTable(columns, rows, QString(), OfficeRecordTableSurface::dashboard),
+        QStringLiteral("trendsSection"));
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/transient_message.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_page_load.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -23,9 +24,7 @@ OfficeComplianceDashboardSettingsScreen::OfficeComplianceDashboardSettingsScreen
 {
     setObjectName(QStringLiteral("officeComplianceDashboardSettingsScreen"));
     auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    auto *layout = OfficeLayouts::column(body, 16);
     auto *back = new QPushButton(
         MaterialIcons::icon(QStringLiteral("arrow_back"), 18, OfficePalette::brandBlue),
         QStringLiteral("Back"));
@@ -39,8 +38,7 @@ OfficeComplianceDashboardSettingsScreen::OfficeComplianceDashboardSettingsScreen
                                           false, desktop, this));
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("complianceSettingsBody"));
-    m_bodyLayout = new QVBoxLayout(content);
-    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_bodyLayout = OfficeLayouts::column(content);
     layout->addWidget(content);
     layout->addStretch(1);
     OfficeScaffold::Options scaffold;
@@ -99,9 +97,7 @@ void OfficeComplianceDashboardSettingsScreen::redraw()
     namespace CSP = ComplianceSettingsPresentation;
     const ComplianceDashboardSettings settings = *m_settings;
     auto *weights = new QWidget;
-    auto *weightColumn = new QVBoxLayout(weights);
-    weightColumn->setContentsMargins(0, 0, 0, 0);
-    weightColumn->setSpacing(0);
+    auto *weightColumn = OfficeLayouts::column(weights, 0);
     const QList<CSP::WeightRow> rows = CSP::weightRows(settings);
     for (qsizetype index = 0; index < rows.size(); ++index) {
         OfficeFactRow::Options row;
@@ -119,9 +115,7 @@ void OfficeComplianceDashboardSettingsScreen::redraw()
     weightCard->setObjectName(QStringLiteral("weightsSection"));
 
     auto *options = new QWidget;
-    auto *optionColumn = new QVBoxLayout(options);
-    optionColumn->setContentsMargins(0, 0, 0, 0);
-    optionColumn->setSpacing(0);
+    auto *optionColumn = OfficeLayouts::column(options, 0);
     QPointer<OfficeComplianceDashboardSettingsScreen> self(this);
     const auto saving = [self, settings](CSP::FlagChanges changes) {
         return [self, settings, changes](bool) {
@@ -179,9 +173,7 @@ void OfficeComplianceDashboardSettingsScreen::redraw()
         m_bodyLayout->addWidget(new OfficeDesktopColumns({weightCard}, {optionCard}));
     } else {
         auto *stack = new QWidget;
-        auto *column = new QVBoxLayout(stack);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(12);
+        auto *column = OfficeLayouts::column(stack, 12);
         column->addWidget(weightCard);
         column->addWidget(optionCard);
         m_bodyLayout->addWidget(stack);

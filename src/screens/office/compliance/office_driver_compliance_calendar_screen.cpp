@@ -66,7 +66,7 @@ void OfficeDriverComplianceCalendarScreen::render()
                 {officeComplianceText(entry.driverName, true),
                  officeComplianceText(entry.complianceTypeName),
                  officeComplianceText(OfficeCompliancePresentation::dateOr(entry.expiryDate, {})),
-                 officeComplianceCell(new OfficeComplianceStatusChip(entry.status))},
+                 officeRecordCell(new OfficeComplianceStatusChip(entry.status))},
                 true);
             row->setObjectName(QStringLiteral("calendarRow"));
             row->setAccessibleName(entry.driverName + QStringLiteral(", ")
@@ -77,6 +77,7 @@ void OfficeDriverComplianceCalendarScreen::render()
             });
             rows.append(row);
         }
-        m_frame->show({officeComplianceTable(columns, rows, QStringLiteral("calendarTable"))});
+        m_frame->show({officeRecordTable(columns, rows, QStringLiteral("calendarTable"),
+                                         OfficeRecordTableSurface::dashboard)});
     }
 }

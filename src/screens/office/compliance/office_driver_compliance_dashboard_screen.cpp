@@ -16,8 +16,10 @@
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_compliance_chrome.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_page_load.h"
+#include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/status_chips.h"
@@ -92,8 +94,7 @@ OfficeDriverComplianceDashboardScreen::OfficeDriverComplianceDashboardScreen(QWi
     connect(calendar, &QPushButton::clicked, this,
             [] { OfficeNavigation::push(AppRoutes::officeDriverComplianceCalendar); });
     auto *buttons = new QWidget;
-    auto *buttonsLayout = new QHBoxLayout(buttons);
-    buttonsLayout->setContentsMargins(0, 0, 0, 0);
+    auto *buttonsLayout = OfficeLayouts::row(buttons);
     buttonsLayout->addStretch(1);
     buttonsLayout->addWidget(types);
     buttonsLayout->addWidget(calendar);
@@ -104,12 +105,9 @@ OfficeDriverComplianceDashboardScreen::OfficeDriverComplianceDashboardScreen(QWi
 
     m_loaded = new QWidget;
     m_loaded->setObjectName(QStringLiteral("driverComplianceLoaded"));
-    auto *loadedLayout = new QVBoxLayout(m_loaded);
-    loadedLayout->setContentsMargins(0, 0, 0, 0);
-    loadedLayout->setSpacing(12);
+    auto *loadedLayout = OfficeLayouts::column(m_loaded, 12);
     auto *tiles = new QWidget;
-    m_tilesLayout = new QVBoxLayout(tiles);
-    m_tilesLayout->setContentsMargins(0, 0, 0, 0);
+    m_tilesLayout = OfficeLayouts::column(tiles);
     m_counts = new QLabel;
     m_counts->setObjectName(QStringLiteral("driverCountsLabel"));
     OfficeFonts::apply(m_counts, 13, QFont::Normal, OfficePalette::slate);
@@ -123,8 +121,7 @@ OfficeDriverComplianceDashboardScreen::OfficeDriverComplianceDashboardScreen(QWi
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this] { renderRecords(); });
     auto *records = new QWidget;
-    m_recordsLayout = new QVBoxLayout(records);
-    m_recordsLayout->setContentsMargins(0, 0, 0, 0);
+    m_recordsLayout = OfficeLayouts::column(records);
     loadedLayout->addWidget(tiles);
     loadedLayout->addWidget(m_counts);
     loadedLayout->addWidget(m_search);
@@ -207,9 +204,7 @@ void OfficeDriverComplianceDashboardScreen::render()
     clearComplianceLayout(m_tilesLayout);
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("complianceSummaryStrip"));
-    auto *stripLayout = new QHBoxLayout(strip);
-    stripLayout->setContentsMargins(0, 0, 0, 0);
-    stripLayout->setSpacing(12);
+    auto *stripLayout = OfficeLayouts::row(strip, 12);
     for (OfficeComplianceFilter tile : RecordRules::tileFilters()) {
         const QColor color = QColor::fromRgba(complianceTileColor(tile));
         const bool selected = tile == m_filter;
@@ -292,9 +287,9 @@ void OfficeDriverComplianceDashboardScreen::renderRecords()
         OfficeWeightedTableRow *row = officeComplianceRow(
             columns,
             {officeComplianceText(type, true), officeComplianceText(driver),
-             officeComplianceCell(new OfficeComplianceStatusChip(record.status)),
+             officeRecordCell(new OfficeComplianceStatusChip(record.status)),
              officeComplianceText(RecordRules::dateOr(record.expiryDate, QStringLiteral("—"))),
-             officeComplianceCell(
+             officeRecordCell(
                  MaterialIcons::label(QStringLiteral("chevron_right"), 20, OfficePalette::grey))},
             true);
         row->setObjectName(QStringLiteral("complianceRecordRow"));
@@ -305,6 +300,7 @@ void OfficeDriverComplianceDashboardScreen::renderRecords()
         });
         rows.append(row);
     }
-    m_recordsLayout->addWidget(
-        officeComplianceTable(columns, rows, QStringLiteral("complianceRecordsTable")));
+    m_recordsLayout->addWidget(officeRecordTable(columns, rows,
+                                                 QStringLiteral("complianceRecordsTable"),
+                                                 OfficeRecordTableSurface::dashboard));
 }

@@ -267,16 +267,17 @@ void OfficeDriverComplianceDriverScreen::render()
             OfficeWeightedTableRow *row = officeComplianceRow(
                 columns,
                 {officeComplianceText(type),
-                 officeComplianceCell(new OfficeComplianceStatusChip(record.status)),
+                 officeRecordCell(new OfficeComplianceStatusChip(record.status)),
                  officeComplianceText(OfficeCompliancePresentation::dateOr(record.expiryDate, {})),
                  officeComplianceText(record.verifiedAt ? QStringLiteral("verified") : QString()),
-                 officeComplianceCell(menuButton)},
+                 officeRecordCell(menuButton)},
                 false);
             row->setObjectName(QStringLiteral("driverRecordRow"));
             row->setAccessibleName(type);
             row->setProperty("recordId", record.id);
             rows.append(row);
         }
-        m_frame->show({officeComplianceTable(columns, rows, QStringLiteral("driverRecordsTable"))});
+        m_frame->show({officeRecordTable(columns, rows, QStringLiteral("driverRecordsTable"),
+                                         OfficeRecordTableSurface::dashboard)});
     }
 }

@@ -19,6 +19,7 @@
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_compliance_chrome.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -60,9 +61,7 @@ QWidget *evidenceTwoLineRow(const QString &title, const QString &line, QWidget *
 QWidget *evidenceStack(const QList<QWidget *> &rows)
 {
     auto *stack = new QWidget;
-    auto *layout = new QVBoxLayout(stack);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *layout = OfficeLayouts::column(stack, 0);
     for (QWidget *row : rows)
         layout->addWidget(row);
     return stack;
@@ -83,11 +82,9 @@ OfficeDriverComplianceEvidenceScreen::OfficeDriverComplianceEvidenceScreen(QStri
         QStringLiteral("Evidence viewer"),
         QStringLiteral("Signed evidence and verification history"), {}, parent);
     auto *evidence = new QWidget;
-    m_evidenceLayout = new QVBoxLayout(evidence);
-    m_evidenceLayout->setContentsMargins(0, 0, 0, 0);
+    m_evidenceLayout = OfficeLayouts::column(evidence);
     auto *history = new QWidget;
-    m_historyLayout = new QVBoxLayout(history);
-    m_historyLayout->setContentsMargins(0, 0, 0, 0);
+    m_historyLayout = OfficeLayouts::column(history);
     OfficeScaffold::Options scaffold;
     scaffold.children = {header, evidence, history};
     OfficeScaffold::fill(this, std::move(scaffold));

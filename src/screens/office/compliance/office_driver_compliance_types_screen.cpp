@@ -163,7 +163,7 @@ void OfficeDriverComplianceTypesScreen::render()
             if (type.isBuiltin) {
                 auto *chip = new OfficeAvailabilityBuiltinChip(QStringLiteral("Built-in"));
                 chip->setObjectName(QStringLiteral("builtinChip"));
-                kind = officeComplianceCell(chip);
+                kind = officeRecordCell(chip);
             } else {
                 kind = officeComplianceText(QStringLiteral("Custom"));
             }
@@ -179,7 +179,7 @@ void OfficeDriverComplianceTypesScreen::render()
                     platform::runDetached(_showEditor(type),
                                           QStringLiteral("edit compliance type"));
                 });
-                edit = officeComplianceCell(button);
+                edit = officeRecordCell(button);
             }
             OfficeWeightedTableRow *row = officeComplianceRow(
                 columns,
@@ -192,6 +192,7 @@ void OfficeDriverComplianceTypesScreen::render()
             row->setAccessibleName(type.name);
             rows.append(row);
         }
-        m_frame->show({officeComplianceTable(columns, rows, QStringLiteral("typesTable"))});
+        m_frame->show({officeRecordTable(columns, rows, QStringLiteral("typesTable"),
+                                         OfficeRecordTableSurface::dashboard)});
     }
 }

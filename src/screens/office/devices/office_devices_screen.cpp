@@ -15,8 +15,11 @@
 #include "platform/ui/transient_message.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_admin_table.h"
+#include "widgets/office_detail_parts.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_list_page.h"
 #include "widgets/office_page_header.h"
+#include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -48,7 +51,7 @@ QWidget *deviceStatusLabel(bool active)
                                        "border-radius: 11px; padding: 2px 10px; }")
                             .arg(P::css(color), P::css(P::statusBackground(color)),
                                  P::css(P::statusBorder(color))));
-    return OfficeAdminTable::cell(pill);
+    return officeRecordCell(pill);
 }
 
 QColor deviceRowTint(const CompanyDevice &device)
@@ -64,10 +67,10 @@ QWidget *deviceDetailRow(const QString &label, const QString &value, bool divide
     // Spacing -1: the style's own between label and value.
     QHBoxLayout *row = OfficeAdminTable::rowLine(holder, QMargins(0, 8, 0, 8), -1,
                                                  divider ? OfficeAdminTable::divider() : nullptr);
-    QLabel *name = OfficeAdminTable::text(label + QLatin1Char(':'), 13, QFont::DemiBold, P::slate);
+    QLabel *name = OfficeDetailParts::text(label + QLatin1Char(':'), 13, QFont::DemiBold, P::slate);
     name->setFixedWidth(110);
     row->addWidget(name);
-    QLabel *text = OfficeAdminTable::text(value, 14, QFont::Normal, P::ink);
+    QLabel *text = OfficeDetailParts::text(value, 14, QFont::Normal, P::ink);
     text->setObjectName(QStringLiteral("deviceDetailValueLabel"));
     row->addWidget(text, 1);
     return holder;
@@ -91,8 +94,7 @@ OfficeDevicesScreen::OfficeDevicesScreen(Options options, QWidget *parent)
     if (!m_dialogs)
         m_dialogs = &m_ownDialogs;
     auto *head = new QWidget;
-    auto *headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(0, 0, 0, 0);
+    auto *headRow = OfficeLayouts::row(head);
     headRow->addWidget(
         new OfficeHubPremiumHeadline(QStringLiteral("Devices"),
                                      QStringLiteral("Register and manage company devices."), false),
@@ -248,20 +250,18 @@ void OfficeDevicesScreen::redraw()
 QWidget *OfficeDevicesScreen::_devicesEmptyState(bool filtered)
 {
     auto *inner = new QWidget;
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = OfficeLayouts::column(inner, 10);
     column->addWidget(
         MaterialIcons::label(filtered ? QStringLiteral("search_off") : QStringLiteral("devices"),
                              36, OfficePalette::brandBlue),
         0, Qt::AlignHCenter);
-    QLabel *title = OfficeAdminTable::text(filtered ? QStringLiteral("No matching devices")
-                                                    : QStringLiteral("No devices registered yet"),
-                                           17, QFont::Bold, OfficePalette::ink);
+    QLabel *title = OfficeDetailParts::text(filtered ? QStringLiteral("No matching devices")
+                                                     : QStringLiteral("No devices registered yet"),
+                                            17, QFont::Bold, OfficePalette::ink);
     title->setObjectName(QStringLiteral("emptyTitleLabel"));
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
-    QLabel *text = OfficeAdminTable::text(
+    QLabel *text = OfficeDetailParts::text(
         filtered ? QStringLiteral("Try a different search or filter.")
                  : QStringLiteral("Generate a setup code to register a shared tablet or phone."),
         13, QFont::Normal, OfficePalette::slate);
@@ -283,7 +283,8 @@ QWidget *OfficeDevicesScreen::_devicesTable(const QList<CompanyDevice> &devices)
     QList<OfficeWeightedTableRow *> rows;
     for (const CompanyDevice &device : devices)
         rows.append(_devicesTableRow(device));
-    return OfficeAdminTable::card(odvs::devicesColumns(), rows, QStringLiteral("devicesTable"));
+    return officeRecordTable(odvs::devicesColumns(), rows, QStringLiteral("devicesTable"),
+                             OfficeRecordTableSurface::adminHub);
 }
 
 OfficeWeightedTableRow *OfficeDevicesScreen::_devicesTableRow(const CompanyDevice &device)

@@ -19,6 +19,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "workplace/user_service.h"
 
@@ -51,8 +52,7 @@ DocumentDriverSelectPanel::DocumentDriverSelectPanel(QList<AppUser> drivers, QSt
     , m_onChanged(std::move(onChanged))
 {
     setObjectName(QStringLiteral("documentDriverSelectPanel"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = OfficeLayouts::column(this);
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("driverSearchEdit"));
     m_search->setPlaceholderText(QStringLiteral("Search drivers"));
@@ -85,8 +85,7 @@ DocumentDriverSelectPanel::DocumentDriverSelectPanel(QList<AppUser> drivers, QSt
     scroll->setMaximumHeight(240);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *list = new QWidget;
-    m_listLayout = new QVBoxLayout(list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout = OfficeLayouts::column(list);
     scroll->setWidget(list);
     layout->addWidget(scroll);
     rebuild();

@@ -20,7 +20,9 @@
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_compliance_chrome.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_page_load.h"
+#include "widgets/office_record_page.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -51,8 +53,7 @@ OfficeDocumentsScreen::OfficeDocumentsScreen(Options options, QWidget *parent)
         QStringLiteral("Documents"),
         QStringLiteral("Upload and assign company documents to drivers."), {upload}, parent);
     auto *body = new QWidget;
-    m_bodyLayout = new QVBoxLayout(body);
-    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_bodyLayout = OfficeLayouts::column(body);
     OfficeScaffold::Options scaffold;
     scaffold.children = {header, body};
     OfficeScaffold::fill(this, std::move(scaffold));
@@ -167,9 +168,7 @@ QCoro::Task<> OfficeDocumentsScreen::_showReport(CompanyDocument document)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *list = new QWidget;
-    auto *listLayout = new QVBoxLayout(list);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(0);
+    auto *listLayout = OfficeLayouts::column(list, 0);
     for (qsizetype index = 0; index < report.recipients.size(); ++index) {
         const DocumentRecipientStatus &recipient = report.recipients.at(index);
         auto *row = new QFrame;
@@ -270,7 +269,7 @@ void OfficeDocumentsScreen::render()
                 });
             }
             menuButton->setMenu(menu);
-            QWidget *chip = archived ? officeComplianceCell(new OfficeDocumentsChip(
+            QWidget *chip = archived ? officeRecordCell(new OfficeDocumentsChip(
                                 QStringLiteral("Archived"), kDocumentsArchivedColor))
                                      : new QWidget;
             OfficeWeightedTableRow *row = officeComplianceRow(
@@ -282,14 +281,14 @@ void OfficeDocumentsScreen::render()
                      ? officeComplianceText(QStringLiteral("Ack required"))
                      : officeComplianceText(QStringLiteral("View only"), false, 1,
                                             OfficePalette::grey),
-                 chip, officeComplianceCell(menuButton)},
+                 chip, officeRecordCell(menuButton)},
                 false);
             row->setObjectName(QStringLiteral("documentRow"));
             row->setAccessibleName(document.title);
             rows.append(row);
         }
-        m_bodyLayout->addWidget(
-            officeComplianceTable(columns, rows, QStringLiteral("documentsSurface")));
+        m_bodyLayout->addWidget(officeRecordTable(columns, rows, QStringLiteral("documentsSurface"),
+                                                  OfficeRecordTableSurface::dashboard));
     }
     m_bodyLayout->addStretch(1);
 }

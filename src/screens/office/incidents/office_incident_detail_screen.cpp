@@ -20,6 +20,7 @@
 #include "screens/office/incidents/office_incidents_views.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/office_subpage_chrome.h"
@@ -65,9 +66,7 @@ QWidget *incidentAttachmentRow(const QString &fileName, bool last)
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("attachmentRow"));
-    auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = OfficeLayouts::column(row, 0);
     auto *line = new QHBoxLayout;
     line->setContentsMargins(0, 8, 0, 8);
     line->addWidget(MaterialIcons::label(QStringLiteral("attach_file"), 18, OfficePalette::slate));
@@ -91,9 +90,7 @@ QWidget *incidentRows(const QList<QWidget *> &rows, const QString &emptyText)
     if (rows.isEmpty())
         return nullptr;
     auto *holder = new QWidget;
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = OfficeLayouts::column(holder, 0);
     for (QWidget *row : rows)
         column->addWidget(row);
     return holder;
@@ -105,9 +102,7 @@ QWidget *incidentSectionPair(QWidget *left, QWidget *right, bool desktop)
     if (desktop)
         return new OfficeDesktopColumns({left}, {right});
     auto *holder = new QWidget;
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = OfficeLayouts::column(holder, 12);
     column->addWidget(left);
     column->addWidget(right);
     return holder;
@@ -164,8 +159,7 @@ OfficeIncidentDetailScreen::OfficeIncidentDetailScreen(QString incidentId, Optio
     setObjectName(QStringLiteral("officeIncidentDetailScreen"));
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("incidentDetailBody"));
-    m_body = new QVBoxLayout(body);
-    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body = OfficeLayouts::column(body);
     OfficeScaffold::Options scaffold;
     scaffold.children = {body};
     OfficeScaffold::fill(this, std::move(scaffold));
@@ -325,9 +319,7 @@ void OfficeIncidentDetailScreen::render()
         content = buildLoaded(*m_data);
     } else {
         content = new QWidget;
-        auto *column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(12);
+        auto *column = OfficeLayouts::column(content, 12);
         QPushButton *back = OfficeIncidentsText::textButton(
             QStringLiteral("backButton"), QStringLiteral("Back"), QStringLiteral("arrow_back"));
         connect(back, &QPushButton::clicked, this, [] { OfficeNavigation::back(); });
@@ -383,9 +375,7 @@ QWidget *OfficeIncidentDetailScreen::buildLoaded(const OfficeIncidentDetailData 
     const bool desktop = OfficeShellScope::useDesktopChrome(this);
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("incidentDetailContent"));
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = OfficeLayouts::column(page, 0);
     column->addWidget(officeIncidentsPageHeader(IncidentDisplayNames::titleOf(incident),
                                                 oidt::kSubtitle, buildActions(data)));
     column->addSpacing(8);
@@ -399,9 +389,7 @@ QWidget *OfficeIncidentDetailScreen::buildLoaded(const OfficeIncidentDetailData 
     const QString officeNotes = oidt::incidentOptionalText(incident.officeNotes);
     if (!description.isEmpty() || !officeNotes.isEmpty()) {
         auto *facts = new QWidget;
-        auto *factColumn = new QVBoxLayout(facts);
-        factColumn->setContentsMargins(0, 0, 0, 0);
-        factColumn->setSpacing(8);
+        auto *factColumn = OfficeLayouts::column(facts, 8);
         if (!description.isEmpty()) {
             QLabel *text
                 = OfficeIncidentsText::label(description, 14, QFont::Normal, OfficePalette::ink);

@@ -20,6 +20,7 @@
 #include "screens/office/incidents/office_incidents_views.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/office_subpage_chrome.h"
@@ -50,8 +51,7 @@ OfficeIncidentsDashboardScreen::OfficeIncidentsDashboardScreen(QWidget *parent)
     setObjectName(QStringLiteral("officeIncidentsDashboardScreen"));
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("incidentsDashboardBody"));
-    m_body = new QVBoxLayout(body);
-    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body = OfficeLayouts::column(body);
     OfficeScaffold::Options scaffold;
     scaffold.children = {body};
     // An incident's status changed on its page shows on return.
@@ -133,9 +133,7 @@ void OfficeIncidentsDashboardScreen::render()
     const bool desktop = OfficeShellScope::useDesktopChrome(this);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("incidentsDashboardContent"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = OfficeLayouts::column(content, 0);
     column->addWidget(officeIncidentsPageHeader(
         QStringLiteral("Incidents"),
         QStringLiteral("Report, investigate and resolve operational incidents"), {}));
@@ -236,9 +234,7 @@ QWidget *OfficeIncidentsDashboardScreen::buildList()
                                   QStringLiteral("No incidents match the current filters."));
     const bool desktop = OfficeShellScope::useDesktopChrome(this);
     auto *rows = new QWidget;
-    auto *column = new QVBoxLayout(rows);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = OfficeLayouts::column(rows, 0);
     if (desktop) {
         column->addWidget(new OfficeIncidentsTableHeader({{4, QStringLiteral("Incident")},
                                                           {2, QStringLiteral("Date")},
@@ -260,9 +256,7 @@ QWidget *OfficeIncidentsDashboardScreen::buildRow(const Incident &incident, bool
     row->setProperty("incidentId", incident.id);
     row->setBottomRule(!last);
     row->setAccessibleName(IncidentDisplayNames::titleOf(incident));
-    auto *outer = new QVBoxLayout(row);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto *outer = OfficeLayouts::column(row, 0);
     auto *line = new QHBoxLayout;
     line->setContentsMargins(18, 12, 18, 12);
     line->setSpacing(12);
@@ -278,8 +272,7 @@ QWidget *OfficeIncidentsDashboardScreen::buildRow(const Incident &incident, bool
         line->addWidget(when, 2);
         auto *chipCell = new QWidget;
         chipCell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto *chipRow = new QHBoxLayout(chipCell);
-        chipRow->setContentsMargins(0, 0, 0, 0);
+        auto *chipRow = OfficeLayouts::row(chipCell);
         chipRow->addWidget(new OfficeIncidentsStatusChip(incident.status));
         chipRow->addStretch(1);
         line->addWidget(chipCell, 3);

@@ -10,6 +10,7 @@
 
 #include "widgets/elided_label.h"
 #include "widgets/office_detail_parts.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -85,9 +86,7 @@ OfficeIncidentsSection::OfficeIncidentsSection(const QString &title, QWidget *co
     : QWidget(parent)
 {
     auto *inner = new QWidget;
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = OfficeLayouts::column(inner, 0);
     auto *head = new QHBoxLayout;
     head->setContentsMargins(18, 14, 18, 12);
     QLabel *heading = OfficeIncidentsText::label(title, 15, QFont::Bold, OfficePalette::ink);
@@ -101,8 +100,7 @@ OfficeIncidentsSection::OfficeIncidentsSection(const QString &title, QWidget *co
         holder->addWidget(content);
         column->addLayout(holder);
     }
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     outer->addWidget(new OfficeHubSurfaceCard(inner, QMargins(0, 0, 0, 0), false, 20));
     setProperty("sectionTitle", title);
 }

@@ -26,6 +26,7 @@
 #include "sites/job_clock_out_zone_service.h"
 #include "widgets/async_state_card.h"
 #include "widgets/field_message.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_page_load.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -81,8 +82,7 @@ OfficeDriverJobAllocateScreen::OfficeDriverJobAllocateScreen(Options options, QW
     setObjectName(QStringLiteral("officeDriverJobAllocateScreen"));
     m_form.routeKind = m_options.kind;
     m_bodyHolder = new QWidget;
-    auto *holderLayout = new QVBoxLayout(m_bodyHolder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
+    auto *holderLayout = OfficeLayouts::column(m_bodyHolder);
     OfficeScaffold::Options scaffold;
     scaffold.title = QStringLiteral("Allocate job");
     scaffold.subtitle
@@ -216,9 +216,7 @@ QWidget *OfficeDriverJobAllocateScreen::buildForm()
     const bool runOut = AllocateText::formKind(m_form) == DriverVehicleJobKind::runOut;
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("allocateForm"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = OfficeLayouts::column(content, 8);
 
     column->addWidget(allocateFieldLabel(QStringLiteral("Cleaning or run-out")));
     QComboBox *kind

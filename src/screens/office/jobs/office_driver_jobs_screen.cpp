@@ -17,6 +17,7 @@
 #include "platform/ui/retire_widget.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_page_load.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -69,9 +70,7 @@ QWidget *driverJobsReadings(const QString &label, const std::optional<double> &m
 {
     auto *block = new QWidget;
     block->setObjectName(objectName);
-    auto *column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    auto *column = OfficeLayouts::column(block, 2);
     column->addWidget(driverJobsLabel(label, 14, QFont::Bold, OfficePalette::ink,
                                       QStringLiteral("readingsTitleLabel")));
     column->addWidget(driverJobsLabel(JobsText::readingsText(mileage, fuel, adBlue), 14,
@@ -103,9 +102,7 @@ OfficeDriverJobsScreen::OfficeDriverJobsScreen(std::optional<DriverVehicleJobKin
             [this] { platform::runDetached(openAllocation(), QStringLiteral("job allocation")); });
 
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    auto *column = OfficeLayouts::column(page, 16);
     auto *chips = new QHBoxLayout;
     chips->setSpacing(8);
     for (const DriverVehicleJobStatus status :
@@ -124,8 +121,7 @@ OfficeDriverJobsScreen::OfficeDriverJobsScreen(std::optional<DriverVehicleJobKin
     chips->addStretch(1);
     column->addLayout(chips);
     m_bodyHolder = new QWidget;
-    auto *holderLayout = new QVBoxLayout(m_bodyHolder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
+    auto *holderLayout = OfficeLayouts::column(m_bodyHolder);
     column->addWidget(m_bodyHolder);
     column->addStretch(1);
 
@@ -176,9 +172,7 @@ QCoro::Task<> OfficeDriverJobsScreen::load(platform::Generation::Ticket ticket)
         co_return;
     }
     auto *rows = new QWidget;
-    auto *column = new QVBoxLayout(rows);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = OfficeLayouts::column(rows, 0);
     for (int i = 0; i < m_jobs.size(); ++i) {
         if (i > 0)
             column->addWidget(driverJobsDivider());
@@ -270,8 +264,7 @@ OfficeDriverJobDetailScreen::OfficeDriverJobDetailScreen(QString jobId, QWidget 
                                          QStringLiteral("refreshButton"));
     connect(refresh, &QToolButton::clicked, this, &OfficeDriverJobDetailScreen::reload);
     m_bodyHolder = new QWidget;
-    auto *holderLayout = new QVBoxLayout(m_bodyHolder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
+    auto *holderLayout = OfficeLayouts::column(m_bodyHolder);
     OfficeScaffold::Options scaffold;
     scaffold.title = QStringLiteral("Job");
     scaffold.subtitle = QStringLiteral("Driver assignment details.");
@@ -317,9 +310,7 @@ void OfficeDriverJobDetailScreen::render()
         return;
     const DriverVehicleJob &job = *m_job;
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = OfficeLayouts::column(content, 12);
     column->addWidget(driverJobsLabel(job.taskTitle(), 22, QFont::Bold, OfficePalette::ink,
                                       QStringLiteral("jobTitleLabel")));
     column->addWidget(driverJobsLabel(JobsText::detailLine(job), 14, QFont::Normal,

@@ -12,6 +12,7 @@
 #include "documents/driver_note_service.h"
 #include "platform/async/detached.h"
 #include "platform/ui/dialogs.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_notes_chrome.h"
 #include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
@@ -182,9 +183,7 @@ void OfficeDriverNoteCatalogScreen::render()
     QList<OfficeWeightedTableRow *> rows;
     for (const OfficeDriverNoteCatalogEntry &entry : std::as_const(m_entries)) {
         auto *nameCell = new QWidget;
-        auto *nameRow = new QHBoxLayout(nameCell);
-        nameRow->setContentsMargins(0, 0, 0, 0);
-        nameRow->setSpacing(10);
+        auto *nameRow = OfficeLayouts::row(nameCell, 10);
         nameRow->addWidget(noteCatalogColourMark(texts.icon, officeNotesColour(entry.colourHex)));
         auto *name = new OfficeTableTextCell(entry.name);
         OfficeFonts::apply(name, 14, QFont::Bold, OfficePalette::ink);
@@ -202,7 +201,7 @@ void OfficeDriverNoteCatalogScreen::render()
         row->setAccessibleName(entry.name);
         rows.append(row);
     }
-    m_frame->show({officeNotesTableCard(columns, rows, QStringLiteral("catalogTable"))});
+    m_frame->show({officeRecordTable(columns, rows, QStringLiteral("catalogTable"))});
 }
 
 OfficeDriverNoteCategoriesScreen::OfficeDriverNoteCategoriesScreen(QWidget *parent)

@@ -22,6 +22,7 @@
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_busy_button.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_notes_chrome.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -44,9 +45,7 @@ QWidget *noteCreateCard(const QList<std::pair<QString, QWidget *>> &fields,
                         const QString &objectName)
 {
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto *column = OfficeLayouts::column(content, 6);
     for (const auto &[label, field] : fields) {
         if (!label.isEmpty())
             column->addWidget(noteCreateLabel(label, field));
@@ -78,8 +77,7 @@ OfficeDriverNoteCreateScreen::OfficeDriverNoteCreateScreen(std::optional<QString
         = officeNotesPageHeader(QStringLiteral("Create driver note"),
                                 QStringLiteral("Confidential office-only record"), {m_save}, this);
     m_body = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(m_body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    auto *bodyLayout = OfficeLayouts::column(m_body);
     bodyLayout->addWidget(
         new AsyncStateCard(QStringLiteral("hourglass_empty"), QStringLiteral("Loading…"), true));
     OfficeScaffold::Options scaffold;
@@ -143,9 +141,7 @@ void OfficeDriverNoteCreateScreen::buildForm()
     m_driver->setCurrentIndex(std::max(0, m_driver->findData(m_initialDriverId.trimmed())));
 
     auto *categoryField = new QWidget;
-    auto *categoryRow = new QHBoxLayout(categoryField);
-    categoryRow->setContentsMargins(0, 0, 0, 0);
-    categoryRow->setSpacing(4);
+    auto *categoryRow = OfficeLayouts::row(categoryField, 4);
     m_category = new QLineEdit;
     m_category->setObjectName(QStringLiteral("categoryEdit"));
     m_category->setAccessibleName(QStringLiteral("Category (optional)"));
@@ -201,8 +197,7 @@ void OfficeDriverNoteCreateScreen::buildForm()
     m_bodyText->setMinimumHeight(line * 4 + 16);
     m_bodyText->setMaximumHeight(line * 8 + 16);
     auto *followUpRow = new QWidget;
-    auto *followUpLayout = new QHBoxLayout(followUpRow);
-    followUpLayout->setContentsMargins(0, 0, 0, 0);
+    auto *followUpLayout = OfficeLayouts::row(followUpRow);
     m_followUp = new QCheckBox;
     m_followUp->setObjectName(QStringLiteral("followUpSwitch"));
     m_followUp->setAccessibleName(QStringLiteral("Requires follow-up"));

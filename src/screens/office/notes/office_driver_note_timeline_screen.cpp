@@ -14,6 +14,7 @@
 #include "platform/async/detached.h"
 #include "platform/time/clock.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_notes_chrome.h"
 #include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
@@ -116,7 +117,7 @@ void OfficeDriverNoteTimelineScreen::render()
                 rows.append(row);
             }
             QWidget *section = officeNotesSection(
-                day, officeNotesTableCard(kNoteTimelineColumns, rows, QStringLiteral("dayTable")));
+                day, officeRecordTable(kNoteTimelineColumns, rows, QStringLiteral("dayTable")));
             section->setObjectName(QStringLiteral("daySection"));
             parts.append(section);
         }
@@ -175,8 +176,7 @@ void OfficeDriverNoteCalendarScreen::render()
         QStringLiteral("Overdue, today and upcoming follow-ups, meetings and reviews"), {}, this)};
     if (!m_categories.isEmpty()) {
         auto *content = new QWidget;
-        auto *row = new QHBoxLayout(content);
-        row->setContentsMargins(0, 0, 0, 0);
+        auto *row = OfficeLayouts::row(content);
         auto *label = new QLabel(QStringLiteral("Category"));
         OfficeFonts::apply(label, 12, QFont::DemiBold, OfficePalette::slate);
         auto *box = new QComboBox;
@@ -232,7 +232,7 @@ void OfficeDriverNoteCalendarScreen::render()
             }
             QWidget *section = officeNotesSection(
                 NoteTimelineRules::calendarGroupTitle(group),
-                officeNotesTableCard(kNoteCalendarColumns, rows, QStringLiteral("groupTable")));
+                officeRecordTable(kNoteCalendarColumns, rows, QStringLiteral("groupTable")));
             section->setObjectName(QStringLiteral("groupSection"));
             parts.append(section);
         }

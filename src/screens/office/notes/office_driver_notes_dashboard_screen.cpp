@@ -15,6 +15,7 @@
 #include "platform/async/detached.h"
 #include "widgets/async_state_card.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_notes_chrome.h"
 #include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
@@ -136,9 +137,7 @@ QWidget *OfficeDriverNotesDashboardScreen::kpiRow()
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("kpiRow"));
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(12);
+    auto *line = OfficeLayouts::row(row, 12);
     for (const OfficeNotesTile &tile : NotesDashboardRules::tiles(*m_summary)) {
         auto *button = new OfficeNotesKpiTile(tile.label, tile.count);
         const OfficeNotesTileAction action = tile.action;
@@ -171,9 +170,7 @@ QWidget *OfficeDriverNotesDashboardScreen::kpiRow()
 QWidget *OfficeDriverNotesDashboardScreen::filterCard()
 {
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = OfficeLayouts::column(content, 12);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
     if (!m_categories.isEmpty()) {
@@ -248,8 +245,7 @@ QWidget *OfficeDriverNotesDashboardScreen::listArea()
     for (const DriverNote &note : std::as_const(m_notes)) {
         QWidget *attachment = new QWidget;
         if (note.hasAttachment) {
-            auto *holder = new QHBoxLayout(attachment);
-            holder->setContentsMargins(0, 0, 0, 0);
+            auto *holder = OfficeLayouts::row(attachment);
             holder->addStretch(1);
             QLabel *clip
                 = MaterialIcons::label(QStringLiteral("attach_file"), 18, OfficePalette::slate);
@@ -276,5 +272,5 @@ QWidget *OfficeDriverNotesDashboardScreen::listArea()
                 [id] { OfficeNavigation::push(AppRoutes::officeDriverNote(id)); });
         rows.append(row);
     }
-    return officeNotesTableCard(kNotesDashboardColumns, rows, QStringLiteral("notesTable"));
+    return officeRecordTable(kNotesDashboardColumns, rows, QStringLiteral("notesTable"));
 }

@@ -14,6 +14,9 @@
 #include "widgets/flow_layout.h"
 #include "widgets/office_admin_table.h"
 #include "widgets/office_busy_button.h"
+#include "widgets/office_detail_parts.h"
+#include "widgets/office_layouts.h"
+#include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/office_subpage_chrome.h"
@@ -39,25 +42,25 @@ QWidget *diagnosticRow(const NotificationDeliveryDiagnostic &diagnostic, bool di
                                                  divider ? OfficeAdminTable::divider() : nullptr);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    QLabel *title = OfficeAdminTable::text(diagnostic.title, 14, QFont::Bold, P::ink);
+    QLabel *title = OfficeDetailParts::text(diagnostic.title, 14, QFont::Bold, P::ink);
     title->setObjectName(QStringLiteral("diagnosticTitleLabel"));
     texts->addWidget(title);
     // One pass: the backend's status and channel texts are not read for placeholders.
-    QLabel *status = OfficeAdminTable::text(
+    QLabel *status = OfficeDetailParts::text(
         QStringLiteral("%1 · %2 · attempts %3")
             .arg(diagnostic.status, diagnostic.channel, QString::number(diagnostic.attemptCount)),
         12, QFont::Normal, P::slate);
     status->setObjectName(QStringLiteral("diagnosticStatusLabel"));
     texts->addWidget(status);
     if (diagnostic.lastError && !diagnostic.lastError->isEmpty()) {
-        QLabel *error = OfficeAdminTable::text(*diagnostic.lastError, 12, QFont::Normal, P::red);
+        QLabel *error = OfficeDetailParts::text(*diagnostic.lastError, 12, QFont::Normal, P::red);
         error->setObjectName(QStringLiteral("diagnosticErrorLabel"));
         texts->addWidget(error);
     }
     QLabel *token
-        = OfficeAdminTable::text(diagnostic.hasActiveToken ? QStringLiteral("Active token present")
-                                                           : QStringLiteral("No active token"),
-                                 12, QFont::Normal, P::slate);
+        = OfficeDetailParts::text(diagnostic.hasActiveToken ? QStringLiteral("Active token present")
+                                                            : QStringLiteral("No active token"),
+                                  12, QFont::Normal, P::slate);
     token->setObjectName(QStringLiteral("diagnosticTokenLabel"));
     texts->addWidget(token);
     row->addLayout(texts, 1);
@@ -113,8 +116,7 @@ QWidget *OfficeNotificationDeliveryScreen::diagnosticsColumn()
 {
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("diagnosticsColumn"));
-    m_listLayout = new QVBoxLayout(holder);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout = OfficeLayouts::column(holder);
     return holder;
 }
 
@@ -140,8 +142,8 @@ QWidget *OfficeNotificationDeliveryScreen::testActionsCard()
     m_userChoice->setMinimumHeight(40);
     connect(m_userChoice, &QComboBox::activated, this,
             &OfficeNotificationDeliveryScreen::onUserChosen);
-    auto *choiceLabel = OfficeAdminTable::text(QStringLiteral("Test push to user"), 12,
-                                               QFont::DemiBold, OfficePalette::slate);
+    auto *choiceLabel = OfficeDetailParts::text(QStringLiteral("Test push to user"), 12,
+                                                QFont::DemiBold, OfficePalette::slate);
     choiceLabel->setBuddy(m_userChoice);
 
     m_targetPushButton = new OfficeBusyButton(QStringLiteral("Send test push to selected user"),
@@ -162,15 +164,13 @@ QWidget *OfficeNotificationDeliveryScreen::testActionsCard()
             [] { OfficeNavigation::go(QStringLiteral("/office/settings/notifications")); });
 
     auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    auto *layout = OfficeLayouts::column(content, 10);
     layout->addWidget(pair);
     layout->addWidget(choiceLabel);
     layout->addWidget(m_userChoice);
-    layout->addWidget(OfficeAdminTable::cell(m_targetPushButton));
-    layout->addWidget(OfficeAdminTable::cell(m_evaluationButton));
-    layout->addWidget(OfficeAdminTable::cell(settings));
+    layout->addWidget(officeRecordCell(m_targetPushButton));
+    layout->addWidget(officeRecordCell(m_evaluationButton));
+    layout->addWidget(officeRecordCell(settings));
     OfficeSubpageSection::Options section;
     section.title = QStringLiteral("Test actions");
     section.child = content;
@@ -273,9 +273,7 @@ void OfficeNotificationDeliveryScreen::redrawList()
             break;
         }
         auto *rows = new QWidget;
-        auto *rowsLayout = new QVBoxLayout(rows);
-        rowsLayout->setContentsMargins(0, 0, 0, 0);
-        rowsLayout->setSpacing(0);
+        auto *rowsLayout = OfficeLayouts::column(rows, 0);
         for (qsizetype index = 0; index < m_diagnostics.size(); ++index) {
             rowsLayout->addWidget(
                 onds::diagnosticRow(m_diagnostics.at(index), index + 1 < m_diagnostics.size()));

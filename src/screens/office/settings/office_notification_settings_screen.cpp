@@ -20,6 +20,7 @@
 #include "widgets/async_state_card.h"
 #include "widgets/office_admin_table.h"
 #include "widgets/office_busy_button.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/office_subpage_chrome.h"
@@ -124,9 +125,7 @@ QLabel *helperLabel(const QString &text)
 QWidget *labelledField(const QString &label, QWidget *field, const QString &helper = QString())
 {
     auto *holder = new QWidget;
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    auto *layout = OfficeLayouts::column(holder, 4);
     QLabel *title = fieldLabel(label);
     title->setBuddy(field);
     layout->addWidget(title);
@@ -177,9 +176,7 @@ QWidget *column(const QList<QWidget *> &views, int spacing, QMargins margins = Q
 QWidget *channelCheckboxRow(const QString &label, QCheckBox *box, bool divider)
 {
     auto *holder = new QWidget;
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *layout = OfficeLayouts::column(holder, 0);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 6, 0, 6);
     auto *text = new QLabel(label);
@@ -271,9 +268,7 @@ OfficeNotificationSettingsScreen::OfficeNotificationSettingsScreen(Options optio
 
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("notificationSettingsBody"));
-    m_bodyLayout = new QVBoxLayout(body);
-    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
-    m_bodyLayout->setSpacing(16);
+    m_bodyLayout = OfficeLayouts::column(body, 16);
     OfficeAdminTable::framePage(this, {body}, {});
     showPhase(Phase::loading);
     platform::runDetached(open(), QStringLiteral("notification settings load"));
@@ -491,8 +486,7 @@ QWidget *OfficeNotificationSettingsScreen::testNotificationsCard()
     });
     QList<QWidget *> views;
     auto *diagnosticsRow = new QWidget;
-    auto *diagnosticsLayout = new QHBoxLayout(diagnosticsRow);
-    diagnosticsLayout->setContentsMargins(0, 0, 0, 0);
+    auto *diagnosticsLayout = OfficeLayouts::row(diagnosticsRow);
     diagnosticsLayout->addWidget(diagnostics);
     diagnosticsLayout->addStretch(1);
     views.append(diagnosticsRow);
@@ -521,8 +515,7 @@ QWidget *OfficeNotificationSettingsScreen::testNotificationsCard()
         auto *statusLayout = new QVBoxLayout(channel.statusHolder);
         statusLayout->setContentsMargins(0, 0, 0, 0);
         auto *buttonRow = new QWidget;
-        auto *buttonLayout = new QHBoxLayout(buttonRow);
-        buttonLayout->setContentsMargins(0, 0, 0, 0);
+        auto *buttonLayout = OfficeLayouts::row(buttonRow);
         buttonLayout->addWidget(channel.button);
         buttonLayout->addStretch(1);
         QWidget *block = onssd::column({buttonRow, channel.hint, channel.statusHolder}, 4);

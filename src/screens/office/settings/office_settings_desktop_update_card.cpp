@@ -16,6 +16,7 @@
 #include "screens/office/settings/office_settings_views.h"
 #include "widgets/flow_layout.h"
 #include "widgets/office_busy_button.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 OfficeDesktopUpdateCard::OfficeDesktopUpdateCard(bool compact, ServiceMaker maker, QWidget *parent)
@@ -65,9 +66,7 @@ OfficeDesktopUpdateCard::OfficeDesktopUpdateCard(bool compact, ServiceMaker make
     flow->addWidget(m_updateButton);
 
     auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *layout = OfficeLayouts::column(content, 0);
     layout->addWidget(m_versionLine);
     layout->addSpacing(8);
     layout->addWidget(m_notes);
@@ -75,8 +74,7 @@ OfficeDesktopUpdateCard::OfficeDesktopUpdateCard(bool compact, ServiceMaker make
     layout->addSpacing(12);
     layout->addWidget(buttons);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     outer->addWidget(OfficeSettingsViews::sectionCard(
         QStringLiteral("desktopUpdateSection"), QStringLiteral("Desktop app"),
         QStringLiteral("Download and install a newer Mac or Windows build without visiting the "

@@ -23,6 +23,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/office_admin_table.h"
 #include "widgets/office_busy_button.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "widgets/shift_note_calendar_color_picker.h"
 
@@ -76,9 +77,7 @@ OfficeJobTypesCard::OfficeJobTypesCard(ShiftService service, bool compact, QWidg
 
     m_newRow = new QWidget(this);
     m_newRow->setObjectName(QStringLiteral("newJobTypeRow"));
-    auto *newLayout = new QHBoxLayout(m_newRow);
-    newLayout->setContentsMargins(0, 0, 0, 0);
-    newLayout->setSpacing(12);
+    auto *newLayout = OfficeLayouts::row(m_newRow, 12);
     m_newColourBox = new ShiftNoteCalendarColorBox(std::nullopt, [this] {
         platform::runDetached(_pickNewColour(), QStringLiteral("job type colour"));
     });
@@ -86,9 +85,7 @@ OfficeJobTypesCard::OfficeJobTypesCard(ShiftService service, bool compact, QWidg
     m_newColourBox->setAccessibleName(QStringLiteral("Calendar colour"));
     newLayout->addWidget(m_newColourBox, 0, Qt::AlignVCenter);
     auto *field = new QWidget;
-    auto *fieldLayout = new QVBoxLayout(field);
-    fieldLayout->setContentsMargins(0, 0, 0, 0);
-    fieldLayout->setSpacing(4);
+    auto *fieldLayout = OfficeLayouts::column(field, 4);
     auto *label = new QLabel(QStringLiteral("Job type"));
     OfficeFonts::apply(label, 13, QFont::DemiBold, OfficePalette::slate);
     m_newName = new QLineEdit;
@@ -253,9 +250,7 @@ QWidget *OfficeJobTypesCard::presetRow(const ShiftNotePreset &preset, bool withD
     nameArea->setEnabled(enabled);
     nameArea->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; "
                                            "text-align: left; padding: 0; }"));
-    auto *texts = new QVBoxLayout(nameArea);
-    texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(2);
+    auto *texts = OfficeLayouts::column(nameArea, 2);
     auto *name = new QLabel(preset.name);
     name->setObjectName(QStringLiteral("jobTypeNameLabel"));
     const QColor nameColour = preset.active ? OfficePalette::ink : OfficePalette::grey;

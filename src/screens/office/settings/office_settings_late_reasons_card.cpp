@@ -16,6 +16,7 @@
 #include "screens/office/settings/office_settings_views.h"
 #include "widgets/office_admin_table.h"
 #include "widgets/office_busy_button.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace office_settings_late_reasons_detail {
@@ -34,9 +35,7 @@ QString lateReasonSummary(const LateClockOutReason &reason)
 QWidget *lateReasonLabelledSwitch(const QString &label, QCheckBox *toggle)
 {
     auto *holder = new QWidget;
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
+    auto *layout = OfficeLayouts::column(holder, 2);
     auto *text = new QLabel(label);
     OfficeFonts::apply(text, 11, QFont::DemiBold, P::slate);
     layout->addWidget(text, 0, Qt::AlignHCenter);

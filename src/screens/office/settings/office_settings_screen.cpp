@@ -26,6 +26,7 @@
 #include "widgets/async_state_card.h"
 #include "widgets/office_admin_table.h"
 #include "widgets/office_busy_button.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -117,8 +118,7 @@ const struct
 QWidget *settingsColumn(const QList<QWidget *> &views, int spacing)
 {
     auto *holder = new QWidget;
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = OfficeLayouts::column(holder);
     layout->setSpacing(spacing);
     for (QWidget *view : views)
         layout->addWidget(view);
@@ -138,9 +138,7 @@ QComboBox *settingsDropdown(const char *objectName, const QString &label)
 QWidget *labelled(QWidget *field, const QString &label)
 {
     auto *holder = new QWidget;
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    auto *layout = OfficeLayouts::column(holder, 4);
     auto *title = new QLabel(label);
     OfficeFonts::apply(title, 13, QFont::DemiBold, OfficePalette::slate);
     title->setBuddy(field);
@@ -199,9 +197,7 @@ OfficeSettingsScreen::OfficeSettingsScreen(Options options, QWidget *parent)
 
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("settingsBody"));
-    auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->setSpacing(0);
+    auto *bodyLayout = OfficeLayouts::column(body, 0);
     auto *headline = new OfficeHubPremiumHeadline(
         QStringLiteral("Settings"),
         QStringLiteral("Timezone, vehicle logs, attendance and alerts."), onBrand);
@@ -218,9 +214,7 @@ OfficeSettingsScreen::OfficeSettingsScreen(Options options, QWidget *parent)
     bodyLayout->addLayout(saveRow);
     bodyLayout->addSpacing(12);
     auto *content = new QWidget;
-    m_contentLayout = new QVBoxLayout(content);
-    m_contentLayout->setContentsMargins(0, 0, 0, 0);
-    m_contentLayout->setSpacing(0);
+    m_contentLayout = OfficeLayouts::column(content, 0);
     bodyLayout->addWidget(content);
     m_stateCard
         = new AsyncStateCard(QStringLiteral("settings"), QStringLiteral("Loading settings…"), true);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "widgets/office_busy_button.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_page_arrangements.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -23,9 +24,7 @@ QWidget *sectionCard(const QString &objectName, const QString &title, const QStr
 {
     const int inset = padding.value_or(compact ? 14 : 16);
     auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *layout = OfficeLayouts::column(body, 0);
     // Rows that run edge to edge leave the title and subtitle their own insets.
     const int textInset = inset == 0 ? 16 : 0;
     auto *heading = new QLabel(title);
@@ -73,9 +72,7 @@ SettingsSwitchRow::SettingsSwitchRow(const QString &objectName, const QString &t
     , m_subtitle(OfficeFonts::wrappedLabel(subtitle, 13, QFont::Normal, P::slate))
 {
     setObjectName(objectName);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = OfficeLayouts::column(this, 0);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 8, 0, 8);
     auto *texts = new QVBoxLayout;
@@ -207,11 +204,8 @@ QVBoxLayout *hostSectionCard(QWidget *host, const QString &objectName, const QSt
                              const QString &subtitle, bool compact)
 {
     auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *outer = new QVBoxLayout(host);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *layout = OfficeLayouts::column(content, 0);
+    auto *outer = OfficeLayouts::column(host);
     outer->addWidget(sectionCard(objectName, title, subtitle, {content}, compact));
     return layout;
 }
@@ -219,9 +213,7 @@ QVBoxLayout *hostSectionCard(QWidget *host, const QString &objectName, const QSt
 QWidget *cardColumn(const QList<QWidget *> &cards)
 {
     auto *holder = new QWidget;
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    auto *layout = OfficeLayouts::column(holder, 12);
     for (QWidget *card : cards)
         layout->addWidget(card);
     layout->addStretch(1);
@@ -243,9 +235,7 @@ QWidget *desktopColumns(const QList<QWidget *> &left, const QList<QWidget *> &ri
 QWidget *numberField(QLineEdit *field, const QString &label, const QString &help)
 {
     auto *holder = new QWidget;
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    auto *layout = OfficeLayouts::column(holder, 4);
     auto *title = new QLabel(label);
     OfficeFonts::apply(title, 13, QFont::DemiBold, P::slate);
     title->setBuddy(field);

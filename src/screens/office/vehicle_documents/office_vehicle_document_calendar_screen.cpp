@@ -9,6 +9,7 @@
 #include "backend/user_facing_error.h"
 #include "fleet/vehicle_document_presentation.h"
 #include "fleet/vehicle_document_service.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_list_page.h"
 #include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
@@ -80,8 +81,7 @@ QWidget *OfficeVehicleDocumentCalendarScreen::buildTable() const
                                                         {2, QStringLiteral("Status")}})};
     for (const VehicleDocumentCalendarEntry &entry : *m_entries) {
         auto *chipHolder = new QWidget;
-        auto *chipLayout = new QHBoxLayout(chipHolder);
-        chipLayout->setContentsMargins(0, 0, 0, 0);
+        auto *chipLayout = OfficeLayouts::row(chipHolder);
         chipLayout->addWidget(new OfficeVehicleDocsStatusChip(entry.status));
         chipLayout->addStretch(1);
         auto *row = new OfficeVehicleDocsRow(

@@ -18,6 +18,7 @@
 #include "platform/registry/platform_services.h"
 #include "platform/services/outward_services.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_subpage_chrome.h"
@@ -65,9 +66,7 @@ QWidget *vehicleDocTwoLines(const QString &first, const QString &second, const c
 QWidget *vehicleDocSection(const QString &title, const QList<QWidget *> &rows, const char *name)
 {
     auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *layout = OfficeLayouts::column(content, 0);
     for (QWidget *row : rows)
         layout->addWidget(row);
     OfficeSubpageSection::Options options;
@@ -114,8 +113,7 @@ OfficeVehicleDocumentDetailScreen::OfficeVehicleDocumentDetailScreen(QString doc
     actionsLayout->addStretch(1);
 
     auto *header = new QWidget;
-    auto *headerLayout = new QVBoxLayout(header);
-    headerLayout->setContentsMargins(0, 0, 0, 0);
+    auto *headerLayout = OfficeLayouts::column(header);
     headerLayout->addWidget(m_title);
     headerLayout->addWidget(subtitle);
     headerLayout->addWidget(m_actions);
@@ -167,20 +165,19 @@ void OfficeVehicleDocumentDetailScreen::reload()
         QStringLiteral("vehicle document load"), [this] { Q_EMIT loadSettled(); });
 }
 
-QCoro::Task<> OfficeVehicleDocumentDetailScreen::setArchived(bool archive)
+QCoro::Task<> OfficeVehicleDocumentDetailScreen::act(ActionWork work, bool keepsEarlierFailure)
 {
     if (m_busy)
         co_return;
     const QPointer<OfficeVehicleDocumentDetailScreen> self = this;
     m_busy = true;
-    m_actionFailure.reset();
+    if (!keepsEarlierFailure)
+        m_actionFailure.reset();
     renderActions();
     std::optional<QString> failure;
+    bool changed = false;
     try {
-        if (archive)
-            co_await m_service->archiveDocument(m_documentId);
-        else
-            co_await m_service->restoreDocument(m_documentId);
+        changed = co_await work();
     } catch (const std::exception &error) {
         failure = UserFacingError::from(error);
     }
@@ -188,11 +185,23 @@ QCoro::Task<> OfficeVehicleDocumentDetailScreen::setArchived(bool archive)
         co_return;
     m_busy = false;
     m_actionFailure = failure;
-    if (failure)
-        renderActions();
-    else
+    if (changed)
         reload();
+    else
+        renderActions();
     Q_EMIT actionSettled();
+}
+
+QCoro::Task<> OfficeVehicleDocumentDetailScreen::setArchived(bool archive)
+{
+    ActionWork work = [service = m_service, id = m_documentId, archive]() -> QCoro::Task<bool> {
+        if (archive)
+            co_await service->archiveDocument(id);
+        else
+            co_await service->restoreDocument(id);
+        co_return true;
+    };
+    co_await act(std::move(work));
 }
 
 QCoro::Task<> OfficeVehicleDocumentDetailScreen::upload(bool replace)
@@ -203,49 +212,27 @@ QCoro::Task<> OfficeVehicleDocumentDetailScreen::upload(bool replace)
     if (!companyId)
         co_return;
     const QPointer<OfficeVehicleDocumentDetailScreen> self = this;
-    std::shared_ptr<VehicleDocumentService> service = m_service;
-    m_busy = true;
-    m_actionFailure.reset();
-    renderActions();
-    std::optional<QString> failure;
-    bool uploaded = false;
-    try {
+    ActionWork work
+        = [self, service = m_service, companyId = *companyId, replace]() -> QCoro::Task<bool> {
         std::optional<PickedDocumentFile> file = co_await DocumentFilePicker::pickDocument();
         // The document as the page last loaded it: a reload under way has none yet.
-        if (file && self && m_data) {
-            const VehicleDocument document = m_data->document;
-            co_await service->uploadVersion(*companyId, document, std::move(*file), replace);
-            uploaded = true;
-        }
-    } catch (const std::exception &error) {
-        failure = UserFacingError::from(error);
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    m_actionFailure = failure;
-    if (uploaded)
-        reload();
-    else
-        renderActions();
-    Q_EMIT actionSettled();
+        if (!file || !self || !self->m_data)
+            co_return false;
+        const VehicleDocument document = self->m_data->document;
+        co_await service->uploadVersion(companyId, document, std::move(*file), replace);
+        co_return true;
+    };
+    co_await act(std::move(work));
 }
 
 QCoro::Task<> OfficeVehicleDocumentDetailScreen::openVersion(VehicleDocumentVersion version)
 {
-    if (m_busy)
-        co_return;
-    const QPointer<OfficeVehicleDocumentDetailScreen> self = this;
-    std::shared_ptr<VehicleDocumentService> service = m_service;
-    m_busy = true;
-    renderActions();
-    std::optional<QString> failure;
-    try {
+    ActionWork work = [service = m_service, version = std::move(version)]() -> QCoro::Task<bool> {
         const std::optional<QString> link = co_await service->signedUrlForVersion(version);
         if (!link || link->isEmpty())
             throw platform::StateError(QStringLiteral("Unable to open this document right now."));
-        // The link grants reading the file for an hour: it goes to the system's handler only,
-        // never into a log or a message.
+        // The link grants reading the file for an hour: it goes to the system's handler
+        // only, never into a log or a message.
         const QUrl url(*link);
         const std::shared_ptr<platform::UrlLauncher> launcher
             = platform::PlatformServices::urlLauncher();
@@ -253,15 +240,9 @@ QCoro::Task<> OfficeVehicleDocumentDetailScreen::openVersion(VehicleDocumentVers
         if (!opened)
             throw platform::StateError(
                 QStringLiteral("Could not open the document on this device."));
-    } catch (const std::exception &error) {
-        failure = UserFacingError::from(error);
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    m_actionFailure = failure;
-    renderActions();
-    Q_EMIT actionSettled();
+        co_return false;
+    };
+    co_await act(std::move(work), true);
 }
 
 void OfficeVehicleDocumentDetailScreen::renderActions()
@@ -327,9 +308,7 @@ QWidget *OfficeVehicleDocumentDetailScreen::buildLoaded(const VehicleDocDetailDa
 {
     const VehicleDocument &document = data.document;
     auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    auto *layout = OfficeLayouts::column(page, 16);
     layout->addWidget(new OfficeVehicleDocsStatusChip(document.status), 0, Qt::AlignLeft);
 
     QList<QPair<QString, QString>> facts{

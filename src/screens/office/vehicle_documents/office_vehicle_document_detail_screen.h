@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -44,6 +45,11 @@ private:
     static QCoro::Task<VehicleDocDetailData> load(std::shared_ptr<VehicleDocumentService> service,
                                                   QString documentId);
     void reload();
+    // The work of one action: true when it changed the document, so the page loads it again.
+    using ActionWork = std::function<QCoro::Task<bool>()>;
+    // One action at a time: the actions read busy while it runs, and its failure stays under
+    // them (an earlier failure is cleared first unless kept).
+    QCoro::Task<> act(ActionWork work, bool keepsEarlierFailure = false);
     QCoro::Task<> setArchived(bool archive);
     QCoro::Task<> upload(bool replace);
     void render();

@@ -14,6 +14,7 @@
 #include "fleet/vehicle_document_service.h"
 #include "platform/async/detached.h"
 #include "platform/ui/dialog_shell.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_list_page.h"
 #include "widgets/office_record_page.h"
 #include "widgets/office_shell_scope.h"
@@ -208,8 +209,7 @@ QWidget *OfficeVehicleDocumentTypesScreen::buildTable()
         {{4, QStringLiteral("Type")}, {5, QStringLiteral("Kind")}, {2, QString()}})};
     for (const VehicleDocumentType &type : *m_types) {
         auto *endHolder = new QWidget;
-        auto *endLayout = new QHBoxLayout(endHolder);
-        endLayout->setContentsMargins(0, 0, 0, 0);
+        auto *endLayout = OfficeLayouts::row(endHolder);
         endLayout->addStretch(1);
         endLayout->addWidget(buildTypeEnd(type));
         auto *row = new OfficeVehicleDocsRow(

@@ -14,6 +14,7 @@
 #include "platform/async/detached.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_list_page.h"
 #include "widgets/office_page_arrangements.h"
 #include "widgets/office_page_header.h"
@@ -124,9 +125,7 @@ OfficeVehicleDocumentsDashboardScreen::OfficeVehicleDocumentsDashboardScreen(QWi
     m_list = new OfficeListPage(std::move(list));
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("vehicleDocsBody"));
-    auto *bodyLayout = new QVBoxLayout(m_body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->setSpacing(16);
+    auto *bodyLayout = OfficeLayouts::column(m_body, 16);
     bodyLayout->addWidget(m_list);
     bodyLayout->addStretch(1);
 
@@ -300,8 +299,7 @@ QWidget *OfficeVehicleDocumentsDashboardScreen::buildContent() const
     for (const VehicleDocument &document : data.documents) {
         auto *title = officeVehicleDocsText(document.title, QStringLiteral("body"), {}, true);
         auto *chipHolder = new QWidget;
-        auto *chipLayout = new QHBoxLayout(chipHolder);
-        chipLayout->setContentsMargins(0, 0, 0, 0);
+        auto *chipLayout = OfficeLayouts::row(chipHolder);
         chipLayout->addWidget(new OfficeVehicleDocsStatusChip(document.status));
         chipLayout->addStretch(1);
         QLabel *visibility = vehicleDocsVisibilityIcon(document);

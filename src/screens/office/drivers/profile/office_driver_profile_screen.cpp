@@ -135,9 +135,7 @@ OfficeDriverProfileScreen::OfficeDriverProfileScreen(QString driverId, Options o
     if (!m_options.dialogs)
         m_ownDialogs = std::make_unique<platform::ui::WidgetDialogs>(this);
     auto *body = new QWidget;
-    m_body = new QVBoxLayout(body);
-    m_body->setContentsMargins(0, 0, 0, 0);
-    m_body->setSpacing(16);
+    m_body = OfficeLayouts::column(body, 16);
     OfficeScaffold::Options scaffold;
     scaffold.children = {body};
     OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold)));
