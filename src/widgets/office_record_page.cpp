@@ -11,6 +11,7 @@
 
 #include "backend/user_facing_error.h"
 #include "platform/async/detached.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/retire_widget.h"
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
@@ -255,8 +256,8 @@ QWidget *OfficeRecordPage::emptyLine(const QString &text, const QString &objectN
     return label;
 }
 
-QDialog *officeNameDialog(QWidget *parent, const QString &title, const OfficeNameDialogNames &names,
-                          QLineEdit *&field)
+QCoro::Task<std::optional<QString>> officeAskName(QWidget *parent, const QString &title,
+                                                  const OfficeNameDialogNames &names)
 {
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(names.dialog);
@@ -265,7 +266,7 @@ QDialog *officeNameDialog(QWidget *parent, const QString &title, const OfficeNam
     auto *layout = new QVBoxLayout(dialog);
     layout->addWidget(OfficeFonts::wrappedLabel(title, 18, QFont::Bold, OfficePalette::ink));
     auto *label = new QLabel(QStringLiteral("Name"));
-    field = new QLineEdit;
+    auto *field = new QLineEdit;
     field->setObjectName(names.field);
     field->setAccessibleName(QStringLiteral("Name"));
     label->setBuddy(field);
@@ -285,7 +286,17 @@ QDialog *officeNameDialog(QWidget *parent, const QString &title, const OfficeNam
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(save, &QPushButton::clicked, dialog, &QDialog::accept);
     field->setFocus();
-    return dialog;
+    const QPointer<QDialog> guarded = dialog;
+    const QPointer<QLineEdit> nameField = field;
+    const std::optional<int> result = co_await platform::ui::openAndAwait(dialog);
+    QString name;
+    if (guarded && nameField)
+        name = nameField->text().trimmed();
+    if (guarded)
+        guarded->deleteLater();
+    if (result != QDialog::Accepted || name.isEmpty())
+        co_return std::nullopt;
+    co_return name;
 }
 
 QWidget *officeRecordTable(const QList<OfficeTableColumn> &columns,

@@ -14,8 +14,6 @@
 
 class AsyncStateCard;
 class OfficeListPage;
-class QDialog;
-class QLineEdit;
 class QVBoxLayout;
 class QWidget;
 
@@ -137,10 +135,11 @@ struct OfficeNameDialogNames
     QString save;
 };
 
-// The dialog of an admin table that adds an entry by its name alone: the title, "Name", Cancel
-// and Save (always enabled: the page decides what a blank name does). The field is handed back.
-QDialog *officeNameDialog(QWidget *parent, const QString &title, const OfficeNameDialogNames &names,
-                          QLineEdit *&field);
+// Asks for a new entry's name in an admin table's name dialog (the title, "Name", Cancel and
+// Save, always enabled): the trimmed name, or none when the dialog was cancelled, went with its
+// page or was saved blank.
+QCoro::Task<std::optional<QString>> officeAskName(QWidget *parent, const QString &title,
+                                                  const OfficeNameDialogNames &names);
 
 // The surface an admin or calendar table sits on: the hub card, the same with the admin pages'
 // rounder corners (devices, checklist templates), or the dashboard card.

@@ -70,27 +70,20 @@ QCoro::Task<> OfficeDriverAvailabilityTypesScreen::createType()
 {
     const QPointer<OfficeDriverAvailabilityTypesScreen> self = this;
     const std::shared_ptr<DriverAvailabilityService> facade = m_service.get();
-    QLineEdit *field = nullptr;
     const OfficeNameDialogNames names{
         QStringLiteral("newAvailabilityTypeDialog"), QStringLiteral("typeNameEdit"),
         QStringLiteral("typeCancelButton"), QStringLiteral("typeSaveButton")};
-    QPointer<QDialog> dialog
-        = officeNameDialog(this, QStringLiteral("New availability type"), names, field);
-    const QPointer<QLineEdit> nameField = field;
-    const std::optional<int> result = co_await platform::ui::openAndAwait(dialog.data());
-    QString name;
-    if (dialog && nameField)
-        name = nameField->text().trimmed();
-    if (dialog)
-        dialog->deleteLater();
-    if (!self || result != QDialog::Accepted || name.isEmpty()) {
-        if (self)
-            Q_EMIT addSettled();
+    const QString title = QStringLiteral("New availability type");
+    const std::optional<QString> name = co_await officeAskName(this, title, names);
+    if (!self)
+        co_return;
+    if (!name) {
+        Q_EMIT addSettled();
         co_return;
     }
     bool saved = false;
     try {
-        co_await facade->upsertAvailabilityType(name);
+        co_await facade->upsertAvailabilityType(*name);
         saved = true;
     } catch (const std::exception &) {
         // A refused type changes nothing on the page.

@@ -128,30 +128,23 @@ QCoro::Task<> OfficeDriverNoteCatalogScreen::add()
     const QPointer<OfficeDriverNoteCatalogScreen> self = this;
     const std::shared_ptr<DriverNoteService> facade = m_service;
     const Kind kind = m_kind;
-    QLineEdit *field = nullptr;
     const OfficeNameDialogNames names{QStringLiteral("noteCatalogDialog"),
                                       QStringLiteral("nameEdit"), QStringLiteral("cancelButton"),
                                       QStringLiteral("saveButton")};
-    QPointer<QDialog> dialog
-        = officeNameDialog(this, noteCatalogTexts(kind).dialogTitle, names, field);
-    const QPointer<QLineEdit> nameField = field;
-    const std::optional<int> result = co_await platform::ui::openAndAwait(dialog.data());
-    QString name;
-    if (dialog && nameField)
-        name = nameField->text().trimmed();
-    if (dialog)
-        dialog->deleteLater();
-    if (!self || result != QDialog::Accepted || name.isEmpty()) {
-        if (self)
-            Q_EMIT addSettled();
+    const QString title = noteCatalogTexts(kind).dialogTitle;
+    const std::optional<QString> name = co_await officeAskName(this, title, names);
+    if (!self)
+        co_return;
+    if (!name) {
+        Q_EMIT addSettled();
         co_return;
     }
     std::exception_ptr failure;
     try {
         if (kind == Kind::categories)
-            co_await facade->upsertCategory(name);
+            co_await facade->upsertCategory(*name);
         else
-            co_await facade->upsertNoteType(name);
+            co_await facade->upsertNoteType(*name);
     } catch (...) {
         failure = std::current_exception();
     }
