@@ -164,6 +164,19 @@ void OfficeRecordPage::showFailure(const QString &name, const QList<QWidget *> &
     show(parts);
 }
 
+bool OfficeRecordPage::showsState(const QString &loadingText, const QString &failureName,
+                                  bool loaded, const QList<QWidget *> &before,
+                                  const QString &loadingName)
+{
+    if (m_loading)
+        showLoading(loadingText, loadingName, before);
+    else if (m_failure || !loaded)
+        showFailure(failureName, before);
+    else
+        return false;
+    return true;
+}
+
 void OfficeRecordPage::showOn(OfficeListPage *list, const QString &loadingText,
                               std::optional<qsizetype> count) const
 {
@@ -254,6 +267,20 @@ QWidget *OfficeRecordPage::emptyLine(const QString &text, const QString &objectN
     label->setObjectName(objectName);
     label->setContentsMargins(14, 12, 14, 12);
     return label;
+}
+
+QWidget *OfficeRecordPage::lineList(const QList<LineEntry> &entries, const QString &rowName,
+                                    const QString &emptyText, const QString &emptyName)
+{
+    if (entries.isEmpty())
+        return emptyLine(emptyText, emptyName);
+    QList<QWidget *> rows;
+    for (qsizetype index = 0; index < entries.size(); ++index) {
+        const LineEntry &entry = entries.at(index);
+        rows.append(line(entry.icon, entry.iconColour, entry.first, entry.second,
+                         index + 1 < entries.size(), rowName));
+    }
+    return lines(rows);
 }
 
 QCoro::Task<std::optional<QString>> officeAskName(QWidget *parent, const QString &title,

@@ -92,6 +92,11 @@ public:
     void showLoading(const QString &text, const QString &name = {},
                      const QList<QWidget *> &before = {});
     void showFailure(const QString &name = {}, const QList<QWidget *> &before = {});
+    // The load's state in place of the records: the loading card while a load runs, the failed
+    // card (named failureName) after one failed or when it left nothing loaded, each after the
+    // parts given. True when it showed one, so the page lays its records only otherwise.
+    bool showsState(const QString &loadingText, const QString &failureName, bool loaded = true,
+                    const QList<QWidget *> &before = {}, const QString &loadingName = {});
 
     // The load's state on a list page: loading, failed, or the count of entries loaded (none
     // loaded reads as failed).
@@ -113,6 +118,18 @@ public:
                          const QString &second, bool divider, const QString &objectName);
     // The grey sentence a section shows in place of its lines when it has none.
     static QWidget *emptyLine(const QString &text, const QString &objectName);
+    // One line of a section's list, as line() draws it.
+    struct LineEntry
+    {
+        QString icon;
+        QColor iconColour;
+        QString first;
+        QString second;
+    };
+    // A section's list: its lines one below the other, each named rowName and ruled off from the
+    // next, or the empty sentence when there are none.
+    static QWidget *lineList(const QList<LineEntry> &entries, const QString &rowName,
+                             const QString &emptyText, const QString &emptyName);
 
 private:
     QCoro::Task<> run(Fetch fetch, platform::Generation::Ticket ticket, bool primary,

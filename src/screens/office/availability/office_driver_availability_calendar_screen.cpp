@@ -157,11 +157,10 @@ void OfficeDriverAvailabilityCalendarScreen::reload()
 
 void OfficeDriverAvailabilityCalendarScreen::renderList()
 {
-    if (m_frame->isLoading()) {
-        m_frame->showLoading(QStringLiteral("Loading calendar…"));
-    } else if (m_frame->failure()) {
-        m_frame->showFailure(QStringLiteral("calendarErrorCard"));
-    } else if (m_entries.isEmpty()) {
+    if (m_frame->showsState(QStringLiteral("Loading calendar…"),
+                            QStringLiteral("calendarErrorCard")))
+        return;
+    if (m_entries.isEmpty()) {
         m_frame->show(
             {OfficeAvailabilityViews::emptyState(QStringLiteral("event_busy"), QString(),
                                                  QStringLiteral("No availability in this period."),

@@ -199,22 +199,14 @@ QWidget *OfficeDriverAvailabilityRequestScreen::detailsCard() const
 
 QWidget *OfficeDriverAvailabilityRequestScreen::conflictsSection() const
 {
-    QWidget *content = nullptr;
-    if (!m_conflicts || m_conflicts->isEmpty()) {
-        content = OfficeRecordPage::emptyLine(QStringLiteral("No rota conflicts detected."),
-                                              QStringLiteral("noConflictsLabel"));
-    } else {
-        QList<QWidget *> rows;
-        for (int i = 0; i < m_conflicts->size(); ++i) {
-            const AvailabilityConflict &conflict = m_conflicts->at(i);
-            rows.append(
-                OfficeRecordPage::line(QStringLiteral("warning_amber"), OfficePalette::amber,
-                                       AvailabilityRequestRules::conflictLine(conflict),
-                                       conflict.shiftStatus.value_or(QString()),
-                                       i + 1 < m_conflicts->size(), QStringLiteral("conflictRow")));
-        }
-        content = OfficeRecordPage::lines(rows);
-    }
+    QList<OfficeRecordPage::LineEntry> entries;
+    for (const AvailabilityConflict &conflict : m_conflicts.value_or(QList<AvailabilityConflict>()))
+        entries.append({QStringLiteral("warning_amber"), OfficePalette::amber,
+                        AvailabilityRequestRules::conflictLine(conflict),
+                        conflict.shiftStatus.value_or(QString())});
+    QWidget *content = OfficeRecordPage::lineList(entries, QStringLiteral("conflictRow"),
+                                                  QStringLiteral("No rota conflicts detected."),
+                                                  QStringLiteral("noConflictsLabel"));
     OfficeSubpageSection::Options options;
     options.family = OfficeSubpageFamily::availability;
     options.title = QStringLiteral("Rota conflicts");
@@ -226,21 +218,14 @@ QWidget *OfficeDriverAvailabilityRequestScreen::conflictsSection() const
 
 QWidget *OfficeDriverAvailabilityRequestScreen::historySection() const
 {
-    QWidget *content = nullptr;
-    if (!m_history || m_history->isEmpty()) {
-        content = OfficeRecordPage::emptyLine(QStringLiteral("No history yet."),
-                                              QStringLiteral("noHistoryLabel"));
-    } else {
-        QList<QWidget *> rows;
-        for (int i = 0; i < m_history->size(); ++i) {
-            const AvailabilityHistoryEntry &entry = m_history->at(i);
-            rows.append(OfficeRecordPage::line(
-                QString(), QColor(), availabilityHistoryEventTypeName(entry.eventType),
-                AvailabilityRequestRules::historyLine(entry), i + 1 < m_history->size(),
-                QStringLiteral("historyRow")));
-        }
-        content = OfficeRecordPage::lines(rows);
-    }
+    QList<OfficeRecordPage::LineEntry> entries;
+    for (const AvailabilityHistoryEntry &entry :
+         m_history.value_or(QList<AvailabilityHistoryEntry>()))
+        entries.append({QString(), QColor(), availabilityHistoryEventTypeName(entry.eventType),
+                        AvailabilityRequestRules::historyLine(entry)});
+    QWidget *content = OfficeRecordPage::lineList(entries, QStringLiteral("historyRow"),
+                                                  QStringLiteral("No history yet."),
+                                                  QStringLiteral("noHistoryLabel"));
     OfficeSubpageSection::Options options;
     options.family = OfficeSubpageFamily::availability;
     options.title = QStringLiteral("History");

@@ -97,14 +97,8 @@ QCoro::Task<> OfficeDriverAvailabilityTypesScreen::createType()
 
 void OfficeDriverAvailabilityTypesScreen::render()
 {
-    if (m_frame->isLoading()) {
-        m_frame->showLoading(QStringLiteral("Loading types…"));
+    if (m_frame->showsState(QStringLiteral("Loading types…"), QStringLiteral("typesErrorCard")))
         return;
-    }
-    if (m_frame->failure()) {
-        m_frame->showFailure(QStringLiteral("typesErrorCard"));
-        return;
-    }
     if (m_types.isEmpty()) {
         m_frame->show({});
         return;

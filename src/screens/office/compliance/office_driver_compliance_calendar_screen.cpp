@@ -43,12 +43,11 @@ bool OfficeDriverComplianceCalendarScreen::isLoading() const
 
 void OfficeDriverComplianceCalendarScreen::render()
 {
-    if (m_frame->isLoading()) {
-        m_frame->showLoading(QStringLiteral("Loading calendar…"),
-                             QStringLiteral("calendarLoadingCard"));
-    } else if (m_frame->failure() || !m_entries) {
-        m_frame->showFailure(QStringLiteral("calendarErrorCard"));
-    } else if (m_entries->isEmpty()) {
+    if (m_frame->showsState(QStringLiteral("Loading calendar…"),
+                            QStringLiteral("calendarErrorCard"), m_entries.has_value(), {},
+                            QStringLiteral("calendarLoadingCard")))
+        return;
+    if (m_entries->isEmpty()) {
         auto *card
             = new AsyncStateCard(QStringLiteral("calendar_month"),
                                  QStringLiteral("No upcoming expiries in the next 90 days."));

@@ -205,12 +205,10 @@ QCoro::Task<> OfficeDriverComplianceDriverScreen::_write(QCoro::Task<DriverCompl
 
 void OfficeDriverComplianceDriverScreen::render()
 {
-    if (m_frame->isLoading()) {
-        m_frame->showLoading(QStringLiteral("Loading records…"),
-                             QStringLiteral("recordsLoadingCard"));
-    } else if (m_frame->failure() || !m_records) {
-        m_frame->showFailure(QStringLiteral("recordsErrorCard"));
-    } else if (m_records->isEmpty()) {
+    if (m_frame->showsState(QStringLiteral("Loading records…"), QStringLiteral("recordsErrorCard"),
+                            m_records.has_value(), {}, QStringLiteral("recordsLoadingCard")))
+        return;
+    if (m_records->isEmpty()) {
         auto *card = new AsyncStateCard(
             QStringLiteral("badge"), QStringLiteral("No compliance records for this driver yet."));
         card->setObjectName(QStringLiteral("recordsEmptyCard"));

@@ -147,11 +147,8 @@ QCoro::Task<> OfficeDriverComplianceTypesScreen::_showEditor(std::optional<Compl
 
 void OfficeDriverComplianceTypesScreen::render()
 {
-    if (m_frame->isLoading()) {
-        m_frame->showLoading(QStringLiteral("Loading types…"), QStringLiteral("typesLoadingCard"));
-    } else if (m_frame->failure() || !m_types) {
-        m_frame->showFailure(QStringLiteral("typesErrorCard"));
-    } else {
+    if (!m_frame->showsState(QStringLiteral("Loading types…"), QStringLiteral("typesErrorCard"),
+                             m_types.has_value(), {}, QStringLiteral("typesLoadingCard"))) {
         const QList<OfficeTableColumn> columns{{QStringLiteral("Type"), 3},
                                                {QStringLiteral("Description"), 4},
                                                {QStringLiteral("Kind"), 2},

@@ -160,14 +160,8 @@ QCoro::Task<> OfficeDriverNoteCatalogScreen::add()
 void OfficeDriverNoteCatalogScreen::render()
 {
     const NoteCatalogTexts texts = noteCatalogTexts(m_kind);
-    if (m_frame->isLoading()) {
-        m_frame->showLoading(texts.loading);
+    if (m_frame->showsState(texts.loading, QStringLiteral("catalogErrorCard")))
         return;
-    }
-    if (m_frame->failure()) {
-        m_frame->showFailure(QStringLiteral("catalogErrorCard"));
-        return;
-    }
     if (m_entries.isEmpty()) {
         m_frame->show({});
         return;

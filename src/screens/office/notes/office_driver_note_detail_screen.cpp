@@ -147,14 +147,13 @@ void OfficeDriverNoteDetailScreen::render()
         parts.append(section);
     }
     if (!m_detail->attachments.isEmpty()) {
-        QList<QWidget *> rows;
-        for (int i = 0; i < m_detail->attachments.size(); ++i)
-            rows.append(OfficeRecordPage::line(QStringLiteral("attach_file"), OfficePalette::slate,
-                                               m_detail->attachments.at(i).originalFilename,
-                                               QString(), i + 1 < m_detail->attachments.size(),
-                                               QStringLiteral("attachmentRow")));
-        QWidget *section
-            = officeNotesSection(QStringLiteral("Attachments"), OfficeRecordPage::lines(rows));
+        QList<OfficeRecordPage::LineEntry> entries;
+        for (const auto &attachment : std::as_const(m_detail->attachments))
+            entries.append({QStringLiteral("attach_file"), OfficePalette::slate,
+                            attachment.originalFilename, QString()});
+        QWidget *section = officeNotesSection(
+            QStringLiteral("Attachments"),
+            OfficeRecordPage::lineList(entries, QStringLiteral("attachmentRow"), {}, {}));
         section->setObjectName(QStringLiteral("attachmentsSection"));
         parts.append(section);
     }
@@ -164,22 +163,14 @@ void OfficeDriverNoteDetailScreen::render()
 
 QWidget *OfficeDriverNoteDetailScreen::historySection() const
 {
-    QWidget *content = nullptr;
-    if (!m_history || m_history->isEmpty()) {
-        content = OfficeRecordPage::emptyLine(QStringLiteral("No history yet."),
-                                              QStringLiteral("noHistoryLabel"));
-    } else {
-        QList<QWidget *> rows;
-        for (int i = 0; i < m_history->size(); ++i) {
-            const DriverNoteHistoryEntry &entry = m_history->at(i);
-            rows.append(OfficeRecordPage::line(
-                QString(), QColor(), driverNoteHistoryEventTypeName(entry.eventType),
-                NoteDetailRules::historyActor(entry) + QStringLiteral(" · ")
-                    + NoteDetailRules::historyWhen(entry.occurredAt),
-                i + 1 < m_history->size(), QStringLiteral("historyRow")));
-        }
-        content = OfficeRecordPage::lines(rows);
-    }
+    QList<OfficeRecordPage::LineEntry> entries;
+    for (const DriverNoteHistoryEntry &entry : m_history.value_or(QList<DriverNoteHistoryEntry>()))
+        entries.append({QString(), QColor(), driverNoteHistoryEventTypeName(entry.eventType),
+                        NoteDetailRules::historyActor(entry) + QStringLiteral(" · ")
+                            + NoteDetailRules::historyWhen(entry.occurredAt)});
+    QWidget *content = OfficeRecordPage::lineList(entries, QStringLiteral("historyRow"),
+                                                  QStringLiteral("No history yet."),
+                                                  QStringLiteral("noHistoryLabel"));
     QWidget *section = officeNotesSection(QStringLiteral("History"), content);
     section->setObjectName(QStringLiteral("historySection"));
     return section;

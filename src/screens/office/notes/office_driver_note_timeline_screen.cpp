@@ -85,11 +85,10 @@ void OfficeDriverNoteTimelineScreen::render()
     QList<QWidget *> parts{officeNotesPageHeader(
         NoteTimelineRules::timelineTitle(m_notes),
         QStringLiteral("Confidential office records grouped by date"), {add}, this)};
-    if (m_frame->isLoading()) {
-        m_frame->showLoading(QStringLiteral("Loading timeline…"), {}, parts);
-    } else if (m_frame->failure()) {
-        m_frame->showFailure(QStringLiteral("timelineErrorCard"), parts);
-    } else if (m_notes.isEmpty()) {
+    if (m_frame->showsState(QStringLiteral("Loading timeline…"),
+                            QStringLiteral("timelineErrorCard"), true, parts))
+        return;
+    if (m_notes.isEmpty()) {
         auto *card = new AsyncStateCard(QStringLiteral("sticky_note_2"),
                                         QStringLiteral("No notes for this driver yet."));
         card->setObjectName(QStringLiteral("timelineEmptyState"));
@@ -200,11 +199,10 @@ void OfficeDriverNoteCalendarScreen::render()
         card->setObjectName(QStringLiteral("categoryCard"));
         parts.append(card);
     }
-    if (m_frame->isLoading()) {
-        m_frame->showLoading(QStringLiteral("Loading calendar…"), {}, parts);
-    } else if (m_frame->failure()) {
-        m_frame->showFailure(QStringLiteral("calendarErrorCard"), parts);
-    } else if (m_entries.isEmpty()) {
+    if (m_frame->showsState(QStringLiteral("Loading calendar…"),
+                            QStringLiteral("calendarErrorCard"), true, parts))
+        return;
+    if (m_entries.isEmpty()) {
         auto *card = new AsyncStateCard(QStringLiteral("event_busy"),
                                         QStringLiteral("No follow-ups or meetings in this range."));
         card->setObjectName(QStringLiteral("calendarEmptyState"));
