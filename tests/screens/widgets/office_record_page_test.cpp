@@ -14,6 +14,7 @@
 #include "widgets/async_state_card.h"
 #include "widgets/office_page_arrangements.h"
 #include "widgets/office_shell_scope.h"
+#include "widgets/surface_cards.h"
 
 namespace office_record_page_test {
 
@@ -79,6 +80,60 @@ public:
 
     OfficeRecordPage *frame = nullptr;
     QString text = QStringLiteral("kept");
+    int settled = 0;
+};
+
+// A page that lays its state through the frame under a heading it keeps, and its records only
+// when the frame shows no state; loaded says whether its last load brought any.
+class StatePage final : public QWidget
+{
+public:
+    explicit StatePage(QWidget *parent)
+        : QWidget(parent)
+    {
+        OfficeRecordPage::Options options;
+        options.render = [this] { render(); };
+        frame = new OfficeRecordPage(this, std::move(options));
+    }
+
+    void load(const std::shared_ptr<GatedFetch> &fetch)
+    {
+        frame->load(
+            [fetch]() -> QCoro::Task<OfficeRecordPage::Commit> {
+                platform::detail::Settled *waitOn = &fetch->gate;
+                co_await qCoro(waitOn, &platform::detail::Settled::settled);
+                if (fetch->fails)
+                    throw std::runtime_error("The records could not be read.");
+                co_return OfficeRecordPage::Commit{};
+            },
+            QStringLiteral("state load"), [this] { ++settled; });
+    }
+
+    void render()
+    {
+        auto *heading = new QLabel(QStringLiteral("Records"));
+        heading->setObjectName(QStringLiteral("headingLabel"));
+        if (frame->showsState(QStringLiteral("Loading records…"), QStringLiteral("failedCard"),
+                              loaded, {heading}, QStringLiteral("loadingCard")))
+            return;
+        auto *records = new QLabel(QStringLiteral("records"));
+        records->setObjectName(QStringLiteral("recordsLabel"));
+        frame->show({heading, records});
+    }
+
+    // The names of the body's parts, top to bottom.
+    QStringList parts() const
+    {
+        QStringList names;
+        auto *layout = frame->body()->layout();
+        for (int index = 0; index < layout->count(); ++index)
+            if (QWidget *part = layout->itemAt(index)->widget())
+                names.append(part->objectName());
+        return names;
+    }
+
+    OfficeRecordPage *frame = nullptr;
+    bool loaded = true;
     int settled = 0;
 };
 
@@ -186,6 +241,126 @@ TEST(OfficeRecordPage, DetailColumnsStackOnAPhoneAndInANarrowWindowAndStandSideB
         }
         EXPECT_LT(history->mapTo(host.get(), QPoint(0, 0)).y(), host->height());
         EXPECT_EQ(testsupport::sidewaysOverflow(host.get()), "");
+    }
+}
+
+TEST(OfficeRecordPage, ItsStateStandsBelowTheKeptPartsInPlaceOfTheRecords)
+{
+    std::unique_ptr<QWidget> host = hostAt(true, 1280);
+    auto *page = new StatePage(host.get());
+    host->layout()->addWidget(page);
+    host->show();
+
+    const auto loading = std::make_shared<GatedFetch>();
+    page->load(loading);
+    EXPECT_EQ(page->parts(), QStringList({"headingLabel", "loadingCard"}));
+    loading->gate.notify();
+    ASSERT_TRUE(pumpUntil([&] { return page->settled == 1; }));
+    EXPECT_EQ(page->parts(), QStringList({"headingLabel", "recordsLabel"}));
+
+    // A load that brought nothing to show reads as failed, in the frame's own words.
+    page->loaded = false;
+    const auto empty = std::make_shared<GatedFetch>();
+    page->load(empty);
+    empty->gate.notify();
+    ASSERT_TRUE(pumpUntil([&] { return page->settled == 2; }));
+    EXPECT_EQ(page->parts(), QStringList({"headingLabel", "failedCard"}));
+    auto *failed = page->frame->body()->findChild<AsyncStateCard *>(QStringLiteral("failedCard"));
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->message(), "Something went wrong.");
+
+    page->loaded = true;
+    const auto failing = std::make_shared<GatedFetch>();
+    failing->fails = true;
+    page->load(failing);
+    failing->gate.notify();
+    ASSERT_TRUE(pumpUntil([&] { return page->settled == 3; }));
+    EXPECT_EQ(page->parts(), QStringList({"headingLabel", "failedCard"}));
+    failed = page->frame->body()->findChild<AsyncStateCard *>(QStringLiteral("failedCard"));
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->message(), "The records could not be read.");
+}
+
+// A section's list rules off every line from the next, and reads its sentence when it has none.
+TEST(OfficeRecordPage, ASectionListRulesItsLinesApartOrSaysItHasNone)
+{
+    const std::unique_ptr<QWidget> list(OfficeRecordPage::lineList(
+        {{QStringLiteral("warning_amber"), Qt::darkYellow, QStringLiteral("Early shift clash"),
+          QStringLiteral("Published")},
+         {QString(), QColor(), QStringLiteral("Submitted"), QString()}},
+        QStringLiteral("conflictRow"), QStringLiteral("No rota conflicts detected."),
+        QStringLiteral("noConflictsLabel")));
+    const QList<QWidget *> rows
+        = list->findChildren<QWidget *>(QStringLiteral("conflictRow"), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(rows.size(), 2);
+    auto titleOf = [](QWidget *row) {
+        return row->findChild<QLabel *>(QStringLiteral("lineTitleLabel"))->text();
+    };
+    EXPECT_EQ(titleOf(rows.at(0)), "Early shift clash");
+    EXPECT_EQ(titleOf(rows.at(1)), "Submitted");
+    EXPECT_EQ(rows.at(0)->findChild<QLabel *>(QStringLiteral("lineDetailLabel"))->text(),
+              "Published");
+    EXPECT_EQ(rows.at(1)->findChild<QLabel *>(QStringLiteral("lineDetailLabel")), nullptr);
+    // The rule is the row's last part: under the first line, not under the last.
+    auto ruled = [](QWidget *row) {
+        return row->layout()->count() == 2 && row->layout()->itemAt(1)->widget() != nullptr;
+    };
+    EXPECT_TRUE(ruled(rows.at(0)));
+    EXPECT_FALSE(ruled(rows.at(1)));
+
+    const std::unique_ptr<QWidget> none(OfficeRecordPage::lineList(
+        {}, QStringLiteral("conflictRow"), QStringLiteral("No rota conflicts detected."),
+        QStringLiteral("noConflictsLabel")));
+    auto *sentence = qobject_cast<QLabel *>(none.get());
+    ASSERT_NE(sentence, nullptr);
+    EXPECT_EQ(sentence->objectName(), "noConflictsLabel");
+    EXPECT_EQ(sentence->text(), "No rota conflicts detected.");
+}
+
+// The one table card of the office's record and admin pages: its surface, its name and a divider
+// under every row but the last; a cell holds its widget at the start or, asked, at the end.
+TEST(OfficeRecordPage, TheTableCardSitsOnItsSurfaceAndDividesAllButItsLastRow)
+{
+    const QList<OfficeTableColumn> columns{{QStringLiteral("Name"), 3}, {QString(), 1}};
+    struct Case
+    {
+        const char *name;
+        OfficeRecordTableSurface surface;
+        double hubRadius; // 0: the dashboard card
+    };
+    for (const Case &c : {Case{"record page", OfficeRecordTableSurface::hub, 16},
+                          Case{"admin page", OfficeRecordTableSurface::adminHub, 20},
+                          Case{"compliance page", OfficeRecordTableSurface::dashboard, 0}}) {
+        SCOPED_TRACE(c.name);
+        QList<OfficeWeightedTableRow *> rows;
+        for (const QString &name : {QStringLiteral("Forklift"), QStringLiteral("Van")}) {
+            auto *menu = new QLabel(QStringLiteral("⋮"));
+            menu->setObjectName(QStringLiteral("menuLabel"));
+            rows.append(new OfficeWeightedTableRow(
+                columns, {new QLabel(name), officeRecordCell(menu, Qt::AlignRight)}, {}));
+        }
+        const std::unique_ptr<QWidget> card(
+            officeRecordTable(columns, rows, QStringLiteral("typesTable"), c.surface));
+        EXPECT_EQ(card->objectName(), "typesTable");
+        auto *hub = qobject_cast<OfficeHubSurfaceCard *>(card.get());
+        if (c.hubRadius > 0) {
+            ASSERT_NE(hub, nullptr);
+            EXPECT_EQ(hub->cornerRadius(), c.hubRadius);
+        } else {
+            EXPECT_EQ(hub, nullptr);
+            EXPECT_NE(qobject_cast<OfficeDashboardSurfaceCard *>(card.get()), nullptr);
+        }
+        EXPECT_TRUE(rows.at(0)->hasDivider());
+        EXPECT_FALSE(rows.at(1)->hasDivider());
+        card->resize(600, card->sizeHint().height());
+        card->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(card.get()));
+        auto *menu = rows.at(0)->findChild<QLabel *>(QStringLiteral("menuLabel"));
+        ASSERT_NE(menu, nullptr);
+        QWidget *cell = menu->parentWidget();
+        EXPECT_EQ(menu->geometry().right(), cell->contentsRect().right())
+            << "an end cell holds its widget at its end";
+        EXPECT_LT(menu->width(), cell->width() / 2) << "not stretched";
     }
 }
 
