@@ -175,7 +175,7 @@ OfficeAppShell::OfficeAppShell(QWidget *parent)
     QPalette background = palette();
     background.setColor(QPalette::Window, OfficePalette::workspace);
     setPalette(background);
-    auto *layout = OfficeLayouts::column(this, 0);
+    OfficeLayouts::column(this, 0);
     m_desktop = OfficeDashboardLayout::useDesktopChrome(width());
     build();
 }

@@ -82,7 +82,7 @@ OfficeDriverJobAllocateScreen::OfficeDriverJobAllocateScreen(Options options, QW
     setObjectName(QStringLiteral("officeDriverJobAllocateScreen"));
     m_form.routeKind = m_options.kind;
     m_bodyHolder = new QWidget;
-    auto *holderLayout = OfficeLayouts::column(m_bodyHolder);
+    OfficeLayouts::column(m_bodyHolder);
     OfficeScaffold::Options scaffold;
     scaffold.title = QStringLiteral("Allocate job");
     scaffold.subtitle

@@ -121,7 +121,7 @@ OfficeDriverJobsScreen::OfficeDriverJobsScreen(std::optional<DriverVehicleJobKin
     chips->addStretch(1);
     column->addLayout(chips);
     m_bodyHolder = new QWidget;
-    auto *holderLayout = OfficeLayouts::column(m_bodyHolder);
+    OfficeLayouts::column(m_bodyHolder);
     column->addWidget(m_bodyHolder);
     column->addStretch(1);
 
@@ -264,7 +264,7 @@ OfficeDriverJobDetailScreen::OfficeDriverJobDetailScreen(QString jobId, QWidget 
                                          QStringLiteral("refreshButton"));
     connect(refresh, &QToolButton::clicked, this, &OfficeDriverJobDetailScreen::reload);
     m_bodyHolder = new QWidget;
-    auto *holderLayout = OfficeLayouts::column(m_bodyHolder);
+    OfficeLayouts::column(m_bodyHolder);
     OfficeScaffold::Options scaffold;
     scaffold.title = QStringLiteral("Job");
     scaffold.subtitle = QStringLiteral("Driver assignment details.");
