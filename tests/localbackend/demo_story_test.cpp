@@ -333,6 +333,24 @@ QStringList storyStatusFaults(StoryDemo &demo)
             faults.append(storyShiftName(shift)
                           + QStringLiteral(" is over with no clock-in and not recorded missed"));
     }
+    // A run-out still under way was taken out on the driver's shift that is still on: one from
+    // an earlier day, or from a shift he has gone home from, would be out with him still.
+    for (const Json &job : demo.backend().rows(QStringLiteral("driver_vehicle_jobs"))) {
+        const QDateTime taken = storyMoment(job, "started_at");
+        const QString status = stringAt(job, "status");
+        if (!taken.isValid() || storyMoment(job, "completed_at").isValid()
+            || status == QLatin1String("completed") || status == QLatin1String("cancelled"))
+            continue;
+        const QList<StoryShift> all = shifts.values();
+        const bool onShift = std::any_of(all.cbegin(), all.cend(), [&](const StoryShift &shift) {
+            return shift.driver == stringAt(job, "driver_id")
+                && shift.status != QLatin1String("cancelled") && shift.start.addSecs(-3600) <= taken
+                && taken < shift.end && demo.now() < shift.end;
+        });
+        if (!onShift)
+            faults.append(QStringLiteral("job %1 under way since %2 off its driver's shift")
+                              .arg(stringAt(job, "id"), taken.toString(Qt::ISODate)));
+    }
     // The office is told a driver has not arrived only once the shift's grace is over.
     for (const Json &alert : demo.backend().rows(QStringLiteral("alerts"))) {
         if (stringAt(alert, "type") != QLatin1String("driverNotArrived"))
