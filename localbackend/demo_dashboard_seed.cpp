@@ -273,7 +273,9 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
 
     // Today's rota: whoever's shift has begun clocked in on time, and out when it is over, so
     // the board's exceptions are the cover shifts' alone (the earlier days' attendance is the
-    // driver profiles' seed's).
+    // driver profiles' seed's). The driver who signs in starts his own in the driver app while
+    // it is on; one already over was worked, as a shift ended with no clock-in would read as
+    // missed where nothing recorded it missed.
     for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
         if (platform::json::stringAt(shift, "company_id") != companyId
             || platform::json::stringAt(shift, "rota_week_id").isEmpty()
@@ -286,7 +288,7 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
         const QString shiftId = platform::json::stringAt(shift, "id");
         if (!begins.isValid() || !ends.isValid() || begins.toTimeZone(london).date() != today
             || begins > now || d::hasRow(backend, QStringLiteral("attendance"), "shift_id", shiftId)
-            || platform::json::stringAt(shift, "driver_id") == drivers.at(0).id
+            || (platform::json::stringAt(shift, "driver_id") == drivers.at(0).id && ends > now)
             || !onLeaveFree(platform::json::stringAt(shift, "driver_id"), begins, ends))
             continue;
         Json attendance{{"shift_id", shiftId},
@@ -327,6 +329,42 @@ void seedDay(LocalBackend &backend, const QDate &today, const Json &company,
                                 {"status", "scheduled"},
                                 {"notes", "Cover shift"},
                                 {"created_at", d::iso(now)}});
+    }
+
+    // The driver who signs in has a shift to start whenever the demo is opened: with none of his
+    // on or soon to come, a cover shift from a few minutes from now, of his own vehicle.
+    const DemoDriver &demoDriver = drivers.at(0);
+    bool demoDriverHasOne = false;
+    for (const Json &shift : backend.rows(QStringLiteral("shifts"))) {
+        if (platform::json::stringAt(shift, "driver_id") == demoDriver.id
+            && platform::json::stringAt(shift, "status") == QLatin1String("scheduled")
+            && platform::json::stringAt(shift, "kind") != QLatin1String("standby")
+            && moment(shift, "scheduled_start") <= now.addSecs(2 * 3600)
+            && moment(shift, "scheduled_end") > now
+            && !d::hasRow(backend, QStringLiteral("attendance"), "shift_id",
+                          platform::json::stringAt(shift, "id")))
+            demoDriverHasOne = true;
+    }
+    const QDateTime ownStart = now.addSecs(5 * 60);
+    const QDateTime ownEnd = ownStart.addSecs(4 * 3600);
+    if (!demoDriverHasOne && isFree(demoDriver.id, ownStart, ownEnd)) {
+        backend.insertRows(
+            QStringLiteral("shifts"),
+            Json{{"id", d::dayId(today, "demo-driver-cover")},
+                 {"company_id", companyId},
+                 {"driver_id", demoDriver.id},
+                 {"driver_name_snapshot", demoDriver.name},
+                 {"depot_id", depotId},
+                 {"depot_name_snapshot", depotName},
+                 {"scheduled_start", d::iso(ownStart)},
+                 {"scheduled_end", d::iso(ownEnd)},
+                 {"break_minutes", 0},
+                 {"status", "scheduled"},
+                 {"notes", "Cover shift"},
+                 {"vehicle_assignment_mode", "fixed"},
+                 {"assigned_vehicle_ids",
+                  Json::array({demo_seed::rotaVehicleOf(backend, demoDriver.id, vehicles.at(0))})},
+                 {"created_at", d::iso(now.addSecs(-3600))}});
     }
 
     // This morning's check by the driver on time, with the defect it raised.

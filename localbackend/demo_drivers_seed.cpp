@@ -117,30 +117,24 @@ void seedDemoDrivers(LocalBackend &backend, const QDate &today)
     const auto own = [&](int driver) {
         return demo_seed::rotaVehicleOf(backend, drivers.at(driver), vehicles.at(driver));
     };
-    // Jobs around today: open run-outs on named jobs (one under way), an open cleaning job
+    // Jobs around today: open run-outs on named jobs, an open cleaning job
     // with no due time, a cancelled one and a completed run-out with its readings.
+    // The first is not yet under way: the driver who signs in to the demo takes it out in the
+    // app once he has clocked in (one taken out on an earlier day would be out with him still).
     backend.insertRows(
         QStringLiteral("driver_vehicle_jobs"),
         Json::array(
-            {Json{
-                 {"id", demoDriversId(today, "runout-northgate")},
-                 {"company_id", companyId},
-                 {"driver_id", drivers.at(0)},
-                 {"vehicle_id", own(0)},
-                 {"kind", "run_out"},
-                 {"job_type_id", northgate},
-                 {"due_at", demoDriversAt(today, 13, 30)},
-                 {"notes", "Collect the trailer from bay 3 and return by 17:00."},
-                 {"clock_out_extend_minutes", 180},
-                 {"clock_out_zone_id", zoneId},
-                 {"started_at",
-                  demo_seed::isoUtc(demo_seed::pastOccurrence(
-                      QDateTime(today, QTime(8, 10), QTimeZone(QByteArrayLiteral("Europe/London"))),
-                      now))},
-                 {"start_mileage", 48211},
-                 {"start_fuel_level", "full"},
-                 {"start_adblue_level", "threeQuarter"},
-                 {"created_by", officeId}},
+            {Json{{"id", demoDriversId(today, "runout-northgate")},
+                  {"company_id", companyId},
+                  {"driver_id", drivers.at(0)},
+                  {"vehicle_id", own(0)},
+                  {"kind", "run_out"},
+                  {"job_type_id", northgate},
+                  {"due_at", demoDriversAt(today, 13, 30)},
+                  {"notes", "Collect the trailer from bay 3 and return by 17:00."},
+                  {"clock_out_extend_minutes", 180},
+                  {"clock_out_zone_id", zoneId},
+                  {"created_by", officeId}},
              Json{{"id", demoDriversId(today, "runout-quayside")},
                   {"company_id", companyId},
                   {"driver_id", drivers.at(2)},

@@ -102,19 +102,20 @@ QList<bool> demoInTrip(const QList<DemoReading> &readings)
     return inTrip;
 }
 
-// The distance a new reading adds to the one before it: what the areas laid when it is a day's
-// believable driving (and, out on the road, more than nothing), else what the time between them
-// drives at a town's pace while the vehicle is out, and nothing while it stands (two areas'
-// readings of one vehicle are not one story's).
+// The distance a new reading adds to the one before it. A vehicle that stands between them (no
+// use, run-out or check's trip under way) adds nothing, whatever the areas laid: parked overnight,
+// it reads in the morning what it was handed back with. Out on the road it adds what the areas
+// laid when that is a day's believable driving (and more than nothing), else what the time
+// between them drives at a town's pace (two areas' readings of one vehicle are not one story's).
 double demoStep(const DemoReading &previous, const DemoReading &reading, double laidDistance,
                 bool inTrip)
 {
-    const qint64 minutes = previous.at.secsTo(reading.at) / 60;
-    const bool standsStill = laidDistance == 0 && inTrip && minutes > 30;
-    if (laidDistance >= 0 && laidDistance <= 600 && !standsStill)
-        return laidDistance;
     if (!inTrip)
         return 0;
+    const qint64 minutes = previous.at.secsTo(reading.at) / 60;
+    const bool standsStill = laidDistance == 0 && minutes > 30;
+    if (laidDistance >= 0 && laidDistance <= 600 && !standsStill)
+        return laidDistance;
     return std::clamp(std::round(double(minutes) * 0.4), 1.0, 600.0);
 }
 

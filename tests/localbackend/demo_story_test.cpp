@@ -321,8 +321,72 @@ QStringList storyStatusFaults(StoryDemo &demo)
         if (shift.start > demo.now() && shift.status != QLatin1String("scheduled")
             && shift.status != QLatin1String("cancelled"))
             faults.append(storyShiftName(shift) + QStringLiteral(" ahead is ") + shift.status);
+        // One over with no clock-in is missed, and recorded so: the hours count as missed only
+        // what the shift or its attendance says was, beside a status that reads "Missed".
+        const Json attendance = attendanceOf.value(shift.id);
+        const QDateTime created = storyMoment(row, "created_at");
+        if (shift.status == QLatin1String("scheduled")
+            && stringAt(row, "kind") != QLatin1String("standby") && shift.end < demo.now()
+            && !(created.isValid() && created >= shift.start)
+            && !storyMoment(attendance, "actual_start").isValid()
+            && stringAt(attendance, "status") != QLatin1String("missed"))
+            faults.append(storyShiftName(shift)
+                          + QStringLiteral(" is over with no clock-in and not recorded missed"));
+    }
+    // A run-out still under way was taken out on the driver's shift that is still on: one from
+    // an earlier day, or from a shift he has gone home from, would be out with him still.
+    for (const Json &job : demo.backend().rows(QStringLiteral("driver_vehicle_jobs"))) {
+        const QDateTime taken = storyMoment(job, "started_at");
+        const QString status = stringAt(job, "status");
+        if (!taken.isValid() || storyMoment(job, "completed_at").isValid()
+            || status == QLatin1String("completed") || status == QLatin1String("cancelled"))
+            continue;
+        const QList<StoryShift> all = shifts.values();
+        const bool onShift = std::any_of(all.cbegin(), all.cend(), [&](const StoryShift &shift) {
+            return shift.driver == stringAt(job, "driver_id")
+                && shift.status != QLatin1String("cancelled") && shift.start.addSecs(-3600) <= taken
+                && taken < shift.end && demo.now() < shift.end;
+        });
+        if (!onShift)
+            faults.append(QStringLiteral("job %1 under way since %2 off its driver's shift")
+                              .arg(stringAt(job, "id"), taken.toString(Qt::ISODate)));
+    }
+    // The office is told a driver has not arrived only once the shift's grace is over.
+    for (const Json &alert : demo.backend().rows(QStringLiteral("alerts"))) {
+        if (stringAt(alert, "type") != QLatin1String("driverNotArrived"))
+            continue;
+        const StoryShift shift = shifts.value(stringAt(alert, "shift_id"));
+        if (!shift.start.isValid() || shift.start >= storyMoment(alert, "detected_at"))
+            faults.append(QStringLiteral("not-arrived alert %1 before its shift %2 began")
+                              .arg(stringAt(alert, "id"), shift.start.toString(Qt::ISODate)));
     }
     return faults;
+}
+
+// The driver who signs in to the demo has a shift of his own to start, whenever it is opened:
+// one on, or due within two hours, not yet clocked in to.
+QStringList storyDemoDriverFaults(StoryDemo &demo)
+{
+    QString driver;
+    for (const Json &profile : demo.backend().rows(QStringLiteral("profiles"))) {
+        if (stringAt(profile, "display_name") == QLatin1String("Gareth Hughes"))
+            driver = stringAt(profile, "id");
+    }
+    QSet<QString> clockedIn;
+    for (const Json &row : demo.backend().rows(QStringLiteral("attendance"))) {
+        if (storyMoment(row, "actual_start").isValid())
+            clockedIn.insert(stringAt(row, "shift_id"));
+    }
+    for (const Json &row : demo.backend().rows(QStringLiteral("shifts"))) {
+        if (stringAt(row, "driver_id") == driver
+            && stringAt(row, "status") == QLatin1String("scheduled")
+            && stringAt(row, "kind") != QLatin1String("standby")
+            && storyMoment(row, "scheduled_start") <= demo.now().addSecs(2 * 3600)
+            && storyMoment(row, "scheduled_end") > demo.now()
+            && !clockedIn.contains(stringAt(row, "id")))
+            return {};
+    }
+    return {QStringLiteral("Gareth Hughes has no shift to start")};
 }
 
 // Who holds a vehicle over a time: a shift that plans it, a use or a job that took it out (one
@@ -464,6 +528,50 @@ QStringList storyDrivingFaults(StoryDemo &demo)
     return faults;
 }
 
+// A vehicle gains miles only while it is out: between two readings that differ, a use, a job or
+// a check's trip of that vehicle was under way. One parked overnight reads the next morning what
+// it read when it was handed back.
+QStringList storyParkedFaults(StoryDemo &demo)
+{
+    QStringList faults;
+    struct Trip
+    {
+        QDateTime from;
+        QDateTime to;
+    };
+    QHash<QString, QList<Trip>> trips;
+    for (const StoryHolding &holding : storyHoldings(demo)) {
+        if (!holding.what.startsWith(QLatin1String("shift ")))
+            trips[holding.vehicle].append({holding.from, holding.to});
+    }
+    for (const Json &check : demo.backend().rows(QStringLiteral("walkaround_checks"))) {
+        const QDateTime back = storyMoment(check, "end_readings_at");
+        if (back.isValid())
+            trips[stringAt(check, "vehicle_id")].append({storyMoment(check, "started_at"), back});
+    }
+    const QHash<QString, QList<StoryReading>> readings = storyReadings(demo);
+    for (auto vehicle = readings.cbegin(); vehicle != readings.cend(); ++vehicle) {
+        const QList<StoryReading> &list = vehicle.value();
+        for (qsizetype i = 1; i < list.size(); ++i) {
+            const StoryReading &before = list.at(i - 1);
+            const StoryReading &after = list.at(i);
+            if (after.miles <= before.miles)
+                continue;
+            const QList<Trip> out = trips.value(vehicle.key());
+            const bool wasOut = std::any_of(out.cbegin(), out.cend(), [&](const Trip &trip) {
+                return trip.from < after.at && before.at < trip.to;
+            });
+            if (!wasOut)
+                faults.append(QStringLiteral("%1 parked gains %2 mi: %3 (%4) to %5 (%6)")
+                                  .arg(storyRegistration(demo, vehicle.key()))
+                                  .arg(after.miles - before.miles)
+                                  .arg(before.what, before.at.toString(Qt::ISODate), after.what,
+                                       after.at.toString(Qt::ISODate)));
+        }
+    }
+    return faults;
+}
+
 // Every submitted check's reading and every ended use's is in the vehicle's mileage history, at
 // the same figure: the fleet's distances are counted from it.
 QStringList storyHistoryFaults(StoryDemo &demo)
@@ -586,8 +694,10 @@ TEST_P(DemoStory, EveryRecordOfAFreshDemoAgreesWithTheOthersAndWithNow)
     expectNone("MOT dates", storyMotFaults(demo));
     expectNone("rota", storyRotaFaults(demo));
     expectNone("statuses", storyStatusFaults(demo));
+    expectNone("the demo driver's shift", storyDemoDriverFaults(demo));
     expectNone("vehicles", storyVehicleFaults(demo));
     expectNone("driving", storyDrivingFaults(demo));
+    expectNone("parked", storyParkedFaults(demo));
     expectNone("mileage history", storyHistoryFaults(demo));
     expectNone("licences", storyLicenceFaults(demo));
 }
