@@ -34,6 +34,7 @@
 #include "screens/auth/office_signup_step.h"
 #include "screens/auth/sign_in_hooks.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace P = OfficePalette;
@@ -104,9 +105,7 @@ QWidget *legalLinks()
 {
     auto *links = new QWidget;
     links->setObjectName(QStringLiteral("loginLegalLinks"));
-    auto *row = new QHBoxLayout(links);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    auto *row = OfficeLayouts::row(links, 4);
     const auto link = [](const QString &text, const QString &name) {
         auto *button = new QPushButton(text);
         button->setObjectName(name);
@@ -251,16 +250,12 @@ LoginScreen::LoginScreen(platform::Router &router, std::optional<QString> messag
     form->addWidget(m_signIn);
 
     auto *trailing = new QWidget;
-    auto *trailingLayout = new QVBoxLayout(trailing);
-    trailingLayout->setContentsMargins(0, 0, 0, 0);
-    trailingLayout->setSpacing(4);
+    auto *trailingLayout = OfficeLayouts::column(trailing, 4);
     if (offersSignupEntries()) {
         auto *entries = new QWidget;
         entries->setObjectName(QStringLiteral("loginSignupEntries"));
         // Stacked: side by side, the invite label does not fit a phone's width under the theme.
-        auto *entryRow = new QVBoxLayout(entries);
-        entryRow->setContentsMargins(0, 0, 0, 0);
-        entryRow->setSpacing(8);
+        auto *entryRow = OfficeLayouts::column(entries, 8);
         auto *registerEntry = new QPushButton(QStringLiteral("Register a company"));
         registerEntry->setObjectName(QStringLiteral("registerCompanyEntryButton"));
         auto *joinEntry = new QPushButton(QStringLiteral("Have an invite code?"));
@@ -282,8 +277,7 @@ LoginScreen::LoginScreen(platform::Router &router, std::optional<QString> messag
     trailingLayout->addWidget(legalLinks());
 
     m_signInPage = new AuthPage(m_back, card, trailing);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     m_steps = new QStackedLayout;
     m_steps->addWidget(m_signInPage);
     outer->addLayout(m_steps);

@@ -6,6 +6,7 @@
 
 #include "screens/auth/auth_form_parts.h"
 #include "screens/auth/auth_page.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace P = OfficePalette;
@@ -62,8 +63,7 @@ OfficeSignupStep::OfficeSignupStep(QWidget *parent)
     form->addSpacing(4);
     form->addWidget(m_register);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     outer->addWidget(new AuthPage(m_back, card, nullptr));
 
     connect(m_back, &QPushButton::clicked, this, &OfficeSignupStep::backRequested);

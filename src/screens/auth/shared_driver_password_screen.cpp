@@ -18,6 +18,7 @@
 #include "screens/auth/auth_form_parts.h"
 #include "screens/auth/auth_page.h"
 #include "screens/auth/sign_in_hooks.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace P = OfficePalette;
@@ -56,8 +57,7 @@ SharedDriverPasswordScreen::SharedDriverPasswordScreen(
     form->addWidget(m_signIn);
 
     auto *page = new AuthPage(m_back, card, nullptr);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     outer->addWidget(page);
 
     // Back works while a sign-in runs; the sign-in then finishes without this page.

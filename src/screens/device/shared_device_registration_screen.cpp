@@ -14,6 +14,7 @@
 #include "platform/routing/router.h"
 #include "screens/auth/auth_form_parts.h"
 #include "screens/auth/auth_page.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace P = OfficePalette;
@@ -61,8 +62,7 @@ SharedDeviceRegistrationScreen::SharedDeviceRegistrationScreen(platform::Router 
     form->addWidget(m_register);
 
     auto *page = new AuthPage(m_back, card, nullptr);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     outer->addWidget(page);
 
     connect(m_back, &QPushButton::clicked, this, [this] {

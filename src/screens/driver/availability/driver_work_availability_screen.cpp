@@ -26,6 +26,7 @@
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_list_views.h"
 #include "widgets/driver_page_frame.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -308,8 +309,7 @@ void DriverWorkAvailabilityScreen::render()
     } else if (m_loaded) {
         for (const WorkAvailabilityOffer &offer : m_offers) {
             auto *body = new QWidget;
-            auto *lines = new QVBoxLayout(body);
-            lines->setContentsMargins(0, 0, 0, 0);
+            auto *lines = OfficeLayouts::column(body);
             auto *top = new QHBoxLayout;
             auto *range = OfficeFonts::wrappedLabel(WorkAvailabilityPresentation::rangeLabel(offer),
                                                     15, QFont::Bold, OfficePalette::ink);

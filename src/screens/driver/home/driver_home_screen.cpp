@@ -56,6 +56,7 @@
 #include "widgets/driver_home_greeting_header.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/end_mileage_dialog.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "widgets/pull_to_refresh.h"
 
@@ -238,8 +239,7 @@ DriverHomeScreen::DriverHomeScreen(platform::Router &router, QWidget *parent)
     QPalette band = palette();
     band.setColor(QPalette::Window, DriverHomeVisual::gradientEnd);
     setPalette(band);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     // The tab's name for assistive tools and the shell; the greeting stands where a title
     // bar would.
     auto *title = new QLabel(QStringLiteral("Home"), this);
@@ -257,9 +257,7 @@ DriverHomeScreen::DriverHomeScreen(platform::Router &router, QWidget *parent)
     centre->setContentsMargins(0, 0, 0, 24);
     auto *column = new QWidget;
     column->setMaximumWidth(720);
-    m_column = new QVBoxLayout(column);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
+    m_column = OfficeLayouts::column(column, 0);
     centre->addWidget(column, 1, Qt::AlignTop);
     scroll->setWidget(holder);
     m_pullIndicator = new QLabel(QStringLiteral("Refreshing…"));
@@ -818,9 +816,7 @@ void DriverHomeScreen::render()
             m_data->activeUsage, m_data->carriedVehicleIds};
         if (DriverHomeVehicleSnapshotCard::shouldShow(snapshot)) {
             auto *holder = new QWidget;
-            auto *stack = new QVBoxLayout(holder);
-            stack->setContentsMargins(0, 0, 0, 0);
-            stack->setSpacing(12);
+            auto *stack = OfficeLayouts::column(holder, 12);
             stack->addWidget(new DriverHomeVehicleSnapshotCard(snapshot));
             if (actions)
                 stack->addWidget(actions);

@@ -22,6 +22,7 @@
 #include "widgets/driver_action_row.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -267,9 +268,7 @@ void DriverNotificationBanner::rebuild()
     const TypeLook look = lookFor(notification.type);
     setAccessibleName(look.heading);
     m_content = new QWidget;
-    auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = OfficeLayouts::column(m_content, 8);
 
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
@@ -501,9 +500,7 @@ DriverHomeOutstandingActionsCard::DriverHomeOutstandingActionsCard(
 {
     setObjectName(QStringLiteral("outstandingActionsCard"));
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = OfficeLayouts::column(body, 8);
     column->addWidget(homeSectionTitle(QStringLiteral("Outstanding actions")));
     for (const DriverHomeOutstandingItem &item : m_items) {
         const QString route = item.route;
@@ -528,8 +525,7 @@ DriverHomeOutstandingActionsCard::DriverHomeOutstandingActionsCard(
                             1);
         column->addLayout(caughtUp);
     }
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     outer->addWidget(new DriverHomeSurfaceCard(body));
 }
 
@@ -577,9 +573,7 @@ DriverHomeVehicleSnapshotCard::DriverHomeVehicleSnapshotCard(const Inputs &input
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("vehicleSnapshotCard"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(8);
+    auto *outer = OfficeLayouts::column(this, 8);
     const std::optional<Vehicle> resolved = assignedVehicle(inputs);
     if (!resolved || resolved->registration.trimmed().isEmpty()) {
         hide();
@@ -791,9 +785,7 @@ DriverHomeRecentActivity::DriverHomeRecentActivity(
 {
     setObjectName(QStringLiteral("recentActivityCard"));
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = OfficeLayouts::column(body, 8);
     column->addWidget(homeSectionTitle(QStringLiteral("Today's activity")));
     for (int i = 0; i < m_events.size(); ++i) {
         const Event &event = m_events.at(i);
@@ -821,8 +813,7 @@ DriverHomeRecentActivity::DriverHomeRecentActivity(
                          1);
         column->addLayout(empty);
     }
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     outer->addWidget(new DriverHomeSurfaceCard(body));
 }
 

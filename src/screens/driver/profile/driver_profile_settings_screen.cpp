@@ -25,6 +25,7 @@
 #include "screens/driver/profile/driver_notification_preferences_card.h"
 #include "widgets/async_state_card.h"
 #include "widgets/driver_page_frame.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "workplace/company_service.h"
 
@@ -110,9 +111,7 @@ QWidget *settingsCardBody(QLabel **icon, const QString &iconName, const QColor &
                           const char *titleName = nullptr)
 {
     auto *body = new QWidget;
-    auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = OfficeLayouts::row(body, 12);
     *icon = MaterialIcons::label(iconName, 24, color);
     row->addWidget(*icon, 0, Qt::AlignTop);
     *texts = new QVBoxLayout;
@@ -365,9 +364,7 @@ DriverProfileConnectivityCard::DriverProfileConnectivityCard(bool compact, QWidg
     setObjectName(QStringLiteral("connectivityCard"));
     QVBoxLayout *texts = nullptr;
     auto *body = new QWidget;
-    auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = OfficeLayouts::row(body, 12);
     m_icon = MaterialIcons::label(QStringLiteral("cloud_done"), 24, OfficePalette::brandBlue);
     row->addWidget(m_icon, 0, Qt::AlignTop);
     texts = new QVBoxLayout;
@@ -428,9 +425,7 @@ DriverProfileSettingsScreen::DriverProfileSettingsScreen(platform::Router &route
         return settingsRecreated();
     });
     auto *overview = new QWidget;
-    auto *row = new QHBoxLayout(overview);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = OfficeLayouts::row(overview, 12);
     row->addWidget(new DriverHubLeadingAction([this] { m_router.pop(); }), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -470,9 +465,7 @@ void DriverProfileSettingsScreen::render()
         platform::ui::retireWidget(m_content);
     m_content = new QWidget;
     m_content->setProperty("generation", m_generation);
-    auto *layout = new QVBoxLayout(m_content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
+    auto *layout = OfficeLayouts::column(m_content, 14);
     m_frame->content()->addWidget(m_content);
     const std::optional<AppUser> user = SessionState::instance().currentUser();
     if (!user) {

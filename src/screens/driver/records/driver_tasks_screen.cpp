@@ -16,6 +16,7 @@
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_list_views.h"
 #include "widgets/driver_page_frame.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -74,9 +75,7 @@ DriverTasksScreen::DriverTasksScreen(platform::Router &router,
     m_frame->setReload([this]() -> QCoro::Task<> { return reload(); });
 
     auto *overview = new QWidget;
-    auto *row = new QHBoxLayout(overview);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = OfficeLayouts::row(overview, 12);
     row->addWidget(driverInformationIconTile(QStringLiteral("task_alt"), OfficePalette::brandBlue),
                    0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;

@@ -24,6 +24,7 @@
 #include "widgets/driver_list_views.h"
 #include "widgets/driver_page_frame.h"
 #include "widgets/mileage_override_prompt.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -47,9 +48,7 @@ QWidget *jobTextCard(const char *name, const QString &text)
 QWidget *jobReadingsCard(const char *name, const QString &title, const QString &line)
 {
     auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    auto *layout = OfficeLayouts::column(body, 4);
     layout->addWidget(OfficeFonts::wrappedLabel(title, 15, QFont::Bold, OfficePalette::ink));
     QLabel *readings = OfficeFonts::wrappedLabel(line, 14, QFont::Normal, OfficePalette::slate);
     readings->setObjectName(QStringLiteral("readingsLabel"));
@@ -135,9 +134,7 @@ DriverVehicleJobScreen::DriverVehicleJobScreen(platform::Router &router, QString
         return runLoad();
     });
     auto *overview = new QWidget;
-    auto *row = new QHBoxLayout(overview);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = OfficeLayouts::row(overview, 12);
     row->addWidget(new DriverHubLeadingAction([this] { goBack(); }), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -343,9 +340,7 @@ QWidget *DriverVehicleJobScreen::jobBody()
     const DriverVehicleJob &job = *m_job;
     const bool runOut = job.kind == DriverVehicleJobKind::runOut;
     auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    auto *layout = OfficeLayouts::column(body, 12);
     if (runOut && job.startMileage)
         layout->addWidget(
             jobReadingsCard("startReadingsCard", QStringLiteral("Start of run"),
@@ -396,8 +391,7 @@ QWidget *DriverVehicleJobScreen::jobBody()
         layout->addWidget(jobCardOf(m_form, "runOutFormCard"));
     } else {
         auto *notes = new QWidget;
-        auto *notesLayout = new QVBoxLayout(notes);
-        notesLayout->setContentsMargins(0, 0, 0, 0);
+        auto *notesLayout = OfficeLayouts::column(notes);
         notesLayout->addWidget(new QLabel(QStringLiteral("Notes (optional)")));
         notesLayout->addWidget(
             jobNotesField("cleaningNotesEdit", QStringLiteral("Notes (optional)"),
@@ -430,9 +424,7 @@ void DriverVehicleJobScreen::render()
     if (!driverStateShown(layout, !m_job && !m_loadFailure, QStringLiteral("Loading job…"),
                           m_loadFailure)) {
         auto *info = new QWidget;
-        auto *infoLayout = new QVBoxLayout(info);
-        infoLayout->setContentsMargins(0, 0, 0, 0);
-        infoLayout->setSpacing(4);
+        auto *infoLayout = OfficeLayouts::column(info, 4);
         infoLayout->addWidget(
             OfficeFonts::wrappedLabel(m_job->taskTitle(), 16, QFont::Bold, OfficePalette::ink));
         if (const std::optional<QString> due = JobTexts::dueLine(*m_job)) {

@@ -30,6 +30,7 @@
 #include "widgets/driver_home_greeting_header.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_page_frame.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "workplace/company_service.h"
 
@@ -40,9 +41,7 @@ using Policy = DriverRotaVisibilityPolicy;
 QWidget *rotaWeekStat(const char *icon, const QString &text, const char *name)
 {
     auto *stat = new QWidget;
-    auto *layout = new QVBoxLayout(stat);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    auto *layout = OfficeLayouts::column(stat, 4);
     QLabel *glyph = MaterialIcons::label(QString::fromLatin1(icon), 20, OfficePalette::brandBlue);
     glyph->setAlignment(Qt::AlignHCenter);
     layout->addWidget(glyph);
@@ -103,11 +102,9 @@ DriverRotaScreen::DriverRotaScreen(platform::Router &router, QWidget *parent)
     m_frame->content()->addWidget(band);
     m_offlineBanner = new QWidget;
     m_offlineBanner->setObjectName(QStringLiteral("offlineBanner"));
-    auto *bannerLayout = new QHBoxLayout(m_offlineBanner);
-    bannerLayout->setContentsMargins(0, 0, 0, 0);
+    auto *bannerLayout = OfficeLayouts::row(m_offlineBanner);
     auto *bannerBody = new QWidget;
-    auto *bannerRow = new QHBoxLayout(bannerBody);
-    bannerRow->setContentsMargins(0, 0, 0, 0);
+    auto *bannerRow = OfficeLayouts::row(bannerBody);
     bannerRow->addWidget(
         MaterialIcons::label(QStringLiteral("cloud_off"), 20, OfficePalette::amber));
     bannerRow->addWidget(
@@ -290,9 +287,7 @@ QWidget *DriverRotaScreen::weekSummary()
     const CompanyDateTime monday = shownWeekMonday();
     const DriverRotaWeekStats stats = m_hub->weekStatsForWeek(monday);
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = OfficeLayouts::column(body, 12);
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
     QLabel *tile

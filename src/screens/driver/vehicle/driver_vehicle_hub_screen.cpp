@@ -36,6 +36,7 @@
 #include "widgets/driver_home_greeting_header.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_page_frame.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "widgets/pull_to_refresh.h"
 #include "workplace/company_service.h"
@@ -134,9 +135,7 @@ QWidget *vehicleHubHealthCard(const DriverVehicleHubData &data)
     const bool roadworthy = P::healthIsRoadworthy(data.availability, critical, vehicle);
     const QColor tone = roadworthy ? OfficePalette::green : OfficePalette::amber;
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = OfficeLayouts::column(body, 8);
     column->addWidget(vehicleHubTitle(QStringLiteral("Vehicle health")));
     auto *headline = new QHBoxLayout;
     headline->addWidget(MaterialIcons::label(QStringLiteral("shield"), 22, tone));
@@ -189,9 +188,7 @@ QWidget *vehicleHubDetailsCard(const DriverVehicleHubData &data)
 {
     const Vehicle &vehicle = *data.vehicle;
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = OfficeLayouts::column(body, 4);
     auto *title = new QHBoxLayout;
     QLabel *tile
         = MaterialIcons::label(QStringLiteral("directions_bus"), 20, OfficePalette::brandBlue);
@@ -216,9 +213,7 @@ QWidget *vehicleHubDetailsCard(const DriverVehicleHubData &data)
 QWidget *vehicleHubActivityCard(const DriverVehicleHubData &data)
 {
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = OfficeLayouts::column(body, 8);
     column->addWidget(vehicleHubTitle(QStringLiteral("Today's vehicle activity")));
     const QList<TimelineItem> items = data.recentActivity();
     for (int i = 0; i < items.size(); ++i) {
@@ -287,9 +282,7 @@ DriverVehicleAssignedHeroCard::DriverVehicleAssignedHeroCard(const DriverVehicle
     using P = DriverVehiclePresentation;
     setObjectName(QStringLiteral("vehicleHeroCard"));
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = OfficeLayouts::column(body, 8);
     auto *top = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
@@ -378,8 +371,7 @@ DriverVehicleAssignedHeroCard::DriverVehicleAssignedHeroCard(const DriverVehicle
         }
         column->addLayout(row);
     }
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     outer->addWidget(new DriverHomeSurfaceCard(body));
 }
 
@@ -456,8 +448,7 @@ DriverVehicleHubScreen::DriverVehicleHubScreen(platform::Router &router, QWidget
     QPalette band = palette();
     band.setColor(QPalette::Window, DriverHomeVisual::gradientEnd);
     setPalette(band);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("vehicleScrollArea"));
     scroll->setWidgetResizable(true);
@@ -469,9 +460,7 @@ DriverVehicleHubScreen::DriverVehicleHubScreen(platform::Router &router, QWidget
     centre->setContentsMargins(0, 0, 0, 24);
     auto *column = new QWidget;
     column->setMaximumWidth(720);
-    m_column = new QVBoxLayout(column);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
+    m_column = OfficeLayouts::column(column, 0);
     centre->addWidget(column, 1, Qt::AlignTop);
     scroll->setWidget(holder);
     outer->addWidget(scroll);
@@ -662,8 +651,7 @@ void DriverVehicleHubScreen::render()
     }
     if (m_state == LoadState::failed || !m_data) {
         auto *box = new QWidget;
-        auto *layout = new QVBoxLayout(box);
-        layout->setContentsMargins(0, 0, 0, 0);
+        auto *layout = OfficeLayouts::column(box);
         auto *error = new AsyncStateCard(QStringLiteral("error_outline"),
                                          QStringLiteral("Unable to load vehicle information."));
         error->setObjectName(QStringLiteral("vehicleErrorCard"));
@@ -714,8 +702,7 @@ void DriverVehicleHubScreen::render()
                 data.activeUsage ? std::optional(data.activeUsage->id) : std::nullopt,
                 data.activeUsage ? std::optional(data.activeUsage->vehicleId) : std::nullopt);
             auto *body = new QWidget;
-            auto *column = new QVBoxLayout(body);
-            column->setContentsMargins(0, 0, 0, 0);
+            auto *column = OfficeLayouts::column(body);
             column->addWidget(vehicleHubTitle(QStringLiteral("Outstanding actions")));
             column->addWidget(new DriverActionRow(
                 QStringLiteral("checklist"), QStringLiteral("Plimsorra due"),

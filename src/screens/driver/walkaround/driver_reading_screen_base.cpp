@@ -24,6 +24,7 @@
 #include "widgets/driver_list_views.h"
 #include "widgets/driver_page_frame.h"
 #include "widgets/driver_reading_cards.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "workplace/company_service.h"
 
@@ -97,8 +98,7 @@ DriverReadingChooser::DriverReadingChooser(platform::Router &router, DriverReadi
     // Its form reports a save, and only then does the list read again.
     m_frame->setReloadsWhenShownAgain(false);
     auto *host = new QWidget;
-    m_body = new QVBoxLayout(host);
-    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body = OfficeLayouts::column(host);
     m_frame->content()->addWidget(host);
 }
 
@@ -163,9 +163,7 @@ void DriverReadingChooser::render()
 {
     platform::ui::retireWidget(m_shown);
     m_shown = new QWidget;
-    auto *layout = new QVBoxLayout(m_shown);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    auto *layout = OfficeLayouts::column(m_shown, 12);
     m_body->addWidget(m_shown);
     addHeader(layout);
     const DriverReadingTexts texts = driverReadingTexts(m_kind);
@@ -214,8 +212,7 @@ DriverReadingForm::DriverReadingForm(platform::Router &router, DriverReadingKind
     , m_vehicleId(std::move(vehicleId))
     , m_registration(std::move(registration))
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     auto *frame = new DriverPageFrame(title);
     // The tread form is named by the vehicle's registration, centred; the fuel form by its task.
     frame->setTitleCentred(m_kind == DriverReadingKind::tread);
@@ -229,8 +226,7 @@ DriverReadingForm::DriverReadingForm(platform::Router &router, DriverReadingKind
     content->addWidget(m_loadingCard);
 
     auto *body = new QWidget;
-    m_formLayout = new QVBoxLayout(body);
-    m_formLayout->setContentsMargins(0, 0, 0, 0);
+    m_formLayout = OfficeLayouts::column(body);
     auto *mileageRow = new QHBoxLayout;
     mileageRow->addWidget(MaterialIcons::label(QStringLiteral("speed"), 22, OfficePalette::slate));
     auto *mileageLabel = new QLabel(QStringLiteral("Mileage"));

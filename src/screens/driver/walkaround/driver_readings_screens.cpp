@@ -10,6 +10,7 @@
 #include "fleet/vehicle_adblue_configuration.h"
 #include "widgets/driver_reading_cards.h"
 #include "widgets/fluid_level_bar_selector.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 DriverPortReadingsScreen::DriverPortReadingsScreen(platform::Router &router, QWidget *parent)
@@ -87,8 +88,7 @@ DriverRecordReadingsScreen::DriverRecordReadingsScreen(platform::Router &router,
             });
     form->addWidget(m_fuelSelector);
     m_adBlueBlock = new QWidget;
-    auto *adBlue = new QVBoxLayout(m_adBlueBlock);
-    adBlue->setContentsMargins(0, 0, 0, 0);
+    auto *adBlue = OfficeLayouts::column(m_adBlueBlock);
     adBlue->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("AdBlue level"), 15, QFont::Bold,
                                                 OfficePalette::ink));
     m_adBlueSelector = new AdBlueLevelBarSelector;

@@ -34,6 +34,7 @@
 #include "widgets/driver_outstanding_defects_dialog.h"
 #include "widgets/driver_page_frame.h"
 #include "widgets/end_mileage_dialog.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "workplace/company_service.h"
 
@@ -104,8 +105,7 @@ DriverVehicleSelectionScreen::DriverVehicleSelectionScreen(platform::Router &rou
     connect(m_search, &QLineEdit::textChanged, this, &DriverVehicleSelectionScreen::renderList);
 
     m_listHost = new QWidget;
-    m_list = new QVBoxLayout(m_listHost);
-    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list = OfficeLayouts::column(m_listHost);
     content->addWidget(m_listHost);
     // A translucent veil with a spinner over the list while a selection runs; it takes the
     // presses, so no card reacts under it.
@@ -159,8 +159,7 @@ void DriverVehicleSelectionScreen::renderList()
     // The list is rebuilt whole: the old one goes with its cards.
     platform::ui::retireWidget(m_listBody);
     m_listBody = new QWidget;
-    auto *list = new QVBoxLayout(m_listBody);
-    list->setContentsMargins(0, 0, 0, 0);
+    auto *list = OfficeLayouts::column(m_listBody);
     m_list->addWidget(m_listBody);
     auto message = [&](const QString &text) {
         auto *label = OfficeFonts::wrappedLabel(text, 14, QFont::DemiBold, OfficePalette::slate);

@@ -24,6 +24,7 @@
 #include "widgets/driver_page_frame.h"
 #include "widgets/fluid_level_bar_selector.h"
 #include "widgets/mileage_override_prompt.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "widgets/unit_suffix.h"
 #include "workplace/company_service.h"
@@ -75,9 +76,7 @@ void MileageScreen::build()
         QFont::Normal, OfficePalette::slate));
 
     auto *cardBody = new QWidget;
-    auto *cardLayout = new QVBoxLayout(cardBody);
-    cardLayout->setContentsMargins(0, 0, 0, 0);
-    cardLayout->setSpacing(10);
+    auto *cardLayout = OfficeLayouts::column(cardBody, 10);
     auto *caption = OfficeFonts::wrappedLabel(QStringLiteral("VEHICLE"), 12, QFont::DemiBold,
                                               OfficePalette::slate);
     cardLayout->addWidget(caption);
@@ -131,8 +130,7 @@ void MileageScreen::build()
     cardLayout->addWidget(m_fuelSelector);
 
     m_adBlueBlock = new QWidget;
-    auto *adBlueLayout = new QVBoxLayout(m_adBlueBlock);
-    adBlueLayout->setContentsMargins(0, 0, 0, 0);
+    auto *adBlueLayout = OfficeLayouts::column(m_adBlueBlock);
     adBlueLayout->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("AdBlue level"), 15,
                                                       QFont::Bold, OfficePalette::ink));
     m_adBlueSelector = new AdBlueLevelBarSelector;
