@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -55,6 +54,7 @@
 #include "widgets/async_state_card.h"
 #include "widgets/driver_home_greeting_header.h"
 #include "widgets/driver_home_views.h"
+#include "widgets/driver_page_frame.h"
 #include "widgets/end_mileage_dialog.h"
 #include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
@@ -235,37 +235,16 @@ DriverHomeScreen::DriverHomeScreen(platform::Router &router, QWidget *parent)
     , m_geofence(&DriverGeofenceController::instance())
 {
     setObjectName(QStringLiteral("driverHomeScreen"));
-    setAutoFillBackground(true);
-    QPalette band = palette();
-    band.setColor(QPalette::Window, DriverHomeVisual::gradientEnd);
-    setPalette(band);
-    auto *outer = OfficeLayouts::column(this);
-    // The tab's name for assistive tools and the shell; the greeting stands where a title
-    // bar would.
-    auto *title = new QLabel(QStringLiteral("Home"), this);
-    title->setObjectName(QStringLiteral("pageTitle"));
-    title->hide();
-    setAccessibleName(title->text());
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("homeScrollArea"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
-                                         "{ background: transparent; }"));
-    auto *holder = new QWidget;
-    auto *centre = new QHBoxLayout(holder);
-    centre->setContentsMargins(0, 0, 0, 24);
-    auto *column = new QWidget;
-    column->setMaximumWidth(720);
-    m_column = OfficeLayouts::column(column, 0);
-    centre->addWidget(column, 1, Qt::AlignTop);
-    scroll->setWidget(holder);
+    // The greeting stands where a title bar would.
+    const DriverTabColumn tab = driverTabColumn(
+        this, QStringLiteral("Home"), QStringLiteral("homeScrollArea"), [this] { refresh(); });
+    m_column = tab.column;
+    QScrollArea *scroll = tab.scroll;
     m_pullIndicator = new QLabel(QStringLiteral("Refreshing…"));
     m_pullIndicator->setObjectName(QStringLiteral("refreshIndicatorLabel"));
     m_pullIndicator->setAlignment(Qt::AlignCenter);
     m_pullIndicator->hide();
-    outer->addWidget(m_pullIndicator);
-    outer->addWidget(scroll);
+    tab.outer->insertWidget(0, m_pullIndicator);
     connect(new PullToRefreshGesture(scroll), &PullToRefreshGesture::pulled, this, [this] {
         // One pull at a time: the indicator of the first stays until its load ends.
         if (m_pulling)
@@ -359,16 +338,6 @@ QString DriverHomeScreen::fingerprintToday(const QList<Shift> &todayShifts,
                               .join(u':'));
     }
     return shifts.join(u'|') + QStringLiteral("::") + attendance.join(u'|');
-}
-
-void DriverHomeScreen::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F5) {
-        refresh();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void DriverHomeScreen::setLocationService(std::shared_ptr<LocationService> service)
@@ -1440,13 +1409,8 @@ QCoro::Task<> DriverHomeScreen::_openVehicleSelection(DriverHomeData data)
     const std::optional<Json> draft = co_await store.loadWalkaroundDraft();
     if (!self)
         co_return;
-    const bool resumable = usage && usage->status == ShiftVehicleUsageStatus::active
-        && usage->walkaroundCheckIds.isEmpty();
-    m_router.push(WalkaroundResume::destination(
-        draft, resumable, active ? std::optional<QString>(active->id) : std::nullopt,
-        usage ? std::optional<QString>(usage->id) : std::nullopt,
-        usage ? std::optional<QString>(usage->vehicleRegistrationSnapshot) : std::nullopt,
-        usage ? std::optional<QString>(usage->vehicleId) : std::nullopt));
+    m_router.push(WalkaroundResume::destinationForUsage(
+        draft, usage, active ? std::optional<QString>(active->id) : std::nullopt));
 }
 
 QCoro::Task<> DriverHomeScreen::_maybeAskLateClockInReason(DriverHomeData data)

@@ -127,7 +127,23 @@ DriverVehicleJobScreen::DriverVehicleJobScreen(platform::Router &router, QString
     , m_jobId(std::move(jobId))
 {
     setObjectName(QStringLiteral("driverVehicleJobScreen"));
-    m_frame = DriverPageFrame::fill(this, QStringLiteral("Job"));
+    m_loader = new DriverPageLoader(this, QStringLiteral("Job"), [this] {
+        // While the job is read again the form stays as the driver has filled it in.
+        if (m_loader->isLoading()) {
+            renderState();
+            return;
+        }
+        m_everLoaded = true;
+        if (m_loader->failure()) {
+            m_job.reset();
+            m_vehicle.reset();
+        }
+        render();
+    });
+    m_loader->setFailureText(
+        [](const std::exception_ptr &failure) { return UserFacingError::from(failure); });
+    connect(m_loader, &DriverPageLoader::loaded, this, &DriverVehicleJobScreen::loaded);
+    m_frame = m_loader->frame();
     m_frame->hideTitle();
     m_frame->setReload([this]() -> QCoro::Task<> {
         m_error.reset();
@@ -176,31 +192,15 @@ QCoro::Task<DriverVehicleJobScreen::Data> DriverVehicleJobScreen::load(QString j
 
 QCoro::Task<> DriverVehicleJobScreen::runLoad()
 {
-    QPointer<DriverVehicleJobScreen> self(this);
-    const platform::Generation::Ticket ticket = m_loads.next();
-    m_loading = true;
-    renderState();
-    std::optional<Data> data;
-    std::optional<QString> failure;
-    try {
-        data = co_await load(m_jobId);
-    } catch (...) {
-        failure = UserFacingError::from(std::current_exception());
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_everLoaded = true;
-    m_loadFailure = failure;
-    if (data) {
-        m_job = data->job;
-        m_vehicle = data->vehicle;
-    } else {
-        m_job.reset();
-        m_vehicle.reset();
-    }
-    render();
-    emit loaded();
+    return m_loader->load(load(m_jobId), [this](Data data) {
+        m_job = data.job;
+        m_vehicle = data.vehicle;
+    });
+}
+
+bool DriverVehicleJobScreen::isLoading() const
+{
+    return m_loader->isLoading();
 }
 
 void DriverVehicleJobScreen::goBack()
@@ -421,8 +421,8 @@ void DriverVehicleJobScreen::render()
     m_errorLabel = nullptr;
     m_tickRow = nullptr;
     QVBoxLayout *layout = m_frame->renewBody();
-    if (!driverStateShown(layout, !m_job && !m_loadFailure, QStringLiteral("Loading job…"),
-                          m_loadFailure)) {
+    const std::optional<QString> &failure = m_loader->failure();
+    if (!driverStateShown(layout, !m_job && !failure, QStringLiteral("Loading job…"), failure)) {
         auto *info = new QWidget;
         auto *infoLayout = OfficeLayouts::column(info, 4);
         infoLayout->addWidget(
@@ -451,7 +451,7 @@ void DriverVehicleJobScreen::render()
 void DriverVehicleJobScreen::renderState()
 {
     m_title->setText(JobTexts::title(m_job));
-    m_subtitle->setText(JobTexts::subtitle(m_job, m_loading && !m_everLoaded));
+    m_subtitle->setText(JobTexts::subtitle(m_job, m_loader->isLoading() && !m_everLoaded));
     if (m_form) {
         m_form->setState(true, m_busy);
         // Only the end of a run waits for the driver's confirmation.

@@ -3,7 +3,6 @@
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -438,34 +437,13 @@ DriverVehicleHubScreen::DriverVehicleHubScreen(platform::Router &router, QWidget
     , m_router(router)
 {
     setObjectName(QStringLiteral("driverVehicleHubScreen"));
-    // The tab's name for assistive tools and the shell; the greeting stands where a title bar
-    // would.
-    auto *title = new QLabel(QStringLiteral("Vehicle"), this);
-    title->setObjectName(QStringLiteral("pageTitle"));
-    title->hide();
-    setAccessibleName(title->text());
-    setAutoFillBackground(true);
-    QPalette band = palette();
-    band.setColor(QPalette::Window, DriverHomeVisual::gradientEnd);
-    setPalette(band);
-    auto *outer = OfficeLayouts::column(this);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("vehicleScrollArea"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
-                                         "{ background: transparent; }"));
-    auto *holder = new QWidget;
-    auto *centre = new QHBoxLayout(holder);
-    centre->setContentsMargins(0, 0, 0, 24);
-    auto *column = new QWidget;
-    column->setMaximumWidth(720);
-    m_column = OfficeLayouts::column(column, 0);
-    centre->addWidget(column, 1, Qt::AlignTop);
-    scroll->setWidget(holder);
-    outer->addWidget(scroll);
+    // The greeting stands where a title bar would.
+    const DriverTabColumn tab
+        = driverTabColumn(this, QStringLiteral("Vehicle"), QStringLiteral("vehicleScrollArea"),
+                          [this] { refresh(); });
+    m_column = tab.column;
     // The loading card that replaces the tab is the pull's only indicator.
-    connect(new PullToRefreshGesture(scroll), &PullToRefreshGesture::pulled, this,
+    connect(new PullToRefreshGesture(tab.scroll), &PullToRefreshGesture::pulled, this,
             &DriverVehicleHubScreen::refresh);
     platform::ui::onShownAgain(this, [this] { refreshShownAgain(); });
     refresh();
@@ -482,16 +460,6 @@ void DriverVehicleHubScreen::refreshShownAgain()
         return;
     }
     platform::runDetached(_runLoad(m_loads.next(), true), QStringLiteral("driver vehicle tab"));
-}
-
-void DriverVehicleHubScreen::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F5) {
-        refresh();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void DriverVehicleHubScreen::refresh()
@@ -617,14 +585,7 @@ QCoro::Task<> DriverVehicleHubScreen::_pushPlimSorra()
     const std::optional<Json> draft = co_await store.loadWalkaroundDraft();
     if (!self)
         co_return;
-    const bool resumable = usage && usage->status == ShiftVehicleUsageStatus::active
-        && usage->walkaroundCheckIds.isEmpty();
-    const std::optional<QString> registration = usage
-        ? std::optional(usage->vehicleRegistrationSnapshot)
-        : (data.vehicle ? std::optional(data.vehicle->registration) : std::nullopt);
-    const QString route = WalkaroundResume::destination(
-        draft, resumable, firstShiftId, usage ? std::optional(usage->id) : std::nullopt,
-        registration, usage ? std::optional(usage->vehicleId) : std::nullopt);
+    const QString route = WalkaroundResume::destinationForUsage(draft, usage, firstShiftId);
     co_await m_router.pushForResult(route);
 }
 

@@ -63,6 +63,12 @@ QString selectionStatusLabel(EffectiveVehicleStatus status)
     return QStringLiteral("Available");
 }
 
+QCoro::Task<QList<Vehicle>> driverSelectableVehicles()
+{
+    VehicleService service;
+    co_return co_await service.getDriverSelectableVehicles();
+}
+
 } // namespace
 
 DriverVehicleSelectionScreen::DriverVehicleSelectionScreen(platform::Router &router, Params params,
@@ -73,7 +79,9 @@ DriverVehicleSelectionScreen::DriverVehicleSelectionScreen(platform::Router &rou
     , m_dialogs(this)
 {
     setObjectName(QStringLiteral("vehicleSelectionScreen"));
-    m_frame = DriverPageFrame::fill(this, QStringLiteral("Select vehicle"));
+    m_loader
+        = new DriverPageLoader(this, QStringLiteral("Select vehicle"), [this] { renderList(); });
+    m_frame = m_loader->frame();
     m_frame->setLeading(WalkaroundCancel::appBarButton([this] { requestCancel(); }));
     auto *cancel = new QPushButton(QStringLiteral("Cancel plimsorra"));
     cancel->setObjectName(QStringLiteral("cancelPlimsorraButton"));
@@ -132,25 +140,20 @@ QStringList DriverVehicleSelectionScreen::shownRegistrations() const
     QStringList out;
     for (const Vehicle &vehicle : filterDriverVehicles(m_vehicles, m_search->text()))
         out.append(vehicle.registration);
-    return m_state == LoadState::loaded ? out : QStringList();
+    return loadState() == LoadState::loaded ? out : QStringList();
+}
+
+DriverVehicleSelectionScreen::LoadState DriverVehicleSelectionScreen::loadState() const
+{
+    if (m_loader->isLoading())
+        return LoadState::loading;
+    return m_loader->failure() ? LoadState::failed : LoadState::loaded;
 }
 
 QCoro::Task<> DriverVehicleSelectionScreen::_load()
 {
-    QPointer<DriverVehicleSelectionScreen> self(this);
-    QList<Vehicle> vehicles;
-    bool failed = false;
-    try {
-        VehicleService service;
-        vehicles = co_await service.getDriverSelectableVehicles();
-    } catch (const std::exception &) {
-        failed = true;
-    }
-    if (!self)
-        co_return;
-    m_vehicles = std::move(vehicles);
-    m_state = failed ? LoadState::failed : LoadState::loaded;
-    renderList();
+    return m_loader->load(driverSelectableVehicles(),
+                          [this](QList<Vehicle> vehicles) { m_vehicles = std::move(vehicles); });
 }
 
 void DriverVehicleSelectionScreen::renderList()
@@ -166,11 +169,11 @@ void DriverVehicleSelectionScreen::renderList()
         label->setObjectName(QStringLiteral("vehicleListMessageLabel"));
         list->addWidget(label);
     };
-    if (m_state == LoadState::loading) {
+    if (m_loader->isLoading()) {
         message(QStringLiteral("Loading vehicles…"));
         return;
     }
-    if (m_state == LoadState::failed) {
+    if (m_loader->failure()) {
         message(QStringLiteral("Unable to load vehicles."));
         return;
     }
