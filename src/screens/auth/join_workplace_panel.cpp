@@ -27,8 +27,7 @@ QWidget *joinFieldBlock(const QString &caption, QLineEdit *field)
 {
     auto *block = new QWidget;
     auto *layout = OfficeLayouts::column(block, 6);
-    layout->addWidget(AuthFormParts::fieldLabel(caption));
-    layout->addWidget(field);
+    AuthFormParts::addField(layout, caption, field);
     return block;
 }
 

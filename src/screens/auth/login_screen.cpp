@@ -29,6 +29,7 @@
 #include "platform/routing/router.h"
 #include "platform/ui/plain_tool_tip.h"
 #include "platform/ui/transient_message.h"
+#include "screens/auth/auth_form_parts.h"
 #include "screens/auth/auth_page.h"
 #include "screens/auth/join_workplace_panel.h"
 #include "screens/auth/office_signup_step.h"
@@ -92,13 +93,6 @@ QWidget *notice(const QString &objectName, const QString &icon, const QColor &co
     label->setStyleSheet(QStringLiteral("color: %1;").arg(P::css(color)));
     row->addWidget(label, 1);
     return box;
-}
-
-QLabel *fieldLabel(const QString &text)
-{
-    auto *label = new QLabel(text);
-    OfficeFonts::apply(label, 13, QFont::Medium, P::slate);
-    return label;
 }
 
 QWidget *legalLinks()
@@ -206,8 +200,7 @@ LoginScreen::LoginScreen(platform::Router &router, std::optional<QString> messag
     m_identifier->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase
                                       | Qt::ImhNoPredictiveText);
     m_identifier->setAccessibleName(QStringLiteral("Username or email"));
-    form->addWidget(fieldLabel(QStringLiteral("Username or email")));
-    form->addWidget(m_identifier);
+    AuthFormParts::addField(form, QStringLiteral("Username or email"), m_identifier);
 
     m_useAnother->setObjectName(QStringLiteral("useAnotherAccountButton"));
     m_useAnother->setProperty("variant", QStringLiteral("text"));
@@ -219,8 +212,7 @@ LoginScreen::LoginScreen(platform::Router &router, std::optional<QString> messag
     m_password->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText
                                     | Qt::ImhNoAutoUppercase);
     m_password->setAccessibleName(QStringLiteral("Password"));
-    form->addWidget(fieldLabel(QStringLiteral("Password")));
-    form->addWidget(m_password);
+    AuthFormParts::addField(form, QStringLiteral("Password"), m_password);
 
     m_rememberPanel->setObjectName(QStringLiteral("rememberPanel"));
     auto *rememberLayout = new QVBoxLayout(m_rememberPanel);
@@ -389,6 +381,16 @@ void LoginScreen::setBusy(bool busy)
     render();
 }
 
+bool LoginScreen::beginSubmit()
+{
+    if (m_busy)
+        return false;
+    m_errorMessage.reset();
+    m_confirmationMessage.reset();
+    setBusy(true);
+    return true;
+}
+
 void LoginScreen::useAnotherAccount()
 {
     m_useAnotherAccount = true;
@@ -489,11 +491,8 @@ QCoro::Task<> LoginScreen::_quickSignInOffice(QString email)
 
 QCoro::Task<> LoginScreen::_submitSignIn()
 {
-    if (m_busy)
+    if (!beginSubmit())
         co_return;
-    m_errorMessage.reset();
-    m_confirmationMessage.reset();
-    setBusy(true);
 
     // Everything the sign-in needs is taken now: the session's change moves the router on as
     // soon as the account is applied, and that replaces this page while the rest still runs.
@@ -603,11 +602,8 @@ QCoro::Task<std::optional<QString>> LoginScreen::_routeForUser(AppUser user, QSt
 
 QCoro::Task<> LoginScreen::_submitOfficeSignup()
 {
-    if (m_busy)
+    if (!beginSubmit())
         co_return;
-    m_errorMessage.reset();
-    m_confirmationMessage.reset();
-    setBusy(true);
 
     QPointer<LoginScreen> alive(this);
     const std::shared_ptr<BackendAuthService> auth = m_auth;
