@@ -252,6 +252,13 @@ QLabel *driverPageLabel(const QString &text, int size, QFont::Weight weight, con
     return label;
 }
 
+QLabel *driverEyebrowLabel(const QString &text)
+{
+    QLabel *label = driverPageLabel(text, 11, QFont::Bold, OfficePalette::brandBlue);
+    applyDriverEyebrow(label);
+    return label;
+}
+
 namespace {
 
 template <typename Layout> Layout *driverCardBody(int spacing)

@@ -123,6 +123,9 @@ DriverTabColumn driverTabColumn(QWidget *tab, const QString &title, const QStrin
 QLabel *driverPageLabel(const QString &text, int size, QFont::Weight weight, const QColor &color,
                         const char *name = nullptr);
 
+// The small spaced capitals over the title of a vehicle card ("ASSIGNED VEHICLE").
+QLabel *driverEyebrowLabel(const QString &text);
+
 // A driver card (DriverHomeSurfaceCard, padded as asked) over a body of its own: a column of
 // lines, or a row (an icon or a mark beside lines), laid out without margins of their own.
 struct DriverCardColumn

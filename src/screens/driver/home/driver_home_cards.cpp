@@ -369,9 +369,7 @@ QWidget *DriverHomeTodayShiftCard::buildHero()
     auto *eyebrow = new QLabel(m_values.eyebrow.value_or(QStringLiteral("TODAY'S SHIFT")));
     eyebrow->setObjectName(QStringLiteral("eyebrowLabel"));
     OfficeFonts::apply(eyebrow, 12, QFont::Bold, OfficePalette::brandBlue);
-    QFont spaced = eyebrow->font();
-    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    eyebrow->setFont(spaced);
+    applyDriverEyebrow(eyebrow);
     eyebrowRow->addWidget(eyebrow, 1);
     column->addLayout(eyebrowRow);
     column->addWidget(homeCardLabel(*m_values.scheduleLabel, 26, QFont::Bold, OfficePalette::ink,
@@ -459,9 +457,8 @@ DriverHomeProgressCard::DriverHomeProgressCard(QList<DriverHomeProgressStep> ste
     }
     auto *body = new QWidget;
     auto *column = OfficeLayouts::column(body, 14);
-    auto *title = new QLabel(QStringLiteral("Today's progress"));
-    title->setObjectName(QStringLiteral("progressTitleLabel"));
-    DriverHomeVisual::applySectionTitle(title);
+    QLabel *title
+        = DriverHomeVisual::sectionTitle(QStringLiteral("Today's progress"), "progressTitleLabel");
     column->addWidget(title);
     m_row = new HomeStepsRow(m_steps, segmentColors());
     column->addWidget(m_row);

@@ -429,8 +429,7 @@ QWidget *DriverProfileScreen::weekOverviewCard(const DriverProfileWeekOverview &
     auto *body = new QWidget;
     auto *layout = OfficeLayouts::column(body, 10);
     auto *titleRow = new QHBoxLayout;
-    QLabel *title = new QLabel(QStringLiteral("This week overview"));
-    DriverHomeVisual::applySectionTitle(title);
+    QLabel *title = DriverHomeVisual::sectionTitle(QStringLiteral("This week overview"));
     titleRow->addWidget(title, 1);
     auto *more = new QPushButton(QStringLiteral("View more >"));
     more->setObjectName(QStringLiteral("viewMoreButton"));

@@ -22,6 +22,7 @@
 #include "platform/routing/router.h"
 #include "platform/services/outward_services.h"
 #include "platform/ui/retire_widget.h"
+#include "screens/driver/home/driver_home_cards.h"
 #include "screens/driver/profile/driver_notification_preferences_card.h"
 #include "widgets/async_state_card.h"
 #include "widgets/driver_page_frame.h"
@@ -43,26 +44,8 @@ QString arrivalMessage(const BackgroundArrivalReadiness &readiness)
 {
     if (arrivalReady(readiness))
         return QStringLiteral("PlimSorra can record depot arrival when the app is closed.");
-    switch (readiness.permissionState) {
-    case GeofencePermissionState::denied:
-    case GeofencePermissionState::permanentlyDenied:
-    case GeofencePermissionState::restricted:
-        return QStringLiteral(
-            "Allow location access so PlimSorra can record arrival when the app is fully closed.");
-    case GeofencePermissionState::servicesOff:
-        return QStringLiteral("Turn on Location Services so PlimSorra can record arrival when the "
-                              "app is fully closed.");
-    default:
-        break;
-    }
-    if (!readiness.alwaysAllowed)
-        return QStringLiteral("Allow Location → Always so PlimSorra can record arrival when the "
-                              "app is fully closed.");
-    if (!readiness.preciseLocationEnabled)
-        return QStringLiteral("Turn on Precise Location for PlimSorra so automatic arrival can "
-                              "confirm you are on site.");
-    return QStringLiteral(
-        "Disable battery restrictions for PlimSorra so arrival works when the app is closed.");
+    // What is missing, in the home's words.
+    return driverHomeGeofenceMessage(readiness);
 }
 
 // The readiness check against its time limit: whichever ends first.

@@ -297,8 +297,7 @@ void DriverHoursScreen::render()
     if (!layout || !m_data)
         return;
     layout->addWidget(summaryCard(summary));
-    QLabel *title = new QLabel(QStringLiteral("Shift history"));
-    DriverHomeVisual::applySectionTitle(title);
+    QLabel *title = DriverHomeVisual::sectionTitle(QStringLiteral("Shift history"));
     layout->addWidget(title);
     const QList<Shift> rows
         = DriverHoursPresentation::shiftsForPeriod(m_data->clock, m_period, m_data->history);

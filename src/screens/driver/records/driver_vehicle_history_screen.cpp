@@ -125,9 +125,8 @@ void DriverVehicleHistoryScreen::render()
         card->setObjectName(QStringLiteral("outstandingDefectsCard"));
         layout->addWidget(card);
     }
-    QLabel *heading = new QLabel(QStringLiteral("Walkarounds"));
-    heading->setObjectName(QStringLiteral("walkaroundsHeading"));
-    DriverHomeVisual::applySectionTitle(heading);
+    QLabel *heading
+        = DriverHomeVisual::sectionTitle(QStringLiteral("Walkarounds"), "walkaroundsHeading");
     layout->addWidget(heading);
     if (m_checks.isEmpty())
         layout->addWidget(

@@ -97,14 +97,6 @@ QWidget *shiftDetailStatusBadge(ShiftStatus status)
     return badge;
 }
 
-QLabel *shiftDetailCardTitle(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setObjectName(QStringLiteral("sectionTitle"));
-    DriverHomeVisual::applySectionTitle(label);
-    return label;
-}
-
 } // namespace
 
 QString DriverShiftDetailPresentation::overviewHeadline(const std::optional<CompanyClock> &clock,
@@ -247,7 +239,8 @@ void DriverShiftDetailScreen::render()
         const Shift &s = *shift;
         auto *body = new QWidget;
         auto *column = OfficeLayouts::column(body, 4);
-        column->addWidget(shiftDetailCardTitle(QStringLiteral("Schedule")));
+        column->addWidget(
+            DriverHomeVisual::sectionTitle(QStringLiteral("Schedule"), "sectionTitle"));
         if (s.kind == ShiftKind::standby) {
             column->addWidget(shiftDetailInfoRow(QStringLiteral("hourglass_top"),
                                                  QStringLiteral("Standby"),
@@ -297,7 +290,8 @@ void DriverShiftDetailScreen::render()
         if (DepotCoShiftPolicy::showsCoShifts(s)) {
             auto *coBody = new QWidget;
             auto *co = OfficeLayouts::column(coBody, 6);
-            co->addWidget(shiftDetailCardTitle(QStringLiteral("Also on this shift")));
+            co->addWidget(DriverHomeVisual::sectionTitle(QStringLiteral("Also on this shift"),
+                                                         "sectionTitle"));
             co->addWidget(driverPageLabel(
                 QStringLiteral("Other drivers booked at Marrowcombe International Port "
                                "overlapping your times."),

@@ -42,23 +42,6 @@
 
 namespace {
 
-QLabel *vehicleHubTitle(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setObjectName(QStringLiteral("sectionTitle"));
-    DriverHomeVisual::applySectionTitle(label);
-    return label;
-}
-
-QFrame *vehicleHubDivider(Qt::Orientation orientation)
-{
-    auto *line = new QFrame;
-    line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
-    line->setStyleSheet(
-        QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
-    return line;
-}
-
 // A gap of 12 above the card, which spans the width.
 QWidget *vehicleHubSection(QWidget *card)
 {
@@ -87,16 +70,10 @@ QWidget *vehicleHubRowCard(const QString &icon, const QColor &color, const QStri
     return card;
 }
 
+// It keeps to its text's width beside the fleet label.
 QLabel *vehicleHubPlate(const QString &registration)
 {
-    auto *plate = new QLabel(registration);
-    plate->setTextFormat(Qt::PlainText);
-    plate->setObjectName(QStringLiteral("registrationPlate"));
-    plate->setFont(OfficeFonts::font(13, QFont::Bold));
-    plate->setStyleSheet(
-        QStringLiteral("background: #FFD83D; color: %1; border: 1px solid %2; "
-                       "border-radius: 6px; padding: 2px 8px;")
-            .arg(OfficePalette::css(OfficePalette::ink), OfficePalette::css(OfficePalette::amber)));
+    QLabel *plate = driverRegistrationPlate(registration);
     plate->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return plate;
 }
@@ -135,7 +112,8 @@ QWidget *vehicleHubHealthCard(const DriverVehicleHubData &data)
     const QColor tone = roadworthy ? OfficePalette::green : OfficePalette::amber;
     auto *body = new QWidget;
     auto *column = OfficeLayouts::column(body, 8);
-    column->addWidget(vehicleHubTitle(QStringLiteral("Vehicle health")));
+    column->addWidget(
+        DriverHomeVisual::sectionTitle(QStringLiteral("Vehicle health"), "sectionTitle"));
     auto *headline = new QHBoxLayout;
     headline->addWidget(MaterialIcons::label(QStringLiteral("shield"), 22, tone));
     headline->addWidget(
@@ -155,7 +133,7 @@ QWidget *vehicleHubHealthCard(const DriverVehicleHubData &data)
         = P::lastInspectionLabel(data.checks, data.clock, vehicle.id);
     const std::optional<QString> mot = P::motRemainingLabel(data.clock, data.documents, vehicle);
     if (inspection || mot) {
-        column->addWidget(vehicleHubDivider(Qt::Horizontal));
+        column->addWidget(driverCardRule(Qt::Horizontal));
         if (inspection)
             column->addWidget(driverPageLabel(*inspection, 13, QFont::Normal, OfficePalette::ink,
                                               "inspectionLine"));
@@ -196,7 +174,8 @@ QWidget *vehicleHubDetailsCard(const DriverVehicleHubData &data)
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
                             .arg(OfficePalette::css(OfficePalette::paleBlue)));
     title->addWidget(tile);
-    title->addWidget(vehicleHubTitle(QStringLiteral("Vehicle details")), 1);
+    title->addWidget(
+        DriverHomeVisual::sectionTitle(QStringLiteral("Vehicle details"), "sectionTitle"), 1);
     column->addLayout(title);
     column->addWidget(vehicleHubDetailRow(QStringLiteral("Registration"), vehicle.registration));
     const std::optional<QString> fleet = DriverVehiclePresentation::vehicleFleetLabel(vehicle);
@@ -213,11 +192,12 @@ QWidget *vehicleHubActivityCard(const DriverVehicleHubData &data)
 {
     auto *body = new QWidget;
     auto *column = OfficeLayouts::column(body, 8);
-    column->addWidget(vehicleHubTitle(QStringLiteral("Today's vehicle activity")));
+    column->addWidget(
+        DriverHomeVisual::sectionTitle(QStringLiteral("Today's vehicle activity"), "sectionTitle"));
     const QList<TimelineItem> items = data.recentActivity();
     for (int i = 0; i < items.size(); ++i) {
         if (i > 0)
-            column->addWidget(vehicleHubDivider(Qt::Horizontal));
+            column->addWidget(driverCardRule(Qt::Horizontal));
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
         row->addWidget(
@@ -285,12 +265,7 @@ DriverVehicleAssignedHeroCard::DriverVehicleAssignedHeroCard(const DriverVehicle
     auto *top = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
-    QLabel *eyebrow = driverPageLabel(QStringLiteral("ASSIGNED VEHICLE"), 11, QFont::Bold,
-                                      OfficePalette::brandBlue);
-    QFont spaced = eyebrow->font();
-    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    eyebrow->setFont(spaced);
-    texts->addWidget(eyebrow);
+    texts->addWidget(driverEyebrowLabel(QStringLiteral("ASSIGNED VEHICLE")));
     QLabel *name = driverPageLabel(P::vehicleDisplayName(data.vehicle), 22, QFont::Bold,
                                    OfficePalette::ink, "heroTitle");
     name->setMaximumHeight(QFontMetrics(name->font()).lineSpacing() * 2 + 2);
@@ -336,7 +311,7 @@ DriverVehicleAssignedHeroCard::DriverVehicleAssignedHeroCard(const DriverVehicle
     top->addWidget(illustration, 0, Qt::AlignTop);
     column->addLayout(top);
     if (data.vehicle) {
-        column->addWidget(vehicleHubDivider(Qt::Horizontal));
+        column->addWidget(driverCardRule(Qt::Horizontal));
         auto *row = new QHBoxLayout;
         row->setSpacing(6);
         const int open = P::openDefectCountForVehicle(data.openDefects, data.vehicle->id);
@@ -345,7 +320,7 @@ DriverVehicleAssignedHeroCard::DriverVehicleAssignedHeroCard(const DriverVehicle
                                 QStringLiteral("build"), QStringLiteral("local_gas_station")};
         for (int i = 0; i < all.size(); ++i) {
             if (i > 0)
-                row->addWidget(vehicleHubDivider(Qt::Vertical));
+                row->addWidget(driverCardRule(Qt::Vertical));
             const Stat &stat = all.at(i);
             QColor color = OfficePalette::ink;
             if (stat.label == QLatin1String("Open defects"))
@@ -664,7 +639,8 @@ void DriverVehicleHubScreen::render()
                 data.activeUsage ? std::optional(data.activeUsage->vehicleId) : std::nullopt);
             auto *body = new QWidget;
             auto *column = OfficeLayouts::column(body);
-            column->addWidget(vehicleHubTitle(QStringLiteral("Outstanding actions")));
+            column->addWidget(DriverHomeVisual::sectionTitle(QStringLiteral("Outstanding actions"),
+                                                             "sectionTitle"));
             column->addWidget(new DriverActionRow(
                 QStringLiteral("checklist"), QStringLiteral("Plimsorra due"),
                 QStringLiteral("Complete a vehicle check. You can do this on any bus during the "

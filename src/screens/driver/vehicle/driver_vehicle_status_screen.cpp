@@ -65,8 +65,7 @@ void DriverVehicleAvailabilityBanner::showNotices(const QList<DriverVehicleAvail
     if (!notices.isEmpty()) {
         auto *body = new QWidget;
         auto *column = OfficeLayouts::column(body, 6);
-        auto *title = new QLabel(QStringLiteral("Vehicle updates"));
-        DriverHomeVisual::applySectionTitle(title);
+        QLabel *title = DriverHomeVisual::sectionTitle(QStringLiteral("Vehicle updates"));
         column->addWidget(title);
         for (int i = 0; i < notices.size() && i < maxLines; ++i) {
             const DriverVehicleAvailability &notice = notices.at(i);
