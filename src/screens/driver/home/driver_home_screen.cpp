@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -365,17 +366,12 @@ QCoro::Task<> DriverHomeScreen::_runPull()
     QPointer<DriverHomeScreen> self(this);
     m_pulling = true;
     m_pullIndicator->show();
-    struct Lower
-    {
-        QPointer<DriverHomeScreen> screen;
-        ~Lower()
-        {
-            if (screen) {
-                screen->m_pulling = false;
-                screen->m_pullIndicator->hide();
-            }
+    const auto lower = qScopeGuard([self] {
+        if (self) {
+            self->m_pulling = false;
+            self->m_pullIndicator->hide();
         }
-    } lower{self};
+    });
     co_await pullToRefresh();
 }
 

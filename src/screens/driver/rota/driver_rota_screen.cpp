@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include "app/session_state.h"
@@ -351,15 +352,10 @@ QCoro::Task<> DriverRotaScreen::openPlimSorra()
     // Raised from the tap until the check's page has left the stack: a second tap on the way
     // would open the check twice.
     setOpeningPlimSorra(true);
-    struct Lower
-    {
-        QPointer<DriverRotaScreen> screen;
-        ~Lower()
-        {
-            if (screen)
-                screen->setOpeningPlimSorra(false);
-        }
-    } lower{self};
+    const auto lower = qScopeGuard([self] {
+        if (self)
+            self->setOpeningPlimSorra(false);
+    });
     const std::optional<ShiftVehicleUsage> usage
         = DriverHomePresentation::usageForShift(hub->activeUsage, shift->id);
     PendingOperationsStore store;

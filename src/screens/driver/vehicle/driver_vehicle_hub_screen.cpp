@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <exception>
@@ -543,15 +544,10 @@ QCoro::Task<> DriverVehicleHubScreen::_pushPlimSorra()
     // Raised from the tap until the check's page has left the stack: a second tap on the way
     // would open the check twice.
     setOpeningPlimSorra(true);
-    struct Lower
-    {
-        QPointer<DriverVehicleHubScreen> screen;
-        ~Lower()
-        {
-            if (screen)
-                screen->setOpeningPlimSorra(false);
-        }
-    } lower{self};
+    const auto lower = qScopeGuard([self] {
+        if (self)
+            self->setOpeningPlimSorra(false);
+    });
     const DriverVehicleHubData data = *m_data;
     const std::optional<QString> firstShiftId = vehicleHubFirstShiftId(data);
     const std::optional<ShiftVehicleUsage> usage

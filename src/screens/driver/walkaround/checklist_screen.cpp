@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -579,15 +580,10 @@ QCoro::Task<> ChecklistScreen::_persistDraft()
     if (m_draftRemoved || m_loading)
         co_return;
     ++m_writesInFlight;
-    struct Done
-    {
-        QPointer<ChecklistScreen> screen;
-        ~Done()
-        {
-            if (screen)
-                --screen->m_writesInFlight;
-        }
-    } done{self};
+    const auto done = qScopeGuard([self] {
+        if (self)
+            --self->m_writesInFlight;
+    });
     WalkaroundDraft draft = draftNow();
     auto stillWanted = [self] { return self && !self->m_draftRemoved; };
     co_await WalkaroundStepDrafts::save(m_store, std::move(draft), stillWanted);

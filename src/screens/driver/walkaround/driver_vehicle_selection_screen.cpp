@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -281,15 +282,10 @@ void DriverVehicleSelectionScreen::selectVehicle(const Vehicle &vehicle)
 QCoro::Task<> DriverVehicleSelectionScreen::_selectVehicle(Vehicle vehicle)
 {
     QPointer<DriverVehicleSelectionScreen> self(this);
-    struct Release
-    {
-        QPointer<DriverVehicleSelectionScreen> screen;
-        ~Release()
-        {
-            if (screen)
-                screen->setBusy(false);
-        }
-    } release{self};
+    const auto release = qScopeGuard([self] {
+        if (self)
+            self->setBusy(false);
+    });
 
     CompanyService companies;
     const Company company = co_await companies.getCurrentCompany();

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
@@ -298,15 +299,10 @@ void MileageScreen::persist()
 QCoro::Task<> MileageScreen::_persistDraft(WalkaroundDraft draftValue)
 {
     QPointer<MileageScreen> self(this);
-    struct Done
-    {
-        QPointer<MileageScreen> screen;
-        ~Done()
-        {
-            if (screen)
-                --screen->m_writesInFlight;
-        }
-    } done{self};
+    const auto done = qScopeGuard([self] {
+        if (self)
+            --self->m_writesInFlight;
+    });
     if (m_cleared)
         co_return;
     auto stillWanted = [self] { return !self || !self->m_cleared; };
@@ -326,15 +322,10 @@ QCoro::Task<> MileageScreen::_liveCheck()
         co_return;
     }
     ++m_checksInFlight;
-    struct Done
-    {
-        QPointer<MileageScreen> screen;
-        ~Done()
-        {
-            if (screen)
-                --screen->m_checksInFlight;
-        }
-    } done{self};
+    const auto done = qScopeGuard([self] {
+        if (self)
+            --self->m_checksInFlight;
+    });
     MileageValidationResult answer;
     try {
         FleetUsageService usage;
@@ -371,17 +362,12 @@ QCoro::Task<> MileageScreen::_continue()
         co_return;
     m_continuing = true;
     refresh();
-    struct Release
-    {
-        QPointer<MileageScreen> screen;
-        ~Release()
-        {
-            if (screen) {
-                screen->m_continuing = false;
-                screen->refresh();
-            }
+    const auto release = qScopeGuard([self] {
+        if (self) {
+            self->m_continuing = false;
+            self->refresh();
         }
-    } release{self};
+    });
 
     MileageValidationResult answer;
     try {
