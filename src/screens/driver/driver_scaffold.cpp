@@ -202,7 +202,7 @@ DriverScaffold::DriverScaffold(platform::ui::ShellNavigator &navigator, QWidget 
     QPalette background = palette();
     background.setColor(QPalette::Window, OfficePalette::workspace);
     setPalette(background);
-    auto *layout = OfficeLayouts::column(this, 0);
+    OfficeLayouts::column(this, 0);
 
     connect(&m_navigator, &platform::ui::ShellNavigator::currentChanged, this,
             &DriverScaffold::refresh);

@@ -351,7 +351,7 @@ void DriverAvailabilityRequestScreen::buildForm(QVBoxLayout *layout)
 {
     m_balanceHolder = new QWidget;
     m_balanceHolder->setObjectName(QStringLiteral("balanceHolder"));
-    auto *holderLayout = OfficeLayouts::column(m_balanceHolder);
+    OfficeLayouts::column(m_balanceHolder);
     layout->addWidget(m_balanceHolder);
 
     auto *form = new QWidget;

@@ -146,7 +146,7 @@ DriverProfileWorkLinks::DriverProfileWorkLinks(platform::Router &router, QWidget
     , m_router(router)
 {
     setObjectName(QStringLiteral("driverProfileWorkLinks"));
-    auto *layout = OfficeLayouts::column(this);
+    OfficeLayouts::column(this);
     connect(&AppSession::instance(), &AppSession::changed, this, &DriverProfileWorkLinks::rebuild);
     rebuild();
 }

@@ -96,7 +96,7 @@ ChecklistScreen::ChecklistScreen(platform::Router &router, AppRoutes::Walkaround
     m_skeleton = new ChecklistLoadingSkeleton;
     m_frame->content()->addWidget(m_skeleton);
     m_sectionsHost = new QWidget;
-    auto *sections = OfficeLayouts::column(m_sectionsHost);
+    OfficeLayouts::column(m_sectionsHost);
     m_frame->content()->addWidget(m_sectionsHost);
     m_notesCard = new GeneralDefectNotesCard;
     m_frame->content()->addWidget(m_notesCard);
