@@ -55,9 +55,21 @@ QString taskIcon(const DriverTask &task)
     return QStringLiteral("task_alt");
 }
 
-QCoro::Task<QList<DriverTask>> collectDriverTasks(std::shared_ptr<DriverTaskCollector> collector)
+// What a collect gives back: the tasks, and the collector that found them.
+struct DriverTasksRead
 {
-    co_return co_await collector->collect();
+    std::shared_ptr<DriverTaskCollector> collector;
+    QList<DriverTask> tasks;
+};
+
+// Without a collector yet, one is made first: its services read the device's preferences, and
+// where those cannot be had the collect fails like any other.
+QCoro::Task<DriverTasksRead> collectDriverTasks(std::shared_ptr<DriverTaskCollector> collector)
+{
+    DriverTasksRead read;
+    read.collector = collector ? collector : std::make_shared<DriverTaskCollector>();
+    read.tasks = co_await read.collector->collect();
+    co_return read;
 }
 
 } // namespace
@@ -115,11 +127,9 @@ bool DriverTasksScreen::isLoading() const
 
 QCoro::Task<> DriverTasksScreen::reload()
 {
-    // Made on first use: its services read the device's preferences.
-    if (!m_collector)
-        m_collector = std::make_shared<DriverTaskCollector>();
-    return m_loader->load(collectDriverTasks(m_collector), [this](QList<DriverTask> tasks) {
-        m_tasks = std::move(tasks);
+    return m_loader->load(collectDriverTasks(m_collector), [this](DriverTasksRead read) {
+        m_collector = read.collector;
+        m_tasks = std::move(read.tasks);
         DriverTaskBadgeStore::instance().setCount(int(m_tasks.size()));
     });
 }
