@@ -162,6 +162,18 @@ std::optional<TyreTreadReading> TyreTreadDepth::readingFor(const QList<TyreTread
     return std::nullopt;
 }
 
+QList<TyreTreadReading> TyreTreadDepth::withReading(const QList<TyreTreadReading> &readings,
+                                                    const TyreTreadReading &reading)
+{
+    QList<TyreTreadReading> next;
+    for (const TyreTreadReading &old : readings) {
+        if (old.position != reading.position)
+            next.append(old);
+    }
+    next.append(reading);
+    return next;
+}
+
 QList<TyreTreadReading> TyreTreadDepth::forReport(const QList<TyreTreadReading> &readings)
 {
     QList<TyreTreadReading> result;

@@ -67,6 +67,9 @@ public:
     static QString display(const TyreTreadReading &reading);
     static std::optional<TyreTreadReading> readingFor(const QList<TyreTreadReading> &readings,
                                                       const QString &position);
+    // The readings with the one given in place of any earlier one at its position, last.
+    static QList<TyreTreadReading> withReading(const QList<TyreTreadReading> &readings,
+                                               const TyreTreadReading &reading);
     // The seven positions in report order, gaps as unrecorded readings, then any others.
     static QList<TyreTreadReading> forReport(const QList<TyreTreadReading> &readings);
     static QString reportSummary(const QList<TyreTreadReading> &readings);

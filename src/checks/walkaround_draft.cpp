@@ -289,3 +289,15 @@ QString WalkaroundResume::destination(const std::optional<Json> &stored,
     }
     return AppRoutes::selectVehicleFor(shiftId, usageId, usageVehicleId);
 }
+
+QString WalkaroundResume::destinationForUsage(const std::optional<Json> &stored,
+                                              const std::optional<ShiftVehicleUsage> &usage,
+                                              const std::optional<QString> &shiftId)
+{
+    if (!usage)
+        return destination(stored, false, shiftId, std::nullopt, std::nullopt, std::nullopt);
+    const bool withoutCheck
+        = usage->status == ShiftVehicleUsageStatus::active && usage->walkaroundCheckIds.isEmpty();
+    return destination(stored, withoutCheck, shiftId, usage->id, usage->vehicleRegistrationSnapshot,
+                       usage->vehicleId);
+}

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "checks/walkaround_check.h"
+#include "fleet/shift_vehicle_usage.h"
 #include "platform/json/json.h"
 #include "platform/time/date_time.h"
 
@@ -77,4 +78,9 @@ public:
                                const std::optional<QString> &usageId,
                                const std::optional<QString> &usageRegistration,
                                const std::optional<QString> &usageVehicleId);
+    // The same for the driver's usage on the shift (none: no usage): its draft is offered while
+    // the usage is active and has no check yet.
+    static QString destinationForUsage(const std::optional<Json> &stored,
+                                       const std::optional<ShiftVehicleUsage> &usage,
+                                       const std::optional<QString> &shiftId);
 };

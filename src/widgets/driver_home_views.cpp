@@ -1,6 +1,7 @@
 #include "widgets/driver_home_views.h"
 
 #include <QEvent>
+#include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLinearGradient>
@@ -58,6 +59,15 @@ void DriverHomeVisual::applySectionTitle(QLabel *label)
     label->setFont(spaced(label->font(), -0.2));
 }
 
+QLabel *DriverHomeVisual::sectionTitle(const QString &text, const char *name)
+{
+    auto *label = new QLabel(text);
+    if (name != nullptr)
+        label->setObjectName(QString::fromLatin1(name));
+    applySectionTitle(label);
+    return label;
+}
+
 DriverDecoration DriverHomeVisual::cardDecoration(const QColor &color)
 {
     return DriverDecoration{
@@ -88,6 +98,35 @@ DriverDecoration DriverHomeVisual::actionButtonDecoration(bool enabled, bool fil
         .cornerRadius = 16,
         .shadow = BoxShadow{QColor::fromRgba(0x330F6FA8), QPointF(0, 4), 12},
     };
+}
+
+QLabel *driverRegistrationPlate(const QString &registration)
+{
+    auto *plate = new QLabel(registration);
+    plate->setTextFormat(Qt::PlainText);
+    plate->setObjectName(QStringLiteral("registrationPlate"));
+    plate->setFont(OfficeFonts::font(13, QFont::Bold));
+    plate->setStyleSheet(
+        QStringLiteral("background: #FFD83D; color: %1; border: 1px solid %2; "
+                       "border-radius: 6px; padding: 2px 8px;")
+            .arg(OfficePalette::css(OfficePalette::ink), OfficePalette::css(OfficePalette::amber)));
+    return plate;
+}
+
+QFrame *driverCardRule(Qt::Orientation orientation)
+{
+    auto *line = new QFrame;
+    line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
+    line->setStyleSheet(
+        QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
+    return line;
+}
+
+void applyDriverEyebrow(QLabel *label)
+{
+    QFont spaced = label->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    label->setFont(spaced);
 }
 
 DriverSegmentedControlStyle driverSegmentedControlStyle(const QColor &onSurfaceVariant)

@@ -13,6 +13,7 @@
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
 
+class QFrame;
 class QLabel;
 
 struct BoxShadow
@@ -60,10 +61,19 @@ public:
     static void applyGreeting(QLabel *label);
     static void applyDriverName(QLabel *label);
     static void applySectionTitle(QLabel *label);
+    // A label of that style, named where a name is given.
+    static QLabel *sectionTitle(const QString &text, const char *name = nullptr);
 
     static DriverDecoration cardDecoration(const QColor &color = OfficePalette::white);
     static DriverDecoration actionButtonDecoration(bool enabled = true, bool filled = true);
 };
+
+// A vehicle's registration on a yellow plate with an amber border ("registrationPlate").
+QLabel *driverRegistrationPlate(const QString &registration);
+// The thin blue-grey line between the parts of a driver card.
+QFrame *driverCardRule(Qt::Orientation orientation);
+// The spaced capitals over a driver card's title, in brand blue ("ASSIGNED VEHICLE").
+void applyDriverEyebrow(QLabel *label);
 
 // onSurfaceVariant: the theme's secondary-text colour.
 DriverSegmentedControlStyle driverSegmentedControlStyle(const QColor &onSurfaceVariant

@@ -1,6 +1,7 @@
 #include "widgets/driver_page_frame.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -14,8 +15,40 @@
 #include "platform/ui/router_view.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_list_views.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "widgets/pull_to_refresh.h"
+
+namespace {
+
+// F5 anywhere on a tab that no child took refreshes it.
+class DriverTabRefreshKey final : public QObject
+{
+public:
+    DriverTabRefreshKey(QWidget *tab, std::function<void()> refresh)
+        : QObject(tab)
+        , m_refresh(std::move(refresh))
+    {
+        tab->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F5) {
+            event->accept();
+            m_refresh();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_refresh;
+};
+
+} // namespace
 
 DriverPageFrame::DriverPageFrame(const QString &title, QWidget *parent)
     : QWidget(parent)
@@ -219,6 +252,13 @@ QLabel *driverPageLabel(const QString &text, int size, QFont::Weight weight, con
     return label;
 }
 
+QLabel *driverEyebrowLabel(const QString &text)
+{
+    QLabel *label = driverPageLabel(text, 11, QFont::Bold, OfficePalette::brandBlue);
+    applyDriverEyebrow(label);
+    return label;
+}
+
 namespace {
 
 template <typename Layout> Layout *driverCardBody(int spacing)
@@ -231,6 +271,39 @@ template <typename Layout> Layout *driverCardBody(int spacing)
 }
 
 } // namespace
+
+DriverTabColumn driverTabColumn(QWidget *tab, const QString &title, const QString &scrollName,
+                                std::function<void()> refresh)
+{
+    auto *name = new QLabel(title, tab);
+    name->setObjectName(QStringLiteral("pageTitle"));
+    name->hide();
+    tab->setAccessibleName(title);
+    tab->setAutoFillBackground(true);
+    QPalette band = tab->palette();
+    band.setColor(QPalette::Window, DriverHomeVisual::gradientEnd);
+    tab->setPalette(band);
+    DriverTabColumn parts;
+    parts.outer = new QVBoxLayout(tab);
+    parts.outer->setContentsMargins(0, 0, 0, 0);
+    parts.scroll = new QScrollArea;
+    parts.scroll->setObjectName(scrollName);
+    parts.scroll->setWidgetResizable(true);
+    parts.scroll->setFrameShape(QFrame::NoFrame);
+    parts.scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
+                                               "{ background: transparent; }"));
+    auto *holder = new QWidget;
+    auto *centre = new QHBoxLayout(holder);
+    centre->setContentsMargins(0, 0, 0, 24);
+    auto *column = new QWidget;
+    column->setMaximumWidth(DriverPageFrame::maxContentWidth);
+    parts.column = OfficeLayouts::column(column, 0);
+    centre->addWidget(column, 1, Qt::AlignTop);
+    parts.scroll->setWidget(holder);
+    parts.outer->addWidget(parts.scroll);
+    new DriverTabRefreshKey(tab, std::move(refresh));
+    return parts;
+}
 
 DriverCardColumn driverCardColumn(int spacing, QMargins padding, bool highlighted)
 {

@@ -104,10 +104,27 @@ private:
     bool m_reloadsWhenShownAgain = true;
 };
 
+// The scrolling column of a driver tab that draws its own header where a title bar would be
+// (Home, Vehicle): the tab in the colour of the brand band's end, its name kept for assistive
+// tools and the shell in a hidden "pageTitle", and a column at most 720 wide, centred, with room
+// below it. F5 on the tab refreshes it.
+struct DriverTabColumn
+{
+    // The tab's own layout; the scroll area is its last item.
+    QVBoxLayout *outer = nullptr;
+    QScrollArea *scroll = nullptr;
+    QVBoxLayout *column = nullptr;
+};
+DriverTabColumn driverTabColumn(QWidget *tab, const QString &title, const QString &scrollName,
+                                std::function<void()> refresh);
+
 // A wrapping label of a driver page in its own colour, which the app's style sheet would
 // otherwise paint in the body colour; named where a name is given.
 QLabel *driverPageLabel(const QString &text, int size, QFont::Weight weight, const QColor &color,
                         const char *name = nullptr);
+
+// The small spaced capitals over the title of a vehicle card ("ASSIGNED VEHICLE").
+QLabel *driverEyebrowLabel(const QString &text);
 
 // A driver card (DriverHomeSurfaceCard, padded as asked) over a body of its own: a column of
 // lines, or a row (an icon or a mark beside lines), laid out without margins of their own.

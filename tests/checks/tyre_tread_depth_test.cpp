@@ -130,4 +130,19 @@ TEST(TyreTreadDepth, ReportFiguresCountOnlyRecordedDepths)
 
 } // namespace
 
+TEST(TyreTreadDepth, ANewReadingReplacesTheOneAtItsPositionAndGoesLast)
+{
+    const QList<TyreTreadReading> readings
+        = {at(T::nearsideFront, 3.0), at(T::offsideFront, 4.0), at(T::spareWheel, std::nullopt)};
+    EXPECT_EQ(T::withReading(readings, at(T::nearsideFront, 2.5)),
+              (QList<TyreTreadReading>{at(T::offsideFront, 4.0), at(T::spareWheel, std::nullopt),
+                                       at(T::nearsideFront, 2.5)}));
+    EXPECT_EQ(
+        T::withReading(readings, at(T::offsideRearOuter, 5.0)),
+        (QList<TyreTreadReading>{at(T::nearsideFront, 3.0), at(T::offsideFront, 4.0),
+                                 at(T::spareWheel, std::nullopt), at(T::offsideRearOuter, 5.0)}));
+    EXPECT_EQ(T::withReading({}, at(T::spareWheel, std::nullopt, true)),
+              (QList<TyreTreadReading>{at(T::spareWheel, std::nullopt, true)}));
+}
+
 } // namespace tyre_tread_depth_test

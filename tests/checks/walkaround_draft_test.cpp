@@ -149,4 +149,39 @@ TEST(WalkaroundResume, OffersTheDraftOnlyForTheActiveUncheckedUsagesVehicle)
     }
 }
 
+TEST(WalkaroundResume, ReadsTheUsageOfTheShift)
+{
+    const Json checklistDraft = fullDraft().toJson();
+    const QString s = QStringLiteral("s2");
+    ShiftVehicleUsage active;
+    active.id = QStringLiteral("u2");
+    active.vehicleId = QStringLiteral("v1");
+    active.vehicleRegistrationSnapshot = QStringLiteral("AB12 CDE");
+    active.status = ShiftVehicleUsageStatus::active;
+    ShiftVehicleUsage checked = active;
+    checked.walkaroundCheckIds = {QStringLiteral("c1")};
+    ShiftVehicleUsage ended = active;
+    ended.status = ShiftVehicleUsageStatus::completed;
+    ShiftVehicleUsage other = active;
+    other.vehicleId = QStringLiteral("v2");
+    other.vehicleRegistrationSnapshot = QStringLiteral("XY99 ZZZ");
+    struct Case
+    {
+        const char *name;
+        std::optional<ShiftVehicleUsage> usage;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"no usage", std::nullopt, AppRoutes::selectVehicleFor(s, std::nullopt, std::nullopt)},
+        {"active, unchecked", active, fullDraft().checklistRoute()},
+        {"already checked", checked, AppRoutes::selectVehicleFor(s, "u2", "v1")},
+        {"no longer active", ended, AppRoutes::selectVehicleFor(s, "u2", "v1")},
+        {"another vehicle", other, AppRoutes::mileageFor("v2", "XY99 ZZZ", s, "u2")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WalkaroundResume::destinationForUsage(checklistDraft, c.usage, s), c.expected);
+    }
+}
+
 } // namespace

@@ -3,10 +3,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
+#include <QVBoxLayout>
 #include <optional>
 
+#include "screens/auth/auth_page.h"
 #include "widgets/async_state_card.h"
 #include "widgets/field_message.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace P = OfficePalette;
@@ -53,6 +56,31 @@ void showError(QLabel *label, const std::optional<QString> &text)
 {
     label->setText(text.value_or(QString()));
     label->setVisible(text.has_value());
+}
+
+void addField(QVBoxLayout *form, const QString &caption, QWidget *field)
+{
+    form->addWidget(fieldLabel(caption));
+    form->addWidget(field);
+}
+
+void addHeading(QVBoxLayout *form, QLabel *title, const QString &lead)
+{
+    OfficeFonts::apply(title, 26, QFont::Bold, P::ink);
+    form->addWidget(title);
+    form->addWidget(OfficeFonts::wrappedLabel(lead, 14, QFont::Normal, P::slate));
+}
+
+void addFoot(QVBoxLayout *form, QLabel *error, QPushButton *action)
+{
+    form->addWidget(error);
+    form->addSpacing(4);
+    form->addWidget(action);
+}
+
+void fillPage(QWidget *page, QPushButton *back, QWidget *card)
+{
+    OfficeLayouts::column(page)->addWidget(new AuthPage(back, card, nullptr));
 }
 
 } // namespace AuthFormParts

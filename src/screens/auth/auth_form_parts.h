@@ -7,6 +7,7 @@
 class ProgressSpinner;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 
 // The pieces the sign-in family of pages builds its forms from, beyond the frame of AuthPage.
 namespace AuthFormParts {
@@ -21,6 +22,15 @@ QLineEdit *passwordField(const QString &objectName);
 QLabel *errorLabel(const QString &objectName);
 // Shows the text, or hides the label when there is none.
 void showError(QLabel *label, const std::optional<QString> &text);
+
+// A field under its caption.
+void addField(QVBoxLayout *form, const QString &caption, QWidget *field);
+// The top of a form: its title, large and bold, over a wrapped lead sentence.
+void addHeading(QVBoxLayout *form, QLabel *title, const QString &lead);
+// The foot of a form: the error line, and a little below it the form's action.
+void addFoot(QVBoxLayout *form, QLabel *error, QPushButton *action);
+// The page holding only the sign-in frame around the card, with the back control above it.
+void fillPage(QWidget *page, QPushButton *back, QWidget *card);
 
 } // namespace AuthFormParts
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/office_dashboard_layout.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace P = OfficePalette;
@@ -143,9 +144,7 @@ AuthPage::AuthPage(QWidget *back, QWidget *content, QWidget *trailing, QWidget *
 
     // The form column: back control, content, trailing element.
     m_column->setObjectName(QStringLiteral("authContentColumn"));
-    auto *column = new QVBoxLayout(m_column);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = OfficeLayouts::column(m_column, 12);
     if (back != nullptr)
         column->addWidget(back, 0, Qt::AlignLeft);
     column->addWidget(content);
@@ -158,8 +157,7 @@ AuthPage::AuthPage(QWidget *back, QWidget *content, QWidget *trailing, QWidget *
     auto *desktopCanvas = new QWidget;
     desktopCanvas->setObjectName(QStringLiteral("authCanvas"));
     desktopCanvas->setMinimumWidth(desktopFrameMinWidth);
-    auto *centring = new QHBoxLayout(desktopCanvas);
-    centring->setContentsMargins(0, 0, 0, 0);
+    auto *centring = OfficeLayouts::row(desktopCanvas);
     m_desktopFrame->setObjectName(QStringLiteral("authDesktopFrame"));
     m_desktopFrame->setMaximumWidth(desktopFrameMaxWidth);
     auto *frame = new QHBoxLayout(m_desktopFrame);
@@ -169,8 +167,7 @@ AuthPage::AuthPage(QWidget *back, QWidget *content, QWidget *trailing, QWidget *
     auto *formScroll = scrollArea(Qt::ScrollBarAlwaysOff);
     auto *formArea = new QWidget;
     formArea->setObjectName(QStringLiteral("authCanvas"));
-    auto *formAreaLayout = new QHBoxLayout(formArea);
-    formAreaLayout->setContentsMargins(0, 0, 0, 0);
+    auto *formAreaLayout = OfficeLayouts::row(formArea);
     m_desktopColumnSlot->addStretch();
     m_desktopColumnSlot->addStretch();
     auto *formColumn = new QWidget;

@@ -15,6 +15,7 @@
 #include "platform/async/detached.h"
 #include "screens/auth/auth_form_parts.h"
 #include "screens/auth/auth_page.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace P = OfficePalette;
@@ -25,11 +26,8 @@ namespace {
 QWidget *joinFieldBlock(const QString &caption, QLineEdit *field)
 {
     auto *block = new QWidget;
-    auto *layout = new QVBoxLayout(block);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    layout->addWidget(AuthFormParts::fieldLabel(caption));
-    layout->addWidget(field);
+    auto *layout = OfficeLayouts::column(block, 6);
+    AuthFormParts::addField(layout, caption, field);
     return block;
 }
 
@@ -101,9 +99,7 @@ JoinWorkplacePanel::JoinWorkplacePanel(Actions actions, QWidget *parent)
     companyLayout->addLayout(companyTexts, 1);
     form->addWidget(m_companyRow);
 
-    auto *accountLayout = new QVBoxLayout(m_accountRows);
-    accountLayout->setContentsMargins(0, 0, 0, 0);
-    accountLayout->setSpacing(12);
+    auto *accountLayout = OfficeLayouts::column(m_accountRows, 12);
     m_nameRow = joinFieldBlock(QStringLiteral("Name"), m_name);
     accountLayout->addWidget(m_nameRow);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase
@@ -117,8 +113,7 @@ JoinWorkplacePanel::JoinWorkplacePanel(Actions actions, QWidget *parent)
     m_primary->setMinimumWidth(160);
     form->addWidget(m_primary, 0, Qt::AlignRight);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     outer->addWidget(new AuthPage(nullptr, card, nullptr));
 
     // Back leaves the panel, also while busy.

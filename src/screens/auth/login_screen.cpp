@@ -29,11 +29,13 @@
 #include "platform/routing/router.h"
 #include "platform/ui/plain_tool_tip.h"
 #include "platform/ui/transient_message.h"
+#include "screens/auth/auth_form_parts.h"
 #include "screens/auth/auth_page.h"
 #include "screens/auth/join_workplace_panel.h"
 #include "screens/auth/office_signup_step.h"
 #include "screens/auth/sign_in_hooks.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace P = OfficePalette;
@@ -93,20 +95,11 @@ QWidget *notice(const QString &objectName, const QString &icon, const QColor &co
     return box;
 }
 
-QLabel *fieldLabel(const QString &text)
-{
-    auto *label = new QLabel(text);
-    OfficeFonts::apply(label, 13, QFont::Medium, P::slate);
-    return label;
-}
-
 QWidget *legalLinks()
 {
     auto *links = new QWidget;
     links->setObjectName(QStringLiteral("loginLegalLinks"));
-    auto *row = new QHBoxLayout(links);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    auto *row = OfficeLayouts::row(links, 4);
     const auto link = [](const QString &text, const QString &name) {
         auto *button = new QPushButton(text);
         button->setObjectName(name);
@@ -207,8 +200,7 @@ LoginScreen::LoginScreen(platform::Router &router, std::optional<QString> messag
     m_identifier->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase
                                       | Qt::ImhNoPredictiveText);
     m_identifier->setAccessibleName(QStringLiteral("Username or email"));
-    form->addWidget(fieldLabel(QStringLiteral("Username or email")));
-    form->addWidget(m_identifier);
+    AuthFormParts::addField(form, QStringLiteral("Username or email"), m_identifier);
 
     m_useAnother->setObjectName(QStringLiteral("useAnotherAccountButton"));
     m_useAnother->setProperty("variant", QStringLiteral("text"));
@@ -220,8 +212,7 @@ LoginScreen::LoginScreen(platform::Router &router, std::optional<QString> messag
     m_password->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText
                                     | Qt::ImhNoAutoUppercase);
     m_password->setAccessibleName(QStringLiteral("Password"));
-    form->addWidget(fieldLabel(QStringLiteral("Password")));
-    form->addWidget(m_password);
+    AuthFormParts::addField(form, QStringLiteral("Password"), m_password);
 
     m_rememberPanel->setObjectName(QStringLiteral("rememberPanel"));
     auto *rememberLayout = new QVBoxLayout(m_rememberPanel);
@@ -251,16 +242,12 @@ LoginScreen::LoginScreen(platform::Router &router, std::optional<QString> messag
     form->addWidget(m_signIn);
 
     auto *trailing = new QWidget;
-    auto *trailingLayout = new QVBoxLayout(trailing);
-    trailingLayout->setContentsMargins(0, 0, 0, 0);
-    trailingLayout->setSpacing(4);
+    auto *trailingLayout = OfficeLayouts::column(trailing, 4);
     if (offersSignupEntries()) {
         auto *entries = new QWidget;
         entries->setObjectName(QStringLiteral("loginSignupEntries"));
         // Stacked: side by side, the invite label does not fit a phone's width under the theme.
-        auto *entryRow = new QVBoxLayout(entries);
-        entryRow->setContentsMargins(0, 0, 0, 0);
-        entryRow->setSpacing(8);
+        auto *entryRow = OfficeLayouts::column(entries, 8);
         auto *registerEntry = new QPushButton(QStringLiteral("Register a company"));
         registerEntry->setObjectName(QStringLiteral("registerCompanyEntryButton"));
         auto *joinEntry = new QPushButton(QStringLiteral("Have an invite code?"));
@@ -282,8 +269,7 @@ LoginScreen::LoginScreen(platform::Router &router, std::optional<QString> messag
     trailingLayout->addWidget(legalLinks());
 
     m_signInPage = new AuthPage(m_back, card, trailing);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     m_steps = new QStackedLayout;
     m_steps->addWidget(m_signInPage);
     outer->addLayout(m_steps);
@@ -395,6 +381,16 @@ void LoginScreen::setBusy(bool busy)
     render();
 }
 
+bool LoginScreen::beginSubmit()
+{
+    if (m_busy)
+        return false;
+    m_errorMessage.reset();
+    m_confirmationMessage.reset();
+    setBusy(true);
+    return true;
+}
+
 void LoginScreen::useAnotherAccount()
 {
     m_useAnotherAccount = true;
@@ -495,11 +491,8 @@ QCoro::Task<> LoginScreen::_quickSignInOffice(QString email)
 
 QCoro::Task<> LoginScreen::_submitSignIn()
 {
-    if (m_busy)
+    if (!beginSubmit())
         co_return;
-    m_errorMessage.reset();
-    m_confirmationMessage.reset();
-    setBusy(true);
 
     // Everything the sign-in needs is taken now: the session's change moves the router on as
     // soon as the account is applied, and that replaces this page while the rest still runs.
@@ -609,11 +602,8 @@ QCoro::Task<std::optional<QString>> LoginScreen::_routeForUser(AppUser user, QSt
 
 QCoro::Task<> LoginScreen::_submitOfficeSignup()
 {
-    if (m_busy)
+    if (!beginSubmit())
         co_return;
-    m_errorMessage.reset();
-    m_confirmationMessage.reset();
-    setBusy(true);
 
     QPointer<LoginScreen> alive(this);
     const std::shared_ptr<BackendAuthService> auth = m_auth;

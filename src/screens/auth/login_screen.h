@@ -60,6 +60,8 @@ private:
     void render();
     void rebuildSavedAccounts();
     void setBusy(bool busy);
+    // Starts a submit unless one runs: the page turns busy and its sentences go.
+    bool beginSubmit();
     void useAnotherAccount();
 
     QCoro::Task<> _loadRememberedEmail();

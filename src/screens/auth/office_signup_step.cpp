@@ -32,12 +32,8 @@ OfficeSignupStep::OfficeSignupStep(QWidget *parent)
     QVBoxLayout *form = card->body();
     auto *title = new QLabel(QStringLiteral("Register a company"));
     title->setObjectName(QStringLiteral("signupTitleLabel"));
-    OfficeFonts::apply(title, 26, QFont::Bold, P::ink);
-    form->addWidget(title);
-    form->addWidget(
-        OfficeFonts::wrappedLabel(QStringLiteral("Set up a new PlimSorra workplace for your "
-                                                 "operation."),
-                                  14, QFont::Normal, P::slate));
+    AuthFormParts::addHeading(
+        form, title, QStringLiteral("Set up a new PlimSorra workplace for your operation."));
     m_confirmation->setObjectName(QStringLiteral("signupCheckEmailLabel"));
     m_confirmation->setWordWrap(true);
     OfficeFonts::apply(m_confirmation, 14, QFont::Normal, P::brandBlue);
@@ -53,18 +49,12 @@ OfficeSignupStep::OfficeSignupStep(QWidget *parent)
                 {"Email", m_email},
                 {"Password", m_password}};
     for (const auto &row : rows) {
-        form->addWidget(AuthFormParts::fieldLabel(QString::fromUtf8(row.label)));
-        form->addWidget(row.field);
+        AuthFormParts::addField(form, QString::fromUtf8(row.label), row.field);
     }
-    form->addWidget(m_error);
     m_register->setObjectName(QStringLiteral("registerCompanyButton"));
     m_register->setIcon(MaterialIcons::icon(QStringLiteral("business"), 20, P::white));
-    form->addSpacing(4);
-    form->addWidget(m_register);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AuthPage(m_back, card, nullptr));
+    AuthFormParts::addFoot(form, m_error, m_register);
+    AuthFormParts::fillPage(this, m_back, card);
 
     connect(m_back, &QPushButton::clicked, this, &OfficeSignupStep::backRequested);
     connect(m_name, &QLineEdit::returnPressed, this,

@@ -43,22 +43,12 @@ SharedDriverPasswordScreen::SharedDriverPasswordScreen(
     QVBoxLayout *form = card->body();
     m_title->setObjectName(QStringLiteral("sharedDriverTitleLabel"));
     m_title->setWordWrap(true);
-    OfficeFonts::apply(m_title, 26, QFont::Bold, P::ink);
-    form->addWidget(m_title);
-    form->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Enter your password to continue."),
-                                              14, QFont::Normal, P::slate));
+    AuthFormParts::addHeading(form, m_title, QStringLiteral("Enter your password to continue."));
     form->addSpacing(4);
-    form->addWidget(AuthFormParts::fieldLabel(QStringLiteral("Password")));
-    form->addWidget(m_password);
-    form->addWidget(m_error);
+    AuthFormParts::addField(form, QStringLiteral("Password"), m_password);
     m_signIn->setObjectName(QStringLiteral("sharedDriverSignInButton"));
-    form->addSpacing(4);
-    form->addWidget(m_signIn);
-
-    auto *page = new AuthPage(m_back, card, nullptr);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(page);
+    AuthFormParts::addFoot(form, m_error, m_signIn);
+    AuthFormParts::fillPage(this, m_back, card);
 
     // Back works while a sign-in runs; the sign-in then finishes without this page.
     connect(m_back, &QPushButton::clicked, this,
@@ -130,13 +120,11 @@ QCoro::Task<> SharedDriverPasswordScreen::_submit()
     m_errorMessage.reset();
     render();
 
-    if (!m_devices)
-        m_devices = std::make_shared<CompanyDeviceService>();
     if (!m_auth)
         m_auth = AuthServiceFactory::create();
     // Signing in moves the router on (the session notifies), which replaces this page while the
     // rest still runs: everything is taken now, and only what touches the page waits for it.
-    const std::shared_ptr<CompanyDeviceService> devices = m_devices;
+    const std::shared_ptr<CompanyDeviceService> devices = m_devices.get();
     const std::shared_ptr<BackendAuthService> auth = m_auth;
     const QString driverId = m_driverId;
     const QString password = m_password->text();

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "devices/company_device.h"
+#include "platform/async/made_on_use.h"
 
 class AuthBusyButton;
 class BackendAuthService;
@@ -50,7 +51,7 @@ private:
     std::optional<QString> m_displayName;
     bool m_busy = false;
     std::optional<QString> m_errorMessage;
-    std::shared_ptr<CompanyDeviceService> m_devices;
+    platform::MadeOnUse<CompanyDeviceService> m_devices;
     std::shared_ptr<BackendAuthService> m_auth;
 
     QPushButton *m_back;

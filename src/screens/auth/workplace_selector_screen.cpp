@@ -17,6 +17,7 @@
 #include "platform/ui/plain_tool_tip.h"
 #include "platform/ui/transient_message.h"
 #include "screens/auth/auth_page.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
 
@@ -41,9 +42,7 @@ WorkplaceTile::WorkplaceTile(CompanyMembership membership, QWidget *parent)
     setCursor(selectable ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
 
     auto *content = new QWidget;
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = OfficeLayouts::row(content, 12);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     m_title->setObjectName(QStringLiteral("workplaceTitleLabel"));
@@ -64,8 +63,7 @@ WorkplaceTile::WorkplaceTile(CompanyMembership membership, QWidget *parent)
         0, Qt::AlignVCenter);
 
     auto *card = new OfficeHubSurfaceCard(content, QMargins(16, 14, 16, 14), !selectable, 8);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     outer->addWidget(card);
     for (QWidget *child : findChildren<QWidget *>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -126,8 +124,7 @@ WorkplaceSelectorScreen::WorkplaceSelectorScreen(platform::Router &router,
     setStyleSheet(QStringLiteral("QWidget#workplaceSelectorScreen, QWidget#workplaceCanvas { "
                                  "background: %1; }")
                       .arg(P::css(AuthPage::workspace())));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

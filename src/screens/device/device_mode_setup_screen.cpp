@@ -14,6 +14,7 @@
 #include "devices/device_profile.h"
 #include "platform/async/detached.h"
 #include "platform/routing/router.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace P = OfficePalette;
@@ -135,8 +136,7 @@ DeviceModeSetupScreen::DeviceModeSetupScreen(platform::Router &router, QWidget *
     setStyleSheet(QStringLiteral("QWidget#deviceModeSetupScreen, QWidget#deviceSetupCanvas { "
                                  "background: %1; }")
                       .arg(P::css(pageGrey)));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

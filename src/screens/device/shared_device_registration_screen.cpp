@@ -38,32 +38,22 @@ SharedDeviceRegistrationScreen::SharedDeviceRegistrationScreen(platform::Router 
     QVBoxLayout *form = card->body();
     auto *title = new QLabel(QStringLiteral("Register shared device"));
     title->setObjectName(QStringLiteral("registerTitleLabel"));
-    OfficeFonts::apply(title, 26, QFont::Bold, P::ink);
-    form->addWidget(title);
-    form->addWidget(OfficeFonts::wrappedLabel(
+    AuthFormParts::addHeading(
+        form, title,
         QStringLiteral("This device must be registered by your office. Enter the one-time setup "
-                       "code they provide."),
-        14, QFont::Normal, P::slate));
+                       "code they provide."));
     form->addSpacing(4);
 
     m_name->setText(defaultDeviceName);
-    form->addWidget(AuthFormParts::fieldLabel(QStringLiteral("Device name (optional)")));
-    form->addWidget(m_name);
+    AuthFormParts::addField(form, QStringLiteral("Device name (optional)"), m_name);
     // Digits on a phone's keyboard, but no validator: a blank inside the code is the backend's
     // to refuse, not the field's to drop.
     m_code->setInputMethodHints(Qt::ImhDigitsOnly);
     m_code->setMaxLength(6);
-    form->addWidget(AuthFormParts::fieldLabel(QStringLiteral("One-time setup code")));
-    form->addWidget(m_code);
-    form->addWidget(m_error);
+    AuthFormParts::addField(form, QStringLiteral("One-time setup code"), m_code);
     m_register->setObjectName(QStringLiteral("registerDeviceButton"));
-    form->addSpacing(4);
-    form->addWidget(m_register);
-
-    auto *page = new AuthPage(m_back, card, nullptr);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(page);
+    AuthFormParts::addFoot(form, m_error, m_register);
+    AuthFormParts::fillPage(this, m_back, card);
 
     connect(m_back, &QPushButton::clicked, this, [this] {
         if (!m_busy)
@@ -117,10 +107,8 @@ QCoro::Task<> SharedDeviceRegistrationScreen::_submit()
     m_errorMessage.reset();
     render();
 
-    if (!m_devices)
-        m_devices = std::make_shared<CompanyDeviceService>();
     // The service outlives the page while its call runs.
-    const std::shared_ptr<CompanyDeviceService> devices = m_devices;
+    const std::shared_ptr<CompanyDeviceService> devices = m_devices.get();
     const QString name = m_name->text().trimmed();
     QPointer<SharedDeviceRegistrationScreen> alive(this);
     platform::Router *router = &m_router;

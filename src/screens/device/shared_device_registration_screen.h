@@ -5,6 +5,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "platform/async/made_on_use.h"
+
 class AuthBusyButton;
 class CompanyDeviceService;
 class QLabel;
@@ -38,7 +40,7 @@ private:
     QCoro::Task<> _submit();
 
     platform::Router &m_router;
-    std::shared_ptr<CompanyDeviceService> m_devices;
+    platform::MadeOnUse<CompanyDeviceService> m_devices;
     bool m_busy = false;
     std::optional<QString> m_errorMessage;
 

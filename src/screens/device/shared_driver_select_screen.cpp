@@ -15,6 +15,7 @@
 #include "platform/routing/router.h"
 #include "screens/auth/auth_page.h"
 #include "widgets/async_state_card.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace P = OfficePalette;
@@ -61,9 +62,7 @@ SharedDriverSelectScreen::SharedDriverSelectScreen(platform::Router &router,
                                  "QWidget#driverPickerTopBar { background: %2; border-bottom: "
                                  "1px solid %3; }")
                       .arg(P::css(AuthPage::workspace()), P::css(P::white), P::css(P::borderBlue)));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto *outer = OfficeLayouts::column(this, 0);
 
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("driverPickerTopBar"));

@@ -15,6 +15,7 @@
 #include "app/driver_primary_navigation.h"
 #include "platform/routing/router.h"
 #include "platform/ui/router_view.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -201,9 +202,7 @@ DriverScaffold::DriverScaffold(platform::ui::ShellNavigator &navigator, QWidget 
     QPalette background = palette();
     background.setColor(QPalette::Window, OfficePalette::workspace);
     setPalette(background);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    OfficeLayouts::column(this, 0);
 
     connect(&m_navigator, &platform::ui::ShellNavigator::currentChanged, this,
             &DriverScaffold::refresh);
@@ -261,16 +260,12 @@ void DriverScaffold::build()
 
     m_frame = new QWidget;
     if (m_wide) {
-        auto *row = new QHBoxLayout(m_frame);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
+        auto *row = OfficeLayouts::row(m_frame, 0);
         row->addWidget(buildRail());
         if (m_body)
             row->addWidget(m_body, 1);
     } else {
-        auto *column = new QVBoxLayout(m_frame);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
+        auto *column = OfficeLayouts::column(m_frame, 0);
         if (m_body)
             column->addWidget(m_body, 1);
         column->addWidget(buildBottomBar());

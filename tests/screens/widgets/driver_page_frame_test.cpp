@@ -7,6 +7,7 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <qcoro/qcorosignal.h>
 
@@ -144,6 +145,55 @@ TEST(DriverPageFrame, F5AndAPullReloadOnceAndTheIndicatorStaysUntilTheLoadEnds)
     load.gate.notify();
     ASSERT_TRUE(pumpUntil([&] { return !frame.isReloading(); }));
     EXPECT_FALSE(indicator->isVisible());
+}
+
+TEST(DriverTabColumn, ItFitsAPhoneAndStaysACentredColumnOnWiderWindows)
+{
+    for (const int width : {testsupport::kPhoneWidth, 800, 1280}) {
+        SCOPED_TRACE(width);
+        QWidget tab;
+        const DriverTabColumn parts
+            = driverTabColumn(&tab, QStringLiteral("Vehicle"), QStringLiteral("tabScroll"), [] {});
+        parts.column->addWidget(driverPageLabel(
+            QStringLiteral("A line long enough to wrap on a narrow phone rather than push the "
+                           "column wider than its window"),
+            16, QFont::Normal, Qt::black, "lineLabel"));
+        tab.resize(width, 600);
+        tab.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+        EXPECT_EQ(testsupport::sidewaysOverflow(&tab), "");
+        EXPECT_EQ(testsupport::cutOnTheRight(&tab), "");
+        EXPECT_EQ(parts.scroll->objectName(), "tabScroll");
+        QWidget *column = parts.column->parentWidget();
+        EXPECT_EQ(column->width(), std::min(width, DriverPageFrame::maxContentWidth));
+        QWidget *viewport = parts.scroll->viewport();
+        const int left = column->mapTo(viewport, QPoint()).x();
+        EXPECT_LE(std::abs(left - (viewport->width() - left - column->width())), 2) << "centred";
+        auto *title = tab.findChild<QLabel *>(QStringLiteral("pageTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), "Vehicle");
+        EXPECT_FALSE(title->isVisible());
+        EXPECT_EQ(tab.accessibleName(), "Vehicle");
+    }
+}
+
+TEST(DriverTabColumn, F5OnAnythingInTheTabRefreshesItAndOtherKeysPassOn)
+{
+    QWidget tab;
+    int refreshes = 0;
+    const DriverTabColumn parts = driverTabColumn(
+        &tab, QStringLiteral("Home"), QStringLiteral("homeScroll"), [&refreshes] { ++refreshes; });
+    auto *line = new QLabel(QStringLiteral("Shift"));
+    parts.column->addWidget(line);
+    tab.resize(testsupport::kPhoneWidth, 600);
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    QTest::keyClick(line, Qt::Key_F5);
+    EXPECT_EQ(refreshes, 1) << "the key a label lets through reaches the tab";
+    QTest::keyClick(&tab, Qt::Key_F5);
+    EXPECT_EQ(refreshes, 2);
+    QTest::keyClick(&tab, Qt::Key_F6);
+    EXPECT_EQ(refreshes, 2);
 }
 
 } // namespace driver_page_frame_test

@@ -12,6 +12,7 @@
 #include "platform/time/date_time.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_page_frame.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -141,9 +142,7 @@ DriverAvailabilityDateRangePage::DriverAvailabilityDateRangePage(
     content->addWidget(m_hint);
 
     auto *calendar = new QWidget;
-    auto *calendarLayout = new QVBoxLayout(calendar);
-    calendarLayout->setContentsMargins(0, 0, 0, 0);
-    calendarLayout->setSpacing(8);
+    auto *calendarLayout = OfficeLayouts::column(calendar, 8);
     auto *header = new QHBoxLayout;
     m_previous
         = dateRangeArrow("previousMonthButton", "chevron_left", QStringLiteral("Previous month"));

@@ -28,6 +28,7 @@
 #include "widgets/driver_list_views.h"
 #include "widgets/driver_page_frame.h"
 #include "widgets/driver_time_picker.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "widgets/picker_combo_box.h"
 
@@ -350,14 +351,11 @@ void DriverAvailabilityRequestScreen::buildForm(QVBoxLayout *layout)
 {
     m_balanceHolder = new QWidget;
     m_balanceHolder->setObjectName(QStringLiteral("balanceHolder"));
-    auto *holderLayout = new QVBoxLayout(m_balanceHolder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
+    OfficeLayouts::column(m_balanceHolder);
     layout->addWidget(m_balanceHolder);
 
     auto *form = new QWidget;
-    auto *fields = new QVBoxLayout(form);
-    fields->setContentsMargins(0, 0, 0, 0);
-    fields->setSpacing(8);
+    auto *fields = OfficeLayouts::column(form, 8);
     fields->addWidget(requestFieldCaption(QStringLiteral("Request type")));
     m_typeCombo = new PickerComboBox;
     m_typeCombo->setObjectName(QStringLiteral("typeCombo"));

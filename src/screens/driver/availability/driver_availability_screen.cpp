@@ -23,6 +23,7 @@
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_list_views.h"
 #include "widgets/driver_page_frame.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -270,9 +271,7 @@ void DriverAvailabilityScreen::render()
 QWidget *DriverAvailabilityScreen::requestCard(const DriverAvailabilityRequest &request)
 {
     auto *body = new QWidget;
-    auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = OfficeLayouts::row(body, 12);
     auto *tile = MaterialIcons::label(availabilityStatusIcon(request.status), 22,
                                       OfficePalette::brandBlue);
     tile->setFixedSize(40, 40);

@@ -26,6 +26,7 @@
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_list_views.h"
 #include "widgets/driver_page_frame.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -105,6 +106,12 @@ private:
     QPointer<QWidget> m_host;
 };
 
+QCoro::Task<QList<WorkAvailabilityOffer>> upcomingWorkOffers(WorkAvailabilityService *service)
+{
+    const platform::DateTime from = platform::Clock::nowUtc();
+    co_return co_await service->listMyOffers(from);
+}
+
 QString workOfferDate(const QDate &date)
 {
     return date.toString(QStringLiteral("dd/MM/yyyy"));
@@ -121,7 +128,10 @@ DriverWorkAvailabilityScreen::DriverWorkAvailabilityScreen(platform::Router &rou
     , m_choice(std::make_unique<WorkAvailabilityWidgetChoiceDialog>(this))
 {
     setObjectName(QStringLiteral("driverWorkAvailabilityScreen"));
-    m_frame = DriverPageFrame::fill(this, QStringLiteral("Work availability"));
+    m_loader
+        = new DriverPageLoader(this, QStringLiteral("Work availability"), [this] { render(); });
+    connect(m_loader, &DriverPageLoader::loaded, this, &DriverWorkAvailabilityScreen::loaded);
+    m_frame = m_loader->frame();
     m_frame->setBack(DriverPageFrame::backTo(m_router, QStringLiteral("/driver/profile")));
     if (forZeroHours()) {
         m_addButton = new QToolButton;
@@ -166,26 +176,18 @@ bool DriverWorkAvailabilityScreen::forZeroHours() const
     return user && user->employmentType == EmploymentType::zeroHours;
 }
 
+bool DriverWorkAvailabilityScreen::isLoading() const
+{
+    return !m_loaded && !m_loader->failure();
+}
+
 QCoro::Task<> DriverWorkAvailabilityScreen::refresh()
 {
-    QPointer<DriverWorkAvailabilityScreen> self(this);
-    const platform::Generation::Ticket ticket = m_loads.next();
-    WorkAvailabilityService *service = m_service.get();
-    std::optional<QString> failure;
-    QList<WorkAvailabilityOffer> offers;
-    try {
-        const platform::DateTime from = platform::Clock::nowUtc();
-        offers = co_await service->listMyOffers(from);
-    } catch (...) {
-        failure = driverListFailureText(std::current_exception());
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loaded = true;
-    m_failure = failure;
-    m_offers = offers;
-    render();
-    emit loaded();
+    return m_loader->load(upcomingWorkOffers(m_service.get()),
+                          [this](QList<WorkAvailabilityOffer> offers) {
+                              m_loaded = true;
+                              m_offers = std::move(offers);
+                          });
 }
 
 void DriverWorkAvailabilityScreen::setBusy(bool busy)
@@ -298,8 +300,8 @@ void DriverWorkAvailabilityScreen::render()
         QStringLiteral("Mark dates as available or unavailable so the office knows who can be "
                        "rostered. Separate from holiday requests."),
         14, QFont::Normal, OfficePalette::slate));
-    if (m_failure) {
-        layout->addWidget(driverListErrorCard(*m_failure));
+    if (m_loader->failure()) {
+        layout->addWidget(driverListErrorCard(*m_loader->failure()));
     } else if (m_loaded && m_offers.isEmpty()) {
         layout->addWidget(driverListEmptyCard(
             QStringLiteral("calendar_month"),
@@ -308,8 +310,7 @@ void DriverWorkAvailabilityScreen::render()
     } else if (m_loaded) {
         for (const WorkAvailabilityOffer &offer : m_offers) {
             auto *body = new QWidget;
-            auto *lines = new QVBoxLayout(body);
-            lines->setContentsMargins(0, 0, 0, 0);
+            auto *lines = OfficeLayouts::column(body);
             auto *top = new QHBoxLayout;
             auto *range = OfficeFonts::wrappedLabel(WorkAvailabilityPresentation::rangeLabel(offer),
                                                     15, QFont::Bold, OfficePalette::ink);

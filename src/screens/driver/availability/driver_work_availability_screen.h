@@ -8,11 +8,11 @@
 #include <qcoro/qcorotask.h>
 
 #include "availability/work_availability_offer.h"
-#include "platform/async/generation.h"
 
 class QPushButton;
 class QToolButton;
 class DriverPageFrame;
+class DriverPageLoader;
 class WorkAvailabilityService;
 
 namespace platform {
@@ -49,7 +49,8 @@ public:
     explicit DriverWorkAvailabilityScreen(platform::Router &router, QWidget *parent = nullptr);
     ~DriverWorkAvailabilityScreen() override;
 
-    bool isLoading() const { return !m_loaded; }
+    // Until the first read has ended.
+    bool isLoading() const;
     bool isBusy() const { return m_busy; }
     void setDialogs(std::unique_ptr<platform::ui::Dialogs> dialogs);
     void setChoiceDialog(std::unique_ptr<WorkAvailabilityChoiceDialog> dialog);
@@ -69,12 +70,12 @@ private:
     std::unique_ptr<WorkAvailabilityService> m_service;
     std::unique_ptr<platform::ui::Dialogs> m_dialogs;
     std::unique_ptr<WorkAvailabilityChoiceDialog> m_choice;
-    platform::Generation m_loads;
+    // Once a read has succeeded the offers show, and stay while the next read runs.
     bool m_loaded = false;
     bool m_busy = false;
-    std::optional<QString> m_failure;
     QList<WorkAvailabilityOffer> m_offers;
 
+    DriverPageLoader *m_loader = nullptr;
     DriverPageFrame *m_frame = nullptr;
     QToolButton *m_addButton = nullptr;
     QPushButton *m_setDatesButton = nullptr;

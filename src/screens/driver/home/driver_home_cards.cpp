@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "widgets/driver_home_views.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -35,9 +36,7 @@ QLabel *homeCardLabel(const QString &text, int size, QFont::Weight weight, const
 QWidget *homeShiftDetailRow(const QString &icon, const QString &text, const char *name)
 {
     auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    auto *layout = OfficeLayouts::row(row, 8);
     auto *glyph = MaterialIcons::label(icon, 18, OfficePalette::slate);
     layout->addWidget(glyph, 0, Qt::AlignTop);
     QLabel *label = homeCardLabel(text, 14, QFont::Normal, OfficePalette::slate, name);
@@ -131,9 +130,7 @@ public:
         : m_steps(std::move(steps))
         , m_segments(std::move(segments))
     {
-        m_layout = new QHBoxLayout(this);
-        m_layout->setContentsMargins(0, 0, 0, 0);
-        m_layout->setSpacing(0);
+        m_layout = OfficeLayouts::row(this, 0);
         setCompact(false);
     }
 
@@ -237,8 +234,7 @@ DriverHomeTodayShiftCard::DriverHomeTodayShiftCard(Values values, QWidget *actio
     , m_onRetry(std::move(onRetry))
 {
     setObjectName(QStringLiteral("todayShiftCard"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     m_stack = new QStackedWidget;
     auto *skeleton = new QWidget;
     skeleton->setObjectName(QStringLiteral("shiftCardSkeleton"));
@@ -314,9 +310,7 @@ bool DriverHomeTodayShiftCard::badgeBeside() const
 QWidget *DriverHomeTodayShiftCard::buildContent(QWidget *actions)
 {
     auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    auto *layout = OfficeLayouts::column(content, 12);
     if (m_values.shift && m_values.scheduleLabel) {
         layout->addWidget(buildHero());
     } else if (m_values.showEmptyState) {
@@ -364,9 +358,7 @@ QWidget *DriverHomeTodayShiftCard::buildHero()
 
     auto *details = new QWidget;
     details->setObjectName(QStringLiteral("shiftDetails"));
-    auto *column = new QVBoxLayout(details);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = OfficeLayouts::column(details, 8);
     auto *eyebrowRow = new QHBoxLayout;
     auto *calendar = MaterialIcons::label(QStringLiteral("event"), 14, OfficePalette::white);
     calendar->setFixedSize(24, 24);
@@ -377,9 +369,7 @@ QWidget *DriverHomeTodayShiftCard::buildHero()
     auto *eyebrow = new QLabel(m_values.eyebrow.value_or(QStringLiteral("TODAY'S SHIFT")));
     eyebrow->setObjectName(QStringLiteral("eyebrowLabel"));
     OfficeFonts::apply(eyebrow, 12, QFont::Bold, OfficePalette::brandBlue);
-    QFont spaced = eyebrow->font();
-    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    eyebrow->setFont(spaced);
+    applyDriverEyebrow(eyebrow);
     eyebrowRow->addWidget(eyebrow, 1);
     column->addLayout(eyebrowRow);
     column->addWidget(homeCardLabel(*m_values.scheduleLabel, 26, QFont::Bold, OfficePalette::ink,
@@ -419,8 +409,7 @@ QWidget *DriverHomeTodayShiftCard::buildHero()
         m_heroLayout->addWidget(m_badgeDivider);
         m_badge = new QWidget;
         m_badge->setObjectName(QStringLiteral("remainingTimeBadge"));
-        auto *badge = new QVBoxLayout(m_badge);
-        badge->setContentsMargins(0, 0, 0, 0);
+        auto *badge = OfficeLayouts::column(m_badge);
         badge->addWidget(new HomeRemainingRing(m_values.remaining->progress), 0, Qt::AlignHCenter);
         auto *label = new QLabel(m_values.remaining->label);
         label->setObjectName(QStringLiteral("remainingTimeLabel"));
@@ -461,19 +450,15 @@ DriverHomeProgressCard::DriverHomeProgressCard(QList<DriverHomeProgressStep> ste
         if (step.state != DriverHomeProgressStepState::unavailable)
             m_steps.append(step);
     }
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     if (m_steps.isEmpty()) {
         hide();
         return;
     }
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
-    auto *title = new QLabel(QStringLiteral("Today's progress"));
-    title->setObjectName(QStringLiteral("progressTitleLabel"));
-    DriverHomeVisual::applySectionTitle(title);
+    auto *column = OfficeLayouts::column(body, 14);
+    QLabel *title
+        = DriverHomeVisual::sectionTitle(QStringLiteral("Today's progress"), "progressTitleLabel");
     column->addWidget(title);
     m_row = new HomeStepsRow(m_steps, segmentColors());
     column->addWidget(m_row);
@@ -507,9 +492,7 @@ DriverHomeArrivalFallbackNotice::DriverHomeArrivalFallbackNotice(bool busy, bool
 {
     setObjectName(QStringLiteral("arrivalFallbackNotice"));
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = OfficeLayouts::column(body, 8);
     m_row = new QHBoxLayout;
     m_row->setSpacing(12);
     m_row->addWidget(
@@ -529,8 +512,7 @@ DriverHomeArrivalFallbackNotice::DriverHomeArrivalFallbackNotice(bool busy, bool
             onConfirm();
     });
     m_row->addWidget(m_button);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     outer->addWidget(new DriverHomeSurfaceCard(body));
     placeButton();
 }
@@ -585,9 +567,7 @@ DriverHomeGeofenceNotice::DriverHomeGeofenceNotice(const QString &message, bool 
 {
     setObjectName(QStringLiteral("geofenceActionNotice"));
     auto *body = new QWidget;
-    auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = OfficeLayouts::row(body, 12);
     row->addWidget(
         MaterialIcons::label(QStringLiteral("location_on"), 22, OfficePalette::brandBlue), 0,
         Qt::AlignTop);
@@ -602,8 +582,7 @@ DriverHomeGeofenceNotice::DriverHomeGeofenceNotice(const QString &message, bool 
             onEnable();
     });
     row->addWidget(enable);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     outer->addWidget(new DriverHomeSurfaceCard(body));
 }
 

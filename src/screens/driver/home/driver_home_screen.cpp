@@ -4,9 +4,9 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -55,7 +55,9 @@
 #include "widgets/async_state_card.h"
 #include "widgets/driver_home_greeting_header.h"
 #include "widgets/driver_home_views.h"
+#include "widgets/driver_page_frame.h"
 #include "widgets/end_mileage_dialog.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "widgets/pull_to_refresh.h"
 
@@ -234,40 +236,16 @@ DriverHomeScreen::DriverHomeScreen(platform::Router &router, QWidget *parent)
     , m_geofence(&DriverGeofenceController::instance())
 {
     setObjectName(QStringLiteral("driverHomeScreen"));
-    setAutoFillBackground(true);
-    QPalette band = palette();
-    band.setColor(QPalette::Window, DriverHomeVisual::gradientEnd);
-    setPalette(band);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    // The tab's name for assistive tools and the shell; the greeting stands where a title
-    // bar would.
-    auto *title = new QLabel(QStringLiteral("Home"), this);
-    title->setObjectName(QStringLiteral("pageTitle"));
-    title->hide();
-    setAccessibleName(title->text());
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("homeScrollArea"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
-                                         "{ background: transparent; }"));
-    auto *holder = new QWidget;
-    auto *centre = new QHBoxLayout(holder);
-    centre->setContentsMargins(0, 0, 0, 24);
-    auto *column = new QWidget;
-    column->setMaximumWidth(720);
-    m_column = new QVBoxLayout(column);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
-    centre->addWidget(column, 1, Qt::AlignTop);
-    scroll->setWidget(holder);
+    // The greeting stands where a title bar would.
+    const DriverTabColumn tab = driverTabColumn(
+        this, QStringLiteral("Home"), QStringLiteral("homeScrollArea"), [this] { refresh(); });
+    m_column = tab.column;
+    QScrollArea *scroll = tab.scroll;
     m_pullIndicator = new QLabel(QStringLiteral("Refreshing…"));
     m_pullIndicator->setObjectName(QStringLiteral("refreshIndicatorLabel"));
     m_pullIndicator->setAlignment(Qt::AlignCenter);
     m_pullIndicator->hide();
-    outer->addWidget(m_pullIndicator);
-    outer->addWidget(scroll);
+    tab.outer->insertWidget(0, m_pullIndicator);
     connect(new PullToRefreshGesture(scroll), &PullToRefreshGesture::pulled, this, [this] {
         // One pull at a time: the indicator of the first stays until its load ends.
         if (m_pulling)
@@ -363,16 +341,6 @@ QString DriverHomeScreen::fingerprintToday(const QList<Shift> &todayShifts,
     return shifts.join(u'|') + QStringLiteral("::") + attendance.join(u'|');
 }
 
-void DriverHomeScreen::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F5) {
-        refresh();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 void DriverHomeScreen::setLocationService(std::shared_ptr<LocationService> service)
 {
     m_locationService = std::move(service);
@@ -398,17 +366,12 @@ QCoro::Task<> DriverHomeScreen::_runPull()
     QPointer<DriverHomeScreen> self(this);
     m_pulling = true;
     m_pullIndicator->show();
-    struct Lower
-    {
-        QPointer<DriverHomeScreen> screen;
-        ~Lower()
-        {
-            if (screen) {
-                screen->m_pulling = false;
-                screen->m_pullIndicator->hide();
-            }
+    const auto lower = qScopeGuard([self] {
+        if (self) {
+            self->m_pulling = false;
+            self->m_pullIndicator->hide();
         }
-    } lower{self};
+    });
     co_await pullToRefresh();
 }
 
@@ -818,9 +781,7 @@ void DriverHomeScreen::render()
             m_data->activeUsage, m_data->carriedVehicleIds};
         if (DriverHomeVehicleSnapshotCard::shouldShow(snapshot)) {
             auto *holder = new QWidget;
-            auto *stack = new QVBoxLayout(holder);
-            stack->setContentsMargins(0, 0, 0, 0);
-            stack->setSpacing(12);
+            auto *stack = OfficeLayouts::column(holder, 12);
             stack->addWidget(new DriverHomeVehicleSnapshotCard(snapshot));
             if (actions)
                 stack->addWidget(actions);
@@ -1444,13 +1405,8 @@ QCoro::Task<> DriverHomeScreen::_openVehicleSelection(DriverHomeData data)
     const std::optional<Json> draft = co_await store.loadWalkaroundDraft();
     if (!self)
         co_return;
-    const bool resumable = usage && usage->status == ShiftVehicleUsageStatus::active
-        && usage->walkaroundCheckIds.isEmpty();
-    m_router.push(WalkaroundResume::destination(
-        draft, resumable, active ? std::optional<QString>(active->id) : std::nullopt,
-        usage ? std::optional<QString>(usage->id) : std::nullopt,
-        usage ? std::optional<QString>(usage->vehicleRegistrationSnapshot) : std::nullopt,
-        usage ? std::optional<QString>(usage->vehicleId) : std::nullopt));
+    m_router.push(WalkaroundResume::destinationForUsage(
+        draft, usage, active ? std::optional<QString>(active->id) : std::nullopt));
 }
 
 QCoro::Task<> DriverHomeScreen::_maybeAskLateClockInReason(DriverHomeData data)

@@ -138,10 +138,6 @@ Q_SIGNALS:
     // The newest load has finished, loaded or failed.
     void loadSettled();
 
-protected:
-    // F5 reloads.
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     // A load; when it has loaded, the late clock-in prompt and the foreground arrival check
     // follow as asked.

@@ -21,28 +21,12 @@
 #include "platform/ui/retire_widget.h"
 #include "widgets/driver_action_row.h"
 #include "widgets/driver_home_views.h"
+#include "widgets/driver_page_frame.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace {
-
-QLabel *homeSectionLabel(const QString &text, int size, QFont::Weight weight, const QColor &color,
-                         const char *name = nullptr)
-{
-    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(OfficePalette::css(color)));
-    if (name != nullptr)
-        label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-QLabel *homeSectionTitle(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setObjectName(QStringLiteral("sectionTitle"));
-    DriverHomeVisual::applySectionTitle(label);
-    return label;
-}
 
 // A text button without the app's filled look.
 QPushButton *homeSectionTextButton(const QString &text, const QColor &color, const char *name)
@@ -89,29 +73,6 @@ QString homeSectionMakeModel(const Vehicle &vehicle)
             parts.append(**part);
     }
     return parts.join(u' ');
-}
-
-// The registration on a yellow plate with an amber border.
-QLabel *homeSectionPlate(const QString &registration)
-{
-    auto *plate = new QLabel(registration);
-    plate->setTextFormat(Qt::PlainText);
-    plate->setObjectName(QStringLiteral("registrationPlate"));
-    plate->setFont(OfficeFonts::font(13, QFont::Bold));
-    plate->setStyleSheet(
-        QStringLiteral("background: #FFD83D; color: %1; border: 1px solid %2; "
-                       "border-radius: 6px; padding: 2px 8px;")
-            .arg(OfficePalette::css(OfficePalette::ink), OfficePalette::css(OfficePalette::amber)));
-    return plate;
-}
-
-QFrame *homeSectionDivider(Qt::Orientation orientation)
-{
-    auto *line = new QFrame;
-    line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
-    line->setStyleSheet(
-        QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
-    return line;
 }
 
 DriverHomeOutstandingItem homeOutstandingItem(QString id, QString title, QString detail,
@@ -267,9 +228,7 @@ void DriverNotificationBanner::rebuild()
     const TypeLook look = lookFor(notification.type);
     setAccessibleName(look.heading);
     m_content = new QWidget;
-    auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = OfficeLayouts::column(m_content, 8);
 
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
@@ -283,9 +242,9 @@ void DriverNotificationBanner::rebuild()
     auto *headings = new QVBoxLayout;
     headings->setSpacing(0);
     headings->addWidget(
-        homeSectionLabel(look.heading, 15, QFont::Bold, OfficePalette::ink, "bannerHeading"));
+        driverPageLabel(look.heading, 15, QFont::Bold, OfficePalette::ink, "bannerHeading"));
     headings->addWidget(
-        homeSectionLabel(look.status, 12, QFont::DemiBold, look.color, "bannerStatus"));
+        driverPageLabel(look.status, 12, QFont::DemiBold, look.color, "bannerStatus"));
     header->addLayout(headings, 1);
     auto *dismissals = new QVBoxLayout;
     dismissals->setSpacing(0);
@@ -309,9 +268,9 @@ void DriverNotificationBanner::rebuild()
     column->addLayout(header);
 
     column->addWidget(
-        homeSectionLabel(notification.title, 14, QFont::Bold, OfficePalette::ink, "bannerTitle"));
-    column->addWidget(homeSectionLabel(notification.message, 13, QFont::Normal,
-                                       OfficePalette::slate, "bannerMessage"));
+        driverPageLabel(notification.title, 14, QFont::Bold, OfficePalette::ink, "bannerTitle"));
+    column->addWidget(driverPageLabel(notification.message, 13, QFont::Normal, OfficePalette::slate,
+                                      "bannerMessage"));
 
     using T = DriverNotificationType;
     if (notification.type == T::attendanceManualRequired && m_callbacks.onConfirmArrival) {
@@ -347,7 +306,7 @@ void DriverNotificationBanner::rebuild()
                                      QStringLiteral("Next notification"), "nextNotificationButton");
         next->setEnabled(m_position < m_notifications.size() - 1);
         connect(next, &QToolButton::clicked, this, &DriverNotificationBanner::goNext);
-        QLabel *count = homeSectionLabel(
+        QLabel *count = driverPageLabel(
             QStringLiteral("%1 of %2").arg(m_position + 1).arg(m_notifications.size()), 13,
             QFont::DemiBold, OfficePalette::slate, "bannerPosition");
         count->setAlignment(Qt::AlignCenter);
@@ -501,10 +460,9 @@ DriverHomeOutstandingActionsCard::DriverHomeOutstandingActionsCard(
 {
     setObjectName(QStringLiteral("outstandingActionsCard"));
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    column->addWidget(homeSectionTitle(QStringLiteral("Outstanding actions")));
+    auto *column = OfficeLayouts::column(body, 8);
+    column->addWidget(
+        DriverHomeVisual::sectionTitle(QStringLiteral("Outstanding actions"), "sectionTitle"));
     for (const DriverHomeOutstandingItem &item : m_items) {
         const QString route = item.route;
         auto *row = new DriverActionRow(
@@ -523,13 +481,12 @@ DriverHomeOutstandingActionsCard::DriverHomeOutstandingActionsCard(
         caughtUp->setSpacing(8);
         caughtUp->addWidget(
             MaterialIcons::label(QStringLiteral("task_alt"), 20, OfficePalette::green));
-        caughtUp->addWidget(homeSectionLabel(QStringLiteral("You're all caught up."), 14,
-                                             QFont::Normal, OfficePalette::slate, "caughtUpText"),
+        caughtUp->addWidget(driverPageLabel(QStringLiteral("You're all caught up."), 14,
+                                            QFont::Normal, OfficePalette::slate, "caughtUpText"),
                             1);
         column->addLayout(caughtUp);
     }
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     outer->addWidget(new DriverHomeSurfaceCard(body));
 }
 
@@ -577,9 +534,7 @@ DriverHomeVehicleSnapshotCard::DriverHomeVehicleSnapshotCard(const Inputs &input
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("vehicleSnapshotCard"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(8);
+    auto *outer = OfficeLayouts::column(this, 8);
     const std::optional<Vehicle> resolved = assignedVehicle(inputs);
     if (!resolved || resolved->registration.trimmed().isEmpty()) {
         hide();
@@ -612,23 +567,18 @@ DriverHomeVehicleSnapshotCard::DriverHomeVehicleSnapshotCard(const Inputs &input
     row->addWidget(tile, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
-    QLabel *eyebrow = homeSectionLabel(QStringLiteral("ASSIGNED VEHICLE"), 11, QFont::Bold,
-                                       OfficePalette::brandBlue);
-    QFont spaced = eyebrow->font();
-    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    eyebrow->setFont(spaced);
-    column->addWidget(eyebrow);
-    QLabel *title = homeSectionLabel(m_title, 16, QFont::Bold, OfficePalette::ink, "snapshotTitle");
+    column->addWidget(driverEyebrowLabel(QStringLiteral("ASSIGNED VEHICLE")));
+    QLabel *title = driverPageLabel(m_title, 16, QFont::Bold, OfficePalette::ink, "snapshotTitle");
     title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 2);
     column->addWidget(title);
     auto *meta = new QWidget;
     auto *flow = new FlowLayout(meta, 6, 4);
     if (m_showsPlate)
-        flow->addWidget(homeSectionPlate(m_registration));
+        flow->addWidget(driverRegistrationPlate(m_registration));
     if (m_subtitle) {
         QLabel *subtitle
-            = homeSectionLabel((m_showsPlate ? QStringLiteral("· ") : QString()) + *m_subtitle, 12,
-                               QFont::Normal, OfficePalette::slate, "snapshotSubtitle");
+            = driverPageLabel((m_showsPlate ? QStringLiteral("· ") : QString()) + *m_subtitle, 12,
+                              QFont::Normal, OfficePalette::slate, "snapshotSubtitle");
         // Unwrapped, it asks only for its own width and can stand beside the plate.
         subtitle->setWordWrap(false);
         flow->addWidget(subtitle);
@@ -650,22 +600,22 @@ DriverHomeVehicleSnapshotCard::DriverHomeVehicleSnapshotCard(const Inputs &input
     status->setSpacing(4);
     status->addWidget(MaterialIcons::label(statusIcon, 16, statusColor));
     status->addWidget(
-        homeSectionLabel(statusText, 12, QFont::DemiBold, statusColor, "defectStatusText"), 1);
+        driverPageLabel(statusText, 12, QFont::DemiBold, statusColor, "defectStatusText"), 1);
     column->addLayout(status);
     row->addLayout(column, 1);
     if (m_odometer) {
-        row->addWidget(homeSectionDivider(Qt::Vertical));
+        row->addWidget(driverCardRule(Qt::Vertical));
         auto *odometer = new QVBoxLayout;
         odometer->setSpacing(2);
         QLabel *gauge = MaterialIcons::label(QStringLiteral("speed"), 20, OfficePalette::slate);
         gauge->setAlignment(Qt::AlignCenter);
         odometer->addWidget(gauge);
         QLabel *caption
-            = homeSectionLabel(QStringLiteral("Odometer"), 11, QFont::Normal, OfficePalette::slate);
+            = driverPageLabel(QStringLiteral("Odometer"), 11, QFont::Normal, OfficePalette::slate);
         caption->setAlignment(Qt::AlignCenter);
         odometer->addWidget(caption);
         QLabel *value
-            = homeSectionLabel(*m_odometer, 13, QFont::Bold, OfficePalette::ink, "odometerText");
+            = driverPageLabel(*m_odometer, 13, QFont::Bold, OfficePalette::ink, "odometerText");
         value->setAlignment(Qt::AlignCenter);
         odometer->addWidget(value);
         auto *narrow = new QWidget;
@@ -694,11 +644,11 @@ DriverHomeVehicleSnapshotCard::DriverHomeVehicleSnapshotCard(const Inputs &input
         line->setContentsMargins(10, 8, 10, 8);
         line->addWidget(MaterialIcons::label(QStringLiteral("block"), 18, OfficePalette::red), 0,
                         Qt::AlignTop);
-        line->addWidget(homeSectionLabel(m_blocked.join(QStringLiteral(", "))
-                                             + QStringLiteral(" is blocked. Do not use until "
-                                                              "cleared by the office."),
-                                         13, QFont::DemiBold, OfficePalette::red,
-                                         "blockedVehicleText"),
+        line->addWidget(driverPageLabel(m_blocked.join(QStringLiteral(", "))
+                                            + QStringLiteral(" is blocked. Do not use until "
+                                                             "cleared by the office."),
+                                        13, QFont::DemiBold, OfficePalette::red,
+                                        "blockedVehicleText"),
                         1);
         outer->addWidget(notice);
     }
@@ -791,14 +741,13 @@ DriverHomeRecentActivity::DriverHomeRecentActivity(
 {
     setObjectName(QStringLiteral("recentActivityCard"));
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    column->addWidget(homeSectionTitle(QStringLiteral("Today's activity")));
+    auto *column = OfficeLayouts::column(body, 8);
+    column->addWidget(
+        DriverHomeVisual::sectionTitle(QStringLiteral("Today's activity"), "sectionTitle"));
     for (int i = 0; i < m_events.size(); ++i) {
         const Event &event = m_events.at(i);
         if (i > 0)
-            column->addWidget(homeSectionDivider(Qt::Horizontal));
+            column->addWidget(driverCardRule(Qt::Horizontal));
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
         QLabel *icon = event.current
@@ -807,22 +756,21 @@ DriverHomeRecentActivity::DriverHomeRecentActivity(
             : MaterialIcons::label(QStringLiteral("check_circle"), 20, OfficePalette::brandBlue);
         row->addWidget(icon);
         row->addWidget(
-            homeSectionLabel(event.text, 14, QFont::Medium, OfficePalette::ink, "activityText"), 1);
-        row->addWidget(homeSectionLabel(clock.formatTime(event.time), 13, QFont::Normal,
-                                        OfficePalette::slate, "activityTime"));
+            driverPageLabel(event.text, 14, QFont::Medium, OfficePalette::ink, "activityText"), 1);
+        row->addWidget(driverPageLabel(clock.formatTime(event.time), 13, QFont::Normal,
+                                       OfficePalette::slate, "activityTime"));
         column->addLayout(row);
     }
     if (m_events.isEmpty()) {
         auto *empty = new QHBoxLayout;
         empty->setSpacing(8);
         empty->addWidget(MaterialIcons::label(QStringLiteral("history"), 20, OfficePalette::grey));
-        empty->addWidget(homeSectionLabel(QStringLiteral("No activity recorded yet today."), 14,
-                                          QFont::Normal, OfficePalette::slate, "activityEmpty"),
+        empty->addWidget(driverPageLabel(QStringLiteral("No activity recorded yet today."), 14,
+                                         QFont::Normal, OfficePalette::slate, "activityEmpty"),
                          1);
         column->addLayout(empty);
     }
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     outer->addWidget(new DriverHomeSurfaceCard(body));
 }
 

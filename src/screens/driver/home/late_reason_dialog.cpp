@@ -11,6 +11,7 @@
 
 #include "fleet/driver_home_presentation.h"
 #include "platform/ui/dialogs.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace latereasondialog {
@@ -49,8 +50,7 @@ LateReasonDialog::LateReasonDialog(Kind kind, int minutesLate, QList<LateClockOu
     scroll->setMaximumWidth(contentMaxWidth);
     auto *content = new QWidget;
     content->setMaximumWidth(contentMaxWidth);
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = OfficeLayouts::column(content);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
     const QMargins margins = outer->contentsMargins();

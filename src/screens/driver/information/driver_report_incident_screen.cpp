@@ -29,6 +29,7 @@
 #include "widgets/async_state_card.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_page_frame.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "widgets/picker_combo_box.h"
 
@@ -152,9 +153,7 @@ void DriverReportIncidentScreen::showLoadFailure(const QString &text)
 {
     platform::ui::retireWidget(m_body);
     auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    auto *layout = OfficeLayouts::column(box, 12);
     auto *error = new AsyncStateCard(QStringLiteral("error_outline"), text);
     error->setObjectName(QStringLiteral("errorCard"));
     layout->addWidget(error);
@@ -173,9 +172,7 @@ void DriverReportIncidentScreen::buildForm(const std::optional<Incident> &incide
 {
     platform::ui::retireWidget(m_body);
     auto *fields = new QWidget;
-    auto *layout = new QVBoxLayout(fields);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    auto *layout = OfficeLayouts::column(fields, 8);
 
     reportFieldLabel(layout, QStringLiteral("Incident type"));
     m_type = new PickerComboBox;
@@ -242,9 +239,7 @@ void DriverReportIncidentScreen::buildForm(const std::optional<Incident> &incide
     showOccurredAt();
 
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = OfficeLayouts::column(box, 12);
     auto *card = new DriverHomeSurfaceCard(fields);
     card->setObjectName(QStringLiteral("incidentFormCard"));
     column->addWidget(card);

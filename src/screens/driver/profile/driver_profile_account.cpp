@@ -17,6 +17,7 @@
 #include "platform/routing/router.h"
 #include "platform/ui/transient_message.h"
 #include "widgets/driver_home_views.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "widgets/session_app_switch.h"
 
@@ -49,9 +50,7 @@ UserRole profileCurrentRole()
 QWidget *profileCardOf(const QList<QWidget *> &rows)
 {
     auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *layout = OfficeLayouts::column(body, 0);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (i > 0)
             layout->addWidget(profileDivider());
@@ -147,8 +146,7 @@ DriverProfileWorkLinks::DriverProfileWorkLinks(platform::Router &router, QWidget
     , m_router(router)
 {
     setObjectName(QStringLiteral("driverProfileWorkLinks"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    OfficeLayouts::column(this);
     connect(&AppSession::instance(), &AppSession::changed, this, &DriverProfileWorkLinks::rebuild);
     rebuild();
 }
@@ -186,8 +184,7 @@ DriverProfileAccountCard::DriverProfileAccountCard(platform::Router &router,
     , m_router(router)
 {
     setObjectName(QStringLiteral("driverProfileAccountCard"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = OfficeLayouts::column(this);
     QList<QWidget *> rows;
     const auto addTile = [&](const char *name, const char *icon, const QColor &color,
                              const QString &title, const QString &subtitle,

@@ -32,6 +32,7 @@
 #include "widgets/driver_home_greeting_header.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_page_frame.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "workplace/company_service.h"
 
@@ -106,9 +107,7 @@ QWidget *profileInfoColumn(const char *name, const QString &caption, const char 
 {
     auto *column = new QWidget;
     column->setObjectName(QString::fromLatin1(name));
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(3);
+    auto *layout = OfficeLayouts::column(column, 3);
     auto *captionRow = new QHBoxLayout;
     captionRow->setSpacing(6);
     captionRow->addWidget(
@@ -336,9 +335,7 @@ QWidget *DriverProfileScreen::identityCard(bool canSwitchWorkplace)
     const bool verified = m_data && m_data->showVerifiedBadge;
 
     auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    auto *layout = OfficeLayouts::column(body, 12);
     auto *top = new QHBoxLayout;
     top->setSpacing(14);
     top->addWidget(identityAvatar(user, 64), 0, Qt::AlignTop);
@@ -430,12 +427,9 @@ QWidget *DriverProfileScreen::heroCard()
 QWidget *DriverProfileScreen::weekOverviewCard(const DriverProfileWeekOverview &overview)
 {
     auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    auto *layout = OfficeLayouts::column(body, 10);
     auto *titleRow = new QHBoxLayout;
-    QLabel *title = new QLabel(QStringLiteral("This week overview"));
-    DriverHomeVisual::applySectionTitle(title);
+    QLabel *title = DriverHomeVisual::sectionTitle(QStringLiteral("This week overview"));
     titleRow->addWidget(title, 1);
     auto *more = new QPushButton(QStringLiteral("View more >"));
     more->setObjectName(QStringLiteral("viewMoreButton"));
@@ -465,9 +459,7 @@ QWidget *DriverProfileScreen::holidayCard(const DriverHolidayAllowance &allowanc
 {
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("holidayCard"));
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    auto *layout = OfficeLayouts::column(holder, 8);
     layout->addWidget(new DriverHolidayBalanceCard(allowance));
     QPushButton *request
         = profileOutlinedButton("requestHolidayButton", QStringLiteral("Request holiday"));

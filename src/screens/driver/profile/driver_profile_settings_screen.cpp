@@ -22,9 +22,11 @@
 #include "platform/routing/router.h"
 #include "platform/services/outward_services.h"
 #include "platform/ui/retire_widget.h"
+#include "screens/driver/home/driver_home_cards.h"
 #include "screens/driver/profile/driver_notification_preferences_card.h"
 #include "widgets/async_state_card.h"
 #include "widgets/driver_page_frame.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "workplace/company_service.h"
 
@@ -42,26 +44,8 @@ QString arrivalMessage(const BackgroundArrivalReadiness &readiness)
 {
     if (arrivalReady(readiness))
         return QStringLiteral("PlimSorra can record depot arrival when the app is closed.");
-    switch (readiness.permissionState) {
-    case GeofencePermissionState::denied:
-    case GeofencePermissionState::permanentlyDenied:
-    case GeofencePermissionState::restricted:
-        return QStringLiteral(
-            "Allow location access so PlimSorra can record arrival when the app is fully closed.");
-    case GeofencePermissionState::servicesOff:
-        return QStringLiteral("Turn on Location Services so PlimSorra can record arrival when the "
-                              "app is fully closed.");
-    default:
-        break;
-    }
-    if (!readiness.alwaysAllowed)
-        return QStringLiteral("Allow Location → Always so PlimSorra can record arrival when the "
-                              "app is fully closed.");
-    if (!readiness.preciseLocationEnabled)
-        return QStringLiteral("Turn on Precise Location for PlimSorra so automatic arrival can "
-                              "confirm you are on site.");
-    return QStringLiteral(
-        "Disable battery restrictions for PlimSorra so arrival works when the app is closed.");
+    // What is missing, in the home's words.
+    return driverHomeGeofenceMessage(readiness);
 }
 
 // The readiness check against its time limit: whichever ends first.
@@ -110,9 +94,7 @@ QWidget *settingsCardBody(QLabel **icon, const QString &iconName, const QColor &
                           const char *titleName = nullptr)
 {
     auto *body = new QWidget;
-    auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = OfficeLayouts::row(body, 12);
     *icon = MaterialIcons::label(iconName, 24, color);
     row->addWidget(*icon, 0, Qt::AlignTop);
     *texts = new QVBoxLayout;
@@ -365,9 +347,7 @@ DriverProfileConnectivityCard::DriverProfileConnectivityCard(bool compact, QWidg
     setObjectName(QStringLiteral("connectivityCard"));
     QVBoxLayout *texts = nullptr;
     auto *body = new QWidget;
-    auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = OfficeLayouts::row(body, 12);
     m_icon = MaterialIcons::label(QStringLiteral("cloud_done"), 24, OfficePalette::brandBlue);
     row->addWidget(m_icon, 0, Qt::AlignTop);
     texts = new QVBoxLayout;
@@ -428,9 +408,7 @@ DriverProfileSettingsScreen::DriverProfileSettingsScreen(platform::Router &route
         return settingsRecreated();
     });
     auto *overview = new QWidget;
-    auto *row = new QHBoxLayout(overview);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = OfficeLayouts::row(overview, 12);
     row->addWidget(new DriverHubLeadingAction([this] { m_router.pop(); }), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -470,9 +448,7 @@ void DriverProfileSettingsScreen::render()
         platform::ui::retireWidget(m_content);
     m_content = new QWidget;
     m_content->setProperty("generation", m_generation);
-    auto *layout = new QVBoxLayout(m_content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
+    auto *layout = OfficeLayouts::column(m_content, 14);
     m_frame->content()->addWidget(m_content);
     const std::optional<AppUser> user = SessionState::instance().currentUser();
     if (!user) {

@@ -15,6 +15,7 @@
 #include "widgets/driver_history_card.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_list_views.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "workplace/company_service.h"
 
@@ -65,8 +66,7 @@ DriverHistoryScreen::DriverHistoryScreen(platform::Router &router, const QString
     connect(m_list, &DriverListPage::loaded, this, &DriverHistoryScreen::loaded);
 
     auto *searchRow = new QWidget;
-    auto *searchLayout = new QHBoxLayout(searchRow);
-    searchLayout->setContentsMargins(0, 0, 0, 0);
+    auto *searchLayout = OfficeLayouts::row(searchRow);
     searchLayout->addWidget(
         MaterialIcons::label(QStringLiteral("search"), 22, OfficePalette::slate));
     m_search = new QLineEdit;

@@ -22,6 +22,7 @@
 #include "widgets/attendance_status_badge.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_list_views.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "workplace/company_service.h"
 
@@ -43,9 +44,7 @@ int hoursGraceFor(const Shift &shift, const DriverHoursHubData &data)
 QWidget *hoursMetric(const char *name, const QString &label, const QString &value, bool primary)
 {
     auto *cell = new QWidget;
-    auto *layout = new QVBoxLayout(cell);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
+    auto *layout = OfficeLayouts::column(cell, 2);
     QLabel *valueLabel
         = OfficeFonts::wrappedLabel(value, primary ? 20 : 15, QFont::Bold, OfficePalette::ink);
     valueLabel->setObjectName(QString::fromLatin1(name));
@@ -170,9 +169,7 @@ void DriverHoursScreen::selectPeriod(DriverHoursPeriod period)
 QWidget *DriverHoursScreen::summaryCard(const DriverHoursSummary &summary)
 {
     auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    auto *layout = OfficeLayouts::column(body, 12);
     auto *primary = new QHBoxLayout;
     primary->addWidget(hoursMetric("netValue", QStringLiteral("Net"),
                                    HoursCalculator::formatMinutes(summary.netMinutes), true),
@@ -198,8 +195,7 @@ QWidget *DriverHoursScreen::summaryCard(const DriverHoursSummary &summary)
     layout->addWidget(toggle);
     auto *details = new QWidget;
     details->setObjectName(QStringLiteral("breakdownSection"));
-    auto *detailRow = new QHBoxLayout(details);
-    detailRow->setContentsMargins(0, 0, 0, 0);
+    auto *detailRow = OfficeLayouts::row(details);
     detailRow->addWidget(hoursMetric("actualValue", QStringLiteral("Actual (gross)"),
                                      HoursCalculator::formatMinutes(summary.actualMinutes), false),
                          1);
@@ -301,8 +297,7 @@ void DriverHoursScreen::render()
     if (!layout || !m_data)
         return;
     layout->addWidget(summaryCard(summary));
-    QLabel *title = new QLabel(QStringLiteral("Shift history"));
-    DriverHomeVisual::applySectionTitle(title);
+    QLabel *title = DriverHomeVisual::sectionTitle(QStringLiteral("Shift history"));
     layout->addWidget(title);
     const QList<Shift> rows
         = DriverHoursPresentation::shiftsForPeriod(m_data->clock, m_period, m_data->history);

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -16,6 +15,7 @@
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_list_views.h"
 #include "widgets/driver_page_frame.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -55,6 +55,23 @@ QString taskIcon(const DriverTask &task)
     return QStringLiteral("task_alt");
 }
 
+// What a collect gives back: the tasks, and the collector that found them.
+struct DriverTasksRead
+{
+    std::shared_ptr<DriverTaskCollector> collector;
+    QList<DriverTask> tasks;
+};
+
+// Without a collector yet, one is made first: its services read the device's preferences, and
+// where those cannot be had the collect fails like any other.
+QCoro::Task<DriverTasksRead> collectDriverTasks(std::shared_ptr<DriverTaskCollector> collector)
+{
+    DriverTasksRead read;
+    read.collector = collector ? collector : std::make_shared<DriverTaskCollector>();
+    read.tasks = co_await read.collector->collect();
+    co_return read;
+}
+
 } // namespace
 
 DriverTasksScreen::DriverTasksScreen(platform::Router &router, QWidget *parent)
@@ -69,14 +86,14 @@ DriverTasksScreen::DriverTasksScreen(platform::Router &router,
     , m_collector(std::move(collector))
 {
     setObjectName(QStringLiteral("driverTasksScreen"));
-    m_frame = DriverPageFrame::fill(this, QStringLiteral("Tasks"));
+    m_loader = new DriverPageLoader(this, QStringLiteral("Tasks"), [this] { render(); });
+    connect(m_loader, &DriverPageLoader::loaded, this, &DriverTasksScreen::loaded);
+    m_frame = m_loader->frame();
     m_frame->hideTitle();
     m_frame->setReload([this]() -> QCoro::Task<> { return reload(); });
 
     auto *overview = new QWidget;
-    auto *row = new QHBoxLayout(overview);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = OfficeLayouts::row(overview, 12);
     row->addWidget(driverInformationIconTile(QStringLiteral("task_alt"), OfficePalette::brandBlue),
                    0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
@@ -103,47 +120,35 @@ void DriverTasksScreen::refresh()
     platform::runDetached(reload(), QStringLiteral("driver tasks"));
 }
 
+bool DriverTasksScreen::isLoading() const
+{
+    return m_loader->isLoading();
+}
+
 QCoro::Task<> DriverTasksScreen::reload()
 {
-    QPointer<DriverTasksScreen> self(this);
-    const platform::Generation::Ticket ticket = m_loads.next();
-    m_collecting = true;
-    render();
-    QList<DriverTask> tasks;
-    std::optional<QString> failure;
-    try {
-        // Made on first use: its services read the device's preferences.
-        if (!m_collector)
-            m_collector = std::make_shared<DriverTaskCollector>();
-        std::shared_ptr<DriverTaskCollector> collector = m_collector;
-        tasks = co_await collector->collect();
-    } catch (...) {
-        failure = driverListFailureText(std::current_exception());
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_collecting = false;
-    m_failure = failure;
-    m_tasks = failure ? QList<DriverTask>() : tasks;
-    if (!failure)
-        DriverTaskBadgeStore::instance().setCount(int(tasks.size()));
-    render();
-    emit loaded();
+    return m_loader->load(collectDriverTasks(m_collector), [this](DriverTasksRead read) {
+        m_collector = read.collector;
+        m_tasks = std::move(read.tasks);
+        DriverTaskBadgeStore::instance().setCount(int(m_tasks.size()));
+    });
 }
 
 void DriverTasksScreen::render()
 {
+    const bool collecting = m_loader->isLoading();
+    const std::optional<QString> &failure = m_loader->failure();
     const std::optional<int> count
-        = m_collecting || m_failure ? std::nullopt : std::optional<int>(int(m_tasks.size()));
-    m_headline->setText(DriverTasksPresentation::headline(m_collecting, count));
+        = collecting || failure ? std::nullopt : std::optional<int>(int(m_tasks.size()));
+    m_headline->setText(DriverTasksPresentation::headline(collecting, count));
     const std::optional<QString> line
-        = DriverTasksPresentation::line(m_collecting, m_failure.has_value(), count);
+        = DriverTasksPresentation::line(collecting, failure.has_value(), count);
     m_line->setText(line.value_or(QString()));
     m_line->setVisible(line.has_value());
     QVBoxLayout *layout = m_frame->renewBody(10);
-    if (m_failure) {
-        layout->addWidget(driverListErrorCard(*m_failure));
-    } else if (!m_collecting) {
+    if (failure) {
+        layout->addWidget(driverListErrorCard(*failure));
+    } else if (!collecting) {
         for (const DriverTask &task : m_tasks) {
             DriverInformationTileContent content;
             content.icon = taskIcon(task);

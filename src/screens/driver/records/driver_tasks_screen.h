@@ -3,13 +3,12 @@
 #include <QList>
 #include <QWidget>
 #include <memory>
-#include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "platform/async/generation.h"
 #include "rota/driver_task.h"
 
 class DriverPageFrame;
+class DriverPageLoader;
 class DriverTaskCollector;
 class QLabel;
 
@@ -31,7 +30,7 @@ public:
                       QWidget *parent = nullptr);
     ~DriverTasksScreen() override;
 
-    bool isLoading() const { return m_collecting; }
+    bool isLoading() const;
     QList<DriverTask> tasks() const { return m_tasks; }
     void refresh();
 
@@ -44,11 +43,9 @@ private:
 
     platform::Router &m_router;
     std::shared_ptr<DriverTaskCollector> m_collector;
-    platform::Generation m_loads;
-    bool m_collecting = true;
-    std::optional<QString> m_failure;
     QList<DriverTask> m_tasks;
 
+    DriverPageLoader *m_loader = nullptr;
     DriverPageFrame *m_frame = nullptr;
     QLabel *m_headline = nullptr;
     QLabel *m_line = nullptr;

@@ -16,6 +16,7 @@
 #include "widgets/driver_history_card.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_list_views.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "workplace/company_service.h"
 
@@ -25,9 +26,7 @@ QWidget *vehicleHistoryDefectRow(const Defect &defect, const CompanyClock &clock
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("defectRow"));
-    auto *layout = new QVBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(3);
+    auto *layout = OfficeLayouts::column(row, 3);
     auto *top = new QHBoxLayout;
     QLabel *title = OfficeFonts::wrappedLabel(DriverDefectPresentation::title(defect), 15,
                                               QFont::DemiBold, OfficePalette::ink);
@@ -117,9 +116,7 @@ void DriverVehicleHistoryScreen::render()
         return;
     if (!m_defects.isEmpty()) {
         auto *body = new QWidget;
-        auto *defects = new QVBoxLayout(body);
-        defects->setContentsMargins(0, 0, 0, 0);
-        defects->setSpacing(10);
+        auto *defects = OfficeLayouts::column(body, 10);
         defects->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("Outstanding defects"), 16,
                                                      QFont::Bold, OfficePalette::ink));
         for (const Defect &defect : m_defects)
@@ -128,9 +125,8 @@ void DriverVehicleHistoryScreen::render()
         card->setObjectName(QStringLiteral("outstandingDefectsCard"));
         layout->addWidget(card);
     }
-    QLabel *heading = new QLabel(QStringLiteral("Walkarounds"));
-    heading->setObjectName(QStringLiteral("walkaroundsHeading"));
-    DriverHomeVisual::applySectionTitle(heading);
+    QLabel *heading
+        = DriverHomeVisual::sectionTitle(QStringLiteral("Walkarounds"), "walkaroundsHeading");
     layout->addWidget(heading);
     if (m_checks.isEmpty())
         layout->addWidget(

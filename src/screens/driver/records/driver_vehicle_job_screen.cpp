@@ -24,6 +24,7 @@
 #include "widgets/driver_list_views.h"
 #include "widgets/driver_page_frame.h"
 #include "widgets/mileage_override_prompt.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -47,9 +48,7 @@ QWidget *jobTextCard(const char *name, const QString &text)
 QWidget *jobReadingsCard(const char *name, const QString &title, const QString &line)
 {
     auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    auto *layout = OfficeLayouts::column(body, 4);
     layout->addWidget(OfficeFonts::wrappedLabel(title, 15, QFont::Bold, OfficePalette::ink));
     QLabel *readings = OfficeFonts::wrappedLabel(line, 14, QFont::Normal, OfficePalette::slate);
     readings->setObjectName(QStringLiteral("readingsLabel"));
@@ -128,16 +127,30 @@ DriverVehicleJobScreen::DriverVehicleJobScreen(platform::Router &router, QString
     , m_jobId(std::move(jobId))
 {
     setObjectName(QStringLiteral("driverVehicleJobScreen"));
-    m_frame = DriverPageFrame::fill(this, QStringLiteral("Job"));
+    m_loader = new DriverPageLoader(this, QStringLiteral("Job"), [this] {
+        // While the job is read again the form stays as the driver has filled it in.
+        if (m_loader->isLoading()) {
+            renderState();
+            return;
+        }
+        m_everLoaded = true;
+        if (m_loader->failure()) {
+            m_job.reset();
+            m_vehicle.reset();
+        }
+        render();
+    });
+    m_loader->setFailureText(
+        [](const std::exception_ptr &failure) { return UserFacingError::from(failure); });
+    connect(m_loader, &DriverPageLoader::loaded, this, &DriverVehicleJobScreen::loaded);
+    m_frame = m_loader->frame();
     m_frame->hideTitle();
     m_frame->setReload([this]() -> QCoro::Task<> {
         m_error.reset();
         return runLoad();
     });
     auto *overview = new QWidget;
-    auto *row = new QHBoxLayout(overview);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = OfficeLayouts::row(overview, 12);
     row->addWidget(new DriverHubLeadingAction([this] { goBack(); }), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -179,31 +192,15 @@ QCoro::Task<DriverVehicleJobScreen::Data> DriverVehicleJobScreen::load(QString j
 
 QCoro::Task<> DriverVehicleJobScreen::runLoad()
 {
-    QPointer<DriverVehicleJobScreen> self(this);
-    const platform::Generation::Ticket ticket = m_loads.next();
-    m_loading = true;
-    renderState();
-    std::optional<Data> data;
-    std::optional<QString> failure;
-    try {
-        data = co_await load(m_jobId);
-    } catch (...) {
-        failure = UserFacingError::from(std::current_exception());
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_everLoaded = true;
-    m_loadFailure = failure;
-    if (data) {
-        m_job = data->job;
-        m_vehicle = data->vehicle;
-    } else {
-        m_job.reset();
-        m_vehicle.reset();
-    }
-    render();
-    emit loaded();
+    return m_loader->load(load(m_jobId), [this](Data data) {
+        m_job = data.job;
+        m_vehicle = data.vehicle;
+    });
+}
+
+bool DriverVehicleJobScreen::isLoading() const
+{
+    return m_loader->isLoading();
 }
 
 void DriverVehicleJobScreen::goBack()
@@ -343,9 +340,7 @@ QWidget *DriverVehicleJobScreen::jobBody()
     const DriverVehicleJob &job = *m_job;
     const bool runOut = job.kind == DriverVehicleJobKind::runOut;
     auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    auto *layout = OfficeLayouts::column(body, 12);
     if (runOut && job.startMileage)
         layout->addWidget(
             jobReadingsCard("startReadingsCard", QStringLiteral("Start of run"),
@@ -396,8 +391,7 @@ QWidget *DriverVehicleJobScreen::jobBody()
         layout->addWidget(jobCardOf(m_form, "runOutFormCard"));
     } else {
         auto *notes = new QWidget;
-        auto *notesLayout = new QVBoxLayout(notes);
-        notesLayout->setContentsMargins(0, 0, 0, 0);
+        auto *notesLayout = OfficeLayouts::column(notes);
         notesLayout->addWidget(new QLabel(QStringLiteral("Notes (optional)")));
         notesLayout->addWidget(
             jobNotesField("cleaningNotesEdit", QStringLiteral("Notes (optional)"),
@@ -427,12 +421,10 @@ void DriverVehicleJobScreen::render()
     m_errorLabel = nullptr;
     m_tickRow = nullptr;
     QVBoxLayout *layout = m_frame->renewBody();
-    if (!driverStateShown(layout, !m_job && !m_loadFailure, QStringLiteral("Loading job…"),
-                          m_loadFailure)) {
+    const std::optional<QString> &failure = m_loader->failure();
+    if (!driverStateShown(layout, !m_job && !failure, QStringLiteral("Loading job…"), failure)) {
         auto *info = new QWidget;
-        auto *infoLayout = new QVBoxLayout(info);
-        infoLayout->setContentsMargins(0, 0, 0, 0);
-        infoLayout->setSpacing(4);
+        auto *infoLayout = OfficeLayouts::column(info, 4);
         infoLayout->addWidget(
             OfficeFonts::wrappedLabel(m_job->taskTitle(), 16, QFont::Bold, OfficePalette::ink));
         if (const std::optional<QString> due = JobTexts::dueLine(*m_job)) {
@@ -459,7 +451,7 @@ void DriverVehicleJobScreen::render()
 void DriverVehicleJobScreen::renderState()
 {
     m_title->setText(JobTexts::title(m_job));
-    m_subtitle->setText(JobTexts::subtitle(m_job, m_loading && !m_everLoaded));
+    m_subtitle->setText(JobTexts::subtitle(m_job, m_loader->isLoading() && !m_everLoaded));
     if (m_form) {
         m_form->setState(true, m_busy);
         // Only the end of a run waits for the driver's confirmation.

@@ -7,10 +7,10 @@
 
 #include "fleet/driver_vehicle_job.h"
 #include "fleet/vehicle.h"
-#include "platform/async/generation.h"
 #include "widgets/run_out_readings_form.h"
 
 class DriverPageFrame;
+class DriverPageLoader;
 class QLabel;
 class QPlainTextEdit;
 
@@ -30,7 +30,7 @@ public:
     DriverVehicleJobScreen(platform::Router &router, QString jobId, QWidget *parent = nullptr);
     ~DriverVehicleJobScreen() override;
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     bool isBusy() const { return m_busy; }
     bool isConfirmed() const { return m_confirmed; }
     std::optional<DriverVehicleJob> job() const { return m_job; }
@@ -59,10 +59,8 @@ private:
 
     platform::Router &m_router;
     QString m_jobId;
-    platform::Generation m_loads;
-    bool m_loading = true;
+    // A read has ended: a reload no longer says the job is loading.
     bool m_everLoaded = false;
-    std::optional<QString> m_loadFailure;
     std::optional<DriverVehicleJob> m_job;
     std::optional<Vehicle> m_vehicle;
     QString m_notes;
@@ -72,6 +70,7 @@ private:
     bool m_confirmed = false;
     std::optional<QString> m_error;
 
+    DriverPageLoader *m_loader = nullptr;
     DriverPageFrame *m_frame = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;

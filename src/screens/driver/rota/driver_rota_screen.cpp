@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include "app/session_state.h"
@@ -30,6 +31,7 @@
 #include "widgets/driver_home_greeting_header.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_page_frame.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "workplace/company_service.h"
 
@@ -40,9 +42,7 @@ using Policy = DriverRotaVisibilityPolicy;
 QWidget *rotaWeekStat(const char *icon, const QString &text, const char *name)
 {
     auto *stat = new QWidget;
-    auto *layout = new QVBoxLayout(stat);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    auto *layout = OfficeLayouts::column(stat, 4);
     QLabel *glyph = MaterialIcons::label(QString::fromLatin1(icon), 20, OfficePalette::brandBlue);
     glyph->setAlignment(Qt::AlignHCenter);
     layout->addWidget(glyph);
@@ -78,6 +78,65 @@ QPushButton *rotaWeekButton(const char *name, const QString &label, const char *
     return button;
 }
 
+QCoro::Task<std::shared_ptr<const DriverRotaHubData>> readDriverRotaHub()
+{
+    auto hub = std::make_shared<DriverRotaHubData>();
+    CompanyService companies;
+    hub->company = co_await companies.getCurrentCompany();
+    ShiftService shifts = ShiftService::forDriver(hub->company);
+    hub->clock = shifts.clock();
+    // Nobody signed in fails here, except in the demo's stand-in driver.
+    const QString driverId = CompanyScope().currentDriverId();
+    hub->visibilityDays = shifts.driverRotaVisibilityDays();
+    hub->visibilityCutoff = Policy::visibilityCutoffInclusive(hub->clock, hub->visibilityDays);
+    hub->earliestWeekMonday = Policy::earliestWeekMonday(hub->clock);
+    const platform::DateTime windowStart = hub->earliestWeekMonday.instant();
+    const platform::DateTime windowEnd
+        = Policy::visibilityRangeEndExclusive(hub->clock, hub->visibilityDays).instant();
+    hub->shifts = co_await shifts.getDriverShiftsInRange(driverId, windowStart, windowEnd);
+    VehicleService vehicles;
+    const QList<Vehicle> active = co_await vehicles.getActiveVehicles();
+    CheckService checks;
+    hub->submittedChecks = co_await checks.getSubmittedChecks(driverId);
+    ShiftVehicleUsageService usages;
+    hub->activeUsage = co_await usages.getActiveUsageForDriver(driverId);
+    if (!hub->shifts.isEmpty()) {
+        QStringList ids;
+        for (const Shift &shift : hub->shifts)
+            ids.append(shift.id);
+        AttendanceService attendance;
+        const QList<AttendanceRecord> records = co_await attendance.getAttendanceForShiftIds(ids);
+        for (const AttendanceRecord &record : records)
+            hub->attendanceByShiftId.insert(record.shiftId, record);
+    }
+    try {
+        DriverAvailabilityService availability;
+        const QList<DriverAvailabilityRequest> requests
+            = co_await availability.listMyRequests(std::nullopt, windowStart, windowEnd);
+        for (const DriverAvailabilityRequest &request : requests) {
+            if (driverRotaShowsAvailabilityRequest(request))
+                hub->availabilityRequests.append(request);
+        }
+    } catch (...) {
+        hub->availabilityRequests.clear();
+    }
+    const std::optional<AppUser> user = SessionState::instance().currentUser();
+    hub->employmentType = user ? user->employmentType : EmploymentType::fullTime;
+    if (hub->employmentType == EmploymentType::zeroHours) {
+        try {
+            WorkAvailabilityService offers;
+            hub->workOffers = co_await offers.listMyOffers(windowStart, windowEnd);
+        } catch (...) {
+            hub->workOffers.clear();
+        }
+    }
+    for (const Vehicle &vehicle : active) {
+        hub->registrationsById.insert(vehicle.id, vehicle.registration);
+        hub->vehiclesById.insert(vehicle.id, vehicle);
+    }
+    co_return hub;
+}
+
 } // namespace
 
 DriverRotaScreen::DriverRotaScreen(platform::Router &router, QWidget *parent)
@@ -85,7 +144,9 @@ DriverRotaScreen::DriverRotaScreen(platform::Router &router, QWidget *parent)
     , m_router(router)
 {
     setObjectName(QStringLiteral("driverRotaScreen"));
-    m_frame = DriverPageFrame::fill(this, QStringLiteral("Rota"));
+    m_loader = new DriverPageLoader(this, QStringLiteral("Rota"), [this] { render(); });
+    connect(m_loader, &DriverPageLoader::loaded, this, &DriverRotaScreen::loaded);
+    m_frame = m_loader->frame();
     m_frame->setReload([this]() -> QCoro::Task<> { return load(); });
     // The greeting stands where a title bar would, on the brand band as on the home tab.
     m_frame->hideTitle();
@@ -103,11 +164,9 @@ DriverRotaScreen::DriverRotaScreen(platform::Router &router, QWidget *parent)
     m_frame->content()->addWidget(band);
     m_offlineBanner = new QWidget;
     m_offlineBanner->setObjectName(QStringLiteral("offlineBanner"));
-    auto *bannerLayout = new QHBoxLayout(m_offlineBanner);
-    bannerLayout->setContentsMargins(0, 0, 0, 0);
+    auto *bannerLayout = OfficeLayouts::row(m_offlineBanner);
     auto *bannerBody = new QWidget;
-    auto *bannerRow = new QHBoxLayout(bannerBody);
-    bannerRow->setContentsMargins(0, 0, 0, 0);
+    auto *bannerRow = OfficeLayouts::row(bannerBody);
     bannerRow->addWidget(
         MaterialIcons::label(QStringLiteral("cloud_off"), 20, OfficePalette::amber));
     bannerRow->addWidget(
@@ -140,80 +199,15 @@ void DriverRotaScreen::refresh()
     platform::runDetached(load(), QStringLiteral("driver rota"));
 }
 
+bool DriverRotaScreen::isLoading() const
+{
+    return m_loader->isLoading();
+}
+
 QCoro::Task<> DriverRotaScreen::load()
 {
-    QPointer<DriverRotaScreen> self(this);
-    const platform::Generation::Ticket ticket = m_loads.next();
-    m_loading = true;
-    render();
-    auto hub = std::make_shared<DriverRotaHubData>();
-    bool failed = false;
-    try {
-        CompanyService companies;
-        hub->company = co_await companies.getCurrentCompany();
-        ShiftService shifts = ShiftService::forDriver(hub->company);
-        hub->clock = shifts.clock();
-        // Nobody signed in fails here, except in the demo's stand-in driver.
-        const QString driverId = CompanyScope().currentDriverId();
-        hub->visibilityDays = shifts.driverRotaVisibilityDays();
-        hub->visibilityCutoff = Policy::visibilityCutoffInclusive(hub->clock, hub->visibilityDays);
-        hub->earliestWeekMonday = Policy::earliestWeekMonday(hub->clock);
-        const platform::DateTime windowStart = hub->earliestWeekMonday.instant();
-        const platform::DateTime windowEnd
-            = Policy::visibilityRangeEndExclusive(hub->clock, hub->visibilityDays).instant();
-        hub->shifts = co_await shifts.getDriverShiftsInRange(driverId, windowStart, windowEnd);
-        VehicleService vehicles;
-        const QList<Vehicle> active = co_await vehicles.getActiveVehicles();
-        CheckService checks;
-        hub->submittedChecks = co_await checks.getSubmittedChecks(driverId);
-        ShiftVehicleUsageService usages;
-        hub->activeUsage = co_await usages.getActiveUsageForDriver(driverId);
-        if (!hub->shifts.isEmpty()) {
-            QStringList ids;
-            for (const Shift &shift : hub->shifts)
-                ids.append(shift.id);
-            AttendanceService attendance;
-            const QList<AttendanceRecord> records
-                = co_await attendance.getAttendanceForShiftIds(ids);
-            for (const AttendanceRecord &record : records)
-                hub->attendanceByShiftId.insert(record.shiftId, record);
-        }
-        try {
-            DriverAvailabilityService availability;
-            const QList<DriverAvailabilityRequest> requests
-                = co_await availability.listMyRequests(std::nullopt, windowStart, windowEnd);
-            for (const DriverAvailabilityRequest &request : requests) {
-                if (driverRotaShowsAvailabilityRequest(request))
-                    hub->availabilityRequests.append(request);
-            }
-        } catch (...) {
-            hub->availabilityRequests.clear();
-        }
-        const std::optional<AppUser> user = SessionState::instance().currentUser();
-        hub->employmentType = user ? user->employmentType : EmploymentType::fullTime;
-        if (hub->employmentType == EmploymentType::zeroHours) {
-            try {
-                WorkAvailabilityService offers;
-                hub->workOffers = co_await offers.listMyOffers(windowStart, windowEnd);
-            } catch (...) {
-                hub->workOffers.clear();
-            }
-        }
-        for (const Vehicle &vehicle : active) {
-            hub->registrationsById.insert(vehicle.id, vehicle.registration);
-            hub->vehiclesById.insert(vehicle.id, vehicle);
-        }
-    } catch (...) {
-        failed = true;
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_failed = failed;
-    if (!failed)
-        m_hub = hub;
-    render();
-    emit loaded();
+    return m_loader->load(readDriverRotaHub(),
+                          [this](std::shared_ptr<const DriverRotaHubData> hub) { m_hub = hub; });
 }
 
 CompanyDateTime DriverRotaScreen::shownWeekMonday() const
@@ -244,9 +238,9 @@ void DriverRotaScreen::render()
                         user ? user->displayName : QString(), false);
     m_todayCard = nullptr;
     QVBoxLayout *layout = m_frame->renewBody(14);
-    if (m_loading) {
+    if (m_loader->isLoading()) {
         layout->addWidget(new AsyncStateCard(QString(), QStringLiteral("Loading rota…"), true));
-    } else if (m_failed || !m_hub) {
+    } else if (m_loader->failure() || !m_hub) {
         auto *card = new AsyncStateCard(QStringLiteral("error_outline"),
                                         QStringLiteral("Unable to load your rota."));
         card->setObjectName(QStringLiteral("errorCard"));
@@ -290,9 +284,7 @@ QWidget *DriverRotaScreen::weekSummary()
     const CompanyDateTime monday = shownWeekMonday();
     const DriverRotaWeekStats stats = m_hub->weekStatsForWeek(monday);
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = OfficeLayouts::column(body, 12);
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
     QLabel *tile
@@ -360,15 +352,10 @@ QCoro::Task<> DriverRotaScreen::openPlimSorra()
     // Raised from the tap until the check's page has left the stack: a second tap on the way
     // would open the check twice.
     setOpeningPlimSorra(true);
-    struct Lower
-    {
-        QPointer<DriverRotaScreen> screen;
-        ~Lower()
-        {
-            if (screen)
-                screen->setOpeningPlimSorra(false);
-        }
-    } lower{self};
+    const auto lower = qScopeGuard([self] {
+        if (self)
+            self->setOpeningPlimSorra(false);
+    });
     const std::optional<ShiftVehicleUsage> usage
         = DriverHomePresentation::usageForShift(hub->activeUsage, shift->id);
     PendingOperationsStore store;

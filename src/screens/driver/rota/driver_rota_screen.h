@@ -6,7 +6,6 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "platform/async/generation.h"
 #include "rota/driver_rota_presentation.h"
 
 class QLabel;
@@ -14,6 +13,7 @@ class QVBoxLayout;
 class DriverHomeGreetingHeader;
 class DriverRotaTodayShiftHeroCard;
 class DriverPageFrame;
+class DriverPageLoader;
 
 namespace platform {
 class Router;
@@ -31,7 +31,7 @@ public:
     explicit DriverRotaScreen(platform::Router &router, QWidget *parent = nullptr);
     ~DriverRotaScreen() override;
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     std::shared_ptr<const DriverRotaHubData> hub() const { return m_hub; }
     // Starts a new load that replaces the current one.
     void refresh();
@@ -51,12 +51,10 @@ private:
     void updateOfflineBanner(bool online);
 
     platform::Router &m_router;
-    platform::Generation m_loads;
-    bool m_loading = true;
-    bool m_failed = false;
     std::shared_ptr<const DriverRotaHubData> m_hub;
     std::optional<CompanyDateTime> m_selectedWeek;
 
+    DriverPageLoader *m_loader = nullptr;
     DriverPageFrame *m_frame = nullptr;
     DriverHomeGreetingHeader *m_header = nullptr;
     QWidget *m_offlineBanner = nullptr;

@@ -15,6 +15,7 @@
 #include "platform/routing/router.h"
 #include "rota/shift_formatters.h"
 #include "widgets/driver_home_views.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -47,9 +48,7 @@ QWidget *rotaDateColumn(const CompanyClock &clock, const CompanyDateTime &day, b
     const DriverRotaCompactDateParts parts = WeekRules::compactDateParts(clock, day);
     auto *column = new QWidget;
     column->setFixedWidth(40);
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *layout = OfficeLayouts::column(column, 0);
     for (auto [text, size, weight, color] :
          {std::tuple{parts.weekday, 11, QFont::DemiBold, OfficePalette::slate},
           std::tuple{parts.day, 20, QFont::Black, OfficePalette::ink},
@@ -189,9 +188,7 @@ private:
 QWidget *rotaDetailRow(const char *icon, const QString &text, const char *name)
 {
     auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    auto *layout = OfficeLayouts::row(row, 6);
     layout->addWidget(MaterialIcons::label(QString::fromLatin1(icon), 16, OfficePalette::slate), 0,
                       Qt::AlignTop);
     QLabel *label = rotaText(text, 14, QFont::Normal, OfficePalette::slate, name);
@@ -275,8 +272,7 @@ DriverRotaTodayShiftHeroCard::DriverRotaTodayShiftHeroCard(
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("todayShiftCard"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     const std::optional<Shift> shift = hub->primaryTodayShift();
     if (!shift) {
         hide();
@@ -287,9 +283,7 @@ DriverRotaTodayShiftHeroCard::DriverRotaTodayShiftHeroCard(
         found != hub->attendanceByShiftId.cend())
         record = *found;
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = OfficeLayouts::column(body, 8);
     auto *top = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     auto *header = new QHBoxLayout;
@@ -406,9 +400,7 @@ DriverRotaWeekSchedule::DriverRotaWeekSchedule(std::shared_ptr<const DriverRotaH
     , m_router(router)
 {
     setObjectName(QStringLiteral("weekSchedule"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    auto *layout = OfficeLayouts::column(this, 8);
     for (const CompanyDateTime &day : m_hub->daysForWeek(weekMonday))
         layout->addWidget(dayEntry(day));
 }
@@ -424,9 +416,7 @@ QWidget *DriverRotaWeekSchedule::dayEntry(const CompanyDateTime &day)
         = WeekRules::availabilityForDay(clock, day, m_hub->availabilityRequests);
     const bool beyond = m_hub->isBeyondVisibilityCutoff(day);
     auto *body = new QWidget;
-    auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = OfficeLayouts::row(body, 12);
     QString restLabel;
     if (beyond)
         restLabel = QStringLiteral("Not yet visible");

@@ -17,6 +17,7 @@
 #include "widgets/async_state_card.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_page_frame.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "workplace/company_service.h"
 
@@ -94,14 +95,6 @@ QWidget *shiftDetailStatusBadge(ShiftStatus status)
                              .arg(OfficePalette::css(fill), OfficePalette::css(color)));
     badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return badge;
-}
-
-QLabel *shiftDetailCardTitle(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setObjectName(QStringLiteral("sectionTitle"));
-    DriverHomeVisual::applySectionTitle(label);
-    return label;
 }
 
 } // namespace
@@ -211,9 +204,7 @@ void DriverShiftDetailScreen::render()
     const std::optional<Shift> shift = m_data ? m_data->shift : std::nullopt;
 
     auto *overview = new QWidget;
-    auto *row = new QHBoxLayout(overview);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = OfficeLayouts::row(overview, 12);
     row->addWidget(new DriverHubLeadingAction([this] { goBack(); }), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
@@ -247,10 +238,9 @@ void DriverShiftDetailScreen::render()
     if (!isLoading() && shift && !lastLoadFailed()) {
         const Shift &s = *shift;
         auto *body = new QWidget;
-        auto *column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(4);
-        column->addWidget(shiftDetailCardTitle(QStringLiteral("Schedule")));
+        auto *column = OfficeLayouts::column(body, 4);
+        column->addWidget(
+            DriverHomeVisual::sectionTitle(QStringLiteral("Schedule"), "sectionTitle"));
         if (s.kind == ShiftKind::standby) {
             column->addWidget(shiftDetailInfoRow(QStringLiteral("hourglass_top"),
                                                  QStringLiteral("Standby"),
@@ -299,10 +289,9 @@ void DriverShiftDetailScreen::render()
 
         if (DepotCoShiftPolicy::showsCoShifts(s)) {
             auto *coBody = new QWidget;
-            auto *co = new QVBoxLayout(coBody);
-            co->setContentsMargins(0, 0, 0, 0);
-            co->setSpacing(6);
-            co->addWidget(shiftDetailCardTitle(QStringLiteral("Also on this shift")));
+            auto *co = OfficeLayouts::column(coBody, 6);
+            co->addWidget(DriverHomeVisual::sectionTitle(QStringLiteral("Also on this shift"),
+                                                         "sectionTitle"));
             co->addWidget(driverPageLabel(
                 QStringLiteral("Other drivers booked at Marrowcombe International Port "
                                "overlapping your times."),

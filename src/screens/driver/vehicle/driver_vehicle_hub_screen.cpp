@@ -3,10 +3,10 @@
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <exception>
@@ -36,28 +36,12 @@
 #include "widgets/driver_home_greeting_header.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_page_frame.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "widgets/pull_to_refresh.h"
 #include "workplace/company_service.h"
 
 namespace {
-
-QLabel *vehicleHubTitle(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setObjectName(QStringLiteral("sectionTitle"));
-    DriverHomeVisual::applySectionTitle(label);
-    return label;
-}
-
-QFrame *vehicleHubDivider(Qt::Orientation orientation)
-{
-    auto *line = new QFrame;
-    line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
-    line->setStyleSheet(
-        QStringLiteral("color: %1;").arg(OfficePalette::css(OfficePalette::borderBlue)));
-    return line;
-}
 
 // A gap of 12 above the card, which spans the width.
 QWidget *vehicleHubSection(QWidget *card)
@@ -87,16 +71,10 @@ QWidget *vehicleHubRowCard(const QString &icon, const QColor &color, const QStri
     return card;
 }
 
+// It keeps to its text's width beside the fleet label.
 QLabel *vehicleHubPlate(const QString &registration)
 {
-    auto *plate = new QLabel(registration);
-    plate->setTextFormat(Qt::PlainText);
-    plate->setObjectName(QStringLiteral("registrationPlate"));
-    plate->setFont(OfficeFonts::font(13, QFont::Bold));
-    plate->setStyleSheet(
-        QStringLiteral("background: #FFD83D; color: %1; border: 1px solid %2; "
-                       "border-radius: 6px; padding: 2px 8px;")
-            .arg(OfficePalette::css(OfficePalette::ink), OfficePalette::css(OfficePalette::amber)));
+    QLabel *plate = driverRegistrationPlate(registration);
     plate->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return plate;
 }
@@ -134,10 +112,9 @@ QWidget *vehicleHubHealthCard(const DriverVehicleHubData &data)
     const bool roadworthy = P::healthIsRoadworthy(data.availability, critical, vehicle);
     const QColor tone = roadworthy ? OfficePalette::green : OfficePalette::amber;
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    column->addWidget(vehicleHubTitle(QStringLiteral("Vehicle health")));
+    auto *column = OfficeLayouts::column(body, 8);
+    column->addWidget(
+        DriverHomeVisual::sectionTitle(QStringLiteral("Vehicle health"), "sectionTitle"));
     auto *headline = new QHBoxLayout;
     headline->addWidget(MaterialIcons::label(QStringLiteral("shield"), 22, tone));
     headline->addWidget(
@@ -157,7 +134,7 @@ QWidget *vehicleHubHealthCard(const DriverVehicleHubData &data)
         = P::lastInspectionLabel(data.checks, data.clock, vehicle.id);
     const std::optional<QString> mot = P::motRemainingLabel(data.clock, data.documents, vehicle);
     if (inspection || mot) {
-        column->addWidget(vehicleHubDivider(Qt::Horizontal));
+        column->addWidget(driverCardRule(Qt::Horizontal));
         if (inspection)
             column->addWidget(driverPageLabel(*inspection, 13, QFont::Normal, OfficePalette::ink,
                                               "inspectionLine"));
@@ -189,9 +166,7 @@ QWidget *vehicleHubDetailsCard(const DriverVehicleHubData &data)
 {
     const Vehicle &vehicle = *data.vehicle;
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = OfficeLayouts::column(body, 4);
     auto *title = new QHBoxLayout;
     QLabel *tile
         = MaterialIcons::label(QStringLiteral("directions_bus"), 20, OfficePalette::brandBlue);
@@ -200,7 +175,8 @@ QWidget *vehicleHubDetailsCard(const DriverVehicleHubData &data)
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
                             .arg(OfficePalette::css(OfficePalette::paleBlue)));
     title->addWidget(tile);
-    title->addWidget(vehicleHubTitle(QStringLiteral("Vehicle details")), 1);
+    title->addWidget(
+        DriverHomeVisual::sectionTitle(QStringLiteral("Vehicle details"), "sectionTitle"), 1);
     column->addLayout(title);
     column->addWidget(vehicleHubDetailRow(QStringLiteral("Registration"), vehicle.registration));
     const std::optional<QString> fleet = DriverVehiclePresentation::vehicleFleetLabel(vehicle);
@@ -216,14 +192,13 @@ QWidget *vehicleHubDetailsCard(const DriverVehicleHubData &data)
 QWidget *vehicleHubActivityCard(const DriverVehicleHubData &data)
 {
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    column->addWidget(vehicleHubTitle(QStringLiteral("Today's vehicle activity")));
+    auto *column = OfficeLayouts::column(body, 8);
+    column->addWidget(
+        DriverHomeVisual::sectionTitle(QStringLiteral("Today's vehicle activity"), "sectionTitle"));
     const QList<TimelineItem> items = data.recentActivity();
     for (int i = 0; i < items.size(); ++i) {
         if (i > 0)
-            column->addWidget(vehicleHubDivider(Qt::Horizontal));
+            column->addWidget(driverCardRule(Qt::Horizontal));
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
         row->addWidget(
@@ -287,18 +262,11 @@ DriverVehicleAssignedHeroCard::DriverVehicleAssignedHeroCard(const DriverVehicle
     using P = DriverVehiclePresentation;
     setObjectName(QStringLiteral("vehicleHeroCard"));
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = OfficeLayouts::column(body, 8);
     auto *top = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
-    QLabel *eyebrow = driverPageLabel(QStringLiteral("ASSIGNED VEHICLE"), 11, QFont::Bold,
-                                      OfficePalette::brandBlue);
-    QFont spaced = eyebrow->font();
-    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    eyebrow->setFont(spaced);
-    texts->addWidget(eyebrow);
+    texts->addWidget(driverEyebrowLabel(QStringLiteral("ASSIGNED VEHICLE")));
     QLabel *name = driverPageLabel(P::vehicleDisplayName(data.vehicle), 22, QFont::Bold,
                                    OfficePalette::ink, "heroTitle");
     name->setMaximumHeight(QFontMetrics(name->font()).lineSpacing() * 2 + 2);
@@ -344,7 +312,7 @@ DriverVehicleAssignedHeroCard::DriverVehicleAssignedHeroCard(const DriverVehicle
     top->addWidget(illustration, 0, Qt::AlignTop);
     column->addLayout(top);
     if (data.vehicle) {
-        column->addWidget(vehicleHubDivider(Qt::Horizontal));
+        column->addWidget(driverCardRule(Qt::Horizontal));
         auto *row = new QHBoxLayout;
         row->setSpacing(6);
         const int open = P::openDefectCountForVehicle(data.openDefects, data.vehicle->id);
@@ -353,7 +321,7 @@ DriverVehicleAssignedHeroCard::DriverVehicleAssignedHeroCard(const DriverVehicle
                                 QStringLiteral("build"), QStringLiteral("local_gas_station")};
         for (int i = 0; i < all.size(); ++i) {
             if (i > 0)
-                row->addWidget(vehicleHubDivider(Qt::Vertical));
+                row->addWidget(driverCardRule(Qt::Vertical));
             const Stat &stat = all.at(i);
             QColor color = OfficePalette::ink;
             if (stat.label == QLatin1String("Open defects"))
@@ -378,8 +346,7 @@ DriverVehicleAssignedHeroCard::DriverVehicleAssignedHeroCard(const DriverVehicle
         }
         column->addLayout(row);
     }
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     outer->addWidget(new DriverHomeSurfaceCard(body));
 }
 
@@ -446,37 +413,13 @@ DriverVehicleHubScreen::DriverVehicleHubScreen(platform::Router &router, QWidget
     , m_router(router)
 {
     setObjectName(QStringLiteral("driverVehicleHubScreen"));
-    // The tab's name for assistive tools and the shell; the greeting stands where a title bar
-    // would.
-    auto *title = new QLabel(QStringLiteral("Vehicle"), this);
-    title->setObjectName(QStringLiteral("pageTitle"));
-    title->hide();
-    setAccessibleName(title->text());
-    setAutoFillBackground(true);
-    QPalette band = palette();
-    band.setColor(QPalette::Window, DriverHomeVisual::gradientEnd);
-    setPalette(band);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("vehicleScrollArea"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
-                                         "{ background: transparent; }"));
-    auto *holder = new QWidget;
-    auto *centre = new QHBoxLayout(holder);
-    centre->setContentsMargins(0, 0, 0, 24);
-    auto *column = new QWidget;
-    column->setMaximumWidth(720);
-    m_column = new QVBoxLayout(column);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
-    centre->addWidget(column, 1, Qt::AlignTop);
-    scroll->setWidget(holder);
-    outer->addWidget(scroll);
+    // The greeting stands where a title bar would.
+    const DriverTabColumn tab
+        = driverTabColumn(this, QStringLiteral("Vehicle"), QStringLiteral("vehicleScrollArea"),
+                          [this] { refresh(); });
+    m_column = tab.column;
     // The loading card that replaces the tab is the pull's only indicator.
-    connect(new PullToRefreshGesture(scroll), &PullToRefreshGesture::pulled, this,
+    connect(new PullToRefreshGesture(tab.scroll), &PullToRefreshGesture::pulled, this,
             &DriverVehicleHubScreen::refresh);
     platform::ui::onShownAgain(this, [this] { refreshShownAgain(); });
     refresh();
@@ -493,16 +436,6 @@ void DriverVehicleHubScreen::refreshShownAgain()
         return;
     }
     platform::runDetached(_runLoad(m_loads.next(), true), QStringLiteral("driver vehicle tab"));
-}
-
-void DriverVehicleHubScreen::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F5) {
-        refresh();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void DriverVehicleHubScreen::refresh()
@@ -611,15 +544,10 @@ QCoro::Task<> DriverVehicleHubScreen::_pushPlimSorra()
     // Raised from the tap until the check's page has left the stack: a second tap on the way
     // would open the check twice.
     setOpeningPlimSorra(true);
-    struct Lower
-    {
-        QPointer<DriverVehicleHubScreen> screen;
-        ~Lower()
-        {
-            if (screen)
-                screen->setOpeningPlimSorra(false);
-        }
-    } lower{self};
+    const auto lower = qScopeGuard([self] {
+        if (self)
+            self->setOpeningPlimSorra(false);
+    });
     const DriverVehicleHubData data = *m_data;
     const std::optional<QString> firstShiftId = vehicleHubFirstShiftId(data);
     const std::optional<ShiftVehicleUsage> usage
@@ -628,14 +556,7 @@ QCoro::Task<> DriverVehicleHubScreen::_pushPlimSorra()
     const std::optional<Json> draft = co_await store.loadWalkaroundDraft();
     if (!self)
         co_return;
-    const bool resumable = usage && usage->status == ShiftVehicleUsageStatus::active
-        && usage->walkaroundCheckIds.isEmpty();
-    const std::optional<QString> registration = usage
-        ? std::optional(usage->vehicleRegistrationSnapshot)
-        : (data.vehicle ? std::optional(data.vehicle->registration) : std::nullopt);
-    const QString route = WalkaroundResume::destination(
-        draft, resumable, firstShiftId, usage ? std::optional(usage->id) : std::nullopt,
-        registration, usage ? std::optional(usage->vehicleId) : std::nullopt);
+    const QString route = WalkaroundResume::destinationForUsage(draft, usage, firstShiftId);
     co_await m_router.pushForResult(route);
 }
 
@@ -662,8 +583,7 @@ void DriverVehicleHubScreen::render()
     }
     if (m_state == LoadState::failed || !m_data) {
         auto *box = new QWidget;
-        auto *layout = new QVBoxLayout(box);
-        layout->setContentsMargins(0, 0, 0, 0);
+        auto *layout = OfficeLayouts::column(box);
         auto *error = new AsyncStateCard(QStringLiteral("error_outline"),
                                          QStringLiteral("Unable to load vehicle information."));
         error->setObjectName(QStringLiteral("vehicleErrorCard"));
@@ -714,9 +634,9 @@ void DriverVehicleHubScreen::render()
                 data.activeUsage ? std::optional(data.activeUsage->id) : std::nullopt,
                 data.activeUsage ? std::optional(data.activeUsage->vehicleId) : std::nullopt);
             auto *body = new QWidget;
-            auto *column = new QVBoxLayout(body);
-            column->setContentsMargins(0, 0, 0, 0);
-            column->addWidget(vehicleHubTitle(QStringLiteral("Outstanding actions")));
+            auto *column = OfficeLayouts::column(body);
+            column->addWidget(DriverHomeVisual::sectionTitle(QStringLiteral("Outstanding actions"),
+                                                             "sectionTitle"));
             column->addWidget(new DriverActionRow(
                 QStringLiteral("checklist"), QStringLiteral("Plimsorra due"),
                 QStringLiteral("Complete a vehicle check. You can do this on any bus during the "

@@ -101,9 +101,6 @@ public:
 Q_SIGNALS:
     void loadSettled();
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     // Quietly, what is shown stays in place while the load runs and when it fails.
     QCoro::Task<> _runLoad(platform::Generation::Ticket ticket, bool quietly = false);

@@ -11,6 +11,7 @@
 #include "platform/routing/router.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_page_frame.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 QString DriverVehicleAvailabilityBanner::lineFor(const DriverVehicleAvailability &notice)
@@ -26,8 +27,7 @@ DriverVehicleAvailabilityBanner::DriverVehicleAvailabilityBanner(QWidget *parent
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("vehicleAvailabilityBanner"));
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column = OfficeLayouts::column(this);
     platform::runDetached(_load(), QStringLiteral("driver vehicle updates"));
 }
 
@@ -64,11 +64,8 @@ void DriverVehicleAvailabilityBanner::showNotices(const QList<DriverVehicleAvail
     m_loaded = true;
     if (!notices.isEmpty()) {
         auto *body = new QWidget;
-        auto *column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
-        auto *title = new QLabel(QStringLiteral("Vehicle updates"));
-        DriverHomeVisual::applySectionTitle(title);
+        auto *column = OfficeLayouts::column(body, 6);
+        QLabel *title = DriverHomeVisual::sectionTitle(QStringLiteral("Vehicle updates"));
         column->addWidget(title);
         for (int i = 0; i < notices.size() && i < maxLines; ++i) {
             const DriverVehicleAvailability &notice = notices.at(i);

@@ -9,6 +9,7 @@
 #include "platform/routing/router.h"
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_page_frame.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 ChecklistSubmissionSummaryView::ChecklistSubmissionSummaryView(
@@ -18,9 +19,7 @@ ChecklistSubmissionSummaryView::ChecklistSubmissionSummaryView(
     setObjectName(QStringLiteral("checklistSubmissionSummary"));
     const bool passed = ChecklistSubmissionSummary::passed(input);
     const QColor result = passed ? QColor(0x16, 0xA3, 0x4A) : QColor(0xDC, 0x26, 0x26);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
+    auto *layout = OfficeLayouts::column(this, 14);
 
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
@@ -89,8 +88,7 @@ CheckCompleteScreen::CheckCompleteScreen(platform::Router &router,
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("checkCompleteScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = OfficeLayouts::column(this);
     auto *frame = new DriverPageFrame(QStringLiteral("Check complete"));
     layout->addWidget(frame);
     frame->content()->addWidget(

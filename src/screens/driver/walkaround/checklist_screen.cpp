@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -36,6 +37,7 @@
 #include "screens/driver/walkaround/walkaround_step_drafts.h"
 #include "screens/driver/walkaround_cancel.h"
 #include "widgets/driver_page_frame.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "workplace/company_service.h"
 
@@ -74,8 +76,7 @@ ChecklistScreen::ChecklistScreen(platform::Router &router, AppRoutes::Walkaround
     m_actions.removeTyreEntryPhoto = [this](QString itemId, int index, int photo) {
         removeTyreEntryPhoto(itemId, index, photo);
     };
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     // The header under the app bar names the vehicle.
     m_frame = new DriverPageFrame(QString());
     // The checklist's cards take a wider column than other driver pages.
@@ -95,8 +96,7 @@ ChecklistScreen::ChecklistScreen(platform::Router &router, AppRoutes::Walkaround
     m_skeleton = new ChecklistLoadingSkeleton;
     m_frame->content()->addWidget(m_skeleton);
     m_sectionsHost = new QWidget;
-    auto *sections = new QVBoxLayout(m_sectionsHost);
-    sections->setContentsMargins(0, 0, 0, 0);
+    OfficeLayouts::column(m_sectionsHost);
     m_frame->content()->addWidget(m_sectionsHost);
     m_notesCard = new GeneralDefectNotesCard;
     m_frame->content()->addWidget(m_notesCard);
@@ -580,15 +580,10 @@ QCoro::Task<> ChecklistScreen::_persistDraft()
     if (m_draftRemoved || m_loading)
         co_return;
     ++m_writesInFlight;
-    struct Done
-    {
-        QPointer<ChecklistScreen> screen;
-        ~Done()
-        {
-            if (screen)
-                --screen->m_writesInFlight;
-        }
-    } done{self};
+    const auto done = qScopeGuard([self] {
+        if (self)
+            --self->m_writesInFlight;
+    });
     WalkaroundDraft draft = draftNow();
     auto stillWanted = [self] { return self && !self->m_draftRemoved; };
     co_await WalkaroundStepDrafts::save(m_store, std::move(draft), stillWanted);

@@ -22,6 +22,7 @@
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_list_views.h"
 #include "widgets/driver_page_frame.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "workplace/company_service.h"
 
@@ -131,9 +132,7 @@ void DriverCheckDetailScreen::renderSummary(QVBoxLayout *layout)
 {
     const WalkaroundCheck &check = *m_check;
     auto *body = new QWidget;
-    auto *lines = new QVBoxLayout(body);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(6);
+    auto *lines = OfficeLayouts::column(body, 6);
     auto *top = new QHBoxLayout;
     auto *heading = OfficeFonts::wrappedLabel(check.vehicle.registration, 20, QFont::Bold,
                                               OfficePalette::ink);
@@ -184,9 +183,7 @@ void DriverCheckDetailScreen::renderDefects(QVBoxLayout *layout)
     layout->addWidget(dcd::checkDetailSectionTitle(QStringLiteral("Reported defects")));
     for (const Defect &defect : m_defects) {
         auto *body = new QWidget;
-        auto *lines = new QVBoxLayout(body);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(4);
+        auto *lines = OfficeLayouts::column(body, 4);
         auto *top = new QHBoxLayout;
         auto *title = OfficeFonts::wrappedLabel(DriverDefectPresentation::title(defect), 15,
                                                 QFont::DemiBold, OfficePalette::ink);
@@ -216,9 +213,7 @@ void DriverCheckDetailScreen::renderItems(QVBoxLayout *layout)
 {
     layout->addWidget(dcd::checkDetailSectionTitle(QStringLiteral("Items")));
     auto *body = new QWidget;
-    auto *rows = new QVBoxLayout(body);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(8);
+    auto *rows = OfficeLayouts::column(body, 8);
     for (qsizetype i = 0; i < m_check->items.size(); ++i) {
         const ChecklistItem &item = m_check->items.at(i);
         if (i > 0) {
@@ -230,8 +225,7 @@ void DriverCheckDetailScreen::renderItems(QVBoxLayout *layout)
         }
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("checkItemRow"));
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
+        auto *line = OfficeLayouts::row(row);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(

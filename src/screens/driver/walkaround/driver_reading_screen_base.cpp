@@ -24,6 +24,7 @@
 #include "widgets/driver_list_views.h"
 #include "widgets/driver_page_frame.h"
 #include "widgets/driver_reading_cards.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "workplace/company_service.h"
 
@@ -64,6 +65,31 @@ DriverReadingTexts driverReadingTexts(DriverReadingKind kind)
     };
 }
 
+// What the chooser reads: whether the check is switched on and, if it is, the vehicles and the
+// submitted checks their latest readings come from.
+struct DriverReadingChooserRead
+{
+    bool enabled = true;
+    QList<Vehicle> vehicles;
+    QList<WalkaroundCheck> checks;
+};
+
+QCoro::Task<DriverReadingChooserRead>
+driverReadingChooserRead(std::function<bool(const Company &)> enabledFor)
+{
+    DriverReadingChooserRead read;
+    CompanyService companies;
+    const Company company = co_await companies.getCurrentCompany();
+    read.enabled = enabledFor(company);
+    if (read.enabled) {
+        VehicleService vehicleService;
+        read.vehicles = co_await vehicleService.getDriverSelectableVehicles();
+        CheckService checkService;
+        read.checks = co_await checkService.getSubmittedChecks();
+    }
+    co_return read;
+}
+
 DriverReadingEmptyCard *driverReadingEmptyCard(DriverReadingKind kind, const QString &message)
 {
     if (kind == DriverReadingKind::fuel)
@@ -79,7 +105,17 @@ DriverReadingChooser::DriverReadingChooser(platform::Router &router, DriverReadi
     , m_router(router)
     , m_kind(kind)
 {
-    m_frame = DriverPageFrame::fill(this, title);
+    m_loader = new DriverPageLoader(this, title, [this] {
+        // A failed read lists nothing, as for a company with the check switched on.
+        if (!m_loader->isLoading() && m_loader->failure()) {
+            m_enabled = true;
+            m_vehicles.clear();
+            takeChecks({});
+        }
+        render();
+    });
+    m_loader->setFailureText(QStringLiteral("Could not load vehicles."));
+    m_frame = m_loader->frame();
     m_frame->setBack(DriverPageFrame::backTo(m_router, AppRoutes::driverVehicle));
     auto *refresh = new QToolButton;
     refresh->setObjectName(QStringLiteral("refreshButton"));
@@ -97,8 +133,7 @@ DriverReadingChooser::DriverReadingChooser(platform::Router &router, DriverReadi
     // Its form reports a save, and only then does the list read again.
     m_frame->setReloadsWhenShownAgain(false);
     auto *host = new QWidget;
-    m_body = new QVBoxLayout(host);
-    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body = OfficeLayouts::column(host);
     m_frame->content()->addWidget(host);
 }
 
@@ -123,55 +158,37 @@ QStringList DriverReadingChooser::shownRegistrations() const
     return out;
 }
 
+bool DriverReadingChooser::isLoading() const
+{
+    return m_loader->isLoading();
+}
+
+bool DriverReadingChooser::failed() const
+{
+    return m_loader->failure().has_value();
+}
+
 QCoro::Task<> DriverReadingChooser::_reload()
 {
     QPointer<DriverReadingChooser> self(this);
-    const platform::Generation::Ticket ticket = m_loads.next();
-    m_loading = true;
-    render();
-    bool enabled = true;
-    bool failed = false;
-    QList<Vehicle> vehicles;
-    QList<WalkaroundCheck> checks;
-    try {
-        CompanyService companies;
-        const Company company = co_await companies.getCurrentCompany();
-        if (!self)
-            co_return;
-        enabled = enabledFor(company);
-        if (enabled) {
-            VehicleService vehicleService;
-            vehicles = co_await vehicleService.getDriverSelectableVehicles();
-            CheckService checkService;
-            checks = co_await checkService.getSubmittedChecks();
-        }
-    } catch (const std::exception &) {
-        failed = true;
-    }
-    // The newest load decides what is shown.
-    if (!self || !ticket.isCurrent())
-        co_return;
-    m_loading = false;
-    m_failed = failed;
-    m_enabled = enabled;
-    m_vehicles = enabled && !failed ? vehicles : QList<Vehicle>();
-    takeChecks(checks);
-    render();
+    auto enabled = [self](const Company &company) { return self && self->enabledFor(company); };
+    return m_loader->load(driverReadingChooserRead(enabled), [this](DriverReadingChooserRead read) {
+        m_enabled = read.enabled;
+        m_vehicles = read.enabled ? read.vehicles : QList<Vehicle>();
+        takeChecks(read.checks);
+    });
 }
 
 void DriverReadingChooser::render()
 {
     platform::ui::retireWidget(m_shown);
     m_shown = new QWidget;
-    auto *layout = new QVBoxLayout(m_shown);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    auto *layout = OfficeLayouts::column(m_shown, 12);
     m_body->addWidget(m_shown);
     addHeader(layout);
     const DriverReadingTexts texts = driverReadingTexts(m_kind);
-    if (driverStateShown(layout, m_loading, QStringLiteral("Loading vehicles…"),
-                         m_failed ? std::optional(QStringLiteral("Could not load vehicles."))
-                                  : std::nullopt))
+    if (driverStateShown(layout, m_loader->isLoading(), QStringLiteral("Loading vehicles…"),
+                         m_loader->failure()))
         return;
     if (!m_enabled) {
         layout->addWidget(driverReadingEmptyCard(m_kind, texts.offChooser));
@@ -214,8 +231,7 @@ DriverReadingForm::DriverReadingForm(platform::Router &router, DriverReadingKind
     , m_vehicleId(std::move(vehicleId))
     , m_registration(std::move(registration))
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     auto *frame = new DriverPageFrame(title);
     // The tread form is named by the vehicle's registration, centred; the fuel form by its task.
     frame->setTitleCentred(m_kind == DriverReadingKind::tread);
@@ -229,8 +245,7 @@ DriverReadingForm::DriverReadingForm(platform::Router &router, DriverReadingKind
     content->addWidget(m_loadingCard);
 
     auto *body = new QWidget;
-    m_formLayout = new QVBoxLayout(body);
-    m_formLayout->setContentsMargins(0, 0, 0, 0);
+    m_formLayout = OfficeLayouts::column(body);
     auto *mileageRow = new QHBoxLayout;
     mileageRow->addWidget(MaterialIcons::label(QStringLiteral("speed"), 22, OfficePalette::slate));
     auto *mileageLabel = new QLabel(QStringLiteral("Mileage"));

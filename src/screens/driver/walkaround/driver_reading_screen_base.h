@@ -9,11 +9,11 @@
 
 #include "checks/walkaround_check.h"
 #include "fleet/vehicle.h"
-#include "platform/async/generation.h"
 #include "workplace/company.h"
 
 class AsyncStateCard;
 class DriverPageFrame;
+class DriverPageLoader;
 class DriverPremiumCtaButton;
 class DriverReadingEmptyCard;
 class QLabel;
@@ -37,7 +37,7 @@ class DriverReadingChooser : public QWidget
 public:
     ~DriverReadingChooser() override;
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     // The registrations of the vehicle cards shown, in order.
     QStringList shownRegistrations() const;
 
@@ -55,8 +55,9 @@ protected:
     // Starts the first load; called by the kind's constructor once it is whole.
     void begin();
 
-    bool m_loading = true;
-    bool m_failed = false;
+    // The last read failed.
+    bool failed() const;
+
     bool m_enabled = true;
     QList<Vehicle> m_vehicles;
 
@@ -67,7 +68,7 @@ private:
 
     platform::Router &m_router;
     DriverReadingKind m_kind;
-    platform::Generation m_loads;
+    DriverPageLoader *m_loader = nullptr;
     DriverPageFrame *m_frame = nullptr;
     QVBoxLayout *m_body = nullptr;
     QWidget *m_shown = nullptr;

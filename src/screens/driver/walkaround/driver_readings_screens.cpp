@@ -10,6 +10,7 @@
 #include "fleet/vehicle_adblue_configuration.h"
 #include "widgets/driver_reading_cards.h"
 #include "widgets/fluid_level_bar_selector.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 DriverPortReadingsScreen::DriverPortReadingsScreen(platform::Router &router, QWidget *parent)
@@ -23,7 +24,7 @@ DriverPortReadingsScreen::~DriverPortReadingsScreen() = default;
 
 QString DriverPortReadingsScreen::headline() const
 {
-    return DriverFuelPresentation::overviewHeadline(m_enabled, m_loading, int(m_vehicles.size()));
+    return DriverFuelPresentation::overviewHeadline(m_enabled, isLoading(), int(m_vehicles.size()));
 }
 
 bool DriverPortReadingsScreen::enabledFor(const Company &company) const
@@ -52,9 +53,9 @@ void DriverPortReadingsScreen::addHeader(QVBoxLayout *layout) const
     auto *title = OfficeFonts::wrappedLabel(headline(), 22, QFont::Bold, OfficePalette::ink);
     title->setObjectName(QStringLiteral("fuelHeadlineLabel"));
     layout->addWidget(title);
-    const QString line = m_loading ? QStringLiteral("Loading vehicles…")
+    const QString line = isLoading() ? QStringLiteral("Loading vehicles…")
         : !m_enabled ? QStringLiteral("Ask your office to enable fuel checks in Settings.")
-        : m_vehicles.isEmpty() && !m_failed
+        : m_vehicles.isEmpty() && !failed()
         ? QStringLiteral("There are no vehicles you can log fuel for.")
         : QStringLiteral("Choose a vehicle and record fuel and AdBlue.");
     auto *label = OfficeFonts::wrappedLabel(line, 14, QFont::Normal, OfficePalette::slate);
@@ -87,8 +88,7 @@ DriverRecordReadingsScreen::DriverRecordReadingsScreen(platform::Router &router,
             });
     form->addWidget(m_fuelSelector);
     m_adBlueBlock = new QWidget;
-    auto *adBlue = new QVBoxLayout(m_adBlueBlock);
-    adBlue->setContentsMargins(0, 0, 0, 0);
+    auto *adBlue = OfficeLayouts::column(m_adBlueBlock);
     adBlue->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("AdBlue level"), 15, QFont::Bold,
                                                 OfficePalette::ink));
     m_adBlueSelector = new AdBlueLevelBarSelector;

@@ -27,6 +27,7 @@
 #include "widgets/driver_home_views.h"
 #include "widgets/driver_page_frame.h"
 #include "widgets/field_message.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "widgets/picker_combo_box.h"
 #include "workplace/company_service.h"
@@ -131,9 +132,7 @@ void DriverReportDefectScreen::render()
     layout->addWidget(subtitleLabel);
 
     auto *form = new QWidget;
-    auto *fields = new QVBoxLayout(form);
-    fields->setContentsMargins(0, 0, 0, 0);
-    fields->setSpacing(6);
+    auto *fields = OfficeLayouts::column(form, 6);
     fields->addWidget(new QLabel(QStringLiteral("Vehicle")));
     m_vehicle = nullptr;
     if (m_lockVehicle && m_selectedVehicleId) {

@@ -50,13 +50,7 @@ DriverRecordTreadScreen::DriverRecordTreadScreen(platform::Router &router, QStri
     m_card = new TyreTreadDepthCard;
     connect(m_card, &TyreTreadDepthCard::readingChanged, this,
             [this](const TyreTreadReading &reading) {
-                QList<TyreTreadReading> next;
-                for (const TyreTreadReading &old : std::as_const(m_readings)) {
-                    if (old.position != reading.position)
-                        next.append(old);
-                }
-                next.append(reading);
-                m_readings = std::move(next);
+                m_readings = TyreTreadDepth::withReading(m_readings, reading);
                 refresh();
             });
     formLayout()->addWidget(m_card);

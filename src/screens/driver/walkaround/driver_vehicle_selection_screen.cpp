@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -34,6 +35,7 @@
 #include "widgets/driver_outstanding_defects_dialog.h"
 #include "widgets/driver_page_frame.h"
 #include "widgets/end_mileage_dialog.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "workplace/company_service.h"
 
@@ -62,6 +64,12 @@ QString selectionStatusLabel(EffectiveVehicleStatus status)
     return QStringLiteral("Available");
 }
 
+QCoro::Task<QList<Vehicle>> driverSelectableVehicles()
+{
+    VehicleService service;
+    co_return co_await service.getDriverSelectableVehicles();
+}
+
 } // namespace
 
 DriverVehicleSelectionScreen::DriverVehicleSelectionScreen(platform::Router &router, Params params,
@@ -72,7 +80,9 @@ DriverVehicleSelectionScreen::DriverVehicleSelectionScreen(platform::Router &rou
     , m_dialogs(this)
 {
     setObjectName(QStringLiteral("vehicleSelectionScreen"));
-    m_frame = DriverPageFrame::fill(this, QStringLiteral("Select vehicle"));
+    m_loader
+        = new DriverPageLoader(this, QStringLiteral("Select vehicle"), [this] { renderList(); });
+    m_frame = m_loader->frame();
     m_frame->setLeading(WalkaroundCancel::appBarButton([this] { requestCancel(); }));
     auto *cancel = new QPushButton(QStringLiteral("Cancel plimsorra"));
     cancel->setObjectName(QStringLiteral("cancelPlimsorraButton"));
@@ -104,8 +114,7 @@ DriverVehicleSelectionScreen::DriverVehicleSelectionScreen(platform::Router &rou
     connect(m_search, &QLineEdit::textChanged, this, &DriverVehicleSelectionScreen::renderList);
 
     m_listHost = new QWidget;
-    m_list = new QVBoxLayout(m_listHost);
-    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list = OfficeLayouts::column(m_listHost);
     content->addWidget(m_listHost);
     // A translucent veil with a spinner over the list while a selection runs; it takes the
     // presses, so no card reacts under it.
@@ -132,25 +141,20 @@ QStringList DriverVehicleSelectionScreen::shownRegistrations() const
     QStringList out;
     for (const Vehicle &vehicle : filterDriverVehicles(m_vehicles, m_search->text()))
         out.append(vehicle.registration);
-    return m_state == LoadState::loaded ? out : QStringList();
+    return loadState() == LoadState::loaded ? out : QStringList();
+}
+
+DriverVehicleSelectionScreen::LoadState DriverVehicleSelectionScreen::loadState() const
+{
+    if (m_loader->isLoading())
+        return LoadState::loading;
+    return m_loader->failure() ? LoadState::failed : LoadState::loaded;
 }
 
 QCoro::Task<> DriverVehicleSelectionScreen::_load()
 {
-    QPointer<DriverVehicleSelectionScreen> self(this);
-    QList<Vehicle> vehicles;
-    bool failed = false;
-    try {
-        VehicleService service;
-        vehicles = co_await service.getDriverSelectableVehicles();
-    } catch (const std::exception &) {
-        failed = true;
-    }
-    if (!self)
-        co_return;
-    m_vehicles = std::move(vehicles);
-    m_state = failed ? LoadState::failed : LoadState::loaded;
-    renderList();
+    return m_loader->load(driverSelectableVehicles(),
+                          [this](QList<Vehicle> vehicles) { m_vehicles = std::move(vehicles); });
 }
 
 void DriverVehicleSelectionScreen::renderList()
@@ -159,19 +163,18 @@ void DriverVehicleSelectionScreen::renderList()
     // The list is rebuilt whole: the old one goes with its cards.
     platform::ui::retireWidget(m_listBody);
     m_listBody = new QWidget;
-    auto *list = new QVBoxLayout(m_listBody);
-    list->setContentsMargins(0, 0, 0, 0);
+    auto *list = OfficeLayouts::column(m_listBody);
     m_list->addWidget(m_listBody);
     auto message = [&](const QString &text) {
         auto *label = OfficeFonts::wrappedLabel(text, 14, QFont::DemiBold, OfficePalette::slate);
         label->setObjectName(QStringLiteral("vehicleListMessageLabel"));
         list->addWidget(label);
     };
-    if (m_state == LoadState::loading) {
+    if (m_loader->isLoading()) {
         message(QStringLiteral("Loading vehicles…"));
         return;
     }
-    if (m_state == LoadState::failed) {
+    if (m_loader->failure()) {
         message(QStringLiteral("Unable to load vehicles."));
         return;
     }
@@ -279,15 +282,10 @@ void DriverVehicleSelectionScreen::selectVehicle(const Vehicle &vehicle)
 QCoro::Task<> DriverVehicleSelectionScreen::_selectVehicle(Vehicle vehicle)
 {
     QPointer<DriverVehicleSelectionScreen> self(this);
-    struct Release
-    {
-        QPointer<DriverVehicleSelectionScreen> screen;
-        ~Release()
-        {
-            if (screen)
-                screen->setBusy(false);
-        }
-    } release{self};
+    const auto release = qScopeGuard([self] {
+        if (self)
+            self->setBusy(false);
+    });
 
     CompanyService companies;
     const Company company = co_await companies.getCurrentCompany();

@@ -13,6 +13,7 @@
 #include "workplace/company.h"
 
 class DriverPageFrame;
+class DriverPageLoader;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -43,7 +44,7 @@ public:
                                  QWidget *parent = nullptr);
     ~DriverVehicleSelectionScreen() override;
 
-    LoadState loadState() const { return m_state; }
+    LoadState loadState() const;
     bool isBusy() const { return m_busy; }
     // The registrations of the cards shown, in order.
     QStringList shownRegistrations() const;
@@ -67,11 +68,11 @@ private:
     Params m_params;
     PendingOperationsStore m_store;
     platform::ui::WidgetDialogs m_dialogs;
-    LoadState m_state = LoadState::loading;
     QList<Vehicle> m_vehicles;
     bool m_busy = false;
     int m_columns = 1;
 
+    DriverPageLoader *m_loader = nullptr;
     DriverPageFrame *m_frame = nullptr;
     QLineEdit *m_search = nullptr;
     QToolButton *m_clearSearch = nullptr;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
@@ -24,6 +25,7 @@
 #include "widgets/driver_page_frame.h"
 #include "widgets/fluid_level_bar_selector.h"
 #include "widgets/mileage_override_prompt.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 #include "widgets/unit_suffix.h"
 #include "workplace/company_service.h"
@@ -75,9 +77,7 @@ void MileageScreen::build()
         QFont::Normal, OfficePalette::slate));
 
     auto *cardBody = new QWidget;
-    auto *cardLayout = new QVBoxLayout(cardBody);
-    cardLayout->setContentsMargins(0, 0, 0, 0);
-    cardLayout->setSpacing(10);
+    auto *cardLayout = OfficeLayouts::column(cardBody, 10);
     auto *caption = OfficeFonts::wrappedLabel(QStringLiteral("VEHICLE"), 12, QFont::DemiBold,
                                               OfficePalette::slate);
     cardLayout->addWidget(caption);
@@ -131,8 +131,7 @@ void MileageScreen::build()
     cardLayout->addWidget(m_fuelSelector);
 
     m_adBlueBlock = new QWidget;
-    auto *adBlueLayout = new QVBoxLayout(m_adBlueBlock);
-    adBlueLayout->setContentsMargins(0, 0, 0, 0);
+    auto *adBlueLayout = OfficeLayouts::column(m_adBlueBlock);
     adBlueLayout->addWidget(OfficeFonts::wrappedLabel(QStringLiteral("AdBlue level"), 15,
                                                       QFont::Bold, OfficePalette::ink));
     m_adBlueSelector = new AdBlueLevelBarSelector;
@@ -300,15 +299,10 @@ void MileageScreen::persist()
 QCoro::Task<> MileageScreen::_persistDraft(WalkaroundDraft draftValue)
 {
     QPointer<MileageScreen> self(this);
-    struct Done
-    {
-        QPointer<MileageScreen> screen;
-        ~Done()
-        {
-            if (screen)
-                --screen->m_writesInFlight;
-        }
-    } done{self};
+    const auto done = qScopeGuard([self] {
+        if (self)
+            --self->m_writesInFlight;
+    });
     if (m_cleared)
         co_return;
     auto stillWanted = [self] { return !self || !self->m_cleared; };
@@ -328,15 +322,10 @@ QCoro::Task<> MileageScreen::_liveCheck()
         co_return;
     }
     ++m_checksInFlight;
-    struct Done
-    {
-        QPointer<MileageScreen> screen;
-        ~Done()
-        {
-            if (screen)
-                --screen->m_checksInFlight;
-        }
-    } done{self};
+    const auto done = qScopeGuard([self] {
+        if (self)
+            --self->m_checksInFlight;
+    });
     MileageValidationResult answer;
     try {
         FleetUsageService usage;
@@ -373,17 +362,12 @@ QCoro::Task<> MileageScreen::_continue()
         co_return;
     m_continuing = true;
     refresh();
-    struct Release
-    {
-        QPointer<MileageScreen> screen;
-        ~Release()
-        {
-            if (screen) {
-                screen->m_continuing = false;
-                screen->refresh();
-            }
+    const auto release = qScopeGuard([self] {
+        if (self) {
+            self->m_continuing = false;
+            self->refresh();
         }
-    } release{self};
+    });
 
     MileageValidationResult answer;
     try {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -90,13 +91,7 @@ void WalkaroundTreadScreen::refresh()
 
 void WalkaroundTreadScreen::onReadingChanged(const TyreTreadReading &reading)
 {
-    QList<TyreTreadReading> next;
-    for (const TyreTreadReading &old : std::as_const(m_readings)) {
-        if (old.position != reading.position)
-            next.append(old);
-    }
-    next.append(reading);
-    m_readings = std::move(next);
+    m_readings = TyreTreadDepth::withReading(m_readings, reading);
     refresh();
     persist();
 }
@@ -136,15 +131,10 @@ QCoro::Task<> WalkaroundTreadScreen::_saveDraft()
     if (m_leaving)
         co_return;
     ++m_writesInFlight;
-    struct Done
-    {
-        QPointer<WalkaroundTreadScreen> screen;
-        ~Done()
-        {
-            if (screen)
-                --screen->m_writesInFlight;
-        }
-    } done{self};
+    const auto done = qScopeGuard([self] {
+        if (self)
+            --self->m_writesInFlight;
+    });
     WalkaroundDraft draft;
     draft.vehicleId = m_args.vehicleId;
     draft.registration = m_args.registration;
