@@ -221,10 +221,6 @@ class OperationsCalendarWeekColumns final : public OperationsCalendarEventCanvas
     Q_DISABLE_COPY_MOVE(OperationsCalendarWeekColumns)
 
 public:
-    static constexpr int kBlockHeight = 36;
-    static constexpr int kBlockGap = 4;
-    static constexpr int kHeaderHeight = 24;
-
     OperationsCalendarWeekColumns(CompanyClock clock, QList<QDate> days,
                                   QList<OperationsCalendarEvent> events, QWidget *parent = nullptr);
     ~OperationsCalendarWeekColumns() override;
@@ -274,7 +270,6 @@ class OperationsCalendarMonthCanvas final : public QWidget
     Q_DISABLE_COPY_MOVE(OperationsCalendarMonthCanvas)
 
 public:
-    static constexpr int kNarrowChipsShown = 2;
     static constexpr int kNarrowBlankHeight = 76;
 
     OperationsCalendarMonthCanvas(CompanyClock clock, QDate focus,
