@@ -148,10 +148,9 @@ OfficeOperationsCalendarScreen::OfficeOperationsCalendarScreen(Options options, 
     // Action group: views, week agenda, new event.
     auto *actions = new QWidget;
     auto *actionRow = OfficeLayouts::row(actions, 8);
-    auto *toggle = new QFrame;
-    toggle->setObjectName(QStringLiteral("calendarViewToggle"));
-    toggle->setStyleSheet(QStringLiteral("#calendarViewToggle { background: #EAF4FA; "
-                                         "border-radius: 18px; }"));
+    QFrame *toggle
+        = operationsCalendarFrame(QStringLiteral("calendarViewToggle"),
+                                  QStringLiteral("background: #EAF4FA; border-radius: 18px;"));
     auto *toggleRow = new QHBoxLayout(toggle);
     toggleRow->setContentsMargins(3, 3, 3, 3);
     toggleRow->setSpacing(2);

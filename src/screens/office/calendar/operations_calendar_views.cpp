@@ -128,6 +128,15 @@ void paintCalendarBlock(QPainter &painter, const OperationsCalendarEventCanvas::
 
 } // namespace
 
+QFrame *operationsCalendarFrame(const QString &name, const QString &rules)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(name);
+    frame->setStyleSheet(QLatin1Char('#') + name + QStringLiteral(" { ") + rules
+                         + QStringLiteral(" }"));
+    return frame;
+}
+
 // ---- fling ----
 
 void OperationsCalendarFlingTracker::press(const QPointF &position, quint64 timestampMs)
@@ -1155,10 +1164,9 @@ QWidget *calendarAgendaSection(const QString &title, const CompanyClock &clock,
     layout->addWidget(calendarText(title,
                                    QStringLiteral("color: #1F2937; font-weight: 700; "
                                                   "letter-spacing: 0.2px;")));
-    auto *box = new QFrame;
-    box->setObjectName(QStringLiteral("calendarAgendaBox"));
-    box->setStyleSheet(QStringLiteral("#calendarAgendaBox { background: white; border: 1px solid "
-                                      "#D6EAF2; border-radius: 8px; }"));
+    QFrame *box = operationsCalendarFrame(
+        QStringLiteral("calendarAgendaBox"),
+        QStringLiteral("background: white; border: 1px solid #D6EAF2; border-radius: 8px;"));
     auto *rows = new QVBoxLayout(box);
     rows->setContentsMargins(0, 4, 0, 4);
     rows->setSpacing(0);
@@ -1375,11 +1383,10 @@ OperationsCalendarNewEventPicker::OperationsCalendarNewEventPicker(QWidget *pare
                                            QStringLiteral("color: #6B7280; font-weight: "
                                                           "700; letter-spacing: 0.2px;")));
             layout->addSpacing(6);
-            auto *frame = new QFrame;
-            frame->setObjectName(QStringLiteral("calendarNewEventGroup"));
-            frame->setStyleSheet(
-                QStringLiteral("#calendarNewEventGroup { background: #F3F8FC; "
-                               "border: 1px solid #D6EAF2; border-radius: 16px; }"));
+            QFrame *frame = operationsCalendarFrame(
+                QStringLiteral("calendarNewEventGroup"),
+                QStringLiteral("background: #F3F8FC; border: 1px solid #D6EAF2; "
+                               "border-radius: 16px;"));
             box = new QVBoxLayout(frame);
             box->setContentsMargins(0, 4, 0, 4);
             box->setSpacing(0);

@@ -24,6 +24,10 @@ namespace platform {
 class Timer;
 }
 
+// A frame of the calendar named for its style-sheet rules, which reach the frame alone and not
+// the widgets in it.
+QFrame *operationsCalendarFrame(const QString &name, const QString &rules);
+
 // A horizontal fling, told from where and when a press began and ended: a quick swipe to the
 // left means the next day, to the right the previous one; a slow drag means nothing.
 struct OperationsCalendarFlingTracker
