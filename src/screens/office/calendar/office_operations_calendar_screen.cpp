@@ -29,6 +29,7 @@
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
 #include "widgets/elided_label.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_shell_scope.h"
 
 namespace {
@@ -79,9 +80,7 @@ QPushButton *calendarIconButton(const char *icon, const char *name, const QStrin
 QWidget *calendarLabelledField(const QString &label, QWidget *field)
 {
     auto *block = new QWidget;
-    auto *layout = new QVBoxLayout(block);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
+    auto *layout = OfficeLayouts::column(block, 2);
     auto *text = new QLabel(label);
     text->setTextFormat(Qt::PlainText);
     text->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
@@ -123,9 +122,7 @@ OfficeOperationsCalendarScreen::OfficeOperationsCalendarScreen(Options options, 
 
     // Title group: period navigation and heading.
     auto *title = new QWidget;
-    auto *titleRow = new QHBoxLayout(title);
-    titleRow->setContentsMargins(0, 0, 0, 0);
-    titleRow->setSpacing(4);
+    auto *titleRow = OfficeLayouts::row(title, 4);
     auto *previous
         = calendarIconButton("chevron_left", "calendarPreviousButton", QStringLiteral("Previous"));
     connect(previous, &QPushButton::clicked, this, [this] { shiftPeriod(-1); });
@@ -150,13 +147,10 @@ OfficeOperationsCalendarScreen::OfficeOperationsCalendarScreen(Options options, 
 
     // Action group: views, week agenda, new event.
     auto *actions = new QWidget;
-    auto *actionRow = new QHBoxLayout(actions);
-    actionRow->setContentsMargins(0, 0, 0, 0);
-    actionRow->setSpacing(8);
-    auto *toggle = new QFrame;
-    toggle->setObjectName(QStringLiteral("calendarViewToggle"));
-    toggle->setStyleSheet(QStringLiteral("#calendarViewToggle { background: #EAF4FA; "
-                                         "border-radius: 18px; }"));
+    auto *actionRow = OfficeLayouts::row(actions, 8);
+    QFrame *toggle
+        = operationsCalendarFrame(QStringLiteral("calendarViewToggle"),
+                                  QStringLiteral("background: #EAF4FA; border-radius: 18px;"));
     auto *toggleRow = new QHBoxLayout(toggle);
     toggleRow->setContentsMargins(3, 3, 3, 3);
     toggleRow->setSpacing(2);
@@ -196,14 +190,11 @@ OfficeOperationsCalendarScreen::OfficeOperationsCalendarScreen(Options options, 
 
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("calendarPage"));
-    m_pageLayout = new QVBoxLayout(page);
-    m_pageLayout->setContentsMargins(0, 0, 0, 0);
-    m_pageLayout->setSpacing(12);
+    m_pageLayout = OfficeLayouts::column(page, 12);
     m_pageLayout->addWidget(m_toolbar);
     m_bodyHolder = new QWidget;
     m_bodyHolder->setObjectName(QStringLiteral("calendarBody"));
-    auto *bodyLayout = new QVBoxLayout(m_bodyHolder);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    OfficeLayouts::column(m_bodyHolder);
     m_pageLayout->addWidget(m_bodyHolder, 1);
 
     m_inset = new QVariantAnimation(this);
@@ -218,8 +209,7 @@ OfficeOperationsCalendarScreen::OfficeOperationsCalendarScreen(Options options, 
     OfficeScaffold::Options scaffold;
     scaffold.children = {page};
     scaffold.fillHeight = true;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     outer->addWidget(new OfficeScaffold(std::move(scaffold)));
 
     auto *reloadKey = new QShortcut(QKeySequence::Refresh, this);
@@ -250,8 +240,7 @@ QWidget *OfficeOperationsCalendarScreen::buildToolbarFilters()
     // Wide, three dropdowns; narrow, the category pills alone.
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("calendarFilterHolder"));
-    auto *holderLayout = new QVBoxLayout(holder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
+    auto *holderLayout = OfficeLayouts::column(holder);
     m_categoryChips = new OperationsCalendarFilterChips;
     connect(m_categoryChips, &OperationsCalendarFilterChips::chosen, this,
             [this](std::optional<OperationsCalendarCategory> category) {
@@ -263,9 +252,7 @@ QWidget *OfficeOperationsCalendarScreen::buildToolbarFilters()
     filters->setObjectName(QStringLiteral("calendarFilters"));
     m_filterRow = filters;
     holderLayout->addWidget(filters);
-    auto *row = new QHBoxLayout(filters);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = OfficeLayouts::row(filters, 8);
     const auto combo = [](const char *name) {
         auto *box = new QComboBox;
         box->setObjectName(QString::fromLatin1(name));

@@ -61,6 +61,7 @@ inline constexpr double kMaxBlockWidth = 36.0;
 inline constexpr double kBlockGap = 2.0;
 inline constexpr int kToolbarOneRowWidth = 1100;
 inline constexpr int kMonthChipsShown = 4;
+inline constexpr int kNarrowMonthChipsShown = 2;
 inline constexpr double kFlingSpeed = 200.0; // pixels per second
 
 // The categories a filter offers, in order, with their labels ("Drivers" … "Notifications").

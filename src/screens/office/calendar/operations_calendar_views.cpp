@@ -25,6 +25,7 @@
 #include "rota/operations_calendar_logic.h"
 #include "screens/office/calendar/operations_calendar_colors.h"
 #include "widgets/elided_label.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_page_arrangements.h"
 
 namespace {
@@ -32,6 +33,10 @@ namespace {
 constexpr double kCalendarFlingMinDistance = 24.0;
 constexpr double kCalendarTapSlop = 8.0;
 constexpr int kCalendarWeekHeaderHeight = 48;
+// The narrow week's blocks, one under another below each day's header.
+constexpr int kCalendarColumnBlockHeight = 36;
+constexpr int kCalendarColumnBlockGap = 4;
+constexpr int kCalendarColumnHeaderHeight = 24;
 constexpr int kCalendarWeekAllDayHeight = 58;
 constexpr int kCalendarDayAllDayEmptyHeight = 36;
 constexpr int kCalendarAllDayBlockHeight = 22;
@@ -122,6 +127,15 @@ void paintCalendarBlock(QPainter &painter, const OperationsCalendarEventCanvas::
 }
 
 } // namespace
+
+QFrame *operationsCalendarFrame(const QString &name, const QString &rules)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(name);
+    frame->setStyleSheet(QLatin1Char('#') + name + QStringLiteral(" { ") + rules
+                         + QStringLiteral(" }"));
+    return frame;
+}
 
 // ---- fling ----
 
@@ -687,20 +701,22 @@ OperationsCalendarWeekColumns::~OperationsCalendarWeekColumns() = default;
 QSize OperationsCalendarWeekColumns::minimumSizeHint() const
 {
     // Seven columns of a few letters each; the height is the page's to give.
-    return {7 * 32 + 16, kHeaderHeight + 6 + kBlockHeight + 16};
+    return {7 * 32 + 16, kCalendarColumnHeaderHeight + 6 + kCalendarColumnBlockHeight + 16};
 }
 
 QRectF OperationsCalendarWeekColumns::columnRect(int dayIndex) const
 {
     const double column
         = std::max(0.0, width() - 16.0) / double(std::max<qsizetype>(1, m_days.size()));
-    const double top = 8 + kHeaderHeight + 6;
+    const double top = 8 + kCalendarColumnHeaderHeight + 6;
     return QRectF(8 + dayIndex * column, top, column, std::max(0.0, height() - 8 - top));
 }
 
 int OperationsCalendarWeekColumns::fitting() const
 {
-    return std::max(1, int(columnRect(0).height() + kBlockGap) / (kBlockHeight + kBlockGap));
+    return std::max(1,
+                    int(columnRect(0).height() + kCalendarColumnBlockGap)
+                        / (kCalendarColumnBlockHeight + kCalendarColumnBlockGap));
 }
 
 void OperationsCalendarWeekColumns::layoutBlocks()
@@ -716,8 +732,10 @@ void OperationsCalendarWeekColumns::layoutBlocks()
         const QRectF column = columnRect(index);
         for (int shown = 0; shown < rows && first + shown < events.size(); ++shown)
             blocks.append(
-                Block{QRectF(column.left() + 2, column.top() + shown * (kBlockHeight + kBlockGap),
-                             std::max(0.0, column.width() - 4), kBlockHeight),
+                Block{QRectF(column.left() + 2,
+                             column.top()
+                                 + shown * (kCalendarColumnBlockHeight + kCalendarColumnBlockGap),
+                             std::max(0.0, column.width() - 4), kCalendarColumnBlockHeight),
                       events.at(first + shown), false});
     }
     setBlocks(std::move(blocks));
@@ -770,8 +788,8 @@ void OperationsCalendarWeekColumns::paintBackground(QPainter &painter)
         painter.setFont(font);
         painter.setPen(m_days.at(index) == today ? OperationsCalendarColors::kAccentBlue
                                                  : OperationsCalendarColors::kBodyText);
-        painter.drawText(QRectF(column.left(), 8, column.width(), kHeaderHeight), Qt::AlignCenter,
-                         label);
+        painter.drawText(QRectF(column.left(), 8, column.width(), kCalendarColumnHeaderHeight),
+                         Qt::AlignCenter, label);
         painter.restore();
     }
 }
@@ -924,7 +942,8 @@ OperationsCalendarMonthCanvas::~OperationsCalendarMonthCanvas() = default;
 
 int OperationsCalendarMonthCanvas::chipsShown() const
 {
-    return m_wide ? OperationsCalendarPresentation::kMonthChipsShown : kNarrowChipsShown;
+    return m_wide ? OperationsCalendarPresentation::kMonthChipsShown
+                  : OperationsCalendarPresentation::kNarrowMonthChipsShown;
 }
 
 int OperationsCalendarMonthCanvas::narrowRowHeight(int row) const
@@ -1141,16 +1160,13 @@ QWidget *calendarAgendaSection(const QString &title, const CompanyClock &clock,
     auto *section = new QWidget;
     section->setObjectName(QStringLiteral("calendarAgendaSection"));
     section->setProperty("title", title);
-    auto *layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    auto *layout = OfficeLayouts::column(section, 6);
     layout->addWidget(calendarText(title,
                                    QStringLiteral("color: #1F2937; font-weight: 700; "
                                                   "letter-spacing: 0.2px;")));
-    auto *box = new QFrame;
-    box->setObjectName(QStringLiteral("calendarAgendaBox"));
-    box->setStyleSheet(QStringLiteral("#calendarAgendaBox { background: white; border: 1px solid "
-                                      "#D6EAF2; border-radius: 8px; }"));
+    QFrame *box = operationsCalendarFrame(
+        QStringLiteral("calendarAgendaBox"),
+        QStringLiteral("background: white; border: 1px solid #D6EAF2; border-radius: 8px;"));
     auto *rows = new QVBoxLayout(box);
     rows->setContentsMargins(0, 4, 0, 4);
     rows->setSpacing(0);
@@ -1187,9 +1203,7 @@ OperationsCalendarAgendaList::OperationsCalendarAgendaList(
     setObjectName(QStringLiteral("calendarAgenda"));
     const OperationsCalendarAgendaSections sections
         = OperationsCalendarPresentation::agendaSections(events, focus, clock);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    auto *layout = OfficeLayouts::column(this, 16);
     layout->addWidget(calendarAgendaSection(QStringLiteral("Today"), clock, sections.today, this));
     layout->addWidget(
         calendarAgendaSection(QStringLiteral("Tomorrow"), clock, sections.tomorrow, this));
@@ -1215,9 +1229,7 @@ OperationsCalendarWeekAgendaPanel::OperationsCalendarWeekAgendaPanel(QWidget *wi
                                  "border-left: 1px solid #D6EAF2; }"));
     m_animation->setDuration(kSlideMs);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *layout = OfficeLayouts::column(this, 0);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(16, 12, 8, 12);
     header->addWidget(calendarText(QStringLiteral("Week agenda"),
@@ -1240,9 +1252,7 @@ OperationsCalendarWeekAgendaPanel::OperationsCalendarWeekAgendaPanel(QWidget *wi
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     m_list = new QWidget;
-    m_rows = new QVBoxLayout(m_list);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
+    m_rows = OfficeLayouts::column(m_list, 0);
     scroll->setWidget(m_list);
     layout->addWidget(scroll, 1);
     window->installEventFilter(this);
@@ -1350,8 +1360,7 @@ OperationsCalendarNewEventPicker::OperationsCalendarNewEventPicker(QWidget *pare
         {"Driver jobs", "run_out", "Run out", "Allocate a run out to a driver", "directions_bus"},
         {"Communications", "announcement", "Announcement", "Post a message to drivers", "campaign"},
     };
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -1374,11 +1383,10 @@ OperationsCalendarNewEventPicker::OperationsCalendarNewEventPicker(QWidget *pare
                                            QStringLiteral("color: #6B7280; font-weight: "
                                                           "700; letter-spacing: 0.2px;")));
             layout->addSpacing(6);
-            auto *frame = new QFrame;
-            frame->setObjectName(QStringLiteral("calendarNewEventGroup"));
-            frame->setStyleSheet(
-                QStringLiteral("#calendarNewEventGroup { background: #F3F8FC; "
-                               "border: 1px solid #D6EAF2; border-radius: 16px; }"));
+            QFrame *frame = operationsCalendarFrame(
+                QStringLiteral("calendarNewEventGroup"),
+                QStringLiteral("background: #F3F8FC; border: 1px solid #D6EAF2; "
+                               "border-radius: 16px;"));
             box = new QVBoxLayout(frame);
             box->setContentsMargins(0, 4, 0, 4);
             box->setSpacing(0);
@@ -1502,13 +1510,10 @@ OperationsCalendarFilterChips::OperationsCalendarFilterChips(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("calendarCategoryChips"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("calendarCategoryChipStrip"));
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = OfficeLayouts::row(strip, 8);
     QList<QPair<std::optional<OperationsCalendarCategory>, QString>> entries
         = {{std::nullopt, QStringLiteral("All")}};
     for (const auto &[category, label] : OperationsCalendarPresentation::categoryChoices())

@@ -24,6 +24,10 @@ namespace platform {
 class Timer;
 }
 
+// A frame of the calendar named for its style-sheet rules, which reach the frame alone and not
+// the widgets in it.
+QFrame *operationsCalendarFrame(const QString &name, const QString &rules);
+
 // A horizontal fling, told from where and when a press began and ended: a quick swipe to the
 // left means the next day, to the right the previous one; a slow drag means nothing.
 struct OperationsCalendarFlingTracker
@@ -221,10 +225,6 @@ class OperationsCalendarWeekColumns final : public OperationsCalendarEventCanvas
     Q_DISABLE_COPY_MOVE(OperationsCalendarWeekColumns)
 
 public:
-    static constexpr int kBlockHeight = 36;
-    static constexpr int kBlockGap = 4;
-    static constexpr int kHeaderHeight = 24;
-
     OperationsCalendarWeekColumns(CompanyClock clock, QList<QDate> days,
                                   QList<OperationsCalendarEvent> events, QWidget *parent = nullptr);
     ~OperationsCalendarWeekColumns() override;
@@ -274,7 +274,6 @@ class OperationsCalendarMonthCanvas final : public QWidget
     Q_DISABLE_COPY_MOVE(OperationsCalendarMonthCanvas)
 
 public:
-    static constexpr int kNarrowChipsShown = 2;
     static constexpr int kNarrowBlankHeight = 76;
 
     OperationsCalendarMonthCanvas(CompanyClock clock, QDate focus,

@@ -1,14 +1,18 @@
 #include "screens/office/rota/office_rota_day_views.h"
 
 #include <QFont>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "rota/office_rota_presentation.h"
 #include "rota/shift_formatters.h"
+#include "widgets/office_detail_parts.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_page_arrangements.h"
 #include "widgets/office_style.h"
 
@@ -16,11 +20,13 @@ namespace office_rota_day_views_detail {
 
 namespace P = OfficePalette;
 
+// Room around a narrow cell's shifts, more than the grid gives: a finger needs it.
+constexpr int kCellPadding = 6;
+
+// A card's line lets presses through to the card, which is tapped and dragged as a whole.
 QLabel *rotaDayLabel(const QString &text, int size, QFont::Weight weight, const QColor &color)
 {
-    QLabel *label = OfficeFonts::wrappedLabel(text, size, weight, color);
-    // The app's style sheet overrides palette colours.
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(P::css(color)));
+    QLabel *label = OfficeDetailParts::text(text, size, weight, color);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -38,19 +44,49 @@ QPushButton *rotaChipButton(const QString &text, const char *name, const QColor 
     return button;
 }
 
-QString rotaDayChipStyle(bool selected, int size)
+// Compact, the least width is the label's own: the app's style sheet gives every button a
+// floor for its width, which a row of chips takes as each chip's least width, however long its
+// label, and squeezes the chips to it rather than scrolling.
+QString rotaDayChipStyle(bool selected, bool compact, int labelWidth = 0)
 {
-    return selected ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid "
-                                     "%2; border-radius: 10px; font-size: %3px; font-weight: 600; "
-                                     "min-height: 36px; padding: 0px 6px; }")
-                          .arg(P::css(P::statusBackground(P::brandBlue)), P::css(P::brandBlue))
-                          .arg(size)
-                    : QStringLiteral("QPushButton { background: white; color: %1; border: 1px "
-                                     "solid %2; border-radius: 10px; font-size: %3px; "
-                                     "min-height: 36px; padding: 0px 6px; }")
-                          .arg(P::css(P::ink), P::css(P::borderBlue))
-                          .arg(size);
+    const QString fill = selected
+        ? QStringLiteral("background: %1; color: %2; border: 1px solid %2; font-weight: 600;")
+              .arg(P::css(P::statusBackground(P::brandBlue)), P::css(P::brandBlue))
+        : QStringLiteral("background: white; color: %1; border: 1px solid %2;")
+              .arg(P::css(P::ink), P::css(P::borderBlue));
+    return QStringLiteral("QPushButton { %1 border-radius: 10px; font-size: %2px; "
+                          "min-height: 36px; padding: 0px 6px;%3 }")
+        .arg(fill)
+        .arg(compact ? 12 : 13)
+        .arg(compact ? QStringLiteral(" min-width: %1px;").arg(labelWidth) : QString());
 }
+
+// What a drag over the day list draws above it: the tint of the cell it would drop on and the
+// raised card under the pointer.
+class RotaDayDragLayer final : public QWidget
+{
+public:
+    explicit RotaDayDragLayer(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+    QRect target;
+    QRect card;
+    QColor accent;
+    QString schedule;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        if (!target.isNull())
+            paintRotaDropTarget(painter, target);
+        paintRotaDragCard(painter, card, accent, schedule);
+    }
+};
 
 } // namespace office_rota_day_views_detail
 
@@ -64,9 +100,7 @@ OfficeRotaDaySelector::OfficeRotaDaySelector(const CompanyClock &clock,
     setObjectName(QStringLiteral("rotaDaySelector"));
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("rotaDayChipStrip"));
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = OfficeLayouts::row(strip, 8);
     for (const CompanyDateTime &day : days) {
         const QDate date = OfficeRotaPresentation::dayDate(clock, day);
         auto *chip = new QPushButton(clock.formatDayLabel(clock.combineLocal(date, 12, 0)));
@@ -74,20 +108,20 @@ OfficeRotaDaySelector::OfficeRotaDaySelector(const CompanyClock &clock,
         const bool isSelected = date == selected;
         chip->setProperty("selected", isSelected);
         chip->setProperty("date", date);
-        chip->setStyleSheet(ordv::rotaDayChipStyle(isSelected, compact ? 12 : 13));
+        chip->setStyleSheet(ordv::rotaDayChipStyle(isSelected, compact));
         chip->setSizePolicy(compact ? QSizePolicy::Fixed : QSizePolicy::Ignored,
                             QSizePolicy::Fixed);
         if (compact) {
-            // The style sheet's font decides the text's room, not the button's own hint.
+            // The label measured in the style sheet's font.
             chip->ensurePolished();
-            chip->setFixedWidth(chip->fontMetrics().horizontalAdvance(chip->text()) + 24);
+            const int label = chip->fontMetrics().horizontalAdvance(chip->text()) + 1;
+            chip->setStyleSheet(ordv::rotaDayChipStyle(isSelected, compact, label));
         }
         connect(chip, &QPushButton::clicked, this, [this, date] { Q_EMIT daySelected(date); });
         row->addWidget(chip, compact ? 0 : 1);
         m_chips.append(chip);
     }
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     if (!compact) {
         outer->addWidget(strip);
         return;
@@ -103,6 +137,7 @@ OfficeRotaShiftCard::OfficeRotaShiftCard(const Shift &shift, const CompanyClock 
                                          const QHash<QString, QString> &registrations,
                                          const QList<ShiftNotePreset> &presets, QWidget *parent)
     : QFrame(parent)
+    , m_shift(shift)
 {
     namespace R = OfficeRotaPresentation;
     setObjectName(QStringLiteral("rotaShiftCard"));
@@ -189,6 +224,9 @@ OfficeRotaDayList::OfficeRotaDayList(std::shared_ptr<const OfficeRotaData> data,
                                      const CompanyClock &clock, const CompanyDateTime &day,
                                      bool compact, QWidget *parent)
     : QWidget(parent)
+    , m_data(data)
+    , m_clock(clock)
+    , m_day(day)
 {
     setObjectName(QStringLiteral("rotaDayList"));
     QHash<QString, QString> registrations;
@@ -200,11 +238,8 @@ OfficeRotaDayList::OfficeRotaDayList(std::shared_ptr<const OfficeRotaData> data,
     for (qsizetype index = 0; index < data->drivers.size(); ++index) {
         const AppUser driver = data->drivers.at(index);
         if (index > 0) {
-            auto *line = new QFrame;
+            QFrame *line = OfficeDetailParts::rule();
             line->setObjectName(QStringLiteral("rowDivider"));
-            line->setFixedHeight(1);
-            line->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                                    .arg(ordv::P::css(ordv::P::borderBlue)));
             layout->addWidget(line);
         }
         QLabel *name
@@ -217,21 +252,23 @@ OfficeRotaDayList::OfficeRotaDayList(std::shared_ptr<const OfficeRotaData> data,
         cell->setProperty("driverId", driver.id);
         cell->setMinimumHeight(kMinimumCellHeight);
         auto *cellLayout = new QVBoxLayout(cell);
-        cellLayout->setContentsMargins(kCellPadding, kCellPadding, kCellPadding, kCellPadding);
+        cellLayout->setContentsMargins(ordv::kCellPadding, ordv::kCellPadding, ordv::kCellPadding,
+                                       ordv::kCellPadding);
         cellLayout->setSpacing(4);
         for (const Shift &shift :
              OfficeRotaPresentation::cellShifts(data->shifts, driver.id, day, clock)) {
             auto *card = new OfficeRotaShiftCard(shift, clock, registrations, data->presets);
+            card->installEventFilter(this);
             connect(card, &OfficeRotaShiftCard::editRequested, this,
-                    [this, shift] { Q_EMIT editRequested(shift); });
+                    [this, shift] { Q_EMIT m_actions->editRequested(shift); });
             connect(card, &OfficeRotaShiftCard::confirmRequested, this,
-                    [this, shift] { Q_EMIT confirmRequested(shift); });
+                    [this, shift] { Q_EMIT m_actions->confirmRequested(shift); });
             connect(card, &OfficeRotaShiftCard::swapRequested, this,
-                    [this, shift] { Q_EMIT swapRequested(shift); });
+                    [this, shift] { Q_EMIT m_actions->swapRequested(shift); });
             connect(card, &OfficeRotaShiftCard::cancelRequested, this,
-                    [this, shift] { Q_EMIT cancelRequested(shift); });
+                    [this, shift] { Q_EMIT m_actions->cancelRequested(shift); });
             connect(card, &OfficeRotaShiftCard::deleteRequested, this,
-                    [this, shift] { Q_EMIT deleteRequested(shift); });
+                    [this, shift] { Q_EMIT m_actions->deleteRequested(shift); });
             cellLayout->addWidget(card);
         }
         auto *add = new QPushButton(QStringLiteral("Add"));
@@ -245,11 +282,95 @@ OfficeRotaDayList::OfficeRotaDayList(std::shared_ptr<const OfficeRotaData> data,
                                           "padding-top: 0px; padding-bottom: 0px; }")
                                .arg(kAddButtonHeight));
         connect(add, &QPushButton::clicked, this,
-                [this, driver, day] { Q_EMIT addRequested(driver, day); });
+                [this, driver, day] { Q_EMIT m_actions->addRequested(driver, day); });
         cellLayout->addWidget(add, 0, Qt::AlignLeft);
         layout->addWidget(cell);
+        m_cells.append({cell, driver});
     }
     layout->addStretch(1);
+    m_dragLayer = new ordv::RotaDayDragLayer(this);
 }
 
 OfficeRotaDayList::~OfficeRotaDayList() = default;
+
+std::optional<QString> OfficeRotaDayList::dropTarget() const
+{
+    if (m_dropCell < 0)
+        return std::nullopt;
+    return m_cells.at(m_dropCell).driver.id;
+}
+
+bool OfficeRotaDayList::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *card = qobject_cast<OfficeRotaShiftCard *>(watched);
+    const QEvent::Type type = event->type();
+    if (!card
+        || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove
+            && type != QEvent::MouseButtonRelease))
+        return QWidget::eventFilter(watched, event);
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPoint pos = card->mapTo(this, mouse->position().toPoint());
+    if (type == QEvent::MouseButtonPress) {
+        if (mouse->button() == Qt::LeftButton) {
+            m_heldCard = card;
+            m_drag.press(pos, card->mapTo(this, QPoint(0, 0)));
+        }
+        return false;
+    }
+    if (card != m_heldCard)
+        return false;
+    if (type == QEvent::MouseMove) {
+        if (!(mouse->buttons() & Qt::LeftButton) || !m_drag.follow(pos, card->shift()))
+            return false;
+        showDrag(card->shift(), pos);
+        return true;
+    }
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    const bool dragged = m_drag.dragging();
+    const Shift shift = card->shift();
+    const std::optional<DropCell> target
+        = m_dropCell >= 0 ? std::optional(m_cells.at(m_dropCell)) : std::nullopt;
+    endDrag();
+    if (!dragged)
+        return false;
+    // The move may lead to this list being replaced: nothing of it is read after the signal.
+    if (target)
+        Q_EMIT m_actions->moveRequested(shift, target->driver, m_day);
+    return true;
+}
+
+void OfficeRotaDayList::showDrag(const Shift &shift, QPoint pos)
+{
+    m_dropCell = -1;
+    for (qsizetype i = 0; i < m_cells.size(); ++i) {
+        const DropCell &candidate = m_cells.at(i);
+        if (candidate.cell->geometry().contains(pos)
+            && OfficeRotaPresentation::acceptsDrop(m_clock, candidate.driver, shift, m_day))
+            m_dropCell = int(i);
+    }
+    if (m_heldCard && !m_heldCard->graphicsEffect()) {
+        auto *lifted = new QGraphicsOpacityEffect(m_heldCard);
+        lifted->setOpacity(OfficeRotaShiftDrag::kLiftedOpacity);
+        m_heldCard->setGraphicsEffect(lifted);
+    }
+    auto *layer = static_cast<ordv::RotaDayDragLayer *>(m_dragLayer);
+    layer->target = m_dropCell >= 0 ? m_cells.at(m_dropCell).cell->geometry() : QRect();
+    layer->card = m_drag.cardRect();
+    layer->accent = QColor::fromRgba(OfficeRotaPresentation::accent(shift, m_data->presets));
+    layer->schedule = ShiftFormatters::scheduleLabel(shift, m_clock);
+    layer->setGeometry(rect());
+    layer->raise();
+    layer->show();
+    layer->update();
+}
+
+void OfficeRotaDayList::endDrag()
+{
+    if (m_heldCard)
+        m_heldCard->setGraphicsEffect(nullptr);
+    m_heldCard.clear();
+    m_drag.reset();
+    m_dropCell = -1;
+    m_dragLayer->hide();
+}

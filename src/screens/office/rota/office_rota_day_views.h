@@ -2,11 +2,15 @@
 
 #include <QFrame>
 #include <QList>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "rota/office_rota_data.h"
+#include "screens/office/rota/office_rota_drag.h"
+#include "screens/office/rota/office_rota_shift_actions.h"
 #include "time/company_clock.h"
 
 // The rota week where the grid would not fit: one chip per day to choose the day, and that day
@@ -45,6 +49,8 @@ public:
                         const QList<ShiftNotePreset> &presets, QWidget *parent = nullptr);
     ~OfficeRotaShiftCard() override;
 
+    const Shift &shift() const { return m_shift; }
+
 Q_SIGNALS:
     void editRequested();
     void confirmRequested();
@@ -56,17 +62,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    Shift m_shift;
     bool m_editable = false;
 };
 
-// Every driver of the week, by name, over their shifts of one day and an "Add" button.
+// Every driver of the week, by name, over their shifts of one day and an "Add" button. A live
+// card is dragged as the grid's chips are, onto another driver's cell to move it there.
 class OfficeRotaDayList final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OfficeRotaDayList)
 
 public:
-    static constexpr int kCellPadding = 6;
     static constexpr int kMinimumCellHeight = 72;
     static constexpr int kAddButtonHeight = 36;
 
@@ -74,11 +81,30 @@ public:
                       const CompanyDateTime &day, bool compact, QWidget *parent = nullptr);
     ~OfficeRotaDayList() override;
 
-Q_SIGNALS:
-    void addRequested(const AppUser &driver, const CompanyDateTime &day);
-    void editRequested(const Shift &shift);
-    void swapRequested(const Shift &shift);
-    void confirmRequested(const Shift &shift);
-    void cancelRequested(const Shift &shift);
-    void deleteRequested(const Shift &shift);
+    OfficeRotaShiftActions *actions() const { return m_actions; }
+    // The driver whose cell a drag hovers and would drop on.
+    std::optional<QString> dropTarget() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct DropCell
+    {
+        QWidget *cell = nullptr;
+        AppUser driver;
+    };
+
+    void showDrag(const Shift &shift, QPoint pos);
+    void endDrag();
+
+    std::shared_ptr<const OfficeRotaData> m_data;
+    CompanyClock m_clock;
+    CompanyDateTime m_day;
+    QList<DropCell> m_cells;
+    OfficeRotaShiftDrag m_drag;
+    QPointer<OfficeRotaShiftCard> m_heldCard;
+    int m_dropCell = -1;
+    QWidget *m_dragLayer = nullptr; // drawn over the cells while a card is dragged
+    OfficeRotaShiftActions *m_actions = new OfficeRotaShiftActions(this);
 };

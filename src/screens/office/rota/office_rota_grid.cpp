@@ -13,16 +13,21 @@
 #include "app/ui/app_theme.h"
 #include "rota/office_rota_presentation.h"
 #include "rota/shift_formatters.h"
+#include "screens/office/rota/office_rota_drag.h"
 #include "widgets/office_style.h"
 
 namespace {
 
 namespace RotaGridRules = OfficeRotaPresentation;
 
+// A day cell's padding, least height and "Add" line, under a header row that stays put.
+constexpr int kRotaGridHeaderHeight = 48;
+constexpr int kRotaGridCellPadding = 4;
+constexpr int kRotaGridAddButtonHeight = 28;
+constexpr int kRotaGridMinimumCellHeight = 56;
 constexpr int kRotaGridLine = 16; // one text line of a chip
 constexpr int kRotaGridChipPadding = 6;
 constexpr int kRotaGridChipGap = 4;
-constexpr int kRotaGridDragWidth = 148;
 const QColor kRotaGridAccentBlue{0x1E, 0x88, 0xC7};
 const QColor kRotaGridDivider{0xE5, 0xE7, 0xEB};
 
@@ -80,7 +85,7 @@ void OfficeRotaGrid::setWeek(std::shared_ptr<const OfficeRotaData> data, Company
         m_registrations.insert(vehicle.id, vehicle.registration);
     m_chipTexts.clear();
     m_pressed = {};
-    m_dragging = false;
+    m_drag.reset();
     m_dropTarget.reset();
     relayout();
     // A reload after a keyboard action keeps the place, as far as the new week still has it.
@@ -130,14 +135,15 @@ void OfficeRotaGrid::relayout()
     }
     int top = 0;
     for (Row &row : m_rows) {
-        int height = kMinimumCellHeight;
+        int height = kRotaGridMinimumCellHeight;
         for (Cell &cell : row.cells) {
-            int y = kCellPadding;
+            int y = kRotaGridCellPadding;
             for (Chip &chip : cell.chips) {
                 chip.top = y;
                 y += chip.height + kRotaGridChipGap;
             }
-            cell.height = std::max(kMinimumCellHeight, y + kAddButtonHeight + kCellPadding);
+            cell.height = std::max(kRotaGridMinimumCellHeight,
+                                   y + kRotaGridAddButtonHeight + kRotaGridCellPadding);
             height = std::max(height, cell.height);
         }
         row.top = top;
@@ -158,7 +164,7 @@ void OfficeRotaGrid::updateScrollBars()
     const int width = RotaGridRules::kDriverColumnWidth + 7 * m_columnWidth;
     horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
-    const int rowsHeight = viewport()->height() - kHeaderHeight;
+    const int rowsHeight = viewport()->height() - kRotaGridHeaderHeight;
     verticalScrollBar()->setRange(0, std::max(0, contentHeight() - rowsHeight));
     verticalScrollBar()->setPageStep(std::max(1, rowsHeight));
 }
@@ -184,18 +190,18 @@ QRect OfficeRotaGrid::chipContentRect(int row, int day, int chip) const
 {
     const QRect cell = cellContentRect(row, day);
     const Chip &c = m_rows.at(row).cells[std::size_t(day)].chips.at(chip);
-    return QRect(cell.left() + kCellPadding, cell.top() + c.top, cell.width() - 2 * kCellPadding,
-                 c.height);
+    return QRect(cell.left() + kRotaGridCellPadding, cell.top() + c.top,
+                 cell.width() - 2 * kRotaGridCellPadding, c.height);
 }
 
 QRect OfficeRotaGrid::addContentRect(int row, int day) const
 {
     const QRect cell = cellContentRect(row, day);
     const Cell &c = m_rows.at(row).cells[std::size_t(day)];
-    int y = kCellPadding;
+    int y = kRotaGridCellPadding;
     if (!c.chips.isEmpty())
         y = c.chips.last().top + c.chips.last().height + kRotaGridChipGap;
-    return QRect(cell.left() + kCellPadding, cell.top() + y, 64, kAddButtonHeight);
+    return QRect(cell.left() + kRotaGridCellPadding, cell.top() + y, 64, kRotaGridAddButtonHeight);
 }
 
 QList<QPair<OfficeRotaGrid::ChipButton, QRect>> OfficeRotaGrid::buttonContentRects(int row, int day,
@@ -231,12 +237,12 @@ QList<QPair<OfficeRotaGrid::ChipButton, QRect>> OfficeRotaGrid::buttonContentRec
 QRect OfficeRotaGrid::toViewport(const QRect &content) const
 {
     return content.translated(-horizontalScrollBar()->value(),
-                              kHeaderHeight - verticalScrollBar()->value());
+                              kRotaGridHeaderHeight - verticalScrollBar()->value());
 }
 
 void OfficeRotaGrid::ensureContentVisible(const QRect &content)
 {
-    const int rowsHeight = viewport()->height() - kHeaderHeight;
+    const int rowsHeight = viewport()->height() - kRotaGridHeaderHeight;
     QScrollBar *vertical = verticalScrollBar();
     if (content.top() < vertical->value())
         vertical->setValue(content.top());
@@ -324,10 +330,10 @@ int OfficeRotaGrid::rowAt(int contentY) const
 OfficeRotaGrid::Hit OfficeRotaGrid::hitAt(const QPoint &viewportPos) const
 {
     Hit hit;
-    if (viewportPos.y() < kHeaderHeight || !m_data)
+    if (viewportPos.y() < kRotaGridHeaderHeight || !m_data)
         return hit;
     const QPoint content(viewportPos.x() + horizontalScrollBar()->value(),
-                         viewportPos.y() - kHeaderHeight + verticalScrollBar()->value());
+                         viewportPos.y() - kRotaGridHeaderHeight + verticalScrollBar()->value());
     const int dayX = content.x() - RotaGridRules::kDriverColumnWidth;
     if (dayX < 0 || dayX >= 7 * m_columnWidth)
         return hit;
@@ -356,15 +362,14 @@ void OfficeRotaGrid::mousePressEvent(QMouseEvent *event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    m_pressed = hitAt(event->position().toPoint());
-    m_pressPos = event->position().toPoint();
-    m_dragging = false;
+    const QPoint pos = event->position().toPoint();
+    m_pressed = hitAt(pos);
+    m_drag.reset();
     m_dropTarget.reset();
-    if (m_pressed.chip >= 0) {
-        const QRect chip
-            = toViewport(chipContentRect(m_pressed.row, m_pressed.day, m_pressed.chip));
-        m_grabOffset = m_pressPos - chip.topLeft();
-    }
+    if (m_pressed.chip >= 0)
+        m_drag.press(
+            pos,
+            toViewport(chipContentRect(m_pressed.row, m_pressed.day, m_pressed.chip)).topLeft());
     event->accept();
 }
 
@@ -378,13 +383,8 @@ void OfficeRotaGrid::mouseMoveEvent(QMouseEvent *event)
         = m_rows.at(m_pressed.row).cells[std::size_t(m_pressed.day)].chips.at(m_pressed.chip);
     const Shift &shift = m_data->shifts.at(chip.shiftIndex);
     const QPoint pos = event->position().toPoint();
-    if (!m_dragging) {
-        if ((pos - m_pressPos).manhattanLength() < QApplication::startDragDistance()
-            || !RotaGridRules::chipActions(shift).drag)
-            return;
-        m_dragging = true;
-    }
-    m_dragPos = pos;
+    if (!m_drag.follow(pos, shift))
+        return;
     const Hit over = hitAt(pos);
     m_dropTarget.reset();
     if (over.row >= 0 && over.day >= 0
@@ -403,10 +403,10 @@ void OfficeRotaGrid::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     const Hit pressed = m_pressed;
-    const bool dragged = m_dragging;
+    const bool dragged = m_drag.dragging();
     const std::optional<QPair<int, int>> target = m_dropTarget;
     m_pressed = {};
-    m_dragging = false;
+    m_drag.reset();
     m_dropTarget.reset();
     viewport()->update();
     event->accept();
@@ -418,7 +418,8 @@ void OfficeRotaGrid::mouseReleaseEvent(QMouseEvent *event)
                                                     .cells[std::size_t(pressed.day)]
                                                     .chips.at(pressed.chip)
                                                     .shiftIndex);
-            Q_EMIT moveRequested(shift, data->drivers.at(target->first), m_days.at(target->second));
+            Q_EMIT m_actions->moveRequested(shift, data->drivers.at(target->first),
+                                            m_days.at(target->second));
         }
         return;
     }
@@ -435,19 +436,19 @@ void OfficeRotaGrid::mouseReleaseEvent(QMouseEvent *event)
         const ChipButton button
             = pressed.button == released.button ? pressed.button : ChipButton::none;
         if (button == ChipButton::swap && actions.swap)
-            Q_EMIT swapRequested(shift);
+            Q_EMIT m_actions->swapRequested(shift);
         else if (button == ChipButton::confirm && actions.confirm)
-            Q_EMIT confirmRequested(shift);
+            Q_EMIT m_actions->confirmRequested(shift);
         else if (button == ChipButton::cancel && actions.cancel)
-            Q_EMIT cancelRequested(shift);
+            Q_EMIT m_actions->cancelRequested(shift);
         else if (button == ChipButton::remove && actions.remove)
-            Q_EMIT deleteRequested(shift);
+            Q_EMIT m_actions->deleteRequested(shift);
         else if (button == ChipButton::none && pressed.button == ChipButton::none && actions.edit)
-            Q_EMIT editRequested(shift);
+            Q_EMIT m_actions->editRequested(shift);
         return;
     }
     if (pressed.addButton && released.addButton)
-        Q_EMIT addRequested(data->drivers.at(pressed.row), m_days.at(pressed.day));
+        Q_EMIT m_actions->addRequested(data->drivers.at(pressed.row), m_days.at(pressed.day));
 }
 
 const QStringList &OfficeRotaGrid::chipTexts(int shiftIndex)
@@ -471,7 +472,7 @@ void OfficeRotaGrid::paintChip(QPainter &painter, const Chip &chip, const QRect 
     const bool cancelled = shift.status == ShiftStatus::cancelled;
     painter.save();
     if (lifted)
-        painter.setOpacity(0.35);
+        painter.setOpacity(OfficeRotaShiftDrag::kLiftedOpacity);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     painter.fillPath(path, Qt::white);
@@ -553,8 +554,9 @@ void OfficeRotaGrid::paintEvent(QPaintEvent *event)
 
     // Rows in view only: found by their offsets, never by walking the week.
     painter.save();
-    painter.setClipRect(QRect(0, kHeaderHeight, viewport()->width(), viewHeight - kHeaderHeight));
-    painter.translate(-scrollX, kHeaderHeight - scrollY);
+    painter.setClipRect(
+        QRect(0, kRotaGridHeaderHeight, viewport()->width(), viewHeight - kRotaGridHeaderHeight));
+    painter.translate(-scrollX, kRotaGridHeaderHeight - scrollY);
     int first = rowAt(scrollY);
     if (first < 0)
         first = 0;
@@ -577,15 +579,12 @@ void OfficeRotaGrid::paintEvent(QPaintEvent *event)
                          m_data->drivers.at(row).displayName);
         for (int day = 0; day < 7; ++day) {
             const QRect cell = cellContentRect(row, day);
-            if (m_dropTarget && m_dropTarget->first == row && m_dropTarget->second == day) {
-                painter.fillRect(cell, rotaGridTint(kRotaGridAccentBlue, 0.12));
-                painter.setPen(QPen(rotaGridTint(kRotaGridAccentBlue, 0.45), 2));
-                painter.drawRect(cell.adjusted(1, 1, -1, -1));
-            }
+            if (m_dropTarget && m_dropTarget->first == row && m_dropTarget->second == day)
+                paintRotaDropTarget(painter, cell);
             const QList<Chip> &chips = r.cells[std::size_t(day)].chips;
             for (int i = 0; i < chips.size(); ++i) {
-                const bool lifted = m_dragging && m_pressed.row == row && m_pressed.day == day
-                    && m_pressed.chip == i;
+                const bool lifted = m_drag.dragging() && m_pressed.row == row
+                    && m_pressed.day == day && m_pressed.chip == i;
                 paintChip(painter, chips.at(i), chipContentRect(row, day, i), lifted);
             }
             painter.setFont(addFont);
@@ -615,16 +614,16 @@ void OfficeRotaGrid::paintEvent(QPaintEvent *event)
     // The header stays in place above the rows.
     painter.save();
     painter.translate(-scrollX, 0);
-    painter.fillRect(QRect(0, 0, width, kHeaderHeight), QColor(0xF8, 0xFA, 0xFC));
+    painter.fillRect(QRect(0, 0, width, kRotaGridHeaderHeight), QColor(0xF8, 0xFA, 0xFC));
     painter.setPen(kRotaGridDivider);
-    painter.drawLine(0, kHeaderHeight - 1, width, kHeaderHeight - 1);
+    painter.drawLine(0, kRotaGridHeaderHeight - 1, width, kRotaGridHeaderHeight - 1);
     painter.setFont(rotaGridFont(11, QFont::Normal));
     painter.setPen(OfficePalette::slate);
-    painter.drawText(QRect(10, 0, RotaGridRules::kDriverColumnWidth - 10, kHeaderHeight),
+    painter.drawText(QRect(10, 0, RotaGridRules::kDriverColumnWidth - 10, kRotaGridHeaderHeight),
                      Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Driver"));
     for (int day = 0; day < m_dayLabels.size(); ++day) {
         const QRect header(RotaGridRules::kDriverColumnWidth + day * m_columnWidth, 0,
-                           m_columnWidth, kHeaderHeight - 1);
+                           m_columnWidth, kRotaGridHeaderHeight - 1);
         const bool today = day == m_todayColumn;
         if (today)
             painter.fillRect(header, rotaGridTint(kRotaGridAccentBlue, 0.08));
@@ -634,32 +633,22 @@ void OfficeRotaGrid::paintEvent(QPaintEvent *event)
         const QString bottom = space < 0 ? label : label.mid(space + 1);
         painter.setFont(rotaGridFont(11, QFont::DemiBold));
         painter.setPen(today ? kRotaGridAccentBlue : OfficePalette::slate);
-        painter.drawText(header.adjusted(8, 6, -4, -kHeaderHeight / 2),
+        painter.drawText(header.adjusted(8, 6, -4, -kRotaGridHeaderHeight / 2),
                          Qt::AlignLeft | Qt::AlignVCenter, top);
         painter.setFont(rotaGridFont(13, QFont::Bold));
         painter.setPen(today ? kRotaGridAccentBlue : OfficePalette::ink);
-        painter.drawText(header.adjusted(8, kHeaderHeight / 2 - 2, -4, -4),
+        painter.drawText(header.adjusted(8, kRotaGridHeaderHeight / 2 - 2, -4, -4),
                          Qt::AlignLeft | Qt::AlignVCenter, bottom);
     }
     painter.restore();
 
-    if (m_dragging && m_pressed.chip >= 0) {
+    if (m_drag.dragging() && m_pressed.chip >= 0) {
         const Chip &chip
             = m_rows.at(m_pressed.row).cells[std::size_t(m_pressed.day)].chips.at(m_pressed.chip);
         const Shift &shift = m_data->shifts.at(chip.shiftIndex);
-        const QColor accent = QColor::fromRgba(RotaGridRules::accent(shift, m_data->presets));
-        const QRect card(m_dragPos - m_grabOffset, QSize(kRotaGridDragWidth, 36));
-        QPainterPath path;
-        path.addRoundedRect(QRectF(card), 12, 12);
-        painter.fillPath(path.translated(0, 4), QColor(0, 0, 0, 40));
-        painter.fillPath(path, Qt::white);
-        painter.fillPath(path, OfficePalette::statusBackground(accent));
-        painter.setPen(QPen(accent, 1));
-        painter.drawPath(path);
-        painter.setFont(rotaGridFont(12, QFont::Bold));
-        painter.setPen(OfficePalette::ink);
-        painter.drawText(card.adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                         chipTexts(chip.shiftIndex).at(0));
+        paintRotaDragCard(painter, m_drag.cardRect(),
+                          QColor::fromRgba(RotaGridRules::accent(shift, m_data->presets)),
+                          chipTexts(chip.shiftIndex).at(0));
     }
 }
 
@@ -800,7 +789,7 @@ void OfficeRotaGrid::keyPressEvent(QKeyEvent *event)
         const AppUser driver = m_data->drivers.at(row);
         const CompanyDateTime target = m_days.at(day);
         // The place stays on the shift, which the reloaded week shows in its new cell.
-        Q_EMIT moveRequested(shift, driver, target);
+        Q_EMIT m_actions->moveRequested(shift, driver, target);
         return;
     }
     switch (key) {
@@ -843,21 +832,21 @@ void OfficeRotaGrid::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Space:
         event->accept();
         if (!shift)
-            Q_EMIT addRequested(driver, day);
+            Q_EMIT m_actions->addRequested(driver, day);
         else if (actions.edit)
-            Q_EMIT editRequested(*shift);
+            Q_EMIT m_actions->editRequested(*shift);
         return;
     case Qt::Key_Insert:
         event->accept();
-        Q_EMIT addRequested(driver, day);
+        Q_EMIT m_actions->addRequested(driver, day);
         return;
     case Qt::Key_Delete:
     case Qt::Key_Backspace:
         event->accept();
         if (shift && actions.remove)
-            Q_EMIT deleteRequested(*shift);
+            Q_EMIT m_actions->deleteRequested(*shift);
         else if (shift && actions.cancel)
-            Q_EMIT cancelRequested(*shift);
+            Q_EMIT m_actions->cancelRequested(*shift);
         return;
     default:
         QAbstractScrollArea::keyPressEvent(event);

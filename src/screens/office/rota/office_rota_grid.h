@@ -10,6 +10,8 @@
 #include <optional>
 
 #include "rota/office_rota_data.h"
+#include "screens/office/rota/office_rota_drag.h"
+#include "screens/office/rota/office_rota_shift_actions.h"
 #include "time/company_clock.h"
 
 // The rota week as a grid of drivers by days, painted rather than built from widgets so a week
@@ -22,11 +24,6 @@ class OfficeRotaGrid final : public QAbstractScrollArea
     Q_DISABLE_COPY_MOVE(OfficeRotaGrid)
 
 public:
-    static constexpr int kHeaderHeight = 48;
-    static constexpr int kCellPadding = 4;
-    static constexpr int kAddButtonHeight = 28;
-    static constexpr int kMinimumCellHeight = 56;
-
     explicit OfficeRotaGrid(QWidget *parent = nullptr);
     ~OfficeRotaGrid() override;
 
@@ -45,6 +42,7 @@ public:
     // "Delete" on a cancelled one.
     enum class ChipButton { none, confirm, swap, cancel, remove };
     QRect actionButtonRect(const QString &shiftId, ChipButton button);
+    OfficeRotaShiftActions *actions() const { return m_actions; }
     // The cell a drag hovers and would drop on.
     std::optional<QPair<int, int>> dropTarget() const { return m_dropTarget; }
 
@@ -74,15 +72,6 @@ public:
     // Finds the place in this week: the shift wherever it now is, else the driver's cell on
     // that day, else the nearest cell.
     void setKeyPlace(const KeyPlace &place);
-
-Q_SIGNALS:
-    void addRequested(const AppUser &driver, const CompanyDateTime &day);
-    void editRequested(const Shift &shift);
-    void swapRequested(const Shift &shift);
-    void confirmRequested(const Shift &shift);
-    void cancelRequested(const Shift &shift);
-    void deleteRequested(const Shift &shift);
-    void moveRequested(const Shift &shift, const AppUser &driver, const CompanyDateTime &day);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -154,10 +143,8 @@ private:
     QHash<int, QStringList> m_chipTexts;
     // A press on a chip, and the drag it may become.
     Hit m_pressed;
-    QPoint m_pressPos;
-    bool m_dragging = false;
-    QPoint m_dragPos;
-    QPoint m_grabOffset;
+    OfficeRotaShiftDrag m_drag;
     std::optional<QPair<int, int>> m_dropTarget;
     KeyFocus m_keyFocus;
+    OfficeRotaShiftActions *m_actions = new OfficeRotaShiftActions(this);
 };

@@ -38,6 +38,7 @@
 #include "widgets/async_state_card.h"
 #include "widgets/elided_label.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -58,6 +59,12 @@ struct OfficeRotaScreen::Services
 };
 
 namespace {
+
+// A write whose stored row the week's reload reads again anyway.
+template <typename Stored> QCoro::Task<> rotaScreenDiscard(QCoro::Task<Stored> write)
+{
+    co_await std::move(write);
+}
 
 QPushButton *rotaToolbarButton(const QString &text, const char *name, const char *variant,
                                const QString &icon = {})
@@ -133,15 +140,12 @@ OfficeRotaScreen::OfficeRotaScreen(Options options, QWidget *parent)
     }
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("rotaContent"));
-    auto *contentLayout = new QVBoxLayout(m_content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->setSpacing(12);
+    OfficeLayouts::column(m_content, 12);
 
     OfficeScaffold::Options scaffold;
     scaffold.children = {m_content};
     scaffold.fillHeight = true;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = OfficeLayouts::column(this);
     outer->addWidget(new OfficeScaffold(std::move(scaffold)));
     auto *refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(refresh, &QShortcut::activated, this, &OfficeRotaScreen::reload);
@@ -346,39 +350,39 @@ void OfficeRotaScreen::render()
             },
             Qt::QueuedConnection);
     }
-    connectShiftActions(m_grid.data());
-    connect(m_grid, &OfficeRotaGrid::moveRequested, this,
-            [this](const Shift &shift, const AppUser &driver, const CompanyDateTime &day) {
-                runOperation(moveShift(shift, driver, day), QStringLiteral("rota move shift"));
-            });
+    connectShiftActions(m_grid->actions());
     auto *card = new OfficeDashboardSurfaceCard(m_grid, QMargins(0, 0, 0, 0));
     layout->addWidget(card, 1);
 }
 
-template <typename Source> void OfficeRotaScreen::connectShiftActions(Source *source)
+void OfficeRotaScreen::connectShiftActions(OfficeRotaShiftActions *actions)
 {
-    connect(source, &Source::addRequested, this,
+    connect(actions, &OfficeRotaShiftActions::addRequested, this,
             [this](const AppUser &driver, const CompanyDateTime &day) {
                 runOperation(addShift(driver, day), QStringLiteral("rota add shift"));
             });
-    connect(source, &Source::editRequested, this, [this](const Shift &shift) {
+    connect(actions, &OfficeRotaShiftActions::editRequested, this, [this](const Shift &shift) {
         runOperation(openEditor(std::nullopt, std::nullopt, shift, false, false),
                      QStringLiteral("rota edit shift"));
     });
-    connect(source, &Source::swapRequested, this, [this](const Shift &shift) {
+    connect(actions, &OfficeRotaShiftActions::swapRequested, this, [this](const Shift &shift) {
         if (shift.isStandbyConfirmed())
             runOperation(openEditor(std::nullopt, std::nullopt, shift, false, true),
                          QStringLiteral("rota swap standby"));
     });
-    connect(source, &Source::confirmRequested, this, [this](const Shift &shift) {
+    connect(actions, &OfficeRotaShiftActions::confirmRequested, this, [this](const Shift &shift) {
         runOperation(confirmStandby(shift), QStringLiteral("rota confirm standby"));
     });
-    connect(source, &Source::cancelRequested, this, [this](const Shift &shift) {
+    connect(actions, &OfficeRotaShiftActions::cancelRequested, this, [this](const Shift &shift) {
         runOperation(cancelShift(shift), QStringLiteral("rota cancel shift"));
     });
-    connect(source, &Source::deleteRequested, this, [this](const Shift &shift) {
+    connect(actions, &OfficeRotaShiftActions::deleteRequested, this, [this](const Shift &shift) {
         runOperation(deleteCancelledShift(shift), QStringLiteral("rota delete cancelled shift"));
     });
+    connect(actions, &OfficeRotaShiftActions::moveRequested, this,
+            [this](const Shift &shift, const AppUser &driver, const CompanyDateTime &day) {
+                runOperation(moveShift(shift, driver, day), QStringLiteral("rota move shift"));
+            });
 }
 
 void OfficeRotaScreen::renderDayList(QVBoxLayout *layout, bool compact)
@@ -395,7 +399,7 @@ void OfficeRotaScreen::renderDayList(QVBoxLayout *layout, bool compact)
             day = candidate;
     }
     auto *list = new OfficeRotaDayList(m_data, clock, day, compact);
-    connectShiftActions(list);
+    connectShiftActions(list->actions());
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("rotaDayListScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -568,24 +572,12 @@ QCoro::Task<> OfficeRotaScreen::togglePublish()
                                       "notified.");
         request.confirmLabel = QStringLiteral("Unpublish");
     }
-    platform::ui::Dialogs *dialogs = m_dialogs;
-    const bool confirmed = co_await dialogs->confirm(std::move(request));
-    if (!confirmed || !page.isCurrent())
-        co_return;
-    std::optional<QString> failure;
-    try {
-        co_await services->rota->setPublished(weekStart, publish);
-    } catch (const std::exception &error) {
-        failure = UserFacingError::from(error);
-    }
-    if (!page.isCurrent())
+    const bool agreed = co_await userAgrees(std::move(request));
+    if (!agreed || !page.isCurrent())
         co_return;
     // A failed write says so and leaves the week as loaded, rather than passing in silence.
-    if (failure)
-        showMessage(*failure);
-    else
-        reload();
-    Q_EMIT operationSettled();
+    co_await settleWrite(rotaScreenDiscard(services->rota->setPublished(weekStart, publish)),
+                         std::nullopt);
 }
 
 QCoro::Task<> OfficeRotaScreen::publishUpdates()
@@ -600,9 +592,8 @@ QCoro::Task<> OfficeRotaScreen::publishUpdates()
     request.text = QStringLiteral("Drivers whose shifts have changed since the last publish will "
                                   "be notified. Drivers with no changes will not.");
     request.confirmLabel = QStringLiteral("Publish updates");
-    platform::ui::Dialogs *dialogs = m_dialogs;
-    const bool confirmed = co_await dialogs->confirm(std::move(request));
-    if (!confirmed || !page.isCurrent())
+    const bool agreed = co_await userAgrees(std::move(request));
+    if (!agreed || !page.isCurrent())
         co_return;
     QString message;
     try {
@@ -673,33 +664,12 @@ QCoro::Task<> OfficeRotaScreen::openEditor(std::optional<QDate> initialDate,
         = co_await showShiftEditorDialog(this, std::move(inputs), m_dialogs);
     if (!edited || !page.isCurrent())
         co_return;
-    if (edited->kind == ShiftKind::standby) {
-        if (const std::optional<QString> clash
-            = RotaScreenRules::standbyClashMessage(*edited, data->shifts, clock)) {
-            showMessage(*clash);
-            co_return;
-        }
-    } else {
-        std::optional<QString> excluded;
-        if (shift)
-            excluded = shift->id;
-        QList<Shift> overlapping;
-        try {
-            overlapping = co_await services->shifts->findOverlappingShiftsForDriver(
-                edited->driverId, edited->scheduledStart, edited->scheduledEnd, excluded);
-        } catch (const std::exception &error) {
-            if (page.isCurrent())
-                showMessage(UserFacingError::from(error));
-            co_return;
-        }
-        if (!page.isCurrent())
-            co_return;
-        if (!overlapping.isEmpty()) {
-            const bool saveAnyway = co_await confirmOverlap(overlapping);
-            if (!saveAnyway || !page.isCurrent())
-                co_return;
-        }
-    }
+    std::optional<QString> excluded;
+    if (shift)
+        excluded = shift->id;
+    const bool store = co_await mayStore(*edited, excluded);
+    if (!store || !page.isCurrent())
+        co_return;
     std::optional<QString> failure;
     try {
         if (shift)
@@ -742,44 +712,51 @@ QCoro::Task<bool> OfficeRotaScreen::confirmOverlap(QList<Shift> overlapping)
     co_return answer == 1;
 }
 
-QCoro::Task<> OfficeRotaScreen::moveShift(Shift shift, AppUser driver, CompanyDateTime day)
+QCoro::Task<bool> OfficeRotaScreen::userAgrees(platform::ui::ConfirmRequest request)
+{
+    const platform::Generation::Ticket page = m_page.ticket();
+    platform::ui::Dialogs *dialogs = m_dialogs;
+    const bool confirmed = co_await dialogs->confirm(std::move(request));
+    co_return confirmed &&page.isCurrent();
+}
+
+QCoro::Task<bool> OfficeRotaScreen::mayStore(Shift candidate, std::optional<QString> excludedId)
 {
     const platform::Generation::Ticket page = m_page.ticket();
     const std::shared_ptr<Services> services = m_services;
     const std::shared_ptr<const OfficeRotaData> data = m_data;
     if (!data || !m_clock)
-        co_return;
-    const CompanyClock clock = *m_clock;
-    if (!RotaScreenRules::acceptsDrop(clock, driver, shift, day))
-        co_return;
-    const Shift moved = RotaShiftRelocate::relocate(clock, driver, shift, day);
-    if (moved.kind == ShiftKind::standby) {
-        if (const std::optional<QString> clash
-            = RotaScreenRules::standbyClashMessage(moved, data->shifts, clock)) {
+        co_return false;
+    if (candidate.kind == ShiftKind::standby) {
+        const std::optional<QString> clash
+            = RotaScreenRules::standbyClashMessage(candidate, data->shifts, *m_clock);
+        if (clash)
             showMessage(*clash);
-            co_return;
-        }
-    } else {
-        QList<Shift> overlapping;
-        try {
-            overlapping = co_await services->shifts->findOverlappingShiftsForDriver(
-                moved.driverId, moved.scheduledStart, moved.scheduledEnd, moved.id);
-        } catch (const std::exception &error) {
-            if (page.isCurrent())
-                showMessage(UserFacingError::from(error));
-            co_return;
-        }
-        if (!page.isCurrent())
-            co_return;
-        if (!overlapping.isEmpty()) {
-            const bool saveAnyway = co_await confirmOverlap(overlapping);
-            if (!saveAnyway || !page.isCurrent())
-                co_return;
-        }
+        co_return !clash;
     }
+    QList<Shift> overlapping;
+    try {
+        overlapping = co_await services->shifts->findOverlappingShiftsForDriver(
+            candidate.driverId, candidate.scheduledStart, candidate.scheduledEnd, excludedId);
+    } catch (const std::exception &error) {
+        if (page.isCurrent())
+            showMessage(UserFacingError::from(error));
+        co_return false;
+    }
+    if (!page.isCurrent())
+        co_return false;
+    if (overlapping.isEmpty())
+        co_return true;
+    const bool saveAnyway = co_await confirmOverlap(overlapping);
+    co_return saveAnyway &&page.isCurrent();
+}
+
+QCoro::Task<> OfficeRotaScreen::settleWrite(QCoro::Task<> write, std::optional<QString> done)
+{
+    const platform::Generation::Ticket page = m_page.ticket();
     std::optional<QString> failure;
     try {
-        co_await services->shifts->updateShift(moved);
+        co_await std::move(write);
     } catch (const std::exception &error) {
         failure = UserFacingError::from(error);
     }
@@ -788,10 +765,28 @@ QCoro::Task<> OfficeRotaScreen::moveShift(Shift shift, AppUser driver, CompanyDa
     if (failure) {
         showMessage(*failure);
     } else {
-        showMessage(RotaScreenRules::movedMessage(driver, day, clock));
+        if (done)
+            showMessage(*done);
         reload();
     }
     Q_EMIT operationSettled();
+}
+
+QCoro::Task<> OfficeRotaScreen::moveShift(Shift shift, AppUser driver, CompanyDateTime day)
+{
+    const platform::Generation::Ticket page = m_page.ticket();
+    const std::shared_ptr<Services> services = m_services;
+    if (!m_data || !m_clock)
+        co_return;
+    const CompanyClock clock = *m_clock;
+    if (!RotaScreenRules::acceptsDrop(clock, driver, shift, day))
+        co_return;
+    const Shift moved = RotaShiftRelocate::relocate(clock, driver, shift, day);
+    const bool store = co_await mayStore(moved, moved.id);
+    if (!store || !page.isCurrent())
+        co_return;
+    co_await settleWrite(rotaScreenDiscard(services->shifts->updateShift(moved)),
+                         RotaScreenRules::movedMessage(driver, day, clock));
 }
 
 QCoro::Task<std::optional<QString>> OfficeRotaScreen::promptCancellationReason()
@@ -820,19 +815,7 @@ QCoro::Task<> OfficeRotaScreen::cancelShift(Shift shift)
     std::optional<QString> sent;
     if (!reason->isEmpty())
         sent = *reason;
-    std::optional<QString> failure;
-    try {
-        co_await services->shifts->cancelShift(shift.id, sent);
-    } catch (const std::exception &error) {
-        failure = UserFacingError::from(error);
-    }
-    if (!page.isCurrent())
-        co_return;
-    if (failure)
-        showMessage(*failure);
-    else
-        reload();
-    Q_EMIT operationSettled();
+    co_await settleWrite(services->shifts->cancelShift(shift.id, sent), std::nullopt);
 }
 
 QCoro::Task<> OfficeRotaScreen::deleteCancelledShift(Shift shift)
@@ -852,25 +835,11 @@ QCoro::Task<> OfficeRotaScreen::deleteCancelledShift(Shift shift)
     request.confirmLabel = QStringLiteral("Delete permanently");
     request.cancelLabel = QStringLiteral("Keep");
     request.confirmStyle = platform::ui::DialogActionStyle::destructive;
-    platform::ui::Dialogs *dialogs = m_dialogs;
-    const bool confirmed = co_await dialogs->confirm(std::move(request));
-    if (!confirmed || !page.isCurrent())
+    const bool agreed = co_await userAgrees(std::move(request));
+    if (!agreed || !page.isCurrent())
         co_return;
-    std::optional<QString> failure;
-    try {
-        co_await services->shifts->deleteCancelledShift(shift.id);
-    } catch (const std::exception &error) {
-        failure = UserFacingError::from(error);
-    }
-    if (!page.isCurrent())
-        co_return;
-    if (failure) {
-        showMessage(*failure);
-    } else {
-        showMessage(QStringLiteral("Cancelled shift deleted"));
-        reload();
-    }
-    Q_EMIT operationSettled();
+    co_await settleWrite(services->shifts->deleteCancelledShift(shift.id),
+                         QStringLiteral("Cancelled shift deleted"));
 }
 
 QCoro::Task<> OfficeRotaScreen::confirmStandby(Shift shift)
@@ -892,25 +861,11 @@ QCoro::Task<> OfficeRotaScreen::confirmStandby(Shift shift)
         + QStringLiteral(" is confirmed.");
     request.confirmLabel = QStringLiteral("Confirm");
     request.cancelLabel = QStringLiteral("Back");
-    platform::ui::Dialogs *dialogs = m_dialogs;
-    const bool confirmed = co_await dialogs->confirm(std::move(request));
-    if (!confirmed || !page.isCurrent())
+    const bool agreed = co_await userAgrees(std::move(request));
+    if (!agreed || !page.isCurrent())
         co_return;
-    std::optional<QString> failure;
-    try {
-        co_await services->shifts->confirmStandby(shift);
-    } catch (const std::exception &error) {
-        failure = UserFacingError::from(error);
-    }
-    if (!page.isCurrent())
-        co_return;
-    if (failure) {
-        showMessage(*failure);
-    } else {
-        showMessage(QStringLiteral("Standby confirmed. The driver has been notified."));
-        reload();
-    }
-    Q_EMIT operationSettled();
+    co_await settleWrite(rotaScreenDiscard(services->shifts->confirmStandby(shift)),
+                         QStringLiteral("Standby confirmed. The driver has been notified."));
 }
 
 QCoro::Task<> OfficeRotaScreen::assignFromTemplate(std::optional<QDate> initialDate,
@@ -1019,16 +974,17 @@ QCoro::Task<> OfficeRotaScreen::manageTemplates()
     const std::shared_ptr<const OfficeRotaData> data = m_data;
     if (!data || !services->templates || !services->shifts)
         co_return;
-    QList<ShiftNotePreset> jobTypes = data->presets;
     const auto shifts = std::make_shared<ShiftService>(*services->shifts);
     const QList<ShiftNotePreset> known = data->presets;
-    ShiftNoteColorAction colorAction
-        = [shifts, known](QString presetId, std::optional<quint32> color) {
-              return rotaSaveCalendarColour(shifts, known, std::move(presetId), color);
-          };
+    ShiftTemplateChoices choices;
+    choices.depots = data->depots;
+    choices.vehicles = data->vehicles;
+    choices.jobTypes = data->presets;
+    choices.colorAction = [shifts, known](QString presetId, std::optional<quint32> color) {
+        return rotaSaveCalendarColour(shifts, known, std::move(presetId), color);
+    };
     // The rota keeps the colours it loaded with until the next reload.
-    co_await showOfficeShiftTemplatesSheet(this, *services->templates, data->depots, data->vehicles,
-                                           jobTypes, std::move(colorAction));
+    co_await showOfficeShiftTemplatesSheet(this, *services->templates, std::move(choices));
     Q_EMIT operationSettled();
 }
 

@@ -27,6 +27,7 @@ class QVBoxLayout;
 namespace platform::ui {
 class Dialogs;
 class WidgetDialogs;
+struct ConfirmRequest;
 } // namespace platform::ui
 
 // "/office/rota": one week of every active driver's shifts, Monday to Sunday in company time,
@@ -99,6 +100,14 @@ private:
                              std::optional<QString> initialDriverId, std::optional<Shift> shift,
                              bool standby, bool swapStandby);
     QCoro::Task<bool> confirmOverlap(QList<Shift> overlapping);
+    // Asks the question: true when the user agrees while the page still shows the same week.
+    QCoro::Task<bool> userAgrees(platform::ui::ConfirmRequest request);
+    // Whether the candidate may be stored: a standby must not clash with another of the week,
+    // and a timed shift that overlaps others of its driver is stored only when the user says so.
+    QCoro::Task<bool> mayStore(Shift candidate, std::optional<QString> excludedId);
+    // Awaits one write of the week: a failure is said; else the done message, when there is
+    // one, is said and the week reloaded. Either way the operation has settled.
+    QCoro::Task<> settleWrite(QCoro::Task<> write, std::optional<QString> done);
     QCoro::Task<> moveShift(Shift shift, AppUser driver, CompanyDateTime day);
     QCoro::Task<> cancelShift(Shift shift);
     QCoro::Task<std::optional<QString>> promptCancellationReason();
@@ -120,7 +129,7 @@ private:
     QWidget *buildToolbar();
     QWidget *buildMobileToolbar(bool compact);
     void renderDayList(QVBoxLayout *layout, bool compact);
-    template <typename Source> void connectShiftActions(Source *source);
+    void connectShiftActions(OfficeRotaShiftActions *actions);
     void showMessage(const QString &text);
 
     std::unique_ptr<platform::ui::WidgetDialogs> m_ownDialogs;

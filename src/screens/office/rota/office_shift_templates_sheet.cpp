@@ -18,6 +18,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/retire_widget.h"
 #include "platform/ui/transient_message.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -33,16 +34,10 @@ QLabel *templatesSheetCentred(const QString &text, const char *name)
 } // namespace
 
 OfficeShiftTemplatesSheet::OfficeShiftTemplatesSheet(ShiftTemplateService service,
-                                                     QList<Depot> depots, QList<Vehicle> vehicles,
-                                                     QList<ShiftNotePreset> jobTypes,
-                                                     ShiftNoteColorAction colorAction,
-                                                     QWidget *parent)
+                                                     ShiftTemplateChoices choices, QWidget *parent)
     : QDialog(parent)
     , m_service(std::move(service))
-    , m_depots(std::move(depots))
-    , m_vehicles(std::move(vehicles))
-    , m_jobTypes(std::move(jobTypes))
-    , m_colorAction(std::move(colorAction))
+    , m_choices(std::move(choices))
 {
     platform::ui::setDialogPresentation(this, platform::ui::DialogPresentation::sheet);
     setObjectName(QStringLiteral("shiftTemplatesSheet"));
@@ -92,8 +87,7 @@ OfficeShiftTemplatesSheet::OfficeShiftTemplatesSheet(ShiftTemplateService servic
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *body = new QWidget;
-    m_body = new QVBoxLayout(body);
-    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body = OfficeLayouts::column(body);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
     reload();
@@ -226,8 +220,8 @@ QWidget *OfficeShiftTemplatesSheet::buildRow(const ShiftTemplate &shiftTemplate)
 QCoro::Task<> OfficeShiftTemplatesSheet::createTemplate()
 {
     const platform::Generation::Ticket alive = m_alive.ticket();
-    const std::optional<ShiftTemplate> created = co_await showShiftTemplateEditorDialog(
-        this, m_depots, m_vehicles, std::nullopt, m_jobTypes, m_colorAction);
+    const std::optional<ShiftTemplate> created
+        = co_await showShiftTemplateEditorDialog(this, m_choices, std::nullopt);
     if (!created || !alive.isCurrent())
         co_return;
     co_await handleAction(QStringLiteral("save"), *created);
@@ -238,8 +232,8 @@ QCoro::Task<> OfficeShiftTemplatesSheet::handleAction(QString action, ShiftTempl
     const platform::Generation::Ticket alive = m_alive.ticket();
     ShiftTemplate target = shiftTemplate;
     if (action == QLatin1String("edit")) {
-        const std::optional<ShiftTemplate> edited = co_await showShiftTemplateEditorDialog(
-            this, m_depots, m_vehicles, shiftTemplate, m_jobTypes, m_colorAction);
+        const std::optional<ShiftTemplate> edited
+            = co_await showShiftTemplateEditorDialog(this, m_choices, shiftTemplate);
         if (!edited || !alive.isCurrent())
             co_return;
         target = *edited;
@@ -268,15 +262,12 @@ QCoro::Task<> OfficeShiftTemplatesSheet::handleAction(QString action, ShiftTempl
 }
 
 QCoro::Task<> showOfficeShiftTemplatesSheet(QWidget *parent, ShiftTemplateService service,
-                                            QList<Depot> depots, QList<Vehicle> vehicles,
-                                            QList<ShiftNotePreset> jobTypes,
-                                            ShiftNoteColorAction colorAction)
+                                            ShiftTemplateChoices choices)
 {
     if (parent == nullptr)
         co_return;
     QPointer<OfficeShiftTemplatesSheet> sheet(
-        new OfficeShiftTemplatesSheet(std::move(service), std::move(depots), std::move(vehicles),
-                                      std::move(jobTypes), std::move(colorAction), parent));
+        new OfficeShiftTemplatesSheet(std::move(service), std::move(choices), parent));
     co_await platform::ui::openAndAwait(sheet.data());
     if (sheet)
         sheet->deleteLater();

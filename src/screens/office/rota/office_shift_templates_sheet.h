@@ -19,9 +19,8 @@ class OfficeShiftTemplatesSheet final : public QDialog
     Q_DISABLE_COPY_MOVE(OfficeShiftTemplatesSheet)
 
 public:
-    OfficeShiftTemplatesSheet(ShiftTemplateService service, QList<Depot> depots,
-                              QList<Vehicle> vehicles, QList<ShiftNotePreset> jobTypes,
-                              ShiftNoteColorAction colorAction, QWidget *parent = nullptr);
+    OfficeShiftTemplatesSheet(ShiftTemplateService service, ShiftTemplateChoices choices,
+                              QWidget *parent = nullptr);
     ~OfficeShiftTemplatesSheet() override;
 
     bool isLoading() const { return m_loading; }
@@ -41,10 +40,7 @@ private:
     QWidget *buildRow(const ShiftTemplate &shiftTemplate);
 
     ShiftTemplateService m_service;
-    QList<Depot> m_depots;
-    QList<Vehicle> m_vehicles;
-    QList<ShiftNotePreset> m_jobTypes;
-    ShiftNoteColorAction m_colorAction;
+    ShiftTemplateChoices m_choices;
     std::optional<QList<ShiftTemplate>> m_templates;
     bool m_loading = true;
     platform::Generation m_loads;
@@ -54,6 +50,4 @@ private:
 
 // Opens the sheet over the parent's window; completes when it is closed.
 QCoro::Task<> showOfficeShiftTemplatesSheet(QWidget *parent, ShiftTemplateService service,
-                                            QList<Depot> depots, QList<Vehicle> vehicles,
-                                            QList<ShiftNotePreset> jobTypes,
-                                            ShiftNoteColorAction colorAction);
+                                            ShiftTemplateChoices choices);

@@ -14,6 +14,7 @@
 #include "platform/ui/transient_message.h"
 #include "reports/report_file_exporter.h"
 #include "rota/shift_formatters.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace {
@@ -48,9 +49,7 @@ RotaSpreadsheetImportDialog::RotaSpreadsheetImportDialog(
 
     auto *column = new QWidget;
     column->setFixedWidth(640);
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    auto *layout = OfficeLayouts::column(column, 8);
     QLabel *intro = OfficeFonts::wrappedLabel(
         QStringLiteral("One shift per row from ") + fileName
             + QStringLiteral(". Tick the rows to add. Nothing is saved until you confirm."),

@@ -7,10 +7,10 @@
 #include <qcoro/qcorotask.h>
 
 #include "rota/shift_editor_state.h"
+#include "screens/office/rota/shift_form_parts.h"
 
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
@@ -50,8 +50,7 @@ public:
 
 private:
     QCoro::Task<> pickDate(bool start);
-    QCoro::Task<> pickTime(bool start);
-    QCoro::Task<> pickNonWorking(bool start);
+    void pickTime(ShiftFormParts::TimeSlot slot);
     void submit();
     void readTexts();
     void refresh();
@@ -74,18 +73,13 @@ private:
     QComboBox *m_jobType = nullptr;
     QLabel *m_jobTypeHint = nullptr;
     QPlainTextEdit *m_customNote = nullptr;
-    QComboBox *m_depot = nullptr;
     QPushButton *m_startDate = nullptr;
-    QLabel *m_startDateLabel = nullptr;
     QPushButton *m_startTime = nullptr;
     QPushButton *m_endDate = nullptr;
     QPushButton *m_endTime = nullptr;
     QLabel *m_error = nullptr;
-    QLineEdit *m_break = nullptr;
-    QLabel *m_breakError = nullptr;
-    QPushButton *m_nonWorkingStart = nullptr;
-    QPushButton *m_nonWorkingEnd = nullptr;
-    QPushButton *m_clearNonWorking = nullptr;
+    ShiftFormParts::BreakField m_break;
+    ShiftFormParts::NonWorkingRows m_nonWorking;
     QList<QPushButton *> m_vehicleChips;
 };
 

@@ -15,6 +15,7 @@
 #include "platform/ui/retire_widget.h"
 #include "screens/office/rota/shift_editor_dialog.h"
 #include "widgets/flow_layout.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_style.h"
 
 namespace Rules = ShiftTemplateDialogRules;
@@ -74,9 +75,7 @@ ShiftTemplateAssignDialog::ShiftTemplateAssignDialog(Rules::AssignInputs inputs,
 
     auto *column = new QWidget;
     column->setFixedWidth(520);
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    auto *layout = OfficeLayouts::column(column, 8);
     if (m_inputs.templates.isEmpty()) {
         auto *none
             = OfficeFonts::wrappedLabel(QStringLiteral("No active templates. Create one first."),

@@ -8,7 +8,6 @@
 
 #include "rota/shift_template_dialog_state.h"
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;

@@ -8,9 +8,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "rota/shift_template_dialog_state.h"
+#include "screens/office/rota/shift_form_parts.h"
 
 class QComboBox;
-class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -21,6 +21,16 @@ class ShiftNoteCalendarColorBox;
 using ShiftNoteColorAction
     = std::function<QCoro::Task<>(QString presetId, std::optional<quint32> color)>;
 
+// What a template may name: the depots, vehicles and job types on offer, and how a job type's
+// calendar colour is stored.
+struct ShiftTemplateChoices
+{
+    QList<Depot> depots;
+    QList<Vehicle> vehicles;
+    QList<ShiftNotePreset> jobTypes;
+    ShiftNoteColorAction colorAction;
+};
+
 // Creating or editing one shift template. It writes nothing itself, except that a job type
 // recoloured from it is handed at once to the colour action.
 class ShiftTemplateEditorDialog final : public QDialog
@@ -29,9 +39,8 @@ class ShiftTemplateEditorDialog final : public QDialog
     Q_DISABLE_COPY_MOVE(ShiftTemplateEditorDialog)
 
 public:
-    ShiftTemplateEditorDialog(QList<Depot> depots, QList<Vehicle> vehicles,
+    ShiftTemplateEditorDialog(ShiftTemplateChoices choices,
                               std::optional<ShiftTemplate> shiftTemplate,
-                              QList<ShiftNotePreset> jobTypes, ShiftNoteColorAction colorAction,
                               QWidget *parent = nullptr);
     ~ShiftTemplateEditorDialog() override;
 
@@ -39,8 +48,7 @@ public:
     const std::optional<ShiftTemplate> &result() const { return m_result; }
 
 private:
-    QCoro::Task<> pickTime(bool start);
-    QCoro::Task<> pickNonWorking(bool start);
+    void pickTime(ShiftFormParts::TimeSlot slot);
     QCoro::Task<> pickPresetColour();
     void submit();
     void readTexts();
@@ -56,15 +64,11 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QLineEdit *m_name = nullptr;
     QLabel *m_nameError = nullptr;
-    QComboBox *m_depot = nullptr;
     QPushButton *m_start = nullptr;
     QPushButton *m_end = nullptr;
     QLabel *m_error = nullptr;
-    QLineEdit *m_break = nullptr;
-    QLabel *m_breakError = nullptr;
-    QPushButton *m_nonWorkingStart = nullptr;
-    QPushButton *m_nonWorkingEnd = nullptr;
-    QPushButton *m_clearNonWorking = nullptr;
+    ShiftFormParts::BreakField m_break;
+    ShiftFormParts::NonWorkingRows m_nonWorking;
     QComboBox *m_jobType = nullptr;
     QPlainTextEdit *m_customNote = nullptr;
     QWidget *m_colourRow = nullptr;
@@ -75,6 +79,5 @@ private:
 
 // The editor window-modal over the parent: the template "Save" built, or none.
 QCoro::Task<std::optional<ShiftTemplate>>
-showShiftTemplateEditorDialog(QWidget *parent, QList<Depot> depots, QList<Vehicle> vehicles,
-                              std::optional<ShiftTemplate> shiftTemplate,
-                              QList<ShiftNotePreset> jobTypes, ShiftNoteColorAction colorAction);
+showShiftTemplateEditorDialog(QWidget *parent, ShiftTemplateChoices choices,
+                              std::optional<ShiftTemplate> shiftTemplate);

@@ -17,6 +17,7 @@
 #include "platform/errors/errors.h"
 #include "platform/registry/platform_services.h"
 #include "platform/services/outward_services.h"
+#include "platform/ui/retire_widget.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_layouts.h"
 #include "widgets/office_record_page.h"

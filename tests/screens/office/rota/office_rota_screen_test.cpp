@@ -11,9 +11,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimeZone>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "app/ui/app_theme.h"
@@ -913,6 +916,81 @@ TEST_F(NarrowRotaScreenTest, TheDayListsCardsOfferTheGridsActions)
     });
     ASSERT_NE(card(waiting), nullptr);
     EXPECT_EQ(buttons(waiting), QStringList({"Swap", "Cancel"}));
+}
+
+// On a phone the day chips scroll sideways, each as wide as its own label: the app's minimum
+// button width must not hold a chip to a width that cuts its day off.
+TEST_F(NarrowRotaScreenTest, APhonesDayChipsShowTheirWholeLabelsInARowThatScrolls)
+{
+    openIn(false, testsupport::kPhoneWidth);
+    const QList<QPushButton *> chips
+        = screen->findChildren<QPushButton *>(QStringLiteral("rotaDayChip"));
+    ASSERT_EQ(chips.size(), 7);
+    for (qsizetype i = 0; i < chips.size(); ++i) {
+        QPushButton *chip = chips.at(i);
+        SCOPED_TRACE(chip->text().toStdString());
+        QStyleOptionButton option;
+        option.initFrom(chip);
+        option.text = chip->text();
+        const QRect room
+            = chip->style()->subElementRect(QStyle::SE_PushButtonContents, &option, chip);
+        const int needed = chip->fontMetrics().horizontalAdvance(chip->text());
+        EXPECT_LE(needed, room.width());
+        EXPECT_LE(chip->width(), needed + 32);
+        EXPECT_EQ(chip->font().pixelSize(), 12);
+        if (i > 0) {
+            EXPECT_EQ(chip->x() - chips.at(i - 1)->geometry().right() - 1, 8);
+        }
+    }
+    auto *scroll = find<QScrollArea>("rotaDayChipsScroll");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->widget()->width(), scroll->viewport()->width());
+}
+
+// The narrow day list moves a shift as the grid does: a card dragged onto another driver's cell
+// is dropped there, onto its own cell it is refused and nothing is written.
+TEST_F(NarrowRotaScreenTest, ADayListCardDraggedOntoAnotherDriverMovesItsShift)
+{
+    const QString moved = shift(amy, rotaTestIso(4, 8), rotaTestIso(4, 16));
+    openIn(false, testsupport::kPhoneWidth);
+    const auto cellOf = [this](const QString &driverId) -> QWidget * {
+        for (QWidget *cell : screen->findChildren<QWidget *>(QStringLiteral("rotaDayCell"))) {
+            if (cell->property("driverId").toString() == driverId)
+                return cell;
+        }
+        return nullptr;
+    };
+    auto *list = screen->findChild<OfficeRotaDayList *>();
+    ASSERT_NE(list, nullptr);
+    // Presses and moves go to the card, which keeps the pointer while it is held.
+    const auto drag = [&](QWidget *source, QWidget *target, const std::function<void()> &held) {
+        const QPoint from(12, 12);
+        QTest::mousePress(source, Qt::LeftButton, {}, from);
+        const QPoint to = source->mapFromGlobal(target->mapToGlobal(target->rect().center()));
+        for (const QPoint &point : {from + QPoint(0, 20), to}) {
+            QMouseEvent move(QEvent::MouseMove, point, source->mapToGlobal(point), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(source, &move);
+        }
+        held();
+        QTest::mouseRelease(source, Qt::LeftButton, {}, to);
+        QApplication::processEvents();
+    };
+
+    drag(card(moved), cellOf(amy), [&] { EXPECT_EQ(list->dropTarget(), std::nullopt); });
+    testsupport::drainEvents();
+    EXPECT_TRUE(snackText().isEmpty());
+    EXPECT_EQ(screen->findChild<ShiftEditorDialog *>(), nullptr);
+    EXPECT_EQ(stringAt(shiftRows().front(), "driver_id"), amy);
+
+    bool settled = false;
+    QObject::connect(screen.get(), &OfficeRotaScreen::loadSettled, [&settled] { settled = true; });
+    drag(card(moved), cellOf(ben), [&] { EXPECT_EQ(list->dropTarget(), std::optional(ben)); });
+    ASSERT_TRUE(pumpUntil([&] { return settled; }));
+    EXPECT_EQ(snackText(), QStringLiteral("Moved to Ben Driver · Tue 4 Mar"));
+    EXPECT_EQ(stringAt(shiftRows().front(), "driver_id"), ben);
+    EXPECT_EQ(cardsOf(ben), QStringList({moved}));
+    EXPECT_EQ(screen->findChild<ShiftEditorDialog *>(), nullptr);
 }
 
 } // namespace office_rota_screen_test
