@@ -7,6 +7,7 @@
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <exception>
 
 #include "attendance/location_permission_coordinator.h"
 #include "platform/async/detached.h"
@@ -19,6 +20,19 @@
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/office_subpage_chrome.h"
+
+namespace office_zone_editor_page_detail {
+
+// A failure's sentence: the app's own message, else the exception's text.
+QString zoneEditorFailureText(const std::exception &error)
+{
+    const auto *known = dynamic_cast<const platform::Error *>(&error);
+    return known ? known->message() : QString::fromUtf8(error.what());
+}
+
+} // namespace office_zone_editor_page_detail
+
+namespace ozep = office_zone_editor_page_detail;
 
 OfficeZoneEditorPage::OfficeZoneEditorPage(Setup setup, Services services, BoundaryZoneForm form,
                                            QWidget *parent)
@@ -34,12 +48,6 @@ OfficeZoneEditorPage::OfficeZoneEditorPage(Setup setup, Services services, Bound
 }
 
 OfficeZoneEditorPage::~OfficeZoneEditorPage() = default;
-
-QString OfficeZoneEditorPage::failureText(const std::exception &error)
-{
-    const auto *known = dynamic_cast<const platform::Error *>(&error);
-    return known ? known->message() : QString::fromUtf8(error.what());
-}
 
 BoundaryZoneForm &OfficeZoneEditorPage::typedForm()
 {
@@ -220,7 +228,7 @@ QCoro::Task<> OfficeZoneEditorPage::save()
         co_await store();
         stored = true;
     } catch (const std::exception &error) {
-        failure = failureText(error);
+        failure = ozep::zoneEditorFailureText(error);
     }
     if (!self || !isOpen())
         co_return;

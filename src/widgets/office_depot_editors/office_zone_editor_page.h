@@ -3,7 +3,6 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <exception>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -61,9 +60,6 @@ public:
     bool isSaving() const { return m_saving; }
     bool isMapShown() const { return m_mapShown; }
     GeofenceBoundaryEditor *boundary() const { return m_boundary; }
-
-    // A failure's sentence: the app's own message, else the exception's text.
-    static QString failureText(const std::exception &error);
 
 protected:
     OfficeZoneEditorPage(Setup setup, Services services, BoundaryZoneForm form, QWidget *parent);

@@ -70,6 +70,14 @@ QCoro::Task<> editorsTestOpenClockOut(QWidget *host, JobClockOutEditorScreen::Op
     *out = zone;
 }
 
+QCoro::Task<> editorsTestOpenClockOutWith(QWidget *host, JobClockOutEditorScreen::Options options,
+                                          EditorsTestOutcome<JobClockOutZone> out)
+{
+    std::optional<JobClockOutZone> zone
+        = co_await JobClockOutEditorScreen::open(host, std::move(options));
+    *out = zone;
+}
+
 QCoro::Task<> editorsTestOpenPolygon(QWidget *host, DepotPolygonEditorScreen::Options options,
                                      EditorsTestOutcome<QList<GeoCoordinate>> out)
 {
@@ -162,6 +170,29 @@ protected:
         for (const QPoint &point : points)
             QTest::mouseClick(polygon->map(), Qt::LeftButton, {}, point);
         testsupport::drainEvents();
+    }
+
+    // Opens an editor over the host, Back asking the scripted dialogs; each answers whether its
+    // page has closed yet.
+    std::function<bool()> openZoneEditor(const QString &depotId)
+    {
+        auto out = std::make_shared<std::optional<std::optional<DepotVerificationZone>>>();
+        VerificationZoneEditorScreen::Options options;
+        options.companyId = testsupport::kCompany;
+        options.depotId = depotId;
+        options.dialogs = &dialogs;
+        platform::runDetached(editorsTestOpenZone(host(), options, out), QStringLiteral("test"));
+        return [out] { return out->has_value(); };
+    }
+    std::function<bool()> openClockOutEditor()
+    {
+        auto out = std::make_shared<std::optional<std::optional<JobClockOutZone>>>();
+        JobClockOutEditorScreen::Options options;
+        options.companyId = testsupport::kCompany;
+        options.dialogs = &dialogs;
+        platform::runDetached(editorsTestOpenClockOutWith(host(), options, out),
+                              QStringLiteral("test"));
+        return [out] { return out->has_value(); };
     }
 
     testsupport::ScriptedDialogs dialogs;
@@ -512,36 +543,12 @@ TEST_F(BoundaryEditorsTest, AFailedFixInTheDepotEditorSpeaksOfTheMapNotOfAttenda
     }
 }
 
-QCoro::Task<> editorsTestOpenClockOutWith(QWidget *host, JobClockOutEditorScreen::Options options,
-                                          EditorsTestOutcome<JobClockOutZone> out)
-{
-    std::optional<JobClockOutZone> zone
-        = co_await JobClockOutEditorScreen::open(host, std::move(options));
-    *out = zone;
-}
-
 TEST_F(BoundaryEditorsTest, LeavingAnEditorWithChangesAsksAndKeepEditingKeepsThem)
 {
     const QString depotId = seedDepot(QStringLiteral("North yard"));
     // Each opening answers whether its page has closed yet.
-    const auto openZone = [&] {
-        auto out = std::make_shared<std::optional<std::optional<DepotVerificationZone>>>();
-        VerificationZoneEditorScreen::Options options;
-        options.companyId = testsupport::kCompany;
-        options.depotId = depotId;
-        options.dialogs = &dialogs;
-        platform::runDetached(editorsTestOpenZone(host(), options, out), QStringLiteral("test"));
-        return [out] { return out->has_value(); };
-    };
-    const auto openClockOut = [&] {
-        auto out = std::make_shared<std::optional<std::optional<JobClockOutZone>>>();
-        JobClockOutEditorScreen::Options options;
-        options.companyId = testsupport::kCompany;
-        options.dialogs = &dialogs;
-        platform::runDetached(editorsTestOpenClockOutWith(host(), options, out),
-                              QStringLiteral("test"));
-        return [out] { return out->has_value(); };
-    };
+    const auto openZone = [&] { return openZoneEditor(depotId); };
+    const auto openClockOut = [&] { return openClockOutEditor(); };
     const auto openPolygon = [&] {
         auto out = std::make_shared<std::optional<std::optional<QList<GeoCoordinate>>>>();
         DepotPolygonEditorScreen::Options options;
@@ -763,20 +770,8 @@ TEST_F(ClockOutEditorTest, ANewZoneMayNotTakeAnExistingNameAndKeepsARadiusOfTen)
 TEST_F(BoundaryEditorsTest, BothZoneEditorsStackOnAPhoneAndSitSideBySideOnTheDesktopCuttingNothing)
 {
     const QString depotId = seedDepot(QStringLiteral("North yard"));
-    // Each opening answers whether its page has closed yet.
-    const auto openZone = [&] {
-        auto out = std::make_shared<std::optional<std::optional<DepotVerificationZone>>>();
-        VerificationZoneEditorScreen::Options options;
-        options.companyId = testsupport::kCompany;
-        options.depotId = depotId;
-        platform::runDetached(editorsTestOpenZone(host(), options, out), QStringLiteral("test"));
-        return std::function<bool()>([out] { return out->has_value(); });
-    };
-    const auto openClockOut = [&] {
-        auto out = std::make_shared<std::optional<std::optional<JobClockOutZone>>>();
-        platform::runDetached(editorsTestOpenClockOut(host(), {}, out), QStringLiteral("test"));
-        return std::function<bool()>([out] { return out->has_value(); });
-    };
+    const auto openZone = [&] { return openZoneEditor(depotId); };
+    const auto openClockOut = [&] { return openClockOutEditor(); };
     const struct
     {
         const char *name;
