@@ -100,13 +100,13 @@ private:
     QCoro::Task<> useCurrentLocation();
     QCoro::Task<> openPolygonEditor();
 
+    bool m_locating = false;
+    bool m_saving = false;
+    bool m_mapShown = true;
     Setup m_setup;
     Services m_services;
     BoundaryZoneForm m_form;
     BoundaryZoneForm m_firstForm;
-    bool m_locating = false;
-    bool m_saving = false;
-    bool m_mapShown = true;
     // The header's Save and the one under the form, disabled together while saving.
     QList<QPushButton *> m_saveButtons;
     OfficeDepotEditorField *m_name = nullptr;
