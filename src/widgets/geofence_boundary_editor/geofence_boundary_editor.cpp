@@ -13,6 +13,7 @@
 #include "platform/async/detached.h"
 #include "sites/boundary_number_text.h"
 #include "sites/plimsorra_map_tiles.h"
+#include "widgets/flow_layout.h"
 #include "widgets/office_depot_editors/office_depot_editors_chrome.h"
 #include "widgets/office_style.h"
 
@@ -156,8 +157,10 @@ GeofenceBoundaryEditor::GeofenceBoundaryEditor(Inputs inputs, QWidget *parent)
                                       BoundaryNumberText::wholeMetres(m_inputs.maxRadiusMetres)));
     m_radius->edit()->setObjectName(QStringLiteral("radiusEdit"));
     circleLayout->addWidget(m_radius);
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    // The presets wrap where a phone has no room for all five in one row.
+    auto *presets = new QWidget;
+    presets->setObjectName(QStringLiteral("radiusPresets"));
+    auto *chips = new FlowLayout(presets, 8, 8);
     for (int preset : radiusPresets) {
         const QString label = QString::number(preset) + QStringLiteral("m");
         auto *chip = new QPushButton(label);
@@ -172,8 +175,7 @@ GeofenceBoundaryEditor::GeofenceBoundaryEditor(Inputs inputs, QWidget *parent)
             changed();
         });
     }
-    chips->addStretch(1);
-    circleLayout->addLayout(chips);
+    circleLayout->addWidget(presets);
     layout->addWidget(m_circlePart);
 
     // The custom shape: its status, the button to draw it and the tolerance.

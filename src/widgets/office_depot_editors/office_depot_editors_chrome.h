@@ -10,6 +10,11 @@
 #include <qcoro/qcorotask.h>
 
 #include "attendance/location_service.h"
+#include "widgets/tile_map_view.h"
+
+namespace platform::ui {
+class Dialogs;
+}
 
 class OfficeOverlayPage;
 class QCheckBox;
@@ -19,6 +24,18 @@ class QToolButton;
 class QVBoxLayout;
 
 // The building blocks every depot, shape and zone editor page shares, so they look alike.
+
+// What every depot, shape and zone editor page is opened with besides its data, replaceable for
+// tests; the pages' options take it in.
+struct OfficeDepotEditorsServices
+{
+    // None: the default location service of this build, made for each fix.
+    std::function<std::unique_ptr<LocationService>()> locationService;
+    // The maps' tile source; none takes the default.
+    TileMapView::Options map;
+    // What asks before Back throws edits away; none: the real dialogs over the page's window.
+    platform::ui::Dialogs *dialogs = nullptr;
+};
 
 // The background of the editor pages: pale blue at 55 % over white.
 QColor officeDepotEditorsWorkspace();

@@ -24,6 +24,7 @@
 #include "widgets/geofence_boundary_editor/geofence_boundary_editor.h"
 #include "widgets/office_admin_table.h"
 #include "widgets/office_depot_editors/office_depot_editors_chrome.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/office_subpage_chrome.h"
@@ -201,21 +202,26 @@ OfficeDepotEditorField *DepotEditorScreen::field(DepotEditorField which, const Q
 {
     auto *holder = new OfficeDepotEditorField(label, text, helper);
     holder->edit()->setObjectName(QLatin1String(des::fieldObjectName(which)));
-    for (const DepotEditorFieldError &error : std::as_const(m_errors)) {
-        if (error.field == which)
-            holder->setError(error.message);
-    }
+    holder->setError(errorFor(which));
     connect(holder->edit(), &QLineEdit::returnPressed, this, &DepotEditorScreen::submit);
     m_fields.insert(int(which), holder);
     return holder;
 }
 
+QString DepotEditorScreen::errorFor(DepotEditorField which) const
+{
+    QString message;
+    for (const DepotEditorFieldError &error : std::as_const(m_errors)) {
+        if (error.field == which)
+            message = error.message;
+    }
+    return message;
+}
+
 QWidget *DepotEditorScreen::detailsSection()
 {
     auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    QVBoxLayout *layout = OfficeLayouts::column(body, 12);
     layout->addWidget(field(DepotEditorField::name, QStringLiteral("Name"), m_state.fields.name));
     auto *address = new OfficeDepotEditorField(QStringLiteral("Address / location label"),
                                                m_state.fields.address);
@@ -230,9 +236,7 @@ QWidget *DepotEditorScreen::settingsSection()
 {
     const DepotEditorFields &f = m_state.fields;
     auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    QVBoxLayout *layout = OfficeLayouts::column(body, 12);
     auto *fields = new QVBoxLayout;
     fields->setContentsMargins(16, 14, 16, 4);
     fields->setSpacing(12);
@@ -275,9 +279,7 @@ QWidget *DepotEditorScreen::settingsSection()
 QWidget *DepotEditorScreen::zonesSection()
 {
     auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    QVBoxLayout *layout = OfficeLayouts::column(body, 10);
     if (m_zonesLoading) {
         auto *bar = new QProgressBar;
         bar->setObjectName(QStringLiteral("zonesProgressBar"));
@@ -705,12 +707,7 @@ GeofenceBoundaryEditor *DepotEditorScreen::legacyGeofenceFields()
         {DepotEditorField::tolerance, m_boundary->toleranceField()},
     };
     for (const auto &[which, holder] : fields) {
-        QString message;
-        for (const DepotEditorFieldError &error : std::as_const(m_errors)) {
-            if (error.field == which)
-                message = error.message;
-        }
-        holder->setError(message);
+        holder->setError(errorFor(which));
         m_fields.insert(int(which), holder);
     }
     return m_boundary;
@@ -719,9 +716,7 @@ GeofenceBoundaryEditor *DepotEditorScreen::legacyGeofenceFields()
 QWidget *DepotEditorScreen::legacySection()
 {
     auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    QVBoxLayout *layout = OfficeLayouts::column(body, 12);
     if (canConvertLegacyGeofence() || m_converting) {
         auto *convert
             = new QPushButton(QStringLiteral("Convert existing geofence to verification zone"));

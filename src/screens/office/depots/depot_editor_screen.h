@@ -87,6 +87,8 @@ private:
     QList<QWidget *> rightColumn();
     OfficeDepotEditorField *field(DepotEditorField which, const QString &label, const QString &text,
                                   const QString &helper = QString());
+    // The message the last refused save gave the field, or empty.
+    QString errorFor(DepotEditorField which) const;
 
     Options m_options;
     DepotEditorState m_state;

@@ -10,6 +10,7 @@
 #include "attendance/location_service.h"
 #include "sites/geo_coordinate.h"
 #include "sites/polygon_draft.h"
+#include "widgets/office_depot_editors/office_depot_editors_chrome.h"
 #include "widgets/office_overlay_page.h"
 #include "widgets/tile_map_view.h"
 
@@ -25,18 +26,15 @@ class DepotPolygonEditorScreen final : public OfficeOverlayPage
     Q_DISABLE_COPY_MOVE(DepotPolygonEditorScreen)
 
 public:
-    struct Options
+    // The services: the location service, the map's tile source and what asks before Back
+    // throws a changed shape away.
+    struct Options : OfficeDepotEditorsServices
     {
         // Where the map opens and where "Centre depot" returns.
         GeoCoordinate centre = PlimsorraMapTiles::defaultCentre;
         QList<GeoCoordinate> vertices;
         // In the title: "<name> perimeter"; none gives "Custom perimeter".
         std::optional<QString> name;
-        // None: the default location service of this build.
-        std::function<std::unique_ptr<LocationService>()> locationService;
-        TileMapView::Options map;
-        // What asks before Back throws a changed shape away; none: the real dialogs.
-        platform::ui::Dialogs *dialogs = nullptr;
     };
 
     explicit DepotPolygonEditorScreen(Options options, QWidget *parent = nullptr);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -14,19 +13,13 @@
 #include "sites/depot_service.h"
 #include "sites/job_clock_out_zone.h"
 #include "sites/job_clock_out_zone_service.h"
-#include "widgets/geofence_boundary_editor/geofence_boundary_editor.h"
-#include "widgets/office_overlay_page.h"
+#include "widgets/office_depot_editors/office_zone_editor_page.h"
 #include "widgets/tile_map_view.h"
-
-class OfficeDepotEditorField;
-class QLabel;
-class QPushButton;
-class QStackedLayout;
 
 // Adds or edits one named job clock-out zone of the workplace (a circle or a custom shape),
 // stores it, attaches it to a job type when asked, and ends with the stored zone. It covers the
 // whole window, above the office shell.
-class JobClockOutEditorScreen final : public OfficeOverlayPage
+class JobClockOutEditorScreen final : public OfficeZoneEditorPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(JobClockOutEditorScreen)
@@ -41,7 +34,7 @@ public:
         std::optional<JobClockOutZone> zone;
     };
 
-    struct Options
+    struct Options : OfficeZoneEditorPage::Services
     {
         // The active workplace (the callers check there is one).
         QString companyId;
@@ -50,10 +43,6 @@ public:
         // The services the screen makes for itself, replaceable for tests.
         ShiftService shiftService;
         DepotService depotService;
-        std::function<std::unique_ptr<LocationService>()> locationService;
-        TileMapView::Options map;
-        // What asks before Back throws edits away; none: the real dialogs over the page.
-        platform::ui::Dialogs *dialogs = nullptr;
     };
 
     // The entry point of the job types card and the job allocation: opens the editor over the
@@ -68,44 +57,24 @@ public:
     ~JobClockOutEditorScreen() override;
 
     const std::optional<JobClockOutZone> &result() const { return m_result; }
-    const BoundaryZoneForm &form() const { return m_form; }
-    bool isSaving() const { return m_saving; }
-    bool isMapShown() const { return m_mapShown; }
     bool isSeeding() const { return m_seeding; }
-    GeofenceBoundaryEditor *boundary() const { return m_boundary; }
 
 protected:
     void opened() override;
-    bool hasUnsavedChanges() override;
-    platform::ui::Dialogs *leaveDialogs() override { return m_options.dialogs; }
+    QString title() const override;
+    std::optional<QString> prepareSave() override;
+    QCoro::Task<> store() override;
+    QCoro::Task<> whenStored() override;
+    QCoro::Task<> whenShapeDrawn() override;
 
 private:
-    void refresh();
-    void updateBoundary();
-    void startSave();
-    QCoro::Task<> save();
-    QCoro::Task<> popAfterMap(JobClockOutZone zone);
     QCoro::Task<> seedMapCentre();
-    QCoro::Task<> useCurrentLocation();
-    QCoro::Task<> openPolygonEditor();
-    QString title() const;
 
     Options m_options;
-    BoundaryZoneForm m_form;
-    // What the page opened with (the seeded centre included), to tell edits from it.
-    BoundaryZoneForm m_firstForm;
-    bool m_locating = false;
-    bool m_saving = false;
-    bool m_mapShown = true;
     bool m_seeding = false;
+    std::optional<JobClockOutZone> m_prepared;
     // Once a save has stored the zone, later saves update that zone (an attach that failed is
     // tried again without a second zone).
     std::optional<JobClockOutZone> m_stored;
     std::optional<JobClockOutZone> m_result;
-    OfficeDepotEditorField *m_name = nullptr;
-    QLabel *m_title = nullptr;
-    QPushButton *m_headerSave = nullptr;
-    QPushButton *m_save = nullptr;
-    QStackedLayout *m_boundaryStack = nullptr;
-    QPointer<GeofenceBoundaryEditor> m_boundary;
 };

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -17,7 +16,9 @@
 #include "screens/office/office_scaffold.h"
 #include "widgets/async_state_card.h"
 #include "widgets/office_depots/office_depots_parts.h"
+#include "widgets/office_layouts.h"
 #include "widgets/office_overlay_page.h"
+#include "widgets/office_page_load.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 #include "widgets/surface_cards.h"
@@ -82,9 +83,7 @@ OfficeDepotsScreen::OfficeDepotsScreen(Options options, QWidget *parent)
     if (!m_dialogs)
         m_dialogs = &m_ownDialogs;
     auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    QVBoxLayout *layout = OfficeLayouts::column(body, 16);
     m_overview = new OfficeDepotsOverviewCard;
     connect(m_overview->refreshButton(), &QToolButton::clicked, this, &OfficeDepotsScreen::refresh);
     connect(m_overview->addButton(), &QPushButton::clicked, this,
@@ -92,19 +91,13 @@ OfficeDepotsScreen::OfficeDepotsScreen(Options options, QWidget *parent)
     layout->addWidget(m_overview);
     auto *groups = new QWidget;
     groups->setObjectName(QStringLiteral("depotsBody"));
-    m_bodyLayout = new QVBoxLayout(groups);
-    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
-    m_bodyLayout->setSpacing(16);
+    m_bodyLayout = OfficeLayouts::column(groups, 16);
     layout->addWidget(groups);
     layout->addStretch(1);
     OfficeScaffold::Options scaffold;
     scaffold.children = {body};
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OfficeScaffold(std::move(scaffold), this));
-    auto *refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(refreshKey, &QShortcut::activated, this, &OfficeDepotsScreen::refresh);
+    OfficeLayouts::column(this)->addWidget(new OfficeScaffold(std::move(scaffold), this));
+    officeReloadOnF5(this, [this] { refresh(); });
     refresh();
 }
 
@@ -171,9 +164,7 @@ void OfficeDepotsScreen::redraw()
 QWidget *OfficeDepotsScreen::emptyState()
 {
     auto *inner = new QWidget;
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    QVBoxLayout *column = OfficeLayouts::column(inner, 10);
     column->addWidget(
         MaterialIcons::label(QStringLiteral("warehouse"), 36, OfficePalette::brandBlue), 0,
         Qt::AlignHCenter);
@@ -207,9 +198,7 @@ QWidget *OfficeDepotsScreen::group(const QString &title, const QList<Depot> &dep
 QWidget *OfficeDepotsScreen::table(const QList<Depot> &depots)
 {
     auto *holder = new QWidget;
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout *layout = OfficeLayouts::column(holder, 0);
     QList<QWidget *> heads;
     for (const char *head : {"Depot", "Address", "Geofence", "Verification", ""})
         heads.append(
@@ -221,9 +210,7 @@ QWidget *OfficeDepotsScreen::table(const QList<Depot> &depots)
     for (qsizetype index = 0; index < depots.size(); ++index) {
         const Depot &depot = depots.at(index);
         auto *names = new QWidget;
-        auto *nameColumn = new QVBoxLayout(names);
-        nameColumn->setContentsMargins(0, 0, 0, 0);
-        nameColumn->setSpacing(2);
+        QVBoxLayout *nameColumn = OfficeLayouts::column(names, 2);
         QLabel *name = ods::depotsLabel(depot.name, 14, QFont::Bold, OfficePalette::ink);
         name->setObjectName(QStringLiteral("depotNameLabel"));
         nameColumn->addWidget(name);
@@ -252,9 +239,7 @@ QWidget *OfficeDepotsScreen::cards(const QList<Depot> &depots)
 {
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("depotCards"));
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout *layout = OfficeLayouts::column(holder, 0);
     for (qsizetype index = 0; index < depots.size(); ++index) {
         layout->addWidget(new OfficeDepotCard(depots.at(index), actionsButton(depots.at(index))));
         if (index + 1 < depots.size())

@@ -273,6 +273,27 @@ QPushButton *vehicleTextButton(const QString &objectName, const QString &label, 
     return button;
 }
 
+// A flat button showing one icon of the icon font, its name as tooltip: the compact page's
+// header and drill-down controls.
+QPushButton *vehicleIconButton(const QString &objectName, const QString &icon, const QString &name)
+{
+    auto *button = new QPushButton(icon);
+    button->setObjectName(objectName);
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    button->setFont(AppTheme::iconFont(22));
+    button->setProperty("variant", QStringLiteral("text"));
+    return button;
+}
+
+// The range's latest check (the checks come newest first), for its fluid levels and date.
+std::optional<WalkaroundCheck> vehicleNewestCheck(const VehicleDetailData &data)
+{
+    if (data.checks.isEmpty())
+        return std::nullopt;
+    return data.checks.first();
+}
+
 QString vehicleMakeModelYear(const Vehicle &vehicle)
 {
     QStringList parts;
@@ -553,18 +574,8 @@ QWidget *OfficeVehicleDetailScreen::buildLoaded()
                                             13, QFont::Normal, OfficePalette::slate));
         auto *buttons = new QWidget;
         auto *line = OfficeLayouts::row(buttons);
-        auto *driver = new QPushButton(QStringLiteral("Open current driver"));
-        driver->setObjectName(QStringLiteral("openDriverButton"));
-        connect(driver, &QPushButton::clicked, this,
-                [usage] { OfficeNavigation::go(AppRoutes::officeDriver(usage.driverId)); });
-        line->addWidget(driver);
-        auto *signOffButton = new QPushButton(QStringLiteral("Sign off for use"));
-        signOffButton->setObjectName(QStringLiteral("signOffButton"));
-        connect(signOffButton, &QPushButton::clicked, this, [this, usage] {
-            platform::runDetached(signOff(usage), QStringLiteral("vehicle sign-off"));
-        });
-        m_busyControls << signOffButton;
-        line->addWidget(signOffButton);
+        line->addWidget(buildOpenDriverButton(usage));
+        line->addWidget(buildSignOffButton(usage));
         line->addStretch(1);
         stateRows.append(buttons);
     }
@@ -615,10 +626,7 @@ QWidget *OfficeVehicleDetailScreen::buildLoaded()
     split->setObjectName(QStringLiteral("vehicleStateSplit"));
     column->addWidget(split);
 
-    auto *maintenance
-        = new OfficeVehicleMaintenanceSection(vehicle.id, vehicle.odometerUnit, *m_dialogs);
-    m_maintenanceBlock = maintenance;
-    column->addWidget(maintenance);
+    column->addWidget(buildMaintenance(vehicle));
 
     // Section and period choices.
     auto *bar = new QWidget;
@@ -653,6 +661,35 @@ QWidget *OfficeVehicleDetailScreen::buildLoaded()
     column->addWidget(holder);
     column->addStretch(1);
     return page;
+}
+
+QPushButton *OfficeVehicleDetailScreen::buildOpenDriverButton(const ShiftVehicleUsage &usage)
+{
+    auto *driver = new QPushButton(QStringLiteral("Open current driver"));
+    driver->setObjectName(QStringLiteral("openDriverButton"));
+    connect(driver, &QPushButton::clicked, this, [driverId = usage.driverId] {
+        OfficeNavigation::go(AppRoutes::officeDriver(driverId));
+    });
+    return driver;
+}
+
+QPushButton *OfficeVehicleDetailScreen::buildSignOffButton(const ShiftVehicleUsage &usage)
+{
+    auto *signOffButton = new QPushButton(QStringLiteral("Sign off for use"));
+    signOffButton->setObjectName(QStringLiteral("signOffButton"));
+    connect(signOffButton, &QPushButton::clicked, this, [this, usage] {
+        platform::runDetached(signOff(usage), QStringLiteral("vehicle sign-off"));
+    });
+    m_busyControls << signOffButton;
+    return signOffButton;
+}
+
+QWidget *OfficeVehicleDetailScreen::buildMaintenance(const Vehicle &vehicle)
+{
+    auto *maintenance
+        = new OfficeVehicleMaintenanceSection(vehicle.id, vehicle.odometerUnit, *m_dialogs);
+    m_maintenanceBlock = maintenance;
+    return maintenance;
 }
 
 void OfficeVehicleDetailScreen::selectSection(VehicleDetailSection section)
@@ -754,12 +791,9 @@ QWidget *OfficeVehicleDetailScreen::buildCompact()
         auto *bar = new QWidget;
         bar->setObjectName(QStringLiteral("mobileDrillDownBar"));
         auto *line = OfficeLayouts::row(bar, 8);
-        auto *back = new QPushButton(QStringLiteral("arrow_back"));
-        back->setObjectName(QStringLiteral("drillDownBackButton"));
-        back->setToolTip(QStringLiteral("Back to vehicle"));
-        back->setAccessibleName(QStringLiteral("Back to vehicle"));
-        back->setFont(AppTheme::iconFont(22));
-        back->setProperty("variant", QStringLiteral("text"));
+        auto *back = ovdsd::vehicleIconButton(QStringLiteral("drillDownBackButton"),
+                                              QStringLiteral("arrow_back"),
+                                              QStringLiteral("Back to vehicle"));
         connect(back, &QPushButton::clicked, this, [this] { openSection(std::nullopt); });
         line->addWidget(back);
         const QString label = ovdr::sectionLabel(*m_openSection);
@@ -776,20 +810,14 @@ QWidget *OfficeVehicleDetailScreen::buildCompact()
     // Header.
     const QString makeModelYear = ovdsd::vehicleMakeModelYear(vehicle);
     const QString summary = ovdr::summaryLine(data);
-    auto *back = new QPushButton(QStringLiteral("arrow_back"));
-    back->setObjectName(QStringLiteral("allVehiclesButton"));
-    back->setToolTip(QStringLiteral("All vehicles"));
-    back->setAccessibleName(QStringLiteral("All vehicles"));
-    back->setFont(AppTheme::iconFont(22));
-    back->setProperty("variant", QStringLiteral("text"));
+    auto *back
+        = ovdsd::vehicleIconButton(QStringLiteral("allVehiclesButton"),
+                                   QStringLiteral("arrow_back"), QStringLiteral("All vehicles"));
     connect(back, &QPushButton::clicked, this,
             [] { OfficeNavigation::go(QStringLiteral("/office/vehicles")); });
-    auto *menuButton = new QPushButton(QStringLiteral("more_vert"));
-    menuButton->setObjectName(QStringLiteral("vehicleActionsMenuButton"));
-    menuButton->setToolTip(QStringLiteral("Vehicle actions"));
-    menuButton->setAccessibleName(QStringLiteral("Vehicle actions"));
-    menuButton->setFont(AppTheme::iconFont(22));
-    menuButton->setProperty("variant", QStringLiteral("text"));
+    auto *menuButton
+        = ovdsd::vehicleIconButton(QStringLiteral("vehicleActionsMenuButton"),
+                                   QStringLiteral("more_vert"), QStringLiteral("Vehicle actions"));
     menuButton->setStyleSheet(QStringLiteral("QPushButton::menu-indicator { image: none; }"));
     auto *menu = new QMenu(menuButton);
     menu->setObjectName(QStringLiteral("vehicleActionsMenu"));
@@ -806,12 +834,8 @@ QWidget *OfficeVehicleDetailScreen::buildCompact()
                 });
     }
     menuButton->setMenu(menu);
-    auto *refreshButton = new QPushButton(QStringLiteral("refresh"));
-    refreshButton->setObjectName(QStringLiteral("refreshButton"));
-    refreshButton->setToolTip(QStringLiteral("Refresh"));
-    refreshButton->setAccessibleName(QStringLiteral("Refresh"));
-    refreshButton->setFont(AppTheme::iconFont(22));
-    refreshButton->setProperty("variant", QStringLiteral("text"));
+    auto *refreshButton = ovdsd::vehicleIconButton(
+        QStringLiteral("refreshButton"), QStringLiteral("refresh"), QStringLiteral("Refresh"));
     connect(refreshButton, &QPushButton::clicked, this, &OfficeVehicleDetailScreen::refresh);
     m_busyControls << back << menuButton << refreshButton;
     OfficePremiumPageHeader::Options header;
@@ -830,25 +854,14 @@ QWidget *OfficeVehicleDetailScreen::buildCompact()
     }
     if (data.activeUsage) {
         const ShiftVehicleUsage usage = *data.activeUsage;
-        auto *driver = new QPushButton(QStringLiteral("Open current driver"));
-        driver->setObjectName(QStringLiteral("openDriverButton"));
+        QPushButton *driver = buildOpenDriverButton(usage);
         driver->setProperty("variant", QStringLiteral("text"));
-        connect(driver, &QPushButton::clicked, this,
-                [usage] { OfficeNavigation::go(AppRoutes::officeDriver(usage.driverId)); });
         column->addWidget(driver, 0, Qt::AlignLeft);
-        auto *signOffButton = new QPushButton(QStringLiteral("Sign off for use"));
-        signOffButton->setObjectName(QStringLiteral("signOffButton"));
-        connect(signOffButton, &QPushButton::clicked, this, [this, usage] {
-            platform::runDetached(signOff(usage), QStringLiteral("vehicle sign-off"));
-        });
-        m_busyControls << signOffButton;
-        column->addWidget(signOffButton);
+        column->addWidget(buildSignOffButton(usage));
     }
 
     // Quick stats: figures side by side, thin rules between.
-    const std::optional<WalkaroundCheck> newest = data.checks.isEmpty()
-        ? std::nullopt
-        : std::optional<WalkaroundCheck>(data.checks.first());
+    const std::optional<WalkaroundCheck> newest = ovdsd::vehicleNewestCheck(data);
     QList<std::pair<QString, QString>> stats{
         {QStringLiteral("Checks"), QString::number(data.checks.size())},
         {QStringLiteral("Open defects"), QString::number(ovdr::openDefectCount(data.defects))},
@@ -919,10 +932,7 @@ QWidget *OfficeVehicleDetailScreen::buildCompact()
     chipsScroll->setFixedHeight(chips->sizeHint().height() + 4);
     column->addWidget(chipsScroll);
 
-    auto *maintenance
-        = new OfficeVehicleMaintenanceSection(vehicle.id, vehicle.odometerUnit, *m_dialogs);
-    m_maintenanceBlock = maintenance;
-    column->addWidget(maintenance);
+    column->addWidget(buildMaintenance(vehicle));
 
     // Records: one row per section, each drilling into it.
     auto *heading = ovdsd::vehicleText(QStringLiteral("Records"), 18, QFont::Bold);
@@ -1030,9 +1040,7 @@ QWidget *OfficeVehicleDetailScreen::buildSection()
             pairSplit);
         pair->setObjectName(QStringLiteral("overviewSplit"));
         column->addWidget(pair);
-        const std::optional<WalkaroundCheck> newest = data.checks.isEmpty()
-            ? std::nullopt
-            : std::optional<WalkaroundCheck>(data.checks.first());
+        const std::optional<WalkaroundCheck> newest = ovdsd::vehicleNewestCheck(data);
         QList<std::pair<QString, QString>> figures{
             {QStringLiteral("Checks"), QString::number(data.checks.size())},
             {QStringLiteral("Defect checks"),

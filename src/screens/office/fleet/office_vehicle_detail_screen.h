@@ -69,6 +69,10 @@ private:
     QWidget *buildLoaded();
     // The phone's drill-down: the vehicle with its records, or the one section opened.
     QWidget *buildCompact();
+    // The parts both arrangements show.
+    QPushButton *buildOpenDriverButton(const ShiftVehicleUsage &usage);
+    QPushButton *buildSignOffButton(const ShiftVehicleUsage &usage);
+    QWidget *buildMaintenance(const Vehicle &vehicle);
     bool compact() const;
     void openSection(std::optional<VehicleDetailSection> section);
     QWidget *buildSection();

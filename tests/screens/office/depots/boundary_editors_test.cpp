@@ -22,9 +22,13 @@
 #include "sites/polygon_geometry.h"
 #include "support/await_task.h"
 #include "support/manual_time.h"
+#include "support/page_checks.h"
+#include "support/phone_width.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/geofence_boundary_editor/geofence_boundary_editor.h"
 #include "widgets/geofence_circle_map_editor/geofence_circle_map_editor.h"
+#include "widgets/office_depot_editors/office_depot_editors_chrome.h"
+#include "widgets/office_shell_scope.h"
 
 namespace boundary_editors_test {
 
@@ -63,6 +67,14 @@ QCoro::Task<> editorsTestOpenClockOut(QWidget *host, JobClockOutEditorScreen::Op
 {
     std::optional<JobClockOutZone> zone = co_await JobClockOutEditorScreen::open(
         host, testsupport::kCompany, JobClockOutZoneService(), std::move(args));
+    *out = zone;
+}
+
+QCoro::Task<> editorsTestOpenClockOutWith(QWidget *host, JobClockOutEditorScreen::Options options,
+                                          EditorsTestOutcome<JobClockOutZone> out)
+{
+    std::optional<JobClockOutZone> zone
+        = co_await JobClockOutEditorScreen::open(host, std::move(options));
     *out = zone;
 }
 
@@ -158,6 +170,29 @@ protected:
         for (const QPoint &point : points)
             QTest::mouseClick(polygon->map(), Qt::LeftButton, {}, point);
         testsupport::drainEvents();
+    }
+
+    // Opens an editor over the host, Back asking the scripted dialogs; each answers whether its
+    // page has closed yet.
+    std::function<bool()> openZoneEditor(const QString &depotId)
+    {
+        auto out = std::make_shared<std::optional<std::optional<DepotVerificationZone>>>();
+        VerificationZoneEditorScreen::Options options;
+        options.companyId = testsupport::kCompany;
+        options.depotId = depotId;
+        options.dialogs = &dialogs;
+        platform::runDetached(editorsTestOpenZone(host(), options, out), QStringLiteral("test"));
+        return [out] { return out->has_value(); };
+    }
+    std::function<bool()> openClockOutEditor()
+    {
+        auto out = std::make_shared<std::optional<std::optional<JobClockOutZone>>>();
+        JobClockOutEditorScreen::Options options;
+        options.companyId = testsupport::kCompany;
+        options.dialogs = &dialogs;
+        platform::runDetached(editorsTestOpenClockOutWith(host(), options, out),
+                              QStringLiteral("test"));
+        return [out] { return out->has_value(); };
     }
 
     testsupport::ScriptedDialogs dialogs;
@@ -508,36 +543,12 @@ TEST_F(BoundaryEditorsTest, AFailedFixInTheDepotEditorSpeaksOfTheMapNotOfAttenda
     }
 }
 
-QCoro::Task<> editorsTestOpenClockOutWith(QWidget *host, JobClockOutEditorScreen::Options options,
-                                          EditorsTestOutcome<JobClockOutZone> out)
-{
-    std::optional<JobClockOutZone> zone
-        = co_await JobClockOutEditorScreen::open(host, std::move(options));
-    *out = zone;
-}
-
 TEST_F(BoundaryEditorsTest, LeavingAnEditorWithChangesAsksAndKeepEditingKeepsThem)
 {
     const QString depotId = seedDepot(QStringLiteral("North yard"));
     // Each opening answers whether its page has closed yet.
-    const auto openZone = [&] {
-        auto out = std::make_shared<std::optional<std::optional<DepotVerificationZone>>>();
-        VerificationZoneEditorScreen::Options options;
-        options.companyId = testsupport::kCompany;
-        options.depotId = depotId;
-        options.dialogs = &dialogs;
-        platform::runDetached(editorsTestOpenZone(host(), options, out), QStringLiteral("test"));
-        return [out] { return out->has_value(); };
-    };
-    const auto openClockOut = [&] {
-        auto out = std::make_shared<std::optional<std::optional<JobClockOutZone>>>();
-        JobClockOutEditorScreen::Options options;
-        options.companyId = testsupport::kCompany;
-        options.dialogs = &dialogs;
-        platform::runDetached(editorsTestOpenClockOutWith(host(), options, out),
-                              QStringLiteral("test"));
-        return [out] { return out->has_value(); };
-    };
+    const auto openZone = [&] { return openZoneEditor(depotId); };
+    const auto openClockOut = [&] { return openClockOutEditor(); };
     const auto openPolygon = [&] {
         auto out = std::make_shared<std::optional<std::optional<QList<GeoCoordinate>>>>();
         DepotPolygonEditorScreen::Options options;
@@ -754,6 +765,78 @@ TEST_F(ClockOutEditorTest, ANewZoneMayNotTakeAnExistingNameAndKeepsARadiusOfTen)
     ASSERT_TRUE(pumpUntil([&] { return out->has_value(); }));
     ASSERT_TRUE(out->value());
     EXPECT_EQ(out->value()->geofenceRadiusMetres, 10);
+}
+
+TEST_F(BoundaryEditorsTest, BothZoneEditorsStackOnAPhoneAndSitSideBySideOnTheDesktopCuttingNothing)
+{
+    const QString depotId = seedDepot(QStringLiteral("North yard"));
+    const auto openZone = [&] { return openZoneEditor(depotId); };
+    const auto openClockOut = [&] { return openClockOutEditor(); };
+    const struct
+    {
+        const char *name;
+        std::function<std::function<bool()>()> open;
+        const char *page;
+        // Wide, the save button stands under the details rather than under both columns.
+        bool saveUnderDetails;
+    } editors[] = {
+        {"verification zone", openZone, "verificationZoneEditorScreen", true},
+        {"clock-out zone", openClockOut, "jobClockOutEditorScreen", false},
+    };
+    const struct
+    {
+        const char *name;
+        bool desktopChrome;
+        int width;
+    } widths[] = {
+        {"phone", false, testsupport::kPhoneWidth},
+        {"desktop at 800", true, 800},
+        {"desktop at 1280", true, 1280},
+    };
+    for (const auto &editor : editors) {
+        for (const auto &width : widths) {
+            SCOPED_TRACE(std::string(editor.name) + " " + width.name);
+            OfficeShellScope::maybeOf(host())->setDesktopChrome(width.desktopChrome);
+            host()->resize(width.width, 800);
+            host()->show();
+            const std::function<bool()> closed = editor.open();
+            ASSERT_TRUE(pumpUntil([&] { return find<OfficeZoneEditorPage>(editor.page); }));
+            auto *page = find<OfficeZoneEditorPage>(editor.page);
+            auto *clockOut = qobject_cast<JobClockOutEditorScreen *>(page);
+            ASSERT_TRUE(pumpUntil([clockOut] { return !clockOut || !clockOut->isSeeding(); }));
+            testsupport::drainEvents();
+            testsupport::saveShotIfAsked(
+                host(), QStringLiteral("%1_%2").arg(QLatin1String(editor.page)).arg(width.width));
+            EXPECT_EQ(testsupport::sidewaysOverflow(host()), "");
+            EXPECT_EQ(testsupport::cutOnTheRight(page), "");
+            EXPECT_EQ(testsupport::silentlyCutLabels(page), QStringList());
+
+            auto *columns = page->findChild<QWidget *>(QStringLiteral("desktopColumns"));
+            EXPECT_EQ(columns != nullptr, width.desktopChrome);
+            auto *active = page->findChild<QWidget *>(QStringLiteral("activeSwitch"));
+            auto *save = page->findChild<QWidget *>(QStringLiteral("saveZoneButton"));
+            ASSERT_NE(active, nullptr);
+            ASSERT_NE(save, nullptr);
+            EXPECT_TRUE(active->isVisible());
+            EXPECT_TRUE(save->isVisible());
+            // Narrow, the Active switch has a card of its own under the boundary.
+            QWidget *details = nullptr;
+            for (auto *section : page->findChildren<OfficeDepotEditorsSection *>()) {
+                if (section->objectName() != QStringLiteral("boundarySection"))
+                    details = section;
+            }
+            ASSERT_NE(details, nullptr);
+            EXPECT_EQ(details->isAncestorOf(active), width.desktopChrome);
+            if (columns)
+                EXPECT_EQ(columns->isAncestorOf(save), editor.saveUnderDetails);
+            else
+                EXPECT_GT(save->mapTo(page, QPoint()).y(), active->mapTo(page, QPoint()).y());
+
+            page->dismiss();
+            ASSERT_TRUE(pumpUntil(closed));
+            testsupport::drainEvents();
+        }
+    }
 }
 
 TEST(GeofenceCircleMap, TheViewStaysForANearbyCentreAndFollowsOneOutsideIt)
