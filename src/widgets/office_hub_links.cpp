@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -25,6 +26,14 @@ public:
         setCursor(Qt::PointingHandCursor);
     }
 
+    // A chevron that gives its room to the title where the row is narrow (a phone's two tiles
+    // to a row), so "Plimsorras" reads whole rather than as "Plimso…".
+    void setChevron(QWidget *chevron, int hideBelowWidth)
+    {
+        m_chevron = chevron;
+        m_hideChevronBelow = hideBelowWidth;
+    }
+
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
@@ -32,8 +41,17 @@ protected:
             m_onTap();
     }
 
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        if (m_chevron)
+            m_chevron->setVisible(width() >= m_hideChevronBelow);
+    }
+
 private:
     std::function<void()> m_onTap;
+    QWidget *m_chevron = nullptr;
+    int m_hideChevronBelow = 0;
 };
 
 struct RowSizes
@@ -47,6 +65,9 @@ struct RowSizes
     int subtitleGap;
     int subtitleLines; // 0: one line, no wrapping
     int chevron;
+    int titleLines = 1;
+    // Below this width of the row the chevron is left out.
+    int chevronFromWidth = 0;
 };
 
 std::function<void()> openEntry(const OfficeHubEntry &entry)
@@ -74,9 +95,9 @@ TapRow *entryRow(const OfficeHubEntry &entry, const RowSizes &sizes, std::functi
     auto *texts = new QVBoxLayout;
     texts->setSpacing(sizes.subtitleGap);
     texts->addStretch(1);
-    // Titles keep one line and subtitles their line limit, ending in "…" where the tile is short
-    // of room, so every tile of a row keeps the same height.
-    auto *title = new ElidedLabel(entry.title);
+    // Titles and subtitles keep their line limits, ending in "…" where the tile is short of
+    // room, so every tile of a row keeps the same height.
+    auto *title = new ElidedLabel(entry.title, sizes.titleLines);
     title->setObjectName(QStringLiteral("hubTitleLabel"));
     OfficeFonts::apply(title, sizes.titleSize, QFont::Bold, OfficePalette::ink);
     texts->addWidget(title);
@@ -88,9 +109,10 @@ TapRow *entryRow(const OfficeHubEntry &entry, const RowSizes &sizes, std::functi
     }
     texts->addStretch(1);
     layout->addLayout(texts, 1);
-    layout->addWidget(
-        MaterialIcons::label(QStringLiteral("chevron_right"), sizes.chevron, OfficePalette::slate),
-        0, Qt::AlignVCenter);
+    QLabel *chevron = MaterialIcons::label(QStringLiteral("chevron_right"), sizes.chevron,
+                                           OfficePalette::slate);
+    layout->addWidget(chevron, 0, Qt::AlignVCenter);
+    row->setChevron(chevron, sizes.chevronFromWidth);
     return row;
 }
 } // namespace
@@ -164,8 +186,10 @@ OfficeHubPremiumTileGrid::OfficeHubPremiumTileGrid(const QList<OfficeHubEntry> &
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("hubTileGrid"));
+    // Two to a row where each tile keeps room for its title; one under the other below that,
+    // as beside the sidebar of a narrow window.
     auto *grid = new ColumnGridLayout(
-        this, [](int) { return 2; }, 12, 148);
+        this, [](int width) { return width >= 2 * 260 + 12 ? 2 : 1; }, 12, 148);
     for (const OfficeHubEntry &entry : entries)
         grid->addWidget(new OfficeHubPremiumGridTile(entry));
 }
@@ -178,7 +202,9 @@ OfficeHubPremiumGridTile::OfficeHubPremiumGridTile(const OfficeHubEntry &entry, 
     setObjectName(QStringLiteral("hubGridTile"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const RowSizes sizes{56, 16, 30, 16, 18, 16, 6, 2, 24};
+    // A tall tile gives its title a second line: two tiles to a row beside the sidebar of a
+    // narrow window left "PMI ad…" of a one-line title.
+    const RowSizes sizes{56, 16, 30, 16, 18, 16, 6, 2, 24, 2};
     layout->addWidget(new OfficeDashboardSurfaceCard(
         entryRow(entry, sizes, openEntry(entry), QMargins(20, 16, 16, 16)), QMargins(), false,
         true));
@@ -224,7 +250,8 @@ OfficeHubDesktopShortcutTile::OfficeHubDesktopShortcutTile(const OfficeHubEntry 
     setObjectName(QStringLiteral("hubShortcutTile"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const RowSizes sizes{40, 12, 22, 12, 14, 12, 2, 0, 22};
+    // On a phone two tiles stand in a row: a title may take two lines and the chevron leaves.
+    const RowSizes sizes{40, 12, 22, 12, 14, 12, 2, 0, 22, 2, 200};
     layout->addWidget(new OfficeDashboardSurfaceCard(
         entryRow(entry, sizes, onTap ? std::move(onTap) : openEntry(entry),
                  QMargins(12, 10, 10, 10)),

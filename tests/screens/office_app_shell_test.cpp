@@ -171,6 +171,36 @@ TEST_F(OfficeAppShellTest, ACompanyNameLongerThanTheSidebarEndsInAnEllipsisAndSh
     testsupport::saveShotIfAsked(shell.get(), QStringLiteral("shell_long_company_name"));
 }
 
+TEST_F(OfficeAppShellTest, OnAPhoneTheCompanyNameStaysCentredAndClearOfTheAccountControls)
+{
+    // The phone's top bar centres the name over the whole bar; a long name ran under the
+    // account controls.
+    setBuildTargetPlatformForTests(TargetPlatform::phone);
+    struct PlatformReset
+    {
+        ~PlatformReset() { setBuildTargetPlatformForTests(std::nullopt); }
+    } reset;
+    const QString name = QStringLiteral("Solent Freight Haulage and Distribution Ltd");
+    signInWith({officeMembership(kCompanyA, name)});
+    openShell(QStringLiteral("/office"));
+    shell->resize(412, 800);
+    auto *bar = shell->findChild<QWidget *>(QStringLiteral("officeCompactTopBar"));
+    ASSERT_NE(bar, nullptr);
+    auto *label = bar->findChild<ElidedLabel *>(QStringLiteral("companyNameLabel"));
+    auto *actions = bar->findChild<OfficeAccountActions *>();
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return label->fullText() == name; }));
+    testsupport::drainEvents();
+    const QRect textRoom = label->contentsRect().translated(label->mapTo(bar, QPoint(0, 0)));
+    const int textWidth = label->fontMetrics().horizontalAdvance(label->text());
+    EXPECT_LE(textWidth, textRoom.width());
+    // Centred text starts and ends inside its room, so it ends before the controls start.
+    EXPECT_LE(textRoom.center().x() + textWidth / 2, actions->mapTo(bar, QPoint(0, 0)).x());
+    EXPECT_NEAR(textRoom.center().x(), bar->width() / 2, 2);
+    testsupport::saveShotIfAsked(shell.get(), QStringLiteral("shell_compact_company_name"));
+}
+
 TEST_F(OfficeAppShellTest, ADestinationAndTheBackButtonReplaceTheLocation)
 {
     signInWith({officeMembership(kCompanyA, QStringLiteral("Harbour Coaches"))});

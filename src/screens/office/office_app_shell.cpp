@@ -257,6 +257,12 @@ bool OfficeAppShell::eventFilter(QObject *watched, QEvent *event)
             + 8;
         m_sectionLabel->setContentsMargins(side, 0, side, 0);
     }
+    // The compact bar's name is centred on the whole bar, so it keeps clear of the account
+    // controls on both sides: a long name ran under them.
+    if (event->type() == QEvent::Resize && m_compactName && watched == m_compactActions) {
+        const int side = m_compactActions->width() + 8;
+        m_compactName->setContentsMargins(side, 0, side, 0);
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -278,6 +284,8 @@ void OfficeAppShell::build()
     m_sectionLabel = nullptr;
     m_headerLeft = nullptr;
     m_headerActions = nullptr;
+    m_compactName = nullptr;
+    m_compactActions = nullptr;
     m_transientLabel = nullptr;
 
     m_contentHost = new QWidget;
@@ -500,6 +508,9 @@ QWidget *OfficeAppShell::buildCompact()
     connect(actions, &OfficeAccountActions::failed, this, &OfficeAppShell::showTransient);
     grid->addWidget(name, 0, 0, 1, 2);
     grid->addWidget(actions, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
+    m_compactName = name;
+    m_compactActions = actions;
+    actions->installEventFilter(this);
     grid->setColumnStretch(0, 1);
     column->addWidget(top);
     column->addWidget(m_contentHost, 1);

@@ -126,6 +126,9 @@ private:
     // The header's side groups, which the centred section label keeps clear of.
     QWidget *m_headerLeft = nullptr;
     QWidget *m_headerActions = nullptr;
+    // The compact top bar's company name and the account controls it keeps clear of.
+    ElidedLabel *m_compactName = nullptr;
+    QWidget *m_compactActions = nullptr;
     QLabel *m_transientLabel = nullptr;
     QList<QAbstractButton *> m_destinationButtons;
 };

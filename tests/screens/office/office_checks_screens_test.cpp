@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -240,6 +241,34 @@ TEST_F(OfficeChecksScreensTest, TheHubTilesKeepTheirTitlesReadableInANarrowWindo
             }
         }
     }
+}
+
+TEST_F(OfficeChecksScreensTest, OnAPhoneTheHubTilesReadTheirTitlesWhole)
+{
+    // Two tiles to a row on a phone left "Plimso…" and "Tread …": there a title takes two
+    // lines and the chevron gives it its room.
+    QWidget host;
+    new OfficeShellScope(false, &host);
+    auto *layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *screen = new OfficeChecksHubScreen;
+    layout->addWidget(screen);
+    host.resize(412, 800);
+    host.show();
+    // The hub's own list loads; the case waits for it so that nothing outlives it.
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto *card = screen->findChild<AsyncStateCard *>();
+        return card == nullptr || !card->isLoading();
+    }));
+    testsupport::drainEvents();
+    QWidget *tiles = screen->findChild<QWidget *>(QStringLiteral("checksHubTiles"));
+    ASSERT_NE(tiles, nullptr);
+    const QList<ElidedLabel *> titles
+        = tiles->findChildren<ElidedLabel *>(QStringLiteral("hubTitleLabel"));
+    ASSERT_EQ(titles.size(), 4);
+    for (const ElidedLabel *title : titles)
+        EXPECT_FALSE(title->isElided()) << title->fullText().toStdString();
+    testsupport::saveShotIfAsked(&host, QStringLiteral("checks_hub_phone"));
 }
 
 TEST_F(OfficeChecksScreensTest, AKindWithoutChecksShowsItsEmptyText)

@@ -10,6 +10,7 @@
 #include "support/await_task.h"
 #include "support/manual_time.h"
 #include "support/page_checks.h"
+#include "support/phone_width.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
 
@@ -182,6 +183,8 @@ TEST(OfficeDashboardCompactContent, ItsHeadingsReadOnTheLightPageOfTheCompactFra
                                           : QStringLiteral("dashboard_compact_scroll"));
         ASSERT_FALSE(compactHeadings(content).isEmpty());
         EXPECT_EQ(testsupport::faintHeadings(&host), QStringList());
+        // Nothing runs under the scroll bar or past the page's edge.
+        EXPECT_EQ(testsupport::cutOnTheRight(&host), "");
     }
 }
 

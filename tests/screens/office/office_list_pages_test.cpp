@@ -340,6 +340,31 @@ TEST_F(OfficeListPagesTest, EachListShowsRowsOnAPhoneAndInANarrowWindowAndATable
          OfficeListPage::Form::compact},
         {"maintenance at 800", ListPage::maintenance, true, 800, OfficeListPage::Form::narrow},
         {"maintenance at 1280", ListPage::maintenance, true, 1280, OfficeListPage::Form::wide},
+        // The desktop window at its minimum of 800 leaves the page 552 beside the sidebar.
+        {"checks hub beside the sidebar of an 800 window", ListPage::checksHub, true, 552,
+         OfficeListPage::Form::narrow},
+        {"plimsorras beside the sidebar of an 800 window", ListPage::plimsorras, true, 552,
+         OfficeListPage::Form::narrow},
+        {"defects beside the sidebar of an 800 window", ListPage::defects, true, 552,
+         OfficeListPage::Form::narrow},
+        {"vehicles beside the sidebar of an 800 window", ListPage::vehicles, true, 552,
+         OfficeListPage::Form::narrow},
+        {"schedules beside the sidebar of an 800 window", ListPage::schedules, true, 552,
+         OfficeListPage::Form::narrow},
+        {"providers beside the sidebar of an 800 window", ListPage::providers, true, 552,
+         OfficeListPage::Form::narrow},
+        {"repairs beside the sidebar of an 800 window", ListPage::repairs, true, 552,
+         OfficeListPage::Form::narrow},
+        {"pmi beside the sidebar of an 800 window", ListPage::pmi, true, 552,
+         OfficeListPage::Form::narrow},
+        {"documents beside the sidebar of an 800 window", ListPage::documents, true, 552,
+         OfficeListPage::Form::narrow},
+        {"document types beside the sidebar of an 800 window", ListPage::documentTypes, true, 552,
+         OfficeListPage::Form::narrow},
+        {"expiry calendar beside the sidebar of an 800 window", ListPage::documentCalendar, true,
+         552, OfficeListPage::Form::narrow},
+        {"maintenance beside the sidebar of an 800 window", ListPage::maintenance, true, 552,
+         OfficeListPage::Form::narrow},
     };
     seedAdminPages();
     for (const Case &c : cases) {
@@ -371,6 +396,9 @@ TEST_F(OfficeListPagesTest, EachListShowsRowsOnAPhoneAndInANarrowWindowAndATable
         EXPECT_LE(tables, shownTables);
         EXPECT_EQ(testsupport::sidewaysOverflow(host.get()), "");
         EXPECT_EQ(testsupport::silentlyCutLabels(host.get()), QStringList());
+        // Every frame lays its pages on the light workspace: headings read dark on it.
+        EXPECT_EQ(testsupport::faintHeadings(host.get()), QStringList());
+        EXPECT_EQ(testsupport::cutOnTheRight(host.get()), "");
         host.reset();
     }
 }
@@ -884,6 +912,16 @@ TEST_F(OfficeListPagesTest, ACompactMaintenanceCardReadsItsLinesAndOpensTheItemS
     testsupport::drainEvents();
     // A phone's sheet opens at 72 % of the window's height.
     EXPECT_NEAR(double(sheet->height()) / host->height(), 0.72, 0.02);
+    // Its four actions wrap rather than squeeze their labels or run past the sheet.
+    for (const char *name : {"maintenanceSheetEdit", "maintenanceSheetComplete",
+                             "maintenanceSheetArchive", "maintenanceSheetHistory"}) {
+        SCOPED_TRACE(name);
+        auto *button = sheet->findChild<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_GE(button->width(), button->sizeHint().width());
+        EXPECT_LE(button->mapTo(sheet, QPoint(button->width(), 0)).x(), sheet->width());
+    }
+    EXPECT_EQ(testsupport::sidewaysOverflow(sheet), "");
     sheet->reject();
     EXPECT_TRUE(pumpUntil([&] { return !sheet || !sheet->isVisible(); }));
 }
@@ -984,6 +1022,11 @@ TEST_F(OfficeListPagesTest, EachDetailPageStacksOnAPhoneAndInANarrowWindowAndCut
         {"fleet usage on a phone", DetailPage::fleetUsage, false, 412, false},
         {"fleet usage at 800", DetailPage::fleetUsage, true, 800, true},
         {"fleet usage at 1280", DetailPage::fleetUsage, true, 1280, true},
+        // The desktop window at its minimum of 800 leaves the page 552 beside the sidebar.
+        {"vehicle beside the sidebar of an 800 window", DetailPage::vehicle, true, 552, false},
+        {"maintenance settings beside the sidebar of an 800 window", DetailPage::settings, true,
+         552, false},
+        {"fleet hub beside the sidebar of an 800 window", DetailPage::fleetHub, true, 552, false},
     };
     seedAdminPages();
     for (const Case &c : cases) {
@@ -1001,6 +1044,8 @@ TEST_F(OfficeListPagesTest, EachDetailPageStacksOnAPhoneAndInANarrowWindowAndCut
         testsupport::saveShotIfAsked(host.get(), QString::fromLatin1(c.name).replace(u' ', u'_'));
         EXPECT_EQ(testsupport::sidewaysOverflow(host.get()), "");
         EXPECT_EQ(testsupport::silentlyCutLabels(host.get()), QStringList());
+        EXPECT_EQ(testsupport::faintHeadings(host.get()), QStringList());
+        EXPECT_EQ(testsupport::cutOnTheRight(host.get()), "");
         if (c.page == DetailPage::vehicle && !c.desktopChrome) {
             // The phone drills into records rather than laying the workspace out.
             EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("vehicleRecordsSection")), nullptr);

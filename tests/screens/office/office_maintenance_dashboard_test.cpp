@@ -22,8 +22,10 @@
 #include "support/await_task.h"
 #include "support/backend/signed_in_backend_fixture.h"
 #include "support/manual_time.h"
+#include "support/phone_width.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/async_state_card.h"
+#include "widgets/elided_label.h"
 #include "widgets/maintenance_status_badge.h"
 #include "widgets/office_shell_scope.h"
 
@@ -481,6 +483,30 @@ TEST_F(MaintenanceDashboardTest, AFailedLoadShowsItsSentence)
               UserFacingError::from(platform::RestError(QStringLiteral("Summary unavailable."),
                                                         QStringLiteral("P0001"))));
     EXPECT_EQ(find<QWidget>("maintenanceSummaryStrip"), nullptr);
+}
+
+TEST_F(MaintenanceDashboardTest, InAnEightHundredWindowTheLinksAndFiltersKeepTheirTextsWhole)
+{
+    // Beside the 248-wide sidebar an 800 window leaves the page 552; the filters then stood
+    // four to a line and the chip showed "lude archiv".
+    for (const int width : {552, 800, 1280}) {
+        SCOPED_TRACE(width);
+        open();
+        screen->resize(width, 900);
+        testsupport::drainEvents();
+        auto *chip = find<QPushButton>("maintenanceIncludeArchived");
+        ASSERT_NE(chip, nullptr);
+        EXPECT_GE(chip->width(), chip->sizeHint().width());
+        EXPECT_GE(chip->width(), chip->fontMetrics().horizontalAdvance(chip->text()) + 28);
+        EXPECT_TRUE(chip->parentWidget()->rect().contains(chip->geometry()));
+        // The admin links' titles read whole too (two tiles to a row there gave "PMI ad…").
+        const auto titles = screen->findChildren<ElidedLabel *>(QStringLiteral("hubTitleLabel"));
+        EXPECT_EQ(titles.size(), 4);
+        for (const ElidedLabel *title : titles)
+            EXPECT_FALSE(title->isElided()) << title->fullText().toStdString();
+        EXPECT_EQ(testsupport::cutOnTheRight(screen.get()), "");
+        screen.reset();
+    }
 }
 
 } // namespace office_maintenance_dashboard_test

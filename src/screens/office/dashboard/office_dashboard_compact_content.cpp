@@ -18,6 +18,7 @@
 #include "rota/shift_formatters.h"
 #include "widgets/async_state_card.h"
 #include "widgets/attendance_status_badge.h"
+#include "widgets/elided_label.h"
 #include "widgets/office_layouts.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -37,6 +38,16 @@ QLabel *compactText(const QString &text, int size, QFont::Weight weight, const Q
     auto *label = new QLabel(text);
     OfficeFonts::apply(label, size, weight, color);
     label->setWordWrap(wrap);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+// A one-line text that ends in "…" where its row is short of room, rather than holding the
+// page wider than the phone: a long subtitle or company name ran the cards under the scroll bar.
+QLabel *compactLine(const QString &text, int size, QFont::Weight weight, const QColor &color)
+{
+    auto *label = new ElidedLabel(text);
+    OfficeFonts::apply(label, size, weight, color);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -132,7 +143,7 @@ QWidget *metricTile(const QString &label, const QString &value, const QString &i
     valueLabel->setObjectName(QStringLiteral("metricValue"));
     officeDashboardColourText(valueLabel, color.value_or(kSlate));
     texts->addWidget(valueLabel);
-    QLabel *name = compactText(label, 12, QFont::Normal, kGrey);
+    QLabel *name = compactLine(label, 12, QFont::Normal, kGrey);
     name->setObjectName(QStringLiteral("metricLabel"));
     texts->addWidget(name);
     layout->addLayout(texts, 1);
@@ -207,7 +218,7 @@ QWidget *attentionCard(const OfficeDashboardData &data, bool fill)
         title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
         texts->addWidget(title);
         if (!item.subtitle.isEmpty())
-            texts->addWidget(compactText(item.subtitle, 12, QFont::Normal, kGrey));
+            texts->addWidget(compactLine(item.subtitle, 12, QFont::Normal, kGrey));
         layout->addLayout(texts, 1);
         layout->addWidget(MaterialIcons::label(QStringLiteral("chevron_right"), 20, kGrey));
         rows.append(row);
@@ -250,10 +261,10 @@ QWidget *operationCard(const OfficeDashboardData &data, bool fill)
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(6, 8, 6, 8);
         auto *texts = new QVBoxLayout;
-        texts->addWidget(compactText(shift.driverNameSnapshot, 14, QFont::DemiBold, kSlate));
+        texts->addWidget(compactLine(shift.driverNameSnapshot, 14, QFont::DemiBold, kSlate));
         texts->addWidget(compactText(shiftTileLine(data, shift), 12, QFont::Normal, kGrey, true));
         if (const auto vehicle = ShiftFormatters::vehicleDisplay(shift, registrations))
-            texts->addWidget(compactText(*vehicle, 12, QFont::Normal, kGrey));
+            texts->addWidget(compactLine(*vehicle, 12, QFont::Normal, kGrey));
         layout->addLayout(texts, 1);
         layout->addWidget(new AttendanceStatusBadge(data.statusFor(shift), shift));
         rows.append(row);
@@ -503,7 +514,7 @@ void OfficeDashboardCompactContent::layOut()
                             20, QFont::Bold, OfficePalette::white);
     greeting->setObjectName(QStringLiteral("greetingLabel"));
     texts->addWidget(greeting);
-    texts->addWidget(odcc::compactText(company.name, 15, QFont::DemiBold, OfficePalette::white));
+    texts->addWidget(odcc::compactLine(company.name, 15, QFont::DemiBold, OfficePalette::white));
     auto *subtitle
         = new QLabel(QStringLiteral("Exceptions, who’s working, and today’s operational status."));
     subtitle->setWordWrap(true);

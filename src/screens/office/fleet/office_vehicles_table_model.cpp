@@ -1,5 +1,8 @@
 #include "screens/office/fleet/office_vehicles_table_model.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -119,6 +122,38 @@ QRect OfficeVehiclesDelegate::editRect(const QRect &cell)
     return QRect(cell.left() + 68, cell.center().y() - 16, 32, 32);
 }
 
+OfficeVehiclesDelegate::StatusPlacement
+OfficeVehiclesDelegate::statusPlacement(const QRect &cell, const QString &label, bool inactive)
+{
+    constexpr int inset = 8;
+    constexpr int pillHeight = 24;
+    StatusPlacement placed;
+    int pillWidth
+        = QFontMetrics(OfficeFonts::font(12, QFont::DemiBold)).horizontalAdvance(label) + 16;
+    // The longest status ("Out of service") is wider than the column at the table's narrowest.
+    if (pillWidth > cell.width() - 2 * inset) {
+        placed.pillTextSize = 11;
+        pillWidth
+            = QFontMetrics(OfficeFonts::font(11, QFont::DemiBold)).horizontalAdvance(label) + 12;
+    }
+    const int left = cell.left() + std::clamp((cell.width() - pillWidth) / 2, 0, inset);
+    const QFontMetrics wordMetrics(OfficeFonts::font(11, QFont::DemiBold));
+    const int wordWidth = wordMetrics.horizontalAdvance(QStringLiteral("Inactive")) + 2;
+    const bool beside = !inactive || left + pillWidth + 6 + wordWidth <= cell.right() - inset;
+    if (beside) {
+        placed.pill = QRect(left, cell.center().y() - pillHeight / 2, pillWidth, pillHeight);
+        if (inactive)
+            placed.inactiveWord
+                = QRect(placed.pill.right() + 6, cell.top(), wordWidth, cell.height());
+        return placed;
+    }
+    const int wordHeight = wordMetrics.height();
+    const int top = cell.center().y() - (pillHeight + 2 + wordHeight) / 2;
+    placed.pill = QRect(left, top, pillWidth, pillHeight);
+    placed.inactiveWord = QRect(left, placed.pill.bottom() + 3, wordWidth, wordHeight);
+    return placed;
+}
+
 void OfficeVehiclesDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                    const QModelIndex &index) const
 {
@@ -129,28 +164,24 @@ void OfficeVehiclesDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         const auto status
             = VehicleOperationalStatus(index.data(OfficeVehiclesTableModel::flagRole).toInt());
         const DefectChipStyle style = DefectChipStyles::of(status);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const QFont font = OfficeFonts::font(12, QFont::DemiBold);
-        painter->setFont(font);
-        const QFontMetrics metrics(font);
-        const QRect pill(option.rect.left() + 8, option.rect.center().y() - 12,
-                         metrics.horizontalAdvance(style.label) + 16, 24);
-        painter->setPen(OfficePalette::statusBorder(style.color));
-        painter->setBrush(OfficePalette::statusBackground(style.color));
-        painter->drawRoundedRect(pill, 12, 12);
-        painter->setPen(style.color);
-        painter->drawText(pill, Qt::AlignCenter, style.label);
         const bool active = index.model()
                                 ->index(index.row(), OfficeVehiclesTableModel::actionsColumn)
                                 .data(OfficeVehiclesTableModel::flagRole)
                                 .toBool();
+        const StatusPlacement placed = statusPlacement(option.rect, style.label, !active);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setFont(OfficeFonts::font(placed.pillTextSize, QFont::DemiBold));
+        painter->setPen(OfficePalette::statusBorder(style.color));
+        painter->setBrush(OfficePalette::statusBackground(style.color));
+        painter->drawRoundedRect(placed.pill, 12, 12);
+        painter->setPen(style.color);
+        painter->drawText(placed.pill, Qt::AlignCenter, style.label);
         if (!active) {
             painter->setPen(OfficePalette::slate);
             painter->setFont(OfficeFonts::font(11, QFont::DemiBold));
-            painter->drawText(QRect(pill.right() + 6, option.rect.top(),
-                                    option.rect.right() - pill.right() - 6, option.rect.height()),
-                              Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Inactive"));
+            painter->drawText(placed.inactiveWord, Qt::AlignVCenter | Qt::AlignLeft,
+                              QStringLiteral("Inactive"));
         }
         painter->restore();
         return;

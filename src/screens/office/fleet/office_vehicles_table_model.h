@@ -74,6 +74,17 @@ public:
     static QRect switchRect(const QRect &cell) { return OfficeTableSwitch::rect(cell); }
     static QRect editRect(const QRect &cell);
 
+    // Where the status pill and, for an inactive vehicle, the word "Inactive" stand in a status
+    // cell: side by side where the cell has room for both, else the word under the pill; the
+    // pill's text steps down a size where the cell is narrower than the pill.
+    struct StatusPlacement
+    {
+        QRect pill;
+        int pillTextSize = 12;
+        QRect inactiveWord;
+    };
+    static StatusPlacement statusPlacement(const QRect &cell, const QString &label, bool inactive);
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
 

@@ -13,6 +13,7 @@
 #include "platform/ui/dialog_shell.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/retire_widget.h"
+#include "widgets/flow_layout.h"
 #include "widgets/maintenance_status_badge.h"
 #include "widgets/office_layouts.h"
 
@@ -149,7 +150,11 @@ void MaintenanceItemDetailSheet::render()
     details->setColumnStretch(1, 1);
     layout->addLayout(details);
 
-    auto *actions = new QHBoxLayout;
+    // The four actions wrap onto a second line where the sheet is narrow: in one row a phone
+    // cut them to "t sched" and "omplet" and scrolled the sheet sideways.
+    auto *actionsRow = new QWidget;
+    actionsRow->setObjectName(QStringLiteral("maintenanceSheetActions"));
+    auto *actions = new FlowLayout(actionsRow, 8, 8);
     const auto action
         = [&](const QString &label, const char *name, const char *variant, bool enabled, auto run) {
               auto *button = new QPushButton(label);
@@ -172,8 +177,7 @@ void MaintenanceItemDetailSheet::render()
            });
     action(m_historyShown ? QStringLiteral("Hide history") : QStringLiteral("View history"),
            "maintenanceSheetHistory", "text", true, [this] { toggleHistory(); });
-    actions->addStretch(1);
-    layout->addLayout(actions);
+    layout->addWidget(actionsRow);
 
     if (m_historyShown) {
         auto *history = new QVBoxLayout;

@@ -702,13 +702,18 @@ QWidget *OfficeMaintenanceDashboardScreen::buildFilters()
     archivedLayout->addWidget(archived, 0, Qt::AlignLeft);
     fields.append(archivedCell);
     OfficeTileGrid::Options grid;
-    // All in one line where each keeps a readable width; else in lines of four, or of two on
-    // a phone.
+    // All in one line where each keeps a readable width; else in lines of as many as keep the
+    // "Include archived" chip whole (a narrow window beside the sidebar takes three), or of two
+    // on a phone.
     const bool phone = compact();
-    grid.columns = [phone](int width) {
+    archived->ensurePolished();
+    const int widest = archived->sizeHint().width() + grid.spacing;
+    grid.columns = [phone, widest](int width) {
         if (phone)
             return 2;
-        return width >= 980 ? 7 : 4;
+        if (width >= 980)
+            return 7;
+        return std::clamp(width / std::max(1, widest), 2, 4);
     };
     lines->addWidget(new OfficeTileGrid(fields, std::move(grid)));
     return new OfficeHubSurfaceCard(bar);

@@ -302,7 +302,13 @@ QWidget *OfficeVehicleDocumentsDashboardScreen::buildContent() const
         auto *chipLayout = OfficeLayouts::row(chipHolder);
         chipLayout->addWidget(new OfficeVehicleDocsStatusChip(document.status));
         chipLayout->addStretch(1);
-        QLabel *visibility = vehicleDocsVisibilityIcon(document);
+        // The icon sits at the end of its share of the row, so the columns line up under the
+        // header's: a bare fixed-size icon gave its share to the other columns.
+        auto *visibility = new QWidget;
+        auto *visibilityLayout = new QHBoxLayout(visibility);
+        visibilityLayout->setContentsMargins(0, 0, 0, 0);
+        visibilityLayout->addStretch(1);
+        visibilityLayout->addWidget(vehicleDocsVisibilityIcon(document));
         auto *row = new OfficeVehicleDocsRow(
             {{4, title},
              {2, officeVehicleDocsText(VehicleDocsRules::vehicleText(document))},

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,7 +19,9 @@
 #include "support/await_task.h"
 #include "support/backend/checks_backend_fixture.h"
 #include "widgets/async_state_card.h"
+#include "widgets/defect_chips.h"
 #include "widgets/office_shell_scope.h"
+#include "widgets/office_style.h"
 #include "widgets/office_subpage_chrome.h"
 
 namespace office_vehicles_screen_test {
@@ -302,6 +305,39 @@ TEST_F(OfficeVehiclesScreenTest, TheHubOpensOnItsOverviewWithDepotsAndTheVehicle
     ASSERT_TRUE(pumpUntil([&] { return list->model()->rowCount() == 3; }));
     EXPECT_EQ(hub.findChildren<OfficeHeader *>().size(), 0)
         << "inside the hub the list has no title of its own";
+}
+
+TEST(OfficeVehiclesStatusCellTest, ThePillAndTheInactiveWordStayInsideTheCellAtTheTablesNarrowest)
+{
+    // At its narrowest the table is 980 wide; the status column takes 2 of the 16 shares left
+    // beside the fixed actions. An inactive vehicle's word used to run past the cell there.
+    int total = 0;
+    for (int column = 0; column < OfficeVehiclesTableModel::actionsColumn; ++column)
+        total += OfficeVehiclesTableModel::columnWeight(column);
+    const int narrowest = (980 - OfficeVehiclesTableModel::actionsWidth)
+        * OfficeVehiclesTableModel::columnWeight(OfficeVehiclesTableModel::statusColumn) / total;
+    for (const int width : {narrowest, 180}) {
+        const QRect cell(300, 56, width, 56);
+        for (const auto status :
+             {VehicleOperationalStatus::available, VehicleOperationalStatus::restricted,
+              VehicleOperationalStatus::outOfService}) {
+            const QString label = DefectChipStyles::of(status).label;
+            for (const bool inactive : {false, true}) {
+                SCOPED_TRACE(label.toStdString() + (inactive ? " inactive" : "") + " at "
+                             + std::to_string(width));
+                const auto placed = OfficeVehiclesDelegate::statusPlacement(cell, label, inactive);
+                EXPECT_TRUE(cell.contains(placed.pill));
+                EXPECT_GE(placed.pill.width(),
+                          QFontMetrics(OfficeFonts::font(placed.pillTextSize, QFont::DemiBold))
+                              .horizontalAdvance(label));
+                EXPECT_EQ(placed.inactiveWord.isValid(), inactive);
+                if (inactive) {
+                    EXPECT_TRUE(cell.contains(placed.inactiveWord));
+                    EXPECT_FALSE(placed.inactiveWord.intersects(placed.pill));
+                }
+            }
+        }
+    }
 }
 
 } // namespace office_vehicles_screen_test

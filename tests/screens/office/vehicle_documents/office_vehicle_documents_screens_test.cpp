@@ -197,6 +197,36 @@ TEST_F(VehicleDocumentScreensTest, TappingExpiredTwiceReturnsToEveryDocument)
     EXPECT_TRUE(pushes.front().startsWith(QLatin1String("/office/vehicle-document/")));
 }
 
+TEST_F(VehicleDocumentScreensTest, TheDocumentRowsCellsStandUnderTheHeadersColumns)
+{
+    document(van, mot, "Van MOT", Json{{"expiry_date", "2027-09-01"}});
+    document(truck, insurance, "Truck insurance",
+             Json{{"expiry_date", "2027-09-01"}, {"visibility", "driver_visible"}});
+    auto *screen = show(new OfficeVehicleDocumentsDashboardScreen);
+    settle([&] { return screen->isLoading(); });
+    for (const int width : {1032, 1400}) {
+        SCOPED_TRACE(width);
+        page->resize(width, 900);
+        QApplication::processEvents();
+        const auto *header
+            = page->findChild<OfficeVehicleDocsRow *>(QStringLiteral("vehicleDocsTableHeader"));
+        ASSERT_NE(header, nullptr);
+        const auto rowsShown
+            = page->findChildren<OfficeVehicleDocsRow *>(QStringLiteral("vehicleDocumentRow"));
+        ASSERT_EQ(rowsShown.size(), 2);
+        const QLayout *headerLayout = header->layout();
+        for (const OfficeVehicleDocsRow *row : rowsShown) {
+            const QLayout *rowLayout = row->layout();
+            ASSERT_EQ(rowLayout->count(), headerLayout->count());
+            for (int cell = 0; cell < headerLayout->count(); ++cell) {
+                SCOPED_TRACE(cell);
+                EXPECT_NEAR(rowLayout->itemAt(cell)->geometry().left(),
+                            headerLayout->itemAt(cell)->geometry().left(), 1);
+            }
+        }
+    }
+}
+
 TEST_F(VehicleDocumentScreensTest, MissingRowsOpenTheirVehicleAndCoveredFleetsShowNothingMissing)
 {
     // The truck's only MOT has expired and the retired car has nothing: the truck lacks its MOT,
