@@ -708,7 +708,8 @@ QWidget *OfficeMaintenanceDashboardScreen::buildFilters()
     grid.columns = [phone](int width) {
         if (phone)
             return 2;
-        return width >= 980 ? 7 : 4;
+        // In a narrow desktop window four to a line squeezed "Include archived" past its label.
+        return width >= 980 ? 7 : width >= 720 ? 4 : 2;
     };
     lines->addWidget(new OfficeTileGrid(fields, std::move(grid)));
     return new OfficeHubSurfaceCard(bar);

@@ -1,6 +1,7 @@
 #include "screens/office/rota/office_rota_day_views.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -74,14 +75,20 @@ OfficeRotaDaySelector::OfficeRotaDaySelector(const CompanyClock &clock,
         const bool isSelected = date == selected;
         chip->setProperty("selected", isSelected);
         chip->setProperty("date", date);
-        chip->setStyleSheet(ordv::rotaDayChipStyle(isSelected, compact ? 12 : 13));
+        QString style = ordv::rotaDayChipStyle(isSelected, compact ? 12 : 13);
+        if (compact) {
+            // The text's room is the style sheet's to give: a width set on the chip gave way to
+            // the application sheet's minimum when the chip was polished, and every label was
+            // cut at both ends ("on 3 Ma"). Measured in the font the sheet draws it in.
+            QFont drawn = chip->font();
+            drawn.setPixelSize(12);
+            drawn.setWeight(QFont::DemiBold);
+            const int room = QFontMetrics(drawn).horizontalAdvance(chip->text()) + 12;
+            style += QStringLiteral("QPushButton { min-width: %1px; max-width: %1px; }").arg(room);
+        }
+        chip->setStyleSheet(style);
         chip->setSizePolicy(compact ? QSizePolicy::Fixed : QSizePolicy::Ignored,
                             QSizePolicy::Fixed);
-        if (compact) {
-            // The style sheet's font decides the text's room, not the button's own hint.
-            chip->ensurePolished();
-            chip->setFixedWidth(chip->fontMetrics().horizontalAdvance(chip->text()) + 24);
-        }
         connect(chip, &QPushButton::clicked, this, [this, date] { Q_EMIT daySelected(date); });
         row->addWidget(chip, compact ? 0 : 1);
         m_chips.append(chip);
