@@ -223,8 +223,9 @@ TEST_F(DemoDesktopMinimumSizeTest, EveryOfficePageFitsOrScrollsInTheSmallestWind
                     desktopApp()->router().go(location);
                     EXPECT_TRUE(testsupport::pumpUntilAtRest(std::chrono::seconds(20)));
                     EXPECT_EQ(window.size(), smallest);
-                    if (!stillCutInTheSmallestWindow(location))
+                    if (!stillCutInTheSmallestWindow(location)) {
                         EXPECT_EQ(desktopCuts(&window), "");
+                    }
                     shown.append(location);
                     QString shot = location.mid(1);
                     shot.replace(QLatin1Char('/'), QLatin1Char('-'));
