@@ -6,7 +6,8 @@ set(PLIMSORRA_SERIAL_TEST_CASES
 
 # The cases that take seconds on their own: each keeps a test of its own that ctest starts first.
 set(PLIMSORRA_LONG_TEST_CASES
-  "SpreadsheetGridXlsx.APartInflatingToAGigabyteStopsAtItsBoundWithBoundedMemory")
+  "SpreadsheetGridXlsx.APartInflatingToAGigabyteStopsAtItsBoundWithBoundedMemory"
+  "DemoDesktopMinimumSizeTest.EveryOfficePageFitsOrScrollsInTheSmallestWindow")
 
 # The suites whose cases cost several times their executable's typical case (see
 # cmake/PlimSorraTestBatches.cmake: about 40 a second of one core; a widget case is 8).

@@ -106,6 +106,8 @@ QScrollArea *officeSidewaysStrip(QWidget *strip, const QString &name)
         row->setContentsMargins(margins.left(), margins.top(), margins.right(), 4);
     }
     scroll->setWidget(strip);
+    // Measured as its style sheets draw it: measured before, the chips were cut at the bottom.
+    strip->ensurePolished();
     scroll->setFixedHeight(strip->sizeHint().height()
                            + scroll->horizontalScrollBar()->sizeHint().height() + 4);
     return scroll;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "widgets/office_page_arrangements.h"
 #include "widgets/office_page_header.h"
 #include "widgets/office_shell_scope.h"
 #include "widgets/office_style.h"
@@ -196,9 +197,16 @@ OfficeDesktopColumns::OfficeDesktopColumns(const QList<QWidget *> &left,
     setObjectName(QStringLiteral("desktopColumns"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    row->addWidget(stacked(left), 1, Qt::AlignTop);
-    row->addWidget(stacked(right), 1, Qt::AlignTop);
+    // In a narrow desktop window the halves were cut off on the right; there they stack.
+    OfficeSplit::Options options;
+    options.equalHeights = false;
+    m_split = new OfficeSplit({stacked(left), stacked(right)}, options);
+    row->addWidget(m_split);
+}
+
+bool OfficeDesktopColumns::sideBySide() const
+{
+    return m_split->sideBySide();
 }
 
 OfficeDesktopColumns::~OfficeDesktopColumns() = default;

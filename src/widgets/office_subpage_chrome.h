@@ -11,6 +11,7 @@
 
 class QAbstractButton;
 class QCheckBox;
+class OfficeSplit;
 
 // The layout kit of the settings, compliance and availability subpages. The three families look
 // alike and differ in a few settled details (label widths, section heads, trailing buttons).
@@ -95,7 +96,8 @@ private:
     QCheckBox *m_toggle;
 };
 
-// Two equal halves 12 apart, aligned at the top; each half stacks its views 12 apart.
+// Two equal halves 12 apart, aligned at the top; each half stacks its views 12 apart. Where the
+// width cannot hold two halves (an OfficeSplit's rule), the right half goes under the left.
 class OfficeDesktopColumns final : public QWidget
 {
     Q_OBJECT
@@ -105,6 +107,11 @@ public:
     OfficeDesktopColumns(const QList<QWidget *> &left, const QList<QWidget *> &right,
                          QWidget *parent = nullptr);
     ~OfficeDesktopColumns() override;
+
+    bool sideBySide() const;
+
+private:
+    OfficeSplit *m_split;
 };
 
 // YYYY-MM-DD of the value in its own time base (a UTC value gives its UTC date).

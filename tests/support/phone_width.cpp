@@ -71,35 +71,90 @@ std::string testsupport::sidewaysOverflow(QWidget *page)
     return found.join(QLatin1Char('\n')).toStdString();
 }
 
-std::string testsupport::cutOnTheRight(QWidget *page)
+namespace {
+
+// What passes the edge of its clip in the orientation: the window, or the viewport of a scroll
+// area that never scrolls that way (down: past what its scroll range reaches). Widgets a scroll
+// area can bring into view are left out; with leavesOnly, so are widgets that hold visible views.
+std::string phoneWidthCutPast(QWidget *page, Qt::Orientation orientation, bool leavesOnly)
 {
     if (!page)
         return "no page";
-    drainEvents();
+    testsupport::drainEvents();
+    const bool across = orientation == Qt::Horizontal;
     QStringList found;
     for (QWidget *widget : page->findChildren<QWidget *>()) {
         // A card's shadow may spill past it by design.
-        if (!widget->isVisibleTo(page->window()) || widget->width() <= 0
-            || widget->inherits("CardShadow"))
+        if (!widget->isVisibleTo(page->window())
+            || (across ? widget->width() : widget->height()) <= 0 || widget->inherits("CardShadow"))
             continue;
+        // What is seen is the content: a box whose own margin alone passes the edge hides
+        // nothing.
+        if (leavesOnly) {
+            bool holdsViews = false;
+            for (const QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                holdsViews = holdsViews || child->isVisibleTo(page->window());
+            if (holdsViews)
+                continue;
+        }
         QWidget *clip = widget->window();
         bool scrolls = false;
+        // Down, what the scroll range reaches can be seen, whether or not the bar is shown.
+        int scrollRoom = 0;
         for (QWidget *up = widget->parentWidget(); up && up != widget->window();
              up = up->parentWidget()) {
             auto *area = qobject_cast<QAbstractScrollArea *>(up->parentWidget());
             if (area && area->viewport() == up) {
-                scrolls = area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+                if (across) {
+                    scrolls = area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+                } else {
+                    const QScrollBar *bar = area->verticalScrollBar();
+                    scrollRoom = bar->maximum() - bar->value();
+                }
                 clip = up;
                 break;
             }
         }
         if (scrolls)
             continue;
-        const int right = widget->mapTo(clip, QPoint(widget->width(), 0)).x();
-        if (right > clip->width() + 1)
+        const QPoint end = widget->mapTo(clip, QPoint(widget->width(), widget->height()));
+        const int reach = across ? end.x() : end.y();
+        const int edge = (across ? clip->width() : clip->height()) + scrollRoom;
+        if (reach > edge + 1)
             found.append(phoneWidthNameOf(widget) + QStringLiteral(" ends at ")
-                         + QString::number(right) + QStringLiteral(" of ")
-                         + QString::number(clip->width()));
+                         + QString::number(reach) + QStringLiteral(" of ") + QString::number(edge));
+    }
+    return found.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+
+std::string testsupport::cutOnTheRight(QWidget *page, bool leavesOnly)
+{
+    return phoneWidthCutPast(page, Qt::Horizontal, leavesOnly);
+}
+
+std::string testsupport::cutAtTheBottom(QWidget *page)
+{
+    return phoneWidthCutPast(page, Qt::Vertical, true);
+}
+
+std::string testsupport::squeezedButtons(QWidget *root)
+{
+    if (!root)
+        return "no page";
+    drainEvents();
+    QStringList found;
+    for (QPushButton *button : root->findChildren<QPushButton *>()) {
+        if (!button->isVisibleTo(root->window()) || button->text().isEmpty())
+            continue;
+        int needs = button->fontMetrics().horizontalAdvance(button->text());
+        if (!button->icon().isNull())
+            needs += button->iconSize().width() + 4;
+        if (needs > button->width() - 8)
+            found.append(phoneWidthNameOf(button) + QStringLiteral(" \"") + button->text()
+                         + QStringLiteral("\" needs ") + QString::number(needs)
+                         + QStringLiteral(" of ") + QString::number(button->width()));
     }
     return found.join(QLatin1Char('\n')).toStdString();
 }

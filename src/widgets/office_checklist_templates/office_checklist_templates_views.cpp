@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "widgets/office_page_header.h"
@@ -22,6 +23,45 @@ QLabel *checklistTemplatesLabel(const QString &text, int size, QFont::Weight wei
 }
 
 } // namespace
+
+ChecklistTemplatesColumns::ChecklistTemplatesColumns(QWidget *details, QWidget *items,
+                                                     QWidget *parent)
+    : QWidget(parent)
+    , m_details(details)
+    , m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(12);
+    m_layout->addWidget(details, 0, Qt::AlignTop);
+    m_layout->addWidget(items, 1, Qt::AlignTop);
+    arrange(width());
+}
+
+void ChecklistTemplatesColumns::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange(event->size().width());
+}
+
+void ChecklistTemplatesColumns::arrange(int width)
+{
+    // A narrow desktop window leaves the items too little beside the fixed details column: the
+    // item cards and the page's header ran off the right edge, so the two stack there instead.
+    const bool sideBySide = width >= sideBySideFrom;
+    if (m_arranged && sideBySide == m_sideBySide)
+        return;
+    m_arranged = true;
+    m_sideBySide = sideBySide;
+    m_layout->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    if (sideBySide) {
+        m_details->setFixedWidth(detailsWidth);
+    } else {
+        m_details->setMinimumWidth(0);
+        m_details->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    m_layout->setAlignment(m_details, sideBySide ? Qt::AlignTop : Qt::Alignment());
+    updateGeometry();
+}
 
 QWidget *officeChecklistTemplatesSurface(QWidget *child, QWidget *parent)
 {
@@ -179,13 +219,7 @@ QWidget *officeChecklistTemplatesPageHeader(const QString &title, const QString 
 
 QWidget *officeChecklistTemplatesDesktopColumns(QWidget *details, QWidget *items, QWidget *parent)
 {
-    auto *columns = new QWidget(parent);
+    auto *columns = new ChecklistTemplatesColumns(details, items, parent);
     columns->setObjectName(QStringLiteral("templatesDesktopColumns"));
-    auto *row = new QHBoxLayout(columns);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    details->setFixedWidth(320);
-    row->addWidget(details, 0, Qt::AlignTop);
-    row->addWidget(items, 1, Qt::AlignTop);
     return columns;
 }

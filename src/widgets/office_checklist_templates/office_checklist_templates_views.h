@@ -8,6 +8,7 @@
 #include <functional>
 #include <utility>
 
+class QBoxLayout;
 class QCheckBox;
 
 // The small views the checklist-template list and editor share.
@@ -74,6 +75,31 @@ QWidget *officeChecklistTemplatesPageHeader(const QString &title, const QString 
                                             bool notDesktop, QWidget *parent = nullptr);
 
 // The details section in a left column 320 wide and the items section filling the rest, 12
-// apart, aligned at the top.
+// apart, aligned at the top; where that leaves the items too little, the two one under the other.
+class ChecklistTemplatesColumns final : public QWidget
+{
+    Q_DISABLE_COPY_MOVE(ChecklistTemplatesColumns)
+
+public:
+    static constexpr int detailsWidth = 320;
+    // The details column, the gap and room for an item card's title and switches.
+    static constexpr int sideBySideFrom = 720;
+
+    ChecklistTemplatesColumns(QWidget *details, QWidget *items, QWidget *parent = nullptr);
+
+    bool sideBySide() const { return m_sideBySide; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void arrange(int width);
+
+    QWidget *m_details;
+    QBoxLayout *m_layout;
+    bool m_arranged = false;
+    bool m_sideBySide = false;
+};
+
 QWidget *officeChecklistTemplatesDesktopColumns(QWidget *details, QWidget *items,
                                                 QWidget *parent = nullptr);

@@ -27,8 +27,9 @@ constexpr int kDashboardTitleShare = 4;
 constexpr int kDashboardCategoryShare = 2;
 constexpr int kDashboardStatusShare = 2;
 
-// Below this width of their own six counters on one line would cut their labels.
-constexpr int kDashboardOneLineFrom = 1000;
+// Below this width of their own six counters on one line would cut their labels; from it they
+// stand in one line in the window the desktop opens with, beside the sidebar.
+constexpr int kDashboardOneLineFrom = 900;
 // Below this width of a page without desktop chrome (a phone) each counter takes the full width.
 constexpr int kDashboardTwoUpFrom = 600;
 

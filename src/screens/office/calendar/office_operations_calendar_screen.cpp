@@ -9,6 +9,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 
 #include "app/app_routes.h"
 #include "app/ui/app_theme.h"
@@ -531,8 +532,13 @@ void OfficeOperationsCalendarScreen::applyCanvasHeight()
     const int height = OperationsCalendarPresentation::narrowCanvasHeight(window()->height());
     if (qobject_cast<OperationsCalendarWeekColumns *>(m_canvasView.data()))
         m_canvasView->setFixedHeight(height);
-    else if (qobject_cast<OperationsCalendarDayList *>(m_canvasView.data()))
-        m_canvasView->setMinimumHeight(height);
+    else if (qobject_cast<OperationsCalendarDayList *>(m_canvasView.data())) {
+        // A minimum of its own replaces the one its rows ask for: a day of more events than
+        // the canvas holds had its rows drawn over each other instead of scrolling. The rows
+        // are measured in the fonts their style sheets give them.
+        m_canvasView->ensurePolished();
+        m_canvasView->setMinimumHeight(std::max(height, m_canvasView->minimumSizeHint().height()));
+    }
 }
 
 QWidget *OfficeOperationsCalendarScreen::buildBody()

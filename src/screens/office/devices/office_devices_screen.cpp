@@ -153,9 +153,9 @@ QWidget *OfficeDevicesScreen::_devicesToolbar()
     row->addWidget(m_search, 1);
     auto *chips = new QWidget;
     chips->setObjectName(QStringLiteral("deviceFilterChips"));
-    // Under the field the chips wrap to the width; beside it they keep to one line.
-    QLayout *chipRow = compact ? static_cast<QLayout *>(new FlowLayout(chips, 8, 8, Qt::AlignLeft))
-                               : new QHBoxLayout(chips);
+    // The chips wrap to the width they are given: beside the field in a narrow window their
+    // half of the row cannot hold all four on one line, and squeezed they lost their labels.
+    auto *chipRow = new FlowLayout(chips, 8, 8, Qt::AlignLeft);
     chipRow->setContentsMargins(0, 0, 0, 0);
     using OfficeDevicesPresentation::DeviceFilter;
     const struct
@@ -180,10 +180,6 @@ QWidget *OfficeDevicesScreen::_devicesToolbar()
                 [this, filter = entry.filter] { selectFilter(filter); });
         chipRow->addWidget(chip);
         m_chips.append(chip);
-    }
-    if (auto *line = qobject_cast<QHBoxLayout *>(chipRow)) {
-        line->setSpacing(8);
-        line->addStretch(1);
     }
     row->addWidget(chips, 1);
     auto *card = new OfficeDashboardSurfaceCard(bar, QMargins(14, 12, 14, 12));

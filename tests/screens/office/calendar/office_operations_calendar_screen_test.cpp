@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -944,6 +945,36 @@ TEST_F(NarrowCalendarTest, InADesktopWindowOf800EachViewKeepsItsGridAndCutsNothi
 TEST_F(NarrowCalendarTest, InADesktopWindowOf1280EachViewKeepsItsGridAndCutsNothing)
 {
     checkEveryView(false, 1280);
+}
+
+// A busy day on a phone: the list grows past the canvas height and the canvas scrolls to its
+// end, each row keeping the room its two lines ask for instead of being drawn over the next.
+TEST_F(NarrowCalendarTest, ADayOfMoreEventsThanTheCanvasHoldsKeepsEachRowWholeAndScrolls)
+{
+    for (int hour = 6; hour < 20; ++hour) {
+        const QByteArray start
+            = QStringLiteral("2026-12-16T%1:00:00Z").arg(hour, 2, 10, QLatin1Char('0')).toLatin1();
+        const QByteArray end
+            = QStringLiteral("2026-12-16T%1:30:00Z").arg(hour, 2, 10, QLatin1Char('0')).toLatin1();
+        shift(hour % 2 == 0 ? amy : ben, hour % 2 == 0 ? "Amy" : "Ben", start.constData(),
+              end.constData());
+    }
+    openAt(true, testsupport::kPhoneWidth);
+    showView("calendarViewDay");
+    auto *list = find<QWidget>("calendarDayList");
+    ASSERT_NE(list, nullptr);
+    const QList<OperationsCalendarAgendaRow *> rows
+        = list->findChildren<OperationsCalendarAgendaRow *>();
+    ASSERT_EQ(rows.size(), 14);
+    testsupport::saveShotIfAsked(view.get(), QStringLiteral("calendar_busy_day"));
+    // One under the other, each as tall as its lines.
+    for (qsizetype index = 1; index < rows.size(); ++index)
+        EXPECT_GE(rows.at(index)->geometry().top(), rows.at(index - 1)->geometry().bottom());
+    EXPECT_EQ(testsupport::silentlyCutLabels(list), QStringList());
+    auto *scroll = find<QScrollArea>("calendarCanvasScroll");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(testsupport::cutAtTheBottom(screen()), "");
 }
 
 TEST_F(NarrowCalendarTest, ThePillsFilterByCategoryAndAllClearsTheFilter)

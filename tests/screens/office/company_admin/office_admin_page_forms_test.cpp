@@ -40,6 +40,10 @@ using testsupport::pumpUntil;
 
 const QString kFormsYardTablet = QStringLiteral("4d000000-0000-4000-8000-0000000000f1");
 const QString kFormsGatePhone = QStringLiteral("4d000000-0000-4000-8000-0000000000f2");
+// What the office shell leaves a page beside its 248-wide sidebar in the narrowest desktop
+// window and in the window the desktop opens with.
+constexpr int kPageIn800Window = 800 - 248;
+constexpr int kPageIn1280Window = 1280 - 248;
 
 enum class AdminPage {
     templates,
@@ -206,29 +210,45 @@ TEST_F(OfficeAdminPageFormsTest, EachPageTakesTheFormItsWidthAsksForAndCutsNothi
     const Case cases[] = {
         {"templates on a phone", AdminPage::templates, false, testsupport::kPhoneWidth},
         {"templates at 800", AdminPage::templates, true, 800},
+        {"templates in an 800 px window", AdminPage::templates, true, kPageIn800Window},
         {"templates at 1280", AdminPage::templates, true, 1280},
+        {"templates in a 1280 px window", AdminPage::templates, true, kPageIn1280Window},
         {"devices on a phone", AdminPage::devices, false, testsupport::kPhoneWidth},
         {"devices at 800", AdminPage::devices, true, 800},
+        {"devices in an 800 px window", AdminPage::devices, true, kPageIn800Window},
         {"devices at 1280", AdminPage::devices, true, 1280},
+        {"devices in a 1280 px window", AdminPage::devices, true, kPageIn1280Window},
         {"announcements on a phone", AdminPage::announcements, false, testsupport::kPhoneWidth},
         {"announcements at 640", AdminPage::announcements, true, 640},
         {"announcements at 800", AdminPage::announcements, true, 800},
+        {"announcements in an 800 px window", AdminPage::announcements, true, kPageIn800Window},
         {"announcements at 1280", AdminPage::announcements, true, 1280},
+        {"announcements in a 1280 px window", AdminPage::announcements, true, kPageIn1280Window},
         {"categories on a phone", AdminPage::categories, false, testsupport::kPhoneWidth},
         {"categories at 800", AdminPage::categories, true, 800},
+        {"categories in an 800 px window", AdminPage::categories, true, kPageIn800Window},
         {"categories at 1280", AdminPage::categories, true, 1280},
+        {"categories in a 1280 px window", AdminPage::categories, true, kPageIn1280Window},
         {"settings on a phone", AdminPage::settings, false, testsupport::kPhoneWidth},
         {"settings at 800", AdminPage::settings, true, 800},
+        {"settings in an 800 px window", AdminPage::settings, true, kPageIn800Window},
         {"settings at 1280", AdminPage::settings, true, 1280},
+        {"settings in a 1280 px window", AdminPage::settings, true, kPageIn1280Window},
         {"editor on a phone", AdminPage::editor, false, testsupport::kPhoneWidth},
         {"editor at 800", AdminPage::editor, true, 800},
+        {"editor in an 800 px window", AdminPage::editor, true, kPageIn800Window},
         {"editor at 1280", AdminPage::editor, true, 1280},
+        {"editor in a 1280 px window", AdminPage::editor, true, kPageIn1280Window},
         {"detail on a phone", AdminPage::detail, false, testsupport::kPhoneWidth},
         {"detail at 800", AdminPage::detail, true, 800},
+        {"detail in an 800 px window", AdminPage::detail, true, kPageIn800Window},
         {"detail at 1280", AdminPage::detail, true, 1280},
+        {"detail in a 1280 px window", AdminPage::detail, true, kPageIn1280Window},
         {"broadcast on a phone", AdminPage::broadcast, false, testsupport::kPhoneWidth},
         {"broadcast at 800", AdminPage::broadcast, true, 800},
+        {"broadcast in an 800 px window", AdminPage::broadcast, true, kPageIn800Window},
         {"broadcast at 1280", AdminPage::broadcast, true, 1280},
+        {"broadcast in a 1280 px window", AdminPage::broadcast, true, kPageIn1280Window},
     };
     int phoneSlack = 0;
     int desktopSlack = 0;
@@ -238,9 +258,10 @@ TEST_F(OfficeAdminPageFormsTest, EachPageTakesTheFormItsWidthAsksForAndCutsNothi
         testsupport::saveShotIfAsked(frame.get(), QString::fromLatin1(c.name).replace(u' ', u'_'));
         EXPECT_EQ(testsupport::sidewaysOverflow(frame.get()), "");
         EXPECT_EQ(testsupport::silentlyCutLabels(frame.get()), QStringList());
+        EXPECT_EQ(testsupport::squeezedButtons(frame.get()), "");
         EXPECT_EQ(testsupport::faintHeadings(frame.get()), QStringList());
         EXPECT_EQ(pastTheRightEdge(frame.get()).join(u'\n').toStdString(), "");
-        const bool wide = c.desktopChrome && c.width >= 1280;
+        const bool wide = c.desktopChrome && c.width >= kPageIn1280Window;
         if (auto *list = page->findChild<OfficeListPage *>()) {
             EXPECT_EQ(list->state(), OfficeListPage::State::list);
             // A table only where its columns can be read; rows wherever they cannot.
@@ -271,6 +292,13 @@ TEST_F(OfficeAdminPageFormsTest, EachPageTakesTheFormItsWidthAsksForAndCutsNothi
                       c.desktopChrome);
             EXPECT_EQ(page->findChildren<QWidget *>(QStringLiteral("compactSwitch")).isEmpty(),
                       !c.desktopChrome);
+            if (c.desktopChrome) {
+                // The details beside the items where both fit; in a narrow window, stacked.
+                auto *columns = page->findChild<ChecklistTemplatesColumns *>(
+                    QStringLiteral("templatesDesktopColumns"));
+                ASSERT_NE(columns, nullptr);
+                EXPECT_EQ(columns->sideBySide(), c.width >= 800);
+            }
             break;
         case AdminPage::broadcast: {
             auto *message = page->findChild<QPlainTextEdit *>(QStringLiteral("messageEdit"));
@@ -281,7 +309,7 @@ TEST_F(OfficeAdminPageFormsTest, EachPageTakesTheFormItsWidthAsksForAndCutsNothi
                 = message->maximumHeight() - message->minimumHeight();
             auto *columns = page->findChild<OfficeSplit *>(QStringLiteral("broadcastFormColumns"));
             ASSERT_NE(columns, nullptr);
-            EXPECT_EQ(columns->sideBySide(), c.desktopChrome);
+            EXPECT_EQ(columns->sideBySide(), c.desktopChrome && c.width >= 800);
             break;
         }
         default:

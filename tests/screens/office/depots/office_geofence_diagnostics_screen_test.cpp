@@ -214,6 +214,8 @@ TEST_F(OfficeGeofenceDiagnosticsScreenTest, APhoneStacksTheSectionsAndADesktopFr
     } cases[] = {
         {"phone", false, testsupport::kPhoneWidth, 22},
         {"desktop at 800", true, 800, 16},
+        // What an 800 px window leaves the page beside the shell's sidebar.
+        {"desktop in an 800 px window", true, 800 - 248, 16},
         {"desktop at 1280", true, 1280, 16},
     };
     for (const auto &c : cases) {
@@ -226,14 +228,15 @@ TEST_F(OfficeGeofenceDiagnosticsScreenTest, APhoneStacksTheSectionsAndADesktopFr
         EXPECT_EQ(testsupport::sidewaysOverflow(host()), "");
         EXPECT_EQ(testsupport::cutOnTheRight(page), "");
         EXPECT_EQ(testsupport::silentlyCutLabels(host()), QStringList());
-        // Wide, "Workplace" stands beside "Depot"; on a phone one above the other.
         const QWidget *workplace = page->findChild<QWidget *>(QStringLiteral("workplaceSection"));
         const QWidget *depot = page->findChild<QWidget *>(QStringLiteral("depotSection"));
         ASSERT_TRUE(workplace && depot);
         const QPoint left = workplace->mapTo(page, QPoint(0, 0));
         const QPoint right = depot->mapTo(page, QPoint(0, 0));
-        EXPECT_EQ(left.y() == right.y() && left.x() < right.x(), c.desktopChrome);
-        EXPECT_EQ(left.x() == right.x() && left.y() < right.y(), !c.desktopChrome);
+        // Wide, "Workplace" stands beside "Depot"; on a phone and in a narrow window one above
+        // the other.
+        EXPECT_EQ(left.y() == right.y() && left.x() < right.x(), c.desktopChrome && c.width >= 800);
+        EXPECT_EQ(left.x() == right.x() && left.y() < right.y(), !c.desktopChrome || c.width < 800);
         // A zone row leaves more room around its lines on a phone.
         const QWidget *zone = page->findChild<QWidget *>(QStringLiteral("diagnosticsZoneRow"));
         ASSERT_NE(zone, nullptr);

@@ -804,6 +804,7 @@ TEST_F(NarrowRotaScreenTest, EachFrameShowsItsWeekFormAndCutsNothing)
         EXPECT_EQ(overflowBesidesScrollers(), "");
         EXPECT_EQ(testsupport::cutOnTheRight(screen.get()), "");
         EXPECT_EQ(testsupport::silentlyCutLabels(host.get()), QStringList());
+        EXPECT_EQ(testsupport::squeezedButtons(host.get()), "");
         EXPECT_EQ(screen->grid() != nullptr, !c.narrow);
         EXPECT_EQ(find<QWidget>("rotaWeekToolbar") != nullptr, !c.narrow);
         EXPECT_EQ(find<QWidget>("rotaMobileWeekToolbar") != nullptr, c.narrow);

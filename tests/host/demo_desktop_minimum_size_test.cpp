@@ -1,0 +1,246 @@
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/app_bootstrap.h"
+#include "app/app_routes.h"
+#include "app/app_session.h"
+#include "app/crash_reporting.h"
+#include "app/office_routes.h"
+#include "app/target_platform.h"
+#include "app/ui/app_launcher.h"
+#include "app/ui/plimsorra_app.h"
+#include "backend/demo_mode.h"
+#include "backend/supabase_config_service.h"
+#include "host/host_app.h"
+#include "localbackend/demo_backend.h"
+#include "main.h"
+#include "platform/routing/router.h"
+#include "platform/time/clock.h"
+#include "platform/ui/router_view.h"
+#include "screens/device/device_mode_setup_screen.h"
+#include "support/await_task.h"
+#include "support/page_checks.h"
+#include "support/phone_width.h"
+
+namespace demo_desktop_minimum_size_test {
+
+using testsupport::pumpUntil;
+
+// The desktop build on a fresh demo, its window at the smallest size it allows.
+class DemoDesktopMinimumSizeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_home.path());
+        SupabaseConfigService::resetForTests();
+        AppBootstrap::resetForTests();
+        AppSession::resetForTests();
+        localbackend::DemoBackend::setPasswordHashIterations(1000);
+        setBuildTargetPlatformForTests(TargetPlatform::desktop);
+        platform::Clock::setFixedNow(platform::DateTime::utc(2026, 12, 16, 10, 0));
+    }
+
+    void TearDown() override
+    {
+        AppLauncher::resetForTests();
+        AppSession::resetForTests();
+        AppBootstrap::resetForTests();
+        CrashReporting::resetForTests();
+        DemoMode::resetForTests();
+        SupabaseConfigService::resetForTests();
+        localbackend::DemoBackend::setPasswordHashIterations(std::nullopt);
+        setBuildTargetPlatformForTests(std::nullopt);
+        platform::Clock::reset();
+    }
+
+    QTemporaryDir m_home;
+};
+
+PlimSorraApp *desktopApp()
+{
+    return qobject_cast<PlimSorraApp *>(AppLauncher::content());
+}
+
+QWidget *desktopPage()
+{
+    PlimSorraApp *app = desktopApp();
+    return app != nullptr ? app->view().currentPage() : nullptr;
+}
+
+QString desktopLocation()
+{
+    PlimSorraApp *app = desktopApp();
+    return app != nullptr ? app->router().currentLocation() : QString();
+}
+
+// The first id of a table of the demo as it has saved it, of a row whose column holds the value
+// when one is given; empty when there is none.
+QString demoIdOf(const char *table, const char *idColumn = "id", const char *column = nullptr,
+                 const char *value = nullptr)
+{
+    QFile file(QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                   .filePath(localbackend::DemoBackend::snapshotFileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    try {
+        const Json snapshot = Json::parse(file.readAll().toStdString());
+        for (const Json &row : snapshot.at("tables").at(table)) {
+            if (column == nullptr || platform::json::stringAt(row, column) == QLatin1String(value))
+                return platform::json::stringAt(row, idColumn);
+        }
+    } catch (const std::exception &) { }
+    return {};
+}
+
+// A location of the route, its parameters filled with records of the demo where it has one.
+QString demoLocationOf(const QString &pattern)
+{
+    const QString driver = demoIdOf("company_memberships", "user_id", "role", "driver");
+    const QMap<QString, QString> ids{
+        {QStringLiteral(":driverId"), driver},
+        {QStringLiteral(":jobId"), demoIdOf("driver_vehicle_jobs")},
+        {QStringLiteral(":templateId"), demoIdOf("company_checklist_templates")},
+        {QStringLiteral(":recordId"), demoIdOf("driver_compliance_records")},
+        {QStringLiteral(":incidentId"), demoIdOf("incidents")},
+        {QStringLiteral(":documentId"), demoIdOf("vehicle_documents")},
+        {QStringLiteral(":announcementId"), demoIdOf("announcements")},
+        {QStringLiteral(":noteId"), demoIdOf("driver_notes")},
+        {QStringLiteral(":requestId"), demoIdOf("driver_availability_requests")},
+        {QStringLiteral(":alertId"), demoIdOf("fleet_usage_alerts")},
+        {QStringLiteral(":defectId"), demoIdOf("defects")},
+        {QStringLiteral(":checkId"), demoIdOf("walkaround_checks")},
+        {QStringLiteral(":vehicleId"), demoIdOf("vehicles")},
+    };
+    QStringList segments = pattern.split(QLatin1Char('/'));
+    for (QString &segment : segments) {
+        if (!segment.startsWith(QLatin1Char(':')))
+            continue;
+        const QString id = ids.value(segment);
+        segment = id.isEmpty() ? QStringLiteral("none-") + segment.mid(1) : id;
+    }
+    return segments.join(QLatin1Char('/'));
+}
+
+// Pages found cut in the smallest window and not yet mended: the driver's profile (its cards keep
+// a width of their own), the availability requests (headline, tiles and table) and the attendance
+// report's review button. Every other page is held to fit.
+bool stillCutInTheSmallestWindow(const QString &location)
+{
+    return location.startsWith(QLatin1String("/office/driver/"))
+        || location == QLatin1String("/office/driver-availability")
+        || location == QLatin1String("/office/reports/attendance");
+}
+
+// What of the window cannot be seen at its size: cut on the right, or below without a way down,
+// or a button squeezed below its label.
+std::string desktopCuts(QWidget *window)
+{
+    std::string cuts;
+    for (const std::string &found :
+         {testsupport::cutOnTheRight(window, true), testsupport::cutAtTheBottom(window),
+          testsupport::squeezedButtons(window)}) {
+        if (!cuts.empty() && !found.empty())
+            cuts += '\n';
+        cuts += found;
+    }
+    return cuts;
+}
+
+TEST_F(DemoDesktopMinimumSizeTest, EveryOfficePageFitsOrScrollsInTheSmallestWindow)
+{
+    QSize smallest;
+    QStringList shown;
+    std::string signInCuts = "not reached";
+    const int exitCode = host::runHost(
+        [&](QMainWindow &window) {
+            QTimer::singleShot(0, &window, [&] {
+                const auto finish = qScopeGuard([&] { window.close(); });
+                smallest = window.minimumSize();
+                window.resize(smallest);
+                ASSERT_TRUE(pumpUntil([] {
+                    return qobject_cast<DeviceModeSetupScreen *>(desktopPage()) != nullptr
+                        || desktopLocation() == AppRoutes::login;
+                }));
+                if (auto *setup = qobject_cast<DeviceModeSetupScreen *>(desktopPage())) {
+                    QTest::mouseClick(setup->findChild<QWidget *>("personalModeOption"),
+                                      Qt::LeftButton);
+                    QTest::mouseClick(setup->findChild<QPushButton *>("continueButton"),
+                                      Qt::LeftButton);
+                }
+                ASSERT_TRUE(pumpUntil([] { return desktopLocation() == AppRoutes::login; }));
+                ASSERT_TRUE(testsupport::pumpUntilAtRest());
+                signInCuts = desktopCuts(&window);
+                testsupport::saveShotIfAsked(&window, QStringLiteral("desktop-min-login"));
+
+                const std::optional<DemoSignInDetails> demo = DemoMode::signIn();
+                ASSERT_TRUE(demo.has_value());
+                QWidget *login = desktopPage();
+                QTest::keyClicks(login->findChild<QLineEdit *>("login_identifier_field"),
+                                 demo->email);
+                QTest::keyClicks(login->findChild<QLineEdit *>("loginPasswordField"),
+                                 demo->password);
+                QTest::mouseClick(login->findChild<QPushButton *>("login_primary_button"),
+                                  Qt::LeftButton);
+                // The demo's office user works in two workplaces: the first, as a user picks it.
+                ASSERT_TRUE(pumpUntil(
+                    [] {
+                        return desktopLocation() == AppRoutes::workplace
+                            || desktopLocation().startsWith(QStringLiteral("/office"));
+                    },
+                    std::chrono::seconds(20)))
+                    << desktopLocation().toStdString();
+                if (desktopLocation() == AppRoutes::workplace) {
+                    QWidget *tile = nullptr;
+                    ASSERT_TRUE(pumpUntil([&] {
+                        return (tile = desktopPage()->findChild<QWidget *>("workplaceTile"));
+                    }));
+                    QTest::mouseClick(tile, Qt::LeftButton);
+                }
+                ASSERT_TRUE(pumpUntil(
+                    [] { return desktopLocation().startsWith(QStringLiteral("/office")); },
+                    std::chrono::seconds(20)))
+                    << desktopLocation().toStdString();
+
+                for (const OfficeRoute &route : OfficeRoutes::routes()) {
+                    const QString location = demoLocationOf(route.pattern);
+                    SCOPED_TRACE(location.toStdString());
+                    // A page may send the user on (a record the demo does not have); what it
+                    // shows then is checked as well.
+                    desktopApp()->router().go(location);
+                    EXPECT_TRUE(testsupport::pumpUntilAtRest(std::chrono::seconds(20)));
+                    EXPECT_EQ(window.size(), smallest);
+                    if (!stillCutInTheSmallestWindow(location)) {
+                        EXPECT_EQ(desktopCuts(&window), "");
+                    }
+                    shown.append(location);
+                    QString shot = location.mid(1);
+                    shot.replace(QLatin1Char('/'), QLatin1Char('-'));
+                    testsupport::saveShotIfAsked(&window, QStringLiteral("desktop-min-") + shot);
+                }
+            });
+            return plimsorra::runApplication(window);
+        },
+        true);
+
+    EXPECT_EQ(exitCode, 0);
+    // The narrow desktop width the pages are laid out for, and a laptop's height less its dock.
+    EXPECT_EQ(smallest, QSize(800, 560));
+    EXPECT_EQ(signInCuts, "");
+    EXPECT_EQ(shown.size(), OfficeRoutes::routes().size());
+}
+
+} // namespace demo_desktop_minimum_size_test
